@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+namespace wexo::ui {
+
+// Buttons of a message box and the answer codes that callers compare against.
+enum class Buttons { Ok, OkCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
+enum class Answer { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+enum class Icon { None, Critical, Question, Exclamation, Information };
+
+// Every message box, input box and file, folder or printer dialog of the
+// program goes through the installed service, so that tests can script them.
+class DialogService
+{
+public:
+    virtual ~DialogService() = default;
+
+    // A modal message box; returns the button chosen.
+    virtual Answer message(const QString& title, const QString& text, Buttons buttons, Icon icon,
+                           QWidget* parent = nullptr) = 0;
+
+    // An input box; nullopt when the user cancelled.
+    virtual std::optional<QString> input(const QString& title, const QString& prompt,
+                                         const QString& defaultText, QWidget* parent = nullptr) = 0;
+
+    // File and folder dialogs; empty text when the user cancelled.
+    virtual QString openFile(const QString& title, const QString& folder, const QString& filter,
+                             QWidget* parent = nullptr) = 0;
+    virtual QString saveFile(const QString& title, const QString& folder, const QString& filter,
+                             QWidget* parent = nullptr) = 0;
+    virtual QString folder(const QString& title, const QString& start,
+                           QWidget* parent = nullptr) = 0;
+
+    // The printer dialog; false when the user cancelled.
+    virtual bool print(QPrinter& printer, QWidget* parent = nullptr) = 0;
+
+    // The service in force: the Qt dialogs unless a test installed another.
+    static DialogService& instance();
+    // Installs a service and returns the one it replaces (null for the default).
+    static std::unique_ptr<DialogService> install(std::unique_ptr<DialogService> service);
+};
+
+} // namespace wexo::ui
