@@ -1,0 +1,125 @@
+#pragma once
+
+#include "DbError.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+class QSqlDatabase;
+
+namespace wexo::db {
+
+// One database connection, shared by every object that reads or writes
+// through it (hold it by std::shared_ptr): they all run on one transaction
+// scope and one error list.
+//
+// Where the data lives: the connection text is "Provider=...;Persist Security
+// Info=...;Data Source=NAME". When unixODBC knows NAME as a data source (user
+// or system odbc.ini, honouring ODBCINI and ODBCSYSINI), the connection opens
+// it through ODBC with the given user and password. Otherwise NAME is the
+// embedded SQLite database EmbeddedDatabasePath(NAME), that is
+// $XDG_DATA_HOME/wexo/NAME.sqlite (QStandardPaths::GenericDataLocation); a
+// missing file is refused as an unknown data source, never created here.
+//
+// Owner prefix ("WEXO." by default, or empty): on PostgreSQL a schema, put
+// first on the search path so that bare table names resolve to it too. On
+// SQLite the database file is the main schema and the layer reads the prefix
+// as a name of it: "WEXO.USERGL" and "USERGL" are the same table (the prefix
+// is removed from statement text outside quotes before SQLite sees it), also
+// in CREATE and DROP statements and inside transactions.
+//
+// Failures: a call that the database refuses returns false (or an empty
+// optional) and leaves the driver's entries in Errors(), never an empty list.
+// The list holds the errors of the last failing call until the next failure
+// (or ClearErrors). A call that cannot be made at all (a statement on a
+// closed connection, closing a closed connection) throws wexo::RuntimeError
+// and leaves the list alone.
+//
+// Passwords never appear in an error text, a log line or a connection string
+// kept by this object.
+class Connection
+{
+public:
+    enum class Engine { None, SQLite, PostgreSQL, OtherOdbc };
+
+    // A login the database refused (wrong user or password).
+    static constexpr int LoginRefused = -103;
+    // A login the user cancelled. No login prompt exists on this platform, so
+    // only a caller that cancels a login of its own reports it.
+    static constexpr int LoginCancelled = 3059;
+    // Number of an error the driver gave no native number for (E_FAIL).
+    static constexpr int ProviderError = -2147467259;
+    // Numbers of the run-time errors thrown by calls that cannot be made.
+    static constexpr int ErrorObjectClosed = 3704;     // operation on a closed object
+    static constexpr int ErrorConnectionClosed = 3709; // statement on a closed connection
+    static constexpr int DefaultCommandTimeout = 900;  // seconds
+
+    static std::shared_ptr<Connection> Create();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens the data source named in connectionText (see above). On failure
+    // the first error is LoginRefused for a refused login, else the driver's.
+    bool Open(const QString& connectionText, const QString& user, const QString& password);
+    // Opens an SQLite database file directly (tools, tests, database
+    // creation); with createIfMissing false a missing file is refused.
+    bool OpenSqliteFile(const QString& path, bool createIfMissing = false);
+    // Rolls back an open transaction and closes. Throws when not open.
+    void Close();
+    bool IsOpen() const;
+    Engine engine() const;
+
+    // Where the embedded database named NAME lives; empty text when NAME
+    // cannot be a file name (a path separator, "." or "..", empty).
+    static QString EmbeddedDatabasePath(const QString& dataSourceName);
+    // The NAME of "Data Source=NAME" in an ADO-like connection text, or empty.
+    static QString DataSourceName(const QString& connectionText);
+    // Whether unixODBC knows NAME as a data source.
+    static bool IsOdbcDataSource(const QString& dataSourceName);
+
+    // The owner prefix: empty, or an identifier followed by a dot. Set before
+    // or after Open. An invalid prefix is refused (false, one error entry)
+    // and the previous one stays.
+    bool SetOwnerPrefix(const QString& ownerPrefix);
+    QString OwnerPrefix() const;
+    static bool IsValidOwnerPrefix(const QString& ownerPrefix);
+
+    // Runs one statement; values in params are bound to its "?" markers in
+    // order. Returns the number of rows changed (-1 for a query), or nothing
+    // when the statement failed.
+    std::optional<int> Execute(const QString& sql, const QVariantList& params = {});
+
+    // One transaction level: BeginTrans inside a transaction, or Commit and
+    // Rollback outside one, are refused with an error entry.
+    bool BeginTrans();
+    bool CommitTrans();
+    bool RollbackTrans();
+    bool InTransaction() const;
+
+    // Seconds a statement may wait (SQLite busy timeout, PostgreSQL
+    // statement_timeout); applied to every statement from now on.
+    void SetCommandTimeout(int seconds);
+    int CommandTimeout() const;
+
+    const QList<DbError>& Errors() const;
+    void ClearErrors();
+
+    // For the recordset and tools: the statement text as the engine will run
+    // it, and the Qt connection underneath (valid while open).
+    QString AdaptSql(const QString& sql) const;
+    QSqlDatabase database() const;
+    // Replaces the error list by the given entries (the recordset reports
+    // its write-back failures through its connection).
+    void SetErrors(const QList<DbError>& errors);
+
+private:
+    Connection();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace wexo::db

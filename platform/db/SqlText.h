@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace wexo::db {
+
+// The one quoting function for a value that must go into SQL text: a
+// single-quoted literal with embedded quotes doubled. Prefer binding.
+QString QuoteLiteral(const QString& value);
+
+// A field value as text: empty for null, integers in decimal, doubles in the
+// shortest form that reads back to the same double (plain decimal, "." point,
+// no exponent, so an exact sum of 12.34 reads "12.34"), texts unchanged.
+QString ValueText(const QVariant& value);
+
+} // namespace wexo::db
