@@ -1,0 +1,122 @@
+#include "QtDialogService.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <utility>
+#include <vector>
+
+namespace wexo::ui {
+
+namespace {
+
+std::vector<std::pair<QMessageBox::StandardButton, Answer>> buttonsOf(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::Ok:
+        return {{QMessageBox::Ok, Answer::Ok}};
+    case Buttons::OkCancel:
+        return {{QMessageBox::Ok, Answer::Ok}, {QMessageBox::Cancel, Answer::Cancel}};
+    case Buttons::AbortRetryIgnore:
+        return {{QMessageBox::Abort, Answer::Abort},
+                {QMessageBox::Retry, Answer::Retry},
+                {QMessageBox::Ignore, Answer::Ignore}};
+    case Buttons::YesNoCancel:
+        return {{QMessageBox::Yes, Answer::Yes},
+                {QMessageBox::No, Answer::No},
+                {QMessageBox::Cancel, Answer::Cancel}};
+    case Buttons::YesNo:
+        return {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}};
+    case Buttons::RetryCancel:
+        return {{QMessageBox::Retry, Answer::Retry}, {QMessageBox::Cancel, Answer::Cancel}};
+    }
+    return {{QMessageBox::Ok, Answer::Ok}};
+}
+
+QMessageBox::Icon iconOf(Icon icon)
+{
+    switch (icon) {
+    case Icon::None:
+        return QMessageBox::NoIcon;
+    case Icon::Critical:
+        return QMessageBox::Critical;
+    case Icon::Question:
+        return QMessageBox::Question;
+    case Icon::Exclamation:
+        return QMessageBox::Warning;
+    case Icon::Information:
+        return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+QString QtDialogService::displayText(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+Answer QtDialogService::message(const QString& title, const QString& text, Buttons buttons,
+                                Icon icon, QWidget* parent)
+{
+    QMessageBox box(iconOf(icon), title, displayText(text), QMessageBox::NoButton, parent);
+    const auto choices = buttonsOf(buttons);
+    for (const auto& [button, answer] : choices) {
+        box.addButton(button);
+    }
+    box.setDefaultButton(choices.front().first);
+    // Closing the box with Escape or the window's close button answers as the
+    // last button does (Cancel, No or Ok), never as the default.
+    box.setEscapeButton(choices.back().first);
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (const auto& [button, answer] : choices) {
+        if (button == clicked) {
+            return answer;
+        }
+    }
+    return choices.back().second;
+}
+
+std::optional<QString> QtDialogService::input(const QString& title, const QString& prompt,
+                                              const QString& defaultText, QWidget* parent)
+{
+    bool accepted = false;
+    const QString text = QInputDialog::getText(parent, title, displayText(prompt),
+                                               QLineEdit::Normal, defaultText, &accepted);
+    if (!accepted) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+QString QtDialogService::openFile(const QString& title, const QString& folder,
+                                  const QString& filter, QWidget* parent)
+{
+    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+}
+
+QString QtDialogService::saveFile(const QString& title, const QString& folder,
+                                  const QString& filter, QWidget* parent)
+{
+    return QFileDialog::getSaveFileName(parent, title, folder, filter);
+}
+
+QString QtDialogService::folder(const QString& title, const QString& start, QWidget* parent)
+{
+    return QFileDialog::getExistingDirectory(parent, title, start);
+}
+
+bool QtDialogService::print(QPrinter& printer, QWidget* parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace wexo::ui

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "DialogService.h"
+
+namespace wexo::ui {
+
+// The dialogs the user sees: Qt's message, input, file and printer dialogs.
+// Texts may break their lines with a carriage return alone, as the system's
+// messages do; they are shown as line breaks.
+class QtDialogService : public DialogService
+{
+public:
+    Answer message(const QString& title, const QString& text, Buttons buttons, Icon icon,
+                   QWidget* parent = nullptr) override;
+    std::optional<QString> input(const QString& title, const QString& prompt,
+                                 const QString& defaultText, QWidget* parent = nullptr) override;
+    QString openFile(const QString& title, const QString& folder, const QString& filter,
+                     QWidget* parent = nullptr) override;
+    QString saveFile(const QString& title, const QString& folder, const QString& filter,
+                     QWidget* parent = nullptr) override;
+    QString folder(const QString& title, const QString& start, QWidget* parent = nullptr) override;
+    bool print(QPrinter& printer, QWidget* parent = nullptr) override;
+
+    // The text as Qt shows it: "\r\n" and a lone "\r" become "\n".
+    static QString displayText(const QString& text);
+};
+
+} // namespace wexo::ui

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace wexo::ui {
+
+// The per-user settings store: values addressed by application name, section
+// and key, read with a default and written as text. Each application name has
+// its own INI file in the user's configuration folder (organisation and
+// application both the application name, e.g. WEXOSUITE/WEXOSUITE.ini); the
+// file may hold a login, so it is readable and writable by its user only.
+// Sections and keys compare without regard to case, as the system has always
+// looked them up; a key is written back under the spelling it already has.
+class SettingsStore
+{
+public:
+    // The stored value, or defaultValue when the key is absent.
+    static QString get(const QString& app, const QString& section, const QString& key,
+                       const QString& defaultValue = QString());
+    static void save(const QString& app, const QString& section, const QString& key,
+                     const QString& value);
+
+    // The file that holds an application's settings.
+    static QString fileName(const QString& app);
+
+    // Puts every application's file under another folder (tests, portable
+    // installs); an empty folder restores the user's configuration folder.
+    static void setFolder(const QString& folder);
+};
+
+} // namespace wexo::ui

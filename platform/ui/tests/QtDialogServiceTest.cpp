@@ -1,0 +1,82 @@
+#include "platform/ui/QtDialogService.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace wexo::ui;
+
+namespace {
+
+struct SeenBox
+{
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Shows one box through the Qt service and presses `press` on it as soon as
+// the event loop of the box runs.
+Answer showAndPress(Buttons buttons, Icon icon, QMessageBox::StandardButton press, SeenBox& seen)
+{
+    QTimer::singleShot(0, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box->isVisible()) {
+                seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+                box->button(press)->click();
+                return;
+            }
+        }
+    });
+    QtDialogService service;
+    return service.message(QStringLiteral("Title..."), QStringLiteral("Line 1\r    Line 2\r"),
+                           buttons, icon);
+}
+
+} // namespace
+
+TEST(QtDialogService, DisplayTextBreaksLinesAtCarriageReturns)
+{
+    EXPECT_EQ(QtDialogService::displayText(QStringLiteral("a\rb\r\nc\nd")),
+              QStringLiteral("a\nb\nc\nd"));
+}
+
+TEST(QtDialogService, MessageBoxHasTheRightIconButtonsAndAnswer)
+{
+    const struct
+    {
+        Buttons buttons;
+        Icon icon;
+        QMessageBox::StandardButton press;
+        QMessageBox::StandardButtons expectedButtons;
+        QMessageBox::Icon expectedIcon;
+        Answer expectedAnswer;
+    } cases[] = {
+        {Buttons::OkCancel, Icon::None, QMessageBox::Cancel, QMessageBox::Ok | QMessageBox::Cancel,
+         QMessageBox::NoIcon, Answer::Cancel},
+        {Buttons::Ok, Icon::Critical, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Critical,
+         Answer::Ok},
+        {Buttons::YesNoCancel, Icon::Question, QMessageBox::No,
+         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Question,
+         Answer::No},
+        {Buttons::YesNo, Icon::Exclamation, QMessageBox::Yes, QMessageBox::Yes | QMessageBox::No,
+         QMessageBox::Warning, Answer::Yes},
+        {Buttons::RetryCancel, Icon::Information, QMessageBox::Retry,
+         QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Information, Answer::Retry},
+        {Buttons::AbortRetryIgnore, Icon::None, QMessageBox::Ignore,
+         QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, QMessageBox::NoIcon,
+         Answer::Ignore},
+    };
+    for (const auto& c : cases) {
+        SeenBox seen;
+        EXPECT_EQ(showAndPress(c.buttons, c.icon, c.press, seen), c.expectedAnswer);
+        EXPECT_EQ(seen.title, QStringLiteral("Title..."));
+        EXPECT_EQ(seen.text, QStringLiteral("Line 1\n    Line 2\n"));
+        EXPECT_EQ(seen.icon, c.expectedIcon);
+        EXPECT_EQ(seen.buttons, c.expectedButtons);
+    }
+}

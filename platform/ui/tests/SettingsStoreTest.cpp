@@ -1,0 +1,71 @@
+#include "platform/ui/SettingsStore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace wexo::ui;
+
+namespace {
+
+constexpr auto ownerReadWrite =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+
+class SettingsStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        SettingsStore::setFolder(m_dir.path());
+    }
+    void TearDown() override { SettingsStore::setFolder(QString()); }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(SettingsStoreTest, AbsentKeyGivesTheDefault)
+{
+    EXPECT_EQ(SettingsStore::get("WEXOSUITE", "LEA", "Period", "I1"), QStringLiteral("I1"));
+    EXPECT_EQ(SettingsStore::get("WEXOSUITE", "LEA", "Period"), QString());
+    EXPECT_FALSE(QFile::exists(SettingsStore::fileName("WEXOSUITE")));
+}
+
+TEST_F(SettingsStoreTest, SavedTextsComeBackUnchanged)
+{
+    const QString texts[] = {
+        "Provider=MSDASQL.1;Persist Security Info=False;Data Source=WEXO;DOVIZARE;QURT;WEXO.",
+        "..\\templates\\",
+        "a, b, c",
+        " leading and trailing ",
+        "\"quoted\"",
+        "",
+        "False",
+    };
+    for (const QString& text : texts) {
+        SettingsStore::save("WEXOSUITE", "Database", "ConnectString", text);
+        EXPECT_EQ(SettingsStore::get("WEXOSUITE", "Database", "ConnectString", "default"), text);
+    }
+}
+
+TEST_F(SettingsStoreTest, SectionsAndKeysIgnoreCaseAndApplicationsAreSeparate)
+{
+    SettingsStore::save("WEXOSUITE", "LEA", "CurrentUser", "alice");
+    EXPECT_EQ(SettingsStore::get("WEXOSUITE", "lea", "CURRENTUSER"), QStringLiteral("alice"));
+    SettingsStore::save("WEXOSUITE", "Lea", "currentuser", "bob");
+    EXPECT_EQ(SettingsStore::get("WEXOSUITE", "LEA", "CurrentUser"), QStringLiteral("bob"));
+    EXPECT_EQ(SettingsStore::get("OTHERAPP", "LEA", "CurrentUser", "none"), QStringLiteral("none"));
+}
+
+TEST_F(SettingsStoreTest, FileIsReadableByItsUserOnly)
+{
+    SettingsStore::save("WEXOSUITE", "Database", "ConnectString", "x;y;z;user;secret;WEXO.");
+    const QString file = SettingsStore::fileName("WEXOSUITE");
+    EXPECT_TRUE(file.startsWith(m_dir.path()));
+    EXPECT_EQ(std::filesystem::status(file.toStdString()).permissions(), ownerReadWrite);
+    SettingsStore::save("WEXOSUITE", "LEA", "LEA", "12345");
+    EXPECT_EQ(std::filesystem::status(file.toStdString()).permissions(), ownerReadWrite);
+}
