@@ -1,0 +1,195 @@
+#include "DatabaseSchema.h"
+
+#include "platform/base/RuntimeError.h"
+
+#include <QRegularExpression>
+
+namespace wexo::schema {
+
+namespace {
+
+ColumnDefinition text(const char* name)
+{
+    return {QString::fromLatin1(name), ColumnType::Text};
+}
+ColumnDefinition integer(const char* name)
+{
+    return {QString::fromLatin1(name), ColumnType::Integer};
+}
+ColumnDefinition amount(const char* name)
+{
+    return {QString::fromLatin1(name), ColumnType::Amount};
+}
+ColumnDefinition key(ColumnDefinition column)
+{
+    column.key = true;
+    return column;
+}
+// The fiscal-year column that FORM, FORMDEPENDENCY and TRC may carry; where
+// it exists it is part of the row's identity.
+ColumnDefinition optionalFiscalYear(const char* name)
+{
+    ColumnDefinition column = key(integer(name));
+    column.optional = true;
+    return column;
+}
+
+QList<ColumnDefinition> dataSetKey()
+{
+    return {key(text("leaid")), key(integer("fiscalyear")), key(text("period")),
+            key(text("ColCode"))};
+}
+
+QList<ColumnDefinition> accountSegments()
+{
+    return {text("fundCODE"), text("resourceCODE"), text("projectyear"),
+            text("goalCODE"), text("functionCODE"), text("objectCODE")};
+}
+
+QList<ColumnDefinition> checkResultKey()
+{
+    return {key(text("TRCID")), key(text("Parm1")), key(text("Parm2")), key(text("Parm3"))};
+}
+
+QList<TableDefinition> buildTables()
+{
+    return {
+        {"USERGL", dataSetKey() + QList{key(text("account"))} + accountSegments() +
+                       QList{amount("valueDATA"), text("importflag")}},
+        {"STATEGL", dataSetKey() + QList{key(text("account"))} + accountSegments() +
+                        QList{amount("valueDATA")}},
+        {"USERELEMENT", dataSetKey() + QList{key(text("elementCODES")), text("valueDATA")}},
+        {"STATEELEMENT", dataSetKey() + QList{key(text("elementCODES")), text("valueDATA")}},
+        {"EXPLANATION", dataSetKey() + checkResultKey() + QList{text("Explanation")}},
+        {"TRCLOG",
+         dataSetKey() + checkResultKey() +
+             QList{text("Parm1Description"), text("Parm2Description"), text("Parm3Description"),
+                   text("ErrorMessage"), text("OriginalSeverity"), text("CurrentSeverity"),
+                   text("Value1"), text("Value2"), amount("ExpTransUse"), amount("Difference"),
+                   amount("Percentage"), integer("Sequence")}},
+        {"TRC",
+         {key(text("TRCID")), key(text("LEATYPE")), key(text("PERIOD")), key(text("COLCODE")),
+          text("PHASE"), integer("SEQUENCE"), optionalFiscalYear("fiscalyear")}},
+        {"VALIDATION",
+         {key(text("leatype")), key(text("validationtype")), key(text("element1")),
+          key(text("element2")), text("name"), text("codegroup"), integer("beginuse"),
+          integer("enduse")}},
+        {"IMPORTLOG", dataSetKey()},
+        {"LEA",
+         {key(text("LEAID")), text("Name"), text("CCode"), text("LEAType"), text("DistrictType")}},
+        {"COUNTY", {key(text("CCode")), text("CntyName")}},
+        {"FORM",
+         {key(text("Form")), text("Description"), text("FormType"), text("CountyFile"),
+          text("DistrictFile"), text("JPAFile"), text("ReqBudget"), text("ReqActuals"),
+          text("ReqInterim"), text("vb_container"), integer("Sheet"),
+          optionalFiscalYear("FiscalYear")}},
+        {"FORMDEPENDENCY",
+         {key(text("Form")), key(text("DependentOnForm")), key(text("Period")),
+          key(text("ColCode")), optionalFiscalYear("fiscalyear")}},
+        {"VERSION", {text("VersionNumber")}},
+    };
+}
+
+QString typeName(ColumnType type, SqlDialect dialect)
+{
+    switch (type) {
+    case ColumnType::Text:
+        return dialect == SqlDialect::PostgreSQL ? QStringLiteral("text COLLATE \"C\"")
+                                                 : QStringLiteral("TEXT");
+    case ColumnType::Integer:
+        return QStringLiteral("INTEGER");
+    case ColumnType::Amount:
+        return QStringLiteral("NUMERIC(19,4)");
+    }
+    return {};
+}
+
+// PostgreSQL knows no LIKE between an integer and a text; the data-set
+// conditions write "fiscalyear like '20%'" when a year criterion holds a
+// wildcard. The operator lives in the owner's schema, which the connection
+// puts on the search path.
+QStringList fiscalYearLikeOperator(const QString& qualifier)
+{
+    return {
+        QStringLiteral("CREATE OR REPLACE FUNCTION %1integer_like(integer, text) RETURNS boolean "
+                       "LANGUAGE sql IMMUTABLE AS 'SELECT $1::text LIKE $2'")
+            .arg(qualifier),
+        QStringLiteral("CREATE OR REPLACE FUNCTION %1integer_not_like(integer, text) RETURNS "
+                       "boolean LANGUAGE sql IMMUTABLE AS 'SELECT $1::text NOT LIKE $2'")
+            .arg(qualifier),
+        QStringLiteral("CREATE OPERATOR %1~~ (LEFTARG = integer, RIGHTARG = text, "
+                       "FUNCTION = %1integer_like)")
+            .arg(qualifier),
+        QStringLiteral("CREATE OPERATOR %1!~~ (LEFTARG = integer, RIGHTARG = text, "
+                       "FUNCTION = %1integer_not_like)")
+            .arg(qualifier),
+    };
+}
+
+} // namespace
+
+const QList<TableDefinition>& DatabaseSchema::tables()
+{
+    static const QList<TableDefinition> all = buildTables();
+    return all;
+}
+
+const TableDefinition* DatabaseSchema::table(const QString& name)
+{
+    for (const TableDefinition& t : tables()) {
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
+    }
+    return nullptr;
+}
+
+QString DatabaseSchema::schemaName(const QString& ownerPrefix)
+{
+    if (ownerPrefix.isEmpty())
+        return {};
+    static const QRegularExpression identifierAndDot(
+        QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)\\.$"));
+    const QRegularExpressionMatch match = identifierAndDot.match(ownerPrefix);
+    if (!match.hasMatch()) {
+        throw RuntimeError(
+            -1,
+            QStringLiteral("Owner prefix \"%1\" is not a name followed by a dot").arg(ownerPrefix),
+            QStringLiteral("DatabaseSchema"));
+    }
+    return match.captured(1);
+}
+
+QString DatabaseSchema::createTableStatement(const TableDefinition& table, SqlDialect dialect,
+                                             const SchemaOptions& options)
+{
+    QStringList lines;
+    QStringList keyNames;
+    for (const ColumnDefinition& c : table.columnsFor(options.formFiscalYear)) {
+        QString line = c.name + QLatin1Char(' ') + typeName(c.type, dialect);
+        if (c.key) {
+            line += QStringLiteral(" NOT NULL");
+            keyNames.append(c.name);
+        }
+        lines.append(line);
+    }
+    if (!keyNames.isEmpty())
+        lines.append(QStringLiteral("PRIMARY KEY (%1)").arg(keyNames.join(QStringLiteral(", "))));
+    return QStringLiteral("CREATE TABLE %1%2 (\n    %3\n)")
+        .arg(options.ownerPrefix, table.name, lines.join(QStringLiteral(",\n    ")));
+}
+
+QStringList DatabaseSchema::createStatements(SqlDialect dialect, const SchemaOptions& options)
+{
+    const QString schema = schemaName(options.ownerPrefix);
+    QStringList statements;
+    if (dialect == SqlDialect::PostgreSQL) {
+        if (!schema.isEmpty())
+            statements.append(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema));
+        statements += fiscalYearLikeOperator(options.ownerPrefix);
+    }
+    for (const TableDefinition& t : tables())
+        statements.append(createTableStatement(t, dialect, options));
+    return statements;
+}
+
+} // namespace wexo::schema

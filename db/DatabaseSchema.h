@@ -1,0 +1,40 @@
+#pragma once
+
+#include "SchemaOptions.h"
+#include "SqlDialect.h"
+#include "TableDefinition.h"
+
+#include <QStringList>
+
+namespace wexo::schema {
+
+// The fourteen tables of the database, described once and rendered as
+// CREATE statements for each engine.
+//
+// Storage rules both renderings keep:
+// - fiscal years are integers, so 2003, '2003' and ' 2003' select alike;
+// - text compares byte by byte (SQLite's BINARY collation, PostgreSQL's "C");
+// - amounts are numeric(19,4): exact on PostgreSQL; on SQLite the column has
+//   numeric affinity and the access layer keeps the values to four decimals
+//   and sums them exactly;
+// - names are unquoted, so they match without regard to case.
+class DatabaseSchema
+{
+public:
+    static const QList<TableDefinition>& tables();
+    static const TableDefinition* table(const QString& name);
+
+    // The schema name an owner prefix stands for: "WEXO." gives "WEXO", an
+    // empty prefix gives empty text. Throws RuntimeError when the prefix is
+    // neither empty nor an identifier followed by a dot.
+    static QString schemaName(const QString& ownerPrefix);
+
+    // Statements that create every table (and on PostgreSQL the schema) in
+    // an empty database.
+    static QStringList createStatements(SqlDialect dialect, const SchemaOptions& options);
+
+    static QString createTableStatement(const TableDefinition& table, SqlDialect dialect,
+                                        const SchemaOptions& options);
+};
+
+} // namespace wexo::schema
