@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <stdexcept>
 
 namespace wexo {
@@ -15,8 +14,7 @@ public:
     RuntimeError(int number, const QString& description, const QString& source = QString())
         : std::runtime_error(description.toStdString()), m_number(number),
           m_description(description), m_source(source)
-    {
-    }
+    {}
 
     int number() const { return m_number; }
     QString description() const { return m_description; }
