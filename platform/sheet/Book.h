@@ -1,0 +1,151 @@
+#pragma once
+
+#include "CellValue.h"
+#include "DefinedName.h"
+#include "Sheet.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace wexo {
+class NumberFormat;
+}
+
+namespace wexo::sheet {
+
+// One area of a defined name: the sheet (by number) and its cells.
+struct SheetArea
+{
+    int sheet = 0;
+    CellRange range;
+};
+
+// A workbook: sheets, defined names and the book-wide view settings. Formulas
+// are computed on demand: every edit starts a new generation and a value read
+// brings the formulas it depends on up to date, in dependency order; a
+// formula caught in a circular reference yields "#CIRC!".
+//
+// The modified flag rises with changes to content, formats, names and
+// structure; view changes (current sheet, selection, active cell, scale, tab
+// display) leave it alone.
+class Book : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum TabDisplay { NoTabs = 0, TabsBottom = 1, TabsTop = 2 };
+
+    // A new book has one empty sheet, "Sheet1".
+    explicit Book(QObject* parent = nullptr);
+    ~Book() override;
+
+    // --- sheets -------------------------------------------------------------
+    int sheetCount() const { return int(m_sheets.size()); }
+    // Sheets by number from 1; throws SheetError BadArgument outside.
+    Sheet& sheet(int index);
+    const Sheet& sheet(int index) const;
+    // The sheet's number, 0 when there is none of that name (any case).
+    int sheetIndex(const QString& name) const;
+    Sheet& addSheet(const QString& name);
+    // Removes every sheet and name, leaving one empty "Sheet1" (before an
+    // import fills the book).
+    void clear();
+
+    int currentSheet() const { return m_current; }
+    void setCurrentSheet(int index);
+    Sheet& current() { return sheet(m_current); }
+    const Sheet& current() const { return sheet(m_current); }
+
+    // --- book settings --------------------------------------------------------
+    QString title() const { return m_title; }
+    void setTitle(const QString& title) { m_title = title; }
+    bool isModified() const { return m_modified; }
+    void setModified(bool modified) { m_modified = modified; }
+    int tabDisplay() const { return m_tabDisplay; }
+    void setTabDisplay(int display);
+    // View scale in percent.
+    int viewScale() const { return m_viewScale; }
+    void setViewScale(int percent);
+
+    // Brings every formula up to date.
+    void recalc();
+
+    // --- defined names ----------------------------------------------------------
+    // Names in the order they were defined; indexes from 1.
+    int nameCount() const { return int(m_names.size()); }
+    QString nameAt(int index) const;
+    // The sheet of a sheet-level name, 0 for a workbook name.
+    int nameScope(int index) const;
+    // Whether the name is visible from the current sheet.
+    bool hasName(const QString& name) const;
+    // The definition of the name visible from the current sheet (a name of
+    // that sheet before a workbook name), without a leading "=". Throws
+    // SheetError NameNotFound (20006) when there is none.
+    QString nameDefinition(const QString& name) const;
+    // Redefines the name visible from the current sheet, or defines a new
+    // workbook name. A leading "=" is allowed.
+    void setNameDefinition(const QString& name, const QString& definition);
+    // Defines (or redefines) a name of the given scope: 0 workbook, else the
+    // sheet's number.
+    void defineName(const QString& name, const QString& definition, int scope = 0);
+    // Removes the name visible from the current sheet; throws NameNotFound.
+    void removeName(const QString& name);
+    // The cell areas the name refers to, in order ("Sheet1!$A$1,Sheet1!$C$3"
+    // has two); empty when the definition is no reference. Throws
+    // NameNotFound.
+    QList<SheetArea> nameAreas(const QString& name) const;
+
+    // --- evaluation --------------------------------------------------------------
+    // Evaluates formula text (with or without "=") as if it stood in cell A1
+    // of the current sheet, without storing it. Throws SheetError BadFormula.
+    CellValue evaluate(const QString& formula) const;
+    // The text a value shows under a number format code.
+    QString formatValue(const CellValue& value, const QString& numberFormat) const;
+
+    // --- objects -------------------------------------------------------------------
+    // Creates the buttons that "<ObjName>_button" names declare (see
+    // SheetObject).
+    void createObjectsFromNames();
+    // A click on the object: raises objectClicked.
+    void clickObject(const QString& name);
+
+signals:
+    void objectClicked(const QString& name, int id);
+    // Content or formats of the sheet changed.
+    void cellsChanged(int sheet);
+    // Rows or columns of the sheet were inserted, hidden or resized.
+    void layoutChanged(int sheet);
+    // Current sheet, tabs or scale changed.
+    void viewChanged();
+
+private:
+    friend class Sheet;
+    friend class Calculator;
+
+    int findName(const QString& name, int scope) const;
+    int visibleName(const QString& name) const;
+    FormulaNodePtr parse(const QString& text, bool allowUnion) const;
+    QString write(const FormulaNodePtr& node) const;
+    void touch(const Sheet* sheet);
+    void touchLayout(const Sheet* sheet);
+    void adjustNames(int sheet, bool rows, int at, int count);
+    const NumberFormat& numberFormat(const QString& code) const;
+
+    std::vector<std::unique_ptr<Sheet>> m_sheets;
+    int m_current = 1;
+    QString m_title;
+    bool m_modified = false;
+    int m_tabDisplay = TabsBottom;
+    int m_viewScale = 100;
+    std::vector<DefinedName> m_names;
+    std::uint64_t m_generation = 1;
+    mutable QHash<QString, std::shared_ptr<NumberFormat>> m_formats;
+    int m_nextObjectId = 1;
+};
+
+} // namespace wexo::sheet

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "CellFormat.h"
+#include "CellValue.h"
+#include "FormulaNode.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace wexo::sheet {
+
+// One stored cell: a constant or a formula, its last computed value and its
+// format. Sheets own their cells; callers read them through Sheet.
+class Cell
+{
+public:
+    bool hasFormula() const { return m_formula != nullptr; }
+    const FormulaNodePtr& formula() const { return m_formula; }
+    // The constant, or for a formula its value as last computed (callers go
+    // through Sheet::value to have it brought up to date).
+    const CellValue& storedValue() const { return m_value; }
+    const CellFormat& format() const { return m_format; }
+    // True when the cell holds neither a constant nor a formula.
+    bool isBlank() const { return !m_formula && m_value.isEmpty(); }
+
+private:
+    friend class Sheet;
+    friend class Book;
+    friend class Calculator;
+
+    FormulaNodePtr m_formula;
+    CellValue m_value;
+    CellFormat m_format;
+    // Recalculation bookkeeping: the book generation the value belongs to,
+    // and whether the cell is on the evaluation path right now.
+    std::uint64_t m_generation = 0;
+    bool m_visiting = false;
+};
+
+} // namespace wexo::sheet

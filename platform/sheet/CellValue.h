@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+namespace wexo::sheet {
+
+// The value a cell holds or a formula yields: empty, a number, a text, a
+// truth value or an error value ("#DIV/0!" ...).
+class CellValue
+{
+public:
+    enum class Type { Empty, Number, Text, Boolean, Error };
+    enum class Error { Null, Div0, Value, Ref, Name, Num, NA, Circular };
+
+    CellValue() = default;
+    static CellValue number(double n);
+    static CellValue text(const QString& t);
+    static CellValue boolean(bool b);
+    static CellValue error(Error e);
+
+    Type type() const { return m_type; }
+    bool isEmpty() const { return m_type == Type::Empty; }
+    bool isNumber() const { return m_type == Type::Number; }
+    bool isText() const { return m_type == Type::Text; }
+    bool isBoolean() const { return m_type == Type::Boolean; }
+    bool isError() const { return m_type == Type::Error; }
+
+    // The number as a cell's numeric value reads it: numbers as they are,
+    // truth values 1 or 0, everything else 0.
+    double toNumber() const;
+    const QString& textValue() const { return m_text; }
+    bool booleanValue() const { return m_number != 0; }
+    Error errorValue() const { return m_error; }
+
+    // "#DIV/0!", "#N/A", ... and "#CIRC!" for a value caught in a circular
+    // reference.
+    static QString errorText(Error e);
+    // The error named by its text, case-insensitive; false when the text is
+    // no error value.
+    static bool errorFromText(const QString& text, Error& e);
+
+    bool operator==(const CellValue& other) const;
+
+private:
+    Type m_type = Type::Empty;
+    double m_number = 0;
+    QString m_text;
+    Error m_error = Error::Null;
+};
+
+} // namespace wexo::sheet

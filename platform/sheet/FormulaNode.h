@@ -1,0 +1,69 @@
+#pragma once
+
+#include "CellValue.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace wexo::sheet {
+
+struct FormulaNode;
+using FormulaNodePtr = std::shared_ptr<const FormulaNode>;
+
+// A reference inside a formula. Positions are sheet positions (1-based), not
+// offsets: the absolute flags only decide what happens when the formula is
+// copied elsewhere. Whole rows or columns leave the other axis at its full
+// extent.
+struct FormulaRef
+{
+    // 0: the sheet of the cell (or name) that holds the formula; above 0:
+    // that sheet of the book by number.
+    int sheet = 0;
+    int r1 = 1;
+    int c1 = 1;
+    int r2 = 1;
+    int c2 = 1;
+    bool absR1 = false;
+    bool absC1 = false;
+    bool absR2 = false;
+    bool absC2 = false;
+    bool isArea = false;    // written as a range ("A1:A1" stays a range)
+    bool wholeRows = false; // "3:5"
+    bool wholeCols = false; // "B:D"
+    // A reference that no longer points anywhere (moved off the sheet, or a
+    // sheet the book does not have): it yields "#REF!". The text keeps the
+    // sheet name written when the sheet is unknown.
+    bool invalid = false;
+    QString unknownSheet;
+};
+
+// One node of a parsed formula.
+struct FormulaNode
+{
+    enum class Kind {
+        Number,  // number
+        Text,    // text (a literal in double quotes)
+        Boolean, // number != 0
+        Error,   // error
+        Reference,
+        Name,     // text: the name as written
+        Function, // text: upper-case function name; children: arguments
+        Unary,    // op '-' or '+'; children[0]
+        Percent,  // children[0] followed by "%"
+        Binary,   // op: + - * / ^ & = < > l (<=) g (>=) n (<>); children[0..1]
+        Union,    // areas joined by ","; children
+        Paren,    // children[0] in parentheses, kept to write the text back
+        Missing,  // an argument left out, as in IF(A1,,2)
+    };
+
+    Kind kind = Kind::Number;
+    double number = 0;
+    QString text;
+    CellValue::Error error = CellValue::Error::Null;
+    FormulaRef ref;
+    char op = 0;
+    std::vector<FormulaNodePtr> children;
+};
+
+} // namespace wexo::sheet

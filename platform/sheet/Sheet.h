@@ -1,0 +1,191 @@
+#pragma once
+
+#include "Cell.h"
+#include "CellRange.h"
+#include "PrintSettings.h"
+#include "SheetObject.h"
+#include "SheetOptions.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <map>
+#include <set>
+
+namespace wexo::sheet {
+
+class Book;
+
+// One sheet of a book. Rows and columns are numbered from 1. Reading a cell
+// that was never written gives an empty cell with the default format.
+class Sheet
+{
+public:
+    // Insert types of insertRange.
+    enum InsertType { InsertColumns = 17, InsertRows = 18 };
+
+    Sheet(Book& book, const QString& name);
+    Sheet(const Sheet&) = delete;
+    Sheet& operator=(const Sheet&) = delete;
+
+    Book& book() const { return m_book; }
+    // Position of the sheet in its book, from 1.
+    int index() const;
+
+    QString name() const { return m_name; }
+    void setName(const QString& name);
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected) { m_selected = selected; }
+
+    // --- cells ------------------------------------------------------------
+    // What was entered: the constant as typed (numbers in general form), or
+    // "=" and the formula.
+    QString text(int row, int col) const;
+    // Enters text as a user types it: "=..." a formula (kept as text when it
+    // does not parse), a number (thousands separators, "$", "%", a leading
+    // sign or parentheses allowed; not with leading zeros such as "0100",
+    // which stay text so codes keep their form), otherwise text. Empty text
+    // clears the content and keeps the format.
+    void setText(int row, int col, const QString& text);
+    // Stores a value exactly as given (no number recognition).
+    void setConstant(int row, int col, const CellValue& value);
+    void setNumber(int row, int col, double number);
+    // Formula text with or without a leading "=". Throws SheetError
+    // BadFormula when it does not parse and NameNotFound (20006) when it
+    // names a defined name the book does not have, unless checkNames is
+    // false (workbook import), in which case the name evaluates to "#NAME?".
+    void setFormula(int row, int col, const QString& formula, bool checkNames = true);
+    // The formula without "=", empty when the cell holds none.
+    QString formula(int row, int col) const;
+    // The current value; formulas are brought up to date first.
+    CellValue value(int row, int col) const;
+    // The numeric value: numbers, truth values as 1 or 0, anything else 0.
+    double number(int row, int col) const;
+    // The text the cell shows under its number format.
+    QString shownText(int row, int col) const;
+    // Removes content and format.
+    void clearCell(int row, int col);
+    // The stored cell, null when the cell was never written.
+    const Cell* cell(int row, int col) const;
+
+    // Last row and column holding content or a format of their own; 0 on an
+    // empty sheet.
+    int lastRow() const;
+    int lastCol() const;
+
+    // --- formats ----------------------------------------------------------
+    CellFormat format(int row, int col) const;
+    void setFormat(int row, int col, const CellFormat& format);
+    void setFormat(const CellRange& range, const CellFormat& format);
+
+    // --- rows and columns ---------------------------------------------------
+    bool isRowHidden(int row) const;
+    void setRowHidden(int row, bool hidden);
+    bool isColHidden(int col) const;
+    void setColHidden(int col, bool hidden);
+    // Sizes in points.
+    double rowHeight(int row) const;
+    void setRowHeight(int row, double points);
+    double colWidth(int col) const;
+    void setColWidth(int col, double points);
+    double defaultRowHeight() const { return m_defaultRowHeight; }
+    void setDefaultRowHeight(double points) { m_defaultRowHeight = points; }
+    double defaultColWidth() const { return m_defaultColWidth; }
+    void setDefaultColWidth(double points) { m_defaultColWidth = points; }
+
+    // --- selection and active cell ------------------------------------------
+    // Reference text of one or more areas, "B3", "B3:D5", "A1:B2,D4:E6".
+    // Throws SheetError BadReference.
+    void setSelection(const QString& reference);
+    void setSelection(const QList<CellRange>& areas);
+    const QList<CellRange>& selection() const { return m_selection; }
+    // The format of the selection taken as a whole: that of its first cell.
+    CellFormat selectionFormat() const;
+    // Gives every cell of the selection this format.
+    void applySelectionFormat(const CellFormat& format);
+    void setSelectionProtection(bool locked, bool hidden);
+    int activeRow() const { return m_activeRow; }
+    int activeCol() const { return m_activeCol; }
+    void setActiveCell(int row, int col);
+
+    // --- protection and switches ------------------------------------------
+    bool isProtected() const { return m_protected; }
+    void setProtected(bool on);
+    SheetOptions& options() { return m_options; }
+    const SheetOptions& options() const { return m_options; }
+    // Whether the user may change the cell: the sheet is unprotected or the
+    // cell unlocked.
+    bool isEditable(int row, int col) const;
+
+    // --- printing and colours ---------------------------------------------
+    const PrintSettings& printSettings() const { return m_print; }
+    // Throws SheetError BadArgument for texts over 255 characters.
+    void setPrintHeader(const QString& text);
+    void setPrintFooter(const QString& text);
+    void setLandscape(bool on) { m_print.landscape = on; }
+    QColor gridColor() const { return m_gridColor; }
+    void setGridColor(const QColor& color) { m_gridColor = color; }
+    QColor backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const QColor& color) { m_backgroundColor = color; }
+
+    // --- objects ------------------------------------------------------------
+    const QList<SheetObject>& objects() const { return m_objects; }
+    // Adds an object, or replaces the one of that name.
+    void addObject(const SheetObject& object);
+    const SheetObject* object(const QString& name) const;
+    void setObjectShown(const QString& name, bool shown);
+
+    // --- structure ------------------------------------------------------------
+    // Inserts whole rows r1..r2 (type InsertRows, columns given as -1) or whole
+    // columns c1..c2 (type InsertColumns, rows given as -1); what lies below
+    // (right) moves down (right). References, names, formats, hidden flags and
+    // sizes follow their cells. Other types throw SheetError BadArgument.
+    void insertRange(int r1, int c1, int r2, int c2, int type);
+    // Copies source cells (content and format) into the destination, repeating
+    // the source to fill it. Relative references move with the copy, absolute
+    // ones stay. The source may be another sheet or another book's sheet.
+    void copyRange(int r1, int c1, int r2, int c2, const Sheet& source, int sr1, int sc1, int sr2,
+                   int sc2);
+
+private:
+    friend class Book;
+    friend class Calculator;
+
+    struct Key
+    {
+        int row;
+        int col;
+        auto operator<=>(const Key&) const = default;
+    };
+    using CellMap = std::map<Key, Cell>;
+
+    Cell& cellForWrite(int row, int col);
+    void setCellFormula(int row, int col, FormulaNodePtr formula);
+    void contentChanged();
+    void layoutChanged();
+    void checkPosition(int row, int col) const;
+    void shiftRows(int at, int count);
+    void shiftCols(int at, int count);
+
+    Book& m_book;
+    QString m_name;
+    bool m_selected = false;
+    CellMap m_cells;
+    std::set<int> m_hiddenRows;
+    std::set<int> m_hiddenCols;
+    std::map<int, double> m_rowHeights;
+    std::map<int, double> m_colWidths;
+    double m_defaultRowHeight = 12.75;
+    double m_defaultColWidth = 48;
+    QList<CellRange> m_selection{CellRange::cell(1, 1)};
+    int m_activeRow = 1;
+    int m_activeCol = 1;
+    bool m_protected = false;
+    SheetOptions m_options;
+    PrintSettings m_print;
+    QColor m_gridColor = QColor(192, 192, 192);
+    QColor m_backgroundColor = QColor(255, 255, 255);
+    QList<SheetObject> m_objects;
+};
+
+} // namespace wexo::sheet
