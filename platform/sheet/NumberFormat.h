@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace wexo::sheet {
+
+// A cell's number format: the spreadsheet format code ("General",
+// "#,##0.00;(#,##0.00)", "0%", "m/d/yyyy", ...) and the text a cell shows
+// for a number or a text under it. Up to four sections (positive; negative;
+// zero; text) and the conditions [>n] are honoured; colours and locales in
+// brackets only select, they add no text. Fill ("*x") and width ("_x")
+// directives have no cell width to act on: a fill adds nothing, a width
+// adds one blank.
+class NumberFormat
+{
+public:
+    NumberFormat();
+    explicit NumberFormat(const QString& code);
+
+    const QString& code() const { return m_code; }
+    bool isGeneral() const;
+    // True when the format shows numbers as dates or times.
+    bool isDateTime() const;
+
+    QString formatNumber(double value) const;
+    QString formatText(const QString& text) const;
+
+    // The "General" rendering of a number: up to 15 significant digits,
+    // plain decimal unless the magnitude needs an exponent.
+    static QString formatGeneral(double value);
+
+    // The number a cell shows, read back exactly from its shown text:
+    // thousands separators, a currency sign, a leading or trailing sign,
+    // parentheses for negatives, a percent sign and an exponent are
+    // understood. The result is plain decimal text ("-1234.5", "0.125")
+    // so no binary rounding creeps in; no value for text that is not a
+    // number (empty text included).
+    static std::optional<QString> parseShownText(const QString& shown);
+
+    enum class TokenKind { Literal, Digit, Point, Comma, Percent, Text, Exponent, General, Date };
+    struct Token
+    {
+        TokenKind kind = TokenKind::Literal;
+        QString text;      // literal text, or the date/time code ("yyyy", "mm", "AM/PM", "[h]")
+        QChar placeholder; // '0', '#' or '?' for digits; '+' or '-' for an exponent
+    };
+    struct Section
+    {
+        std::vector<Token> tokens;
+        QString conditionOperator; // empty: no condition
+        double conditionValue = 0;
+        bool hasText = false;
+        bool hasDate = false;
+        bool hasGeneral = false;
+        bool hasExponent = false;
+        bool thousands = false;
+        int percent = 0;
+        int scaling = 0; // trailing commas: each divides by 1000
+        int decimals = 0;
+        bool matches(double value) const;
+    };
+
+private:
+    const Section* sectionForNumber(double value, bool& showSign) const;
+
+    QString m_code;
+    std::vector<Section> m_sections;
+};
+
+} // namespace wexo::sheet

@@ -1,0 +1,156 @@
+#include "platform/sheet/NumberFormat.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTextStream>
+#include <gtest/gtest.h>
+#include <limits>
+#include <optional>
+#include <string>
+
+using wexo::sheet::NumberFormat;
+
+namespace {
+
+struct ShownCase
+{
+    QString code;
+    QString value; // a number, or text in double quotes
+    QString shown;
+};
+
+// data/number-formats/expected.tsv: what a reference spreadsheet shows for
+// each format and value (made by make_expected.py beside it).
+std::vector<ShownCase> referenceCases()
+{
+    QFile file(QStringLiteral(WEXO_NUMBER_FORMAT_TABLE));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QTextStream in(&file);
+    in.readLine(); // header
+    std::vector<ShownCase> cases;
+    while (!in.atEnd()) {
+        const QStringList fields = in.readLine().split(QLatin1Char('\t'));
+        if (fields.size() == 3)
+            cases.push_back({fields[0], fields[1], fields[2]});
+    }
+    return cases;
+}
+
+QString render(const ShownCase& c)
+{
+    const NumberFormat format(c.code);
+    if (c.value.startsWith(QLatin1Char('"')))
+        return format.formatText(c.value.mid(1, c.value.size() - 2));
+    return format.formatNumber(c.value.toDouble());
+}
+
+TEST(NumberFormatTest, ShowsWhatTheReferenceSpreadsheetShows)
+{
+    const auto cases = referenceCases();
+    ASSERT_GT(cases.size(), 0u) << "reference table missing";
+    for (const ShownCase& c : cases) {
+        EXPECT_EQ(render(c).toStdString(), c.shown.toStdString())
+            << "format " << c.code.toStdString() << " value " << c.value.toStdString();
+    }
+}
+
+// The report forms' amount format: zero shows nothing and any text shows the
+// fixed marker, whatever it says.
+TEST(NumberFormatTest, AmountFormatOfTheReportForms)
+{
+    const NumberFormat amount(
+        QStringLiteral("###,##0.00;-###,##0.00;;\\(\\N\\O\\ \\V\\A\\L\\U\\E\\)"));
+    EXPECT_EQ(amount.formatNumber(0), QString());
+    EXPECT_EQ(amount.formatNumber(-1234567.885), QStringLiteral("-1,234,567.89"));
+    EXPECT_EQ(amount.formatText(QString()), QStringLiteral("(NO VALUE)"));
+    EXPECT_EQ(amount.formatText(QStringLiteral("12")), QStringLiteral("(NO VALUE)"));
+}
+
+TEST(NumberFormatTest, SectionsAndEdgeValues)
+{
+    struct Case
+    {
+        const char* code;
+        double value;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"", 12.5, "12.5"}, // an empty code is General
+        {"0*-", 5, "5"},    // a fill has no width to fill
+        {"0.00", 1e300, "1" + std::string(300, '0') + ".00"},
+        {"0.00E+00", 0, "0.00E+00"},
+        {"0", std::numeric_limits<double>::infinity(), "#NUM!"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NumberFormat(QString::fromUtf8(c.code)).formatNumber(c.value).toStdString(),
+                  c.shown)
+            << "format " << c.code << " value " << c.value;
+    }
+}
+
+TEST(NumberFormatTest, GeneralNumbers)
+{
+    EXPECT_EQ(NumberFormat::formatGeneral(0.1 + 0.2), QStringLiteral("0.3"));
+    EXPECT_EQ(NumberFormat::formatGeneral(-1234.5), QStringLiteral("-1234.5"));
+    EXPECT_EQ(NumberFormat::formatGeneral(1e20), QStringLiteral("1E+20"));
+    EXPECT_EQ(NumberFormat::formatGeneral(1.5e-12), QStringLiteral("1.5E-12"));
+    EXPECT_EQ(NumberFormat::formatGeneral(1.0 / 3), QStringLiteral("0.333333333333333"));
+    EXPECT_TRUE(NumberFormat().isGeneral());
+    EXPECT_FALSE(NumberFormat(QStringLiteral("0.00")).isGeneral());
+    EXPECT_TRUE(NumberFormat(QStringLiteral("m/d/yyyy")).isDateTime());
+}
+
+TEST(NumberFormatTest, ParsesShownTextExactly)
+{
+    struct Case
+    {
+        const char* shown;
+        std::optional<QString> value;
+    };
+    const Case cases[] = {
+        {"1,234.50", QStringLiteral("1234.5")},
+        {"-1,234,567.89", QStringLiteral("-1234567.89")},
+        {"(1,500)", QStringLiteral("-1500")},
+        {"(42.00) ", QStringLiteral("-42")},
+        {"$1,234.50", QStringLiteral("1234.5")},
+        {"-$1,234.50", QStringLiteral("-1234.5")},
+        {"12.3%", QStringLiteral("0.123")},
+        {"-5.00%", QStringLiteral("-0.05")},
+        {"0.1", QStringLiteral("0.1")},
+        {".5", QStringLiteral("0.5")},
+        {"0.00", QStringLiteral("0")},
+        {"-0", QStringLiteral("0")},
+        {"1.23E+04", QStringLiteral("12300")},
+        {"1.5E-03", QStringLiteral("0.0015")},
+        {"123456789012345678.25", QStringLiteral("123456789012345678.25")},
+        {"", std::nullopt},
+        {"(NO VALUE)", std::nullopt},
+        {"1,2", std::nullopt},
+        {"12abc", std::nullopt},
+        {"-", std::nullopt},
+        {".", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NumberFormat::parseShownText(QString::fromUtf8(c.shown)), c.value)
+            << "shown " << c.shown;
+    }
+}
+
+// What a format shows reads back as the number it rounded to.
+TEST(NumberFormatTest, ShownTextReadsBack)
+{
+    const char* codes[] = {"#,##0.00", "#,##0;(#,##0)", "0.0%", "\"$\"#,##0.00_);(\"$\"#,##0.00)"};
+    const double values[] = {0, 1234.565, -98765.4321, 0.07, -0.75};
+    for (const char* code : codes) {
+        const NumberFormat format{QString::fromUtf8(code)};
+        for (double value : values) {
+            const QString shown = format.formatNumber(value);
+            const auto back = NumberFormat::parseShownText(shown);
+            ASSERT_TRUE(back.has_value()) << code << " " << shown.toStdString();
+            EXPECT_EQ(format.formatNumber(back->toDouble()), shown) << code;
+        }
+    }
+}
+
+} // namespace
