@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace wexo::sheet {
+namespace wexo {
 
 namespace {
 
@@ -787,4 +787,4 @@ std::optional<QString> NumberFormat::parseShownText(const QString& shown)
     return out;
 }
 
-} // namespace wexo::sheet
+} // namespace wexo

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-namespace wexo::sheet {
+namespace wexo {
 
 // A cell's number format: the spreadsheet format code ("General",
 // "#,##0.00;(#,##0.00)", "0%", "m/d/yyyy", ...) and the text a cell shows
@@ -69,4 +69,4 @@ private:
     std::vector<Section> m_sections;
 };
 
-} // namespace wexo::sheet
+} // namespace wexo

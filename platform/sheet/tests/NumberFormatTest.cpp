@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-using wexo::sheet::NumberFormat;
+using wexo::NumberFormat;
 
 namespace {
 
