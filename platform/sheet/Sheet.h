@@ -160,6 +160,8 @@ private:
     using CellMap = std::map<Key, Cell>;
 
     Cell& cellForWrite(int row, int col);
+    Cell& cellAt(int row, int col);
+    void eraseCell(int row, int col);
     void setCellFormula(int row, int col, FormulaNodePtr formula);
     void contentChanged();
     void layoutChanged();
@@ -171,6 +173,9 @@ private:
     QString m_name;
     bool m_selected = false;
     CellMap m_cells;
+    // The last used column, kept as cells are added; recounted after removals.
+    mutable int m_lastCol = 0;
+    mutable bool m_lastColKnown = true;
     std::set<int> m_hiddenRows;
     std::set<int> m_hiddenCols;
     std::map<int, double> m_rowHeights;

@@ -1,0 +1,298 @@
+#include "Book.h"
+
+#include "Calculator.h"
+#include "FormulaParser.h"
+#include "FormulaTransform.h"
+#include "FormulaWriter.h"
+#include "NumberFormat.h"
+#include "SheetError.h"
+
+namespace wexo::sheet {
+
+namespace {
+
+const QLatin1String ButtonSuffix("_button");
+
+} // namespace
+
+Book::Book(QObject* parent) : QObject(parent)
+{
+    m_sheets.push_back(std::make_unique<Sheet>(*this, QStringLiteral("Sheet1")));
+}
+
+Book::~Book() = default;
+
+Sheet& Book::sheet(int index)
+{
+    return const_cast<Sheet&>(std::as_const(*this).sheet(index));
+}
+
+const Sheet& Book::sheet(int index) const
+{
+    if (index < 1 || index > sheetCount())
+        throw SheetError(SheetError::BadArgument, QStringLiteral("No sheet %1").arg(index));
+    return *m_sheets[std::size_t(index - 1)];
+}
+
+int Book::sheetIndex(const QString& name) const
+{
+    for (int i = 1; i <= sheetCount(); ++i) {
+        if (m_sheets[std::size_t(i - 1)]->name().compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return 0;
+}
+
+Sheet& Book::addSheet(const QString& name)
+{
+    if (name.trimmed().isEmpty() || sheetIndex(name))
+        throw SheetError(SheetError::BadArgument,
+                         QStringLiteral("Invalid sheet name: %1").arg(name));
+    m_sheets.push_back(std::make_unique<Sheet>(*this, name));
+    touch(m_sheets.back().get());
+    return *m_sheets.back();
+}
+
+void Book::clear()
+{
+    m_sheets.clear();
+    m_names.clear();
+    m_sheets.push_back(std::make_unique<Sheet>(*this, QStringLiteral("Sheet1")));
+    m_current = 1;
+    ++m_generation;
+    emit viewChanged();
+}
+
+void Book::setCurrentSheet(int index)
+{
+    sheet(index);
+    m_current = index;
+    emit viewChanged();
+}
+
+void Book::setTabDisplay(int display)
+{
+    if (display < NoTabs || display > TabsTop)
+        throw SheetError(SheetError::BadArgument,
+                         QStringLiteral("Invalid tab display %1").arg(display));
+    m_tabDisplay = display;
+    emit viewChanged();
+}
+
+void Book::setViewScale(int percent)
+{
+    if (percent < 10 || percent > 400)
+        throw SheetError(SheetError::BadArgument,
+                         QStringLiteral("Invalid view scale %1").arg(percent));
+    m_viewScale = percent;
+    emit viewChanged();
+}
+
+void Book::recalc()
+{
+    Calculator(*this).recalcAll();
+}
+
+void Book::touch(const Sheet* sheet)
+{
+    ++m_generation;
+    m_modified = true;
+    emit cellsChanged(sheet ? sheet->index() : 0);
+}
+
+void Book::touchLayout(const Sheet* sheet)
+{
+    m_modified = true;
+    emit layoutChanged(sheet ? sheet->index() : 0);
+}
+
+FormulaNodePtr Book::parse(const QString& text, bool allowUnion) const
+{
+    return FormulaParser::parse(
+        text, [this](const QString& name) { return sheetIndex(name); }, allowUnion);
+}
+
+QString Book::write(const FormulaNodePtr& node) const
+{
+    return FormulaWriter::write(*node, [this](int index) {
+        return index <= sheetCount() ? sheet(index).name() : QStringLiteral("#REF");
+    });
+}
+
+// --- names ---------------------------------------------------------------
+
+int Book::findName(const QString& name, int scope) const
+{
+    for (std::size_t i = 0; i < m_names.size(); ++i) {
+        if (m_names[i].sheet == scope && m_names[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+int Book::visibleName(const QString& name) const
+{
+    const int local = findName(name, m_current);
+    return local >= 0 ? local : findName(name, 0);
+}
+
+QString Book::nameAt(int index) const
+{
+    if (index < 1 || index > nameCount())
+        throw SheetError(SheetError::BadArgument, QStringLiteral("No name %1").arg(index));
+    return m_names[std::size_t(index - 1)].name;
+}
+
+int Book::nameScope(int index) const
+{
+    if (index < 1 || index > nameCount())
+        throw SheetError(SheetError::BadArgument, QStringLiteral("No name %1").arg(index));
+    return m_names[std::size_t(index - 1)].sheet;
+}
+
+bool Book::hasName(const QString& name) const
+{
+    return visibleName(name) >= 0;
+}
+
+QString Book::nameDefinition(const QString& name) const
+{
+    const int i = visibleName(name);
+    if (i < 0)
+        throw SheetError(SheetError::NameNotFound,
+                         QStringLiteral("Name not defined: %1").arg(name));
+    const DefinedName& n = m_names[std::size_t(i)];
+    return n.definition ? write(n.definition) : n.rawText;
+}
+
+void Book::setNameDefinition(const QString& name, const QString& definition)
+{
+    const int i = visibleName(name);
+    defineName(name, definition, i >= 0 ? m_names[std::size_t(i)].sheet : 0);
+}
+
+void Book::defineName(const QString& name, const QString& definition, int scope)
+{
+    if (name.trimmed().isEmpty() || scope < 0 || scope > sheetCount())
+        throw SheetError(SheetError::BadArgument, QStringLiteral("Invalid name: %1").arg(name));
+    DefinedName entry;
+    entry.name = name;
+    entry.sheet = scope;
+    try {
+        entry.definition = parse(definition, true);
+    } catch (const SheetError&) {
+        entry.rawText = definition.startsWith(QLatin1Char('=')) ? definition.mid(1) : definition;
+    }
+    const int i = findName(name, scope);
+    if (i >= 0) {
+        entry.name = m_names[std::size_t(i)].name;
+        m_names[std::size_t(i)] = entry;
+    } else {
+        m_names.push_back(entry);
+    }
+    ++m_generation;
+    m_modified = true;
+}
+
+void Book::removeName(const QString& name)
+{
+    const int i = visibleName(name);
+    if (i < 0)
+        throw SheetError(SheetError::NameNotFound,
+                         QStringLiteral("Name not defined: %1").arg(name));
+    m_names.erase(m_names.begin() + i);
+    ++m_generation;
+    m_modified = true;
+}
+
+QList<SheetArea> Book::nameAreas(const QString& name) const
+{
+    const int i = visibleName(name);
+    if (i < 0)
+        throw SheetError(SheetError::NameNotFound,
+                         QStringLiteral("Name not defined: %1").arg(name));
+    const DefinedName& n = m_names[std::size_t(i)];
+    if (!n.definition)
+        return {};
+    const EvalContext context{n.sheet ? n.sheet : m_current, 1, 1, 0};
+    const Operand op = Calculator(*this).evaluate(*n.definition, context);
+    return QList<SheetArea>(op.areas.begin(), op.areas.end());
+}
+
+void Book::adjustNames(int sheet, bool rows, int at, int count)
+{
+    for (DefinedName& n : m_names) {
+        if (n.definition)
+            n.definition = insertIntoReferences(n.definition, n.sheet, sheet, rows, at, count);
+    }
+}
+
+// --- evaluation --------------------------------------------------------------
+
+CellValue Book::evaluate(const QString& formula) const
+{
+    const FormulaNodePtr node = parse(formula, false);
+    return Calculator(*this).evaluateFormula(*node, EvalContext{m_current, 1, 1, 0});
+}
+
+const NumberFormat& Book::numberFormat(const QString& code) const
+{
+    auto it = m_formats.find(code);
+    if (it == m_formats.end())
+        it = m_formats.insert(code, std::make_shared<NumberFormat>(
+                                        code.isEmpty() ? QStringLiteral("General") : code));
+    return **it;
+}
+
+QString Book::formatValue(const CellValue& value, const QString& code) const
+{
+    switch (value.type()) {
+    case CellValue::Type::Number:
+        return numberFormat(code).formatNumber(value.toNumber());
+    case CellValue::Type::Text:
+        return numberFormat(code).formatText(value.textValue());
+    case CellValue::Type::Boolean:
+        return value.booleanValue() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case CellValue::Type::Error:
+        return CellValue::errorText(value.errorValue());
+    case CellValue::Type::Empty:
+        break;
+    }
+    return QString();
+}
+
+// --- objects -------------------------------------------------------------------
+
+void Book::createObjectsFromNames()
+{
+    for (const DefinedName& n : m_names) {
+        if (!n.name.endsWith(ButtonSuffix, Qt::CaseInsensitive) || !n.definition)
+            continue;
+        const EvalContext context{n.sheet ? n.sheet : m_current, 1, 1, 0};
+        const Operand op = Calculator(*this).evaluate(*n.definition, context);
+        if (!op.isReference())
+            continue;
+        const SheetArea& area = op.areas.front();
+        Sheet& target = sheet(area.sheet);
+        SheetObject object;
+        object.name = n.name.left(n.name.size() - ButtonSuffix.size());
+        const SheetObject* existing = target.object(object.name);
+        object.id = existing ? existing->id : m_nextObjectId++;
+        object.anchor = area.range;
+        object.caption = target.shownText(area.range.r1, area.range.c1);
+        target.addObject(object);
+    }
+}
+
+void Book::clickObject(const QString& name)
+{
+    for (const auto& s : m_sheets) {
+        if (const SheetObject* object = s->object(name)) {
+            emit objectClicked(object->name, object->id);
+            return;
+        }
+    }
+    throw SheetError(SheetError::BadArgument, QStringLiteral("No object named %1").arg(name));
+}
+
+} // namespace wexo::sheet

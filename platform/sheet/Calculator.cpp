@@ -1,0 +1,436 @@
+#include "Calculator.h"
+
+#include "FormulaFunctions.h"
+#include "FormulaWriter.h"
+#include "NumberFormat.h"
+
+#include <cmath>
+#include <tuple>
+
+namespace wexo::sheet {
+
+namespace {
+
+// Names that refer to names stop here rather than loop.
+constexpr int MaxNameDepth = 64;
+
+// Relative tolerance of equality, as spreadsheets use it: 2^-48.
+constexpr double Epsilon = 3.552713678800501e-15;
+
+} // namespace
+
+Calculator::Calculator(const Book& book) : m_book(const_cast<Book&>(book)) {}
+
+Cell* Calculator::findCell(int sheet, int row, int col) const
+{
+    if (sheet < 1 || sheet > m_book.sheetCount())
+        return nullptr;
+    auto& cells = m_book.m_sheets[std::size_t(sheet - 1)]->m_cells;
+    const auto it = cells.find(Sheet::Key{row, col});
+    return it == cells.end() ? nullptr : &it->second;
+}
+
+int Calculator::lastRow(int sheet) const
+{
+    return m_book.sheet(sheet).lastRow();
+}
+
+int Calculator::lastCol(int sheet) const
+{
+    return m_book.sheet(sheet).lastCol();
+}
+
+CellValue Calculator::cellValue(int sheet, int row, int col)
+{
+    Cell* cell = findCell(sheet, row, col);
+    if (!cell)
+        return CellValue();
+    if (cell->m_formula && !isCurrent(*cell)) {
+        if (cell->m_visiting)
+            return CellValue::error(CellValue::Error::Circular);
+        bringUpToDate(sheet, row, col, *cell);
+    }
+    return cell->m_value;
+}
+
+void Calculator::recalcAll()
+{
+    for (int s = 1; s <= m_book.sheetCount(); ++s) {
+        for (auto& [key, cell] : m_book.m_sheets[std::size_t(s - 1)]->m_cells) {
+            if (cell.m_formula && !isCurrent(cell))
+                bringUpToDate(s, key.row, key.col, cell);
+        }
+    }
+}
+
+void Calculator::bringUpToDate(int sheet, int row, int col, Cell& start)
+{
+    struct Item
+    {
+        int sheet;
+        int row;
+        int col;
+        Cell* cell;
+        bool expanded;
+    };
+    std::vector<Item> stack{{sheet, row, col, &start, false}};
+    std::vector<std::tuple<int, int, int, Cell*>> stale;
+    while (!stack.empty()) {
+        Item item = stack.back();
+        if (isCurrent(*item.cell) || (!item.expanded && item.cell->m_visiting)) {
+            stack.pop_back();
+            continue;
+        }
+        const EvalContext context{item.sheet, item.row, item.col, 0};
+        if (!item.expanded) {
+            stack.back().expanded = true;
+            item.cell->m_visiting = true;
+            stale.clear();
+            collectStale(*item.cell->m_formula, context, stale);
+            for (const auto& [s, r, c, cell] : stale)
+                stack.push_back({s, r, c, cell, false});
+            continue;
+        }
+        const FormulaNodePtr formula = item.cell->m_formula;
+        CellValue value = evaluateFormula(*formula, context);
+        item.cell->m_value = value;
+        item.cell->m_generation = m_book.m_generation;
+        item.cell->m_visiting = false;
+        stack.pop_back();
+    }
+}
+
+void Calculator::collectStale(const FormulaNode& node, const EvalContext& context,
+                              std::vector<std::tuple<int, int, int, Cell*>>& out)
+{
+    using Kind = FormulaNode::Kind;
+    if (node.kind == Kind::Reference) {
+        const Operand target = evaluateReference(node.ref, context);
+        for (const SheetArea& area : target.areas) {
+            forEachStoredCell(area.sheet, area.range, [&](int r, int c, Cell& cell) {
+                if (cell.m_formula && !isCurrent(cell) && !cell.m_visiting)
+                    out.emplace_back(area.sheet, r, c, &cell);
+            });
+        }
+        return;
+    }
+    if (node.kind == Kind::Name) {
+        const DefinedName* name = visibleName(node.text, context.sheet);
+        if (name && name->definition && context.depth < MaxNameDepth) {
+            EvalContext inner = context;
+            ++inner.depth;
+            collectStale(*name->definition, inner, out);
+        }
+        return;
+    }
+    for (const FormulaNodePtr& child : node.children)
+        collectStale(*child, context, out);
+}
+
+void Calculator::forEachStoredCell(int sheet, const CellRange& range,
+                                   const std::function<void(int, int, Cell&)>& visit)
+{
+    if (sheet < 1 || sheet > m_book.sheetCount())
+        return;
+    auto& cells = m_book.m_sheets[std::size_t(sheet - 1)]->m_cells;
+    auto it = cells.lower_bound(Sheet::Key{range.r1, range.c1});
+    while (it != cells.end() && it->first.row <= range.r2) {
+        const Sheet::Key key = it->first;
+        if (key.col < range.c1) {
+            it = cells.lower_bound(Sheet::Key{key.row, range.c1});
+            continue;
+        }
+        if (key.col > range.c2) {
+            if (key.row == range.r2)
+                break;
+            it = cells.lower_bound(Sheet::Key{key.row + 1, range.c1});
+            continue;
+        }
+        visit(key.row, key.col, it->second);
+        ++it;
+    }
+}
+
+void Calculator::forEachValue(const SheetArea& area,
+                              const std::function<void(int, int, const CellValue&)>& visit)
+{
+    forEachStoredCell(area.sheet, area.range, [&](int r, int c, Cell& cell) {
+        if (cell.isBlank())
+            return;
+        if (cell.m_formula && !isCurrent(cell))
+            visit(r, c, cellValue(area.sheet, r, c));
+        else
+            visit(r, c, cell.m_value);
+    });
+}
+
+CellValue Calculator::evaluateFormula(const FormulaNode& formula, const EvalContext& context)
+{
+    CellValue value = scalar(evaluate(formula, context), context);
+    if (value.isEmpty())
+        return CellValue::number(0);
+    if (value.isNumber() && !std::isfinite(value.toNumber()))
+        return CellValue::error(CellValue::Error::Num);
+    return value;
+}
+
+const DefinedName* Calculator::visibleName(const QString& name, int sheet) const
+{
+    const DefinedName* workbook = nullptr;
+    for (const DefinedName& n : m_book.m_names) {
+        if (n.name.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (n.sheet == sheet)
+            return &n;
+        if (n.sheet == 0)
+            workbook = &n;
+    }
+    return workbook;
+}
+
+Operand Calculator::evaluateReference(const FormulaRef& ref, const EvalContext& context)
+{
+    const int sheet = ref.sheet > 0 ? ref.sheet : context.sheet;
+    if (ref.invalid || sheet > m_book.sheetCount())
+        return Operand::of(CellValue::error(CellValue::Error::Ref));
+    return Operand{CellValue(), {SheetArea{sheet, CellRange{ref.r1, ref.c1, ref.r2, ref.c2}}}};
+}
+
+Operand Calculator::evaluateName(const QString& name, const EvalContext& context)
+{
+    const DefinedName* defined = visibleName(name, context.sheet);
+    if (!defined || !defined->definition)
+        return Operand::of(CellValue::error(CellValue::Error::Name));
+    if (context.depth >= MaxNameDepth)
+        return Operand::of(CellValue::error(CellValue::Error::Circular));
+    EvalContext inner = context;
+    ++inner.depth;
+    return evaluate(*defined->definition, inner);
+}
+
+Operand Calculator::evaluate(const FormulaNode& node, const EvalContext& context)
+{
+    using Kind = FormulaNode::Kind;
+    switch (node.kind) {
+    case Kind::Number:
+        return Operand::of(CellValue::number(node.number));
+    case Kind::Text:
+        return Operand::of(CellValue::text(node.text));
+    case Kind::Boolean:
+        return Operand::of(CellValue::boolean(node.number != 0));
+    case Kind::Error:
+        return Operand::of(CellValue::error(node.error));
+    case Kind::Missing:
+        return Operand::of(CellValue());
+    case Kind::Reference:
+        return evaluateReference(node.ref, context);
+    case Kind::Name:
+        return evaluateName(node.text, context);
+    case Kind::Paren:
+        return evaluate(*node.children[0], context);
+    case Kind::Union: {
+        Operand result;
+        for (const FormulaNodePtr& child : node.children) {
+            Operand part = evaluate(*child, context);
+            if (!part.isReference())
+                return Operand::of(
+                    part.value.isError() ? part.value : CellValue::error(CellValue::Error::Value));
+            result.areas.insert(result.areas.end(), part.areas.begin(), part.areas.end());
+        }
+        return result;
+    }
+    case Kind::Function: {
+        const FormulaFunction function = findFormulaFunction(node.text);
+        if (!function)
+            return Operand::of(CellValue::error(CellValue::Error::Name));
+        return function(*this, node.children, context);
+    }
+    case Kind::Unary:
+    case Kind::Percent: {
+        const CellValue n = toNumber(scalar(*node.children[0], context));
+        if (n.isError())
+            return Operand::of(n);
+        if (node.kind == Kind::Percent)
+            return Operand::of(CellValue::number(n.toNumber() / 100));
+        return Operand::of(CellValue::number(node.op == '-' ? -n.toNumber() : n.toNumber()));
+    }
+    case Kind::Binary:
+        return Operand::of(evaluateBinary(node, context));
+    }
+    return Operand::of(CellValue::error(CellValue::Error::Value));
+}
+
+CellValue Calculator::evaluateBinary(const FormulaNode& node, const EvalContext& context)
+{
+    const CellValue left = scalar(*node.children[0], context);
+    const CellValue right = scalar(*node.children[1], context);
+    if (left.isError())
+        return left;
+    if (right.isError())
+        return right;
+    switch (node.op) {
+    case '&':
+        return CellValue::text(toText(left) + toText(right));
+    case '=':
+        return CellValue::boolean(compare(left, right) == 0);
+    case 'n':
+        return CellValue::boolean(compare(left, right) != 0);
+    case '<':
+        return CellValue::boolean(compare(left, right) < 0);
+    case '>':
+        return CellValue::boolean(compare(left, right) > 0);
+    case 'l':
+        return CellValue::boolean(compare(left, right) <= 0);
+    case 'g':
+        return CellValue::boolean(compare(left, right) >= 0);
+    default:
+        break;
+    }
+    const CellValue a = toNumber(left);
+    if (a.isError())
+        return a;
+    const CellValue b = toNumber(right);
+    if (b.isError())
+        return b;
+    const double x = a.toNumber();
+    const double y = b.toNumber();
+    double result = 0;
+    switch (node.op) {
+    case '+':
+        result = approxAdd(x, y);
+        break;
+    case '-':
+        result = approxAdd(x, -y);
+        break;
+    case '*':
+        result = x * y;
+        break;
+    case '/':
+        if (y == 0)
+            return CellValue::error(CellValue::Error::Div0);
+        result = x / y;
+        break;
+    case '^':
+        if (x == 0 && y == 0)
+            return CellValue::error(CellValue::Error::Num);
+        result = std::pow(x, y);
+        break;
+    default:
+        return CellValue::error(CellValue::Error::Value);
+    }
+    if (!std::isfinite(result))
+        return CellValue::error(y == 0 ? CellValue::Error::Div0 : CellValue::Error::Num);
+    return CellValue::number(result);
+}
+
+CellValue Calculator::scalar(const Operand& operand, const EvalContext& context)
+{
+    if (!operand.isReference())
+        return operand.value;
+    if (operand.areas.size() > 1)
+        return CellValue::error(CellValue::Error::Value);
+    const SheetArea& area = operand.areas.front();
+    const CellRange& r = area.range;
+    if (r.r1 == r.r2 && r.c1 == r.c2)
+        return cellValue(area.sheet, r.r1, r.c1);
+    if (r.c1 == r.c2 && context.row >= r.r1 && context.row <= r.r2)
+        return cellValue(area.sheet, context.row, r.c1);
+    if (r.r1 == r.r2 && context.col >= r.c1 && context.col <= r.c2)
+        return cellValue(area.sheet, r.r1, context.col);
+    return CellValue::error(CellValue::Error::Value);
+}
+
+CellValue Calculator::toNumber(const CellValue& value)
+{
+    switch (value.type()) {
+    case CellValue::Type::Number:
+    case CellValue::Type::Error:
+        return value;
+    case CellValue::Type::Boolean:
+    case CellValue::Type::Empty:
+        return CellValue::number(value.toNumber());
+    case CellValue::Type::Text: {
+        const auto parsed = NumberFormat::parseShownText(value.textValue());
+        if (!parsed)
+            return CellValue::error(CellValue::Error::Value);
+        return CellValue::number(parsed->toDouble());
+    }
+    }
+    return CellValue::error(CellValue::Error::Value);
+}
+
+QString Calculator::toText(const CellValue& value)
+{
+    switch (value.type()) {
+    case CellValue::Type::Number:
+        return FormulaWriter::number(value.toNumber());
+    case CellValue::Type::Text:
+        return value.textValue();
+    case CellValue::Type::Boolean:
+        return value.booleanValue() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case CellValue::Type::Error:
+        return CellValue::errorText(value.errorValue());
+    case CellValue::Type::Empty:
+        break;
+    }
+    return QString();
+}
+
+CellValue Calculator::toBoolean(const CellValue& value)
+{
+    switch (value.type()) {
+    case CellValue::Type::Number:
+    case CellValue::Type::Boolean:
+    case CellValue::Type::Empty:
+        return CellValue::boolean(value.toNumber() != 0);
+    case CellValue::Type::Error:
+        return value;
+    case CellValue::Type::Text:
+        if (value.textValue().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+            return CellValue::boolean(true);
+        if (value.textValue().compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+            return CellValue::boolean(false);
+        break;
+    }
+    return CellValue::error(CellValue::Error::Value);
+}
+
+int Calculator::compare(const CellValue& a, const CellValue& b)
+{
+    const auto rank = [](const CellValue& v) { return v.isNumber() ? 0 : v.isText() ? 1 : 2; };
+    const auto emptyLike = [](const CellValue& other) {
+        if (other.isText())
+            return CellValue::text(QString());
+        if (other.isBoolean())
+            return CellValue::boolean(false);
+        return CellValue::number(0);
+    };
+    const CellValue x = a.isEmpty() ? emptyLike(b) : a;
+    const CellValue y = b.isEmpty() ? emptyLike(a) : b;
+    if (rank(x) != rank(y))
+        return rank(x) < rank(y) ? -1 : 1;
+    if (x.isText())
+        return x.textValue().compare(y.textValue(), Qt::CaseInsensitive);
+    const double p = x.toNumber();
+    const double q = y.toNumber();
+    if (approxEqual(p, q))
+        return 0;
+    return p < q ? -1 : 1;
+}
+
+bool Calculator::approxEqual(double a, double b)
+{
+    if (a == b)
+        return true;
+    const double diff = std::fabs(a - b);
+    return diff < std::fabs(a) * Epsilon && diff < std::fabs(b) * Epsilon;
+}
+
+double Calculator::approxAdd(double a, double b)
+{
+    if (((a < 0 && b > 0) || (a > 0 && b < 0)) && approxEqual(a, -b))
+        return 0;
+    return a + b;
+}
+
+} // namespace wexo::sheet

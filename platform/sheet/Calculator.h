@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Book.h"
+#include "CellValue.h"
+#include "FormulaNode.h"
+
+#include <functional>
+#include <vector>
+
+namespace wexo::sheet {
+
+// What a formula node evaluates to: a value, or a reference to one or more
+// areas (which functions such as SUM, ROW and INDEX take as such).
+struct Operand
+{
+    CellValue value;
+    std::vector<SheetArea> areas;
+
+    bool isReference() const { return !areas.empty(); }
+    static Operand of(const CellValue& v) { return Operand{v, {}}; }
+};
+
+// Where a formula is evaluated: the sheet and cell that hold it.
+struct EvalContext
+{
+    int sheet = 1;
+    int row = 1;
+    int col = 1;
+    int depth = 0;
+};
+
+// Evaluates formulas of a book with spreadsheet semantics and keeps cell
+// values up to date. A value is current when it belongs to the book's
+// present generation; a stale formula is brought up to date together with
+// the stale formulas it depends on, deepest first, without recursion, so long
+// chains do not exhaust the stack.
+class Calculator
+{
+public:
+    explicit Calculator(const Book& book);
+
+    // The value of a cell, brought up to date.
+    CellValue cellValue(int sheet, int row, int col);
+    void recalcAll();
+    // The value of a formula evaluated in the given place.
+    CellValue evaluateFormula(const FormulaNode& formula, const EvalContext& context);
+
+    // --- for functions ---------------------------------------------------------
+    Operand evaluate(const FormulaNode& node, const EvalContext& context);
+    // A single value: references give their one cell, or the cell of the
+    // evaluating row or column (implicit intersection), or "#VALUE!".
+    CellValue scalar(const Operand& operand, const EvalContext& context);
+    CellValue scalar(const FormulaNode& node, const EvalContext& context)
+    {
+        return scalar(evaluate(node, context), context);
+    }
+    // Calls visit for every cell of the area that holds something, row by
+    // row, with its up-to-date value.
+    void forEachValue(const SheetArea& area,
+                      const std::function<void(int row, int col, const CellValue&)>& visit);
+    // The last used row and column of a sheet, to bound whole rows and columns.
+    int lastRow(int sheet) const;
+    int lastCol(int sheet) const;
+    const Book& book() const { return m_book; }
+
+    // Coercions of spreadsheet arithmetic and text functions: a number (or
+    // the error that prevents one), a text, a truth value.
+    static CellValue toNumber(const CellValue& value);
+    static QString toText(const CellValue& value);
+    static CellValue toBoolean(const CellValue& value);
+    // Spreadsheet comparison: numbers before texts before truth values; texts
+    // without regard to case; numbers equal within rounding noise.
+    static int compare(const CellValue& a, const CellValue& b);
+    static double approxAdd(double a, double b);
+    static bool approxEqual(double a, double b);
+
+private:
+    Cell* findCell(int sheet, int row, int col) const;
+    void bringUpToDate(int sheet, int row, int col, Cell& cell);
+    void collectStale(const FormulaNode& node, const EvalContext& context,
+                      std::vector<std::tuple<int, int, int, Cell*>>& out);
+    void forEachStoredCell(int sheet, const CellRange& range,
+                           const std::function<void(int, int, Cell&)>& visit);
+    Operand evaluateReference(const FormulaRef& ref, const EvalContext& context);
+    Operand evaluateName(const QString& name, const EvalContext& context);
+    CellValue evaluateBinary(const FormulaNode& node, const EvalContext& context);
+    const DefinedName* visibleName(const QString& name, int sheet) const;
+    bool isCurrent(const Cell& cell) const { return cell.m_generation == m_book.m_generation; }
+
+    Book& m_book;
+};
+
+} // namespace wexo::sheet

@@ -1,0 +1,797 @@
+#include "FormulaFunctions.h"
+
+#include "Calculator.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <cmath>
+#include <cstdio>
+
+namespace wexo::sheet {
+
+namespace {
+
+using Args = std::vector<FormulaNodePtr>;
+using Error = CellValue::Error;
+
+Operand result(const CellValue& v)
+{
+    return Operand::of(v);
+}
+
+Operand fail(Error e)
+{
+    return Operand::of(CellValue::error(e));
+}
+
+Operand number(double n)
+{
+    return Operand::of(CellValue::number(n));
+}
+
+Operand boolean(bool b)
+{
+    return Operand::of(CellValue::boolean(b));
+}
+
+bool isMissing(const Args& args, std::size_t i)
+{
+    return i >= args.size() || args[i]->kind == FormulaNode::Kind::Missing;
+}
+
+// The argument as a number, or the error that prevents one.
+CellValue numberArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx)
+{
+    return Calculator::toNumber(calc.scalar(*args[i], ctx));
+}
+
+// The argument as a whole number (truncated), with a default when it is left
+// out.
+bool integerArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx,
+                double fallback, double& out, CellValue& error)
+{
+    if (isMissing(args, i)) {
+        out = fallback;
+        return true;
+    }
+    const CellValue n = numberArg(calc, args, i, ctx);
+    if (n.isError()) {
+        error = n;
+        return false;
+    }
+    out = std::trunc(n.toNumber());
+    return true;
+}
+
+bool textArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx,
+             QString& out, CellValue& error)
+{
+    const CellValue v = calc.scalar(*args[i], ctx);
+    if (v.isError()) {
+        error = v;
+        return false;
+    }
+    out = Calculator::toText(v);
+    return true;
+}
+
+// Visits the values of the arguments: every cell that holds something in a
+// reference argument (fromReference true) and the value of every other
+// argument. The visitor returns false to stop.
+template <class Visit>
+void visitValues(Calculator& calc, const Args& args, const EvalContext& ctx, Visit visit)
+{
+    bool go = true;
+    for (const FormulaNodePtr& arg : args) {
+        const Operand op = calc.evaluate(*arg, ctx);
+        if (!op.isReference()) {
+            go = visit(op.value, false);
+        } else {
+            for (const SheetArea& area : op.areas) {
+                calc.forEachValue(area, [&](int, int, const CellValue& v) {
+                    if (go)
+                        go = visit(v, true);
+                });
+                if (!go)
+                    break;
+            }
+        }
+        if (!go)
+            return;
+    }
+}
+
+// Compensated summation, so that long columns of cents add up exactly.
+struct Sum
+{
+    double total = 0;
+    double compensation = 0;
+    void add(double x)
+    {
+        const double t = total + x;
+        compensation += std::fabs(total) >= std::fabs(x) ? (total - t) + x : (x - t) + total;
+        total = t;
+    }
+    double value() const { return Calculator::approxAdd(total, compensation); }
+};
+
+// The numbers of the arguments as SUM, AVERAGE, MIN and MAX take them:
+// numbers in references, and other arguments converted; the first error ends
+// the walk and is returned.
+template <class Take>
+CellValue visitNumbers(Calculator& calc, const Args& args, const EvalContext& ctx, Take take)
+{
+    CellValue error;
+    visitValues(calc, args, ctx, [&](const CellValue& v, bool fromReference) {
+        if (v.isError()) {
+            error = v;
+            return false;
+        }
+        if (fromReference) {
+            if (v.isNumber())
+                take(v.toNumber());
+            return true;
+        }
+        const CellValue n = Calculator::toNumber(v);
+        if (n.isError()) {
+            error = n;
+            return false;
+        }
+        take(n.toNumber());
+        return true;
+    });
+    return error;
+}
+
+Operand fnSum(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    Sum sum;
+    const CellValue error = visitNumbers(calc, args, ctx, [&](double x) { sum.add(x); });
+    return error.isError() ? result(error) : number(sum.value());
+}
+
+Operand fnAverage(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    Sum sum;
+    int count = 0;
+    const CellValue error = visitNumbers(calc, args, ctx, [&](double x) {
+        sum.add(x);
+        ++count;
+    });
+    if (error.isError())
+        return result(error);
+    return count ? number(sum.value() / count) : fail(Error::Div0);
+}
+
+template <bool Max> Operand fnMinMax(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    bool any = false;
+    double best = 0;
+    const CellValue error = visitNumbers(calc, args, ctx, [&](double x) {
+        if (!any || (Max ? x > best : x < best))
+            best = x;
+        any = true;
+    });
+    return error.isError() ? result(error) : number(best);
+}
+
+Operand fnCount(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    double count = 0;
+    visitValues(calc, args, ctx, [&](const CellValue& v, bool fromReference) {
+        if (v.isNumber() || (!fromReference && v.isBoolean()))
+            ++count;
+        else if (!fromReference && v.isText() && !Calculator::toNumber(v).isError())
+            ++count;
+        return true;
+    });
+    return number(count);
+}
+
+Operand fnCountA(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    double count = 0;
+    std::size_t index = 0;
+    for (const FormulaNodePtr& arg : args) {
+        const Args one{arg};
+        ++index;
+        if (arg->kind == FormulaNode::Kind::Missing)
+            continue;
+        visitValues(calc, one, ctx, [&](const CellValue&, bool) {
+            ++count;
+            return true;
+        });
+    }
+    return number(count);
+}
+
+template <bool All> Operand fnAndOr(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    bool any = false;
+    bool outcome = All;
+    CellValue error;
+    visitValues(calc, args, ctx, [&](const CellValue& v, bool fromReference) {
+        if (v.isError()) {
+            error = v;
+            return false;
+        }
+        if (v.isEmpty() || (fromReference && v.isText()))
+            return true;
+        const CellValue b = Calculator::toBoolean(v);
+        if (b.isError()) {
+            error = b;
+            return false;
+        }
+        any = true;
+        outcome = All ? (outcome && b.booleanValue()) : (outcome || b.booleanValue());
+        return true;
+    });
+    if (error.isError())
+        return result(error);
+    return any ? boolean(outcome) : fail(Error::Value);
+}
+
+Operand fnNot(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 1)
+        return fail(Error::Value);
+    const CellValue b = Calculator::toBoolean(calc.scalar(*args[0], ctx));
+    return b.isError() ? result(b) : boolean(!b.booleanValue());
+}
+
+Operand fnTrue(Calculator&, const Args& args, const EvalContext&)
+{
+    return args.empty() ? boolean(true) : fail(Error::Value);
+}
+
+Operand fnFalse(Calculator&, const Args& args, const EvalContext&)
+{
+    return args.empty() ? boolean(false) : fail(Error::Value);
+}
+
+Operand fnNa(Calculator&, const Args&, const EvalContext&)
+{
+    return fail(Error::NA);
+}
+
+Operand fnIf(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.empty() || args.size() > 3)
+        return fail(Error::Value);
+    const CellValue condition = Calculator::toBoolean(calc.scalar(*args[0], ctx));
+    if (condition.isError())
+        return result(condition);
+    const std::size_t branch = condition.booleanValue() ? 1 : 2;
+    if (branch >= args.size())
+        return branch == 1 ? number(0) : boolean(false);
+    if (isMissing(args, branch))
+        return number(0);
+    return calc.evaluate(*args[branch], ctx);
+}
+
+Operand fnIfError(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 2)
+        return fail(Error::Value);
+    const Operand first = calc.evaluate(*args[0], ctx);
+    if (calc.scalar(first, ctx).isError())
+        return calc.evaluate(*args[1], ctx);
+    return first;
+}
+
+template <int Axis> Operand fnRowColumn(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() > 1)
+        return fail(Error::Value);
+    if (isMissing(args, 0))
+        return number(Axis == 0 ? ctx.row : ctx.col);
+    const Operand op = calc.evaluate(*args[0], ctx);
+    if (!op.isReference())
+        return op.value.isError() ? result(op.value) : fail(Error::Value);
+    const CellRange& r = op.areas.front().range;
+    return number(Axis == 0 ? r.r1 : r.c1);
+}
+
+Operand fnIsBlank(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 1)
+        return fail(Error::Value);
+    const Operand op = calc.evaluate(*args[0], ctx);
+    return boolean(op.isReference() && calc.scalar(op, ctx).isEmpty());
+}
+
+template <int What> Operand fnIsType(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 1)
+        return fail(Error::Value);
+    const CellValue v = calc.scalar(*args[0], ctx);
+    switch (What) {
+    case 0:
+        return boolean(v.isError());
+    case 1:
+        return boolean(v.isError() && v.errorValue() == Error::NA);
+    case 2:
+        return boolean(v.isNumber());
+    default:
+        return boolean(v.isText());
+    }
+}
+
+// A number taken at 15 significant digits, as spreadsheets show it, so that
+// 2.675 * 100 counts as 267.5 and not as the 267.49999999999997 it computes
+// to.
+double significant(double x)
+{
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.15g", x);
+    return std::strtod(buffer, nullptr);
+}
+
+// Mode 0 rounds half away from zero, 1 away from zero, -1 towards zero.
+template <int Mode> Operand fnRound(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 2)
+        return fail(Error::Value);
+    const CellValue x = numberArg(calc, args, 0, ctx);
+    if (x.isError())
+        return result(x);
+    double digits = 0;
+    CellValue error;
+    if (!integerArg(calc, args, 1, ctx, 0, digits, error))
+        return result(error);
+    const double value = x.toNumber();
+    if (digits > 15 || value == 0)
+        return number(value);
+    const double scale = std::pow(10.0, std::fabs(digits));
+    const double scaled = significant(digits >= 0 ? value * scale : value / scale);
+    double rounded = 0;
+    if (Mode == 0)
+        rounded = std::round(scaled);
+    else if (Mode > 0)
+        rounded = scaled < 0 ? -std::ceil(-scaled) : std::ceil(scaled);
+    else
+        rounded = std::trunc(scaled);
+    return number(digits >= 0 ? rounded / scale : rounded * scale);
+}
+
+Operand fnAbs(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 1)
+        return fail(Error::Value);
+    const CellValue x = numberArg(calc, args, 0, ctx);
+    return x.isError() ? result(x) : number(std::fabs(x.toNumber()));
+}
+
+Operand fnInt(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 1)
+        return fail(Error::Value);
+    const CellValue x = numberArg(calc, args, 0, ctx);
+    return x.isError() ? result(x) : number(std::floor(significant(x.toNumber())));
+}
+
+Operand fnMod(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 2)
+        return fail(Error::Value);
+    const CellValue a = numberArg(calc, args, 0, ctx);
+    if (a.isError())
+        return result(a);
+    const CellValue b = numberArg(calc, args, 1, ctx);
+    if (b.isError())
+        return result(b);
+    const double x = a.toNumber();
+    const double y = b.toNumber();
+    if (y == 0)
+        return fail(Error::Div0);
+    double r = std::fmod(x, y);
+    if (r != 0 && ((r < 0) != (y < 0)))
+        r += y;
+    if (Calculator::approxEqual(r, y))
+        r = 0;
+    return number(r);
+}
+
+Operand fnConcatenate(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    QString text;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        QString part;
+        CellValue error;
+        if (!textArg(calc, args, i, ctx, part, error))
+            return result(error);
+        text += part;
+    }
+    return result(CellValue::text(text));
+}
+
+// LEFT (Side 0) and RIGHT (Side 1).
+template <int Side> Operand fnLeftRight(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.empty() || args.size() > 2)
+        return fail(Error::Value);
+    QString text;
+    CellValue error;
+    double count = 1;
+    if (!textArg(calc, args, 0, ctx, text, error) ||
+        !integerArg(calc, args, 1, ctx, 1, count, error))
+        return result(error);
+    if (count < 0)
+        return fail(Error::Value);
+    const qsizetype n = qsizetype(std::min<double>(count, double(text.size())));
+    return result(CellValue::text(Side == 0 ? text.left(n) : text.right(n)));
+}
+
+Operand fnMid(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 3)
+        return fail(Error::Value);
+    QString text;
+    CellValue error;
+    double start = 0;
+    double count = 0;
+    if (!textArg(calc, args, 0, ctx, text, error) ||
+        !integerArg(calc, args, 1, ctx, 0, start, error) ||
+        !integerArg(calc, args, 2, ctx, 0, count, error))
+        return result(error);
+    if (start < 1 || count < 0)
+        return fail(Error::Value);
+    if (start > double(text.size()))
+        return result(CellValue::text(QString()));
+    const qsizetype n = qsizetype(std::min<double>(count, double(text.size())));
+    return result(CellValue::text(text.mid(qsizetype(start) - 1, n)));
+}
+
+// LEN (0), TRIM (1), UPPER (2), LOWER (3).
+template <int What> Operand fnText1(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 1)
+        return fail(Error::Value);
+    QString text;
+    CellValue error;
+    if (!textArg(calc, args, 0, ctx, text, error))
+        return result(error);
+    switch (What) {
+    case 0:
+        return number(double(text.size()));
+    case 1: {
+        QString out;
+        for (const QStringView word :
+             QStringView(text).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (!out.isEmpty())
+                out += QLatin1Char(' ');
+            out += word;
+        }
+        return result(CellValue::text(out));
+    }
+    case 2:
+        return result(CellValue::text(text.toUpper()));
+    default:
+        return result(CellValue::text(text.toLower()));
+    }
+}
+
+Operand fnValue(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 1)
+        return fail(Error::Value);
+    const CellValue v = calc.scalar(*args[0], ctx);
+    if (v.isError() || v.isNumber())
+        return result(v);
+    if (v.isBoolean())
+        return fail(Error::Value);
+    return result(Calculator::toNumber(CellValue::text(Calculator::toText(v))));
+}
+
+Operand fnText(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 2)
+        return fail(Error::Value);
+    CellValue v = calc.scalar(*args[0], ctx);
+    if (v.isError())
+        return result(v);
+    QString format;
+    CellValue error;
+    if (!textArg(calc, args, 1, ctx, format, error))
+        return result(error);
+    if (v.isText()) {
+        const CellValue n = Calculator::toNumber(v);
+        if (!n.isError())
+            v = n;
+    } else if (v.isEmpty()) {
+        v = CellValue::number(0);
+    }
+    return result(CellValue::text(calc.book().formatValue(v, format)));
+}
+
+// The value at position i (from 0) of a one-row or one-column area.
+CellValue lineValue(Calculator& calc, const SheetArea& area, bool vertical, int i)
+{
+    return vertical ? calc.cellValue(area.sheet, area.range.r1 + i, area.range.c1)
+                    : calc.cellValue(area.sheet, area.range.r1, area.range.c1 + i);
+}
+
+bool wildcardMatch(const QString& pattern, const QString& text)
+{
+    QString regex;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == QLatin1Char('~') && i + 1 < pattern.size()) {
+            regex += QRegularExpression::escape(QString(pattern[++i]));
+        } else if (c == QLatin1Char('*')) {
+            regex += QLatin1String(".*");
+        } else if (c == QLatin1Char('?')) {
+            regex += QLatin1Char('.');
+        } else {
+            regex += QRegularExpression::escape(QString(c));
+        }
+    }
+    const QRegularExpression re(QRegularExpression::anchoredPattern(regex),
+                                QRegularExpression::CaseInsensitiveOption |
+                                    QRegularExpression::DotMatchesEverythingOption);
+    return re.match(text).hasMatch();
+}
+
+// Position (from 0) of the lookup value in a line of cells, -1 when absent.
+// Type 0 looks for an equal value (texts may hold * and ? wildcards); 1 for
+// the last value not above it in an ascending line; -1 for the last value
+// not below it in a descending line.
+int findInLine(Calculator& calc, const SheetArea& area, bool vertical, int length,
+               const CellValue& lookup, int type)
+{
+    const bool wildcards = type == 0 && lookup.isText() &&
+                           (lookup.textValue().contains(QLatin1Char('*')) ||
+                            lookup.textValue().contains(QLatin1Char('?')));
+    int found = -1;
+    for (int i = 0; i < length; ++i) {
+        const CellValue v = lineValue(calc, area, vertical, i);
+        if (v.isEmpty() || v.isError())
+            continue;
+        const bool sameKind = (v.isNumber() && lookup.isNumber()) ||
+                              (v.isText() && lookup.isText()) ||
+                              (v.isBoolean() && lookup.isBoolean());
+        if (!sameKind)
+            continue;
+        if (type == 0) {
+            if (wildcards ? wildcardMatch(lookup.textValue(), v.textValue())
+                          : Calculator::compare(v, lookup) == 0)
+                return i;
+            continue;
+        }
+        const int c = Calculator::compare(v, lookup);
+        if ((type > 0 && c <= 0) || (type < 0 && c >= 0))
+            found = i;
+        else
+            break;
+    }
+    return found;
+}
+
+// The length of an area's line, whole rows and columns bounded by the used
+// part of the sheet.
+int lineLength(Calculator& calc, const SheetArea& area, bool vertical)
+{
+    const CellRange& r = area.range;
+    return vertical ? std::min(r.r2, std::max(r.r1, calc.lastRow(area.sheet))) - r.r1 + 1
+                    : std::min(r.c2, std::max(r.c1, calc.lastCol(area.sheet))) - r.c1 + 1;
+}
+
+bool singleArea(const Operand& op, CellValue& error)
+{
+    if (op.isReference() && op.areas.size() == 1)
+        return true;
+    error = op.value.isError() ? op.value : CellValue::error(Error::NA);
+    return false;
+}
+
+Operand fnMatch(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() < 2 || args.size() > 3)
+        return fail(Error::Value);
+    const CellValue lookup = calc.scalar(*args[0], ctx);
+    if (lookup.isError())
+        return result(lookup);
+    const Operand where = calc.evaluate(*args[1], ctx);
+    CellValue error;
+    double type = 1;
+    if (!singleArea(where, error) || !integerArg(calc, args, 2, ctx, 1, type, error))
+        return result(error);
+    const SheetArea& area = where.areas.front();
+    if (area.range.rows() > 1 && area.range.cols() > 1)
+        return fail(Error::NA);
+    const bool vertical = area.range.cols() == 1;
+    const int at = findInLine(calc, area, vertical, lineLength(calc, area, vertical),
+                              lookup.isEmpty() ? CellValue::number(0) : lookup,
+                              type > 0   ? 1
+                              : type < 0 ? -1
+                                         : 0);
+    return at < 0 ? fail(Error::NA) : number(at + 1);
+}
+
+Operand fnVLookup(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() < 3 || args.size() > 4)
+        return fail(Error::Value);
+    const CellValue lookup = calc.scalar(*args[0], ctx);
+    if (lookup.isError())
+        return result(lookup);
+    const Operand table = calc.evaluate(*args[1], ctx);
+    CellValue error;
+    double column = 0;
+    if (!singleArea(table, error) || !integerArg(calc, args, 2, ctx, 0, column, error))
+        return result(error);
+    bool approximate = true;
+    if (!isMissing(args, 3)) {
+        const CellValue b = Calculator::toBoolean(calc.scalar(*args[3], ctx));
+        if (b.isError())
+            return result(b);
+        approximate = b.booleanValue();
+    }
+    const SheetArea& area = table.areas.front();
+    if (column < 1)
+        return fail(Error::Value);
+    if (column > area.range.cols())
+        return fail(Error::Ref);
+    SheetArea first = area;
+    first.range.c2 = first.range.c1;
+    const int at =
+        findInLine(calc, first, true, lineLength(calc, first, true),
+                   lookup.isEmpty() ? CellValue::number(0) : lookup, approximate ? 1 : 0);
+    if (at < 0)
+        return fail(Error::NA);
+    return result(calc.cellValue(area.sheet, area.range.r1 + at, area.range.c1 + int(column) - 1));
+}
+
+Operand fnIndex(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.empty() || args.size() > 4)
+        return fail(Error::Value);
+    const Operand op = calc.evaluate(*args[0], ctx);
+    if (!op.isReference())
+        return op.value.isError() ? result(op.value) : fail(Error::Value);
+    double row = 0;
+    double col = 0;
+    double areaNumber = 1;
+    CellValue error;
+    if (!integerArg(calc, args, 1, ctx, 0, row, error) ||
+        !integerArg(calc, args, 2, ctx, 0, col, error) ||
+        !integerArg(calc, args, 3, ctx, 1, areaNumber, error))
+        return result(error);
+    if (areaNumber < 1 || areaNumber > double(op.areas.size()))
+        return fail(Error::Ref);
+    SheetArea area = op.areas[std::size_t(areaNumber) - 1];
+    CellRange& r = area.range;
+    if (isMissing(args, 2) && r.rows() == 1 && r.cols() > 1) {
+        col = row;
+        row = 0;
+    }
+    if (row < 0 || col < 0)
+        return fail(Error::Value);
+    if (row > r.rows() || col > r.cols())
+        return fail(Error::Ref);
+    if (row > 0)
+        r.r1 = r.r2 = r.r1 + int(row) - 1;
+    if (col > 0)
+        r.c1 = r.c2 = r.c1 + int(col) - 1;
+    return Operand{CellValue(), {area}};
+}
+
+Operand fnSumIf(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() < 2 || args.size() > 3)
+        return fail(Error::Value);
+    const Operand range = calc.evaluate(*args[0], ctx);
+    CellValue error;
+    if (!singleArea(range, error))
+        return result(error.isError() && error.errorValue() == Error::NA
+                          ? CellValue::error(Error::Value)
+                          : error);
+    const CellValue criterion = calc.scalar(*args[1], ctx);
+    if (criterion.isError())
+        return result(criterion);
+    SheetArea sumArea = range.areas.front();
+    if (!isMissing(args, 2)) {
+        const Operand sums = calc.evaluate(*args[2], ctx);
+        if (!singleArea(sums, error))
+            return fail(Error::Value);
+        const CellRange& s = sums.areas.front().range;
+        sumArea = SheetArea{sums.areas.front().sheet,
+                            CellRange{s.r1, s.c1, s.r1 + range.areas.front().range.rows() - 1,
+                                      s.c1 + range.areas.front().range.cols() - 1}};
+    }
+    // The criterion: an operator at the start of a text, else equality.
+    QString text = Calculator::toText(criterion);
+    char op = '=';
+    for (const char* prefix : {"<=", ">=", "<>", "<", ">", "="}) {
+        if (criterion.isText() && text.startsWith(QLatin1String(prefix))) {
+            const QString p = QLatin1String(prefix);
+            op = p == QLatin1String("<=")   ? 'l'
+                 : p == QLatin1String(">=") ? 'g'
+                 : p == QLatin1String("<>") ? 'n'
+                                            : char(p[0].unicode());
+            text = text.mid(p.size());
+            break;
+        }
+    }
+    CellValue target = criterion.isText() ? CellValue::text(text) : criterion;
+    if (target.isText() && !Calculator::toNumber(target).isError() && !text.isEmpty())
+        target = Calculator::toNumber(target);
+    Sum sum;
+    const CellRange& r = range.areas.front().range;
+    const int sheet = range.areas.front().sheet;
+    calc.forEachValue(range.areas.front(), [&](int row, int col, const CellValue& v) {
+        const bool comparable = (v.isNumber() == target.isNumber()) || op == 'n';
+        const int c = comparable ? Calculator::compare(v, target) : 1;
+        const bool hit = op == '='   ? comparable && c == 0
+                         : op == 'n' ? !comparable || c != 0
+                         : op == '<' ? comparable && c < 0
+                         : op == '>' ? comparable && c > 0
+                         : op == 'l' ? comparable && c <= 0
+                                     : comparable && c >= 0;
+        if (!hit)
+            return;
+        const CellValue s = calc.cellValue(sumArea.sheet, sumArea.range.r1 + (row - r.r1),
+                                           sumArea.range.c1 + (col - r.c1));
+        if (s.isNumber())
+            sum.add(s.toNumber());
+    });
+    Q_UNUSED(sheet);
+    return number(sum.value());
+}
+
+const QHash<QString, FormulaFunction>& functions()
+{
+    static const QHash<QString, FormulaFunction> table{
+        {QStringLiteral("SUM"), fnSum},
+        {QStringLiteral("AVERAGE"), fnAverage},
+        {QStringLiteral("MIN"), fnMinMax<false>},
+        {QStringLiteral("MAX"), fnMinMax<true>},
+        {QStringLiteral("COUNT"), fnCount},
+        {QStringLiteral("COUNTA"), fnCountA},
+        {QStringLiteral("SUMIF"), fnSumIf},
+        {QStringLiteral("AND"), fnAndOr<true>},
+        {QStringLiteral("OR"), fnAndOr<false>},
+        {QStringLiteral("NOT"), fnNot},
+        {QStringLiteral("TRUE"), fnTrue},
+        {QStringLiteral("FALSE"), fnFalse},
+        {QStringLiteral("NA"), fnNa},
+        {QStringLiteral("IF"), fnIf},
+        {QStringLiteral("IFERROR"), fnIfError},
+        {QStringLiteral("ROW"), fnRowColumn<0>},
+        {QStringLiteral("COLUMN"), fnRowColumn<1>},
+        {QStringLiteral("ISBLANK"), fnIsBlank},
+        {QStringLiteral("ISERROR"), fnIsType<0>},
+        {QStringLiteral("ISNA"), fnIsType<1>},
+        {QStringLiteral("ISNUMBER"), fnIsType<2>},
+        {QStringLiteral("ISTEXT"), fnIsType<3>},
+        {QStringLiteral("ROUND"), fnRound<0>},
+        {QStringLiteral("ROUNDUP"), fnRound<1>},
+        {QStringLiteral("ROUNDDOWN"), fnRound<-1>},
+        {QStringLiteral("ABS"), fnAbs},
+        {QStringLiteral("INT"), fnInt},
+        {QStringLiteral("MOD"), fnMod},
+        {QStringLiteral("CONCATENATE"), fnConcatenate},
+        {QStringLiteral("LEFT"), fnLeftRight<0>},
+        {QStringLiteral("RIGHT"), fnLeftRight<1>},
+        {QStringLiteral("MID"), fnMid},
+        {QStringLiteral("LEN"), fnText1<0>},
+        {QStringLiteral("TRIM"), fnText1<1>},
+        {QStringLiteral("UPPER"), fnText1<2>},
+        {QStringLiteral("LOWER"), fnText1<3>},
+        {QStringLiteral("VALUE"), fnValue},
+        {QStringLiteral("TEXT"), fnText},
+        {QStringLiteral("INDEX"), fnIndex},
+        {QStringLiteral("MATCH"), fnMatch},
+        {QStringLiteral("VLOOKUP"), fnVLookup},
+    };
+    return table;
+}
+
+} // namespace
+
+FormulaFunction findFormulaFunction(const QString& name)
+{
+    return functions().value(name, nullptr);
+}
+
+} // namespace wexo::sheet

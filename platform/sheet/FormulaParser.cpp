@@ -1,0 +1,524 @@
+#include "FormulaParser.h"
+
+#include "A1Reference.h"
+#include "CellRange.h"
+#include "SheetError.h"
+
+namespace wexo::sheet {
+
+namespace {
+
+using Kind = FormulaNode::Kind;
+
+std::shared_ptr<FormulaNode> makeNode(Kind kind)
+{
+    auto node = std::make_shared<FormulaNode>();
+    node->kind = kind;
+    return node;
+}
+
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('\\');
+}
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') ||
+           c == QLatin1Char('\\') || c == QLatin1Char('?');
+}
+
+// One corner of a reference: "$"? column letters "$"? row digits, either of
+// the two parts possibly missing (whole rows, whole columns).
+struct Corner
+{
+    int row = 0;
+    int col = 0;
+    bool absRow = false;
+    bool absCol = false;
+};
+
+class Parser
+{
+public:
+    Parser(const QString& text, const FormulaParser::SheetLookup& sheets)
+        : m_text(text), m_sheets(sheets)
+    {}
+
+    FormulaNodePtr parseAll(bool allowUnion)
+    {
+        FormulaNodePtr node = expression();
+        if (allowUnion && peek() == QLatin1Char(',')) {
+            auto un = makeNode(Kind::Union);
+            un->children.push_back(node);
+            while (accept(QLatin1Char(',')))
+                un->children.push_back(expression());
+            node = un;
+        }
+        skipSpace();
+        if (m_pos != m_text.size())
+            fail();
+        return node;
+    }
+
+private:
+    [[noreturn]] void fail() const
+    {
+        throw SheetError(
+            SheetError::BadFormula,
+            QStringLiteral("Formula error at position %1: %2").arg(m_pos + 1).arg(m_text));
+    }
+
+    void skipSpace()
+    {
+        while (m_pos < m_text.size() && m_text[m_pos].isSpace())
+            ++m_pos;
+    }
+
+    QChar peek()
+    {
+        skipSpace();
+        return m_pos < m_text.size() ? m_text[m_pos] : QChar();
+    }
+
+    QChar peekAt(qsizetype offset) const
+    {
+        return m_pos + offset < m_text.size() ? m_text[m_pos + offset] : QChar();
+    }
+
+    bool accept(QChar c)
+    {
+        if (peek() != c)
+            return false;
+        ++m_pos;
+        return true;
+    }
+
+    FormulaNodePtr binary(char op, FormulaNodePtr left, FormulaNodePtr right)
+    {
+        auto node = makeNode(Kind::Binary);
+        node->op = op;
+        node->children = {std::move(left), std::move(right)};
+        return node;
+    }
+
+    FormulaNodePtr expression()
+    {
+        FormulaNodePtr left = concatenation();
+        for (;;) {
+            const QChar c = peek();
+            char op = 0;
+            if (c == QLatin1Char('=')) {
+                op = '=';
+                m_pos += 1;
+            } else if (c == QLatin1Char('<') && peekAt(1) == QLatin1Char('=')) {
+                op = 'l';
+                m_pos += 2;
+            } else if (c == QLatin1Char('>') && peekAt(1) == QLatin1Char('=')) {
+                op = 'g';
+                m_pos += 2;
+            } else if (c == QLatin1Char('<') && peekAt(1) == QLatin1Char('>')) {
+                op = 'n';
+                m_pos += 2;
+            } else if (c == QLatin1Char('<') || c == QLatin1Char('>')) {
+                op = char(c.unicode());
+                m_pos += 1;
+            } else {
+                return left;
+            }
+            left = binary(op, left, concatenation());
+        }
+    }
+
+    FormulaNodePtr concatenation()
+    {
+        FormulaNodePtr left = additive();
+        while (accept(QLatin1Char('&')))
+            left = binary('&', left, additive());
+        return left;
+    }
+
+    FormulaNodePtr additive()
+    {
+        FormulaNodePtr left = term();
+        for (;;) {
+            const QChar c = peek();
+            if (c != QLatin1Char('+') && c != QLatin1Char('-'))
+                return left;
+            ++m_pos;
+            left = binary(char(c.unicode()), left, term());
+        }
+    }
+
+    FormulaNodePtr term()
+    {
+        FormulaNodePtr left = power();
+        for (;;) {
+            const QChar c = peek();
+            if (c != QLatin1Char('*') && c != QLatin1Char('/'))
+                return left;
+            ++m_pos;
+            left = binary(char(c.unicode()), left, power());
+        }
+    }
+
+    FormulaNodePtr power()
+    {
+        FormulaNodePtr left = postfix();
+        while (accept(QLatin1Char('^')))
+            left = binary('^', left, postfix());
+        return left;
+    }
+
+    FormulaNodePtr postfix()
+    {
+        FormulaNodePtr node = unary();
+        while (accept(QLatin1Char('%'))) {
+            auto p = makeNode(Kind::Percent);
+            p->children.push_back(node);
+            node = p;
+        }
+        return node;
+    }
+
+    FormulaNodePtr unary()
+    {
+        const QChar c = peek();
+        if (c == QLatin1Char('-') || c == QLatin1Char('+')) {
+            ++m_pos;
+            auto node = makeNode(Kind::Unary);
+            node->op = char(c.unicode());
+            node->children.push_back(unary());
+            return node;
+        }
+        return primary();
+    }
+
+    FormulaNodePtr primary()
+    {
+        const QChar c = peek();
+        if (c.isNull())
+            fail();
+        if (c == QLatin1Char('('))
+            return parenthesis();
+        if (c == QLatin1Char('"'))
+            return stringLiteral();
+        if (c == QLatin1Char('#'))
+            return errorLiteral();
+        if (FormulaNodePtr ref = reference())
+            return ref;
+        if (c.isDigit() || c == QLatin1Char('.'))
+            return numberLiteral();
+        if (isNameStart(c))
+            return nameOrFunction();
+        fail();
+    }
+
+    FormulaNodePtr parenthesis()
+    {
+        ++m_pos;
+        FormulaNodePtr inner = expression();
+        if (peek() == QLatin1Char(',')) {
+            auto un = makeNode(Kind::Union);
+            un->children.push_back(inner);
+            while (accept(QLatin1Char(',')))
+                un->children.push_back(expression());
+            inner = un;
+        }
+        if (!accept(QLatin1Char(')')))
+            fail();
+        auto node = makeNode(Kind::Paren);
+        node->children.push_back(inner);
+        return node;
+    }
+
+    FormulaNodePtr stringLiteral()
+    {
+        ++m_pos;
+        QString value;
+        for (;;) {
+            if (m_pos >= m_text.size())
+                fail();
+            const QChar ch = m_text[m_pos++];
+            if (ch == QLatin1Char('"')) {
+                if (m_pos < m_text.size() && m_text[m_pos] == QLatin1Char('"')) {
+                    value += ch;
+                    ++m_pos;
+                    continue;
+                }
+                break;
+            }
+            value += ch;
+        }
+        auto node = makeNode(Kind::Text);
+        node->text = value;
+        return node;
+    }
+
+    FormulaNodePtr errorLiteral()
+    {
+        for (const char* name :
+             {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A", "#CIRC!"}) {
+            const QLatin1String text(name);
+            if (QStringView(m_text).mid(m_pos, text.size()).compare(text, Qt::CaseInsensitive) ==
+                0) {
+                m_pos += text.size();
+                auto node = makeNode(Kind::Error);
+                CellValue::errorFromText(text, node->error);
+                return node;
+            }
+        }
+        fail();
+    }
+
+    FormulaNodePtr numberLiteral()
+    {
+        const qsizetype start = m_pos;
+        while (m_pos < m_text.size() && m_text[m_pos].isDigit())
+            ++m_pos;
+        if (m_pos < m_text.size() && m_text[m_pos] == QLatin1Char('.')) {
+            ++m_pos;
+            while (m_pos < m_text.size() && m_text[m_pos].isDigit())
+                ++m_pos;
+        }
+        if (m_pos < m_text.size() &&
+            (m_text[m_pos] == QLatin1Char('e') || m_text[m_pos] == QLatin1Char('E'))) {
+            qsizetype p = m_pos + 1;
+            if (p < m_text.size() &&
+                (m_text[p] == QLatin1Char('+') || m_text[p] == QLatin1Char('-')))
+                ++p;
+            if (p < m_text.size() && m_text[p].isDigit()) {
+                while (p < m_text.size() && m_text[p].isDigit())
+                    ++p;
+                m_pos = p;
+            }
+        }
+        bool ok = false;
+        const double value = m_text.mid(start, m_pos - start).toDouble(&ok);
+        if (!ok)
+            fail();
+        auto node = makeNode(Kind::Number);
+        node->number = value;
+        return node;
+    }
+
+    FormulaNodePtr nameOrFunction()
+    {
+        const qsizetype start = m_pos;
+        while (m_pos < m_text.size() && isNameChar(m_text[m_pos]))
+            ++m_pos;
+        QString name = m_text.mid(start, m_pos - start);
+        if (peek() == QLatin1Char('(')) {
+            ++m_pos;
+            auto node = makeNode(Kind::Function);
+            name = name.toUpper();
+            if (name.startsWith(QLatin1String("_XLFN.")))
+                name = name.mid(6);
+            node->text = name;
+            if (!accept(QLatin1Char(')'))) {
+                for (;;) {
+                    const QChar c = peek();
+                    if (c == QLatin1Char(',') || c == QLatin1Char(')'))
+                        node->children.push_back(makeNode(Kind::Missing));
+                    else
+                        node->children.push_back(expression());
+                    if (accept(QLatin1Char(',')))
+                        continue;
+                    if (accept(QLatin1Char(')')))
+                        break;
+                    fail();
+                }
+            }
+            return node;
+        }
+        if (name.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) {
+            auto node = makeNode(Kind::Boolean);
+            node->number = name.size() == 4 ? 1 : 0;
+            return node;
+        }
+        auto node = makeNode(Kind::Name);
+        node->text = name;
+        return node;
+    }
+
+    // A sheet prefix ("Sheet1!" or "'My sheet'!") at the current position.
+    bool sheetPrefix(qsizetype& pos, QString& sheet) const
+    {
+        qsizetype p = pos;
+        if (p < m_text.size() && m_text[p] == QLatin1Char('\'')) {
+            ++p;
+            QString name;
+            for (;;) {
+                if (p >= m_text.size())
+                    return false;
+                const QChar ch = m_text[p++];
+                if (ch == QLatin1Char('\'')) {
+                    if (p < m_text.size() && m_text[p] == QLatin1Char('\'')) {
+                        name += ch;
+                        ++p;
+                        continue;
+                    }
+                    break;
+                }
+                name += ch;
+            }
+            if (p >= m_text.size() || m_text[p] != QLatin1Char('!'))
+                return false;
+            sheet = name;
+            pos = p + 1;
+            return true;
+        }
+        const qsizetype start = p;
+        while (p < m_text.size() && (isNameChar(m_text[p]) && m_text[p] != QLatin1Char('?')))
+            ++p;
+        if (p == start || p >= m_text.size() || m_text[p] != QLatin1Char('!'))
+            return false;
+        sheet = m_text.mid(start, p - start);
+        pos = p + 1;
+        return true;
+    }
+
+    bool corner(qsizetype& pos, Corner& corner) const
+    {
+        qsizetype p = pos;
+        Corner c;
+        if (p < m_text.size() && m_text[p] == QLatin1Char('$')) {
+            c.absCol = true;
+            ++p;
+        }
+        const qsizetype letters = p;
+        while (p < m_text.size() && m_text[p].unicode() < 128 && m_text[p].isLetter())
+            ++p;
+        if (p > letters) {
+            c.col = A1Reference::columnNumber(m_text.mid(letters, p - letters));
+            if (c.col == 0)
+                return false;
+        } else {
+            c.absRow = c.absCol;
+            c.absCol = false;
+        }
+        if (p < m_text.size() && m_text[p] == QLatin1Char('$')) {
+            if (p == letters && c.absRow)
+                return false;
+            c.absRow = true;
+            ++p;
+        }
+        const qsizetype digits = p;
+        while (p < m_text.size() && m_text[p].isDigit())
+            ++p;
+        if (p > digits) {
+            const qlonglong row = m_text.mid(digits, p - digits).toLongLong();
+            if (row < 1 || row > MaxRow)
+                return false;
+            c.row = int(row);
+        } else if (c.absRow && c.col) {
+            return false;
+        }
+        if (c.row == 0 && c.col == 0)
+            return false;
+        corner = c;
+        pos = p;
+        return true;
+    }
+
+    bool endsWord(qsizetype pos) const
+    {
+        if (pos >= m_text.size())
+            return true;
+        const QChar c = m_text[pos];
+        return !isNameChar(c) && c != QLatin1Char('(') && c != QLatin1Char('!') &&
+               c != QLatin1Char('$');
+    }
+
+    // A reference at the current position, or null (the position unchanged)
+    // when the text there is no reference.
+    FormulaNodePtr reference()
+    {
+        skipSpace();
+        qsizetype p = m_pos;
+        QString sheetName;
+        const bool hasSheet = sheetPrefix(p, sheetName);
+        Corner first;
+        if (!corner(p, first))
+            return nullptr;
+        Corner second = first;
+        bool isArea = false;
+        if (p < m_text.size() && m_text[p] == QLatin1Char(':')) {
+            qsizetype q = p + 1;
+            Corner c;
+            if (corner(q, c)) {
+                second = c;
+                p = q;
+                isArea = true;
+            }
+        }
+        if (!endsWord(p))
+            return nullptr;
+        const bool wholeCols = isArea && !first.row && !second.row;
+        const bool wholeRows = isArea && !first.col && !second.col;
+        const bool cells = first.row && first.col && second.row && second.col;
+        if (!cells && !wholeCols && !wholeRows)
+            return nullptr;
+
+        auto node = makeNode(Kind::Reference);
+        FormulaRef& ref = node->ref;
+        if (hasSheet) {
+            ref.sheet = m_sheets ? m_sheets(sheetName) : 0;
+            if (ref.sheet == 0) {
+                ref.invalid = true;
+                ref.unknownSheet = sheetName;
+            }
+        }
+        ref.isArea = isArea;
+        ref.wholeCols = wholeCols;
+        ref.wholeRows = wholeRows;
+        const bool rowsSwapped = second.row && first.row > second.row;
+        const bool colsSwapped = second.col && first.col > second.col;
+        const Corner& top = rowsSwapped ? second : first;
+        const Corner& bottom = rowsSwapped ? first : second;
+        const Corner& left = colsSwapped ? second : first;
+        const Corner& right = colsSwapped ? first : second;
+        ref.r1 = wholeCols ? 1 : top.row;
+        ref.r2 = wholeCols ? MaxRow : bottom.row;
+        ref.absR1 = top.absRow;
+        ref.absR2 = bottom.absRow;
+        ref.c1 = wholeRows ? 1 : left.col;
+        ref.c2 = wholeRows ? MaxCol : right.col;
+        ref.absC1 = left.absCol;
+        ref.absC2 = right.absCol;
+        m_pos = p;
+        return node;
+    }
+
+    const QString& m_text;
+    const FormulaParser::SheetLookup& m_sheets;
+    qsizetype m_pos = 0;
+};
+
+} // namespace
+
+FormulaNodePtr FormulaParser::parse(const QString& text, const SheetLookup& sheets, bool allowUnion)
+{
+    QString body = text;
+    if (body.startsWith(QLatin1Char('=')))
+        body = body.mid(1);
+    if (body.trimmed().isEmpty())
+        throw SheetError(SheetError::BadFormula, QStringLiteral("Empty formula"));
+    Parser parser(body, sheets);
+    return parser.parseAll(allowUnion);
+}
+
+bool FormulaParser::sheetNeedsQuotes(const QString& name)
+{
+    if (name.isEmpty() || !isNameStart(name[0]))
+        return true;
+    for (const QChar c : name) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('.'))
+            return true;
+    }
+    // A name that reads as a cell reference ("AB12") needs quotes too.
+    return A1Reference::parseArea(name).has_value();
+}
+
+} // namespace wexo::sheet

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "FormulaNode.h"
+
+#include <QString>
+#include <functional>
+
+namespace wexo::sheet {
+
+// Parses formula text (without the leading "=") into a tree, with the
+// operator precedence of spreadsheets: reference operators, then negation,
+// percent, "^" (left to right, so -2^2 is 4), "*" "/", "+" "-", "&", and the
+// comparisons last.
+class FormulaParser
+{
+public:
+    // Sheet number for a sheet name, 0 when the book has no such sheet.
+    using SheetLookup = std::function<int(const QString&)>;
+
+    // Throws SheetError BadFormula. With allowUnion, areas may be joined by
+    // "," at the top level, as the definitions of defined names are.
+    static FormulaNodePtr parse(const QString& text, const SheetLookup& sheets, bool allowUnion);
+
+    // Whether a sheet name must be written in single quotes.
+    static bool sheetNeedsQuotes(const QString& name);
+};
+
+} // namespace wexo::sheet

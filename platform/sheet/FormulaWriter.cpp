@@ -1,0 +1,119 @@
+#include "FormulaWriter.h"
+
+#include "A1Reference.h"
+#include "FormulaParser.h"
+#include "NumberFormat.h"
+
+namespace wexo::sheet {
+
+namespace {
+
+QString corner(int row, int col, bool absRow, bool absCol)
+{
+    QString text;
+    if (col) {
+        if (absCol)
+            text += QLatin1Char('$');
+        text += A1Reference::columnName(col);
+    }
+    if (row) {
+        if (absRow)
+            text += QLatin1Char('$');
+        text += QString::number(row);
+    }
+    return text;
+}
+
+QString quotedSheet(const QString& name)
+{
+    if (!FormulaParser::sheetNeedsQuotes(name))
+        return name;
+    QString escaped = name;
+    escaped.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
+QString operatorText(char op)
+{
+    switch (op) {
+    case 'l':
+        return QStringLiteral("<=");
+    case 'g':
+        return QStringLiteral(">=");
+    case 'n':
+        return QStringLiteral("<>");
+    default:
+        return QString(QLatin1Char(op));
+    }
+}
+
+} // namespace
+
+QString FormulaWriter::number(double value)
+{
+    return NumberFormat::formatGeneral(value);
+}
+
+QString FormulaWriter::reference(const FormulaRef& ref, const SheetName& sheetName)
+{
+    QString prefix;
+    if (!ref.unknownSheet.isEmpty())
+        prefix = quotedSheet(ref.unknownSheet) + QLatin1Char('!');
+    else if (ref.sheet > 0)
+        prefix = quotedSheet(sheetName(ref.sheet)) + QLatin1Char('!');
+    if (ref.invalid && ref.unknownSheet.isEmpty())
+        return prefix + QStringLiteral("#REF!");
+    const int r1 = ref.wholeCols ? 0 : ref.r1;
+    const int r2 = ref.wholeCols ? 0 : ref.r2;
+    const int c1 = ref.wholeRows ? 0 : ref.c1;
+    const int c2 = ref.wholeRows ? 0 : ref.c2;
+    QString text = prefix + corner(r1, c1, ref.absR1, ref.absC1);
+    if (ref.isArea)
+        text += QLatin1Char(':') + corner(r2, c2, ref.absR2, ref.absC2);
+    return text;
+}
+
+QString FormulaWriter::write(const FormulaNode& node, const SheetName& sheetName)
+{
+    using Kind = FormulaNode::Kind;
+    switch (node.kind) {
+    case Kind::Number:
+        return number(node.number);
+    case Kind::Text: {
+        QString escaped = node.text;
+        escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        return QLatin1Char('"') + escaped + QLatin1Char('"');
+    }
+    case Kind::Boolean:
+        return node.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case Kind::Error:
+        return CellValue::errorText(node.error);
+    case Kind::Reference:
+        return reference(node.ref, sheetName);
+    case Kind::Name:
+        return node.text;
+    case Kind::Function:
+    case Kind::Union: {
+        QStringList parts;
+        for (const FormulaNodePtr& child : node.children)
+            parts << write(*child, sheetName);
+        const QString list = parts.join(QLatin1Char(','));
+        return node.kind == Kind::Union ? list
+                                        : node.text + QLatin1Char('(') + list + QLatin1Char(')');
+    }
+    case Kind::Unary:
+        return QLatin1Char(node.op) + write(*node.children[0], sheetName);
+    case Kind::Percent:
+        return write(*node.children[0], sheetName) + QLatin1Char('%');
+    case Kind::Binary:
+        return write(*node.children[0], sheetName) + operatorText(node.op) +
+               write(*node.children[1], sheetName);
+    case Kind::Paren:
+        return QLatin1Char('(') + write(*node.children[0], sheetName) + QLatin1Char(')');
+    case Kind::Missing:
+        return QString();
+    }
+    return QString();
+}
+
+} // namespace wexo::sheet

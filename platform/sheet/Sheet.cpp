@@ -1,0 +1,529 @@
+#include "Sheet.h"
+
+#include "A1Reference.h"
+#include "Book.h"
+#include "Calculator.h"
+#include "FormulaTransform.h"
+#include "FormulaWriter.h"
+#include "NumberFormat.h"
+#include "SheetError.h"
+
+namespace wexo::sheet {
+
+namespace {
+
+// Typed text that reads as a number. Leading zeros ("0100") keep the text as
+// text: such entries are codes, and turning them into numbers would change
+// what the cell shows and saves.
+std::optional<double> typedNumber(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    qsizetype firstDigit = 0;
+    while (firstDigit < trimmed.size() && !trimmed[firstDigit].isDigit())
+        ++firstDigit;
+    if (firstDigit + 1 < trimmed.size() && trimmed[firstDigit] == QLatin1Char('0') &&
+        trimmed[firstDigit + 1].isDigit())
+        return std::nullopt;
+    const auto parsed = NumberFormat::parseShownText(trimmed);
+    if (!parsed)
+        return std::nullopt;
+    return parsed->toDouble();
+}
+
+void checkHeaderLength(const QString& text)
+{
+    if (text.size() > PrintSettings::MaxHeaderLength)
+        throw SheetError(SheetError::BadArgument,
+                         QStringLiteral("Header or footer longer than %1 characters")
+                             .arg(PrintSettings::MaxHeaderLength));
+}
+
+template <class Map> Map shifted(const Map& map, int at, int count, int limit)
+{
+    Map out;
+    for (const auto& entry : map) {
+        const int key = entry.first >= at ? entry.first + count : entry.first;
+        if (key <= limit)
+            out.emplace(key, entry.second);
+    }
+    return out;
+}
+
+std::set<int> shifted(const std::set<int>& set, int at, int count, int limit)
+{
+    std::set<int> out;
+    for (const int key : set) {
+        const int moved = key >= at ? key + count : key;
+        if (moved <= limit)
+            out.insert(moved);
+    }
+    return out;
+}
+
+} // namespace
+
+Sheet::Sheet(Book& book, const QString& name) : m_book(book), m_name(name) {}
+
+int Sheet::index() const
+{
+    for (int i = 1; i <= m_book.sheetCount(); ++i) {
+        if (&m_book.sheet(i) == this)
+            return i;
+    }
+    return 0;
+}
+
+void Sheet::setName(const QString& name)
+{
+    const int other = m_book.sheetIndex(name);
+    if (name.trimmed().isEmpty() || (other && other != index()))
+        throw SheetError(SheetError::BadArgument,
+                         QStringLiteral("Invalid sheet name: %1").arg(name));
+    m_name = name;
+    contentChanged();
+}
+
+void Sheet::checkPosition(int row, int col) const
+{
+    if (row < 1 || row > MaxRow || col < 1 || col > MaxCol)
+        throw SheetError(
+            SheetError::BadArgument,
+            QStringLiteral("Cell outside the sheet: row %1, column %2").arg(row).arg(col));
+}
+
+const Cell* Sheet::cell(int row, int col) const
+{
+    const auto it = m_cells.find(Key{row, col});
+    return it == m_cells.end() ? nullptr : &it->second;
+}
+
+Cell& Sheet::cellForWrite(int row, int col)
+{
+    checkPosition(row, col);
+    return cellAt(row, col);
+}
+
+Cell& Sheet::cellAt(int row, int col)
+{
+    const auto [it, inserted] = m_cells.try_emplace(Key{row, col});
+    if (inserted && m_lastColKnown)
+        m_lastCol = std::max(m_lastCol, col);
+    return it->second;
+}
+
+void Sheet::eraseCell(int row, int col)
+{
+    if (m_cells.erase(Key{row, col}))
+        m_lastColKnown = false;
+}
+
+void Sheet::contentChanged()
+{
+    m_book.touch(this);
+}
+
+void Sheet::layoutChanged()
+{
+    m_book.touchLayout(this);
+}
+
+QString Sheet::text(int row, int col) const
+{
+    const Cell* c = cell(row, col);
+    if (!c)
+        return QString();
+    if (c->m_formula)
+        return QLatin1Char('=') + m_book.write(c->m_formula);
+    return Calculator::toText(c->m_value);
+}
+
+void Sheet::setText(int row, int col, const QString& text)
+{
+    if (text.size() > 1 && text.startsWith(QLatin1Char('='))) {
+        try {
+            setFormula(row, col, text, false);
+            return;
+        } catch (const SheetError& e) {
+            if (e.number() != SheetError::BadFormula)
+                throw;
+        }
+    }
+    if (text.isEmpty()) {
+        setConstant(row, col, CellValue());
+        return;
+    }
+    const auto n = typedNumber(text);
+    setConstant(row, col, n ? CellValue::number(*n) : CellValue::text(text));
+}
+
+void Sheet::setConstant(int row, int col, const CellValue& value)
+{
+    Cell& c = cellForWrite(row, col);
+    c.m_formula.reset();
+    c.m_value = value;
+    contentChanged();
+}
+
+void Sheet::setNumber(int row, int col, double number)
+{
+    setConstant(row, col, CellValue::number(number));
+}
+
+void Sheet::setFormula(int row, int col, const QString& formula, bool checkNames)
+{
+    checkPosition(row, col);
+    FormulaNodePtr parsed = m_book.parse(formula, false);
+    if (checkNames) {
+        const int self = index();
+        std::function<void(const FormulaNode&)> check = [&](const FormulaNode& node) {
+            if (node.kind == FormulaNode::Kind::Name && m_book.findName(node.text, self) < 0 &&
+                m_book.findName(node.text, 0) < 0)
+                throw SheetError(SheetError::NameNotFound,
+                                 QStringLiteral("Name not defined: %1").arg(node.text));
+            for (const FormulaNodePtr& child : node.children)
+                check(*child);
+        };
+        check(*parsed);
+    }
+    setCellFormula(row, col, std::move(parsed));
+}
+
+void Sheet::setCellFormula(int row, int col, FormulaNodePtr formula)
+{
+    Cell& c = cellForWrite(row, col);
+    c.m_formula = std::move(formula);
+    c.m_value = CellValue();
+    c.m_generation = 0;
+    contentChanged();
+}
+
+QString Sheet::formula(int row, int col) const
+{
+    const Cell* c = cell(row, col);
+    return c && c->m_formula ? m_book.write(c->m_formula) : QString();
+}
+
+CellValue Sheet::value(int row, int col) const
+{
+    return Calculator(m_book).cellValue(index(), row, col);
+}
+
+double Sheet::number(int row, int col) const
+{
+    return value(row, col).toNumber();
+}
+
+QString Sheet::shownText(int row, int col) const
+{
+    const Cell* c = cell(row, col);
+    if (!c)
+        return QString();
+    return m_book.formatValue(value(row, col), c->m_format.numberFormat);
+}
+
+void Sheet::clearCell(int row, int col)
+{
+    eraseCell(row, col);
+    contentChanged();
+}
+
+int Sheet::lastRow() const
+{
+    return m_cells.empty() ? 0 : m_cells.rbegin()->first.row;
+}
+
+int Sheet::lastCol() const
+{
+    if (!m_lastColKnown) {
+        m_lastCol = 0;
+        for (const auto& entry : m_cells)
+            m_lastCol = std::max(m_lastCol, entry.first.col);
+        m_lastColKnown = true;
+    }
+    return m_lastCol;
+}
+
+CellFormat Sheet::format(int row, int col) const
+{
+    const Cell* c = cell(row, col);
+    return c ? c->m_format : CellFormat();
+}
+
+void Sheet::setFormat(int row, int col, const CellFormat& format)
+{
+    cellForWrite(row, col).m_format = format;
+    contentChanged();
+}
+
+void Sheet::setFormat(const CellRange& range, const CellFormat& format)
+{
+    checkPosition(range.r1, range.c1);
+    checkPosition(range.r2, range.c2);
+    for (int r = range.r1; r <= range.r2; ++r) {
+        for (int c = range.c1; c <= range.c2; ++c)
+            cellAt(r, c).m_format = format;
+    }
+    contentChanged();
+}
+
+bool Sheet::isRowHidden(int row) const
+{
+    return m_hiddenRows.count(row) > 0;
+}
+
+void Sheet::setRowHidden(int row, bool hidden)
+{
+    checkPosition(row, 1);
+    if (hidden)
+        m_hiddenRows.insert(row);
+    else
+        m_hiddenRows.erase(row);
+    layoutChanged();
+}
+
+bool Sheet::isColHidden(int col) const
+{
+    return m_hiddenCols.count(col) > 0;
+}
+
+void Sheet::setColHidden(int col, bool hidden)
+{
+    checkPosition(1, col);
+    if (hidden)
+        m_hiddenCols.insert(col);
+    else
+        m_hiddenCols.erase(col);
+    layoutChanged();
+}
+
+double Sheet::rowHeight(int row) const
+{
+    const auto it = m_rowHeights.find(row);
+    return it == m_rowHeights.end() ? m_defaultRowHeight : it->second;
+}
+
+void Sheet::setRowHeight(int row, double points)
+{
+    checkPosition(row, 1);
+    m_rowHeights[row] = std::max(0.0, points);
+    layoutChanged();
+}
+
+double Sheet::colWidth(int col) const
+{
+    const auto it = m_colWidths.find(col);
+    return it == m_colWidths.end() ? m_defaultColWidth : it->second;
+}
+
+void Sheet::setColWidth(int col, double points)
+{
+    checkPosition(1, col);
+    m_colWidths[col] = std::max(0.0, points);
+    layoutChanged();
+}
+
+void Sheet::setSelection(const QString& reference)
+{
+    setSelection(A1Reference::parseAreas(reference));
+}
+
+void Sheet::setSelection(const QList<CellRange>& areas)
+{
+    if (areas.isEmpty())
+        throw SheetError(SheetError::BadReference, QStringLiteral("Empty selection"));
+    m_selection = areas;
+    m_activeRow = areas.front().r1;
+    m_activeCol = areas.front().c1;
+    emit m_book.viewChanged();
+}
+
+CellFormat Sheet::selectionFormat() const
+{
+    return format(m_selection.front().r1, m_selection.front().c1);
+}
+
+void Sheet::applySelectionFormat(const CellFormat& format)
+{
+    for (const CellRange& area : m_selection)
+        setFormat(area, format);
+}
+
+void Sheet::setSelectionProtection(bool locked, bool hidden)
+{
+    for (const CellRange& area : m_selection) {
+        for (int r = area.r1; r <= area.r2; ++r) {
+            for (int c = area.c1; c <= area.c2; ++c) {
+                CellFormat& f = cellAt(r, c).m_format;
+                f.locked = locked;
+                f.hidden = hidden;
+            }
+        }
+    }
+    contentChanged();
+}
+
+void Sheet::setActiveCell(int row, int col)
+{
+    checkPosition(row, col);
+    m_activeRow = row;
+    m_activeCol = col;
+    m_selection = {CellRange::cell(row, col)};
+    emit m_book.viewChanged();
+}
+
+void Sheet::setProtected(bool on)
+{
+    m_protected = on;
+    layoutChanged();
+}
+
+bool Sheet::isEditable(int row, int col) const
+{
+    return !m_protected || !format(row, col).locked;
+}
+
+void Sheet::setPrintHeader(const QString& text)
+{
+    checkHeaderLength(text);
+    m_print.header = text;
+}
+
+void Sheet::setPrintFooter(const QString& text)
+{
+    checkHeaderLength(text);
+    m_print.footer = text;
+}
+
+void Sheet::addObject(const SheetObject& object)
+{
+    for (SheetObject& existing : m_objects) {
+        if (existing.name.compare(object.name, Qt::CaseInsensitive) == 0) {
+            existing = object;
+            layoutChanged();
+            return;
+        }
+    }
+    m_objects.append(object);
+    layoutChanged();
+}
+
+const SheetObject* Sheet::object(const QString& name) const
+{
+    for (const SheetObject& o : m_objects) {
+        if (o.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &o;
+    }
+    return nullptr;
+}
+
+void Sheet::setObjectShown(const QString& name, bool shown)
+{
+    for (SheetObject& o : m_objects) {
+        if (o.name.compare(name, Qt::CaseInsensitive) == 0) {
+            o.shown = shown;
+            layoutChanged();
+            return;
+        }
+    }
+    throw SheetError(SheetError::BadArgument, QStringLiteral("No object named %1").arg(name));
+}
+
+void Sheet::insertRange(int r1, int c1, int r2, int c2, int type)
+{
+    const bool rows = type == InsertRows;
+    if (!rows && type != InsertColumns)
+        throw SheetError(SheetError::BadArgument,
+                         QStringLiteral("Unsupported insert type %1").arg(type));
+    const int first = rows ? r1 : c1;
+    const int last = rows ? r2 : c2;
+    const int limit = rows ? MaxRow : MaxCol;
+    if (first < 1 || last < first || last > limit)
+        throw SheetError(SheetError::BadArgument, QStringLiteral("Invalid insert range"));
+    const int count = last - first + 1;
+    const int self = index();
+
+    for (int s = 1; s <= m_book.sheetCount(); ++s) {
+        for (auto& [key, cell] : m_book.sheet(s).m_cells) {
+            if (cell.m_formula)
+                cell.m_formula = insertIntoReferences(cell.m_formula, s, self, rows, first, count);
+        }
+    }
+    m_book.adjustNames(self, rows, first, count);
+
+    CellMap moved;
+    for (auto& [key, cell] : m_cells) {
+        Key k = key;
+        int& position = rows ? k.row : k.col;
+        if (position >= first)
+            position += count;
+        if (position <= limit)
+            moved.emplace(k, std::move(cell));
+    }
+    m_cells = std::move(moved);
+    m_lastColKnown = false;
+    if (rows) {
+        m_hiddenRows = shifted(m_hiddenRows, first, count, limit);
+        m_rowHeights = shifted(m_rowHeights, first, count, limit);
+    } else {
+        m_hiddenCols = shifted(m_hiddenCols, first, count, limit);
+        m_colWidths = shifted(m_colWidths, first, count, limit);
+    }
+    for (SheetObject& o : m_objects) {
+        int& from = rows ? o.anchor.r1 : o.anchor.c1;
+        int& to = rows ? o.anchor.r2 : o.anchor.c2;
+        if (to >= first)
+            to = std::min(to + count, limit);
+        if (from >= first)
+            from = std::min(from + count, limit);
+    }
+    contentChanged();
+    layoutChanged();
+}
+
+void Sheet::copyRange(int r1, int c1, int r2, int c2, const Sheet& source, int sr1, int sc1,
+                      int sr2, int sc2)
+{
+    checkPosition(r1, c1);
+    checkPosition(r2, c2);
+    source.checkPosition(sr1, sc1);
+    source.checkPosition(sr2, sc2);
+    if (r2 < r1 || c2 < c1 || sr2 < sr1 || sc2 < sc1)
+        throw SheetError(SheetError::BadArgument, QStringLiteral("Invalid copy range"));
+    const int height = sr2 - sr1 + 1;
+    const int width = sc2 - sc1 + 1;
+
+    // Take the source first: it may overlap the destination.
+    std::vector<std::optional<Cell>> block(std::size_t(height) * std::size_t(width));
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c) {
+            if (const Cell* from = source.cell(sr1 + r, sc1 + c))
+                block[std::size_t(r) * std::size_t(width) + std::size_t(c)] = *from;
+        }
+    }
+
+    std::function<int(int)> remap;
+    if (&source.m_book != &m_book) {
+        const Book& from = source.m_book;
+        remap = [this, &from](int sheet) { return m_book.sheetIndex(from.sheet(sheet).name()); };
+    }
+    for (int r = r1; r <= r2; ++r) {
+        for (int c = c1; c <= c2; ++c) {
+            const int dr = (r - r1) % height;
+            const int dc = (c - c1) % width;
+            const auto& from = block[std::size_t(dr) * std::size_t(width) + std::size_t(dc)];
+            if (!from) {
+                eraseCell(r, c);
+                continue;
+            }
+            Cell& to = cellAt(r, c);
+            to = *from;
+            to.m_visiting = false;
+            to.m_generation = 0;
+            if (to.m_formula)
+                to.m_formula = moveReferences(to.m_formula, r - (sr1 + dr), c - (sc1 + dc), remap);
+        }
+    }
+    contentChanged();
+}
+
+} // namespace wexo::sheet
