@@ -1,0 +1,249 @@
+#include "WexodBU.h"
+
+#include "WexoUtilities.h"
+#include "WexoVars.h"
+#include "platform/base/RuntimeError.h"
+#include "platform/db/SqlText.h"
+#include "platform/ui/DialogService.h"
+
+namespace wexo {
+
+namespace {
+
+const QString singleQuote = QStringLiteral("'");
+const QString doubleQuote = QStringLiteral("\"");
+const QString escapedSingle = QStringLiteral("\\x27");
+const QString escapedDouble = QStringLiteral("\\x22");
+
+} // namespace
+
+WexodBU::WexodBU() = default;
+WexodBU::~WexodBU() = default;
+
+void WexodBU::setDBConnection(std::shared_ptr<db::Connection> connection)
+{
+    m_DBConnection = std::move(connection);
+}
+
+void WexodBU::setDBRecordset(std::shared_ptr<db::Recordset> recordset)
+{
+    m_DBRecordset = std::move(recordset);
+}
+
+void WexodBU::Post_Init()
+{
+    // Result sets are client-side snapshots in this layer, which is what the
+    // client-side cursor location asked for.
+    m_DBConnection = db::Connection::Create();
+    m_DBRecordset = std::make_shared<db::Recordset>();
+}
+
+db::Connection& WexodBU::RequireConnection() const
+{
+    if (!m_DBConnection) {
+        throw RuntimeError(91, QStringLiteral("Object variable or With block variable not set"),
+                           WexoUtilities::AppTitle());
+    }
+    return *m_DBConnection;
+}
+
+int WexodBU::Connect(const QString& ConnectString)
+{
+    db::Connection& connection = RequireConnection();
+    const QStringList fields = WexoUtilities::GetAllTokens(ConnectString, QStringLiteral(";"));
+    if (fields.size() < 5) {
+        throw RuntimeError(9, QStringLiteral("Subscript out of range"), WexoUtilities::AppTitle());
+    }
+    const QString source =
+        fields.at(0) + QLatin1Char(';') + fields.at(1) + QLatin1Char(';') + fields.at(2);
+    // The owner prefix never reaches the open call, but the layer must know it
+    // to resolve the table names the statements will carry.
+    if (!connection.SetOwnerPrefix(fields.value(5))) {
+        return Refused(QStringLiteral("Connect"));
+    }
+    if (connection.Open(source, fields.at(3), fields.at(4))) {
+        return 0;
+    }
+    const int first = connection.Errors().value(0).number;
+    if (first == db::Connection::LoginRefused || first == db::Connection::LoginCancelled) {
+        return first;
+    }
+    return Refused(QStringLiteral("Connect"));
+}
+
+int WexodBU::Refused(const QString& procedure)
+{
+    if (RequireConnection().Errors().isEmpty()) {
+        throw RuntimeError(db::Connection::ProviderError, QStringLiteral("Unspecified error"),
+                           WexoUtilities::AppTitle());
+    }
+    return ErrorProc(procedure);
+}
+
+int WexodBU::Disconnect()
+{
+    if (m_DBConnection) {
+        m_DBConnection->Close();
+    }
+    return 0;
+}
+
+int WexodBU::BeginTrans()
+{
+    return RequireConnection().BeginTrans() ? 0 : Refused(QStringLiteral("BeginTrans"));
+}
+
+int WexodBU::CommitTrans()
+{
+    return RequireConnection().CommitTrans() ? 0 : Refused(QStringLiteral("CommitTrans"));
+}
+
+int WexodBU::Rollback()
+{
+    return RequireConnection().RollbackTrans() ? 0 : Refused(QStringLiteral("Rollback"));
+}
+
+QString WexodBU::QuoteEscape(const QString& InString)
+{
+    const QString single = WexoUtilities::Replace(InString, singleQuote, escapedSingle);
+    return WexoUtilities::Replace(single, doubleQuote, escapedDouble);
+}
+
+QString WexodBU::QuoteUnEscape(const QString& InString)
+{
+    const QString single = WexoUtilities::Replace(InString, escapedSingle, singleQuote);
+    return WexoUtilities::Replace(single, escapedDouble, doubleQuote);
+}
+
+int WexodBU::InsertUpdate(const QString& InsertString, const QString& UpdateString)
+{
+    const int updated = Execute(UpdateString);
+    if (m_RecordsAffected >= 1) {
+        return updated;
+    }
+    return Execute(InsertString);
+}
+
+int WexodBU::Execute(const QString& SQLstring)
+{
+    db::Connection& connection = RequireConnection();
+    connection.SetCommandTimeout(db::Connection::DefaultCommandTimeout);
+    m_DBRecordset.reset();
+    const auto affected = connection.Execute(SQLstring);
+    if (!affected) {
+        m_RecordsAffected = 0;
+        return Refused(QStringLiteral("Execute"));
+    }
+    m_RecordsAffected = *affected;
+    return 0;
+}
+
+QString WexodBU::GetValue(const QString& SQLstring, const ColumnRef& Column)
+{
+    const auto rs = GetRecordsetA(SQLstring, 0, static_cast<int>(db::CursorType::ForwardOnly),
+                                  static_cast<int>(db::LockType::ReadOnly));
+    if (rs->Eof()) {
+        return QString();
+    }
+    return db::ValueText(Column.valueIn(*rs));
+}
+
+std::shared_ptr<db::Recordset> WexodBU::GetRecordset(const QString& SQLstring, const ColumnRef&)
+{
+    return OpenRecordset(SQLstring, static_cast<int>(db::CursorType::Dynamic),
+                         static_cast<int>(db::LockType::Pessimistic),
+                         QStringLiteral("GetRecordset"));
+}
+
+std::shared_ptr<db::Recordset> WexodBU::GetRecordsetA(const QString& SQLstring, const ColumnRef&,
+                                                      int rsType, int rsLockType)
+{
+    return OpenRecordset(SQLstring, rsType, rsLockType, QStringLiteral("GetRecordsetA"));
+}
+
+std::shared_ptr<db::Recordset> WexodBU::OpenRecordset(const QString& SQLstring, int rsType,
+                                                      int rsLockType, const QString& procedure)
+{
+    m_DBRecordset = std::make_shared<db::Recordset>();
+    db::Connection& connection = RequireConnection();
+    connection.SetCommandTimeout(db::Connection::DefaultCommandTimeout);
+    if (m_DBRecordset->Open(SQLstring, m_DBConnection, static_cast<db::CursorType>(rsType),
+                            static_cast<db::LockType>(rsLockType))) {
+        AfterOpen(*m_DBRecordset);
+    } else {
+        ErrorProc(procedure);
+    }
+    return m_DBRecordset;
+}
+
+int WexodBU::ErrorProc(const QString& Message)
+{
+    if (!m_DBConnection) {
+        return 0;
+    }
+    const QList<db::DbError> errors = m_DBConnection->Errors();
+    for (const db::DbError& error : errors) {
+        ui::DialogService::instance().message(
+            QStringLiteral("Database Error in ") + Message,
+            WexoUtilities::ErrorText(error.number, error.description, error.source),
+            ui::Buttons::Ok, ui::Icon::Critical);
+    }
+    if (errors.isEmpty()) {
+        return 0;
+    }
+    return errors.first().number == 0 ? -1 : errors.first().number;
+}
+
+void WexodBU::LinkVars(std::shared_ptr<WexoVars> InVars)
+{
+    m_vars = std::move(InVars);
+}
+
+void WexodBU::LinkUtils(const std::shared_ptr<WexoUtilities>& InUtils)
+{
+    m_linkedUtils = InUtils;
+    m_ownUtils.reset();
+}
+
+WexoVars& WexodBU::Vars()
+{
+    if (!m_vars) {
+        m_vars = std::make_shared<WexoVars>();
+    }
+    return *m_vars;
+}
+
+WexoUtilities& WexodBU::Utils()
+{
+    if (const auto linked = m_linkedUtils.lock()) {
+        return *linked;
+    }
+    if (!m_ownUtils) {
+        m_ownUtils = std::make_shared<WexoUtilities>();
+    }
+    return *m_ownUtils;
+}
+
+QString WexodBU::ContextLEA()
+{
+    return Vars().CurrentLEA();
+}
+
+QString WexodBU::ContextPeriod()
+{
+    return Vars().CurrentPeriod();
+}
+
+QString WexodBU::ContextOwner()
+{
+    return Vars().DBOwner();
+}
+
+bool WexodBU::ContextFiscalYearExists()
+{
+    return Vars().blnFiscalYearExists();
+}
+
+void WexodBU::AfterOpen(db::Recordset&) {}
+
+} // namespace wexo

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "ColumnRef.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+
+#include <QString>
+#include <memory>
+
+namespace wexo {
+
+class WexoUtilities;
+class WexoVars;
+
+// The database access object of the shared-services library: every read and
+// write of the system's tables goes through one. All objects of a process
+// share one connection (DBConnection), hence one transaction scope and one
+// error list; the object holds counted references to the connection and its
+// current recordset and never closes the connection when released.
+//
+// Failures: the connection calls and Execute turn a failure the database
+// reported (a filled error list) into a return code, after showing the errors
+// through ErrorProc where their description says so. A failure that did not
+// come from the database (no connection, a connection string with fewer than
+// five fields, a closed connection, an unknown column) makes the call fail:
+// it throws wexo::RuntimeError to the caller's own error handling.
+//
+// The main program's variant derives from this class: it reads its context
+// from the main program's shared state (the protected context members), opens
+// its connection on construction, and has the readers position new result
+// sets (AfterOpen).
+class WexodBU
+{
+public:
+    WexodBU();
+    virtual ~WexodBU();
+    WexodBU(const WexodBU&) = delete;
+    WexodBU& operator=(const WexodBU&) = delete;
+
+    // ---- State -------------------------------------------------------------
+    // Rows changed by the last statement Execute ran (0 after a failed one,
+    // -1 for a statement that returned rows).
+    int RecordsAffected() const { return m_RecordsAffected; }
+    void setRecordsAffected(int value) { m_RecordsAffected = value; }
+
+    std::shared_ptr<db::Connection> DBConnection() const { return m_DBConnection; }
+    void setDBConnection(std::shared_ptr<db::Connection> connection);
+
+    // The result set of the last read; null after Execute.
+    std::shared_ptr<db::Recordset> DBRecordset() const { return m_DBRecordset; }
+    void setDBRecordset(std::shared_ptr<db::Recordset> recordset);
+
+    // A connection of its own (not yet open) and an empty recordset, for an
+    // object that does not share the program's connection.
+    void Post_Init();
+
+    // ---- Connection and transactions ---------------------------------------
+    // Opens DBConnection from the six-field connection string: fields 1 to 3
+    // joined by ";" name the data source, field 4 is the user and field 5 the
+    // password. Field 6, the owner prefix (empty when absent), is given to the
+    // connection so that it resolves prefixed table names; an invalid prefix
+    // fails like a refused open. Returns 0, -103
+    // (refused login, no message), 3059 (cancelled login, no message) or the
+    // value of ErrorProc("Connect").
+    int Connect(const QString& ConnectString);
+    // Each returns 0, or the value of ErrorProc with its own name.
+    int Disconnect();
+    int BeginTrans();
+    int CommitTrans();
+    int Rollback();
+
+    // A single quote becomes the four characters \x27, then a double quote
+    // \x22; unescaping reverses both.
+    static QString QuoteEscape(const QString& InString);
+    static QString QuoteUnEscape(const QString& InString);
+
+    // ==== Data-set conditions and the Get family (WexodBUGet.cpp) ==========
+    // KeyString, GetUserGL ... GetCounty.
+    // ==== end of the Get family ============================================
+
+    // ==== Batched Put families (WexodBUPut.cpp) ============================
+    // PutUserGLInit ... PutImportLogTerminate, PutInitKeyString.
+    // ==== end of the Put families ==========================================
+
+    // ---- Statements and readers --------------------------------------------
+    // Runs UpdateString; when it changed no row, runs InsertString. Returns
+    // the value of the last Execute.
+    int InsertUpdate(const QString& InsertString, const QString& UpdateString);
+    // Runs one statement with the command timeout; DBRecordset becomes null.
+    // Returns 0 or the value of ErrorProc("Execute").
+    int Execute(const QString& SQLstring);
+    // One value of the first row as text, empty for no row or null. The
+    // result stays in DBRecordset on that row. Handles nothing itself: a
+    // failed query (after GetRecordsetA's boxes) or an unknown column throws.
+    QString GetValue(const QString& SQLstring, const ColumnRef& Column = 0);
+    // Opens a query (dynamic cursor, pessimistic lock) into DBRecordset and
+    // returns it; a query that fails shows its errors and comes back
+    // unopened. Column is not used.
+    std::shared_ptr<db::Recordset> GetRecordset(const QString& SQLstring,
+                                                const ColumnRef& Column = 0);
+    // The same with the caller's cursor type (0 forward-only, 1 keyset, 2
+    // dynamic, 3 static) and lock type (1 read-only, 2 pessimistic, 3
+    // optimistic, 4 batch optimistic).
+    std::shared_ptr<db::Recordset> GetRecordsetA(const QString& SQLstring,
+                                                 const ColumnRef& Column = 0, int rsType = 2,
+                                                 int rsLockType = 2);
+
+    // Shows every entry of the connection's error list in a critical box
+    // titled "Database Error in " + Message; returns the first entry's number
+    // (-1 when that is 0), or 0 when the list is empty. The list is kept.
+    int ErrorProc(const QString& Message = QStringLiteral("(unspecified)"));
+
+    // ---- Links -------------------------------------------------------------
+    void LinkVars(std::shared_ptr<WexoVars> InVars);
+    // The services are linked without ownership: they hold this object, and
+    // the pair must not keep each other alive. The host keeps them.
+    void LinkUtils(const std::shared_ptr<WexoUtilities>& InUtils);
+
+    QString DBUVersion() const { return m_DBUVersion; }
+    void setDBUVersion(const QString& value) { m_DBUVersion = value; }
+
+protected:
+    // The linked objects, created on first use when none was linked (or the
+    // linked services are gone).
+    WexoVars& Vars();
+    WexoUtilities& Utils();
+
+    // The context of the conditions and table names. The library reads the
+    // linked WexoVars; the main program's variant its own shared state.
+    virtual QString ContextLEA();
+    virtual QString ContextPeriod();
+    virtual QString ContextOwner();
+    virtual bool ContextFiscalYearExists();
+
+    // Called by GetRecordset and GetRecordsetA after a query opened.
+    virtual void AfterOpen(db::Recordset& recordset);
+
+    // The connection, or RuntimeError 91 when there is none.
+    db::Connection& RequireConnection() const;
+
+private:
+    // A connection call the database refused: the value of ErrorProc with the
+    // operation's name. A refusal that left no error entry throws.
+    int Refused(const QString& procedure);
+    std::shared_ptr<db::Recordset> OpenRecordset(const QString& SQLstring, int rsType,
+                                                 int rsLockType, const QString& procedure);
+
+    int m_RecordsAffected = 0;
+    std::shared_ptr<db::Connection> m_DBConnection;
+    std::shared_ptr<db::Recordset> m_DBRecordset;
+    std::shared_ptr<WexoVars> m_vars;
+    std::weak_ptr<WexoUtilities> m_linkedUtils;
+    std::shared_ptr<WexoUtilities> m_ownUtils;
+    QString m_DBUVersion = QStringLiteral("1.14");
+
+    // ==== State of the Put families (WexodBUPut.cpp) =======================
+    // ==== end of the Put families' state ===================================
+};
+
+} // namespace wexo

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "WriteValue.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <span>
+#include <vector>
+
+namespace wexo {
+
+namespace db {
+class Connection;
+}
+
+struct WriteColumn
+{
+    QString name;
+    ColumnKind kind = ColumnKind::Text;
+};
+
+// The columns one writer family writes into its table, in the order of a row:
+// the key columns (the data-set key first, then the family's own, together
+// the table's primary key), the columns set only on a new row, and the value
+// columns set on every write.
+struct WriteLayout
+{
+    QString table;
+    QList<WriteColumn> keyColumns;
+    QList<WriteColumn> newRowColumns;
+    QList<WriteColumn> valueColumns;
+
+    qsizetype columnCount() const
+    {
+        return keyColumns.size() + newRowColumns.size() + valueColumns.size();
+    }
+};
+
+// The open write batch of one writer family: the stored rows of one LEA and
+// period, indexed by row key, and the rows written into the batch, kept here
+// unseen by every statement until send() writes them all.
+//
+// Row keys join the key cells with a separator that no value holds, so that
+// keys of different rows never meet ("AB" + "C" against "A" + "BC"), and
+// compare without regard to case. The fiscal year, period and column code
+// take part trimmed, so a stored row whose codes carry blanks is found by a
+// write that gives them without.
+class WriteBatch
+{
+public:
+    explicit WriteBatch(WriteLayout layout);
+
+    // Opens a batch for the LEA and period texts exactly as given, replacing
+    // the open one: its unsent rows are dropped.
+    void open(const QString& lea, const QString& period);
+    // Marks the open batch as failed to load: writes into it fail.
+    void setBroken() { m_broken = true; }
+    bool isBroken() const { return m_broken; }
+    bool isOpen() const { return m_open; }
+    // Whether writes with these LEA and period texts go into the batch.
+    bool isFor(const QString& lea, const QString& period) const
+    {
+        return m_open && lea == m_lea && period == m_period;
+    }
+
+    // Indexes a stored row from its key cells as the database gave them. A
+    // second stored row of the same key is left out of the index.
+    void addStored(std::span<const QString> keyCells);
+
+    // Writes one row given as the cells of every column in layout order: a
+    // row of the same key changes its value cells, any other row is added.
+    void write(std::span<const QString> cells);
+
+    // Sends every changed and added row in one go, all or nothing: inside
+    // the connection's transaction through a savepoint, else in a
+    // transaction of its own. On success the batch is closed; on failure the
+    // connection's error list says why and the batch stays as it was.
+    bool send(db::Connection& connection, const QString& ownerPrefix);
+
+    // Drops the rows and closes the batch.
+    void close();
+
+    qsizetype pendingCount() const;
+
+private:
+    enum class RowState : quint8 { Stored, Pending };
+
+    QString rowKey(std::span<const QString> keyCells) const;
+    QString upsertStatement(const QString& ownerPrefix) const;
+    bool sendRows(db::Connection& connection, const QString& ownerPrefix);
+    const WriteColumn& column(qsizetype position) const;
+
+    WriteLayout m_layout;
+    qsizetype m_stride;
+    bool m_open = false;
+    bool m_broken = false;
+    QString m_lea;
+    QString m_period;
+    QHash<QString, qsizetype> m_index;
+    // Every row's cells, m_stride per row; cells a stored row never wrote
+    // stay empty.
+    QList<QString> m_cells;
+    std::vector<RowState> m_states;
+};
+
+} // namespace wexo
