@@ -1,0 +1,107 @@
+#pragma once
+
+#include "WindowFactory.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace Ui {
+class WexoMDI;
+}
+
+namespace wexo::shell {
+
+class AppState;
+class LockService;
+
+// The main window: a frame whose child windows are the program's windows and
+// whose menus are the only place where work starts. It reads the shared state
+// for its caption and its enabling rules, keeps OpenWindowCount, and forwards
+// File > Print and the debug menu to the active child window by member name.
+class WexoMDI : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    WexoMDI(AppState& state, const WindowFactory& windows, QWidget* parent = nullptr);
+    ~WexoMDI() override;
+
+    // Sets the caption from the shared state: title, county-LEA and name,
+    // the fiscal year of the period as "2003/04" and the period's text.
+    Q_INVOKABLE void ShowCaption();
+
+    // Makes a window a child of the frame without showing it; from here until
+    // it is destroyed it counts in OpenWindowCount. Every child window enters
+    // the frame this way.
+    QMdiSubWindow* addChild(QWidget* child);
+    // The child window that menu commands act on; null when there is none.
+    QWidget* activeChild() const;
+    QMdiArea* mdiArea() const;
+
+    // Shows the one instance of a single window, creating it when it is not
+    // loaded, or brings it to the front; null when the kind is not registered.
+    QWidget* showSingle(WindowKind kind);
+
+    // The data-set locks behind Explanations, and the validation-table update
+    // behind File > Update Validation; each menu entry stays disabled until
+    // its service is given.
+    void setLockService(LockService* locks);
+    void setValidationUpdate(std::function<void()> update);
+
+    // Applies the enabling rules of every menu item to the current state,
+    // the registered windows and the active child window.
+    void refreshMenus();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct WindowEntry
+    {
+        QAction* action;
+        WindowKind kind;
+    };
+
+    void connectMenus();
+    void buildMenuArrays();
+    void connectWindow(QAction* action, WindowKind kind, std::function<void()> open);
+    // Whether the state allows the item now (its window being registered).
+    bool allowedNow(const QAction* action) const;
+    void updateChildMenus();
+    void listChildWindows();
+
+    bool refuseWhileWindowsOpen(const QString& message);
+    void showModal(WindowKind kind);
+    void openChooser(const QString& formType, QAction* checked);
+    void openReport(WindowKind kind, const QString& formName, const QString& formAbbr,
+                    const QString& fileName);
+    void printChosenForm(bool printBlank);
+    void openExplanations();
+    void callActiveChild(const QString& member);
+
+    void tile(Qt::Orientation orientation);
+    void arrangeIcons();
+
+    std::unique_ptr<Ui::WexoMDI> ui;
+    AppState& m_state;
+    const WindowFactory& m_windows;
+    LockService* m_locks = nullptr;
+    std::function<void()> m_validationUpdate;
+    std::vector<WindowEntry> m_windowEntries;
+    std::map<WindowKind, QPointer<QWidget>> m_singles;
+    std::array<QAction*, 8> m_childSubMenu{};
+    std::array<QAction*, 8> m_debugSubMenu{};
+    QList<QAction*> m_windowList;
+};
+
+} // namespace wexo::shell
