@@ -185,10 +185,11 @@ QStringList DatabaseSchema::createStatements(SqlDialect dialect, const SchemaOpt
     if (dialect == SqlDialect::PostgreSQL) {
         if (!schema.isEmpty())
             statements.append(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema));
-        statements += fiscalYearLikeOperator(options.ownerPrefix);
     }
     for (const TableDefinition& t : tables())
         statements.append(createTableStatement(t, dialect, options));
+    if (dialect == SqlDialect::PostgreSQL)
+        statements += fiscalYearLikeOperator(options.ownerPrefix);
     return statements;
 }
 

@@ -1,0 +1,108 @@
+// wexo-createdb: creates the database a data source name stands for.
+//
+// A name that unixODBC knows is an ODBC data source: the tables are created
+// in the schema of the owner prefix there (the login's password comes from
+// the environment variable WEXO_DB_PASSWORD, never from the command line).
+// Any other name is the embedded SQLite database the program opens for
+// "Data Source=NAME".
+
+#include "DatabaseCreator.h"
+#include "platform/base/RuntimeError.h"
+#include "platform/db/Connection.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+using namespace wexo;
+
+namespace {
+
+QTextStream& err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+QString errorText(const db::Connection& connection)
+{
+    QStringList lines;
+    for (const db::DbError& e : connection.Errors())
+        lines.append(
+            QStringLiteral("Error #%1 %2 (Source: %3)").arg(e.number).arg(e.description, e.source));
+    return lines.join(u'\n');
+}
+
+int createInOdbcSource(const QString& name, const QString& user,
+                       const schema::SchemaOptions& options, bool replace)
+{
+    std::shared_ptr<db::Connection> connection = db::Connection::Create();
+    const QString password = qEnvironmentVariable("WEXO_DB_PASSWORD");
+    if (!connection->Open(QStringLiteral("Data Source=") + name, user, password) ||
+        !connection->SetOwnerPrefix(options.ownerPrefix) ||
+        !schema::DatabaseCreator::Create(*connection, options, replace)) {
+        err() << "wexo-createdb: " << name << ": " << errorText(*connection) << Qt::endl;
+        return 1;
+    }
+    QTextStream(stdout) << "Created the tables of " << name << " in "
+                        << (options.ownerPrefix.isEmpty() ? QStringLiteral("the default schema")
+                                                          : options.ownerPrefix.chopped(1))
+                        << Qt::endl;
+    return 0;
+}
+
+int createEmbedded(const QString& name, const schema::SchemaOptions& options, bool replace)
+{
+    schema::DatabaseCreator::CreateEmbedded(name, options, replace);
+    QTextStream(stdout) << "Created " << db::Connection::EmbeddedDatabasePath(name) << Qt::endl;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("wexo-createdb"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Creates the database of a data source name: the embedded SQLite file, "
+                       "or the tables in an ODBC data source."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("name"), QStringLiteral("Data source name"));
+    const QCommandLineOption owner(QStringLiteral("owner"),
+                                   QStringLiteral("Owner prefix (default WEXO.)"),
+                                   QStringLiteral("prefix"), QStringLiteral("WEXO."));
+    const QCommandLineOption noOwner(QStringLiteral("no-owner"),
+                                     QStringLiteral("Create the tables without an owner prefix"));
+    const QCommandLineOption noSample(QStringLiteral("no-sample"),
+                                      QStringLiteral("Leave out the sample reference rows"));
+    const QCommandLineOption noFormYear(
+        QStringLiteral("no-form-fiscal-year"),
+        QStringLiteral("Create FORM, FORMDEPENDENCY and TRC without the fiscal-year column"));
+    const QCommandLineOption replace(
+        QStringLiteral("replace"),
+        QStringLiteral("Replace an existing database (its data is lost)"));
+    const QCommandLineOption user(QStringLiteral("user"),
+                                  QStringLiteral("Login of an ODBC data source"),
+                                  QStringLiteral("user"));
+    parser.addOptions({owner, noOwner, noSample, noFormYear, replace, user});
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1)
+        parser.showHelp(2);
+
+    const QString name = parser.positionalArguments().first();
+    schema::SchemaOptions options;
+    options.ownerPrefix = parser.isSet(noOwner) ? QString() : parser.value(owner);
+    options.sampleRows = !parser.isSet(noSample);
+    options.formFiscalYear = !parser.isSet(noFormYear);
+    try {
+        if (db::Connection::IsOdbcDataSource(name))
+            return createInOdbcSource(name, parser.value(user), options, parser.isSet(replace));
+        return createEmbedded(name, options, parser.isSet(replace));
+    } catch (const RuntimeError& e) {
+        err() << "wexo-createdb: " << e.description() << Qt::endl;
+        return 1;
+    }
+}

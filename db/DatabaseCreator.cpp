@@ -1,0 +1,147 @@
+#include "DatabaseCreator.h"
+
+#include "DatabaseSchema.h"
+#include "SampleData.h"
+#include "platform/base/Currency.h"
+#include "platform/base/RuntimeError.h"
+#include "platform/db/Connection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace wexo::schema {
+
+namespace {
+
+const QString kSource = QStringLiteral("DatabaseCreator");
+
+SqlDialect dialectOf(const db::Connection& connection)
+{
+    switch (connection.engine()) {
+    case db::Connection::Engine::SQLite:
+        return SqlDialect::SQLite;
+    case db::Connection::Engine::PostgreSQL:
+        return SqlDialect::PostgreSQL;
+    default:
+        throw RuntimeError(
+            -1, QStringLiteral("Only SQLite and PostgreSQL databases can be created"), kSource);
+    }
+}
+
+QStringList dropStatements(SqlDialect dialect, const SchemaOptions& options)
+{
+    QStringList statements;
+    for (const TableDefinition& t : DatabaseSchema::tables())
+        statements.append(
+            QStringLiteral("DROP TABLE IF EXISTS %1%2").arg(options.ownerPrefix, t.name));
+    if (dialect == SqlDialect::PostgreSQL) {
+        statements.append(QStringLiteral("DROP OPERATOR IF EXISTS %1~~ (integer, text)")
+                              .arg(options.ownerPrefix));
+        statements.append(QStringLiteral("DROP OPERATOR IF EXISTS %1!~~ (integer, text)")
+                              .arg(options.ownerPrefix));
+    }
+    return statements;
+}
+
+// Amounts go in as the double nearest their exact value: both engines store
+// that as the four-decimal amount it stands for.
+QVariantList bindable(const SampleTable& sample, const QVariantList& row)
+{
+    const TableDefinition* table = DatabaseSchema::table(sample.table);
+    QVariantList values = row;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (!values[i].isNull() && table->column(sample.columns[i])->type == ColumnType::Amount)
+            values[i] = Currency::parse(values[i].toString()).toDouble();
+    }
+    return values;
+}
+
+bool insertSamples(db::Connection& connection, const SchemaOptions& options)
+{
+    for (const SampleTable& sample : SampleData::load(options.formFiscalYear)) {
+        QStringList markers;
+        markers.fill(QStringLiteral("?"), sample.columns.size());
+        const QString insert =
+            QStringLiteral("INSERT INTO %1%2 (%3) VALUES (%4)")
+                .arg(options.ownerPrefix, sample.table, sample.columns.join(QStringLiteral(", ")),
+                     markers.join(QStringLiteral(", ")));
+        for (const QVariantList& row : sample.rows) {
+            if (!connection.Execute(insert, bindable(sample, row)))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool runAll(db::Connection& connection, const QStringList& statements)
+{
+    for (const QString& statement : statements) {
+        if (!connection.Execute(statement))
+            return false;
+    }
+    return true;
+}
+
+QString firstError(const db::Connection& connection)
+{
+    return connection.Errors().isEmpty() ? QString() : connection.Errors().first().description;
+}
+
+} // namespace
+
+bool DatabaseCreator::Create(db::Connection& connection, const SchemaOptions& options, bool replace)
+{
+    const SqlDialect dialect = dialectOf(connection);
+    const QStringList statements = DatabaseSchema::createStatements(dialect, options);
+    if (!connection.BeginTrans())
+        return false;
+    const bool done = (!replace || runAll(connection, dropStatements(dialect, options))) &&
+                      runAll(connection, statements) &&
+                      (!options.sampleRows || insertSamples(connection, options));
+    if (!done) {
+        const QList<db::DbError> errors = connection.Errors();
+        connection.RollbackTrans();
+        connection.SetErrors(errors);
+        return false;
+    }
+    return connection.CommitTrans();
+}
+
+std::shared_ptr<db::Connection> DatabaseCreator::CreateSqliteFile(const QString& path,
+                                                                  const SchemaOptions& options)
+{
+    DatabaseSchema::schemaName(options.ownerPrefix); // refuses a malformed prefix first
+    if (QFileInfo::exists(path))
+        throw RuntimeError(-1, QStringLiteral("%1 exists already").arg(path), kSource);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    std::shared_ptr<db::Connection> connection = db::Connection::Create();
+    if (!connection->OpenSqliteFile(path, true) ||
+        !connection->SetOwnerPrefix(options.ownerPrefix)) {
+        throw RuntimeError(
+            -1, QStringLiteral("Cannot create %1: %2").arg(path, firstError(*connection)), kSource);
+    }
+    if (!Create(*connection, options)) {
+        const QString error = firstError(*connection);
+        connection->Close();
+        QFile::remove(path);
+        throw RuntimeError(-1, QStringLiteral("Cannot create %1: %2").arg(path, error), kSource);
+    }
+    return connection;
+}
+
+std::shared_ptr<db::Connection> DatabaseCreator::CreateEmbedded(const QString& dataSourceName,
+                                                                const SchemaOptions& options,
+                                                                bool replace)
+{
+    const QString path = db::Connection::EmbeddedDatabasePath(dataSourceName);
+    if (path.isEmpty()) {
+        throw RuntimeError(
+            -1, QStringLiteral("\"%1\" cannot name a database file").arg(dataSourceName), kSource);
+    }
+    if (replace && QFileInfo::exists(path) && !QFile::remove(path))
+        throw RuntimeError(-1, QStringLiteral("Cannot replace %1").arg(path), kSource);
+    return CreateSqliteFile(path, options);
+}
+
+} // namespace wexo::schema

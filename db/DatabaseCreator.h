@@ -1,0 +1,42 @@
+#pragma once
+
+#include "SchemaOptions.h"
+
+#include <QString>
+#include <memory>
+
+namespace wexo::db {
+class Connection;
+}
+
+namespace wexo::schema {
+
+// Creates the database the program connects to: the fourteen tables and,
+// when asked, the sample reference rows. Everything runs in one transaction,
+// so a failure leaves no half-made database behind.
+class DatabaseCreator
+{
+public:
+    // Creates the tables on an open connection whose owner prefix is
+    // options.ownerPrefix. With replace, tables of these names are dropped
+    // first; without it, a table that exists already makes the creation fail.
+    // Returns false with the connection's error list filled.
+    static bool Create(db::Connection& connection, const SchemaOptions& options,
+                       bool replace = false);
+
+    // Creates the embedded SQLite database of a data source name (the file
+    // the connection opens for "Data Source=NAME") and returns it open. An
+    // existing file is refused unless replace is set. Throws RuntimeError
+    // when the file cannot be made or the creation fails (the file is then
+    // removed again).
+    static std::shared_ptr<db::Connection> CreateEmbedded(const QString& dataSourceName,
+                                                          const SchemaOptions& options,
+                                                          bool replace = false);
+
+    // A fresh SQLite database at a path of the caller's (tests, tools); an
+    // existing file is refused.
+    static std::shared_ptr<db::Connection> CreateSqliteFile(const QString& path,
+                                                            const SchemaOptions& options);
+};
+
+} // namespace wexo::schema

@@ -1,0 +1,295 @@
+#include "TestDatabase.h"
+#include "db/DatabaseCreator.h"
+#include "db/DatabaseSchema.h"
+#include "platform/base/RuntimeError.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace wexo;
+using namespace wexo::schema;
+using Engine = TestDatabase::Engine;
+
+namespace {
+
+class StorageRules : public ::testing::TestWithParam<Engine>
+{
+protected:
+    void SetUp() override
+    {
+        if (!TestDatabase::available(GetParam()))
+            GTEST_SKIP() << "WEXO_TEST_PG_DSN is not set";
+        db = std::make_unique<TestDatabase>(GetParam(), options());
+    }
+    virtual SchemaOptions options() const
+    {
+        SchemaOptions o;
+        o.sampleRows = false;
+        return o;
+    }
+
+    void insertLedger(const QString& fy, const QString& period, const QString& colCode,
+                      const QString& object, const QString& value) const
+    {
+        const QString account = QStringLiteral("010000000000000");
+        db->execute(QStringLiteral("insert into WEXO.UserGL (leaid, fiscalyear, period, ColCode, "
+                                   "account, objectCODE, valueDATA, importflag) values ('12345', "
+                                   "%1, '%2', '%3', '%4', '%5', '%6', 'I')")
+                        .arg(fy, period, colCode, account + object, object, value));
+    }
+    qlonglong count(const QString& tableAndCondition) const
+    {
+        return db->value(QStringLiteral("select count(*) from ") + tableAndCondition).toLongLong();
+    }
+
+    std::unique_ptr<TestDatabase> db;
+};
+
+TEST_P(StorageRules, FiscalYearSelectsAlikeAsNumberAndAsText)
+{
+    insertLedger(QStringLiteral("'2003'"), QStringLiteral("A"), QStringLiteral("BA"),
+                 QStringLiteral("8011"), QStringLiteral("1"));
+    insertLedger(QStringLiteral("2002"), QStringLiteral("A"), QStringLiteral("BA"),
+                 QStringLiteral("8011"), QStringLiteral("1"));
+    for (const char* condition :
+         {"fiscalyear = 2003", "fiscalyear = '2003'", "fiscalyear = ' 2003'",
+          "fiscalyear = '2003' and fiscalyear > 2002", "fiscalyear like '2003'",
+          "fiscalyear like '%3'", "fiscalyear between '2003' and 2003"}) {
+        EXPECT_EQ(count(QStringLiteral("WEXO.USERGL where ") + QLatin1String(condition)), 1)
+            << condition;
+    }
+    EXPECT_EQ(db->value(QStringLiteral("select max(fiscalyear) + 1 from WEXO.USERGL")).toInt(),
+              2004);
+}
+
+TEST_P(StorageRules, PaddedPeriodAndColumnCodeAreFoundTrimmed)
+{
+    insertLedger(QStringLiteral("2003"), QStringLiteral(" A  "), QStringLiteral("BA "),
+                 QStringLiteral("8011"), QStringLiteral("5"));
+    EXPECT_EQ(count(QStringLiteral("WEXO.USERGL where ltrim(rtrim(period)) = 'A' and "
+                                   "ltrim(rtrim(ColCode)) = 'BA'")),
+              1);
+    EXPECT_EQ(count(QStringLiteral("WEXO.USERGL where ltrim(rtrim(period)) like 'A%'")), 1);
+    EXPECT_EQ(count(QStringLiteral("WEXO.USERGL where period = 'A'")), 0)
+        << "blanks are kept as stored";
+}
+
+TEST_P(StorageRules, CodesCompareAsTextByteByByte)
+{
+    const QStringList objects = {QStringLiteral("979Z"), QStringLiteral("9790"),
+                                 QStringLiteral("8000"), QStringLiteral("PCRA"),
+                                 QStringLiteral("731A"), QStringLiteral("adlt")};
+    for (const QString& object : objects) {
+        insertLedger(QStringLiteral("2003"), QStringLiteral("A"), QStringLiteral("BA"), object,
+                     QStringLiteral("1"));
+    }
+    struct Case
+    {
+        const char* condition;
+        qlonglong rows;
+    };
+    const Case cases[] = {
+        {"OBJECTCODE BETWEEN '9700' AND '9799'", 1}, // 9790 only: 979Z sorts after 9799
+        {"OBJECTCODE BETWEEN '9790' AND '979Z'", 2}, // 9790 and 979Z
+        {"OBJECTCODE BETWEEN '8000' AND '9999'", 3}, // no letters beyond the digits
+        {"objectCODE = '979Z'", 1},
+        {"objectCODE = '979z'", 0},
+        {"objectCODE > 'Z'", 1}, // lower case after upper case
+        {"OBJECTCODE IN ('731A','PCRA')", 2},
+        {"objectCODE like '979_'", 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(count(QStringLiteral("WEXO.USERGL where ") + QLatin1String(c.condition)), c.rows)
+            << c.condition;
+    }
+    db::Recordset rs;
+    ASSERT_TRUE(rs.Open(db->sql(QStringLiteral("select objectCODE from WEXO.USERGL order by "
+                                               "objectCODE")),
+                        db->connection()));
+    QStringList order;
+    for (; !rs.Eof(); rs.MoveNext())
+        order.append(rs.Value(0).toString());
+    EXPECT_EQ(order, (QStringList{"731A", "8000", "9790", "979Z", "PCRA", "adlt"}));
+}
+
+TEST_P(StorageRules, AmountsSumExactlyToFourDecimals)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"8011", "0.1"},   {"8012", "0.2"},      {"8013", "-0.3"},
+        {"8014", "10.00"}, {"8015", "-10.0000"}, {"8016", "10.0001"},
+    };
+    for (const auto& [object, value] : rows) {
+        insertLedger(QStringLiteral("2003"), QStringLiteral("A"), QStringLiteral("BA"),
+                     QString::fromLatin1(object), QString::fromLatin1(value));
+    }
+    EXPECT_EQ(count(QStringLiteral("WEXO.USERGL where valueDATA NOT BETWEEN -10 and 10")), 1);
+    EXPECT_EQ(count(QStringLiteral("WEXO.USERGL where valueDATA <> 0")), 6);
+    const QVariant sum = db->value(
+        QStringLiteral("select sum(valueDATA) from WEXO.USERGL where valueDATA between -1 and 1"));
+    EXPECT_EQ(sum.toDouble(), 0.0) << sum.toString().toStdString();
+    EXPECT_EQ(db->value(QStringLiteral("select sum(valueDATA) from WEXO.USERGL")).toDouble(),
+              10.0001);
+}
+
+TEST_P(StorageRules, NullValidityBoundsHoldForEveryYear)
+{
+    db->execute(QStringLiteral(
+        "insert into WEXO.Validation values ('D', 'OB', '8011', '0000', 'Open', '', null, null)"));
+    db->execute(QStringLiteral(
+        "insert into WEXO.Validation values ('D', 'OB', '8590', '0000', 'Ended', '', null, 2001)"));
+    db->execute(QStringLiteral("insert into WEXO.Validation values ('D', 'OB', '979Z', '0000', "
+                               "'Begun', '', '2002', null)"));
+    db->execute(QStringLiteral(
+        "insert into WEXO.Validation values ('D', 'OB', '9010', '0000', 'Both', '', 1998, 2004)"));
+    struct Case
+    {
+        const char* year;
+        QStringList valid;
+    };
+    const Case cases[] = {
+        {"1990", {"8011", "8590"}},
+        {"2001", {"8011", "8590", "9010"}},
+        {"2003", {"8011", "9010", "979Z"}},
+        {"2050", {"8011", "979Z"}},
+    };
+    for (const Case& c : cases) {
+        db::Recordset rs;
+        ASSERT_TRUE(rs.Open(db->sql(QStringLiteral("select element1 from WEXO.VALIDATION where "
+                                                   "(BEGINUSE <= '%1' OR BEGINUSE is null) AND "
+                                                   "(ENDUSE >= '%1' OR ENDUSE is null) order by "
+                                                   "element1")
+                                        .arg(QLatin1String(c.year))),
+                            db->connection()));
+        QStringList valid;
+        for (; !rs.Eof(); rs.MoveNext())
+            valid.append(rs.Value(0).toString());
+        EXPECT_EQ(valid, c.valid) << c.year;
+    }
+}
+
+TEST_P(StorageRules, NamesMatchWithoutRegardToCase)
+{
+    db->execute(QStringLiteral("insert into wexo.userelement (LEAID, FISCALYEAR, PERIOD, colcode, "
+                               "ElementCodes, VALUEdata) values ('12345', 2003, 'A', 'BA', "
+                               "'SE.TOTAL', 'x')"));
+    EXPECT_EQ(db->value(QStringLiteral("select valueDATA from WEXO.UserElement where "
+                                       "elementCODES = 'SE.TOTAL'"))
+                  .toString(),
+              QStringLiteral("x"));
+    db::Recordset rs;
+    ASSERT_TRUE(
+        rs.Open(db->sql(QStringLiteral("select * from Wexo.USERELEMENT")), db->connection()));
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.Value(QStringLiteral("ValueData")).toString(), QStringLiteral("x"));
+    EXPECT_EQ(rs.Value(QStringLiteral("ELEMENTCODES")).toString(), QStringLiteral("SE.TOTAL"));
+}
+
+TEST_P(StorageRules, RowIdentityIsEnforced)
+{
+    insertLedger(QStringLiteral("2003"), QStringLiteral("A"), QStringLiteral("BA"),
+                 QStringLiteral("8011"), QStringLiteral("1"));
+    const QString again = db->sql(
+        QStringLiteral("insert into WEXO.USERGL (leaid, fiscalyear, period, ColCode, account) "
+                       "values ('12345', 2003, 'A', 'BA', '0100000000000008011')"));
+    EXPECT_FALSE(db->connection()->Execute(again).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StorageRules,
+                         ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         [](const auto& info) { return engineName(info.param).toStdString(); });
+
+class SampleDatabase : public StorageRules
+{
+protected:
+    SchemaOptions options() const override { return {}; }
+};
+
+TEST_P(SampleDatabase, HoldsTheReferenceRows)
+{
+    EXPECT_EQ(db->value(QStringLiteral("select VersionNumber from WEXO.VERSION")).toString(),
+              QStringLiteral("2002_1"));
+    for (const TableDefinition& table : DatabaseSchema::tables())
+        db->value(QStringLiteral("select count(*) from WEXO.") + table.name);
+    EXPECT_EQ(db->value(QStringLiteral("select CntyName from WEXO.County c, WEXO.LEA l where "
+                                       "c.CCode = l.CCode and l.LEAID = '12345'"))
+                  .toString(),
+              QStringLiteral("Marrow"));
+    EXPECT_EQ(count(QStringLiteral("WEXO.LEA where CCode = '12' and LEAType = 'D'")), 3);
+    EXPECT_GT(count(QStringLiteral("WEXO.VALIDATION where BEGINUSE is null and ENDUSE is null")),
+              0);
+    EXPECT_EQ(db->value(QStringLiteral("select sum(valueDATA) from WEXO.STATEGL where leaid = "
+                                       "'12345' and fiscalyear = 2001 and objectCODE = '9791'"))
+                  .toDouble(),
+              1538250.5);
+    EXPECT_EQ(db->value(QStringLiteral("select FiscalYear from WEXO.FORM")), QVariant());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SampleDatabase,
+                         ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         [](const auto& info) { return engineName(info.param).toStdString(); });
+
+class WithoutFormFiscalYear : public StorageRules
+{
+protected:
+    SchemaOptions options() const override
+    {
+        SchemaOptions o;
+        o.formFiscalYear = false;
+        return o;
+    }
+};
+
+TEST_P(WithoutFormFiscalYear, LeavesTheColumnOutOfTheThreeTables)
+{
+    for (const char* table : {"FORM", "FORMDEPENDENCY", "TRC"}) {
+        db::Recordset rs;
+        EXPECT_FALSE(
+            rs.Open(db->sql(QStringLiteral("select FiscalYear from WEXO.") + QLatin1String(table)),
+                    db->connection()))
+            << table;
+    }
+    EXPECT_EQ(count(QStringLiteral("WEXO.LEA")), 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, WithoutFormFiscalYear,
+                         ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         [](const auto& info) { return engineName(info.param).toStdString(); });
+
+TEST(DatabaseCreation, RefusesAnExistingFileAndAMalformedPrefix)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kept.sqlite"));
+    DatabaseCreator::CreateSqliteFile(path, {})->Close();
+    EXPECT_THROW(DatabaseCreator::CreateSqliteFile(path, {}), RuntimeError);
+    EXPECT_TRUE(QFileInfo::exists(path)) << "a refused creation must not remove the database";
+
+    SchemaOptions badOwner;
+    badOwner.ownerPrefix = QStringLiteral("WEXO;DROP TABLE X;--.");
+    EXPECT_THROW(
+        DatabaseCreator::CreateSqliteFile(dir.filePath(QStringLiteral("b.sqlite")), badOwner),
+        RuntimeError);
+}
+
+TEST(DatabaseCreation, EmbeddedDatabaseIsWhereTheConnectionLooks)
+{
+    const QString name = QStringLiteral("h3createtest");
+    DatabaseCreator::CreateEmbedded(name, {}, true)->Close();
+    std::shared_ptr<db::Connection> connection = db::Connection::Create();
+    ASSERT_TRUE(connection->Open(QStringLiteral("Provider=MSDASQL.1;Persist Security "
+                                                "Info=False;Data Source=") +
+                                     name,
+                                 QStringLiteral("DOVIZARE"), QStringLiteral("QURT")));
+    connection->SetOwnerPrefix(QStringLiteral("WEXO."));
+    db::Recordset rs;
+    ASSERT_TRUE(rs.Open(QStringLiteral("select VersionNumber from WEXO.VERSION"), connection));
+    EXPECT_EQ(rs.Value(0).toString(), QStringLiteral("2002_1"));
+    rs.Close();
+    connection->Close();
+    EXPECT_THROW(DatabaseCreator::CreateEmbedded(name, {}, false), RuntimeError);
+    QFile::remove(db::Connection::EmbeddedDatabasePath(name));
+}
+
+} // namespace
