@@ -62,8 +62,8 @@ WexoMDI::WexoMDI(AppState& state, const WindowFactory& windows, QWidget* parent)
 
 WexoMDI::~WexoMDI()
 {
-    // The frame's base class hides and frees the children after this body,
-    // when the menus are gone already.
+    // The base class closes the child frames after this body has run, when the
+    // menus are gone: their activation changes must not reach the menus.
     disconnect(ui->mdiArea, nullptr, this, nullptr);
 }
 

@@ -25,8 +25,22 @@ class LockService;
 
 // The main window: a frame whose child windows are the program's windows and
 // whose menus are the only place where work starts. It reads the shared state
-// for its caption and its enabling rules, keeps OpenWindowCount, and forwards
-// File > Print and the debug menu to the active child window by member name.
+// for its caption and its enabling rules and keeps OpenWindowCount. Menu
+// items and QMenus carry their item names as objectName ("mPrint",
+// "mPrintForm", "mDebugSubMenu_0"...).
+//
+// What it calls on child windows by name, when they have it:
+//   PrintMe()                      File > Print, enabled while the active child has it
+//   DebugMenuCaptions()            in debug mode, the captions of the debug items the
+//                                  active child offers (QStringList); the debug menu
+//                                  shows only while it offers some
+//   DebugMenu0() .. DebugMenu7()   the debug items
+//   Menu0() .. Menu7()             the (never shown) child menu items
+//   Display(QString FormType)      the form chooser, after it is shown
+//   GetForm(bool PrintBlank, bool HideReportWindow)   the chooser's print pop-up
+//   LoadBook(QString FormNameIn, QString FormAbbrIn, int FormSheetIn,
+//            QString Filename, bool PrintBlank, bool HideReportWindow,
+//            bool bShowPrintDialog, bool bPrintWorkbook)   a new report window
 class WexoMDI : public QMainWindow
 {
     Q_OBJECT

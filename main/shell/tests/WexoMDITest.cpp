@@ -6,7 +6,7 @@
 #include "main/shell/WindowFactory.h"
 #include "platform/ui/ScopedDialogScript.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -607,5 +607,28 @@ TEST_F(WexoMDITest, AChildThatClosesItselfIsUnloaded)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(import.isNull());
     EXPECT_TRUE(mdi->mdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(state.OpenWindowCount, 1);
+}
+
+TEST_F(WexoMDITest, ReportsFollowThePeriodWhenTheFrameIsActivated)
+{
+    registerAll();
+    open();
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    state.CurrentPeriod = QStringLiteral("A");
+    EXPECT_FALSE(item(QStringLiteral("mRepDTERM"))->isEnabled());
+    QApplication::setActiveWindow(mdi.get());
+    ASSERT_TRUE(mdi->isActiveWindow());
+    EXPECT_TRUE(item(QStringLiteral("mRepDTERM"))->isEnabled());
+}
+
+TEST_F(WexoMDITest, AboutOpensModallyWithoutCounting)
+{
+    registerAll();
+    open();
+    trigger(QStringLiteral("mAbout"));
+    EXPECT_EQ(created[WindowKind::WexoAbout], 1);
     EXPECT_EQ(state.OpenWindowCount, 1);
 }
