@@ -5,7 +5,6 @@
 
 #include <QSqlDriver>
 #include <QSqlError>
-
 #include <sqlite3.h>
 
 namespace wexo {
@@ -26,8 +25,7 @@ sqlite3* sqliteHandle(db::Connection& connection)
 
 BatchStatement::BatchStatement(db::Connection& connection)
     : m_connection(connection), m_sqlite(sqliteHandle(connection))
-{
-}
+{}
 
 BatchStatement::~BatchStatement()
 {
@@ -135,9 +133,9 @@ bool BatchStatement::exec()
 bool BatchStatement::failSqlite()
 {
     const int code = sqlite3_extended_errcode(m_sqlite);
-    m_connection.SetErrors({{code != 0 ? code : db::Connection::ProviderError,
-                             QString::fromUtf8(sqlite3_errmsg(m_sqlite)),
-                             QStringLiteral("SQLite")}});
+    m_connection.SetErrors(
+        {{code != 0 ? code : db::Connection::ProviderError,
+          QString::fromUtf8(sqlite3_errmsg(m_sqlite)), QStringLiteral("SQLite")}});
     return false;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QSqlQuery>
 #include <QString>
-
 #include <optional>
 
 struct sqlite3;

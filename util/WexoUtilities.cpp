@@ -1,6 +1,7 @@
 #include "WexoUtilities.h"
 
 #include "BooleanText.h"
+#include "CodeTables.h"
 #include "WexoVars.h"
 #include "WexodBU.h"
 #include "platform/db/Recordset.h"
@@ -40,6 +41,13 @@ QString reversed(const QString& text)
     return result;
 }
 
+// The box of an unknown code: OK only, no icon, the library's title.
+void unknownCode(const QString& text)
+{
+    ui::DialogService::instance().message(WexoUtilities::AppTitle(), text, ui::Buttons::Ok,
+                                          ui::Icon::None);
+}
+
 } // namespace
 
 WexoUtilities::WexoUtilities() = default;
@@ -69,6 +77,80 @@ WexodBU& WexoUtilities::DB()
         m_db = std::make_shared<WexodBU>();
     }
     return *m_db;
+}
+
+int WexoUtilities::ColCodeIndex(const QString& ColCode)
+{
+    const auto* entry = CodeTables::FindColCode(ColCode);
+    if (entry && entry->index > 0) {
+        return entry->index;
+    }
+    unknownCode(QStringLiteral("Unknown ColCode passed to ColCodeIndex"));
+    return 0;
+}
+
+QString WexoUtilities::ColCodeDesc(const QString& ColCode)
+{
+    const auto* entry = CodeTables::FindColCode(ColCode);
+    return entry ? QString::fromLatin1(entry->description) : QStringLiteral("Unknown Type of Data");
+}
+
+int WexoUtilities::PeriodIndex(const QString& Period)
+{
+    if (const auto* entry = CodeTables::FindPeriod(Period)) {
+        return entry->index;
+    }
+    unknownCode(QStringLiteral("Unknown Period passed to PeriodIndex"));
+    return 0;
+}
+
+QString WexoUtilities::PeriodDesc(const QString& Period)
+{
+    const auto* entry = CodeTables::FindPeriod(Period);
+    return entry ? QString::fromLatin1(entry->description) : QStringLiteral("Unknown Period");
+}
+
+QString WexoUtilities::PeriodYear(const QString& Period)
+{
+    const auto* entry = CodeTables::FindPeriod(Period);
+    if (!entry) {
+        return QString();
+    }
+    switch (entry->year) {
+    case CodeTables::PeriodYear::Budget:
+        return Vars().BudgetFY();
+    case CodeTables::PeriodYear::Actuals:
+        return Vars().ActualsFY();
+    case CodeTables::PeriodYear::Interim:
+        return Vars().InterimFY();
+    }
+    return QString();
+}
+
+QString WexoUtilities::PeriodColCode(const QString& Period)
+{
+    const auto* entry = CodeTables::FindPeriod(Period);
+    return entry ? QString::fromLatin1(entry->colCode) : QString();
+}
+
+QString WexoUtilities::LEATypeName()
+{
+    const auto* entry = CodeTables::FindLEAType(Vars().CurrentLEAType());
+    Vars().setLEATypeNameAbbrCAPS(entry ? QString::fromLatin1(entry->abbrCaps)
+                                        : QStringLiteral("UNKNOWN"));
+    return entry ? QString::fromLatin1(entry->name) : QStringLiteral("Unknown LEA Type");
+}
+
+QString WexoUtilities::AdoptionDesc()
+{
+    const char* text = CodeTables::FindAdoptionType(Vars().CurrentAdoptionType());
+    return text ? QString::fromLatin1(text) : QStringLiteral("Unknown Adoption Type");
+}
+
+QString WexoUtilities::DistrictTypeName()
+{
+    const char* text = CodeTables::FindDistrictType(Vars().CurrentDistrictType());
+    return text ? QString::fromLatin1(text) : QStringLiteral("Unknown District Type");
 }
 
 QString WexoUtilities::Replace(const QString& SourceString, const QString& SearchString,

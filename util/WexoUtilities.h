@@ -37,6 +37,22 @@ public:
     WexoVars& Vars();
     WexodBU& DB();
 
+    // ---- Code tables -------------------------------------------------------
+    // Codes compare exactly: case-sensitive and untrimmed. An unknown code
+    // answers 0 from the two index operations, after a message box naming
+    // the operation, and the "Unknown ..." text or empty text from the others.
+    int ColCodeIndex(const QString& ColCode);
+    static QString ColCodeDesc(const QString& ColCode);
+    int PeriodIndex(const QString& Period);
+    static QString PeriodDesc(const QString& Period);
+    // The period's fiscal year from the shared state, read at each call.
+    QString PeriodYear(const QString& Period);
+    static QString PeriodColCode(const QString& Period);
+    // By the shared state's LEA type; also sets its LEATypeNameAbbrCAPS.
+    QString LEATypeName();
+    QString AdoptionDesc();
+    QString DistrictTypeName();
+
     // ---- Text utilities ----------------------------------------------------
     // Replaces every occurrence of search, case-sensitive, searching again
     // after each replacement so that an occurrence formed with the text around

@@ -79,7 +79,55 @@ public:
     // ==== end of the Get family ============================================
 
     // ==== Batched Put families (WexodBUPut.cpp) ============================
-    // PutUserGLInit ... PutImportLogTerminate, PutInitKeyString.
+    // One family of writers per table. Init opens the family's write batch
+    // over the stored rows of one LEA and period (PutInitKeyString); a Put
+    // whose LEA and Period texts are exactly those of the open batch goes
+    // into it, unseen by every statement until Terminate sends the batch in
+    // one go (inside the caller's transaction, all or nothing) and closes it.
+    // Any other Put writes at once: an update of the row, then an insert when
+    // the update changed no row. Init replaces an open batch, dropping what
+    // it held unsent. Empty LEA and Period stand for the current ones.
+    //
+    // Each returns 0, or after showing the failure a non-zero code: the
+    // first database error's number, or the run-time error's. A Put into a
+    // batch that failed to open returns -1 (its Init showed why). Terminate
+    // without an open batch throws RuntimeError 91.
+    int PutUserGLInit(const QString& LEA = QString(), const QString& Period = QString());
+    int PutUserGL(const QString& FY, const QString& ColCode, const QString& Account,
+                  const QString& Value, const QString& ImportFlag, const QString& LEA = QString(),
+                  const QString& Period = QString());
+    int PutUserGLTerminate();
+    int PutUserElementInit(const QString& LEA = QString(), const QString& Period = QString());
+    int PutUserElement(const QString& FY, const QString& ColCode, const QString& Element,
+                       const QString& Value, const QString& LEA = QString(),
+                       const QString& Period = QString());
+    int PutUserElementTerminate();
+    int PutExplanationInit(const QString& LEA = QString(), const QString& Period = QString());
+    int PutExplanation(const QString& FY, const QString& ColCode, const QString& TRCID,
+                       const QString& Parm1, const QString& Parm2, const QString& Parm3,
+                       const QString& Explanation, const QString& LEA = QString(),
+                       const QString& Period = QString());
+    int PutExplanationTerminate();
+    int PutTRCLogInit(const QString& LEA = QString(), const QString& Period = QString());
+    int PutTRCLog(const QString& FY, const QString& ColCode, const QString& TRCID,
+                  const QString& Parm1, const QString& Parm2, const QString& Parm3,
+                  const QString& Parm1Description, const QString& Parm2Description,
+                  const QString& Parm3Description, const QString& ErrorMessage,
+                  const QString& OriginalSeverity, const QString& CurrentSeverity,
+                  const QString& Value1, const QString& Value2, const QString& ExpTransUse,
+                  const QString& Difference, const QString& Percentage, const QString& Sequence,
+                  const QString& LEA = QString(), const QString& Period = QString());
+    int PutTRCLogTerminate();
+    // The import-log queue: PutImportLog records a data set at most once.
+    int PutImportLogInit(const QString& LEA = QString(), const QString& Period = QString());
+    int PutImportLog(const QString& FY, const QString& ColCode, const QString& LEA = QString(),
+                     const QString& Period = QString());
+    int PutImportLogTerminate();
+    // The query of a batch's stored rows: every row of one LEA and period of
+    // Table (owner prefix and table name). Defined with the data-set
+    // conditions (WexodBUGet.cpp).
+    QString PutInitKeyString(const QString& LEA = QString(), const QString& Period = QString(),
+                             const QString& Table = QString());
     // ==== end of the Put families ==========================================
 
     // ---- Statements and readers --------------------------------------------
@@ -154,6 +202,10 @@ private:
     QString m_DBUVersion = QStringLiteral("1.14");
 
     // ==== State of the Put families (WexodBUPut.cpp) =======================
+    // The five write batches, made on first use, and the steps they share.
+    struct Writers;
+    std::shared_ptr<Writers> m_writers;
+    Writers& PutWriters();
     // ==== end of the Put families' state ===================================
 };
 

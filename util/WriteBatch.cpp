@@ -1,7 +1,6 @@
 #include "WriteBatch.h"
 
 #include "BatchStatement.h"
-
 #include "platform/db/Connection.h"
 
 #include <QStringList>
@@ -32,8 +31,7 @@ QStringList names(const QList<WriteColumn>& columns)
 
 WriteBatch::WriteBatch(WriteLayout layout)
     : m_layout(std::move(layout)), m_stride(m_layout.columnCount())
-{
-}
+{}
 
 void WriteBatch::open(const QString& lea, const QString& period)
 {
@@ -86,7 +84,8 @@ void WriteBatch::addStored(std::span<const QString> keyCells)
         return;
     const qsizetype row = qsizetype(m_states.size());
     m_index.insert(key, row);
-    m_cells.append(keyCells.begin(), keyCells.end());
+    for (const QString& cell : keyCells)
+        m_cells.append(cell);
     m_cells.resize(m_cells.size() + m_stride - qsizetype(keyCells.size()));
     m_states.push_back(RowState::Stored);
 }
@@ -95,11 +94,12 @@ void WriteBatch::write(std::span<const QString> cells)
 {
     Q_ASSERT(qsizetype(cells.size()) == m_stride);
     const qsizetype keys = m_layout.keyColumns.size();
-    const QString key = rowKey(cells.first(keys));
+    const QString key = rowKey(cells.first(std::size_t(keys)));
     const auto found = m_index.constFind(key);
     if (found == m_index.cend()) {
         m_index.insert(key, qsizetype(m_states.size()));
-        m_cells.append(cells.begin(), cells.end());
+        for (const QString& cell : cells)
+            m_cells.append(cell);
         m_states.push_back(RowState::Pending);
         return;
     }
@@ -154,16 +154,17 @@ bool WriteBatch::sendRows(db::Connection& connection, const QString& ownerPrefix
 bool WriteBatch::send(db::Connection& connection, const QString& ownerPrefix)
 {
     const bool ownTransaction = !connection.InTransaction();
-    const bool begun = ownTransaction
-                           ? connection.BeginTrans()
-                           : connection.Execute(QStringLiteral("SAVEPOINT ") + Savepoint).has_value();
+    const bool begun =
+        ownTransaction ? connection.BeginTrans()
+                       : connection.Execute(QStringLiteral("SAVEPOINT ") + Savepoint).has_value();
     if (!begun)
         return false;
     bool sent = sendRows(connection, ownerPrefix);
     if (sent) {
-        sent = ownTransaction
-                   ? connection.CommitTrans()
-                   : connection.Execute(QStringLiteral("RELEASE SAVEPOINT ") + Savepoint).has_value();
+        sent =
+            ownTransaction
+                ? connection.CommitTrans()
+                : connection.Execute(QStringLiteral("RELEASE SAVEPOINT ") + Savepoint).has_value();
     }
     if (!sent) {
         // Undo what went out, keeping the errors of the failure.

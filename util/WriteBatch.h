@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-
 #include <span>
 #include <vector>
 
@@ -19,6 +18,8 @@ struct WriteColumn
 {
     QString name;
     ColumnKind kind = ColumnKind::Text;
+    // Written through SQL text with its quotes escaped (QuoteEscape).
+    bool escaped = false;
 };
 
 // The columns one writer family writes into its table, in the order of a row:
@@ -51,6 +52,8 @@ class WriteBatch
 {
 public:
     explicit WriteBatch(WriteLayout layout);
+
+    const WriteLayout& layout() const { return m_layout; }
 
     // Opens a batch for the LEA and period texts exactly as given, replacing
     // the open one: its unsent rows are dropped.

@@ -1,7 +1,6 @@
 #include "WriteValue.h"
 
 #include "BatchStatement.h"
-
 #include "platform/base/Currency.h"
 #include "platform/db/SqlText.h"
 

@@ -1,0 +1,356 @@
+// Data-set conditions and the single-value readers of WexodBU.
+//
+// Every condition follows one rule: a value that names its own column is a
+// raw SQL condition (criteria written in code and templates, such as
+// "OBJECTCODE BETWEEN '8000' AND '8999'"), a value holding "%" or "_" is a
+// like pattern, anything else an equality. Equal and like values are quoted
+// by db::QuoteLiteral, so a value holding a quote is compared as it stands
+// and can never end its literal early.
+
+#include "WexoVars.h"
+#include "WexodBU.h"
+#include "platform/db/SqlText.h"
+
+namespace wexo {
+
+namespace {
+
+// How one column turns a value into a condition. A null marker means the
+// column has no raw form.
+struct Criterion
+{
+    const char* marker;  // the column's name in capitals
+    const char* raw;     // text before a raw value; ")" follows it
+    const char* equal;   // text before the quoted value of an equality
+    const char* like;    // text before the quoted value of a like pattern
+    const char* closing; // text after the quoted value
+};
+
+// The data-set key. The LEA condition stands first after " where ", so its
+// raw form has no leading "and".
+constexpr Criterion kLea{"LEAID", "(", "leaid = ", "leaid like ", " "};
+constexpr Criterion kFiscalYear{"FISCALYEAR", " and (", "and fiscalyear = ",
+                                "and fiscalyear like ", " "};
+constexpr Criterion kPeriod{"PERIOD", " and (", "and ltrim(rtrim(period)) = ",
+                            "and ltrim(rtrim(period)) like ", " "};
+constexpr Criterion kColCode{"COLCODE", " and (", "and ltrim(rtrim(ColCode)) = ",
+                             "and ltrim(rtrim(ColCode)) like ", " "};
+
+// The account and its six segments, in the order GetGL appends them.
+constexpr Criterion kAccountCriteria[] = {
+    {"ACCOUNT", " and (", " and Account = ", " and Account like ", " "},
+    {"FUNDCODE", " and (", " and fundCODE = ", " and fundCODE like ", " "},
+    {"RESOURCECODE", " and (", " and resourceCODE = ", " and resourceCODE like ", " "},
+    {"PROJECTYEAR", " and (", " and projectyear = ", " and projectyear like ", " "},
+    {"GOALCODE", " and (", " and goalCODE = ", " and goalCODE like ", " "},
+    {"FUNCTIONCODE", " and (", " and functionCODE = ", " and functionCODE like ", " "},
+    {"OBJECTCODE", " and (", " and objectCODE = ", " and objectCODE like ", " "},
+};
+
+// An element naming its column is appended after "and " as it stands.
+constexpr Criterion kElement{"ELEMENTCODES", "and ", "and elementCODES = ",
+                             "and elementCODES like ", ""};
+
+// The conditions of the other readers: no raw form; each follows the
+// closing quote of the one before.
+constexpr Criterion plain(const char* equal, const char* like)
+{
+    return {nullptr, nullptr, equal, like, ""};
+}
+
+const QString kLedgerOrder = QStringLiteral(" order by leaid, fiscalyear, period, ColCode, account");
+const QString kElementOrder =
+    QStringLiteral(" order by leaid, fiscalyear, period, ColCode, elementCODES");
+const QString kCheckResultOrder =
+    QStringLiteral(" order by leaid, fiscalyear, period, ColCode, TRCID, Parm1, Parm2, Parm3");
+const QString kDataSetOrder = QStringLiteral(" order by leaid, fiscalyear, period, ColCode");
+
+bool namesColumn(const Criterion& criterion, const QString& value)
+{
+    return criterion.marker && value.toUpper().contains(QLatin1String(criterion.marker));
+}
+
+bool isPattern(const QString& value)
+{
+    return value.contains(u'%') || value.contains(u'_');
+}
+
+// The comparison forms only: used for the defaults, which are never raw
+// and never patterns.
+QString equalCondition(const Criterion& criterion, const QString& value)
+{
+    return QLatin1String(criterion.equal) + db::QuoteLiteral(value) +
+           QLatin1String(criterion.closing);
+}
+
+QString comparison(const Criterion& criterion, const QString& value)
+{
+    return QLatin1String(isPattern(value) ? criterion.like : criterion.equal) +
+           db::QuoteLiteral(value) + QLatin1String(criterion.closing);
+}
+
+QString condition(const Criterion& criterion, const QString& value)
+{
+    if (namesColumn(criterion, value)) {
+        const bool parenthesised = QLatin1String(criterion.raw).endsWith(u'(');
+        return QLatin1String(criterion.raw) + value +
+               (parenthesised ? QStringLiteral(")") : QString());
+    }
+    return comparison(criterion, value);
+}
+
+// The LEA or period condition: an empty value stands for the current one,
+// compared for equality.
+QString conditionOrCurrent(const Criterion& criterion, const QString& value,
+                           const QString& current)
+{
+    return value.isEmpty() ? equalCondition(criterion, current) : condition(criterion, value);
+}
+
+bool isBlank(const QString& value)
+{
+    for (const QChar c : value) {
+        if (c != u' ')
+            return false;
+    }
+    return true;
+}
+
+QString zeroWhenBlank(const QString& value)
+{
+    return isBlank(value) ? QStringLiteral("0") : value;
+}
+
+// The value column of an element row, named without regard to case as every
+// column is.
+bool isValueColumn(const ColumnRef& column)
+{
+    return column.isName() && column.name().compare(QLatin1String("ValueDATA"),
+                                                    Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString WexodBU::KeyString(const QString& SQLstring, const QString& FY, const QString& ColCode,
+                           const QString& LEA, const QString& Period)
+{
+    return SQLstring + conditionOrCurrent(kLea, LEA, ContextLEA()) + condition(kFiscalYear, FY) +
+           conditionOrCurrent(kPeriod, Period, ContextPeriod()) + condition(kColCode, ColCode);
+}
+
+QString WexodBU::PutInitKeyString(const QString& LEA, const QString& Period, const QString& Table)
+{
+    const auto keyCondition = [](const Criterion& criterion, const QString& value,
+                                 const QString& current) {
+        return value.isEmpty() ? equalCondition(criterion, current)
+                               : comparison(criterion, value);
+    };
+    return QStringLiteral("select * from ") + Table + QStringLiteral(" where ") +
+           keyCondition(kLea, LEA, ContextLEA()) + keyCondition(kPeriod, Period, ContextPeriod());
+}
+
+QString WexodBU::GetUserGL(const QString& FY, const QString& ColCode, const QString& LEA,
+                           const QString& Period, const QString& Account, const QString& FU,
+                           const QString& RS, const QString& PY, const QString& GO,
+                           const QString& FN, const QString& OB, const ColumnRef& Column)
+{
+    return GetGL(FY, ColCode, LEA, Period, Account, FU, RS, PY, GO, FN, OB, Column, false,
+                 ContextOwner() + QStringLiteral("UserGL"));
+}
+
+QString WexodBU::GetUserGLSummary(const QString& FY, const QString& ColCode, const QString& LEA,
+                                  const QString& Period, const QString& Account,
+                                  const QString& FU, const QString& RS, const QString& PY,
+                                  const QString& GO, const QString& FN, const QString& OB)
+{
+    return GetGL(FY, ColCode, LEA, Period, Account, FU, RS, PY, GO, FN, OB, "ValueDATA", true,
+                 ContextOwner() + QStringLiteral("UserGL"));
+}
+
+QString WexodBU::GetStateGL(const QString& FY, const QString& ColCode, const QString& LEA,
+                            const QString& Period, const QString& Account, const QString& FU,
+                            const QString& RS, const QString& PY, const QString& GO,
+                            const QString& FN, const QString& OB, const ColumnRef& Column)
+{
+    return GetGL(FY, ColCode, LEA, Period, Account, FU, RS, PY, GO, FN, OB, Column, false,
+                 ContextOwner() + QStringLiteral("StateGL"));
+}
+
+QString WexodBU::GetStateGLSummary(const QString& FY, const QString& ColCode, const QString& LEA,
+                                   const QString& Period, const QString& Account,
+                                   const QString& FU, const QString& RS, const QString& PY,
+                                   const QString& GO, const QString& FN, const QString& OB)
+{
+    return GetGL(FY, ColCode, LEA, Period, Account, FU, RS, PY, GO, FN, OB, "ValueDATA", true,
+                 ContextOwner() + QStringLiteral("StateGL"));
+}
+
+QString WexodBU::GetGL(const QString& FY, const QString& ColCode, const QString& LEA,
+                       const QString& Period, const QString& Account, const QString& FU,
+                       const QString& RS, const QString& PY, const QString& GO, const QString& FN,
+                       const QString& OB, const ColumnRef& Column, bool Summary,
+                       const QString& Table)
+{
+    QString conditions =
+        KeyString(QStringLiteral(" from ") + Table + QStringLiteral(" where "), FY, ColCode, LEA,
+                  Period);
+    const QString segments[] = {Account, FU, RS, PY, GO, FN, OB};
+    for (std::size_t i = 0; i < std::size(segments); ++i) {
+        if (!segments[i].isEmpty())
+            conditions += condition(kAccountCriteria[i], segments[i]);
+    }
+    const bool count = Column.isName() && Column.name() == QLatin1String("COUNT");
+    const ColumnRef column = count ? ColumnRef("TOTALCOUNT") : Column;
+    const QString value =
+        Summary ? GetValue(QStringLiteral("select sum(valueDATA) as valueDATA, count(*) as "
+                                          "TOTALCOUNT ") +
+                               conditions,
+                           column)
+                : GetValue(QStringLiteral("select * ") + conditions + kLedgerOrder, column);
+    return Summary && value.isEmpty() ? QStringLiteral("0") : value;
+}
+
+QString WexodBU::GetStateElement(const QString& FY, const QString& ColCode,
+                                 const QString& Element, const QString& LEA,
+                                 const QString& Period, const ColumnRef& Column)
+{
+    return GetElement(FY, ColCode, Element, LEA, Period, Column,
+                      ContextOwner() + QStringLiteral("StateElement"));
+}
+
+QString WexodBU::GetStateElementNumeric(const QString& FY, const QString& ColCode,
+                                        const QString& Element, const QString& LEA,
+                                        const QString& Period, const ColumnRef& Column)
+{
+    return zeroWhenBlank(GetStateElement(FY, ColCode, Element, LEA, Period, Column));
+}
+
+QString WexodBU::GetUserElement(const QString& FY, const QString& ColCode, const QString& Element,
+                                const QString& LEA, const QString& Period,
+                                const ColumnRef& Column)
+{
+    const QString value = GetElement(FY, ColCode, Element, LEA, Period, Column,
+                                     ContextOwner() + QStringLiteral("UserElement"));
+    return isValueColumn(Column) ? QuoteUnEscape(value) : value;
+}
+
+QString WexodBU::GetUserElementNumeric(const QString& FY, const QString& ColCode,
+                                       const QString& Element, const QString& LEA,
+                                       const QString& Period, const ColumnRef& Column)
+{
+    return zeroWhenBlank(GetElement(FY, ColCode, Element, LEA, Period, Column,
+                                    ContextOwner() + QStringLiteral("UserElement")));
+}
+
+QString WexodBU::GetElement(const QString& FY, const QString& ColCode, const QString& Element,
+                            const QString& LEA, const QString& Period, const ColumnRef& Column,
+                            const QString& Table)
+{
+    const QString conditions =
+        KeyString(QStringLiteral(" from ") + Table + QStringLiteral(" where "), FY, ColCode, LEA,
+                  Period) +
+        condition(kElement, Element);
+    return GetValue(QStringLiteral("select * ") + conditions + kElementOrder, Column);
+}
+
+QString WexodBU::GetExplanation(const QString& FY, const QString& ColCode, const QString& TRCID,
+                                const QString& Parm1, const QString& Parm2, const QString& Parm3,
+                                const QString& LEA, const QString& Period,
+                                const ColumnRef& Column)
+{
+    const QString sql =
+        KeyString(QStringLiteral("select * from ") + ContextOwner() +
+                      QStringLiteral("Explanation where "),
+                  FY, ColCode, LEA, Period) +
+        condition(plain("and TRCID = ", "and TRCID like "), TRCID) +
+        condition(plain("and Parm1 = ", "and Parm1 like "), Parm1) +
+        condition(plain("and Parm2 = ", "and Parm2 like "), Parm2) +
+        condition(plain("and Parm3 = ", "and Parm3 like "), Parm3);
+    return GetValue(sql + kCheckResultOrder, Column);
+}
+
+QString WexodBU::GetTRCLog(const QString& FY, const QString& ColCode, const QString& TRCID,
+                           const QString& Parm1, const QString& Parm2, const QString& Parm3,
+                           const QString& LEA, const QString& Period,
+                           const QString& OriginalSeverity, const QString& CurrentSeverity,
+                           const ColumnRef& Column)
+{
+    const QString sql =
+        KeyString(QStringLiteral("select * from ") + ContextOwner() +
+                      QStringLiteral("TRCLog where "),
+                  FY, ColCode, LEA, Period) +
+        condition(plain("and TRCID = ", "and TRCID like "), TRCID) +
+        condition(plain("and Parm1 = ", "and Parm1 like "), Parm1) +
+        condition(plain("and Parm2 = ", "and Parm2 like "), Parm2) +
+        condition(plain("and Parm3 = ", "and Parm3 like "), Parm3) +
+        condition(plain("and OriginalSeverity = ", "and OriginalSeverity like "),
+                  OriginalSeverity) +
+        condition(plain("and CurrentSeverity = ", "and CurrentSeverity like "), CurrentSeverity);
+    return GetValue(sql + kCheckResultOrder, Column);
+}
+
+QString WexodBU::GetValidation(const QString& LEAType, const QString& ValidationType,
+                               const QString& Element1, const QString& Element2,
+                               const ColumnRef& Column)
+{
+    const QString sql =
+        QStringLiteral("select * from ") + ContextOwner() + QStringLiteral("Validation where ") +
+        condition(plain("LEAType = ", "LEAType like "), LEAType) +
+        condition(plain("and ValidationType = ", "and ValidationType like "), ValidationType) +
+        condition(plain("and Element1 = ", "and Element1 like "), Element1) +
+        condition(plain("and Element2 = ", "and Element2 like "), Element2);
+    return GetValue(sql + QStringLiteral(" order by leatype, validationtype, element1, element2"),
+                    Column);
+}
+
+QString WexodBU::GetTRC(const QString& TRCID, const QString& LEAType, const QString& Period,
+                        const QString& Phase, const ColumnRef& Column)
+{
+    QString sql =
+        QStringLiteral("select * from ") + ContextOwner() + QStringLiteral("TRC where ") +
+        condition(plain("TRCID = ", "TRCID like "), TRCID) +
+        condition(plain("and LEAType = ", "and LEAType like "), LEAType) +
+        condition(plain("and ltrim(rtrim(Period)) = ", "and ltrim(rtrim(Period)) like "), Period);
+    if (!Phase.isEmpty())
+        sql += condition({nullptr, nullptr, "and Phase = ", "and Phase like ", " "}, Phase);
+    return GetValue(sql + QStringLiteral(" order by TRCID, LEATYPE, PERIOD, COLCODE"), Column);
+}
+
+QString WexodBU::GetImportLog(const QString& FY, const QString& ColCode, const QString& LEA,
+                              const QString& Period, const ColumnRef& Column)
+{
+    return GetValue(KeyString(QStringLiteral("select * from ") + ContextOwner() +
+                                  QStringLiteral("ImportLog where "),
+                              FY, ColCode, LEA, Period) +
+                        kDataSetOrder,
+                    Column);
+}
+
+QString WexodBU::GetLEA(const QString& LEAID, const ColumnRef& Column)
+{
+    return GetValue(QStringLiteral("select * from ") + ContextOwner() +
+                        QStringLiteral("LEA where ") +
+                        condition(plain("LEAID = ", "LEAID like "), LEAID) +
+                        QStringLiteral(" order by LEAID"),
+                    Column);
+}
+
+QString WexodBU::GetForm(const QString& Form, const ColumnRef& Column)
+{
+    QString sql = QStringLiteral("select * from ") + ContextOwner() + QStringLiteral("Form where ") +
+                  condition(plain("Form = ", "Form like "), Form);
+    if (ContextFiscalYearExists())
+        sql += QStringLiteral("  and FiscalYear = ") + Vars().gBudgetFY();
+    return GetValue(sql + QStringLiteral(" order by Form"), Column);
+}
+
+QString WexodBU::GetCounty(const QString& CountyID, const ColumnRef& Column)
+{
+    return GetValue(QStringLiteral("select * from ") + ContextOwner() +
+                        QStringLiteral("County where ") +
+                        condition(plain("CCode = ", "CCode like "), CountyID) +
+                        QStringLiteral(" order by CCode"),
+                    Column);
+}
+
+} // namespace wexo

@@ -1,0 +1,378 @@
+// The batched writers of the five data tables and the import-log queue.
+//
+// A Put goes into its family's open batch when the batch was opened for the
+// same LEA and period texts; otherwise it writes at once: an update of the
+// row, then an insert when the update changed nothing. Written through SQL,
+// the values of the escaped columns carry "\x27" and "\x22" in place of
+// quotes (the stored form that readers and submission files expect); written
+// through a batch they are stored unchanged.
+
+#include "WexoUtilities.h"
+#include "WexodBU.h"
+#include "WriteBatch.h"
+#include "platform/base/RuntimeError.h"
+#include "platform/db/SqlText.h"
+
+#include <QStringList>
+#include <array>
+
+namespace wexo {
+
+namespace {
+
+WriteColumn text(const char* name, bool escaped = false)
+{
+    return {QString::fromLatin1(name), ColumnKind::Text, escaped};
+}
+WriteColumn integer(const char* name)
+{
+    return {QString::fromLatin1(name), ColumnKind::Integer, false};
+}
+WriteColumn amount(const char* name)
+{
+    return {QString::fromLatin1(name), ColumnKind::Amount, false};
+}
+
+QList<WriteColumn> dataSetKey(QList<WriteColumn> own = {})
+{
+    QList<WriteColumn> key{text("leaid"), integer("fiscalyear"), text("period"), text("ColCode")};
+    key.append(own);
+    return key;
+}
+
+QList<WriteColumn> checkResultKey()
+{
+    return dataSetKey({text("TRCID"), text("Parm1"), text("Parm2"), text("Parm3")});
+}
+
+WriteLayout userGLLayout()
+{
+    return {QStringLiteral("UserGL"),
+            dataSetKey({text("account")}),
+            {text("fundCODE"), text("resourceCODE"), text("projectyear"), text("goalCODE"),
+             text("functionCODE"), text("objectCODE")},
+            {amount("valueDATA"), text("importflag")}};
+}
+
+WriteLayout userElementLayout()
+{
+    return {QStringLiteral("UserElement"),
+            dataSetKey({text("elementCODES")}),
+            {},
+            {text("valueDATA", true)}};
+}
+
+WriteLayout explanationLayout()
+{
+    return {QStringLiteral("Explanation"), checkResultKey(), {}, {text("Explanation", true)}};
+}
+
+WriteLayout trcLogLayout()
+{
+    return {QStringLiteral("TRCLog"),
+            checkResultKey(),
+            {},
+            {text("Parm1Description", true), text("Parm2Description", true),
+             text("Parm3Description", true), text("ErrorMessage", true), text("OriginalSeverity"),
+             text("CurrentSeverity"), text("Value1", true), text("Value2", true),
+             amount("ExpTransUse"), amount("Difference"), amount("Percentage"),
+             integer("Sequence")}};
+}
+
+WriteLayout importLogLayout()
+{
+    return {QStringLiteral("ImportLog"), dataSetKey(), {}, {}};
+}
+
+// The six segment columns of a ledger row by character position; a shorter
+// account gives fewer characters or empty text.
+std::array<QString, 6> accountSegments(const QString& account)
+{
+    return {account.mid(0, 2), account.mid(2, 4),  account.mid(6, 1),
+            account.mid(7, 4), account.mid(11, 4), account.mid(15, 4)};
+}
+
+int failureCode(int code)
+{
+    return code != 0 ? code : -1;
+}
+
+} // namespace
+
+// The five write batches and the steps every family shares. A member of
+// WexodBU, so that the steps reach its context and connection.
+struct WexodBU::Writers
+{
+    WriteBatch userGL{userGLLayout()};
+    WriteBatch userElement{userElementLayout()};
+    WriteBatch explanation{explanationLayout()};
+    WriteBatch trcLog{trcLogLayout()};
+    WriteBatch importLog{importLogLayout()};
+
+    static int init(WexodBU& self, WriteBatch& batch, const QString& LEA, const QString& Period,
+                    const QString& procedure);
+    static int put(WexodBU& self, WriteBatch& batch, std::span<QString> cells, const QString& LEA,
+                   const QString& Period, const QString& procedure);
+    static int putAtOnce(WexodBU& self, const WriteLayout& layout, std::span<const QString> cells);
+    static int terminate(WexodBU& self, WriteBatch& batch, const QString& procedure);
+
+    // A failure the database reported, shown under the operation's name.
+    static int failed(WexodBU& self, const QString& procedure)
+    {
+        return failureCode(self.ErrorProc(procedure));
+    }
+    // Any other failure, shown by the general error routine.
+    static int failed(const RuntimeError& error, const QString& procedure)
+    {
+        WexoUtilities::ErrorProc(error, procedure);
+        return failureCode(error.number());
+    }
+};
+
+WexodBU::Writers& WexodBU::PutWriters()
+{
+    if (!m_writers)
+        m_writers = std::make_shared<Writers>();
+    return *m_writers;
+}
+
+int WexodBU::Writers::init(WexodBU& self, WriteBatch& batch, const QString& LEA,
+                           const QString& Period, const QString& procedure)
+{
+    batch.open(LEA, Period);
+    try {
+        const WriteLayout& layout = batch.layout();
+        const std::shared_ptr<db::Recordset> rows = self.GetRecordsetA(
+            self.PutInitKeyString(LEA, Period, self.ContextOwner() + layout.table), 0, 1, 4);
+        if (!rows || !rows->IsOpen()) {
+            batch.setBroken();
+            return failed(self, procedure);
+        }
+        QList<int> positions;
+        for (const WriteColumn& c : layout.keyColumns)
+            positions.append(rows->FieldIndex(c.name));
+        QList<QString> cells(positions.size());
+        for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext()) {
+            for (qsizetype i = 0; i < positions.size(); ++i)
+                cells[i] = db::ValueText(rows->Value(positions[i]));
+            batch.addStored(cells);
+        }
+        return 0;
+    } catch (const RuntimeError& error) {
+        batch.setBroken();
+        return failed(error, procedure);
+    }
+}
+
+int WexodBU::Writers::put(WexodBU& self, WriteBatch& batch, std::span<QString> cells,
+                          const QString& LEA, const QString& Period, const QString& procedure)
+{
+    // The row's data set: the current LEA and period stand in for empty ones.
+    cells[0] = LEA.isEmpty() ? self.ContextLEA() : LEA;
+    cells[2] = Period.isEmpty() ? self.ContextPeriod() : Period;
+    if (batch.isFor(LEA, Period)) {
+        // A batch that failed to load was reported when it was opened.
+        if (batch.isBroken())
+            return -1;
+        batch.write(cells);
+        return 0;
+    }
+    try {
+        return putAtOnce(self, batch.layout(), cells);
+    } catch (const RuntimeError& error) {
+        return failed(error, procedure);
+    }
+}
+
+int WexodBU::Writers::putAtOnce(WexodBU& self, const WriteLayout& layout,
+                                std::span<const QString> cells)
+{
+    const auto literal = [](const WriteColumn& column, const QString& value) {
+        return WriteValue::literal(column.kind, column.escaped ? QuoteEscape(value) : value);
+    };
+    const qsizetype keys = layout.keyColumns.size();
+    QStringList columns;
+    QStringList values;
+    QStringList assignments;
+    qsizetype position = 0;
+    for (const auto* group : {&layout.keyColumns, &layout.newRowColumns, &layout.valueColumns}) {
+        for (const WriteColumn& column : *group) {
+            columns.append(column.name);
+            values.append(literal(column, cells[position]));
+            if (group == &layout.valueColumns)
+                assignments.append(column.name + QStringLiteral(" = ") + values.last());
+            ++position;
+        }
+    }
+    // The queue has nothing to change: its update rewrites the column code
+    // so that the count of changed rows tells whether the data set is queued.
+    if (assignments.isEmpty())
+        assignments.append(QStringLiteral("ColCode = ") + values[3]);
+    // Equal conditions only: the written row's own key, never a pattern.
+    QStringList conditions{
+        QStringLiteral("leaid = ") + values[0],
+        QStringLiteral("fiscalyear = ") + values[1],
+        QStringLiteral("ltrim(rtrim(period)) = ") + values[2],
+        QStringLiteral("ltrim(rtrim(ColCode)) = ") + values[3],
+    };
+    for (qsizetype i = 4; i < keys; ++i)
+        conditions.append(columns[i] + QStringLiteral(" = ") + values[i]);
+
+    const QString table = self.ContextOwner() + layout.table;
+    const QString insert = QStringLiteral("insert into %1 (%2) values (%3)")
+                               .arg(table, columns.join(u", "), values.join(u", "));
+    const QString update = QStringLiteral("update %1 set %2 where %3")
+                               .arg(table, assignments.join(u", "), conditions.join(u" and "));
+    return self.InsertUpdate(insert, update);
+}
+
+int WexodBU::Writers::terminate(WexodBU& self, WriteBatch& batch, const QString& procedure)
+{
+    if (!batch.isOpen())
+        throw RuntimeError(91, QStringLiteral("No write batch is open"), procedure);
+    if (batch.isBroken() || !batch.send(self.RequireConnection(), self.ContextOwner()))
+        return failed(self, procedure);
+    return 0;
+}
+
+// ---- UserGL ---------------------------------------------------------------
+
+int WexodBU::PutUserGLInit(const QString& LEA, const QString& Period)
+{
+    return Writers::init(*this, PutWriters().userGL, LEA, Period, QStringLiteral("PutUserGLInit"));
+}
+
+int WexodBU::PutUserGL(const QString& FY, const QString& ColCode, const QString& Account,
+                       const QString& Value, const QString& ImportFlag, const QString& LEA,
+                       const QString& Period)
+{
+    const QString account = Account.trimmed();
+    const std::array<QString, 6> segments = accountSegments(account);
+    std::array<QString, 13> cells{
+        QString(),   FY.trimmed(), QString(),           ColCode.trimmed(), account,
+        segments[0], segments[1],  segments[2],         segments[3],       segments[4],
+        segments[5], Value,        ImportFlag.trimmed()};
+    return Writers::put(*this, PutWriters().userGL, cells, LEA, Period,
+                        QStringLiteral("PutUserGL"));
+}
+
+int WexodBU::PutUserGLTerminate()
+{
+    return Writers::terminate(*this, PutWriters().userGL, QStringLiteral("PutUserGLTerminate"));
+}
+
+// ---- UserElement ----------------------------------------------------------
+
+int WexodBU::PutUserElementInit(const QString& LEA, const QString& Period)
+{
+    return Writers::init(*this, PutWriters().userElement, LEA, Period,
+                         QStringLiteral("PutUserElementInit"));
+}
+
+int WexodBU::PutUserElement(const QString& FY, const QString& ColCode, const QString& Element,
+                            const QString& Value, const QString& LEA, const QString& Period)
+{
+    std::array<QString, 6> cells{QString(),         FY.trimmed(), QString(),
+                                 ColCode.trimmed(), Element,      Value};
+    return Writers::put(*this, PutWriters().userElement, cells, LEA, Period,
+                        QStringLiteral("PutUserElement"));
+}
+
+int WexodBU::PutUserElementTerminate()
+{
+    return Writers::terminate(*this, PutWriters().userElement,
+                              QStringLiteral("PutUserElementTerminate"));
+}
+
+// ---- Explanation ----------------------------------------------------------
+
+int WexodBU::PutExplanationInit(const QString& LEA, const QString& Period)
+{
+    return Writers::init(*this, PutWriters().explanation, LEA, Period,
+                         QStringLiteral("PutExplanationInit"));
+}
+
+int WexodBU::PutExplanation(const QString& FY, const QString& ColCode, const QString& TRCID,
+                            const QString& Parm1, const QString& Parm2, const QString& Parm3,
+                            const QString& Explanation, const QString& LEA, const QString& Period)
+{
+    std::array<QString, 9> cells{QString(), FY,    QString(), ColCode,    TRCID,
+                                 Parm1,     Parm2, Parm3,     Explanation};
+    return Writers::put(*this, PutWriters().explanation, cells, LEA, Period,
+                        QStringLiteral("PutExplanation"));
+}
+
+int WexodBU::PutExplanationTerminate()
+{
+    return Writers::terminate(*this, PutWriters().explanation,
+                              QStringLiteral("PutExplanationTerminate"));
+}
+
+// ---- TRCLog ---------------------------------------------------------------
+
+int WexodBU::PutTRCLogInit(const QString& LEA, const QString& Period)
+{
+    return Writers::init(*this, PutWriters().trcLog, LEA, Period, QStringLiteral("PutTRCLogInit"));
+}
+
+int WexodBU::PutTRCLog(const QString& FY, const QString& ColCode, const QString& TRCID,
+                       const QString& Parm1, const QString& Parm2, const QString& Parm3,
+                       const QString& Parm1Description, const QString& Parm2Description,
+                       const QString& Parm3Description, const QString& ErrorMessage,
+                       const QString& OriginalSeverity, const QString& CurrentSeverity,
+                       const QString& Value1, const QString& Value2, const QString& ExpTransUse,
+                       const QString& Difference, const QString& Percentage,
+                       const QString& Sequence, const QString& LEA, const QString& Period)
+{
+    std::array<QString, 20> cells{QString(),
+                                  FY,
+                                  QString(),
+                                  ColCode,
+                                  TRCID,
+                                  Parm1,
+                                  Parm2,
+                                  Parm3,
+                                  Parm1Description,
+                                  Parm2Description,
+                                  Parm3Description,
+                                  ErrorMessage,
+                                  OriginalSeverity,
+                                  CurrentSeverity,
+                                  Value1,
+                                  Value2,
+                                  ExpTransUse,
+                                  Difference,
+                                  Percentage,
+                                  Sequence};
+    return Writers::put(*this, PutWriters().trcLog, cells, LEA, Period,
+                        QStringLiteral("PutTRCLog"));
+}
+
+int WexodBU::PutTRCLogTerminate()
+{
+    return Writers::terminate(*this, PutWriters().trcLog, QStringLiteral("PutTRCLogTerminate"));
+}
+
+// ---- ImportLog ------------------------------------------------------------
+
+int WexodBU::PutImportLogInit(const QString& LEA, const QString& Period)
+{
+    return Writers::init(*this, PutWriters().importLog, LEA, Period,
+                         QStringLiteral("PutImportLogInit"));
+}
+
+int WexodBU::PutImportLog(const QString& FY, const QString& ColCode, const QString& LEA,
+                          const QString& Period)
+{
+    std::array<QString, 4> cells{QString(), FY, QString(), ColCode};
+    return Writers::put(*this, PutWriters().importLog, cells, LEA, Period,
+                        QStringLiteral("PutImportLog"));
+}
+
+int WexodBU::PutImportLogTerminate()
+{
+    return Writers::terminate(*this, PutWriters().importLog,
+                              QStringLiteral("PutImportLogTerminate"));
+}
+
+} // namespace wexo
