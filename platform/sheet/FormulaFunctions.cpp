@@ -115,29 +115,22 @@ struct Sum
     double value() const { return Calculator::approxAdd(total, compensation); }
 };
 
-// The numbers of the arguments as SUM, AVERAGE, MIN and MAX take them:
-// numbers in references, and other arguments converted; the first error ends
+// The numbers of the arguments as SUM, AVERAGE, MIN and MAX take them, as
+// the reference spreadsheet does: numbers and truth values in references
+// (texts there are passed over), numbers, truth values and empty arguments
+// given directly; a text given directly is "#VALUE!". The first error ends
 // the walk and is returned.
 template <class Take>
 CellValue visitNumbers(Calculator& calc, const Args& args, const EvalContext& ctx, Take take)
 {
     CellValue error;
     visitValues(calc, args, ctx, [&](const CellValue& v, bool fromReference) {
-        if (v.isError()) {
-            error = v;
+        if (v.isError() || (!fromReference && v.isText())) {
+            error = v.isError() ? v : CellValue::error(Error::Value);
             return false;
         }
-        if (fromReference) {
-            if (v.isNumber())
-                take(v.toNumber());
-            return true;
-        }
-        const CellValue n = Calculator::toNumber(v);
-        if (n.isError()) {
-            error = n;
-            return false;
-        }
-        take(n.toNumber());
+        if (v.isNumber() || v.isBoolean() || !fromReference)
+            take(v.toNumber());
         return true;
     });
     return error;
@@ -179,7 +172,7 @@ Operand fnCount(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     double count = 0;
     visitValues(calc, args, ctx, [&](const CellValue& v, bool fromReference) {
-        if (v.isNumber() || (!fromReference && v.isBoolean()))
+        if (v.isNumber() || v.isBoolean())
             ++count;
         else if (!fromReference && v.isText() && !Calculator::toNumber(v).isError())
             ++count;
@@ -190,18 +183,16 @@ Operand fnCount(Calculator& calc, const Args& args, const EvalContext& ctx)
 
 Operand fnCountA(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
-    double count = 0;
-    std::size_t index = 0;
+    Args given;
     for (const FormulaNodePtr& arg : args) {
-        const Args one{arg};
-        ++index;
-        if (arg->kind == FormulaNode::Kind::Missing)
-            continue;
-        visitValues(calc, one, ctx, [&](const CellValue&, bool) {
-            ++count;
-            return true;
-        });
+        if (arg->kind != FormulaNode::Kind::Missing)
+            given.push_back(arg);
     }
+    double count = 0;
+    visitValues(calc, given, ctx, [&](const CellValue&, bool) {
+        ++count;
+        return true;
+    });
     return number(count);
 }
 
