@@ -23,7 +23,7 @@ struct ShownCase
 // each format and value (made by make_expected.py beside it).
 std::vector<ShownCase> referenceCases()
 {
-    QFile file(QStringLiteral(WEXO_NUMBER_FORMAT_TABLE));
+    QFile file(QStringLiteral(WEXO_SHEET_TEST_DATA "/number-formats/expected.tsv"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     QTextStream in(&file);

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/sheet/CellFormat.h"
+#include "platform/sheet/CellRange.h"
+
+#include <QString>
+#include <cstddef>
+#include <optional>
+#include <orcus/types.hpp>
+#include <string_view>
+#include <vector>
+
+namespace wexo::sheet {
+
+class Book;
+
+// What the reader gathers while a workbook file streams in. Formulas, names
+// and formats wait for the end of the file: a formula may name a sheet or a
+// name not read yet, and a file may give its cell formats after its cells.
+struct ImportContext
+{
+    struct Formula
+    {
+        int sheet = 0; // from 1
+        int row = 0;   // from 1
+        int col = 0;
+        QString text; // empty: a copy of the shared formula's first cell
+        std::optional<std::size_t> sharedIndex;
+    };
+    struct Name
+    {
+        QString name;
+        QString definition;
+        int scope = 0;      // 0 workbook, else the sheet
+        bool range = false; // a bare range address rather than a formula
+    };
+    struct Format
+    {
+        int sheet = 0;
+        CellRange range;
+        std::size_t xf = 0;
+    };
+    struct FillDown
+    {
+        int sheet = 0;
+        int row = 0;
+        int col = 0;
+        int count = 0;
+    };
+
+    explicit ImportContext(Book& target) : book(target) {}
+
+    Book& book;
+    // Formulas and name definitions come in the OpenDocument syntax.
+    bool odsSyntax = false;
+    std::vector<QString> strings;
+    std::vector<CellFormat> cellFormats; // by cell format (xf) index
+    std::vector<Formula> formulas;
+    std::vector<Name> names;
+    std::vector<Format> formats;
+    std::vector<FillDown> fills;
+};
+
+// Sizes arrive in the file's own unit; the sheet keeps points. A .xlsx
+// column width counts widths of the digit "0" (seven pixels at the default
+// font) with the cell margins included.
+inline double lengthInPoints(double value, orcus::length_unit_t unit)
+{
+    switch (unit) {
+    case orcus::length_unit_t::xlsx_column_digit:
+        return value * 7 * 0.75;
+    case orcus::length_unit_t::centimeter:
+        return value * 72 / 2.54;
+    case orcus::length_unit_t::millimeter:
+        return value * 72 / 25.4;
+    case orcus::length_unit_t::inch:
+        return value * 72;
+    case orcus::length_unit_t::twip:
+        return value / 20;
+    case orcus::length_unit_t::pixel:
+        return value * 0.75;
+    default:
+        return value;
+    }
+}
+
+inline QString fromUtf8View(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+} // namespace wexo::sheet

@@ -1,0 +1,228 @@
+#include "ImportFactory.h"
+
+#include "OdsFormula.h"
+#include "platform/sheet/A1Reference.h"
+#include "platform/sheet/Book.h"
+#include "platform/sheet/SheetError.h"
+
+#include <QHash>
+#include <stdexcept>
+
+namespace wexo::sheet {
+
+namespace os = orcus::spreadsheet;
+
+namespace {
+
+// Formats given to ranges this large are clipped to the used part of the
+// sheet: files style whole columns and rows that way.
+constexpr qint64 LargestFormattedRange = 100000;
+
+CellRange parseAddress(std::string_view text, bool odsSyntax)
+{
+    QString address = fromUtf8View(text);
+    if (odsSyntax)
+        address = OdsFormula::referenceToA1(address);
+    address = address.mid(address.lastIndexOf(QLatin1Char('!')) + 1);
+    const auto area = A1Reference::parseArea(address);
+    if (!area)
+        throw std::invalid_argument("not a cell address: " + std::string(text));
+    return *area;
+}
+
+os::src_address_t toSource(int row, int col)
+{
+    return {0, os::row_t(row - 1), os::col_t(col - 1)};
+}
+
+} // namespace
+
+ImportFactory::ImportFactory(Book& book, PackageScan scan)
+    : m_context(book), m_scan(std::move(scan)), m_strings(m_context), m_styles(m_context),
+      m_names(m_context, 0)
+{}
+
+os::iface::import_global_settings* ImportFactory::get_global_settings()
+{
+    return this;
+}
+
+os::iface::import_shared_strings* ImportFactory::get_shared_strings()
+{
+    return &m_strings;
+}
+
+os::iface::import_named_expression* ImportFactory::get_named_expression()
+{
+    return &m_names;
+}
+
+os::iface::import_styles* ImportFactory::get_styles()
+{
+    return &m_styles;
+}
+
+os::iface::import_reference_resolver*
+ImportFactory::get_reference_resolver(os::formula_ref_context_t)
+{
+    return this;
+}
+
+os::iface::import_sheet* ImportFactory::append_sheet(os::sheet_t sheet_index, std::string_view name)
+{
+    Book& book = m_context.book;
+    const QString sheetName = fromUtf8View(name);
+    // The book starts with one empty sheet: the first sheet of the file
+    // takes its place.
+    Sheet& sheet =
+        sheet_index == 0 && book.sheetCount() == 1 ? book.sheet(1) : book.addSheet(sheetName);
+    sheet.setName(sheetName);
+    m_sheets.push_back(std::make_unique<ImportSheet>(m_context, sheet, book.sheetCount()));
+    return m_sheets.back().get();
+}
+
+os::iface::import_sheet* ImportFactory::get_sheet(std::string_view name)
+{
+    const int index = m_context.book.sheetIndex(fromUtf8View(name));
+    return index > 0 && index <= int(m_sheets.size()) ? m_sheets[index - 1].get() : nullptr;
+}
+
+os::iface::import_sheet* ImportFactory::get_sheet(os::sheet_t index)
+{
+    return index >= 0 && index < os::sheet_t(m_sheets.size()) ? m_sheets[index].get() : nullptr;
+}
+
+void ImportFactory::set_default_formula_grammar(os::formula_grammar_t grammar)
+{
+    m_grammar = grammar;
+    m_context.odsSyntax = grammar == os::formula_grammar_t::ods;
+}
+
+os::formula_grammar_t ImportFactory::get_default_formula_grammar() const
+{
+    return m_grammar;
+}
+
+os::src_address_t ImportFactory::resolve_address(std::string_view address)
+{
+    const CellRange area = parseAddress(address, m_context.odsSyntax);
+    return toSource(area.r1, area.c1);
+}
+
+os::src_range_t ImportFactory::resolve_range(std::string_view range)
+{
+    const CellRange area = parseAddress(range, m_context.odsSyntax);
+    return {toSource(area.r1, area.c1), toSource(area.r2, area.c2)};
+}
+
+void ImportFactory::finalize()
+{
+    defineNames();
+    setFormulas();
+    fillDown();
+    applyFormats();
+    applyScan();
+    m_context.book.setCurrentSheet(1);
+    m_context.book.setModified(false);
+}
+
+void ImportFactory::defineNames()
+{
+    std::vector<ImportContext::Name> names = m_scan.names;
+    names.insert(names.end(), m_context.names.begin(), m_context.names.end());
+    for (const ImportContext::Name& name : names) {
+        QString definition = name.definition;
+        if (m_context.odsSyntax)
+            definition =
+                name.range ? OdsFormula::referenceToA1(definition) : OdsFormula::toA1(definition);
+        try {
+            m_context.book.defineName(name.name, definition, name.scope);
+        } catch (const SheetError&) {
+            // A name the book cannot hold (an invalid name text) is left out;
+            // templates ask for names they know and treat a missing one as
+            // absent.
+        }
+    }
+}
+
+void ImportFactory::setFormulas()
+{
+    // The first cell of a shared formula carries the text; the others copy
+    // it, their references moving with them.
+    QHash<QPair<int, std::size_t>, QPair<int, int>> sharedOrigins;
+    for (const ImportContext::Formula& formula : m_context.formulas) {
+        Sheet& sheet = m_context.book.sheet(formula.sheet);
+        if (formula.text.isEmpty()) {
+            if (!formula.sharedIndex)
+                continue;
+            const auto origin = sharedOrigins.constFind({formula.sheet, *formula.sharedIndex});
+            if (origin != sharedOrigins.constEnd())
+                sheet.copyRange(formula.row, formula.col, formula.row, formula.col, sheet,
+                                origin->first, origin->second, origin->first, origin->second);
+            continue;
+        }
+        if (formula.sharedIndex)
+            sharedOrigins.insert({formula.sheet, *formula.sharedIndex}, {formula.row, formula.col});
+        try {
+            sheet.setFormula(formula.row, formula.col, formula.text, false);
+        } catch (const SheetError&) {
+            // A formula our engine cannot read stays visible as its text.
+            sheet.setConstant(formula.row, formula.col,
+                              CellValue::text(QLatin1Char('=') + formula.text));
+        }
+    }
+}
+
+void ImportFactory::fillDown()
+{
+    for (const ImportContext::FillDown& fill : m_context.fills) {
+        Sheet& sheet = m_context.book.sheet(fill.sheet);
+        sheet.copyRange(fill.row + 1, fill.col, fill.row + fill.count, fill.col, sheet, fill.row,
+                        fill.col, fill.row, fill.col);
+    }
+}
+
+void ImportFactory::applyFormats()
+{
+    std::vector<CellFormat>& formats = m_context.cellFormats;
+    if (m_scan.cellProtection) {
+        for (std::size_t i = 0; i < formats.size() && i < m_scan.cellProtection->size(); ++i) {
+            formats[i].locked = (*m_scan.cellProtection)[i].locked;
+            formats[i].hidden = (*m_scan.cellProtection)[i].hidden;
+        }
+    }
+    const CellFormat plain;
+    for (const ImportContext::Format& given : m_context.formats) {
+        const CellFormat& format = given.xf < formats.size() ? formats[given.xf] : plain;
+        Sheet& sheet = m_context.book.sheet(given.sheet);
+        CellRange range = given.range;
+        if (qint64(range.rows()) * range.cols() > LargestFormattedRange) {
+            if (format == plain)
+                continue;
+            range.r2 = std::max(range.r1, std::min(range.r2, sheet.lastRow()));
+            range.c2 = std::max(range.c1, std::min(range.c2, sheet.lastCol()));
+        }
+        sheet.setFormat(range, format);
+    }
+}
+
+void ImportFactory::applyScan()
+{
+    Book& book = m_context.book;
+    for (int i = 0; i < m_scan.sheetProtected.size() && i < book.sheetCount(); ++i)
+        book.sheet(i + 1).setProtected(m_scan.sheetProtected[i]);
+    for (int i = 0; i < m_scan.hiddenRows.size() && i < book.sheetCount(); ++i) {
+        for (int row : m_scan.hiddenRows[i])
+            book.sheet(i + 1).setRowHidden(row, true);
+    }
+    for (int i = 0; i < m_scan.hiddenCols.size() && i < book.sheetCount(); ++i) {
+        for (int col : m_scan.hiddenCols[i])
+            book.sheet(i + 1).setColHidden(col, true);
+    }
+    for (const PackageScan::Value& value : m_scan.values) {
+        if (value.sheet <= book.sheetCount())
+            book.sheet(value.sheet).setConstant(value.row, value.col, value.value);
+    }
+}
+
+} // namespace wexo::sheet

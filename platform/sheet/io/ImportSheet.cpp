@@ -1,0 +1,132 @@
+#include "ImportSheet.h"
+
+#include "ImportContext.h"
+#include "OdsFormula.h"
+#include "platform/sheet/Sheet.h"
+
+#include <QDate>
+
+namespace wexo::sheet {
+
+namespace os = orcus::spreadsheet;
+
+ImportSheet::ImportSheet(ImportContext& context, Sheet& sheet, int index)
+    : m_context(context), m_sheet(sheet), m_index(index), m_names(context, index)
+{}
+
+os::iface::import_sheet_properties* ImportSheet::get_sheet_properties()
+{
+    return this;
+}
+
+os::iface::import_named_expression* ImportSheet::get_named_expression()
+{
+    return &m_names;
+}
+
+os::iface::import_formula* ImportSheet::get_formula()
+{
+    return this;
+}
+
+void ImportSheet::set_auto(row_t row, col_t col, std::string_view s)
+{
+    m_sheet.setText(row + 1, col + 1, fromUtf8View(s));
+}
+
+void ImportSheet::set_string(row_t row, col_t col, os::string_id_t sindex)
+{
+    const QString text = sindex < m_context.strings.size() ? m_context.strings[sindex] : QString();
+    m_sheet.setConstant(row + 1, col + 1, CellValue::text(text));
+}
+
+void ImportSheet::set_value(row_t row, col_t col, double value)
+{
+    m_sheet.setNumber(row + 1, col + 1, value);
+}
+
+void ImportSheet::set_bool(row_t row, col_t col, bool value)
+{
+    m_sheet.setConstant(row + 1, col + 1, CellValue::boolean(value));
+}
+
+void ImportSheet::set_date_time(row_t row, col_t col, int year, int month, int day, int hour,
+                                int minute, double second)
+{
+    // Dates are day numbers counted from 30 December 1899, the time of day
+    // their fraction.
+    const double days = double(QDate(1899, 12, 30).daysTo(QDate(year, month, day)));
+    m_sheet.setNumber(row + 1, col + 1, days + (hour * 3600 + minute * 60 + second) / 86400.0);
+}
+
+void ImportSheet::set_format(row_t row, col_t col, std::size_t xf_index)
+{
+    m_context.formats.push_back({m_index, CellRange::cell(row + 1, col + 1), xf_index});
+}
+
+void ImportSheet::set_format(row_t row_start, col_t col_start, row_t row_end, col_t col_end,
+                             std::size_t xf_index)
+{
+    m_context.formats.push_back(
+        {m_index, CellRange{row_start + 1, col_start + 1, row_end + 1, col_end + 1}, xf_index});
+}
+
+void ImportSheet::fill_down_cells(row_t src_row, col_t src_col, row_t range_size)
+{
+    m_context.fills.push_back({m_index, src_row + 1, src_col + 1, int(range_size)});
+}
+
+os::range_size_t ImportSheet::get_sheet_size() const
+{
+    return {MaxRow, MaxCol};
+}
+
+void ImportSheet::set_position(row_t row, col_t col)
+{
+    m_formulaRow = row + 1;
+    m_formulaCol = col + 1;
+}
+
+void ImportSheet::set_formula(os::formula_grammar_t grammar, std::string_view formula)
+{
+    m_formulaText = fromUtf8View(formula);
+    if (grammar == os::formula_grammar_t::ods)
+        m_formulaText = OdsFormula::toA1(m_formulaText);
+}
+
+void ImportSheet::set_shared_formula_index(std::size_t index)
+{
+    m_sharedIndex = index;
+}
+
+void ImportSheet::commit()
+{
+    m_context.formulas.push_back(
+        {m_index, m_formulaRow, m_formulaCol, m_formulaText, m_sharedIndex});
+    m_formulaText.clear();
+    m_sharedIndex.reset();
+}
+
+void ImportSheet::set_column_width(col_t col, double width, orcus::length_unit_t unit)
+{
+    m_sheet.setColWidth(col + 1, lengthInPoints(width, unit));
+}
+
+void ImportSheet::set_column_hidden(col_t col, bool hidden)
+{
+    if (hidden)
+        m_sheet.setColHidden(col + 1, true);
+}
+
+void ImportSheet::set_row_height(row_t row, double height, orcus::length_unit_t unit)
+{
+    m_sheet.setRowHeight(row + 1, lengthInPoints(height, unit));
+}
+
+void ImportSheet::set_row_hidden(row_t row, bool hidden)
+{
+    if (hidden)
+        m_sheet.setRowHidden(row + 1, true);
+}
+
+} // namespace wexo::sheet

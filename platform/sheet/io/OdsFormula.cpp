@@ -1,0 +1,99 @@
+#include "OdsFormula.h"
+
+#include <QStringList>
+
+namespace wexo::sheet {
+
+namespace {
+
+// Splits at a separator that stands outside single quotes (sheet names).
+QStringList splitOutsideQuotes(const QString& text, QChar separator)
+{
+    QStringList parts(QString{});
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (c == separator && !quoted)
+            parts.append(QString());
+        else
+            parts.last() += c;
+    }
+    return parts;
+}
+
+// "$Sheet.$A$1" -> sheet "Sheet" (quotes kept, "$" dropped) and cell "$A$1".
+void splitAddress(const QString& address, QString& sheet, QString& cell)
+{
+    const QStringList parts = splitOutsideQuotes(address, QLatin1Char('.'));
+    cell = parts.last();
+    sheet = parts.size() > 1 ? parts.mid(0, parts.size() - 1).join(QLatin1Char('.')) : QString();
+    if (sheet.startsWith(QLatin1Char('$')))
+        sheet.remove(0, 1);
+}
+
+} // namespace
+
+QString OdsFormula::referenceToA1(const QString& reference)
+{
+    const QStringList ends = splitOutsideQuotes(reference.trimmed(), QLatin1Char(':'));
+    QString out;
+    for (qsizetype i = 0; i < ends.size(); ++i) {
+        QString sheet;
+        QString cell;
+        splitAddress(ends[i], sheet, cell);
+        if (i > 0)
+            out += QLatin1Char(':');
+        else if (!sheet.isEmpty())
+            out += sheet + QLatin1Char('!');
+        out += cell;
+    }
+    return out;
+}
+
+QString OdsFormula::toA1(const QString& formula)
+{
+    QString text = formula;
+    if (text.startsWith(QLatin1String("of:"), Qt::CaseInsensitive))
+        text.remove(0, 3);
+    if (text.startsWith(QLatin1Char('=')))
+        text.remove(0, 1);
+
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('"')) {
+            // A text constant, "" standing for one quote inside.
+            qsizetype end = i + 1;
+            while (end < text.size()) {
+                if (text[end] == QLatin1Char('"')) {
+                    if (end + 1 < text.size() && text[end + 1] == QLatin1Char('"'))
+                        ++end;
+                    else
+                        break;
+                }
+                ++end;
+            }
+            out += text.mid(i, end - i + 1);
+            i = end;
+        } else if (c == QLatin1Char('[')) {
+            qsizetype end = i + 1;
+            bool quoted = false;
+            while (end < text.size() && (quoted || text[end] != QLatin1Char(']'))) {
+                if (text[end] == QLatin1Char('\''))
+                    quoted = !quoted;
+                ++end;
+            }
+            out += referenceToA1(text.mid(i + 1, end - i - 1));
+            i = end;
+        } else if (c == QLatin1Char(';')) {
+            out += QLatin1Char(',');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace wexo::sheet

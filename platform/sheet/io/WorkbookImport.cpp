@@ -1,0 +1,58 @@
+#include "WorkbookImport.h"
+
+#include "ImportFactory.h"
+#include "PackageScan.h"
+#include "platform/sheet/Book.h"
+#include "platform/sheet/SheetError.h"
+
+#include <QFile>
+#include <exception>
+#include <orcus/orcus_ods.hpp>
+#include <orcus/orcus_xlsx.hpp>
+
+namespace wexo::sheet {
+
+namespace {
+
+SheetError notOpened(const QString& path, const QString& why)
+{
+    return SheetError(SheetError::FileNotOpened,
+                      QStringLiteral("The workbook %1 could not be read: %2").arg(path, why));
+}
+
+template <typename Filter> void readWith(Book& book, const QByteArray& bytes, PackageScan scan)
+{
+    ImportFactory factory(book, std::move(scan));
+    Filter filter(&factory);
+    filter.read_stream(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+}
+
+} // namespace
+
+WorkbookImport::FileType WorkbookImport::read(Book& book, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw notOpened(path, file.errorString());
+    const QByteArray bytes = file.readAll();
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const std::size_t size = std::size_t(bytes.size());
+
+    book.clear();
+    try {
+        if (orcus::orcus_xlsx::detect(data, size)) {
+            readWith<orcus::orcus_xlsx>(book, bytes, PackageScan::xlsx(bytes));
+            return FileType::Xlsx;
+        }
+        if (orcus::orcus_ods::detect(data, size)) {
+            readWith<orcus::orcus_ods>(book, bytes, PackageScan::ods(bytes));
+            return FileType::Ods;
+        }
+    } catch (const std::exception& e) {
+        book.clear();
+        throw notOpened(path, QString::fromUtf8(e.what()));
+    }
+    throw notOpened(path, QStringLiteral("not a .xlsx or .ods workbook"));
+}
+
+} // namespace wexo::sheet

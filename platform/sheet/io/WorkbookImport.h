@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace wexo::sheet {
+
+class Book;
+
+// Reads a workbook file into a book. The kind of file is told by its
+// content, not its name, so templates keep names such as "CEFB.VTS".
+class WorkbookImport
+{
+public:
+    enum class FileType { Xlsx, Ods };
+
+    // Replaces the book's sheets and names with the file's. Throws
+    // SheetError FileNotOpened (20012) when the file cannot be read or is no
+    // workbook; the book is then left empty.
+    static FileType read(Book& book, const QString& path);
+};
+
+} // namespace wexo::sheet

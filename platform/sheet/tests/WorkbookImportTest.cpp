@@ -1,0 +1,218 @@
+#include "platform/sheet/io/WorkbookImport.h"
+
+#include "platform/sheet/Book.h"
+#include "platform/sheet/SheetError.h"
+#include "platform/sheet/io/OdsFormula.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace wexo::sheet;
+
+namespace {
+
+QString dataFile(const char* name)
+{
+    return QStringLiteral(WEXO_SHEET_TEST_DATA "/workbooks/") + QLatin1String(name);
+}
+
+// The template keeps a fixed name whatever its format.
+QString copiedAs(const QTemporaryDir& dir, const QString& source, const QString& name)
+{
+    const QString target = dir.filePath(name);
+    QFile::remove(target);
+    EXPECT_TRUE(QFile::copy(source, target));
+    return target;
+}
+
+int readError(Book& book, const QString& path)
+{
+    try {
+        WorkbookImport::read(book, path);
+    } catch (const SheetError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+// form.xlsx and form.ods hold the same report form (see make_workbooks.py).
+class WorkbookImportTest : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        type = WorkbookImport::read(
+            book, copiedAs(dir, dataFile(GetParam()), QStringLiteral("FORM.VTS")));
+        book.recalc();
+    }
+    bool isXlsx() const { return type == WorkbookImport::FileType::Xlsx; }
+
+    QTemporaryDir dir;
+    Book book;
+    WorkbookImport::FileType type{};
+};
+
+TEST_P(WorkbookImportTest, RecognisesTheFileByContent)
+{
+    EXPECT_EQ(type, QString::fromLatin1(GetParam()).endsWith(QLatin1String(".xlsx"))
+                        ? WorkbookImport::FileType::Xlsx
+                        : WorkbookImport::FileType::Ods);
+    ASSERT_EQ(book.sheetCount(), 2);
+    EXPECT_EQ(book.sheet(1).name(), QStringLiteral("Form"));
+    EXPECT_EQ(book.sheet(2).name(), QStringLiteral("Data"));
+    EXPECT_FALSE(book.isModified());
+}
+
+TEST_P(WorkbookImportTest, CellsAndFormulasInA1Syntax)
+{
+    const Sheet& form = book.sheet(1);
+    const Sheet& data = book.sheet(2);
+    EXPECT_EQ(form.value(1, 1), CellValue::text(QStringLiteral("Revenue Limit")));
+    EXPECT_EQ(form.value(2, 2), CellValue::number(1234.567));
+    EXPECT_EQ(form.value(3, 2), CellValue::number(0));
+    EXPECT_EQ(form.value(4, 2), CellValue::text(QStringLiteral("x")));
+    EXPECT_EQ(form.value(2, 4), CellValue::number(37469));
+    EXPECT_EQ(form.value(2, 3), CellValue::number(0.125));
+
+    struct Formula
+    {
+        const Sheet* sheet;
+        int row;
+        int col;
+        const char* text;
+    };
+    const Formula formulas[] = {
+        {&form, 5, 2, "B2*2"},       {&form, 6, 2, "SUM(B2:B5)"},
+        {&form, 7, 2, "Data!A1*10"}, {&form, 8, 2, "IF(B2>1000,\"big\",\"small\")"},
+        {&form, 9, 2, "\"a\"&A2"},   {&data, 3, 1, "ROUND(A1/8,1)"},
+        {&data, 4, 1, "Total+1"},
+    };
+    for (const Formula& f : formulas)
+        EXPECT_EQ(f.sheet->formula(f.row, f.col).toStdString(), f.text);
+
+    EXPECT_DOUBLE_EQ(form.number(6, 2), 1234.567 * 3);
+    EXPECT_EQ(form.value(7, 2), CellValue::number(420));
+    EXPECT_EQ(form.value(8, 2), CellValue::text(QStringLiteral("big")));
+    EXPECT_EQ(form.value(9, 2), CellValue::text(QStringLiteral("aBase")));
+    EXPECT_EQ(data.value(3, 1), CellValue::number(5.3));
+    EXPECT_DOUBLE_EQ(data.number(4, 1), 1234.567 * 3 + 1);
+}
+
+TEST_P(WorkbookImportTest, DefinedNamesInA1Form)
+{
+    EXPECT_EQ(book.nameDefinition(QStringLiteral("Area")), QStringLiteral("Form!$A$1:$B$5"));
+    EXPECT_EQ(book.nameDefinition(QStringLiteral("Total")), QStringLiteral("Form!$B$6"));
+    EXPECT_EQ(book.nameDefinition(QStringLiteral("InsertRowBeforeNum")), QStringLiteral("5"));
+    EXPECT_EQ(book.nameDefinition(QStringLiteral("Label")), QStringLiteral("\"hello\""));
+    // StartingCell belongs to the sheet Data only.
+    book.setCurrentSheet(1);
+    EXPECT_FALSE(book.hasName(QStringLiteral("StartingCell")));
+    book.setCurrentSheet(2);
+    EXPECT_EQ(book.nameDefinition(QStringLiteral("StartingCell")), QStringLiteral("\"3,2\""));
+}
+
+TEST_P(WorkbookImportTest, HiddenRowsColumnsAndSizes)
+{
+    const Sheet& form = book.sheet(1);
+    EXPECT_TRUE(form.isRowHidden(10));
+    EXPECT_FALSE(form.isRowHidden(9));
+    EXPECT_TRUE(form.isColHidden(5));
+    EXPECT_FALSE(form.isColHidden(4));
+    EXPECT_NEAR(form.rowHeight(3), 30, 0.5);
+    EXPECT_NEAR(form.rowHeight(2), 12.8, 0.5);
+    // Twenty characters wide: about 105 points (.xlsx) or 111 (.ods, which
+    // stores the width in inches as the writer measured it).
+    EXPECT_GT(form.colWidth(2), 100);
+    EXPECT_LT(form.colWidth(2), 115);
+}
+
+TEST_P(WorkbookImportTest, ProtectionFillsBordersAndFonts)
+{
+    const Sheet& form = book.sheet(1);
+    EXPECT_TRUE(form.isProtected());
+    EXPECT_FALSE(book.sheet(2).isProtected());
+    EXPECT_TRUE(form.format(1, 1).locked);
+    EXPECT_FALSE(form.format(2, 2).locked);
+    EXPECT_FALSE(form.isEditable(1, 1));
+    EXPECT_TRUE(form.isEditable(2, 2));
+    EXPECT_TRUE(form.format(2, 3).hidden);
+    EXPECT_FALSE(form.format(2, 2).hidden);
+
+    EXPECT_EQ(form.format(2, 2).patternStyle, CellFormat::Solid);
+    EXPECT_EQ(form.format(2, 2).patternForeground, QColor(255, 255, 0));
+    EXPECT_EQ(form.format(3, 2).patternStyle, CellFormat::NoPattern);
+    EXPECT_EQ(form.format(6, 2).borders[CellFormat::Top].style, CellFormat::Thin);
+    EXPECT_EQ(form.format(6, 2).borders[CellFormat::Bottom].style, CellFormat::Double);
+    EXPECT_EQ(form.format(6, 2).borders[CellFormat::Left].style, CellFormat::NoBorder);
+    EXPECT_TRUE(form.format(1, 1).bold);
+    EXPECT_FALSE(form.format(1, 2).bold);
+}
+
+TEST_P(WorkbookImportTest, ShownTextFollowsTheNumberFormats)
+{
+    // The reader of .ods files keeps no number formats of cells.
+    if (!isXlsx())
+        GTEST_SKIP() << "number formats are read from .xlsx files only";
+    const Sheet& form = book.sheet(1);
+    EXPECT_EQ(form.shownText(2, 2), QStringLiteral("1,234.57"));
+    EXPECT_EQ(form.shownText(3, 2), QString());
+    EXPECT_EQ(form.shownText(4, 2), QStringLiteral("(NO VALUE)"));
+    EXPECT_EQ(form.shownText(5, 2), QStringLiteral("2,469.13"));
+    EXPECT_EQ(form.shownText(2, 3), QStringLiteral("12.5%"));
+    EXPECT_EQ(form.shownText(2, 4), QStringLiteral("8/1/2002"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, WorkbookImportTest,
+                         ::testing::Values("form.xlsx", "form.ods"),
+                         [](const auto& info) { return std::string(info.param).substr(5); });
+
+TEST(WorkbookImportErrorTest, FilesThatAreNoWorkbookFailWith20012)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString text = dir.filePath(QStringLiteral("TEXT.VTS"));
+    QFile out(text);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("just some text\n");
+    out.close();
+
+    QFile form(dataFile("form.xlsx"));
+    ASSERT_TRUE(form.open(QIODevice::ReadOnly));
+    const QByteArray whole = form.readAll();
+    const QString truncated = dir.filePath(QStringLiteral("CUT.VTS"));
+    QFile cut(truncated);
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.left(whole.size() / 2));
+    cut.close();
+
+    for (const QString& path : {dir.filePath(QStringLiteral("MISSING.VTS")), text, truncated}) {
+        Book book;
+        book.sheet(1).setNumber(1, 1, 7);
+        EXPECT_EQ(readError(book, path), SheetError::FileNotOpened) << path.toStdString();
+        EXPECT_EQ(book.sheetCount(), 1);
+    }
+}
+
+TEST(OdsFormulaTest, TurnsOpenDocumentSyntaxIntoA1)
+{
+    const std::pair<const char*, const char*> formulas[] = {
+        {"of:=[.B2]*2", "B2*2"},
+        {"of:=SUM([.B2:.B5])", "SUM(B2:B5)"},
+        {"of:=[$Data.A1]*10", "Data!A1*10"},
+        {"of:=IF([.B2]>1000;\"big;\";\"small\")", "IF(B2>1000,\"big;\",\"small\")"},
+        {"of:=\"say \"\"[.A1]\"\"\"&[.A2]", "\"say \"\"[.A1]\"\"\"&A2"},
+        {"of:=[$'My Sheet'.$A$1:.$B$2]", "'My Sheet'!$A$1:$B$2"},
+        {"ROUND([.A1]/8;1)", "ROUND(A1/8,1)"},
+        {"5", "5"},
+    };
+    for (const auto& [ods, a1] : formulas)
+        EXPECT_EQ(OdsFormula::toA1(QString::fromUtf8(ods)).toStdString(), a1);
+    EXPECT_EQ(OdsFormula::referenceToA1(QStringLiteral("$Form.$A$1:.$B$5")),
+              QStringLiteral("Form!$A$1:$B$5"));
+    EXPECT_EQ(OdsFormula::referenceToA1(QStringLiteral("$'Q.1 Data'.C3")),
+              QStringLiteral("'Q.1 Data'!C3"));
+}
+
+} // namespace

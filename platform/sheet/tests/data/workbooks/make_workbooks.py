@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Builds form.xlsx and form.ods: one small report form, written as the
+reference spreadsheet writes each format. The book below is described in
+plain spreadsheet XML; the reference spreadsheet reads it and saves it in
+both formats, so the tests read files as real tools write them.
+
+Run from this folder:  python3 make_workbooks.py   (needs soffice)
+The outputs are committed; the tests never start soffice.
+
+What the tests rely on:
+  sheet "Form" (protected):
+    A1  "Revenue Limit" (bold)       B1  "Amount"
+    A2  "Base"    B2 1234.567  amount format, yellow fill, unlocked
+    A3  "Zero"    B3 0         amount format
+    A4  "Text"    B4 "x"       amount format -> shows "(NO VALUE)"
+    A5  "Double"  B5 =B2*2     #,##0.00
+    A6  "Total"   B6 =SUM(B2:B5)  thin top and double bottom border
+    A7  "Other"   B7 =Data!A1*10
+    A8  "Size"    B8 =IF(B2>1000,"big","small")
+    A9  "Join"    B9 ="a"&A2
+    C2 0.125 "0.0%", formula hidden     D2 37469 "m/d/yyyy"
+    row 3 is 30 points high, row 10 hidden, column B 20 characters wide,
+    column E hidden
+  sheet "Data": A1 42, A2 "text", A3 =ROUND(A1/8,1), A4 =Total+1
+  names: Total = Form!$B$6; Area = Form!$A$1:$B$5; InsertRowBeforeNum = 5;
+         Label = "hello"; StartingCell local to Data = "3,2"
+"""
+import os
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+import minixlsx  # noqa: E402
+
+AMOUNT = r"###,##0.00;-###,##0.00;;\(\N\O\ \V\A\L\U\E\)"
+
+FONTS = ('<font><sz val="10"/><name val="Arial"/></font>',
+         '<font><b/><sz val="10"/><name val="Arial"/></font>')
+FILLS = ('<fill><patternFill patternType="none"/></fill>',
+         '<fill><patternFill patternType="gray125"/></fill>',
+         '<fill><patternFill patternType="solid"><fgColor rgb="FFFFFF00"/>'
+         '<bgColor indexed="64"/></patternFill></fill>')
+BORDERS = ('<border/>',
+           '<border><left/><right/><top style="thin"><color rgb="FF000000"/></top>'
+           '<bottom style="double"><color rgb="FF000000"/></bottom></border>')
+# Cell formats after the default (index 0).
+XFS = [
+    '<xf numFmtId="0" fontId="1" fillId="0" borderId="0" applyFont="1"/>',             # 1 bold
+    '<xf numFmtId="164" fontId="0" fillId="2" borderId="0" applyNumberFormat="1" applyFill="1"'
+    ' applyProtection="1"><protection locked="0"/></xf>',                              # 2 B2
+    '<xf numFmtId="164" fontId="0" fillId="0" borderId="0" applyNumberFormat="1"/>',   # 3 amount
+    '<xf numFmtId="4" fontId="0" fillId="0" borderId="0" applyNumberFormat="1"/>',     # 4 #,##0.00
+    '<xf numFmtId="4" fontId="0" fillId="0" borderId="1" applyNumberFormat="1"'
+    ' applyBorder="1"/>',                                                              # 5 total
+    '<xf numFmtId="165" fontId="0" fillId="0" borderId="0" applyNumberFormat="1"'
+    ' applyProtection="1"><protection locked="1" hidden="1"/></xf>',                   # 6 percent
+    '<xf numFmtId="166" fontId="0" fillId="0" borderId="0" applyNumberFormat="1"/>',   # 7 date
+]
+NUM_FMTS = [(164, AMOUNT), (165, "0.0%"), (166, "m/d/yyyy")]
+
+
+def text(ref, value, style=0):
+    return '<c r="%s" s="%d" t="inlineStr"><is><t>%s</t></is></c>' % (
+        ref, style, minixlsx.attr(value))
+
+
+def number(ref, value, style=0):
+    return '<c r="%s" s="%d"><v>%s</v></c>' % (ref, style, value)
+
+
+def formula(ref, expr, style=0):
+    return '<c r="%s" s="%d"><f>%s</f></c>' % (ref, style, minixlsx.attr(expr))
+
+
+def form_sheet():
+    rows = {
+        1: [text("A1", "Revenue Limit", 1), text("B1", "Amount")],
+        2: [text("A2", "Base"), number("B2", "1234.567", 2), number("C2", "0.125", 6),
+            number("D2", "37469", 7)],
+        3: [text("A3", "Zero"), number("B3", "0", 3)],
+        4: [text("A4", "Text"), text("B4", "x", 3)],
+        5: [text("A5", "Double"), formula("B5", "B2*2", 4)],
+        6: [text("A6", "Total"), formula("B6", "SUM(B2:B5)", 5)],
+        7: [text("A7", "Other"), formula("B7", "Data!A1*10")],
+        8: [text("A8", "Size"), formula("B8", 'IF(B2>1000,"big","small")')],
+        9: [text("A9", "Join"), formula("B9", '"a"&A2')],
+        10: [text("A10", "Hidden row")],
+    }
+    row_attrs = {3: ' ht="30" customHeight="1"', 10: ' hidden="1"'}
+    body = "".join('<row r="%d"%s>%s</row>' % (r, row_attrs.get(r, ""), "".join(cells))
+                   for r, cells in sorted(rows.items()))
+    cols = ('<cols><col min="2" max="2" width="20" customWidth="1"/>'
+            '<col min="5" max="5" width="9" hidden="1" customWidth="1"/></cols>')
+    protection = '<sheetProtection sheet="1" objects="1" scenarios="1"/>'
+    return cols + "<sheetData>" + body + "</sheetData>" + protection
+
+
+def data_sheet():
+    cells = [number("A1", "42"), text("A2", "text"), formula("A3", "ROUND(A1/8,1)"),
+             formula("A4", "Total+1")]
+    return "<sheetData>" + "".join(
+        '<row r="%d">%s</row>' % (i + 1, c) for i, c in enumerate(cells)) + "</sheetData>"
+
+
+NAMES = [
+    ("Area", "Form!$A$1:$B$5", None),
+    ("InsertRowBeforeNum", "5", None),
+    ("Label", '"hello"', None),
+    ("StartingCell", '"3,2"', 1),
+    ("Total", "Form!$B$6", None),
+]
+
+
+def main():
+    with tempfile.TemporaryDirectory() as work:
+        source = os.path.join(work, "form.xlsx")
+        minixlsx.write_book(source, [("Form", form_sheet()), ("Data", data_sheet())],
+                            minixlsx.styles(NUM_FMTS, XFS, FONTS, FILLS, BORDERS), NAMES)
+        minixlsx.soffice_convert(source, "ods", HERE, work)
+        # Saved again as .xlsx, so the file is the reference spreadsheet's own.
+        minixlsx.soffice_convert(os.path.join(HERE, "form.ods"), "xlsx:Calc MS Excel 2007 XML",
+                                 HERE, work)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
