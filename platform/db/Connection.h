@@ -118,6 +118,11 @@ public:
 
 private:
     Connection();
+    bool openOdbc(const QString& name, const QString& user, const QString& password);
+    bool finishOpen(bool opened);
+    void requireOpen() const;
+    void requireClosed() const;
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

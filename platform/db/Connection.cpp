@@ -1,0 +1,434 @@
+#include "Connection.h"
+
+#include "DriverErrors.h"
+#include "OdbcDataSources.h"
+#include "RuntimeError.h"
+#include "SqlScanner.h"
+#include "SqliteFunctions.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <atomic>
+#include <sqlite3.h>
+
+namespace wexo::db {
+
+namespace {
+
+const QString SqliteSource = QStringLiteral("SQLite");
+const QString OdbcSource = QStringLiteral("ODBC");
+
+QString nextConnectionName()
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("wexo.db.%1").arg(++counter);
+}
+
+// An ODBC connection-string value in braces, so that ";" or "=" inside a
+// user, a password or a data source name cannot add attributes.
+QString braced(const QString& value)
+{
+    QString escaped = value;
+    escaped.replace(u'}', QStringLiteral("}}"));
+    return u'{' + escaped + u'}';
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& database)
+{
+    const QVariant handle = database.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.data());
+}
+
+} // namespace
+
+struct Connection::Impl
+{
+    QString name = nextConnectionName();
+    Engine engine = Engine::None;
+    QString ownerPrefix = QStringLiteral("WEXO.");
+    bool inTransaction = false;
+    int commandTimeout = DefaultCommandTimeout;
+    int appliedTimeout = -1;
+    QList<DbError> errors;
+
+    QSqlDatabase database() const { return QSqlDatabase::database(name, false); }
+    QString source() const { return engine == Engine::SQLite ? SqliteSource : OdbcSource; }
+    QString schema() const { return ownerPrefix.left(ownerPrefix.size() - 1); }
+
+    void fail(const DbError& entry) { errors = {entry}; }
+    void failWith(const QSqlError& error) { fail(DriverErrors::fromSqlError(error, source())); }
+
+    bool applySearchPath()
+    {
+        if (engine != Engine::PostgreSQL)
+            return true;
+        const QString path = ownerPrefix.isEmpty()
+                                 ? QStringLiteral("SET search_path TO DEFAULT")
+                                 : QStringLiteral("SET search_path TO %1, public").arg(schema());
+        return run(path);
+    }
+
+    bool applyTimeout()
+    {
+        if (appliedTimeout == commandTimeout)
+            return true;
+        bool applied = true;
+        if (engine == Engine::SQLite) {
+            if (sqlite3* handle = sqliteHandle(database()))
+                sqlite3_busy_timeout(handle, commandTimeout * 1000);
+        } else if (engine == Engine::PostgreSQL) {
+            applied = run(QStringLiteral("SET statement_timeout = %1").arg(commandTimeout * 1000));
+        }
+        if (applied)
+            appliedTimeout = commandTimeout;
+        return applied;
+    }
+
+    bool run(const QString& sql)
+    {
+        QSqlQuery query(database());
+        if (query.exec(sql))
+            return true;
+        failWith(query.lastError());
+        return false;
+    }
+
+    // Sets up a connection that just opened: the exact sum and byte-wise
+    // LIKE on SQLite, the search path, the command timeout.
+    bool prepare()
+    {
+        QSqlDatabase db = database();
+        if (engine == Engine::SQLite) {
+            sqlite3* handle = sqliteHandle(db);
+            if (!handle || !SqliteFunctions::install(handle)) {
+                fail(DriverErrors::layerError(QStringLiteral("Cannot prepare the SQLite database"),
+                                              ProviderError));
+                return false;
+            }
+            // Codes compare byte by byte, in LIKE too, as on PostgreSQL.
+            if (!run(QStringLiteral("PRAGMA case_sensitive_like = ON")))
+                return false;
+        }
+        appliedTimeout = -1;
+        return applySearchPath() && applyTimeout();
+    }
+
+    void drop()
+    {
+        {
+            QSqlDatabase db = database();
+            if (db.isOpen()) {
+                if (inTransaction)
+                    db.rollback();
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        engine = Engine::None;
+        inTransaction = false;
+    }
+};
+
+std::shared_ptr<Connection> Connection::Create()
+{
+    return std::shared_ptr<Connection>(new Connection());
+}
+
+Connection::Connection() : d(std::make_unique<Impl>()) {}
+
+Connection::~Connection()
+{
+    if (IsOpen())
+        d->drop();
+}
+
+QString Connection::DataSourceName(const QString& connectionText)
+{
+    for (const QString& field : connectionText.split(u';')) {
+        const qsizetype equals = field.indexOf(u'=');
+        if (equals < 0)
+            continue;
+        const QString key = field.left(equals).trimmed();
+        if (key.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) != 0 &&
+            key.compare(QLatin1String("DSN"), Qt::CaseInsensitive) != 0)
+            continue;
+        QString value = field.mid(equals + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+            value = value.mid(1, value.size() - 2);
+        return value;
+    }
+    return QString();
+}
+
+QString Connection::EmbeddedDatabasePath(const QString& dataSourceName)
+{
+    if (dataSourceName.trimmed().isEmpty() || dataSourceName == QLatin1String(".") ||
+        dataSourceName == QLatin1String("..") || dataSourceName.contains(u'/') ||
+        dataSourceName.contains(u'\\') || dataSourceName.contains(QChar(0)))
+        return QString();
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return folder + QStringLiteral("/wexo/") + dataSourceName + QStringLiteral(".sqlite");
+}
+
+bool Connection::IsOdbcDataSource(const QString& dataSourceName)
+{
+    return !dataSourceName.isEmpty() && OdbcDataSources::contains(dataSourceName);
+}
+
+bool Connection::Open(const QString& connectionText, const QString& user, const QString& password)
+{
+    requireClosed();
+    const QString name = DataSourceName(connectionText);
+    if (IsOdbcDataSource(name))
+        return openOdbc(name, user, password);
+    const QString path = EmbeddedDatabasePath(name);
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        d->fail(DriverErrors::layerError(
+            QStringLiteral("Data source name not found: \"%1\" is no ODBC data source and there "
+                           "is no embedded database %2")
+                .arg(name, path.isEmpty() ? QStringLiteral("of that name") : path),
+            ProviderError));
+        return false;
+    }
+    return OpenSqliteFile(path);
+}
+
+bool Connection::openOdbc(const QString& name, const QString& user, const QString& password)
+{
+    bool opened = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), d->name);
+        db.setDatabaseName(QStringLiteral("DSN=%1;UID=%2;PWD=%3")
+                               .arg(braced(name), braced(user), braced(password)));
+        db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        opened = db.open();
+        // The connection string held the password: keep none of it.
+        db.setDatabaseName(QStringLiteral("DSN=%1").arg(braced(name)));
+        if (opened)
+            d->engine = db.driver()->dbmsType() == QSqlDriver::PostgreSQL ? Engine::PostgreSQL
+                                                                          : Engine::OtherOdbc;
+        else
+            d->fail(DriverErrors::fromLoginError(db.lastError(), OdbcSource, password));
+    }
+    return finishOpen(opened);
+}
+
+bool Connection::OpenSqliteFile(const QString& path, bool createIfMissing)
+{
+    requireClosed();
+    if (!createIfMissing && !QFileInfo(path).isFile()) {
+        d->fail(DriverErrors::layerError(
+            QStringLiteral("Data source name not found: no database file %1").arg(path),
+            ProviderError));
+        return false;
+    }
+    if (createIfMissing)
+        QDir().mkpath(QFileInfo(path).absolutePath());
+    bool opened = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->name);
+        db.setDatabaseName(path);
+        opened = db.open();
+        if (opened)
+            d->engine = Engine::SQLite;
+        else
+            d->fail(DriverErrors::fromSqlError(db.lastError(), SqliteSource));
+    }
+    return finishOpen(opened);
+}
+
+bool Connection::finishOpen(bool opened)
+{
+    if (opened && d->prepare())
+        return true;
+    d->drop();
+    return false;
+}
+
+void Connection::requireClosed() const
+{
+    if (IsOpen())
+        throw RuntimeError(3705,
+                           QStringLiteral("Operation is not allowed when the object is open."),
+                           QStringLiteral("Connection"));
+}
+
+void Connection::requireOpen() const
+{
+    if (!IsOpen())
+        throw RuntimeError(ErrorConnectionClosed,
+                           QStringLiteral("The connection cannot be used to perform this "
+                                          "operation. It is either closed or invalid in this "
+                                          "context."),
+                           QStringLiteral("Connection"));
+}
+
+void Connection::Close()
+{
+    if (!IsOpen())
+        throw RuntimeError(ErrorObjectClosed,
+                           QStringLiteral("Operation is not allowed when the object is closed."),
+                           QStringLiteral("Connection"));
+    d->drop();
+}
+
+bool Connection::IsOpen() const
+{
+    return d->engine != Engine::None;
+}
+
+Connection::Engine Connection::engine() const
+{
+    return d->engine;
+}
+
+bool Connection::IsValidOwnerPrefix(const QString& ownerPrefix)
+{
+    static const QRegularExpression identifierAndDot(
+        QStringLiteral("\\A[A-Za-z_][A-Za-z0-9_]*\\.\\z"));
+    return ownerPrefix.isEmpty() || identifierAndDot.match(ownerPrefix).hasMatch();
+}
+
+bool Connection::SetOwnerPrefix(const QString& ownerPrefix)
+{
+    if (!IsValidOwnerPrefix(ownerPrefix)) {
+        d->fail(DriverErrors::layerError(
+            QStringLiteral("Owner prefix \"%1\" is not a name followed by a dot").arg(ownerPrefix),
+            ProviderError));
+        return false;
+    }
+    d->ownerPrefix = ownerPrefix;
+    return !IsOpen() || d->applySearchPath();
+}
+
+QString Connection::OwnerPrefix() const
+{
+    return d->ownerPrefix;
+}
+
+QString Connection::AdaptSql(const QString& sql) const
+{
+    if (d->engine != Engine::SQLite)
+        return sql;
+    return SqlScanner::removeQualifier(sql, d->schema());
+}
+
+std::optional<int> Connection::Execute(const QString& sql, const QVariantList& params)
+{
+    requireOpen();
+    if (!d->applyTimeout())
+        return std::nullopt;
+    QSqlQuery query(d->database());
+    query.setForwardOnly(true);
+    bool ran = false;
+    if (params.isEmpty()) {
+        ran = query.exec(AdaptSql(sql));
+    } else if (query.prepare(AdaptSql(sql))) {
+        for (const QVariant& value : params)
+            query.addBindValue(value);
+        ran = query.exec();
+    }
+    if (!ran) {
+        d->failWith(query.lastError());
+        return std::nullopt;
+    }
+    return query.isSelect() ? -1 : query.numRowsAffected();
+}
+
+bool Connection::BeginTrans()
+{
+    requireOpen();
+    if (d->inTransaction) {
+        d->fail(DriverErrors::layerError(
+            QStringLiteral("A transaction is already open on this connection"), ProviderError));
+        return false;
+    }
+    QSqlDatabase db = d->database();
+    if (!d->applyTimeout())
+        return false;
+    if (!db.transaction()) {
+        d->failWith(db.lastError());
+        return false;
+    }
+    d->inTransaction = true;
+    return true;
+}
+
+bool Connection::CommitTrans()
+{
+    requireOpen();
+    if (!d->inTransaction) {
+        d->fail(DriverErrors::layerError(QStringLiteral("No transaction is open to commit"),
+                                         ProviderError));
+        return false;
+    }
+    QSqlDatabase db = d->database();
+    if (!db.commit()) {
+        d->failWith(db.lastError());
+        return false;
+    }
+    d->inTransaction = false;
+    return true;
+}
+
+bool Connection::RollbackTrans()
+{
+    requireOpen();
+    if (!d->inTransaction) {
+        d->fail(DriverErrors::layerError(QStringLiteral("No transaction is open to roll back"),
+                                         ProviderError));
+        return false;
+    }
+    QSqlDatabase db = d->database();
+    if (!db.rollback()) {
+        d->failWith(db.lastError());
+        return false;
+    }
+    d->inTransaction = false;
+    return true;
+}
+
+bool Connection::InTransaction() const
+{
+    return d->inTransaction;
+}
+
+void Connection::SetCommandTimeout(int seconds)
+{
+    d->commandTimeout = qMax(0, seconds);
+}
+
+int Connection::CommandTimeout() const
+{
+    return d->commandTimeout;
+}
+
+const QList<DbError>& Connection::Errors() const
+{
+    return d->errors;
+}
+
+void Connection::ClearErrors()
+{
+    d->errors.clear();
+}
+
+void Connection::SetErrors(const QList<DbError>& errors)
+{
+    d->errors = errors;
+}
+
+QSqlDatabase Connection::database() const
+{
+    return d->database();
+}
+
+} // namespace wexo::db

@@ -1,0 +1,735 @@
+#include "Recordset.h"
+
+#include "Connection.h"
+#include "Currency.h"
+#include "DriverErrors.h"
+#include "RuntimeError.h"
+#include "SelectStatement.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <vector>
+
+namespace wexo::db {
+
+namespace {
+
+// "Row cannot be located for updating": the row changed or vanished since it
+// was read, or its identity matches several rows.
+constexpr int RowNotLocated = -2147217864;
+const QString RowIdField = QStringLiteral("wexo_rowid_");
+const QString SavepointName = QStringLiteral("wexo_batch");
+
+enum class RowState : quint8 { Unchanged, New, Modified, Deleted };
+enum class Identity { None, PrimaryKey, RowId, AllValues };
+enum class Write { Insert, Update, Delete };
+
+struct Row
+{
+    std::vector<QVariant> values;
+    // The values as stored, kept from the first change until written.
+    std::unique_ptr<std::vector<QVariant>> original;
+    std::vector<bool> changed; // empty until a field is set
+    QVariant rowId;
+    RowState state = RowState::Unchanged;
+    bool stored = true; // the database holds the row
+
+    const std::vector<QVariant>& storedValues() const { return original ? *original : values; }
+    bool isChanged(int field) const
+    {
+        return !changed.empty() && changed[static_cast<size_t>(field)];
+    }
+};
+
+[[noreturn]] void throwError(int number, const char* description)
+{
+    throw RuntimeError(number, QString::fromLatin1(description), QStringLiteral("Recordset"));
+}
+
+// A null that every driver can bind (ODBC needs a type).
+QVariant bindable(const QVariant& value)
+{
+    if (value.isNull())
+        return QVariant(QMetaType::fromType<QString>());
+    return value;
+}
+
+// PostgreSQL decimals arrive as text with all their scale digits ("12.3400");
+// an amount of at most four decimals reads in its canonical form.
+QVariant normalized(const QVariant& value, QMetaType::Type fieldType)
+{
+    if (fieldType != QMetaType::Double || value.typeId() != QMetaType::QString)
+        return value;
+    QString text = value.toString();
+    const qsizetype point = text.indexOf(u'.');
+    if (point >= 0) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+        if (text.size() - point - 1 > 4)
+            return value;
+    }
+    const auto amount = Currency::tryParse(text);
+    return amount ? QVariant(amount->toString()) : value;
+}
+
+QString placeholderFor(QMetaType type, Connection::Engine engine)
+{
+    // PostgreSQL refuses text parameters for numeric columns; name the type.
+    if (engine != Connection::Engine::PostgreSQL)
+        return QStringLiteral("?");
+    switch (type.id()) {
+    case QMetaType::Double:
+        return QStringLiteral("CAST(? AS numeric)");
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QStringLiteral("CAST(? AS bigint)");
+    case QMetaType::Bool:
+        return QStringLiteral("CAST(? AS boolean)");
+    default:
+        return QStringLiteral("?");
+    }
+}
+
+} // namespace
+
+struct Recordset::Impl
+{
+    std::shared_ptr<Connection> connection;
+    bool open = false;
+    CursorType cursorType = CursorType::ForwardOnly;
+    LockType lockType = LockType::ReadOnly;
+
+    QStringList names;
+    QHash<QString, int> fieldByName; // lower-case name -> position
+    std::vector<Row> rows;
+    std::vector<qint64> visible; // row ids in order, deleted rows left out
+    qsizetype position = 0;
+    qint64 deletedCurrent = -1; // the current row when it was just deleted
+
+    // Write-back
+    QString table;
+    Identity identity = Identity::None;
+    std::vector<int> keyFields;
+    QStringList columnOf;    // table column of each field, empty when none
+    QStringList placeholder; // its parameter marker
+
+    // ---- reading ------------------------------------------------------
+
+    void clear()
+    {
+        open = false;
+        names.clear();
+        fieldByName.clear();
+        rows.clear();
+        visible.clear();
+        position = 0;
+        deletedCurrent = -1;
+        table.clear();
+        identity = Identity::None;
+        keyFields.clear();
+        columnOf.clear();
+        placeholder.clear();
+    }
+
+    void requireOpen() const
+    {
+        if (!open)
+            throwError(Connection::ErrorObjectClosed,
+                       "Operation is not allowed when the object is closed.");
+    }
+
+    bool atRow() const
+    {
+        return deletedCurrent < 0 && position >= 0 && position < qsizetype(visible.size());
+    }
+
+    Row& currentRow()
+    {
+        requireOpen();
+        if (!atRow())
+            throwError(Recordset::ErrorNoCurrentRow,
+                       "Either BOF or EOF is True, or the current record has been deleted.");
+        return rows[static_cast<size_t>(visible[static_cast<size_t>(position)])];
+    }
+
+    int field(int position) const
+    {
+        requireOpen();
+        if (position < 0 || position >= names.size())
+            throwError(Recordset::ErrorUnknownField,
+                       "Item cannot be found in the collection corresponding to the requested "
+                       "name or ordinal.");
+        return position;
+    }
+
+    int field(const QString& name) const
+    {
+        requireOpen();
+        return field(fieldByName.value(name.toLower(), -1));
+    }
+
+    bool fail(const QSqlError& error)
+    {
+        const QString source = connection->engine() == Connection::Engine::SQLite
+                                   ? QStringLiteral("SQLite")
+                                   : QStringLiteral("ODBC");
+        connection->SetErrors({DriverErrors::fromSqlError(error, source)});
+        return false;
+    }
+
+    bool failNotLocated()
+    {
+        connection->SetErrors({DriverErrors::layerError(
+            QStringLiteral("Row cannot be located for updating. Some values may have been "
+                           "changed since it was last read."),
+            RowNotLocated)});
+        return false;
+    }
+
+    // Runs the query; with a row id to read along, the id is the first column.
+    bool run(QSqlQuery& query, const QString& sql, const QVariantList& params)
+    {
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            return false;
+        for (const QVariant& value : params)
+            query.addBindValue(bindable(value));
+        return query.exec();
+    }
+
+    void readRows(QSqlQuery& query, bool withRowId)
+    {
+        const QSqlRecord record = query.record();
+        const int first = withRowId ? 1 : 0;
+        std::vector<QMetaType::Type> types;
+        for (int i = first; i < record.count(); ++i) {
+            names.append(record.fieldName(i));
+            fieldByName.insert(record.fieldName(i).toLower(), i - first);
+            types.push_back(QMetaType::Type(record.field(i).metaType().id()));
+        }
+        const int count = record.count() - first;
+        while (query.next()) {
+            Row row;
+            row.values.reserve(static_cast<size_t>(count));
+            for (int i = 0; i < count; ++i)
+                row.values.push_back(normalized(query.value(i + first), types[size_t(i)]));
+            if (withRowId)
+                row.rowId = query.value(0);
+            rows.push_back(std::move(row));
+        }
+        visible.resize(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            visible[i] = qint64(i);
+    }
+
+    // ---- write-back set-up --------------------------------------------
+
+    void prepareWriteBack(const SelectStatement& select, bool withRowId)
+    {
+        QSqlDatabase db = connection->database();
+        const QSqlRecord columns = db.record(select.table);
+        if (columns.isEmpty())
+            return;
+        for (const QString& name : names) {
+            const int column = columns.indexOf(name);
+            columnOf.append(column < 0 ? QString() : columns.fieldName(column));
+            placeholder.append(column < 0 ? QString()
+                                          : placeholderFor(columns.field(column).metaType(),
+                                                           connection->engine()));
+        }
+        const QSqlIndex primaryKey = db.primaryIndex(select.table);
+        for (int k = 0; k < primaryKey.count(); ++k) {
+            const int field = fieldByName.value(primaryKey.fieldName(k).toLower(), -1);
+            if (field < 0) {
+                keyFields.clear();
+                break;
+            }
+            keyFields.push_back(field);
+        }
+        if (!keyFields.empty())
+            identity = Identity::PrimaryKey;
+        else if (withRowId)
+            identity = Identity::RowId;
+        else if (std::any_of(columnOf.begin(), columnOf.end(),
+                             [](const QString& c) { return !c.isEmpty(); }))
+            identity = Identity::AllValues;
+        if (identity != Identity::None)
+            table = select.table;
+    }
+
+    void requireWritable() const
+    {
+        requireOpen();
+        if (lockType == LockType::ReadOnly || identity == Identity::None)
+            throwError(Recordset::ErrorNotUpdatable,
+                       "Current Recordset does not support updating. This may be a limitation "
+                       "of the provider, or of the selected locktype.");
+    }
+
+    // ---- statements ---------------------------------------------------
+
+    // The fields a write names: set fields for an insert or update; the
+    // identity for the WHERE of an update or delete.
+    std::vector<int> setFields(const Row& row) const
+    {
+        std::vector<int> fields;
+        for (int i = 0; i < names.size(); ++i)
+            if (row.isChanged(i) && !columnOf[i].isEmpty())
+                fields.push_back(i);
+        return fields;
+    }
+
+    std::vector<int> identityFields() const
+    {
+        if (identity == Identity::PrimaryKey)
+            return keyFields;
+        std::vector<int> fields;
+        if (identity == Identity::AllValues)
+            for (int i = 0; i < names.size(); ++i)
+                if (!columnOf[i].isEmpty())
+                    fields.push_back(i);
+        return fields;
+    }
+
+    QString whereClause(const Row& row, const std::vector<int>& identityFields) const
+    {
+        if (identity == Identity::RowId)
+            return QStringLiteral(" WHERE rowid = ?");
+        QStringList conditions;
+        for (int field : identityFields) {
+            const bool isNull = row.storedValues()[size_t(field)].isNull();
+            conditions.append(isNull
+                                  ? columnOf[field] + QStringLiteral(" IS NULL")
+                                  : columnOf[field] + QStringLiteral(" = ") + placeholder[field]);
+        }
+        return QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    }
+
+    QString statementText(Write kind, const Row& row, const std::vector<int>& fields,
+                          const std::vector<int>& identityFields) const
+    {
+        if (kind == Write::Insert) {
+            if (fields.empty())
+                return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+            QStringList columns, markers;
+            for (int field : fields) {
+                columns.append(columnOf[field]);
+                markers.append(placeholder[field]);
+            }
+            return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table, columns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
+        }
+        if (kind == Write::Delete)
+            return QStringLiteral("DELETE FROM ") + table + whereClause(row, identityFields);
+        QStringList assignments;
+        for (int field : fields)
+            assignments.append(columnOf[field] + QStringLiteral(" = ") + placeholder[field]);
+        return QStringLiteral("UPDATE %1 SET %2")
+                   .arg(table, assignments.join(QStringLiteral(", "))) +
+               whereClause(row, identityFields);
+    }
+
+    // What tells statements of one shape apart: the kind, the fields set
+    // and the identity fields holding null.
+    static QByteArray shapeKey(Write kind, const std::vector<int>& fields, const Row& row,
+                               const std::vector<int>& identityFields)
+    {
+        QByteArray key;
+        key.append(char('0' + int(kind)));
+        for (int field : fields)
+            key.append(QByteArray::number(field)).append(',');
+        key.append('|');
+        for (int field : identityFields)
+            key.append(row.storedValues()[size_t(field)].isNull() ? 'n' : 'v');
+        return key;
+    }
+
+    // Sends one row; statements are prepared once per shape and reused.
+    bool send(Write kind, Row& row, QHash<QByteArray, QSqlQuery>& statements, QVariant& newRowId)
+    {
+        const std::vector<int> fields = kind == Write::Delete ? std::vector<int>() : setFields(row);
+        const std::vector<int> identifying =
+            kind == Write::Insert ? std::vector<int>() : identityFields();
+        if (kind == Write::Update && fields.empty())
+            return true;
+        const QByteArray key = shapeKey(kind, fields, row, identifying);
+        auto found = statements.find(key);
+        if (found == statements.end()) {
+            QSqlQuery query(connection->database());
+            if (!query.prepare(statementText(kind, row, fields, identifying)))
+                return fail(query.lastError());
+            found = statements.insert(key, query);
+        }
+        QSqlQuery& query = found.value();
+        int index = 0;
+        for (int field : fields)
+            query.bindValue(index++, bindable(row.values[size_t(field)]));
+        if (identity == Identity::RowId && kind != Write::Insert)
+            query.bindValue(index++, row.rowId);
+        for (int field : identifying)
+            if (!row.storedValues()[size_t(field)].isNull())
+                query.bindValue(index++, bindable(row.storedValues()[size_t(field)]));
+        if (!query.exec())
+            return fail(query.lastError());
+        if (kind != Write::Insert && query.numRowsAffected() != 1)
+            return failNotLocated();
+        if (kind == Write::Insert && identity == Identity::RowId)
+            newRowId = query.lastInsertId();
+        return true;
+    }
+
+    static std::optional<Write> pendingWrite(const Row& row)
+    {
+        switch (row.state) {
+        case RowState::New:
+            return Write::Insert;
+        case RowState::Modified:
+            return Write::Update;
+        case RowState::Deleted:
+            return row.stored ? std::optional(Write::Delete) : std::nullopt;
+        case RowState::Unchanged:
+            break;
+        }
+        return std::nullopt;
+    }
+
+    static void markWritten(Row& row, const QVariant& newRowId)
+    {
+        if (row.state == RowState::New && newRowId.isValid())
+            row.rowId = newRowId;
+        row.stored = row.state != RowState::Deleted;
+        if (row.state != RowState::Deleted)
+            row.state = RowState::Unchanged;
+        row.original.reset();
+        row.changed.clear();
+    }
+
+    bool writeRow(Row& row)
+    {
+        const auto kind = pendingWrite(row);
+        if (!kind)
+            return true;
+        QHash<QByteArray, QSqlQuery> statements;
+        QVariant newRowId;
+        if (!send(*kind, row, statements, newRowId))
+            return false;
+        markWritten(row, newRowId);
+        return true;
+    }
+
+    // Sends every pending row: deletes first (a new row may reuse a deleted
+    // key), then updates, then inserts.
+    bool writeAll()
+    {
+        QHash<QByteArray, QSqlQuery> statements;
+        std::vector<std::pair<size_t, QVariant>> written;
+        for (Write kind : {Write::Delete, Write::Update, Write::Insert}) {
+            for (size_t i = 0; i < rows.size(); ++i) {
+                if (pendingWrite(rows[i]) != kind)
+                    continue;
+                QVariant newRowId;
+                if (!send(kind, rows[i], statements, newRowId))
+                    return false;
+                written.emplace_back(i, newRowId);
+            }
+        }
+        // Only now, when all went through, do the rows count as written.
+        for (auto& [index, newRowId] : written)
+            markWritten(rows[index], newRowId);
+        return true;
+    }
+
+    // All or nothing: inside the caller's transaction through a savepoint,
+    // else in a transaction of its own.
+    bool writeAllAtomically()
+    {
+        if (!connection->InTransaction()) {
+            if (!connection->BeginTrans())
+                return false;
+            if (writeAll())
+                return connection->CommitTrans();
+            const QList<DbError> errors = connection->Errors();
+            connection->RollbackTrans();
+            connection->SetErrors(errors);
+            return false;
+        }
+        if (!connection->Execute(QStringLiteral("SAVEPOINT ") + SavepointName))
+            return false;
+        if (writeAll())
+            return connection->Execute(QStringLiteral("RELEASE SAVEPOINT ") + SavepointName)
+                .has_value();
+        const QList<DbError> errors = connection->Errors();
+        connection->Execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + SavepointName);
+        connection->Execute(QStringLiteral("RELEASE SAVEPOINT ") + SavepointName);
+        connection->SetErrors(errors);
+        return false;
+    }
+};
+
+Recordset::Recordset() : d(std::make_unique<Impl>()) {}
+
+Recordset::~Recordset() = default;
+
+bool Recordset::Open(const QString& sql, const std::shared_ptr<Connection>& connection,
+                     CursorType cursorType, LockType lockType, const QVariantList& params)
+{
+    d->clear();
+    d->connection = connection;
+    if (!connection || !connection->IsOpen())
+        throw RuntimeError(Connection::ErrorConnectionClosed,
+                           QStringLiteral("The connection cannot be used to perform this "
+                                          "operation. It is either closed or invalid in this "
+                                          "context."),
+                           QStringLiteral("Recordset"));
+    d->cursorType = cursorType;
+    d->lockType = lockType;
+    const QString text = connection->AdaptSql(sql);
+    const auto select =
+        lockType == LockType::ReadOnly ? std::nullopt : SelectStatement::singleTable(text);
+
+    QSqlQuery query(connection->database());
+    bool withRowId = false;
+    if (select && connection->engine() == Connection::Engine::SQLite) {
+        // Read each row's rowid along, in case the table has no usable key;
+        // tables without rowid (and views) refuse it and are read plainly.
+        QString withId = text;
+        withId.insert(select->listStart,
+                      QStringLiteral(" %1.rowid AS %2,").arg(select->qualifier, RowIdField));
+        withRowId = d->run(query, withId, params);
+    }
+    if (!withRowId && !d->run(query, text, params))
+        return d->fail(query.lastError());
+    d->readRows(query, withRowId);
+    if (select)
+        d->prepareWriteBack(*select, withRowId);
+    d->open = true;
+    return true;
+}
+
+void Recordset::Close()
+{
+    d->requireOpen();
+    d->clear();
+}
+
+bool Recordset::IsOpen() const
+{
+    return d->open;
+}
+
+CursorType Recordset::cursorType() const
+{
+    return d->cursorType;
+}
+
+LockType Recordset::lockType() const
+{
+    return d->lockType;
+}
+
+std::shared_ptr<Connection> Recordset::ActiveConnection() const
+{
+    return d->connection;
+}
+
+bool Recordset::Eof() const
+{
+    d->requireOpen();
+    return d->deletedCurrent < 0 && d->position >= qsizetype(d->visible.size());
+}
+
+bool Recordset::Bof() const
+{
+    d->requireOpen();
+    return d->deletedCurrent < 0 && (d->position < 0 || d->visible.empty());
+}
+
+void Recordset::MoveFirst()
+{
+    d->requireOpen();
+    d->deletedCurrent = -1;
+    d->position = 0;
+}
+
+void Recordset::MoveLast()
+{
+    d->requireOpen();
+    d->deletedCurrent = -1;
+    d->position = d->visible.empty() ? 0 : qsizetype(d->visible.size()) - 1;
+}
+
+void Recordset::MoveNext()
+{
+    if (Eof())
+        throwError(ErrorNoCurrentRow, "Either BOF or EOF is True.");
+    // After a delete the position already names the following row.
+    if (d->deletedCurrent < 0)
+        ++d->position;
+    d->deletedCurrent = -1;
+}
+
+void Recordset::MovePrevious()
+{
+    if (Bof())
+        throwError(ErrorNoCurrentRow, "Either BOF or EOF is True.");
+    d->deletedCurrent = -1;
+    --d->position;
+}
+
+qint64 Recordset::RecordCount() const
+{
+    d->requireOpen();
+    return qint64(d->visible.size());
+}
+
+qint64 Recordset::AbsolutePosition() const
+{
+    if (Bof())
+        return -2;
+    if (Eof())
+        return -3;
+    return d->deletedCurrent < 0 ? d->position + 1 : -1;
+}
+
+Bookmark Recordset::GetBookmark() const
+{
+    d->requireOpen();
+    if (d->deletedCurrent >= 0)
+        return d->deletedCurrent;
+    if (!d->atRow())
+        throwError(ErrorNoCurrentRow, "Either BOF or EOF is True.");
+    return d->visible[size_t(d->position)];
+}
+
+void Recordset::SetBookmark(Bookmark bookmark)
+{
+    d->requireOpen();
+    const auto found = std::lower_bound(d->visible.begin(), d->visible.end(), bookmark);
+    if (found == d->visible.end() || *found != bookmark)
+        throwError(ErrorNoCurrentRow, "The bookmark names no row of the recordset.");
+    d->deletedCurrent = -1;
+    d->position = found - d->visible.begin();
+}
+
+int Recordset::FieldCount() const
+{
+    d->requireOpen();
+    return int(d->names.size());
+}
+
+QString Recordset::FieldName(int position) const
+{
+    return d->names[d->field(position)];
+}
+
+int Recordset::FieldIndex(const QString& name) const
+{
+    d->requireOpen();
+    return d->fieldByName.value(name.toLower(), -1);
+}
+
+QVariant Recordset::Value(int position) const
+{
+    const int field = d->field(position);
+    return d->currentRow().values[size_t(field)];
+}
+
+QVariant Recordset::Value(const QString& name) const
+{
+    const int field = d->field(name);
+    return d->currentRow().values[size_t(field)];
+}
+
+void Recordset::SetValue(int position, const QVariant& value)
+{
+    d->requireWritable();
+    const int field = d->field(position);
+    Row& row = d->currentRow();
+    if (row.state == RowState::Unchanged) {
+        row.original = std::make_unique<std::vector<QVariant>>(row.values);
+        row.state = RowState::Modified;
+    }
+    if (row.changed.empty())
+        row.changed.assign(row.values.size(), false);
+    row.changed[size_t(field)] = true;
+    row.values[size_t(field)] = value;
+}
+
+void Recordset::SetValue(const QString& name, const QVariant& value)
+{
+    SetValue(d->field(name), value);
+}
+
+void Recordset::AddNew()
+{
+    d->requireWritable();
+    Row row;
+    row.values.resize(size_t(d->names.size()));
+    row.state = RowState::New;
+    row.stored = false;
+    d->rows.push_back(std::move(row));
+    d->visible.push_back(qint64(d->rows.size()) - 1);
+    d->deletedCurrent = -1;
+    d->position = qsizetype(d->visible.size()) - 1;
+}
+
+bool Recordset::Update()
+{
+    d->requireWritable();
+    Row& row = d->currentRow();
+    if (d->lockType == LockType::BatchOptimistic)
+        return true;
+    return d->writeRow(row);
+}
+
+bool Recordset::UpdateBatch()
+{
+    d->requireWritable();
+    if (PendingCount() == 0)
+        return true;
+    return d->writeAllAtomically();
+}
+
+bool Recordset::Delete()
+{
+    d->requireWritable();
+    Row& row = d->currentRow();
+    if (row.state == RowState::Unchanged)
+        row.original = std::make_unique<std::vector<QVariant>>(row.values);
+    row.state = RowState::Deleted;
+    if (d->lockType != LockType::BatchOptimistic && !d->writeRow(row)) {
+        row.state = row.changed.empty() ? RowState::Unchanged : RowState::Modified;
+        if (row.state == RowState::Unchanged)
+            row.original.reset();
+        return false;
+    }
+    const qint64 id = d->visible[size_t(d->position)];
+    d->visible.erase(d->visible.begin() + d->position);
+    d->deletedCurrent = id;
+    return true;
+}
+
+qint64 Recordset::PendingCount() const
+{
+    d->requireOpen();
+    return std::count_if(d->rows.begin(), d->rows.end(),
+                         [](const Row& row) { return Impl::pendingWrite(row).has_value(); });
+}
+
+QString Recordset::BaseTable() const
+{
+    return d->table;
+}
+
+} // namespace wexo::db

@@ -1,0 +1,117 @@
+#include "SqlScanner.h"
+
+namespace wexo::db {
+
+namespace {
+
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+// Index just past a quoted run that opens at start and closes with close; a
+// doubled closing character stands for itself.
+qsizetype skipQuoted(const QString& sql, qsizetype start, QChar close)
+{
+    qsizetype i = start + 1;
+    while (i < sql.size()) {
+        if (sql[i] == close) {
+            if (i + 1 < sql.size() && sql[i + 1] == close && close != u']') {
+                i += 2;
+                continue;
+            }
+            return i + 1;
+        }
+        ++i;
+    }
+    return sql.size();
+}
+
+qsizetype skipComment(const QString& sql, qsizetype i)
+{
+    if (sql[i] == u'-') {
+        const qsizetype end = sql.indexOf(u'\n', i);
+        return end < 0 ? sql.size() : end + 1;
+    }
+    const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+    return end < 0 ? sql.size() : end + 2;
+}
+
+bool startsComment(const QString& sql, qsizetype i)
+{
+    if (i + 1 >= sql.size())
+        return false;
+    return (sql[i] == u'-' && sql[i + 1] == u'-') || (sql[i] == u'/' && sql[i + 1] == u'*');
+}
+
+} // namespace
+
+QList<SqlScanner::Token> SqlScanner::tokens(const QString& sql)
+{
+    QList<Token> result;
+    int depth = 0;
+    qsizetype i = 0;
+    while (i < sql.size()) {
+        const QChar c = sql[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (startsComment(sql, i)) {
+            i = skipComment(sql, i);
+        } else if (c == u'\'') {
+            const qsizetype end = skipQuoted(sql, i, u'\'');
+            result.append({Kind::Literal, i, end - i, depth});
+            i = end;
+        } else if (c == u'"' || c == u'`' || c == u'[') {
+            const qsizetype end = skipQuoted(sql, i, c == u'[' ? QChar(u']') : c);
+            result.append({Kind::QuotedName, i, end - i, depth});
+            i = end;
+        } else if (isNameChar(c)) {
+            qsizetype end = i + 1;
+            while (end < sql.size() &&
+                   (isNameChar(sql[end]) || (!isNameStart(c) && sql[end] == u'.')))
+                ++end;
+            result.append({Kind::Word, i, end - i, depth});
+            i = end;
+        } else {
+            if (c == u')')
+                depth = qMax(0, depth - 1);
+            result.append({Kind::Symbol, i, 1, depth});
+            if (c == u'(')
+                ++depth;
+            ++i;
+        }
+    }
+    return result;
+}
+
+QString SqlScanner::removeQualifier(const QString& sql, const QString& schema)
+{
+    if (schema.isEmpty())
+        return sql;
+    const QList<Token> all = tokens(sql);
+    QString result;
+    result.reserve(sql.size());
+    qsizetype copied = 0;
+    for (qsizetype t = 0; t + 1 < all.size(); ++t) {
+        const Token& word = all[t];
+        const Token& dot = all[t + 1];
+        // Only a qualifier written against its dot, and not itself the part
+        // after another qualifier ("x.WEXO.y" keeps its middle).
+        const bool qualifies = word.isWord(sql, schema) && dot.isSymbol(sql, u'.') &&
+                               dot.start == word.start + word.length &&
+                               !(word.start > 0 && sql[word.start - 1] == u'.');
+        if (!qualifies)
+            continue;
+        result += QStringView(sql).mid(copied, word.start - copied);
+        copied = dot.start + 1;
+    }
+    result += QStringView(sql).mid(copied);
+    return result;
+}
+
+} // namespace wexo::db

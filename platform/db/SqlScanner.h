@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+namespace wexo::db {
+
+// Splits SQL text into tokens, skipping comments and keeping literals whole,
+// so that the layer can read and adapt statements without ever touching the
+// inside of a quoted value.
+class SqlScanner
+{
+public:
+    enum class Kind { Word, Literal, QuotedName, Symbol };
+
+    struct Token
+    {
+        Kind kind;
+        qsizetype start;
+        qsizetype length;
+        int depth; // parenthesis depth the token stands at
+
+        QStringView text(const QString& sql) const { return QStringView(sql).mid(start, length); }
+        bool isWord(const QString& sql, QStringView word) const
+        {
+            return kind == Kind::Word && text(sql).compare(word, Qt::CaseInsensitive) == 0;
+        }
+        bool isSymbol(const QString& sql, QChar symbol) const
+        {
+            return kind == Kind::Symbol && length == 1 && sql[start] == symbol;
+        }
+    };
+
+    static QList<Token> tokens(const QString& sql);
+
+    // The text without every "schema." qualifier that names the given schema
+    // (compared without regard to case). Unchanged when schema is empty.
+    static QString removeQualifier(const QString& sql, const QString& schema);
+};
+
+} // namespace wexo::db

@@ -1,0 +1,32 @@
+#include "SqlText.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace wexo::db {
+
+QString QuoteLiteral(const QString& value)
+{
+    QString quoted = value;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + quoted + u'\'';
+}
+
+QString ValueText(const QVariant& value)
+{
+    if (value.isNull())
+        return QString();
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        const double number = value.toDouble();
+        if (!std::isfinite(number))
+            return value.toString();
+        char buffer[400];
+        const auto result =
+            std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
+        QString text = QString::fromLatin1(buffer, result.ptr - buffer);
+        return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+    }
+    return value.toString();
+}
+
+} // namespace wexo::db

@@ -1,0 +1,329 @@
+#include "Connection.h"
+
+#include "Recordset.h"
+#include "RuntimeError.h"
+#include "TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <functional>
+
+namespace wexo::db::test {
+namespace {
+
+int errorNumber(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const RuntimeError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+const QString StandardText =
+    QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=");
+const QString SecretPassword = QStringLiteral("Qu1rt-s3cret");
+
+bool anyErrorMentions(const Connection& connection, const QString& text)
+{
+    for (const DbError& entry : connection.Errors())
+        if (entry.description.contains(text) || entry.source.contains(text))
+            return true;
+    return false;
+}
+
+class ConnectionTest : public EngineTest, public ::testing::WithParamInterface<TestEngine>
+{
+protected:
+    void SetUp() override { open(GetParam()); }
+    QString leaCount()
+    {
+        Recordset recordset;
+        EXPECT_TRUE(
+            recordset.Open(db->sql(QStringLiteral("select count(*) from {P}LEA")), connection));
+        return recordset.Value(0).toString();
+    }
+};
+
+// Two objects that hold the one connection share its transaction.
+TEST_P(ConnectionTest, HoldersShareOneTransaction)
+{
+    const std::shared_ptr<Connection> first = connection;
+    const std::shared_ptr<Connection> second = connection;
+    const QString insert = db->sql(QStringLiteral("insert into {P}LEA (leaid) values ('0%1')"));
+
+    ASSERT_TRUE(first->BeginTrans());
+    ASSERT_EQ(second->Execute(insert.arg(1111)), 1);
+    EXPECT_EQ(leaCount(), QStringLiteral("5"));
+    ASSERT_TRUE(first->RollbackTrans());
+    EXPECT_EQ(leaCount(), QStringLiteral("4"));
+
+    ASSERT_TRUE(second->BeginTrans());
+    ASSERT_EQ(first->Execute(insert.arg(2222)), 1);
+    ASSERT_TRUE(second->CommitTrans());
+    EXPECT_EQ(leaCount(), QStringLiteral("5"));
+}
+
+TEST_P(ConnectionTest, HasOneTransactionLevel)
+{
+    ASSERT_TRUE(connection->BeginTrans());
+    EXPECT_TRUE(connection->InTransaction());
+    EXPECT_FALSE(connection->BeginTrans());
+    EXPECT_EQ(connection->Errors().size(), 1);
+    EXPECT_TRUE(connection->CommitTrans());
+    EXPECT_FALSE(connection->CommitTrans());
+    EXPECT_FALSE(connection->RollbackTrans());
+    EXPECT_FALSE(connection->InTransaction());
+}
+
+TEST_P(ConnectionTest, ErrorListHoldsTheLastFailure)
+{
+    EXPECT_FALSE(connection->Execute(db->sql(QStringLiteral("select * from {P}NOSUCHTABLE"))));
+    ASSERT_EQ(connection->Errors().size(), 1);
+    const DbError first = connection->Errors().first();
+    EXPECT_NE(first.number, 0);
+    EXPECT_TRUE(first.description.contains(QStringLiteral("nosuchtable"), Qt::CaseInsensitive))
+        << first.description.toStdString();
+    EXPECT_EQ(first.source,
+              GetParam() == TestEngine::SQLite ? QStringLiteral("SQLite") : QStringLiteral("ODBC"));
+
+    // A call that succeeds leaves the list as it was; the next failure replaces it.
+    EXPECT_TRUE(connection->Execute(db->sql(QStringLiteral("select * from {P}LEA"))));
+    EXPECT_EQ(connection->Errors().value(0), first);
+    EXPECT_FALSE(connection->Execute(QStringLiteral("this is not sql")));
+    EXPECT_NE(connection->Errors().value(0), first);
+
+    // A failing query fills the list of the connection too.
+    Recordset recordset;
+    EXPECT_FALSE(recordset.Open(QStringLiteral("select nosuchcolumn from LEA"), connection));
+    EXPECT_FALSE(recordset.IsOpen());
+    EXPECT_TRUE(connection->Errors().value(0).description.contains(QStringLiteral("nosuchcolumn"),
+                                                                   Qt::CaseInsensitive));
+}
+
+TEST_P(ConnectionTest, ClosedConnectionFailsTheCall)
+{
+    connection->Close();
+    EXPECT_FALSE(connection->IsOpen());
+    EXPECT_EQ(errorNumber([&] { connection->Execute(QStringLiteral("select 1")); }),
+              Connection::ErrorConnectionClosed);
+    EXPECT_EQ(errorNumber([&] { connection->BeginTrans(); }), Connection::ErrorConnectionClosed);
+    EXPECT_EQ(errorNumber([&] { connection->Close(); }), Connection::ErrorObjectClosed);
+    Recordset recordset;
+    EXPECT_EQ(errorNumber([&] { recordset.Open(QStringLiteral("select 1"), connection); }),
+              Connection::ErrorConnectionClosed);
+}
+
+TEST_P(ConnectionTest, CloseRollsBackAnOpenTransaction)
+{
+    ASSERT_TRUE(connection->BeginTrans());
+    ASSERT_TRUE(connection->Execute(
+        db->sql(QStringLiteral("insert into {P}LEA (leaid) values ('03333')"))));
+    connection->Close();
+    connection = db->connect();
+    EXPECT_EQ(leaCount(), QStringLiteral("4"));
+}
+
+TEST_P(ConnectionTest, WrongPasswordIsARefusedLogin)
+{
+    if (GetParam() == TestEngine::SQLite)
+        GTEST_SKIP() << "the embedded database has no login";
+    const PgSettings pg = PgSettings::fromEnvironment();
+    auto refused = Connection::Create();
+    EXPECT_FALSE(refused->Open(pg.connectionText(), pg.user, SecretPassword));
+    ASSERT_FALSE(refused->Errors().isEmpty());
+    EXPECT_EQ(refused->Errors().first().number, Connection::LoginRefused);
+    EXPECT_FALSE(anyErrorMentions(*refused, SecretPassword));
+    EXPECT_FALSE(refused->IsOpen());
+}
+
+TEST_P(ConnectionTest, OwnerPrefixCanChangeOnAnOpenConnection)
+{
+    auto bare = db->connect();
+    ASSERT_TRUE(bare->SetOwnerPrefix(QString()));
+    EXPECT_EQ(bare->OwnerPrefix(), QString());
+    if (GetParam() == TestEngine::PostgreSQL) { // the tables live in the prefix's schema only
+        EXPECT_FALSE(bare->Execute(QStringLiteral("select * from LEA")));
+    }
+    ASSERT_TRUE(bare->SetOwnerPrefix(db->prefix()));
+    EXPECT_TRUE(bare->Execute(QStringLiteral("select * from LEA")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ConnectionTest, ::testing::ValuesIn(allEngines()),
+                         [](const auto& info) { return engineName(info.param); });
+
+TEST(OwnerPrefix, IsANameAndADotOrEmpty)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"WEXO.", true}, {"", true},         {"dba_2.", true},     {"_x.", true},
+        {"WEXO", false}, {"1WEXO.", false},  {"A.B.", false},      {"WE XO.", false},
+        {".", false},    {"X;DROP.", false}, {"\"WEXO\".", false}, {"WEXO. ", false},
+    };
+    for (const auto& [prefix, valid] : cases) {
+        EXPECT_EQ(Connection::IsValidOwnerPrefix(QString::fromLatin1(prefix)), valid) << prefix;
+        auto connection = Connection::Create();
+        EXPECT_EQ(connection->SetOwnerPrefix(QString::fromLatin1(prefix)), valid) << prefix;
+        EXPECT_EQ(connection->OwnerPrefix(),
+                  valid ? QString::fromLatin1(prefix) : QStringLiteral("WEXO."));
+        EXPECT_EQ(connection->Errors().size(), valid ? 0 : 1) << prefix;
+    }
+}
+
+TEST(DataSource, NameIsReadFromTheConnectionText)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Provider=MSDASQL.1;Persist Security Info=False;Data Source=Wexo", "Wexo"},
+        {"Provider=MSDASQL.1;Persist Security Info=False;data source = My Data ", "My Data"},
+        {"DSN=\"Quoted;\"", "\"Quoted"},
+        {"Provider=MSDASQL.1;Persist Security Info=False", ""},
+    };
+    for (const auto& [text, name] : cases)
+        EXPECT_EQ(Connection::DataSourceName(QString::fromLatin1(text)), QString::fromLatin1(name))
+            << text;
+}
+
+TEST(DataSource, EmbeddedDatabaseLivesInTheDataFolder)
+{
+    QTemporaryDir data;
+    ScopedEnvironment home("XDG_DATA_HOME", data.path().toUtf8());
+    EXPECT_EQ(Connection::EmbeddedDatabasePath(QStringLiteral("Wexo")),
+              data.filePath(QStringLiteral("wexo/Wexo.sqlite")));
+    for (const char* unsafe : {"", "..", ".", "../x", "a/b", "a\\b"})
+        EXPECT_TRUE(Connection::EmbeddedDatabasePath(QString::fromLatin1(unsafe)).isEmpty())
+            << unsafe;
+
+    const QString name = QStringLiteral("WexoEmbeddedTest");
+    auto creator = Connection::Create();
+    ASSERT_TRUE(creator->OpenSqliteFile(Connection::EmbeddedDatabasePath(name), true));
+    ASSERT_TRUE(creator->Execute(QStringLiteral("create table WEXO.VERSION (versionnumber text)")));
+    ASSERT_TRUE(creator->Execute(QStringLiteral("insert into VERSION values ('2002_1')")));
+    creator->Close();
+
+    auto connection = Connection::Create();
+    ASSERT_TRUE(connection->Open(StandardText + name, QStringLiteral("DOVIZARE"), SecretPassword))
+        << connection->Errors().value(0).description.toStdString();
+    EXPECT_EQ(connection->engine(), Connection::Engine::SQLite);
+    Recordset version;
+    ASSERT_TRUE(version.Open(QStringLiteral("select versionnumber from WEXO.VERSION"), connection));
+    EXPECT_EQ(version.Value(0).toString(), QStringLiteral("2002_1"));
+}
+
+TEST(DataSource, UnknownNameIsRefusedWithoutItsPassword)
+{
+    QTemporaryDir data;
+    ScopedEnvironment home("XDG_DATA_HOME", data.path().toUtf8());
+    auto connection = Connection::Create();
+    EXPECT_FALSE(connection->Open(StandardText + QStringLiteral("NoSuchSource"),
+                                  QStringLiteral("DOVIZARE"), SecretPassword));
+    ASSERT_EQ(connection->Errors().size(), 1);
+    const DbError error = connection->Errors().first();
+    EXPECT_NE(error.number, Connection::LoginRefused); // a retry would loop forever
+    EXPECT_NE(error.number, 0);
+    EXPECT_TRUE(error.description.contains(QStringLiteral("NoSuchSource")));
+    EXPECT_FALSE(anyErrorMentions(*connection, SecretPassword));
+    EXPECT_FALSE(connection->IsOpen());
+    // Nothing was created on the way.
+    EXPECT_FALSE(QFile::exists(Connection::EmbeddedDatabasePath(QStringLiteral("NoSuchSource"))));
+}
+
+TEST(DataSource, OdbcDataSourcesComeFromTheIniFiles)
+{
+    QTemporaryDir folder;
+    QFile ini(folder.filePath(QStringLiteral("odbc.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[ScratchSource]\nDriver=/nonexistent/driver.so\nDescription=test\n");
+    ini.close();
+    QFile(folder.filePath(QStringLiteral("odbcinst.ini"))).open(QIODevice::WriteOnly);
+    ScopedEnvironment user("ODBCINI", ini.fileName().toUtf8());
+    ScopedEnvironment system("ODBCSYSINI", folder.path().toUtf8());
+
+    EXPECT_TRUE(Connection::IsOdbcDataSource(QStringLiteral("ScratchSource")));
+    EXPECT_FALSE(Connection::IsOdbcDataSource(QStringLiteral("OtherSource")));
+
+    // A known data source goes to ODBC, whose failure is reported, never the
+    // password.
+    auto connection = Connection::Create();
+    EXPECT_FALSE(connection->Open(StandardText + QStringLiteral("ScratchSource"),
+                                  QStringLiteral("DOVIZARE"), SecretPassword));
+    ASSERT_FALSE(connection->Errors().isEmpty());
+    EXPECT_EQ(connection->Errors().first().source, QStringLiteral("ODBC"));
+    EXPECT_FALSE(anyErrorMentions(*connection, SecretPassword));
+}
+
+TEST(SqliteFile, MissingFileIsNotCreated)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("missing.sqlite"));
+    auto connection = Connection::Create();
+    EXPECT_FALSE(connection->OpenSqliteFile(path));
+    EXPECT_EQ(connection->Errors().size(), 1);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(SqliteFile, ExactSumReadsEveryStorageClass)
+{
+    QTemporaryDir folder;
+    auto connection = Connection::Create();
+    ASSERT_TRUE(connection->OpenSqliteFile(folder.filePath(QStringLiteral("sum.sqlite")), true));
+    ASSERT_TRUE(connection->Execute(QStringLiteral("create table T (g text, v)")));
+    const char* rows[] = {
+        "('text', '0.1')",
+        "('text', '0.2')",
+        "('text', '-0.3')", // exactly 0
+        "('mixed', 1)",
+        "('mixed', 0.25)",
+        "('mixed', '1,000.5')",
+        "('mixed', NULL)",
+        "('round', 0.00005)",
+        "('round', 0.00015)", // each to four places, half to even
+        "('big', 922337203685477)",
+        "('big', 922337203685477)", // beyond the range
+    };
+    for (const char* row : rows)
+        ASSERT_TRUE(
+            connection->Execute(QStringLiteral("insert into T values ") + QLatin1String(row)));
+    const std::pair<const char*, QVariant> sums[] = {
+        {"text", QVariant(qlonglong(0))},
+        {"mixed", QVariant(1001.75)},
+        {"round", QVariant(0.0002)},
+    };
+    for (const auto& [group, expected] : sums) {
+        Recordset sum;
+        ASSERT_TRUE(sum.Open(
+            QStringLiteral("select sum(v) from T where g = '%1'").arg(QLatin1String(group)),
+            connection));
+        EXPECT_EQ(sum.Value(0), expected) << group;
+    }
+    Recordset overflow;
+    EXPECT_FALSE(overflow.Open(QStringLiteral("select sum(v) from T where g = 'big'"), connection));
+    EXPECT_TRUE(connection->Errors().value(0).description.contains(QStringLiteral("overflow")));
+}
+
+} // namespace
+} // namespace wexo::db::test

@@ -1,0 +1,268 @@
+#include "Recordset.h"
+
+#include "RuntimeError.h"
+#include "TestDatabase.h"
+
+#include <functional>
+
+namespace wexo::db::test {
+namespace {
+
+int errorNumber(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const RuntimeError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+class RecordsetTest : public EngineTest, public ::testing::WithParamInterface<TestEngine>
+{
+protected:
+    void SetUp() override { open(GetParam()); }
+
+    std::unique_ptr<Recordset> openSet(const char* sql, LockType lock = LockType::ReadOnly,
+                                       CursorType cursor = CursorType::Dynamic)
+    {
+        auto recordset = std::make_unique<Recordset>();
+        EXPECT_TRUE(recordset->Open(db->sql(QString::fromLatin1(sql)), connection, cursor, lock))
+            << sql << ": " << connection->Errors().value(0).description.toStdString();
+        return recordset;
+    }
+
+    QString count(const std::shared_ptr<Connection>& on, const char* where)
+    {
+        Recordset recordset;
+        const QString sql =
+            db->sql(QStringLiteral("select count(*) from {P}USERGL where ") + QLatin1String(where));
+        EXPECT_TRUE(recordset.Open(sql, on));
+        return recordset.Value(0).toString();
+    }
+
+    // Fills a new ledger row of LEA 01234, 2003, BS1, BB.
+    static void addLedgerRow(Recordset& recordset, const QString& account, const QVariant& value)
+    {
+        recordset.AddNew();
+        recordset.SetValue(QStringLiteral("LEAID"), QStringLiteral("01234"));
+        recordset.SetValue(QStringLiteral("FiscalYear"), QStringLiteral("2003"));
+        recordset.SetValue(QStringLiteral("Period"), QStringLiteral("BS1"));
+        recordset.SetValue(QStringLiteral("ColCode"), QStringLiteral("BB"));
+        recordset.SetValue(QStringLiteral("Account"), account);
+        recordset.SetValue(QStringLiteral("ObjectCode"), account.right(4));
+        recordset.SetValue(QStringLiteral("ValueDATA"), value);
+        recordset.SetValue(QStringLiteral("ImportFlag"), QStringLiteral("I"));
+    }
+};
+
+TEST_P(RecordsetTest, NavigatesASnapshot)
+{
+    auto set = openSet("select leaid, name from {P}LEA order by leaid");
+    EXPECT_EQ(set->RecordCount(), 4);
+    EXPECT_EQ(set->FieldCount(), 2);
+    EXPECT_EQ(set->FieldName(1).toLower(), QStringLiteral("name"));
+    EXPECT_FALSE(set->Bof());
+    EXPECT_EQ(set->AbsolutePosition(), 1);
+    EXPECT_EQ(set->Value(QStringLiteral("LEAID")).toString(), QStringLiteral("01234"));
+    set->MoveNext();
+    const Bookmark second = set->GetBookmark();
+    EXPECT_EQ(set->Value(0).toString(), QStringLiteral("05678"));
+    set->MoveLast();
+    EXPECT_EQ(set->AbsolutePosition(), 4);
+    EXPECT_EQ(set->Value(QStringLiteral("Leaid")).toString(), QStringLiteral("09999"));
+    set->MovePrevious();
+    EXPECT_TRUE(set->Value(QStringLiteral("name")).isNull()); // 07777 has no name
+    set->MoveNext();
+    set->MoveNext();
+    EXPECT_TRUE(set->Eof());
+    EXPECT_EQ(set->AbsolutePosition(), -3);
+    set->SetBookmark(second);
+    EXPECT_EQ(set->Value(0).toString(), QStringLiteral("05678"));
+    set->MoveFirst();
+    set->MovePrevious();
+    EXPECT_TRUE(set->Bof());
+    EXPECT_EQ(set->FieldIndex(QStringLiteral("NAME")), 1);
+    EXPECT_EQ(set->FieldIndex(QStringLiteral("missing")), -1);
+}
+
+TEST_P(RecordsetTest, EmptyResultIsBothEofAndBof)
+{
+    auto set = openSet("select * from {P}LEA where leaid = 'none'");
+    EXPECT_TRUE(set->Eof());
+    EXPECT_TRUE(set->Bof());
+    EXPECT_EQ(set->RecordCount(), 0);
+    EXPECT_GT(set->FieldCount(), 0);
+}
+
+TEST_P(RecordsetTest, MisuseFailsTheCall)
+{
+    auto set = openSet("select leaid from {P}LEA where leaid = 'none'");
+    const std::pair<std::function<void()>, int> misuses[] = {
+        {[&] { set->Value(0); }, Recordset::ErrorNoCurrentRow},
+        {[&] { set->MoveNext(); }, Recordset::ErrorNoCurrentRow},
+        {[&] { set->Value(QStringLiteral("nosuch")); }, Recordset::ErrorUnknownField},
+        {[&] { set->Value(5); }, Recordset::ErrorUnknownField},
+        {[&] { set->AddNew(); }, Recordset::ErrorNotUpdatable},
+        {[&] { set->SetBookmark(42); }, Recordset::ErrorNoCurrentRow},
+    };
+    for (const auto& [misuse, number] : misuses)
+        EXPECT_EQ(errorNumber(misuse), number);
+    set->Close();
+    EXPECT_EQ(errorNumber([&] { set->Eof(); }), Connection::ErrorObjectClosed);
+    EXPECT_EQ(errorNumber([&] { set->Close(); }), Connection::ErrorObjectClosed);
+}
+
+TEST_P(RecordsetTest, QueriesOverSeveralTablesCannotBeWritten)
+{
+    for (const char* sql :
+         {"select G.leaid, L.name from {P}USERGL G, {P}LEA L where G.leaid = L.leaid",
+          "select leaid, count(*) as n from {P}USERGL group by leaid",
+          "select distinct leaid from {P}USERGL"}) {
+        auto set = openSet(sql, LockType::BatchOptimistic, CursorType::Keyset);
+        EXPECT_TRUE(set->BaseTable().isEmpty()) << sql;
+        EXPECT_EQ(errorNumber([&] { set->AddNew(); }), Recordset::ErrorNotUpdatable) << sql;
+    }
+    EXPECT_EQ(openSet("select * from {P}USERGL", LockType::Optimistic)->BaseTable(),
+              db->sql(QStringLiteral("{P}USERGL")).mid(GetParam() == TestEngine::SQLite ? 5 : 0));
+}
+
+TEST_P(RecordsetTest, KeepsCursorAndLockTypes)
+{
+    auto set = openSet("select * from {P}LEA", LockType::Pessimistic, CursorType::Static);
+    EXPECT_EQ(set->cursorType(), CursorType::Static);
+    EXPECT_EQ(set->lockType(), LockType::Pessimistic);
+}
+
+TEST_P(RecordsetTest, BatchRowsStayUnseenUntilUpdateBatch)
+{
+    auto other = db->connect();
+    auto set = openSet("select * from {P}USERGL where leaid = '01234' and period = 'BS1' order by "
+                       "account",
+                       LockType::BatchOptimistic, CursorType::Keyset);
+    addLedgerRow(*set, QStringLiteral("0100000000000008590"), QStringLiteral("1234.5"));
+    addLedgerRow(*set, QStringLiteral("0100000000000008591"), QStringLiteral("-0.0001"));
+    set->MoveFirst(); // account 1100: a new amount
+    const Bookmark changed = set->GetBookmark();
+    set->SetValue(QStringLiteral("valuedata"), QStringLiteral("7.77"));
+    EXPECT_TRUE(set->Update()); // kept pending in a batch
+    set->MoveNext();            // account 8011: deleted
+    EXPECT_TRUE(set->Delete());
+    EXPECT_EQ(set->PendingCount(), 4);
+
+    const char* glWhere = "leaid = '01234' and fiscalyear = 2003";
+    for (const auto& on : {connection, other})
+        EXPECT_EQ(count(on, glWhere), QStringLiteral("5"));
+
+    ASSERT_TRUE(set->UpdateBatch()) << connection->Errors().value(0).description.toStdString();
+    EXPECT_EQ(set->PendingCount(), 0);
+    for (const auto& on : {connection, other})
+        EXPECT_EQ(count(on, glWhere), QStringLiteral("6"));
+    EXPECT_EQ(rows(QStringLiteral("select valuedata from {P}USERGL where account in "
+                                  "('0100000000000008590', '0100000000000001100') order by "
+                                  "account")),
+              (QList<QStringList>{{QStringLiteral("7.77")}, {QStringLiteral("1234.5")}}));
+    EXPECT_EQ(count(connection, "leaid = '01234' and account = '0100000000000008011'"),
+              QStringLiteral("0"));
+    set->SetBookmark(changed);
+    EXPECT_EQ(set->Value(QStringLiteral("VALUEDATA")).toString(), QStringLiteral("7.77"));
+}
+
+TEST_P(RecordsetTest, FailedBatchWritesNothingAndKeepsTheCallersTransaction)
+{
+    connection->BeginTrans();
+    ASSERT_TRUE(connection->Execute(
+        db->sql(QStringLiteral("update {P}LEA set name = 'Renamed' where leaid = '01234'"))));
+    auto set = openSet("select * from {P}USERGL where leaid = '05678'", LockType::BatchOptimistic,
+                       CursorType::Keyset);
+    set->MoveFirst();
+    set->SetValue(QStringLiteral("importflag"), QStringLiteral("E"));
+    addLedgerRow(*set, QStringLiteral("0100000000000008590"), 1); // new and sound
+    addLedgerRow(*set, QStringLiteral("0100000000000008013"), 2); // stored already
+    EXPECT_FALSE(set->UpdateBatch());
+    ASSERT_FALSE(connection->Errors().isEmpty());
+    EXPECT_NE(connection->Errors().first().number, 0);
+    EXPECT_EQ(set->PendingCount(), 3);
+    // The caller's transaction goes on, without any row of the batch.
+    EXPECT_EQ(count(connection, "leaid = '01234' and fiscalyear = 2003"), QStringLiteral("5"));
+    EXPECT_EQ(count(connection, "importflag = 'E'"), QStringLiteral("1"));
+    EXPECT_EQ(rows(QStringLiteral("select name from {P}LEA where leaid = '01234'")),
+              QList<QStringList>{{QStringLiteral("Renamed")}});
+    EXPECT_TRUE(connection->CommitTrans());
+}
+
+TEST_P(RecordsetTest, FailedBatchOutsideATransactionWritesNothing)
+{
+    auto set = openSet("select * from {P}USERGL where 1 = 0", LockType::BatchOptimistic,
+                       CursorType::Keyset);
+    addLedgerRow(*set, QStringLiteral("0100000000000008777"), 1);
+    addLedgerRow(*set, QStringLiteral("0100000000000008011"), 2); // stored already
+    EXPECT_FALSE(set->UpdateBatch());
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_EQ(count(connection, "account = '0100000000000008777'"), QStringLiteral("0"));
+}
+
+TEST_P(RecordsetTest, ImmediateWritesGoOutAtOnce)
+{
+    auto other = db->connect();
+    auto set = openSet("select leaid, name, leatype from {P}LEA where leaid = '01234'",
+                       LockType::Optimistic);
+    set->SetValue(QStringLiteral("name"), QStringLiteral("Alpha Joint Unified"));
+    ASSERT_TRUE(set->Update());
+    set->AddNew();
+    set->SetValue(0, QStringLiteral("02222"));
+    set->SetValue(1, QStringLiteral("O'Brien Elementary"));
+    ASSERT_TRUE(set->Update());
+    set->SetValue(2, QStringLiteral("D")); // a row just added can change again
+    ASSERT_TRUE(set->Update());
+    set->MoveFirst();
+    ASSERT_TRUE(set->Delete());
+    EXPECT_EQ(set->RecordCount(), 1);
+    EXPECT_EQ(errorNumber([&] { set->Value(0); }), Recordset::ErrorNoCurrentRow);
+    set->MoveNext();
+    EXPECT_EQ(set->Value(0).toString(), QStringLiteral("02222"));
+
+    Recordset check;
+    ASSERT_TRUE(check.Open(db->sql(QStringLiteral("select leaid, name, leatype from {P}LEA where "
+                                                  "leaid in ('01234', '02222')")),
+                           other));
+    EXPECT_EQ(check.RecordCount(), 1);
+    EXPECT_EQ(check.Value(1).toString(), QStringLiteral("O'Brien Elementary"));
+    EXPECT_EQ(check.Value(2).toString(), QStringLiteral("D"));
+}
+
+TEST_P(RecordsetTest, TableWithoutKeyIsWrittenByRowIdentity)
+{
+    db->run(*connection, {QStringLiteral("create table {P}NOKEY (code varchar(4), amount "
+                                         "numeric(19,4))"),
+                          QStringLiteral("insert into {P}NOKEY values ('A', 1)"),
+                          QStringLiteral("insert into {P}NOKEY values ('B', NULL)")});
+    auto set = openSet("select code, amount from {P}NOKEY order by code", LockType::BatchOptimistic,
+                       CursorType::Keyset);
+    set->MoveNext();
+    set->SetValue(1, QStringLiteral("2.5")); // the row with a null amount
+    set->MoveFirst();
+    ASSERT_TRUE(set->Delete());
+    ASSERT_TRUE(set->UpdateBatch()) << connection->Errors().value(0).description.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select code, amount from {P}NOKEY")),
+              (QList<QStringList>{{QStringLiteral("B"), QStringLiteral("2.5")}}));
+}
+
+TEST_P(RecordsetTest, RowGoneSinceReadIsNotLocated)
+{
+    auto set =
+        openSet("select leaid, name from {P}LEA where leaid = '09999'", LockType::Optimistic);
+    auto other = db->connect();
+    ASSERT_TRUE(
+        other->Execute(db->sql(QStringLiteral("delete from {P}LEA where leaid = '09999'"))));
+    set->SetValue(1, QStringLiteral("Renamed"));
+    EXPECT_FALSE(set->Update());
+    ASSERT_EQ(connection->Errors().size(), 1);
+    EXPECT_EQ(connection->Errors().first().number, -2147217864);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RecordsetTest, ::testing::ValuesIn(allEngines()),
+                         [](const auto& info) { return engineName(info.param); });
+
+} // namespace
+} // namespace wexo::db::test
