@@ -1,0 +1,288 @@
+#include "SheetPainter.h"
+
+#include "platform/sheet/Sheet.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+
+namespace wexo::sheet {
+
+namespace {
+
+// Device units of a line drawn width points wide, at least one unit so that
+// hairlines stay visible on any device.
+qreal lineWidth(double points, double unitsPerPoint)
+{
+    return std::max<qreal>(1.0, points * unitsPerPoint);
+}
+
+Qt::BrushStyle patternBrush(int pattern)
+{
+    switch (pattern) {
+    case CellFormat::Gray50:
+        return Qt::Dense4Pattern;
+    case CellFormat::Gray75:
+        return Qt::Dense3Pattern;
+    case CellFormat::Gray25:
+        return Qt::Dense5Pattern;
+    default:
+        return Qt::Dense6Pattern;
+    }
+}
+
+QFont cellFont(const CellFormat& format, double zoom)
+{
+    QFont font(format.fontName);
+    font.setPointSizeF(std::max(1.0, format.fontSize * zoom));
+    font.setBold(format.bold);
+    font.setItalic(format.italic);
+    font.setUnderline(format.underline);
+    return font;
+}
+
+// The horizontal alignment a cell shows with: "general" puts numbers right,
+// truth and error values in the middle and text left.
+int shownAlignment(const CellFormat& format, const CellValue& value)
+{
+    if (format.horizontalAlignment != CellFormat::AlignGeneral) {
+        return format.horizontalAlignment;
+    }
+    if (value.isNumber()) {
+        return CellFormat::AlignRight;
+    }
+    if (value.isBoolean() || value.isError()) {
+        return CellFormat::AlignCenter;
+    }
+    return CellFormat::AlignLeft;
+}
+
+Qt::Alignment qtAlignment(int horizontal, int vertical)
+{
+    Qt::Alignment flags = horizontal == CellFormat::AlignRight    ? Qt::AlignRight
+                          : horizontal == CellFormat::AlignCenter ? Qt::AlignHCenter
+                                                                  : Qt::AlignLeft;
+    flags |= vertical == CellFormat::AlignTop      ? Qt::AlignTop
+             : vertical == CellFormat::AlignMiddle ? Qt::AlignVCenter
+                                                   : Qt::AlignBottom;
+    return flags;
+}
+
+} // namespace
+
+SheetPainter::SheetPainter(const Sheet& sheet, double zoom, double unitsPerPoint, bool gridLines)
+    : m_sheet(sheet), m_zoom(zoom), m_unitsPerPoint(unitsPerPoint), m_gridLines(gridLines)
+{}
+
+void SheetPainter::paint(QPainter& painter, const QList<PaintBand>& rows,
+                         const QList<PaintBand>& cols) const
+{
+    if (rows.isEmpty() || cols.isEmpty()) {
+        return;
+    }
+    const QRectF area(cols.first().start, rows.first().start,
+                      cols.last().start + cols.last().extent - cols.first().start,
+                      rows.last().start + rows.last().extent - rows.first().start);
+    painter.save();
+    painter.fillRect(area, m_sheet.backgroundColor());
+    if (m_gridLines) {
+        paintGrid(painter, rows, cols);
+    }
+    for (const PaintBand& row : rows) {
+        for (const PaintBand& col : cols) {
+            paintFill(painter,
+                      {row.index, col.index, QRectF(col.start, row.start, col.extent, row.extent)});
+        }
+    }
+    for (const PaintBand& row : rows) {
+        paintRowText(painter, row, cols);
+    }
+    for (const PaintBand& row : rows) {
+        for (const PaintBand& col : cols) {
+            paintBorders(painter, {row.index, col.index,
+                                   QRectF(col.start, row.start, col.extent, row.extent)});
+        }
+    }
+    painter.restore();
+}
+
+void SheetPainter::paintFill(QPainter& painter, const Place& place) const
+{
+    const CellFormat format = m_sheet.format(place.row, place.col);
+    if (format.patternStyle == CellFormat::NoPattern) {
+        return;
+    }
+    if (format.patternStyle == CellFormat::Solid) {
+        painter.fillRect(place.rect, format.patternForeground);
+        return;
+    }
+    painter.fillRect(place.rect, format.patternBackground);
+    painter.fillRect(place.rect,
+                     QBrush(format.patternForeground, patternBrush(format.patternStyle)));
+}
+
+void SheetPainter::paintGrid(QPainter& painter, const QList<PaintBand>& rows,
+                             const QList<PaintBand>& cols) const
+{
+    QPen pen(m_sheet.gridColor());
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    const qreal left = cols.first().start;
+    const qreal right = cols.last().start + cols.last().extent;
+    const qreal top = rows.first().start;
+    const qreal bottom = rows.last().start + rows.last().extent;
+    for (const PaintBand& row : rows) {
+        const qreal y = row.start + row.extent - 0.5;
+        painter.drawLine(QPointF(left, y), QPointF(right, y));
+    }
+    for (const PaintBand& col : cols) {
+        const qreal x = col.start + col.extent - 0.5;
+        painter.drawLine(QPointF(x, top), QPointF(x, bottom));
+    }
+}
+
+bool SheetPainter::isBlank(int row, int col) const
+{
+    const Cell* cell = m_sheet.cell(row, col);
+    return cell == nullptr || cell->isBlank();
+}
+
+void SheetPainter::paintRowText(QPainter& painter, const PaintBand& row,
+                                const QList<PaintBand>& cols) const
+{
+    const qreal padding = 2 * m_unitsPerPoint;
+    for (qsizetype i = 0; i < cols.size(); ++i) {
+        const PaintBand& col = cols[i];
+        if (isBlank(row.index, col.index)) {
+            continue;
+        }
+        QString text = m_sheet.shownText(row.index, col.index);
+        if (text.isEmpty()) {
+            continue;
+        }
+        const CellFormat format = m_sheet.format(row.index, col.index);
+        const CellValue value = m_sheet.value(row.index, col.index);
+        const int horizontal = shownAlignment(format, value);
+        const QFont font = cellFont(format, m_zoom);
+        const QFontMetricsF metrics(font, painter.device());
+        QRectF cellRect(col.start, row.start, col.extent, row.extent);
+        QRectF textRect = cellRect.adjusted(padding, 0, -padding, 0);
+        int flags = qtAlignment(horizontal, format.verticalAlignment);
+
+        if (format.wrapText) {
+            flags |= Qt::TextWordWrap;
+        } else if (metrics.horizontalAdvance(text) > textRect.width()) {
+            if (value.isNumber()) {
+                // A number that does not fit is never cut: the cell shows
+                // "#" signs as spreadsheets do.
+                const qreal hash = metrics.horizontalAdvance(QLatin1Char('#'));
+                const int count = hash > 0 ? int(textRect.width() / hash) : 0;
+                text = QString(std::max(count, 1), QLatin1Char('#'));
+            } else {
+                // Text runs on into empty neighbours on the side it grows to.
+                const qreal needed = metrics.horizontalAdvance(text) + 2 * padding;
+                const bool growRight = horizontal != CellFormat::AlignRight;
+                const bool growLeft = horizontal != CellFormat::AlignLeft;
+                for (qsizetype j = i + 1;
+                     growRight && j < cols.size() && cellRect.width() < needed &&
+                     isBlank(row.index, cols[j].index);
+                     ++j) {
+                    cellRect.setRight(cols[j].start + cols[j].extent);
+                }
+                for (qsizetype j = i - 1; growLeft && j >= 0 && cellRect.width() < needed &&
+                                          isBlank(row.index, cols[j].index);
+                     --j) {
+                    cellRect.setLeft(cols[j].start);
+                }
+                textRect = cellRect.adjusted(padding, 0, -padding, 0);
+            }
+        }
+        painter.save();
+        painter.setClipRect(cellRect);
+        painter.setFont(font);
+        painter.setPen(format.fontColor);
+        painter.drawText(textRect, flags, text);
+        painter.restore();
+    }
+}
+
+void SheetPainter::paintBorders(QPainter& painter, const Place& place) const
+{
+    const CellFormat format = m_sheet.format(place.row, place.col);
+    const QRectF& r = place.rect;
+    for (int side = CellFormat::Left; side <= CellFormat::Bottom; ++side) {
+        const CellFormat::Border& border = format.borders[size_t(side)];
+        if (border.style == CellFormat::NoBorder) {
+            continue;
+        }
+        double points = 0.75;
+        Qt::PenStyle style = Qt::SolidLine;
+        switch (border.style) {
+        case CellFormat::Medium:
+            points = 1.5;
+            break;
+        case CellFormat::Thick:
+        case CellFormat::Double:
+            points = 2.25;
+            break;
+        case CellFormat::Hair:
+            points = 0.5;
+            break;
+        case CellFormat::Dashed:
+            style = Qt::DashLine;
+            break;
+        case CellFormat::Dotted:
+            style = Qt::DotLine;
+            break;
+        default:
+            break;
+        }
+        const qreal width = lineWidth(points, m_unitsPerPoint);
+        QPen pen(border.color, width, style, Qt::FlatCap);
+        QLineF line;
+        switch (side) {
+        case CellFormat::Left:
+            line = QLineF(r.topLeft(), r.bottomLeft()).translated(width / 2, 0);
+            break;
+        case CellFormat::Right:
+            line = QLineF(r.topRight(), r.bottomRight()).translated(-width / 2, 0);
+            break;
+        case CellFormat::Top:
+            line = QLineF(r.topLeft(), r.topRight()).translated(0, width / 2);
+            break;
+        default:
+            line = QLineF(r.bottomLeft(), r.bottomRight()).translated(0, -width / 2);
+            break;
+        }
+        if (border.style == CellFormat::Double) {
+            // Two thin lines with a gap between them, within the thick width.
+            const qreal thin = width / 3;
+            pen.setWidthF(thin);
+            painter.setPen(pen);
+            const QPointF shift = (side == CellFormat::Left || side == CellFormat::Right)
+                                      ? QPointF(thin, 0)
+                                      : QPointF(0, thin);
+            painter.drawLine(line.translated(-shift));
+            painter.drawLine(line.translated(shift));
+            continue;
+        }
+        painter.setPen(pen);
+        painter.drawLine(line);
+    }
+}
+
+void SheetPainter::paintButton(QPainter& painter, const QRectF& rect,
+                               const SheetObject& object) const
+{
+    painter.save();
+    painter.setPen(QPen(Qt::black, lineWidth(0.75, m_unitsPerPoint)));
+    painter.setBrush(QColor(225, 225, 225));
+    painter.drawRect(rect);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(9 * m_zoom);
+    painter.setFont(font);
+    painter.drawText(rect, Qt::AlignCenter, object.caption);
+    painter.restore();
+}
+
+} // namespace wexo::sheet

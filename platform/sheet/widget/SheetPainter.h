@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QRectF>
+
+class QPainter;
+
+namespace wexo::sheet {
+
+class Sheet;
+struct SheetObject;
+
+// One shown row or column as it lies on the paint device.
+struct PaintBand
+{
+    int index = 0;    // row or column number on the sheet
+    qreal start = 0;  // device units
+    qreal extent = 0; // device units
+};
+
+// Paints cells of a sheet onto any device: fills, grid lines, shown text with
+// its font and alignment (text runs on into empty neighbours as spreadsheets
+// do), and borders. The screen view and the printout share it, so a form
+// prints as it looks.
+class SheetPainter
+{
+public:
+    // zoom scales fonts and borders; unitsPerPoint converts points into the
+    // device's units at that zoom.
+    SheetPainter(const Sheet& sheet, double zoom, double unitsPerPoint, bool gridLines);
+
+    // The cells where the given rows and columns cross.
+    void paint(QPainter& painter, const QList<PaintBand>& rows, const QList<PaintBand>& cols) const;
+
+    // A sheet object drawn as a push button, for devices that have no widgets.
+    void paintButton(QPainter& painter, const QRectF& rect, const SheetObject& object) const;
+
+private:
+    struct Place
+    {
+        int row;
+        int col;
+        QRectF rect;
+    };
+
+    void paintFill(QPainter& painter, const Place& place) const;
+    void paintGrid(QPainter& painter, const QList<PaintBand>& rows,
+                   const QList<PaintBand>& cols) const;
+    void paintRowText(QPainter& painter, const PaintBand& row, const QList<PaintBand>& cols) const;
+    void paintBorders(QPainter& painter, const Place& place) const;
+    bool isBlank(int row, int col) const;
+
+    const Sheet& m_sheet;
+    double m_zoom;
+    double m_unitsPerPoint;
+    bool m_gridLines;
+};
+
+} // namespace wexo::sheet

@@ -1,0 +1,297 @@
+#include "platform/sheet/widget/F1Book.h"
+
+#include "platform/sheet/Book.h"
+#include "platform/sheet/SheetError.h"
+#include "platform/sheet/widget/SheetView.h"
+#include "platform/ui/ScopedDialogScript.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace wexo::sheet {
+namespace {
+
+using ui::Answer;
+using ui::TextMatch;
+
+class F1BookTest : public ::testing::Test
+{
+protected:
+    F1BookTest()
+    {
+        control.resize(800, 600);
+        control.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&control));
+        Sheet& s = sheet();
+        s.setText(1, 1, QStringLiteral("5"));
+        s.setText(2, 1, QStringLiteral("=A1*2"));
+    }
+
+    Sheet& sheet() { return control.book().current(); }
+    SheetView* grid() { return control.view(); }
+
+    // Makes the cell unlocked so that it stays editable under protection.
+    void unlock(int row, int col)
+    {
+        CellFormat format = sheet().format(row, col);
+        format.locked = false;
+        sheet().setFormat(row, col, format);
+    }
+
+    void type(int row, int col, const QString& keys)
+    {
+        control.setActiveCell(row, col);
+        grid()->setFocus();
+        QTest::keyClicks(grid(), keys);
+        if (auto* editor = grid()->viewport()->findChild<QLineEdit*>();
+            editor && editor->isVisible()) {
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+    }
+
+    F1Book control;
+};
+
+struct EntryCase
+{
+    const char* name;
+    bool protectedSheet;
+    bool unlocked;
+    const char* keys;
+    double a1; // A1 afterwards
+    double a2; // its dependant =A1*2 afterwards
+    bool refused;
+};
+
+void PrintTo(const EntryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class F1BookEntry : public F1BookTest, public ::testing::WithParamInterface<EntryCase>
+{
+};
+
+TEST_P(F1BookEntry, TypedEntryReachesTheModelUnlessTheCellIsLocked)
+{
+    const EntryCase& c = GetParam();
+    sheet().setProtected(c.protectedSheet);
+    if (c.unlocked) {
+        unlock(1, 1);
+    }
+    control.setModified(false);
+    ui::ScopedDialogScript dialogs;
+    if (c.refused) {
+        dialogs
+            ->expectMessage(TextMatch(QStringLiteral("Sorry...")),
+                            TextMatch::contains(QStringLiteral("Locked")))
+            .answer(Answer::Ok);
+    }
+
+    type(1, 1, QString::fromUtf8(c.keys));
+
+    EXPECT_DOUBLE_EQ(sheet().number(1, 1), c.a1);
+    EXPECT_DOUBLE_EQ(sheet().number(2, 1), c.a2);
+    EXPECT_EQ(control.isModified(), !c.refused);
+    EXPECT_FALSE(grid()->isEditing());
+    dialogs.verify();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, F1BookEntry,
+                         ::testing::Values(EntryCase{"OpenSheet", false, false, "7", 7, 14, false},
+                                           EntryCase{"UnlockedCellOfProtectedSheet", true, true,
+                                                     "12.5", 12.5, 25, false},
+                                           EntryCase{"Formula", false, false, "=3+4", 7, 14, false},
+                                           EntryCase{"LockedCellOfProtectedSheet", true, false, "9",
+                                                     5, 10, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(F1BookTest, EnterMovesDownAndFormulaEntryIsStoredAsFormula)
+{
+    type(3, 1, QStringLiteral("=A2+1"));
+    EXPECT_EQ(sheet().formula(3, 1), QStringLiteral("A2+1"));
+    EXPECT_DOUBLE_EQ(sheet().number(3, 1), 11);
+    EXPECT_EQ(control.activeRow(), 4);
+}
+
+TEST_F(F1BookTest, EscapeLeavesTheCellAsItWas)
+{
+    control.setActiveCell(1, 1);
+    grid()->setFocus();
+    QTest::keyClicks(grid(), QStringLiteral("99"));
+    auto* editor = grid()->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_DOUBLE_EQ(sheet().number(1, 1), 5);
+    EXPECT_FALSE(grid()->isEditing());
+}
+
+TEST_F(F1BookTest, DeleteClearsOnlyWhenEveryCellMayChange)
+{
+    sheet().setProtected(true);
+    unlock(1, 1);
+    control.setSelection(QStringLiteral("A1:A2"));
+    {
+        ui::ScopedDialogScript dialogs;
+        dialogs->expectMessage(TextMatch(QStringLiteral("Sorry...")),
+                               TextMatch::contains(QStringLiteral("Locked")));
+        QTest::keyClick(grid(), Qt::Key_Delete);
+    }
+    EXPECT_DOUBLE_EQ(sheet().number(1, 1), 5);
+
+    control.setSelection(QStringLiteral("A1"));
+    QTest::keyClick(grid(), Qt::Key_Delete);
+    EXPECT_TRUE(sheet().text(1, 1).isEmpty());
+    EXPECT_DOUBLE_EQ(sheet().number(2, 1), 0);
+}
+
+TEST_F(F1BookTest, FormulasStayWhenDesignChangesAreOff)
+{
+    sheet().options().allowDesignChanges = false;
+    ui::ScopedDialogScript dialogs;
+    dialogs->expectMessage(TextMatch(QStringLiteral("Sorry...")),
+                           TextMatch::contains(QStringLiteral("Formulas")));
+    type(2, 1, QStringLiteral("3"));
+    EXPECT_EQ(sheet().formula(2, 1), QStringLiteral("A1*2"));
+}
+
+TEST_F(F1BookTest, HiddenRowsAndColumnsAreNotShown)
+{
+    sheet().setRowHidden(2, true);
+    sheet().setColHidden(2, true);
+    EXPECT_TRUE(grid()->cellRect(2, 1).isEmpty());
+    EXPECT_TRUE(grid()->cellRect(1, 2).isEmpty());
+    // Row 3 follows row 1 directly, column C follows column A.
+    EXPECT_EQ(grid()->cellRect(3, 1).top(), grid()->cellRect(1, 1).bottom() + 1);
+    EXPECT_EQ(grid()->cellRect(1, 3).left(), grid()->cellRect(1, 1).right() + 1);
+    // The keyboard steps over them too.
+    control.setActiveCell(1, 1);
+    QTest::keyClick(grid(), Qt::Key_Down);
+    QTest::keyClick(grid(), Qt::Key_Right);
+    EXPECT_EQ(control.activeRow(), 3);
+    EXPECT_EQ(control.activeCol(), 3);
+}
+
+TEST_F(F1BookTest, ClickingACellMakesItActiveAndShiftClickSelectsARange)
+{
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->cellRect(3, 2).center());
+    EXPECT_EQ(control.activeRow(), 3);
+    EXPECT_EQ(control.activeCol(), 2);
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      grid()->cellRect(5, 4).center());
+    EXPECT_EQ(control.selection(), QStringLiteral("B3:D5"));
+    EXPECT_EQ(control.activeRow(), 3);
+}
+
+TEST_F(F1BookTest, ZoomScalesTheGridAndLeavesTheModifiedFlag)
+{
+    control.setModified(false);
+    const int height = grid()->cellRect(1, 1).height();
+    const int width = grid()->cellRect(1, 1).width();
+    control.setViewScale(200);
+    EXPECT_NEAR(grid()->cellRect(1, 1).height(), 2 * height, 2);
+    EXPECT_NEAR(grid()->cellRect(1, 1).width(), 2 * width, 2);
+    EXPECT_FALSE(control.isModified());
+}
+
+TEST_F(F1BookTest, TabsFollowTheDisplaySettingAndSwitchSheets)
+{
+    control.book().addSheet(QStringLiteral("Expenses"));
+    control.book().setCurrentSheet(1);
+    auto* tabs = control.findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+
+    control.setShowTabs(F1Book::TabsNone);
+    EXPECT_FALSE(tabs->isVisible());
+    control.setShowTabs(F1Book::TabsTop);
+    QApplication::processEvents();
+    EXPECT_TRUE(tabs->isVisible());
+    EXPECT_LT(tabs->geometry().top(), grid()->geometry().top());
+    control.setShowTabs(F1Book::TabsBottom);
+    QApplication::processEvents();
+    EXPECT_GT(tabs->geometry().top(), grid()->geometry().top());
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Expenses"));
+
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_EQ(control.currentSheet(), 2);
+    control.setCurrentSheet(1);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+}
+
+TEST_F(F1BookTest, SheetObjectsAreButtonsThatRaiseTheClick)
+{
+    SheetObject add;
+    add.name = QStringLiteral("AddLine");
+    add.id = 7;
+    add.anchor = CellRange{2, 3, 2, 4};
+    add.caption = QStringLiteral("Add Line");
+    sheet().addObject(add);
+    SheetObject gone = add;
+    gone.name = QStringLiteral("Hidden");
+    gone.shown = false;
+    sheet().addObject(gone);
+    QSignalSpy clicks(&control, &F1Book::objClick);
+    grid()->ensureVisible(1, 1);
+
+    auto* button = control.findChild<QPushButton*>(QStringLiteral("AddLine"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->text(), QStringLiteral("Add Line"));
+    EXPECT_EQ(button->geometry().topLeft(), grid()->cellRect(2, 3).topLeft());
+    auto* hidden = control.findChild<QPushButton*>(QStringLiteral("Hidden"));
+    EXPECT_TRUE(hidden == nullptr || !hidden->isVisible());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks.at(0).at(0).toString(), QStringLiteral("AddLine"));
+    EXPECT_EQ(clicks.at(0).at(1).toInt(), sheet().object(QStringLiteral("AddLine"))->id);
+}
+
+TEST_F(F1BookTest, DoubleClickRaisesTheEventAndOpensTheEditor)
+{
+    QSignalSpy clicks(&control, &F1Book::dblClick);
+    QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, grid()->cellRect(1, 1).center());
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks.at(0).at(0).toInt(), 1);
+    EXPECT_TRUE(grid()->isEditing());
+    auto* editor = grid()->viewport()->findChild<QLineEdit*>();
+    EXPECT_EQ(editor->text(), QStringLiteral("5"));
+}
+
+TEST_F(F1BookTest, EntryBarShowsTheEntryAndFollowsItsSwitch)
+{
+    control.setActiveCell(2, 1);
+    auto* entry = control.findChild<QLineEdit*>(QStringLiteral("entry"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(), QStringLiteral("=A1*2"));
+    entry->setText(QStringLiteral("=A1*3"));
+    QTest::keyClick(entry, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(sheet().number(2, 1), 15);
+
+    sheet().options().showEditBar = false;
+    grid()->viewport()->repaint();
+    EXPECT_FALSE(entry->isVisible());
+}
+
+TEST_F(F1BookTest, OpenFileDialogAnswersThePathOrCancelled)
+{
+    ui::ScopedDialogScript dialogs;
+    dialogs->expectOpenFile(TextMatch(QStringLiteral("Open Form")))
+        .answer(QStringLiteral("/t/a.xlsx"));
+    dialogs->expectOpenFile(TextMatch(QStringLiteral("Open Form"))).cancel();
+    EXPECT_EQ(control.openFileDialog(QStringLiteral("Open Form")), QStringLiteral("/t/a.xlsx"));
+    try {
+        control.openFileDialog(QStringLiteral("Open Form"));
+        ADD_FAILURE() << "a cancelled dialog must fail";
+    } catch (const SheetError& error) {
+        EXPECT_EQ(error.number(), SheetError::LoadCancelled);
+    }
+}
+
+} // namespace
+} // namespace wexo::sheet

@@ -1,0 +1,81 @@
+#include "platform/sheet/widget/PrintTitleText.h"
+
+#include "platform/sheet/widget/PrintPagination.h"
+
+#include <gtest/gtest.h>
+
+namespace wexo::sheet {
+namespace {
+
+PrintPageFacts facts()
+{
+    PrintPageFacts f;
+    f.page = 3;
+    f.pageCount = 7;
+    f.bookTitle = QStringLiteral("Budget Forms");
+    f.sheetName = QStringLiteral("Form 01");
+    f.printedAt = QDateTime(QDate(2026, 7, 4), QTime(14, 5));
+    return f;
+}
+
+struct TitleCase
+{
+    const char* name;
+    const char* text;
+    const char* left;
+    const char* centre;
+    const char* right;
+};
+
+void PrintTo(const TitleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PrintTitleTextTest : public ::testing::TestWithParam<TitleCase>
+{
+};
+
+TEST_P(PrintTitleTextTest, ExpandsCodesIntoThreeParts)
+{
+    const TitleCase& c = GetParam();
+    const PrintTitleText t = PrintTitleText::expand(QString::fromUtf8(c.text), facts());
+    EXPECT_EQ(t.left, QString::fromUtf8(c.left));
+    EXPECT_EQ(t.centre, QString::fromUtf8(c.centre));
+    EXPECT_EQ(t.right, QString::fromUtf8(c.right));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, PrintTitleTextTest,
+    ::testing::Values(TitleCase{"Plain", "Plain title", "", "Plain title", ""},
+                      TitleCase{"Sections", "&LLeft&CMiddle&RPage &P of &N", "Left", "Middle",
+                                "Page 3 of 7"},
+                      TitleCase{"LowerCaseCodes", "&l&f&r&a", "Budget Forms", "", "Form 01"},
+                      TitleCase{"DateTime", "&D &T", "", "07/04/2026 02:05 PM", ""},
+                      TitleCase{"Ampersand", "Salaries && Benefits", "", "Salaries & Benefits", ""},
+                      TitleCase{"UnknownCodes", "50&% done &", "", "50&% done &", ""},
+                      TitleCase{"Empty", "", "", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrintPagination, FillsPagesInOrderAndKeepsOversizedBands)
+{
+    const QList<PrintBand> bands{{2, 40}, {3, 40}, {5, 30}, {6, 150}, {7, 10}};
+    const auto pages = splitIntoPages(bands, 100);
+    ASSERT_EQ(pages.size(), 4);
+    ASSERT_EQ(pages[0].size(), 2);
+    EXPECT_EQ(pages[0][1].index, 3);
+    ASSERT_EQ(pages[1].size(), 1);
+    EXPECT_EQ(pages[1][0].index, 5);
+    // The band taller than a page stands alone; what follows starts anew.
+    ASSERT_EQ(pages[2].size(), 1);
+    EXPECT_EQ(pages[2][0].index, 6);
+    EXPECT_EQ(pages[3][0].index, 7);
+}
+
+TEST(PrintPagination, NothingShownGivesNoPage)
+{
+    EXPECT_TRUE(splitIntoPages({}, 100).isEmpty());
+}
+
+} // namespace
+} // namespace wexo::sheet

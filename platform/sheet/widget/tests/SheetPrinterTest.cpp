@@ -1,0 +1,184 @@
+#include "platform/sheet/Book.h"
+#include "platform/sheet/SheetError.h"
+#include "platform/sheet/widget/F1Book.h"
+#include "platform/ui/ScopedDialogScript.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace wexo::sheet {
+namespace {
+
+// Runs a poppler tool and answers its output.
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString()
+                      << " failed: " << process.readAllStandardError().toStdString();
+        return QString();
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString pageText(const QString& pdf, int page)
+{
+    return run(QStringLiteral("pdftotext"),
+               {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                QString::number(page), QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
+int pageCount(const QString& pdf)
+{
+    const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
+    return pages.match(run(QStringLiteral("pdfinfo"), {pdf})).captured(1).toInt();
+}
+
+// Width and height of a page in points, as pdfinfo reports them.
+QSizeF pageSize(const QString& pdf, int page)
+{
+    const QString info =
+        run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QString::number(page),
+                                        QStringLiteral("-l"), QString::number(page), pdf});
+    const QRegularExpression size(
+        QStringLiteral("Page\\s+%1 size:\\s+([\\d.]+) x ([\\d.]+)").arg(page));
+    const auto match = size.match(info);
+    return QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble());
+}
+
+// A two-sheet book: a portrait revenue form with a hidden row and a hidden
+// column, and a landscape expense form.
+class SheetPrinterTest : public ::testing::Test
+{
+protected:
+    SheetPrinterTest()
+    {
+        Book& book = control.book();
+        book.setTitle(QStringLiteral("District Budget"));
+        Sheet& revenue = book.sheet(1);
+        revenue.setName(QStringLiteral("Revenue"));
+        revenue.setPrintHeader(QStringLiteral("&LForm REV&C&F&RPage &P of &N"));
+        revenue.setPrintFooter(QStringLiteral("&CSheet &A"));
+        revenue.setText(1, 1, QStringLiteral("Property Taxes"));
+        revenue.setText(1, 2, QStringLiteral("1250"));
+        revenue.setText(2, 1, QStringLiteral("Directive Row"));
+        revenue.setRowHidden(2, true);
+        revenue.setText(3, 1, QStringLiteral("State Aid"));
+        revenue.setText(3, 3, QStringLiteral("Hidden Column"));
+        revenue.setColHidden(3, true);
+        revenue.setText(4, 1, QStringLiteral("Total Revenue"));
+        revenue.setText(4, 2, QStringLiteral("=B1*2"));
+
+        Sheet& expenses = book.addSheet(QStringLiteral("Expenses"));
+        expenses.setLandscape(true);
+        expenses.setPrintHeader(QStringLiteral("&CPage &P of &N"));
+        expenses.setText(1, 1, QStringLiteral("Certificated Salaries"));
+        book.setCurrentSheet(1);
+        control.setPrintFileName(pdf());
+    }
+
+    QString pdf() const { return dir.filePath(QStringLiteral("book.pdf")); }
+
+    QTemporaryDir dir;
+    F1Book control;
+};
+
+TEST_F(SheetPrinterTest, WholeBookPrintsEverySheetWithHeadersFootersAndOrientation)
+{
+    control.filePrintEx(false, true);
+
+    ASSERT_EQ(pageCount(pdf()), 2);
+    const QString first = pageText(pdf(), 1);
+    EXPECT_TRUE(first.contains(QStringLiteral("Form REV")));
+    EXPECT_TRUE(first.contains(QStringLiteral("District Budget")));
+    EXPECT_TRUE(first.contains(QStringLiteral("Page 1 of 2")));
+    EXPECT_TRUE(first.contains(QStringLiteral("Sheet Revenue")));
+    EXPECT_TRUE(first.contains(QStringLiteral("Property Taxes")));
+    EXPECT_TRUE(first.contains(QStringLiteral("2500")));
+    EXPECT_FALSE(first.contains(QStringLiteral("Directive Row")));
+    EXPECT_FALSE(first.contains(QStringLiteral("Hidden Column")));
+    const QString second = pageText(pdf(), 2);
+    EXPECT_TRUE(second.contains(QStringLiteral("Page 2 of 2")));
+    EXPECT_TRUE(second.contains(QStringLiteral("Certificated Salaries")));
+
+    const QSizeF portrait = pageSize(pdf(), 1);
+    const QSizeF landscape = pageSize(pdf(), 2);
+    EXPECT_LT(portrait.width(), portrait.height());
+    EXPECT_GT(landscape.width(), landscape.height());
+}
+
+TEST_F(SheetPrinterTest, CurrentSheetOnlyUnlessTheWholeBookIsAsked)
+{
+    control.setCurrentSheet(2);
+    control.filePrint(false);
+    ASSERT_EQ(pageCount(pdf()), 1);
+    const QString text = pageText(pdf(), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("Certificated Salaries")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Page 1 of 1")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Property Taxes")));
+}
+
+TEST_F(SheetPrinterTest, LongSheetsRunOverPagesDownThenAcross)
+{
+    Sheet& revenue = control.book().sheet(1);
+    for (int row = 5; row <= 150; ++row) {
+        revenue.setText(row, 1, QStringLiteral("Line %1").arg(row));
+    }
+    revenue.setColWidth(2, 600); // wider than a page: A, B and D print apart
+    revenue.setText(150, 4, QStringLiteral("Far Corner"));
+    control.filePrint(false);
+
+    const int pages = pageCount(pdf());
+    ASSERT_GE(pages, 4);
+    // Rows come down the first column of pages before the next one starts.
+    EXPECT_TRUE(pageText(pdf(), 1).contains(QStringLiteral("Line 5")));
+    EXPECT_TRUE(pageText(pdf(), pages / 3).contains(QStringLiteral("Line 150")));
+    EXPECT_EQ(pages % 3, 0);
+    EXPECT_TRUE(pageText(pdf(), pages).contains(QStringLiteral("Far Corner")));
+    EXPECT_TRUE(pageText(pdf(), pages).contains(QStringLiteral("Page %1 of %1").arg(pages)));
+}
+
+TEST_F(SheetPrinterTest, PrinterDialogChoosesTheFileOrCancels)
+{
+    const QString chosen = dir.filePath(QStringLiteral("chosen.pdf"));
+    control.setPrintFileName(QString());
+    ui::ScopedDialogScript dialogs;
+    dialogs->expectPrint().printToPdf(chosen);
+    dialogs->expectPrint().cancel();
+
+    control.filePrintEx(true, false);
+    EXPECT_EQ(pageCount(chosen), 1);
+
+    QFile::remove(chosen);
+    try {
+        control.filePrintEx(true, true);
+        ADD_FAILURE() << "a cancelled printer dialog must fail";
+    } catch (const SheetError& error) {
+        EXPECT_EQ(error.number(), SheetError::LoadCancelled);
+    }
+    EXPECT_FALSE(QFile::exists(chosen));
+}
+
+TEST_F(SheetPrinterTest, HiddenObjectsStayOffThePaperAndShownOnesPrint)
+{
+    Sheet& revenue = control.book().sheet(1);
+    SheetObject button;
+    button.name = QStringLiteral("AddLine");
+    button.anchor = CellRange{5, 1, 5, 1};
+    button.caption = QStringLiteral("Add Another Line");
+    revenue.addObject(button);
+    revenue.setText(6, 1, QStringLiteral("End"));
+
+    control.filePrint(false);
+    EXPECT_TRUE(pageText(pdf(), 1).contains(QStringLiteral("Add Another Line")));
+    revenue.setObjectShown(QStringLiteral("AddLine"), false);
+    control.filePrint(false);
+    EXPECT_FALSE(pageText(pdf(), 1).contains(QStringLiteral("Add Another Line")));
+}
+
+} // namespace
+} // namespace wexo::sheet
