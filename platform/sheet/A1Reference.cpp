@@ -96,7 +96,8 @@ std::optional<CellRange> A1Reference::parseArea(const QString& input)
     if (!readPart(text, pos, first))
         return std::nullopt;
     Part second = first;
-    if (pos < text.size() && text[pos] == QLatin1Char(':')) {
+    const bool isPair = pos < text.size() && text[pos] == QLatin1Char(':');
+    if (isPair) {
         ++pos;
         second = Part();
         if (!readPart(text, pos, second))
@@ -104,8 +105,8 @@ std::optional<CellRange> A1Reference::parseArea(const QString& input)
     }
     if (pos != text.size())
         return std::nullopt;
-    const bool wholeCols = first.row == 0 && second.row == 0 && first.col && second.col;
-    const bool wholeRows = first.col == 0 && second.col == 0 && first.row && second.row;
+    const bool wholeCols = isPair && !first.row && !second.row && first.col && second.col;
+    const bool wholeRows = isPair && !first.col && !second.col && first.row && second.row;
     if (!wholeCols && !wholeRows && (!first.row || !first.col || !second.row || !second.col))
         return std::nullopt;
     CellRange r;

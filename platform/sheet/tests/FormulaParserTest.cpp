@@ -1,12 +1,80 @@
+#include "QStringPrinter.h"
 #include "platform/sheet/Book.h"
+#include "platform/sheet/SheetError.h"
 
 #include <gtest/gtest.h>
 
 using namespace wexo::sheet;
 
-TEST(Smoke, Builds)
+namespace {
+
+struct RoundTrip
+{
+    const char* input;
+    const char* written;
+};
+
+} // namespace
+
+TEST(FormulaParser, WritesFormulasBackAsEntered)
 {
     Book book;
-    book.current().setFormula(1, 1, "1+2");
-    EXPECT_EQ(book.current().number(1, 1), 3);
+    book.addSheet("Data Two");
+    const RoundTrip cases[] = {
+        {"sum(a1:b2)", "SUM(A1:B2)"},
+        {"='Data Two'!$A$1+Sheet1!B$2", "'Data Two'!$A$1+Sheet1!B$2"},
+        {"-2^2", "-2^2"},
+        {"SUM(A:A,$3:$5)", "SUM(A:A,$3:$5)"},
+        {"IF(A1,,2)", "IF(A1,,2)"},
+        {"\"a\"\"b\"&C3", "\"a\"\"b\"&C3"},
+        {"SUM((A1,B2))", "SUM((A1,B2))"},
+        {"A1 <= 2", "A1<=2"},
+        {"1.5E+3*50%", "1500*50%"},
+        {"true", "TRUE"},
+        {"Rate_1*2", "Rate_1*2"},
+        {"B2:A1", "A1:B2"},
+    };
+    for (const RoundTrip& c : cases) {
+        book.current().setFormula(1, 1, c.input, false);
+        EXPECT_EQ(book.current().formula(1, 1).toStdString(), c.written) << c.input;
+    }
+}
+
+TEST(FormulaParser, RejectsMalformedFormulas)
+{
+    Book book;
+    for (const char* text : {"1+", "SUM(1", "\"abc", "A1)", "*2", "#FOO!", ""}) {
+        try {
+            book.current().setFormula(1, 1, text);
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const SheetError& e) {
+            EXPECT_EQ(e.number(), SheetError::BadFormula) << text;
+        }
+    }
+}
+
+TEST(FormulaParser, UndefinedNameFailsWith20006UnlessImporting)
+{
+    Book book;
+    Sheet& sheet = book.current();
+    try {
+        sheet.setFormula(1, 1, "LastCol");
+        ADD_FAILURE() << "an undefined name was accepted";
+    } catch (const SheetError& e) {
+        EXPECT_EQ(e.number(), 20006);
+    }
+    EXPECT_TRUE(sheet.formula(1, 1).isEmpty());
+
+    sheet.setFormula(1, 1, "LastCol", false);
+    EXPECT_EQ(sheet.shownText(1, 1), QStringLiteral("#NAME?"));
+    book.defineName("LastCol", "7");
+    EXPECT_EQ(sheet.number(1, 1), 7);
+}
+
+TEST(FormulaParser, UnknownSheetIsAnInvalidReference)
+{
+    Book book;
+    book.current().setFormula(1, 1, "'No Such'!A1+1");
+    EXPECT_EQ(book.current().shownText(1, 1), QStringLiteral("#REF!"));
+    EXPECT_EQ(book.current().formula(1, 1), QStringLiteral("'No Such'!A1+1"));
 }

@@ -1,0 +1,203 @@
+#include "platform/sheet/Book.h"
+
+#include "QStringPrinter.h"
+#include "platform/sheet/SheetError.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace wexo::sheet;
+
+namespace {
+
+int errorNumber(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const SheetError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(Book, NamesKeepTheirOrderScopeAndDefinitions)
+{
+    Book book;
+    book.addSheet("Two");
+    book.defineName("Rate", "Sheet1!$B$1");
+    book.defineName("Block", "=Sheet1!$A$1:$B$5");
+    book.defineName("Rate", "Two!$C$3", 2);
+    book.defineName("Title", "\"Budget \"\"A\"\"\"");
+
+    ASSERT_EQ(book.nameCount(), 4);
+    EXPECT_EQ(book.nameAt(2), QStringLiteral("Block"));
+    EXPECT_EQ(book.nameScope(3), 2);
+    EXPECT_EQ(book.nameDefinition("block"), QStringLiteral("Sheet1!$A$1:$B$5"));
+    EXPECT_EQ(book.nameDefinition("Title"), QStringLiteral("\"Budget \"\"A\"\"\""));
+    EXPECT_EQ(book.nameDefinition("Rate"), QStringLiteral("Sheet1!$B$1"));
+    book.setCurrentSheet(2);
+    EXPECT_EQ(book.nameDefinition("Rate"), QStringLiteral("Two!$C$3"));
+
+    book.setNameDefinition("Rate", "Two!$D$4");
+    book.setCurrentSheet(1);
+    EXPECT_EQ(book.nameDefinition("Rate"), QStringLiteral("Sheet1!$B$1"));
+
+    EXPECT_EQ(errorNumber([&] { book.nameDefinition("Missing"); }), 20006);
+    EXPECT_EQ(errorNumber([&] { book.removeName("Missing"); }), 20006);
+    book.setNameDefinition("Sheet", "1");
+    EXPECT_EQ(book.nameCount(), 5);
+    EXPECT_EQ(book.evaluate("Title").textValue(), QStringLiteral("Budget \"A\""));
+}
+
+TEST(Book, MultiAreaNames)
+{
+    Book book;
+    Sheet& sheet = book.current();
+    sheet.setNumber(1, 1, 4);
+    sheet.setNumber(3, 3, 6);
+    book.defineName("Both", "Sheet1!$A$1,Sheet1!$C$3:$D$4");
+
+    const QList<SheetArea> areas = book.nameAreas("Both");
+    ASSERT_EQ(areas.size(), 2);
+    EXPECT_EQ(areas[1].range, (CellRange{3, 3, 4, 4}));
+    EXPECT_EQ(book.nameDefinition("Both"), QStringLiteral("Sheet1!$A$1,Sheet1!$C$3:$D$4"));
+    EXPECT_EQ(book.evaluate("SUM(Both)").toNumber(), 10);
+    EXPECT_EQ(book.evaluate("ROW(Both)").toNumber(), 1);
+    EXPECT_EQ(book.evaluate("INDEX(Both,1,1,2)").toNumber(), 6);
+    EXPECT_TRUE(book.evaluate("Both+1").isError());
+}
+
+TEST(Book, TypedTextBecomesNumberFormulaOrText)
+{
+    Book book;
+    Sheet& sheet = book.current();
+    struct Case
+    {
+        const char* typed;
+        CellValue::Type type;
+        double number;
+    };
+    const Case cases[] = {
+        {"123", CellValue::Type::Number, 123}, {"1,234.50", CellValue::Type::Number, 1234.5},
+        {"(5)", CellValue::Type::Number, -5},  {" -7.25 ", CellValue::Type::Number, -7.25},
+        {"0100", CellValue::Type::Text, 0},    {"01-0000", CellValue::Type::Text, 0},
+        {"abc", CellValue::Type::Text, 0},     {"=2*3", CellValue::Type::Number, 6},
+        {"=1+", CellValue::Type::Text, 0},     {"0.5", CellValue::Type::Number, 0.5},
+    };
+    for (const Case& c : cases) {
+        sheet.setText(2, 2, c.typed);
+        const CellValue v = sheet.value(2, 2);
+        EXPECT_EQ(v.type(), c.type) << c.typed;
+        EXPECT_EQ(v.toNumber(), c.number) << c.typed;
+    }
+    sheet.setText(2, 2, "=1+");
+    EXPECT_EQ(sheet.text(2, 2), QStringLiteral("=1+"));
+    sheet.setText(2, 2, "");
+    EXPECT_TRUE(sheet.value(2, 2).isEmpty());
+}
+
+TEST(Book, EntryTextAndShownText)
+{
+    Book book;
+    Sheet& sheet = book.current();
+    CellFormat amount;
+    amount.numberFormat = "#,##0.00;(#,##0.00)";
+    sheet.setFormat(1, 1, amount);
+    sheet.setNumber(1, 1, -1234.5);
+    sheet.setFormat(1, 2, amount);
+    sheet.setFormula(1, 2, "A1*2");
+    EXPECT_EQ(sheet.text(1, 1), QStringLiteral("-1234.5"));
+    EXPECT_EQ(sheet.shownText(1, 1), QStringLiteral("(1,234.50)"));
+    EXPECT_EQ(sheet.text(1, 2), QStringLiteral("=A1*2"));
+    EXPECT_EQ(sheet.shownText(1, 2), QStringLiteral("(2,469.00)"));
+    EXPECT_EQ(sheet.number(1, 2), -2469);
+    EXPECT_EQ(sheet.shownText(9, 9), QString());
+}
+
+TEST(Book, ModifiedFlagRisesOnlyWithContent)
+{
+    Book book;
+    Sheet& sheet = book.current();
+    book.addSheet("Two");
+    book.setModified(false);
+    book.setCurrentSheet(2);
+    book.setCurrentSheet(1);
+    sheet.setSelection("B2:C3");
+    sheet.setActiveCell(4, 4);
+    book.setViewScale(75);
+    book.setTabDisplay(Book::TabsTop);
+    EXPECT_FALSE(book.isModified());
+    sheet.setText(1, 1, "x");
+    EXPECT_TRUE(book.isModified());
+    book.setModified(false);
+    book.setNameDefinition("Sheet", "1");
+    EXPECT_TRUE(book.isModified());
+}
+
+TEST(Book, SelectionFormatsAndProtection)
+{
+    Book book;
+    Sheet& sheet = book.current();
+    sheet.setSelection("A1:B2,D4");
+    ASSERT_EQ(sheet.selection().size(), 2);
+    EXPECT_EQ(sheet.selection()[1], CellRange::cell(4, 4));
+    CellFormat format = sheet.selectionFormat();
+    format.patternStyle = CellFormat::Solid;
+    format.patternForeground = QColor(192, 192, 192);
+    format.borders[CellFormat::Bottom].style = CellFormat::Thick;
+    sheet.applySelectionFormat(format);
+    EXPECT_EQ(sheet.format(2, 2).borders[CellFormat::Bottom].style, int(CellFormat::Thick));
+    EXPECT_EQ(sheet.format(4, 4).patternStyle, int(CellFormat::Solid));
+    EXPECT_EQ(sheet.format(3, 3).patternStyle, int(CellFormat::NoPattern));
+
+    sheet.setProtected(true);
+    EXPECT_FALSE(sheet.isEditable(1, 1));
+    sheet.setSelection("A1");
+    sheet.setSelectionProtection(false, false);
+    EXPECT_TRUE(sheet.isEditable(1, 1));
+    EXPECT_FALSE(sheet.isEditable(1, 2));
+
+    EXPECT_EQ(errorNumber([&] { sheet.setSelection("not a ref"); }), SheetError::BadReference);
+}
+
+TEST(Book, PrintTextsAreLimitedTo255Characters)
+{
+    Book book;
+    Sheet& sheet = book.current();
+    sheet.setPrintFooter(QString(255, 'x'));
+    EXPECT_EQ(sheet.printSettings().footer.size(), 255);
+    EXPECT_EQ(errorNumber([&] { sheet.setPrintHeader(QString(256, 'x')); }),
+              SheetError::BadArgument);
+}
+
+TEST(Book, ButtonsDeclaredByNamesRaiseClicks)
+{
+    Book book;
+    book.addSheet("Two");
+    book.sheet(2).setText(4, 8, "Add line");
+    book.defineName("AddLine_button", "Two!$H$4:$I$4");
+    book.createObjectsFromNames();
+    const SheetObject* button = book.sheet(2).object("AddLine");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->caption, QStringLiteral("Add line"));
+    EXPECT_EQ(button->anchor, (CellRange{4, 8, 4, 9}));
+
+    QSignalSpy clicks(&book, &Book::objectClicked);
+    book.clickObject("AddLine");
+    ASSERT_EQ(clicks.size(), 1);
+    EXPECT_EQ(clicks[0][0].toString(), QStringLiteral("AddLine"));
+}
+
+TEST(Book, ScratchEvaluationUsesTheCurrentSheet)
+{
+    Book book;
+    book.addSheet("Two");
+    book.sheet(2).setNumber(3, 2, 9);
+    book.defineName("InsertRowBeforeNum", "ROW(Two!$B$3)+1");
+    book.setCurrentSheet(2);
+    EXPECT_EQ(book.evaluate("B3*2").toNumber(), 18);
+    EXPECT_EQ(book.evaluate("InsertRowBeforeNum").toNumber(), 4);
+    EXPECT_EQ(book.sheet(2).formula(1, 1), QString());
+}
