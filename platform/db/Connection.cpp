@@ -30,15 +30,6 @@ QString nextConnectionName()
     return QStringLiteral("wexo.db.%1").arg(++counter);
 }
 
-// An ODBC connection-string value in braces, so that ";" or "=" inside a
-// user, a password or a data source name cannot add attributes.
-QString braced(const QString& value)
-{
-    QString escaped = value;
-    escaped.replace(u'}', QStringLiteral("}}"));
-    return u'{' + escaped + u'}';
-}
-
 sqlite3* sqliteHandle(const QSqlDatabase& database)
 {
     const QVariant handle = database.driver()->handle();
@@ -180,15 +171,15 @@ QString Connection::EmbeddedDatabasePath(const QString& dataSourceName)
 
 bool Connection::IsOdbcDataSource(const QString& dataSourceName)
 {
-    return !dataSourceName.isEmpty() && OdbcDataSources::contains(dataSourceName);
+    return !dataSourceName.isEmpty() && !OdbcDataSources::find(dataSourceName).isEmpty();
 }
 
 bool Connection::Open(const QString& connectionText, const QString& user, const QString& password)
 {
     requireClosed();
     const QString name = DataSourceName(connectionText);
-    if (IsOdbcDataSource(name))
-        return openOdbc(name, user, password);
+    if (const QString listed = OdbcDataSources::find(name); !name.isEmpty() && !listed.isEmpty())
+        return openOdbc(listed, user, password);
     const QString path = EmbeddedDatabasePath(name);
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         d->fail(DriverErrors::layerError(
@@ -203,15 +194,24 @@ bool Connection::Open(const QString& connectionText, const QString& user, const 
 
 bool Connection::openOdbc(const QString& name, const QString& user, const QString& password)
 {
+    // Qt joins user and password into the ODBC connection string as they
+    // are, and the drivers read no quoting: a ";" would add attributes.
+    if (user.contains(u';') || password.contains(u';')) {
+        d->fail(DriverErrors::layerError(
+            QStringLiteral("The user name or password holds a \";\", which an ODBC connection "
+                           "string cannot carry"),
+            ProviderError));
+        return false;
+    }
     bool opened = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), d->name);
-        db.setDatabaseName(QStringLiteral("DSN=%1;UID=%2;PWD=%3")
-                               .arg(braced(name), braced(user), braced(password)));
+        db.setDatabaseName(name);
+        db.setUserName(user);
+        db.setPassword(password);
         db.setNumericalPrecisionPolicy(QSql::HighPrecision);
         opened = db.open();
-        // The connection string held the password: keep none of it.
-        db.setDatabaseName(QStringLiteral("DSN=%1").arg(braced(name)));
+        db.setPassword(QString()); // keep no password after the login
         if (opened)
             d->engine = db.driver()->dbmsType() == QSqlDriver::PostgreSQL ? Engine::PostgreSQL
                                                                           : Engine::OtherOdbc;

@@ -9,7 +9,9 @@ namespace wexo::db {
 class OdbcDataSources
 {
 public:
-    static bool contains(const QString& name);
+    // The data source's name as unixODBC lists it (names compare without
+    // regard to case), or empty text when it knows no such data source.
+    static QString find(const QString& name);
 };
 
 } // namespace wexo::db

@@ -100,7 +100,7 @@ TEST_P(SqlFormsTest, SelectsTheSameRows)
 {
     const auto& [engine, form] = GetParam();
     open(engine);
-    if (IsSkipped())
+    if (IsSkipped() || HasFatalFailure())
         return;
     EXPECT_EQ(rows(QString::fromLatin1(form.sql)), expectedRows(form.expected)) << form.sql;
 }

@@ -28,7 +28,7 @@ QString PgSettings::connectionText() const
            dataSource;
 }
 
-std::unique_ptr<TestDatabase> TestDatabase::create(TestEngine engine, QString& skipReason)
+std::unique_ptr<TestDatabase> TestDatabase::create(TestEngine engine, QString& reason, bool& failed)
 {
     std::unique_ptr<TestDatabase> database(new TestDatabase(engine));
     if (engine == TestEngine::SQLite) {
@@ -36,15 +36,16 @@ std::unique_ptr<TestDatabase> TestDatabase::create(TestEngine engine, QString& s
         database->m_file = database->m_folder.filePath(QStringLiteral("test.sqlite"));
         auto connection = Connection::Create();
         if (!connection->OpenSqliteFile(database->m_file, true)) {
-            skipReason = QStringLiteral("cannot create an SQLite file");
+            failed = true;
+            reason = QStringLiteral("cannot create an SQLite file");
             return nullptr;
         }
         return database;
     }
     database->m_pg = PgSettings::fromEnvironment();
     if (database->m_pg.dataSource.isEmpty()) {
-        skipReason = QStringLiteral("PostgreSQL not tested: WEXO_TEST_PG_DSN is not set "
-                                    "(scripts/postgres.sh sets it)");
+        reason = QStringLiteral("PostgreSQL not tested: WEXO_TEST_PG_DSN is not set "
+                                "(scripts/postgres.sh sets it)");
         return nullptr;
     }
     static std::atomic<int> counter{0};
@@ -54,14 +55,15 @@ std::unique_ptr<TestDatabase> TestDatabase::create(TestEngine engine, QString& s
     database->m_admin->SetOwnerPrefix(QString());
     if (!database->m_admin->Open(database->m_pg.connectionText(), database->m_pg.user,
                                  database->m_pg.password)) {
-        skipReason =
+        reason =
             QStringLiteral("PostgreSQL data source %1 does not open: %2")
                 .arg(database->m_pg.dataSource, database->m_admin->Errors().value(0).description);
         return nullptr;
     }
     database->m_admin->Execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
     if (!database->m_admin->Execute(QStringLiteral("CREATE SCHEMA %1").arg(schema))) {
-        skipReason = QStringLiteral("cannot create schema %1").arg(schema);
+        failed = true;
+        reason = QStringLiteral("cannot create schema %1").arg(schema);
         return nullptr;
     }
     database->m_prefix = schema + u'.';
@@ -158,10 +160,13 @@ const std::vector<TestEngine>& allEngines()
 
 void EngineTest::open(TestEngine engine)
 {
-    QString skipReason;
-    db = TestDatabase::create(engine, skipReason);
+    QString reason;
+    bool failed = false;
+    db = TestDatabase::create(engine, reason, failed);
+    if (!db && failed)
+        FAIL() << reason.toStdString();
     if (!db)
-        GTEST_SKIP() << skipReason.toStdString();
+        GTEST_SKIP() << reason.toStdString();
     std::cout << "[ engine   ] " << engineName(engine) << std::endl;
     connection = db->connect();
     ASSERT_TRUE(connection->IsOpen());

@@ -36,8 +36,9 @@ struct PgSettings
 class TestDatabase
 {
 public:
-    // Null, with the reason, when the engine is not available.
-    static std::unique_ptr<TestDatabase> create(TestEngine engine, QString& skipReason);
+    // Null, with the reason, when the engine is not available; failed when
+    // it is configured but does not work.
+    static std::unique_ptr<TestDatabase> create(TestEngine engine, QString& reason, bool& failed);
     ~TestDatabase();
 
     TestEngine engine() const { return m_engine; }
