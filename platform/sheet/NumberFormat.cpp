@@ -552,8 +552,13 @@ QString datePart(const QString& code, const QDate& date, const QTime& time, bool
     }
 }
 
+// Day numbers a date can show: 1 January 1900 (day 1) to 31 December 9999.
+constexpr double LastDay = 2958466;
+
 QString dateSection(const Section& section, double serial)
 {
+    if (serial < 0 || serial >= LastDay)
+        return QStringLiteral("###");
     // Serial day numbers count from 30 December 1899; the fraction is the
     // time of day, taken to the millisecond and shown in whole seconds.
     const qint64 seconds = qint64(std::llround(serial * 86400000.0)) / 1000;

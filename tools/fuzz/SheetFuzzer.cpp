@@ -1,0 +1,68 @@
+// Feeds arbitrary bytes to the formula parser and evaluator and to the
+// number format renderer and reader. The first byte chooses the target.
+//
+// Beyond "no crash, no sanitizer report" it checks that a formula the book
+// accepts is written back as text that parses again.
+#include "platform/sheet/Book.h"
+#include "platform/sheet/NumberFormat.h"
+#include "platform/sheet/SheetError.h"
+
+#include <QString>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+using namespace wexo::sheet;
+
+namespace {
+
+void fuzzFormula(const QString& text)
+{
+    Book book;
+    Sheet& sheet = book.sheet(1);
+    sheet.setNumber(1, 1, 3);
+    sheet.setConstant(1, 2, CellValue::text(QStringLiteral("x")));
+    book.defineName(QStringLiteral("Total"), QStringLiteral("Sheet1!$A$1:$B$2"));
+    try {
+        sheet.setFormula(3, 3, text, false);
+    } catch (const SheetError&) {
+        return;
+    }
+    (void)sheet.value(3, 3);
+    (void)sheet.shownText(3, 3);
+    const QString written = sheet.formula(3, 3);
+    try {
+        sheet.setFormula(4, 4, written, false);
+    } catch (const SheetError&) {
+        std::abort(); // the engine cannot read what it wrote
+    }
+}
+
+void fuzzNumberFormat(const std::uint8_t* data, std::size_t size)
+{
+    double value = 0;
+    if (size < sizeof value)
+        return;
+    std::memcpy(&value, data, sizeof value);
+    const QString code = QString::fromUtf8(reinterpret_cast<const char*>(data + sizeof value),
+                                           qsizetype(size - sizeof value));
+    const wexo::NumberFormat format(code);
+    const QString shown = format.formatNumber(value);
+    (void)format.formatText(code);
+    (void)wexo::NumberFormat::parseShownText(code);
+    (void)wexo::NumberFormat::parseShownText(shown);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    if (data[0] % 2 == 0)
+        fuzzFormula(
+            QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
+    else
+        fuzzNumberFormat(data + 1, size - 1);
+    return 0;
+}
