@@ -1,14 +1,16 @@
 #include "util/WexodBU.h"
 
 #include "platform/base/RuntimeError.h"
+#include "platform/db/tests/TestDatabase.h"
 #include "platform/ui/ScopedDialogScript.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace wexo;
 using namespace wexo::ui;
+using wexo::db::test::TestDatabase;
+using wexo::db::test::TestEngine;
 
 namespace {
 
@@ -22,29 +24,34 @@ int errorNumber(const std::function<void()>& call)
     return 0;
 }
 
-// A WexodBU on its own SQLite database with one small table.
-class WexodBUTest : public ::testing::Test
+// A WexodBU on a fresh database of one engine with one small table.
+class WexodBUTest : public ::testing::TestWithParam<TestEngine>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_connection = db::Connection::Create();
-        ASSERT_TRUE(m_connection->OpenSqliteFile(m_dir.filePath("test.sqlite"), true));
-        ASSERT_TRUE(
-            m_connection->Execute("create table T (k text primary key, v text, n integer)"));
-        ASSERT_TRUE(m_connection->Execute("insert into T values ('a', 'one', 1), ('b', null, 2)"));
+        QString skipReason;
+        m_database = TestDatabase::create(GetParam(), skipReason);
+        if (!m_database) {
+            GTEST_SKIP() << skipReason.toStdString();
+        }
+        m_connection = m_database->connect();
+        m_database->run(*m_connection,
+                        {"create table T (k varchar(5) primary key, v varchar(10), n integer)",
+                         "insert into T values ('a', 'one', 1), ('b', null, 2)"});
         m_db.setDBConnection(m_connection);
     }
 
     int count() { return m_db.GetValue("select count(*) from T").toInt(); }
 
-    QTemporaryDir m_dir;
+    std::unique_ptr<TestDatabase> m_database;
     std::shared_ptr<db::Connection> m_connection;
     WexodBU m_db;
 };
 
 const QString badQuery = QStringLiteral("select * from NoSuchTable");
+// Engines differ in the case in which they name the table.
+const TextMatch namesBadTable = TextMatch::regex("(?i)nosuchtable");
 
 } // namespace
 
@@ -85,7 +92,7 @@ TEST(WexodBUEscape, RoundTrip)
     EXPECT_EQ(WexodBU::QuoteEscape(QString()), QString());
 }
 
-TEST_F(WexodBUTest, ErrorProcShowsOneCriticalBoxPerEntry)
+TEST_P(WexodBUTest, ErrorProcShowsOneCriticalBoxPerEntry)
 {
     const struct
     {
@@ -116,7 +123,7 @@ TEST_F(WexodBUTest, ErrorProcShowsOneCriticalBoxPerEntry)
     }
 }
 
-TEST_F(WexodBUTest, ErrorProcDefaultTitle)
+TEST_P(WexodBUTest, ErrorProcDefaultTitle)
 {
     ScopedDialogScript dialogs;
     dialogs->expectMessage("Database Error in (unspecified)", TextMatch::any());
@@ -124,7 +131,7 @@ TEST_F(WexodBUTest, ErrorProcDefaultTitle)
     EXPECT_EQ(m_db.ErrorProc(), 5);
 }
 
-TEST_F(WexodBUTest, GetValue)
+TEST_P(WexodBUTest, GetValue)
 {
     EXPECT_EQ(m_db.GetValue("select v from T where k = 'zz'"), QString());
     EXPECT_EQ(m_db.GetValue("select v from T where k = 'b'"), QString());
@@ -133,7 +140,7 @@ TEST_F(WexodBUTest, GetValue)
     EXPECT_EQ(m_db.GetValue("select * from T where k = 'a'", 2), QStringLiteral("1"));
 }
 
-TEST_F(WexodBUTest, RowOfGetValueStaysReadable)
+TEST_P(WexodBUTest, RowOfGetValueStaysReadable)
 {
     EXPECT_EQ(m_db.GetValue("select k, v, n from T order by k"), QStringLiteral("a"));
     const auto rs = m_db.DBRecordset();
@@ -143,18 +150,17 @@ TEST_F(WexodBUTest, RowOfGetValueStaysReadable)
     EXPECT_EQ(rs->Value(2).toInt(), 1);
 }
 
-TEST_F(WexodBUTest, GetValueFailures)
+TEST_P(WexodBUTest, GetValueFailures)
 {
     EXPECT_EQ(errorNumber([&] { m_db.GetValue("select * from T", "NoSuchColumn"); }),
               db::Recordset::ErrorUnknownField);
 
     ScopedDialogScript dialogs;
-    dialogs->expectMessage("Database Error in GetRecordsetA", TextMatch::contains("NoSuchTable"))
-        .icon(Icon::Critical);
+    dialogs->expectMessage("Database Error in GetRecordsetA", namesBadTable).icon(Icon::Critical);
     EXPECT_NE(errorNumber([&] { m_db.GetValue(badQuery); }), 0);
 }
 
-TEST_F(WexodBUTest, ExecuteClearsTheRecordsetAlsoOnFailure)
+TEST_P(WexodBUTest, ExecuteClearsTheRecordsetAlsoOnFailure)
 {
     m_db.GetValue("select count(*) from T");
     ASSERT_NE(m_db.DBRecordset(), nullptr);
@@ -164,7 +170,7 @@ TEST_F(WexodBUTest, ExecuteClearsTheRecordsetAlsoOnFailure)
 
     m_db.GetValue("select count(*) from T");
     ScopedDialogScript dialogs;
-    dialogs->expectMessage("Database Error in Execute", TextMatch::contains("NoSuchTable"))
+    dialogs->expectMessage("Database Error in Execute", namesBadTable)
         .buttons(Buttons::Ok)
         .icon(Icon::Critical);
     const int result = m_db.Execute("delete from NoSuchTable");
@@ -174,7 +180,7 @@ TEST_F(WexodBUTest, ExecuteClearsTheRecordsetAlsoOnFailure)
     EXPECT_EQ(m_db.RecordsAffected(), 0);
 }
 
-TEST_F(WexodBUTest, InsertUpdate)
+TEST_P(WexodBUTest, InsertUpdate)
 {
     // The update finds its row: the insert, which would break the key, never runs.
     EXPECT_EQ(m_db.InsertUpdate("insert into T (k, v) values ('a', 'dup')",
@@ -197,7 +203,7 @@ TEST_F(WexodBUTest, InsertUpdate)
               0);
 }
 
-TEST_F(WexodBUTest, TransactionSpansEveryObjectOnTheConnection)
+TEST_P(WexodBUTest, TransactionSpansEveryObjectOnTheConnection)
 {
     WexodBU other;
     other.setDBConnection(m_connection);
@@ -214,7 +220,7 @@ TEST_F(WexodBUTest, TransactionSpansEveryObjectOnTheConnection)
     EXPECT_EQ(count(), 3);
 }
 
-TEST_F(WexodBUTest, RefusedTransactionCallsShowTheirErrors)
+TEST_P(WexodBUTest, RefusedTransactionCallsShowTheirErrors)
 {
     ScopedDialogScript dialogs;
     dialogs->expectMessage("Database Error in CommitTrans", TextMatch::any()).icon(Icon::Critical);
@@ -227,7 +233,7 @@ TEST_F(WexodBUTest, RefusedTransactionCallsShowTheirErrors)
     EXPECT_EQ(m_db.Rollback(), 0);
 }
 
-TEST_F(WexodBUTest, FailedGetRecordsetShowsErrorsAndReturnsAnUnopenedSet)
+TEST_P(WexodBUTest, FailedGetRecordsetShowsErrorsAndReturnsAnUnopenedSet)
 {
     const struct
     {
@@ -241,9 +247,7 @@ TEST_F(WexodBUTest, FailedGetRecordsetShowsErrorsAndReturnsAnUnopenedSet)
         m_db.GetValue("select count(*) from T");
         const auto before = m_db.DBRecordset();
         ScopedDialogScript dialogs;
-        dialogs->expectMessage(c.title, TextMatch::contains("NoSuchTable"))
-            .buttons(Buttons::Ok)
-            .icon(Icon::Critical);
+        dialogs->expectMessage(c.title, namesBadTable).buttons(Buttons::Ok).icon(Icon::Critical);
         const auto rs = c.read();
         ASSERT_NE(rs, nullptr);
         EXPECT_FALSE(rs->IsOpen());
@@ -252,7 +256,7 @@ TEST_F(WexodBUTest, FailedGetRecordsetShowsErrorsAndReturnsAnUnopenedSet)
     }
 }
 
-TEST_F(WexodBUTest, GetRecordsetKeepsTheCallersCursorAndLock)
+TEST_P(WexodBUTest, GetRecordsetKeepsTheCallersCursorAndLock)
 {
     const auto dynamic = m_db.GetRecordset("select * from T order by k");
     EXPECT_EQ(dynamic->cursorType(), db::CursorType::Dynamic);
@@ -266,6 +270,9 @@ TEST_F(WexodBUTest, GetRecordsetKeepsTheCallersCursorAndLock)
     m_db.GetValue("select 1");
     EXPECT_TRUE(dynamic->IsOpen());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, WexodBUTest, ::testing::ValuesIn(wexo::db::test::allEngines()),
+                         [](const auto& info) { return wexo::db::test::engineName(info.param); });
 
 namespace {
 
