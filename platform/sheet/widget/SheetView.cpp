@@ -53,7 +53,7 @@ SheetView::SheetView(Book& book, QWidget* parent) : QAbstractScrollArea(parent),
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     const auto onSheet = [this](int index) {
         if (index == m_book.currentSheet()) {
-            relayout();
+            invalidate();
         }
     };
     connect(&m_book, &Book::cellsChanged, this, onSheet);
@@ -73,7 +73,7 @@ SheetView::SheetView(Book& book, QWidget* parent) : QAbstractScrollArea(parent),
             m_cornerRow = area.r1 == m_anchorRow ? area.r2 : area.r1;
             m_cornerCol = area.c1 == m_anchorCol ? area.c2 : area.c1;
         }
-        relayout();
+        invalidate();
         emit activeCellChanged();
     });
     relayout();
@@ -115,7 +115,7 @@ int SheetView::colHeadingHeight() const
 void SheetView::setHeadingsShown(bool shown)
 {
     m_headings = shown;
-    relayout();
+    invalidate();
 }
 
 void SheetView::syncOptions()
@@ -137,8 +137,24 @@ void SheetView::syncOptions()
     }
 }
 
+void SheetView::invalidate()
+{
+    // Cells change by the thousand while a template loads; the grid is laid
+    // out again once, when it is next painted or asked where a cell lies.
+    m_layoutDirty = true;
+    viewport()->update();
+}
+
+void SheetView::ensureLayout()
+{
+    if (m_layoutDirty) {
+        relayout();
+    }
+}
+
 void SheetView::relayout()
 {
+    m_layoutDirty = false;
     const Sheet& s = sheet();
     const double upp = unitsPerPoint();
     const QSize area = viewport()->size();
@@ -179,7 +195,13 @@ QRect SheetView::areaRect(const CellRange& range) const
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
-QRect SheetView::cellRect(int row, int col) const
+QRect SheetView::cellRect(int row, int col)
+{
+    ensureLayout();
+    return shownCellRect(row, col);
+}
+
+QRect SheetView::shownCellRect(int row, int col) const
 {
     if (row > m_rows.count() || col > m_cols.count() || m_rows.extent(row) == 0 ||
         m_cols.extent(col) == 0) {
@@ -188,8 +210,9 @@ QRect SheetView::cellRect(int row, int col) const
     return areaRect(CellRange::cell(row, col));
 }
 
-bool SheetView::cellAt(const QPoint& point, int& row, int& col) const
+bool SheetView::cellAt(const QPoint& point, int& row, int& col)
 {
+    ensureLayout();
     if (point.x() < rowHeadingWidth() || point.y() < colHeadingHeight()) {
         return false;
     }
@@ -200,6 +223,7 @@ bool SheetView::cellAt(const QPoint& point, int& row, int& col) const
 
 void SheetView::ensureVisible(int row, int col)
 {
+    ensureLayout();
     if (row > m_rows.count() || col > m_cols.count()) {
         relayout();
     }
@@ -232,6 +256,7 @@ QList<PaintBand> SheetView::shownBands(const SheetGeometry& geometry, int scroll
 
 void SheetView::paintEvent(QPaintEvent*)
 {
+    ensureLayout();
     syncOptions();
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), palette().base());
@@ -256,7 +281,7 @@ void SheetView::paintSelection(QPainter& painter) const
 {
     const Sheet& s = sheet();
     const QColor tint(51, 102, 204, 40);
-    const QRect active = cellRect(s.activeRow(), s.activeCol());
+    const QRect active = shownCellRect(s.activeRow(), s.activeCol());
     for (const CellRange& area : s.selection()) {
         if (area.rows() == 1 && area.cols() == 1) {
             continue;
@@ -317,6 +342,7 @@ void SheetView::resizeEvent(QResizeEvent* event)
 
 void SheetView::scrollContentsBy(int, int)
 {
+    ensureLayout();
     syncButtons();
     placeEditor();
     viewport()->update();
@@ -456,7 +482,7 @@ void SheetView::placeEditor()
     if (!isEditing()) {
         return;
     }
-    const QRect rect = cellRect(m_editRow, m_editCol);
+    const QRect rect = shownCellRect(m_editRow, m_editCol);
     // The editor is at least wide enough for a few digits at small zoom.
     m_editor->setGeometry(
         rect.adjusted(1, 1, -1, -1).united(QRect(rect.topLeft(), QSize(40, rect.height()))));
@@ -551,6 +577,7 @@ bool SheetView::viewportEvent(QEvent* event)
 
 void SheetView::keyPressEvent(QKeyEvent* event)
 {
+    ensureLayout();
     const bool extend = event->modifiers().testFlag(Qt::ShiftModifier);
     const int page = std::max(
         1,
@@ -761,6 +788,7 @@ int SheetView::resizeEdge(const QPoint& point, Drag& kind) const
 
 void SheetView::mousePressEvent(QMouseEvent* event)
 {
+    ensureLayout();
     if (event->button() != Qt::LeftButton) {
         return;
     }
@@ -810,6 +838,7 @@ void SheetView::mousePressEvent(QMouseEvent* event)
 
 void SheetView::mouseMoveEvent(QMouseEvent* event)
 {
+    ensureLayout();
     const QPoint point = event->position().toPoint();
     const int y = point.y() - colHeadingHeight() + verticalScrollBar()->value();
     const int x = point.x() - rowHeadingWidth() + horizontalScrollBar()->value();

@@ -43,9 +43,9 @@ public:
 
     // Where a cell lies in the viewport (empty when hidden); for tests and
     // for callers that place things over the grid.
-    QRect cellRect(int row, int col) const;
+    QRect cellRect(int row, int col);
     // The cell under a viewport point; nothing over headings or outside.
-    bool cellAt(const QPoint& point, int& row, int& col) const;
+    bool cellAt(const QPoint& point, int& row, int& col);
     // Scrolls so that the cell is in view.
     void ensureVisible(int row, int col);
 
@@ -82,6 +82,8 @@ private:
     double unitsPerPoint() const;
     int rowHeadingWidth() const;
     int colHeadingHeight() const;
+    void invalidate();
+    void ensureLayout();
     void relayout();
     void syncOptions();
     void placeEditor();
@@ -92,6 +94,7 @@ private:
                        const QList<PaintBand>& cols) const;
     void paintSelection(QPainter& painter) const;
     QRect areaRect(const CellRange& range) const;
+    QRect shownCellRect(int row, int col) const;
 
     void moveActive(int rowStep, int colStep, bool extend);
     void selectTo(int row, int col);
@@ -105,6 +108,7 @@ private:
 
     Book& m_book;
     bool m_headings = true;
+    bool m_layoutDirty = true;
     SheetGeometry m_rows;
     SheetGeometry m_cols;
     QLineEdit* m_editor = nullptr;

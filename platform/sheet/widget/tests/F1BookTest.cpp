@@ -5,10 +5,12 @@
 #include "platform/sheet/widget/SheetView.h"
 #include "platform/ui/ScopedDialogScript.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -276,6 +278,33 @@ TEST_F(F1BookTest, EntryBarShowsTheEntryAndFollowsItsSwitch)
     sheet().options().showEditBar = false;
     grid()->viewport()->repaint();
     EXPECT_FALSE(entry->isVisible());
+}
+
+TEST_F(F1BookTest, ReadsAWorkbookWhateverItsNameWithTabsAndHiddenBands)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("FORM.VTS"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(WEXO_SHEET_WORKBOOKS "/form.xlsx"), path));
+
+    EXPECT_EQ(control.read(path), 0);
+    EXPECT_FALSE(control.isModified());
+    auto* tabs = control.findChild<QTabBar*>();
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Form"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Data"));
+    EXPECT_TRUE(grid()->cellRect(10, 1).isEmpty());
+    EXPECT_TRUE(grid()->cellRect(1, 5).isEmpty());
+    EXPECT_FALSE(grid()->cellRect(9, 4).isEmpty());
+}
+
+TEST_F(F1BookTest, ReadingAFileThatIsNoWorkbookFails)
+{
+    try {
+        control.read(QStringLiteral("/nonexistent/FORM.VTS"));
+        ADD_FAILURE() << "reading a missing file must fail";
+    } catch (const SheetError& error) {
+        EXPECT_EQ(error.number(), SheetError::FileNotOpened);
+    }
 }
 
 TEST_F(F1BookTest, OpenFileDialogAnswersThePathOrCancelled)
