@@ -79,14 +79,14 @@ void BatchStatement::bindText(int position, const QString& value)
     // Most values are short ASCII codes: copy them straight into the engine
     // rather than through an intermediate UTF-8 array.
     const qsizetype size = value.size();
-    const char16_t* utf16 = value.utf16();
+    const QChar* utf16 = value.constData();
     bool ascii = size <= 64;
     char buffer[64];
     for (qsizetype i = 0; ascii && i < size; ++i) {
-        if (utf16[i] >= 0x80)
+        if (utf16[i].unicode() >= 0x80)
             ascii = false;
         else
-            buffer[i] = static_cast<char>(utf16[i]);
+            buffer[i] = static_cast<char>(utf16[i].unicode());
     }
     if (ascii) {
         sqlite3_bind_text(m_statement, position + 1, buffer, static_cast<int>(size),
