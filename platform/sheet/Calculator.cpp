@@ -311,15 +311,15 @@ CellValue Calculator::evaluateBinary(const FormulaNode& node, const EvalContext&
         result = x / y;
         break;
     case '^':
-        if (x == 0 && y == 0)
-            return CellValue::error(CellValue::Error::Num);
+        if (x == 0 && y < 0)
+            return CellValue::error(CellValue::Error::Div0);
         result = std::pow(x, y);
         break;
     default:
         return CellValue::error(CellValue::Error::Value);
     }
     if (!std::isfinite(result))
-        return CellValue::error(y == 0 ? CellValue::Error::Div0 : CellValue::Error::Num);
+        return CellValue::error(CellValue::Error::Num);
     return CellValue::number(result);
 }
 

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace wexo::sheet {
 
@@ -102,7 +103,7 @@ void visitValues(Calculator& calc, const Args& args, const EvalContext& ctx, Vis
 }
 
 // Compensated summation, so that long columns of cents add up exactly.
-struct Sum
+struct Total
 {
     double total = 0;
     double compensation = 0;
@@ -138,14 +139,14 @@ CellValue visitNumbers(Calculator& calc, const Args& args, const EvalContext& ct
 
 Operand fnSum(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
-    Sum sum;
+    Total sum;
     const CellValue error = visitNumbers(calc, args, ctx, [&](double x) { sum.add(x); });
     return error.isError() ? result(error) : number(sum.value());
 }
 
 Operand fnAverage(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
-    Sum sum;
+    Total sum;
     int count = 0;
     const CellValue error = visitNumbers(calc, args, ctx, [&](double x) {
         sum.add(x);
@@ -599,7 +600,11 @@ Operand fnMatch(Calculator& calc, const Args& args, const EvalContext& ctx)
     return at < 0 ? fail(Error::NA) : number(at + 1);
 }
 
-Operand fnVLookup(Calculator& calc, const Args& args, const EvalContext& ctx)
+// VLOOKUP (Vertical true) and HLOOKUP: the lookup value searched in the
+// first column (row) of the table, the result taken from the given column
+// (row) of the table.
+template <bool Vertical>
+Operand fnLookup(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.size() < 3 || args.size() > 4)
         return fail(Error::Value);
@@ -608,8 +613,8 @@ Operand fnVLookup(Calculator& calc, const Args& args, const EvalContext& ctx)
         return result(lookup);
     const Operand table = calc.evaluate(*args[1], ctx);
     CellValue error;
-    double column = 0;
-    if (!singleArea(table, error) || !integerArg(calc, args, 2, ctx, 0, column, error))
+    double index = 0;
+    if (!singleArea(table, error) || !integerArg(calc, args, 2, ctx, 0, index, error))
         return result(error);
     bool approximate = true;
     if (!isMissing(args, 3)) {
@@ -619,18 +624,211 @@ Operand fnVLookup(Calculator& calc, const Args& args, const EvalContext& ctx)
         approximate = b.booleanValue();
     }
     const SheetArea& area = table.areas.front();
-    if (column < 1)
+    if (index < 1)
         return fail(Error::Value);
-    if (column > area.range.cols())
+    if (index > (Vertical ? area.range.cols() : area.range.rows()))
         return fail(Error::Ref);
     SheetArea first = area;
-    first.range.c2 = first.range.c1;
+    if (Vertical)
+        first.range.c2 = first.range.c1;
+    else
+        first.range.r2 = first.range.r1;
     const int at =
-        findInLine(calc, first, true, lineLength(calc, first, true),
+        findInLine(calc, first, Vertical, lineLength(calc, first, Vertical),
                    lookup.isEmpty() ? CellValue::number(0) : lookup, approximate ? 1 : 0);
     if (at < 0)
         return fail(Error::NA);
-    return result(calc.cellValue(area.sheet, area.range.r1 + at, area.range.c1 + int(column) - 1));
+    const int offset = int(index) - 1;
+    return result(Vertical
+                      ? calc.cellValue(area.sheet, area.range.r1 + at, area.range.c1 + offset)
+                      : calc.cellValue(area.sheet, area.range.r1 + offset, area.range.c1 + at));
+}
+
+Operand fnChoose(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() < 2)
+        return fail(Error::Value);
+    double index = 0;
+    CellValue error;
+    if (!integerArg(calc, args, 0, ctx, 0, index, error))
+        return result(error);
+    if (index < 1 || index >= double(args.size()))
+        return fail(Error::Value);
+    return calc.evaluate(*args[std::size_t(index)], ctx);
+}
+
+Operand fnProduct(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    double product = 1;
+    bool any = false;
+    const CellValue error = visitNumbers(calc, args, ctx, [&](double x) {
+        product *= x;
+        any = true;
+    });
+    return error.isError() ? result(error) : number(any ? product : 0);
+}
+
+Operand fnSumProduct(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.empty())
+        return fail(Error::Value);
+    std::vector<SheetArea> areas;
+    for (const FormulaNodePtr& arg : args) {
+        const Operand op = calc.evaluate(*arg, ctx);
+        if (!op.isReference() || op.areas.size() != 1)
+            return op.value.isError() ? result(op.value) : fail(Error::Value);
+        areas.push_back(op.areas.front());
+        if (areas.back().range.rows() != areas.front().range.rows() ||
+            areas.back().range.cols() != areas.front().range.cols())
+            return fail(Error::Value);
+    }
+    Total sum;
+    const CellRange& r = areas.front().range;
+    for (int dr = 0; dr < r.rows(); ++dr) {
+        for (int dc = 0; dc < r.cols(); ++dc) {
+            double product = 1;
+            for (const SheetArea& a : areas) {
+                const CellValue v = calc.cellValue(a.sheet, a.range.r1 + dr, a.range.c1 + dc);
+                if (v.isError())
+                    return result(v);
+                product *= v.isNumber() ? v.toNumber() : 0;
+            }
+            sum.add(product);
+        }
+    }
+    return number(sum.value());
+}
+
+// SIGN (0), SQRT (1).
+template <int What> Operand fnMath1(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 1)
+        return fail(Error::Value);
+    const CellValue x = numberArg(calc, args, 0, ctx);
+    if (x.isError())
+        return result(x);
+    const double v = x.toNumber();
+    if (What == 0)
+        return number(v > 0 ? 1 : v < 0 ? -1 : 0);
+    return v < 0 ? fail(Error::Num) : number(std::sqrt(v));
+}
+
+Operand fnPower(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 2)
+        return fail(Error::Value);
+    const CellValue x = numberArg(calc, args, 0, ctx);
+    if (x.isError())
+        return result(x);
+    const CellValue y = numberArg(calc, args, 1, ctx);
+    if (y.isError())
+        return result(y);
+    if (x.toNumber() == 0 && y.toNumber() < 0)
+        return fail(Error::Div0);
+    const double r = std::pow(x.toNumber(), y.toNumber());
+    return std::isfinite(r) ? number(r) : fail(Error::Num);
+}
+
+Operand fnExact(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 2)
+        return fail(Error::Value);
+    QString a;
+    QString b;
+    CellValue error;
+    if (!textArg(calc, args, 0, ctx, a, error) || !textArg(calc, args, 1, ctx, b, error))
+        return result(error);
+    return boolean(a == b);
+}
+
+Operand fnRept(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 2)
+        return fail(Error::Value);
+    QString text;
+    CellValue error;
+    double times = 0;
+    if (!textArg(calc, args, 0, ctx, text, error) ||
+        !integerArg(calc, args, 1, ctx, 0, times, error))
+        return result(error);
+    if (times < 0 || double(text.size()) * times > 32767)
+        return fail(Error::Value);
+    return result(CellValue::text(text.repeated(qsizetype(times))));
+}
+
+Operand fnSubstitute(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() < 3 || args.size() > 4)
+        return fail(Error::Value);
+    QString text;
+    QString from;
+    QString to;
+    CellValue error;
+    double instance = 0;
+    if (!textArg(calc, args, 0, ctx, text, error) || !textArg(calc, args, 1, ctx, from, error) ||
+        !textArg(calc, args, 2, ctx, to, error) ||
+        !integerArg(calc, args, 3, ctx, 0, instance, error))
+        return result(error);
+    if (!isMissing(args, 3) && instance < 1)
+        return fail(Error::Value);
+    if (from.isEmpty())
+        return result(CellValue::text(text));
+    if (instance == 0)
+        return result(CellValue::text(text.replace(from, to)));
+    qsizetype at = -1;
+    for (int k = 0; k < int(instance); ++k) {
+        at = text.indexOf(from, at + 1);
+        if (at < 0)
+            return result(CellValue::text(text));
+    }
+    return result(CellValue::text(text.replace(at, from.size(), to)));
+}
+
+// FIND (case matters) and SEARCH (case does not): position from 1 of the
+// first text in the second, from an optional start position.
+template <bool CaseSensitive>
+Operand fnFind(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() < 2 || args.size() > 3)
+        return fail(Error::Value);
+    QString what;
+    QString within;
+    CellValue error;
+    double start = 1;
+    if (!textArg(calc, args, 0, ctx, what, error) || !textArg(calc, args, 1, ctx, within, error) ||
+        !integerArg(calc, args, 2, ctx, 1, start, error))
+        return result(error);
+    if (start < 1 || start > double(within.size()) + 1)
+        return fail(Error::Value);
+    const qsizetype at = within.indexOf(what, qsizetype(start) - 1,
+                                        CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    return at < 0 ? fail(Error::Value) : number(double(at + 1));
+}
+
+Operand fnCountBlank(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 1)
+        return fail(Error::Value);
+    const Operand op = calc.evaluate(*args[0], ctx);
+    if (!op.isReference() || op.areas.size() != 1)
+        return op.value.isError() ? result(op.value) : fail(Error::Value);
+    const SheetArea& area = op.areas.front();
+    double filled = 0;
+    calc.forEachValue(area, [&](int, int, const CellValue& v) {
+        if (!v.isText() || !v.textValue().isEmpty())
+            ++filled;
+    });
+    return number(double(area.range.rows()) * double(area.range.cols()) - filled);
+}
+
+Operand fnN(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 1)
+        return fail(Error::Value);
+    const CellValue v = calc.scalar(*args[0], ctx);
+    if (v.isError())
+        return result(v);
+    return number(v.isNumber() || v.isBoolean() ? v.toNumber() : 0);
 }
 
 Operand fnIndex(Calculator& calc, const Args& args, const EvalContext& ctx)
@@ -667,67 +865,102 @@ Operand fnIndex(Calculator& calc, const Args& args, const EvalContext& ctx)
     return Operand{CellValue(), {area}};
 }
 
-Operand fnSumIf(Calculator& calc, const Args& args, const EvalContext& ctx)
+// A criterion of SUMIF and COUNTIF: a value, or a text that starts with a
+// comparison operator; "=" and "<>" against texts honour * and ? wildcards.
+class Criterion
 {
-    if (args.size() < 2 || args.size() > 3)
-        return fail(Error::Value);
-    const Operand range = calc.evaluate(*args[0], ctx);
-    CellValue error;
-    if (!singleArea(range, error))
-        return result(error.isError() && error.errorValue() == Error::NA
-                          ? CellValue::error(Error::Value)
-                          : error);
-    const CellValue criterion = calc.scalar(*args[1], ctx);
-    if (criterion.isError())
-        return result(criterion);
-    SheetArea sumArea = range.areas.front();
-    if (!isMissing(args, 2)) {
-        const Operand sums = calc.evaluate(*args[2], ctx);
-        if (!singleArea(sums, error))
-            return fail(Error::Value);
-        const CellRange& s = sums.areas.front().range;
-        sumArea = SheetArea{sums.areas.front().sheet,
-                            CellRange{s.r1, s.c1, s.r1 + range.areas.front().range.rows() - 1,
-                                      s.c1 + range.areas.front().range.cols() - 1}};
+public:
+    explicit Criterion(const CellValue& criterion)
+    {
+        m_target = criterion;
+        if (!criterion.isText())
+            return;
+        QString text = criterion.textValue();
+        static const std::pair<const char*, char> operators[] = {
+            {"<=", 'l'}, {">=", 'g'}, {"<>", 'n'}, {"<", '<'}, {">", '>'}, {"=", '='}};
+        for (const auto& [prefix, op] : operators) {
+            if (text.startsWith(QLatin1String(prefix))) {
+                m_op = op;
+                text = text.mid(qsizetype(std::strlen(prefix)));
+                break;
+            }
+        }
+        const CellValue n = Calculator::toNumber(CellValue::text(text));
+        m_target = !text.isEmpty() && !n.isError() ? n : CellValue::text(text);
+        m_wildcards = m_target.isText() &&
+                      (text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?')));
     }
-    // The criterion: an operator at the start of a text, else equality.
-    QString text = Calculator::toText(criterion);
-    char op = '=';
-    for (const char* prefix : {"<=", ">=", "<>", "<", ">", "="}) {
-        if (criterion.isText() && text.startsWith(QLatin1String(prefix))) {
-            const QString p = QLatin1String(prefix);
-            op = p == QLatin1String("<=")   ? 'l'
-                 : p == QLatin1String(">=") ? 'g'
-                 : p == QLatin1String("<>") ? 'n'
-                                            : char(p[0].unicode());
-            text = text.mid(p.size());
-            break;
+
+    bool matches(const CellValue& v) const
+    {
+        const bool comparable = !v.isError() && v.isNumber() == m_target.isNumber() &&
+                                (v.isText() || !m_target.isText() || !v.isEmpty());
+        if (!comparable)
+            return m_op == 'n';
+        if (m_wildcards && (m_op == '=' || m_op == 'n'))
+            return wildcardMatch(m_target.textValue(), v.textValue()) == (m_op == '=');
+        const int c = Calculator::compare(v, m_target);
+        switch (m_op) {
+        case '=':
+            return c == 0;
+        case 'n':
+            return c != 0;
+        case '<':
+            return c < 0;
+        case '>':
+            return c > 0;
+        case 'l':
+            return c <= 0;
+        default:
+            return c >= 0;
         }
     }
-    CellValue target = criterion.isText() ? CellValue::text(text) : criterion;
-    if (target.isText() && !Calculator::toNumber(target).isError() && !text.isEmpty())
-        target = Calculator::toNumber(target);
-    Sum sum;
-    const CellRange& r = range.areas.front().range;
-    const int sheet = range.areas.front().sheet;
-    calc.forEachValue(range.areas.front(), [&](int row, int col, const CellValue& v) {
-        const bool comparable = (v.isNumber() == target.isNumber()) || op == 'n';
-        const int c = comparable ? Calculator::compare(v, target) : 1;
-        const bool hit = op == '='   ? comparable && c == 0
-                         : op == 'n' ? !comparable || c != 0
-                         : op == '<' ? comparable && c < 0
-                         : op == '>' ? comparable && c > 0
-                         : op == 'l' ? comparable && c <= 0
-                                     : comparable && c >= 0;
-        if (!hit)
-            return;
-        const CellValue s = calc.cellValue(sumArea.sheet, sumArea.range.r1 + (row - r.r1),
-                                           sumArea.range.c1 + (col - r.c1));
-        if (s.isNumber())
-            sum.add(s.toNumber());
-    });
-    Q_UNUSED(sheet);
-    return number(sum.value());
+
+private:
+    CellValue m_target;
+    char m_op = '=';
+    bool m_wildcards = false;
+};
+
+// SUMIF (Sum true) and COUNTIF: the cells of the first range that meet the
+// criterion, summing the cells at the same places of the optional sum range.
+template <bool Sum>
+Operand fnIfAggregate(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() < 2 || args.size() > (Sum ? 3u : 2u))
+        return fail(Error::Value);
+    const Operand range = calc.evaluate(*args[0], ctx);
+    if (!range.isReference() || range.areas.size() != 1)
+        return range.value.isError() ? result(range.value) : fail(Error::Value);
+    const CellValue criterionValue = calc.scalar(*args[1], ctx);
+    if (criterionValue.isError())
+        return result(criterionValue);
+    const Criterion criterion(criterionValue);
+    const SheetArea& area = range.areas.front();
+    SheetArea sums = area;
+    if (!isMissing(args, 2)) {
+        const Operand given = calc.evaluate(*args[2], ctx);
+        if (!given.isReference() || given.areas.size() != 1)
+            return fail(Error::Value);
+        sums = given.areas.front();
+    }
+    Total total;
+    double count = 0;
+    const CellRange& r = area.range;
+    const int lastRow = std::min(r.r2, std::max(r.r1, calc.lastRow(area.sheet)));
+    const int lastCol = std::min(r.c2, std::max(r.c1, calc.lastCol(area.sheet)));
+    for (int row = r.r1; row <= lastRow; ++row) {
+        for (int col = r.c1; col <= lastCol; ++col) {
+            if (!criterion.matches(calc.cellValue(area.sheet, row, col)))
+                continue;
+            ++count;
+            const CellValue v = calc.cellValue(sums.sheet, sums.range.r1 + (row - r.r1),
+                                               sums.range.c1 + (col - r.c1));
+            if (v.isNumber())
+                total.add(v.toNumber());
+        }
+    }
+    return number(Sum ? total.value() : count);
 }
 
 const QHash<QString, FormulaFunction>& functions()
@@ -739,7 +972,8 @@ const QHash<QString, FormulaFunction>& functions()
         {QStringLiteral("MAX"), fnMinMax<true>},
         {QStringLiteral("COUNT"), fnCount},
         {QStringLiteral("COUNTA"), fnCountA},
-        {QStringLiteral("SUMIF"), fnSumIf},
+        {QStringLiteral("SUMIF"), fnIfAggregate<true>},
+        {QStringLiteral("COUNTIF"), fnIfAggregate<false>},
         {QStringLiteral("AND"), fnAndOr<true>},
         {QStringLiteral("OR"), fnAndOr<false>},
         {QStringLiteral("NOT"), fnNot},
@@ -773,7 +1007,21 @@ const QHash<QString, FormulaFunction>& functions()
         {QStringLiteral("TEXT"), fnText},
         {QStringLiteral("INDEX"), fnIndex},
         {QStringLiteral("MATCH"), fnMatch},
-        {QStringLiteral("VLOOKUP"), fnVLookup},
+        {QStringLiteral("VLOOKUP"), fnLookup<true>},
+        {QStringLiteral("HLOOKUP"), fnLookup<false>},
+        {QStringLiteral("CHOOSE"), fnChoose},
+        {QStringLiteral("PRODUCT"), fnProduct},
+        {QStringLiteral("SUMPRODUCT"), fnSumProduct},
+        {QStringLiteral("SIGN"), fnMath1<0>},
+        {QStringLiteral("SQRT"), fnMath1<1>},
+        {QStringLiteral("POWER"), fnPower},
+        {QStringLiteral("EXACT"), fnExact},
+        {QStringLiteral("REPT"), fnRept},
+        {QStringLiteral("SUBSTITUTE"), fnSubstitute},
+        {QStringLiteral("FIND"), fnFind<true>},
+        {QStringLiteral("SEARCH"), fnFind<false>},
+        {QStringLiteral("COUNTBLANK"), fnCountBlank},
+        {QStringLiteral("N"), fnN},
     };
     return table;
 }

@@ -158,6 +158,15 @@ void Sheet::setText(int row, int col, const QString& text)
 
 void Sheet::setConstant(int row, int col, const CellValue& value)
 {
+    checkPosition(row, col);
+    // An emptied cell without a format of its own is gone, so that it does
+    // not count as used.
+    const Cell* existing = cell(row, col);
+    if (value.isEmpty() && (!existing || existing->m_format == CellFormat())) {
+        eraseCell(row, col);
+        contentChanged();
+        return;
+    }
     Cell& c = cellForWrite(row, col);
     c.m_formula.reset();
     c.m_value = value;
