@@ -1,0 +1,218 @@
+#include "XlsxWriter.h"
+
+#include <QFile>
+#include <array>
+
+namespace {
+
+QByteArray escaped(const QString& text)
+{
+    return text.toHtmlEscaped().toUtf8();
+}
+
+QByteArray cellRef(int row, int col)
+{
+    QByteArray letters;
+    for (int c = col; c > 0; c = (c - 1) / 26)
+        letters.prepend(char('A' + (c - 1) % 26));
+    return letters + QByteArray::number(row);
+}
+
+std::uint32_t crc32(const QByteArray& data)
+{
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char byte : data)
+        crc = table[(crc ^ std::uint8_t(byte)) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void put16(QByteArray& out, std::uint32_t v)
+{
+    out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+}
+
+void put32(QByteArray& out, std::uint32_t v)
+{
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+// A zip archive with stored (uncompressed) entries.
+QByteArray zip(const QList<std::pair<QByteArray, QByteArray>>& entries)
+{
+    QByteArray out;
+    QByteArray directory;
+    for (const auto& [name, data] : entries) {
+        const std::uint32_t offset = std::uint32_t(out.size());
+        const std::uint32_t crc = crc32(data);
+        QByteArray header;
+        put16(header, 20); // version needed
+        put16(header, 0);  // flags
+        put16(header, 0);  // stored
+        put32(header, 0);  // time and date
+        put32(header, crc);
+        put32(header, std::uint32_t(data.size()));
+        put32(header, std::uint32_t(data.size()));
+        put16(header, std::uint32_t(name.size()));
+        put16(header, 0); // extra
+        put32(out, 0x04034b50);
+        out += header + name + data;
+
+        put32(directory, 0x02014b50);
+        put16(directory, 20); // made by
+        directory += header;
+        put16(directory, 0); // comment
+        put16(directory, 0); // disk
+        put16(directory, 0); // internal attributes
+        put32(directory, 0); // external attributes
+        put32(directory, offset);
+        directory += name;
+    }
+    const std::uint32_t directoryOffset = std::uint32_t(out.size());
+    out += directory;
+    put32(out, 0x06054b50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, std::uint32_t(entries.size()));
+    put16(out, std::uint32_t(entries.size()));
+    put32(out, std::uint32_t(directory.size()));
+    put32(out, directoryOffset);
+    put16(out, 0);
+    return out;
+}
+
+const char* const MainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const char* const RelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+} // namespace
+
+XlsxWriter::XlsxWriter(const QString& numberFormat) : m_numberFormat(numberFormat) {}
+
+int XlsxWriter::addSheet(const QString& name)
+{
+    m_sheets.append({name, {}});
+    return int(m_sheets.size());
+}
+
+void XlsxWriter::setNumber(int sheet, int row, int col, double value)
+{
+    m_sheets[sheet - 1].cells[{row, col}] = "<c r=\"" + cellRef(row, col) + "\" s=\"1\"><v>" +
+                                            QByteArray::number(value, 'g', 17) + "</v></c>";
+}
+
+void XlsxWriter::setText(int sheet, int row, int col, const QString& text)
+{
+    m_sheets[sheet - 1].cells[{row, col}] = "<c r=\"" + cellRef(row, col) +
+                                            "\" t=\"inlineStr\"><is><t>" + escaped(text) +
+                                            "</t></is></c>";
+}
+
+void XlsxWriter::setFormula(int sheet, int row, int col, const QString& formula)
+{
+    m_sheets[sheet - 1].cells[{row, col}] =
+        "<c r=\"" + cellRef(row, col) + "\" s=\"1\"><f>" + escaped(formula) + "</f></c>";
+}
+
+void XlsxWriter::defineName(const QString& name, const QString& definition)
+{
+    m_names.append({name, definition});
+}
+
+QByteArray XlsxWriter::workbookXml() const
+{
+    QByteArray xml = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"") +
+                     MainNs + "\" xmlns:r=\"" + RelNs + "\"><sheets>";
+    for (int i = 0; i < m_sheets.size(); ++i)
+        xml += "<sheet name=\"" + escaped(m_sheets[i].name) + "\" sheetId=\"" +
+               QByteArray::number(i + 1) + "\" r:id=\"rId" + QByteArray::number(i + 1) + "\"/>";
+    xml += "</sheets><definedNames>";
+    for (const auto& [name, definition] : m_names)
+        xml +=
+            "<definedName name=\"" + escaped(name) + "\">" + escaped(definition) + "</definedName>";
+    return xml + "</definedNames></workbook>";
+}
+
+QByteArray XlsxWriter::stylesXml() const
+{
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><styleSheet xmlns=\"") + MainNs +
+           "\"><numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"" +
+           escaped(m_numberFormat) +
+           "\"/></numFmts><fonts count=\"1\"><font><sz val=\"10\"/><name val=\"Arial\"/></font>"
+           "</fonts><fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill>"
+           "<patternFill patternType=\"gray125\"/></fill></fills><borders count=\"1\"><border/>"
+           "</borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+           "borderId=\"0\"/></cellStyleXfs><cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" "
+           "fillId=\"0\" borderId=\"0\"/><xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" "
+           "borderId=\"0\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>";
+}
+
+QByteArray XlsxWriter::sheetXml(const Sheet& sheet)
+{
+    QByteArray xml = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"") +
+                     MainNs + "\"><sheetData>";
+    int row = 0;
+    for (const auto& [position, cell] : sheet.cells) {
+        if (position.first != row) {
+            if (row)
+                xml += "</row>";
+            row = position.first;
+            xml += "<row r=\"" + QByteArray::number(row) + "\">";
+        }
+        xml += cell;
+    }
+    if (row)
+        xml += "</row>";
+    return xml + "</sheetData></worksheet>";
+}
+
+bool XlsxWriter::save(const QString& path) const
+{
+    const QByteArray ct = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+    QByteArray types = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://"
+                       "schemas.openxmlformats.org/package/2006/content-types\"><Default "
+                       "Extension=\"rels\" ContentType=\"application/"
+                       "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+                       "ContentType=\"application/xml\"/><Override PartName=\"/xl/workbook.xml\" "
+                       "ContentType=\"" +
+                       ct +
+                       "sheet.main+xml\"/><Override PartName=\"/xl/styles.xml\" ContentType=\"" +
+                       ct + "styles+xml\"/>";
+    QByteArray rels = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+                                 "xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                                 "relationships\">");
+    QList<std::pair<QByteArray, QByteArray>> entries;
+    for (int i = 0; i < m_sheets.size(); ++i) {
+        const QByteArray n = QByteArray::number(i + 1);
+        types += "<Override PartName=\"/xl/worksheets/sheet" + n + ".xml\" ContentType=\"" + ct +
+                 "worksheet+xml\"/>";
+        rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + RelNs +
+                "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+        entries.append({"xl/worksheets/sheet" + n + ".xml", sheetXml(m_sheets[i])});
+    }
+    rels += QByteArray("<Relationship Id=\"rIdStyles\" Type=\"") + RelNs +
+            "/styles\" Target=\"styles.xml\"/></Relationships>";
+    types += "</Types>";
+    const QByteArray packageRels =
+        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://"
+                   "schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+                   "Id=\"rId1\" Type=\"") +
+        RelNs + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+    entries.prepend({"xl/_rels/workbook.xml.rels", rels});
+    entries.prepend({"xl/styles.xml", stylesXml()});
+    entries.prepend({"xl/workbook.xml", workbookXml()});
+    entries.prepend({"_rels/.rels", packageRels});
+    entries.prepend({"[Content_Types].xml", types});
+
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(zip(entries)) >= 0 && file.flush();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <map>
+#include <utility>
+
+// Writes a plain .xlsx workbook: numbers, texts, formulas, one number
+// format for every number and formula cell, and defined names. The package
+// is stored without compression; every reader accepts that.
+class XlsxWriter
+{
+public:
+    explicit XlsxWriter(const QString& numberFormat);
+
+    // Sheets by number from 1, in the order added.
+    int addSheet(const QString& name);
+    void setNumber(int sheet, int row, int col, double value);
+    void setText(int sheet, int row, int col, const QString& text);
+    // Formula without "=".
+    void setFormula(int sheet, int row, int col, const QString& formula);
+    void defineName(const QString& name, const QString& definition);
+
+    bool save(const QString& path) const;
+
+private:
+    struct Sheet
+    {
+        QString name;
+        std::map<std::pair<int, int>, QByteArray> cells; // (row, col) -> <c> element
+    };
+
+    QByteArray workbookXml() const;
+    QByteArray stylesXml() const;
+    static QByteArray sheetXml(const Sheet& sheet);
+
+    QString m_numberFormat;
+    QList<Sheet> m_sheets;
+    QList<std::pair<QString, QString>> m_names;
+};

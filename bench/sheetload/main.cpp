@@ -1,0 +1,126 @@
+// wexo-bench-sheetload: the load of a large template. Generates a workbook
+// of 20,000 cells, 3,000 of them formulas, reads and recalculates it with
+// the spreadsheet component, and times the same file through liborcus's own
+// command-line reader with no output (the parse-only floor) in the same run.
+//
+//   wexo-bench-sheetload [--keep FILE]
+#include "XlsxWriter.h"
+#include "platform/sheet/Book.h"
+#include "platform/sheet/io/WorkbookImport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int Rows = 1000;
+constexpr int DataCols = 17; // a label and sixteen amounts per row
+constexpr int Runs = 3;
+
+double amount(int row, int col)
+{
+    return ((row * 17 + col * 31) % 4000) / 4.0;
+}
+
+QString generate(const QString& path, double& expectedTotal)
+{
+    XlsxWriter writer(QStringLiteral("###,##0.00;-###,##0.00;;\\(\\N\\O\\ \\V\\A\\L\\U\\E\\)"));
+    const int data = writer.addSheet(QStringLiteral("Data"));
+    const int form = writer.addSheet(QStringLiteral("Form"));
+    expectedTotal = 0;
+    for (int r = 1; r <= Rows; ++r) {
+        writer.setText(data, r, 1, QStringLiteral("Line %1").arg(r));
+        double rowSum = 0;
+        for (int c = 2; c <= DataCols; ++c) {
+            writer.setNumber(data, r, c, amount(r, c));
+            rowSum += amount(r, c);
+        }
+        expectedTotal += std::round(rowSum * 1.05 * 100) / 100;
+        writer.setFormula(form, r, 1, QStringLiteral("SUM(Data!B%1:Q%1)").arg(r));
+        writer.setFormula(form, r, 2, QStringLiteral("ROUND(A%1*1.05,2)").arg(r));
+        writer.setFormula(form, r, 3,
+                          r == 1 ? QStringLiteral("B1")
+                                 : QStringLiteral("C%1+B%2").arg(r - 1).arg(r));
+    }
+    writer.defineName(QStringLiteral("DataArea"), QStringLiteral("Data!$B$1:$Q$%1").arg(Rows));
+    writer.defineName(QStringLiteral("GrandTotal"), QStringLiteral("Form!$C$%1").arg(Rows));
+    return writer.save(path) ? path : QString();
+}
+
+template <typename Work> qint64 bestOf(Work work)
+{
+    qint64 best = -1;
+    for (int i = 0; i < Runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!work())
+            return -1;
+        const qint64 elapsed = timer.nsecsElapsed();
+        best = best < 0 ? elapsed : std::min(best, elapsed);
+    }
+    return best;
+}
+
+double ms(qint64 ns)
+{
+    return double(ns) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTemporaryDir dir;
+    const QStringList args = app.arguments();
+    const qsizetype keep = args.indexOf(QStringLiteral("--keep"));
+    const QString path = keep > 0 && keep + 1 < args.size()
+                             ? args[keep + 1]
+                             : dir.filePath(QStringLiteral("LARGE.VTS"));
+    double expected = 0;
+    if (generate(path, expected).isEmpty()) {
+        out << "could not write " << path << '\n';
+        return 1;
+    }
+
+    double total = 0;
+    const qint64 load = bestOf([&] {
+        wexo::sheet::Book book;
+        wexo::sheet::WorkbookImport::read(book, path);
+        book.recalc();
+        total = book.evaluate(QStringLiteral("GrandTotal")).toNumber();
+        return true;
+    });
+
+    const QString orcus = QStandardPaths::findExecutable(QStringLiteral("orcus-xlsx"));
+    const qint64 floor = orcus.isEmpty() ? -1 : bestOf([&] {
+        QProcess process;
+        process.start(orcus, {QStringLiteral("-f"), QStringLiteral("none"), path});
+        // Its exit code says nothing in this version (1 after a good read);
+        // a failed read is told on standard error.
+        return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
+               process.readAllStandardError().isEmpty();
+    });
+
+    out << "workbook: " << Rows * DataCols + Rows * 3 << " cells, " << Rows * 3 << " formulas ("
+        << path << ")\n";
+    out << "component load + recalc: " << ms(load) << " ms (best of " << Runs << ")\n";
+    out << "GrandTotal: " << QString::number(total, 'f', 2) << " (expected "
+        << QString::number(expected, 'f', 2) << ")\n";
+    if (floor < 0) {
+        out << "orcus-xlsx -f none: not available or failed (package liborcus-bin)\n";
+        return 0;
+    }
+    out << "orcus-xlsx -f none (process, parse only): " << ms(floor) << " ms\n";
+    out << "ratio component / parse floor: "
+        << QString::number(double(load) / double(floor), 'f', 2) << '\n';
+    return std::fabs(total - expected) < 0.005 ? 0 : 1;
+}
