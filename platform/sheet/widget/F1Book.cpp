@@ -24,6 +24,7 @@ F1Book::F1Book(QWidget* parent)
       m_entry(new QLineEdit(m_entryBar)), m_layout(new QVBoxLayout(this))
 {
     m_view->setObjectName(QStringLiteral("grid"));
+    setFocusProxy(m_view);
     m_tabs->setObjectName(QStringLiteral("tabs"));
     m_entry->setObjectName(QStringLiteral("entry"));
     m_layout->setContentsMargins(0, 0, 0, 0);

@@ -446,6 +446,7 @@ bool SheetView::startEdit(bool clear, bool arrowsExit)
     if (isEditing()) {
         return true;
     }
+    ++m_editAttempts;
     if (refuseIfLocked(row, col)) {
         return false;
     }
@@ -894,9 +895,11 @@ void SheetView::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !cellAt(event->position().toPoint(), row, col)) {
         return;
     }
+    const int attempts = m_editAttempts;
     emit cellDoubleClicked(row, col);
-    // A host may have answered the event by opening the editor itself.
-    if (!isEditing()) {
+    // A host that answered the event by starting the edit itself (or was
+    // refused it) has had its say; the user is told no twice.
+    if (attempts == m_editAttempts) {
         startEdit(false, false);
     }
 }

@@ -116,6 +116,7 @@ private:
     int m_editRow = 0;
     int m_editCol = 0;
     bool m_arrowsExit = false;
+    int m_editAttempts = 0; // edits started or refused, so far
     Drag m_drag = Drag::None;
     int m_dragBand = 0;
     // The selection runs from the anchor (the active cell) to the corner.

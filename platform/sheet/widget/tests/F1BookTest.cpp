@@ -265,6 +265,77 @@ TEST_F(F1BookTest, DoubleClickRaisesTheEventAndOpensTheEditor)
     EXPECT_EQ(editor->text(), QStringLiteral("5"));
 }
 
+TEST_F(F1BookTest, DoubleClickOnALockedCellIsRefusedOnceEvenWhenTheHostStartsTheEdit)
+{
+    sheet().setProtected(true);
+    // A report window answers the double click by starting the edit itself.
+    QObject::connect(&control, &F1Book::dblClick, &control,
+                     [this](int, int) { control.startEdit(false, true, false); });
+    ui::ScopedDialogScript dialogs;
+    dialogs->expectMessage(TextMatch(QStringLiteral("Sorry...")),
+                           TextMatch::contains(QStringLiteral("Locked")));
+    QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, grid()->cellRect(1, 1).center());
+    EXPECT_FALSE(grid()->isEditing());
+}
+
+TEST_F(F1BookTest, CopyAndPasteCarryShownValuesAndRespectLocks)
+{
+    control.setSelection(QStringLiteral("A1:A2"));
+    QTest::keyClick(grid(), Qt::Key_C, Qt::ControlModifier);
+    control.setActiveCell(1, 3);
+    QTest::keyClick(grid(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(sheet().number(1, 3), 5);
+    EXPECT_DOUBLE_EQ(sheet().number(2, 3), 10);
+    EXPECT_TRUE(sheet().formula(2, 3).isEmpty());
+
+    sheet().setProtected(true);
+    unlock(1, 4); // D2 stays locked, so nothing is pasted
+    control.setActiveCell(1, 4);
+    ui::ScopedDialogScript dialogs;
+    dialogs->expectMessage(TextMatch(QStringLiteral("Sorry...")),
+                           TextMatch::contains(QStringLiteral("Locked")));
+    QTest::keyClick(grid(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(sheet().text(1, 4).isEmpty());
+}
+
+TEST_F(F1BookTest, HeadingEdgesResizeOnlyWhileResizingIsAllowed)
+{
+    const double before = sheet().colWidth(1);
+    const QRect a1 = grid()->cellRect(1, 1);
+    const QPoint edge(a1.right() + 1, a1.top() / 2);
+    const auto drag = [&] {
+        QTest::mousePress(grid()->viewport(), Qt::LeftButton, {}, edge);
+        QMouseEvent move(QEvent::MouseMove, QPointF(edge + QPoint(40, 0)), QPointF(),
+                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid()->viewport(), &move);
+        QTest::mouseRelease(grid()->viewport(), Qt::LeftButton, {}, edge + QPoint(40, 0));
+    };
+    sheet().options().allowResize = false;
+    drag();
+    EXPECT_DOUBLE_EQ(sheet().colWidth(1), before);
+    sheet().options().allowResize = true;
+    drag();
+    EXPECT_GT(sheet().colWidth(1), before + 20);
+}
+
+TEST_F(F1BookTest, TabsAreRenamedOnlyWhereTheSheetAllowsIt)
+{
+    control.book().addSheet(QStringLiteral("Sheet2"));
+    control.setShowTabs(F1Book::TabsBottom);
+    QApplication::processEvents();
+    auto* tabs = control.findChild<QTabBar*>();
+    ui::ScopedDialogScript dialogs;
+    dialogs->expectInput(TextMatch(QStringLiteral("Rename Sheet")), TextMatch::any())
+        .answer(QStringLiteral("Revenue"));
+    QTest::mouseDClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    EXPECT_EQ(control.book().sheet(1).name(), QStringLiteral("Revenue"));
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Revenue"));
+
+    control.book().sheet(2).options().allowTabEditing = false;
+    QTest::mouseDClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_EQ(control.book().sheet(2).name(), QStringLiteral("Sheet2"));
+}
+
 TEST_F(F1BookTest, EntryBarShowsTheEntryAndFollowsItsSwitch)
 {
     control.setActiveCell(2, 1);
