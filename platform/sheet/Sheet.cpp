@@ -113,7 +113,7 @@ Cell& Sheet::cellAt(int row, int col)
 
 void Sheet::eraseCell(int row, int col)
 {
-    if (m_cells.erase(Key{row, col}))
+    if (m_cells.erase(Key{row, col}) && col >= m_lastCol)
         m_lastColKnown = false;
 }
 

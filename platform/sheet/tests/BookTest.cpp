@@ -201,3 +201,22 @@ TEST(Book, ScratchEvaluationUsesTheCurrentSheet)
     EXPECT_EQ(book.evaluate("InsertRowBeforeNum").toNumber(), 4);
     EXPECT_EQ(book.sheet(2).formula(1, 1), QString());
 }
+
+TEST(Book, UsedAreaFollowsContentAndFormats)
+{
+    Book book;
+    Sheet& sheet = book.current();
+    sheet.setText(5, 7, "x");
+    sheet.setText(3, 2, "y");
+    EXPECT_EQ(sheet.lastRow(), 5);
+    EXPECT_EQ(sheet.lastCol(), 7);
+    sheet.setText(5, 7, "");
+    EXPECT_EQ(sheet.lastRow(), 3);
+    EXPECT_EQ(sheet.lastCol(), 2);
+    CellFormat boxed;
+    boxed.borders[CellFormat::Top].style = CellFormat::Thin;
+    sheet.setFormat(9, 4, boxed);
+    sheet.setText(9, 4, "");
+    EXPECT_EQ(sheet.lastRow(), 9);
+    EXPECT_EQ(sheet.lastCol(), 4);
+}
