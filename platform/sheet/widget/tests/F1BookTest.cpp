@@ -3,6 +3,7 @@
 #include "platform/sheet/Book.h"
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/widget/SheetView.h"
+#include "platform/ui/CallByName.h"
 #include "platform/ui/ScopedDialogScript.h"
 
 #include <QFile>
@@ -376,6 +377,19 @@ TEST_F(F1BookTest, ReadingAFileThatIsNoWorkbookFails)
     } catch (const SheetError& error) {
         EXPECT_EQ(error.number(), SheetError::FileNotOpened);
     }
+}
+
+TEST_F(F1BookTest, CallersReachTheControlByNameWithoutRegardToCase)
+{
+    using ui::CallByName;
+    EXPECT_TRUE(CallByName::setProperty(&control, QStringLiteral("ViewScale"), 150));
+    EXPECT_EQ(control.viewScale(), 150);
+    EXPECT_TRUE(
+        CallByName::setProperty(&control, QStringLiteral("Selection"), QStringLiteral("B2:C3")));
+    EXPECT_EQ(CallByName::property(&control, QStringLiteral("Row"))->toInt(), 2);
+    EXPECT_TRUE(CallByName::invoke(&control, QStringLiteral("SetActiveCell"), {4, 3}));
+    EXPECT_EQ(control.selection(), QStringLiteral("C4"));
+    EXPECT_TRUE(CallByName::invoke(&control, QStringLiteral("Recalc")));
 }
 
 TEST_F(F1BookTest, OpenFileDialogAnswersThePathOrCancelled)
