@@ -13,10 +13,10 @@ class ColumnRef
 {
 public:
     ColumnRef(int position) : m_position(position) {}
-    ColumnRef(const QString& name) : m_name(name) {}
-    ColumnRef(const char* name) : m_name(QString::fromUtf8(name)) {}
+    ColumnRef(const QString& name) : m_name(name), m_isName(true) {}
+    ColumnRef(const char* name) : ColumnRef(QString::fromUtf8(name)) {}
 
-    bool isName() const { return !m_name.isNull(); }
+    bool isName() const { return m_isName; }
     const QString& name() const { return m_name; }
     int position() const { return m_position; }
 
@@ -30,6 +30,8 @@ public:
 private:
     int m_position = 0;
     QString m_name;
+    // An empty name is still a name (of no column), never position 0.
+    bool m_isName = false;
 };
 
 } // namespace wexo

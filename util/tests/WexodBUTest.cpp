@@ -30,10 +30,14 @@ class WexodBUTest : public ::testing::TestWithParam<TestEngine>
 protected:
     void SetUp() override
     {
-        QString skipReason;
-        m_database = TestDatabase::create(GetParam(), skipReason);
+        QString reason;
+        bool failed = false;
+        m_database = TestDatabase::create(GetParam(), reason, failed);
+        if (!m_database && failed) {
+            FAIL() << reason.toStdString();
+        }
         if (!m_database) {
-            GTEST_SKIP() << skipReason.toStdString();
+            GTEST_SKIP() << reason.toStdString();
         }
         m_connection = m_database->connect();
         m_database->run(*m_connection,
@@ -153,6 +157,8 @@ TEST_P(WexodBUTest, RowOfGetValueStaysReadable)
 TEST_P(WexodBUTest, GetValueFailures)
 {
     EXPECT_EQ(errorNumber([&] { m_db.GetValue("select * from T", "NoSuchColumn"); }),
+              db::Recordset::ErrorUnknownField);
+    EXPECT_EQ(errorNumber([&] { m_db.GetValue("select * from T", QString()); }),
               db::Recordset::ErrorUnknownField);
 
     ScopedDialogScript dialogs;
