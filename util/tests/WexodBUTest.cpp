@@ -277,6 +277,43 @@ TEST_P(WexodBUTest, GetRecordsetKeepsTheCallersCursorAndLock)
     EXPECT_TRUE(dynamic->IsOpen());
 }
 
+namespace {
+
+// Shaped like the main program's variant, which positions every result set
+// that opened so that its record count is known.
+class PositioningDb : public WexodBU
+{
+public:
+    int opened = 0;
+
+protected:
+    void AfterOpen(db::Recordset& recordset) override
+    {
+        ++opened;
+        if (!recordset.Eof()) {
+            recordset.MoveLast();
+            recordset.MoveFirst();
+        }
+    }
+};
+
+} // namespace
+
+TEST_P(WexodBUTest, VariantSeesEveryResultSetThatOpened)
+{
+    PositioningDb variant;
+    variant.setDBConnection(m_connection);
+    EXPECT_EQ(variant.GetRecordset("select k from T order by k")->Value(0).toString(),
+              QStringLiteral("a"));
+    EXPECT_EQ(variant.GetValue("select count(*) from T"), QStringLiteral("2"));
+    EXPECT_EQ(variant.opened, 2);
+
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage("Database Error in GetRecordset", namesBadTable);
+    variant.GetRecordset(badQuery);
+    EXPECT_EQ(variant.opened, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, WexodBUTest, ::testing::ValuesIn(wexo::db::test::allEngines()),
                          [](const auto& info) { return wexo::db::test::engineName(info.param); });
 
