@@ -191,6 +191,14 @@ void ImportFactory::applyFormats()
             formats[i].hidden = (*m_scan.cellProtection)[i].hidden;
         }
     }
+    // Codes found beside liborcus count only where its cell formats line up
+    // with the file's cell styles one to one.
+    if (m_scan.cellNumberFormats.size() == formats.size()) {
+        for (std::size_t i = 0; i < formats.size(); ++i) {
+            if (!m_scan.cellNumberFormats[i].isEmpty())
+                formats[i].numberFormat = m_scan.cellNumberFormats[i];
+        }
+    }
     const CellFormat plain;
     for (const ImportContext::Format& given : m_context.formats) {
         const CellFormat& format = given.xf < formats.size() ? formats[given.xf] : plain;

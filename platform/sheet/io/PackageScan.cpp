@@ -1,5 +1,7 @@
 #include "PackageScan.h"
 
+#include "OdsNumberStyles.h"
+
 #include <QHash>
 #include <QXmlStreamReader>
 #include <orcus/zip_archive.hpp>
@@ -240,6 +242,45 @@ private:
     int m_nextCol = 1;
 };
 
+// The data style of each cell style: named styles (styles.xml) first, so
+// that automatic styles (content.xml) can fall back on their parent's.
+// Automatic cell styles are listed in their order, which is the order of
+// the cell formats liborcus makes of them (after its default format 0).
+class OdsCellStyles
+{
+public:
+    void read(const QByteArray& xml, bool automatic)
+    {
+        QXmlStreamReader reader(xml);
+        bool inAutomatic = false;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            const QStringView name = reader.qualifiedName();
+            if (name == QLatin1String("office:automatic-styles"))
+                inAutomatic = reader.isStartElement();
+            if (!reader.isStartElement() || name != QLatin1String("style:style"))
+                continue;
+            const auto attributes = reader.attributes();
+            if (attributes.value(QLatin1String("style:family")) != QLatin1String("table-cell"))
+                continue;
+            QString data = attributes.value(QLatin1String("style:data-style-name")).toString();
+            if (data.isEmpty())
+                data = m_named.value(
+                    attributes.value(QLatin1String("style:parent-style-name")).toString());
+            if (automatic && inAutomatic)
+                m_automatic.append(data);
+            else if (!automatic)
+                m_named.insert(attributes.value(QLatin1String("style:name")).toString(), data);
+        }
+    }
+
+    const QStringList& automaticDataStyles() const { return m_automatic; }
+
+private:
+    QHash<QString, QString> m_named;
+    QStringList m_automatic;
+};
+
 } // namespace
 
 PackageScan PackageScan::xlsx(const QByteArray& bytes)
@@ -256,7 +297,19 @@ PackageScan PackageScan::ods(const QByteArray& bytes)
 {
     const Package package(bytes);
     PackageScan scan;
-    OdsContentReader(scan).read(package.entry(QStringLiteral("content.xml")));
+    const QByteArray styles = package.entry(QStringLiteral("styles.xml"));
+    const QByteArray content = package.entry(QStringLiteral("content.xml"));
+    OdsContentReader(scan).read(content);
+
+    OdsNumberStyles numberStyles;
+    numberStyles.read(styles);
+    numberStyles.read(content);
+    OdsCellStyles cellStyles;
+    cellStyles.read(styles, false);
+    cellStyles.read(content, true);
+    scan.cellNumberFormats.emplace_back(); // liborcus's default format
+    for (const QString& data : cellStyles.automaticDataStyles())
+        scan.cellNumberFormats.push_back(numberStyles.code(data));
     return scan;
 }
 

@@ -13,7 +13,8 @@ namespace wexo::sheet {
 // from the package's XML directly:
 //  - .xlsx: cell protection and hidden rows and columns written as
 //    "true"/"false" (it takes only "1"), and sheet protection;
-//  - .ods: sheet protection, hidden rows and columns, defined names,
+//  - .ods: number formats of cells, sheet protection, hidden rows and
+//    columns, defined names,
 //    percentage and currency values, and texts whose cell shows other text
 //    than it holds (its paragraph holds the shown text).
 struct PackageScan
@@ -36,6 +37,9 @@ struct PackageScan
     QList<bool> sheetProtected;   // by sheet, from 0
     QList<QList<int>> hiddenRows; // by sheet, rows from 1
     QList<QList<int>> hiddenCols;
+    // Number format codes by cell format (xf) index, empty where the file's
+    // own reading stands (.ods only: liborcus 0.17 drops them).
+    std::vector<QString> cellNumberFormats;
     std::vector<ImportContext::Name> names;
     std::vector<Value> values;
 

@@ -1,8 +1,10 @@
 #include "platform/sheet/io/WorkbookImport.h"
 
 #include "platform/sheet/Book.h"
+#include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/io/OdsFormula.h"
+#include "platform/sheet/io/OdsNumberStyles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -152,9 +154,6 @@ TEST_P(WorkbookImportTest, ProtectionFillsBordersAndFonts)
 
 TEST_P(WorkbookImportTest, ShownTextFollowsTheNumberFormats)
 {
-    // The reader of .ods files keeps no number formats of cells.
-    if (!isXlsx())
-        GTEST_SKIP() << "number formats are read from .xlsx files only";
     const Sheet& form = book.sheet(1);
     EXPECT_EQ(form.shownText(2, 2), QStringLiteral("1,234.57"));
     EXPECT_EQ(form.shownText(3, 2), QString());
@@ -213,6 +212,70 @@ TEST(OdsFormulaTest, TurnsOpenDocumentSyntaxIntoA1)
               QStringLiteral("Form!$A$1:$B$5"));
     EXPECT_EQ(OdsFormula::referenceToA1(QStringLiteral("$'Q.1 Data'.C3")),
               QStringLiteral("'Q.1 Data'!C3"));
+}
+
+TEST(OdsNumberStylesTest, StylesBecomeFormatCodes)
+{
+    const QByteArray xml = R"(<office:document-styles
+        xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+        xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+        xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"><office:styles>
+      <number:number-style style:name="N0"><number:number number:min-integer-digits="1"/></number:number-style>
+      <number:number-style style:name="A0"><number:number number:decimal-places="2"
+        number:min-decimal-places="2" number:min-integer-digits="1" number:grouping="true"/></number:number-style>
+      <number:number-style style:name="A1"><number:text>-</number:text><number:number
+        number:decimal-places="2" number:min-decimal-places="2" number:min-integer-digits="1"
+        number:grouping="true"/></number:number-style>
+      <number:number-style style:name="A2"><number:text/></number:number-style>
+      <number:text-style style:name="A"><number:text>(NO VALUE)</number:text>
+        <style:map style:condition="value()&gt;0" style:apply-style-name="A0"/>
+        <style:map style:condition="value()&lt;0" style:apply-style-name="A1"/>
+        <style:map style:condition="value()=0" style:apply-style-name="A2"/></number:text-style>
+      <number:percentage-style style:name="P"><number:number number:decimal-places="1"
+        number:min-integer-digits="1"/><number:text>%</number:text></number:percentage-style>
+      <number:currency-style style:name="C0"><number:currency-symbol>$</number:currency-symbol>
+        <number:number number:decimal-places="0" number:min-integer-digits="1" number:grouping="true"/></number:currency-style>
+      <number:currency-style style:name="C"><number:text>(</number:text><number:currency-symbol/>
+        <number:number number:decimal-places="0" number:min-integer-digits="1" number:grouping="true"/>
+        <number:text>)</number:text><style:map style:condition="value()&gt;=0" style:apply-style-name="C0"/></number:currency-style>
+      <number:date-style style:name="D"><number:month number:style="long"/><number:text>/</number:text>
+        <number:day/><number:text>/</number:text><number:year number:style="long"/><number:text> </number:text>
+        <number:hours/><number:text>:</number:text><number:minutes number:style="long"/>
+        <number:text> </number:text><number:am-pm/></number:date-style>
+      <number:number-style style:name="E"><number:scientific-number number:decimal-places="2"
+        number:min-integer-digits="1" number:min-exponent-digits="2"/></number:number-style>
+      <number:text-style style:name="T"><number:text>Note: </number:text><number:text-content/></number:text-style>
+    </office:styles></office:document-styles>)";
+    OdsNumberStyles styles;
+    styles.read(xml);
+
+    struct Case
+    {
+        const char* style;
+        double number;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"N0", 1234.5, "1234.5"},
+        {"A", 1234.567, "1,234.57"},
+        {"A", -0.5, "-0.50"},
+        {"A", 0, ""},
+        {"P", 0.1234, "12.3%"},
+        {"C", -1500, "($1,500)"},
+        {"C", 1500, "$1,500"},
+        {"E", 12345, "1.23E+04"},
+        {"D", 37469.75, "08/1/2002 6:00 PM"},
+    };
+    for (const Case& c : cases) {
+        const wexo::NumberFormat format(styles.code(QString::fromLatin1(c.style)));
+        EXPECT_EQ(format.formatNumber(c.number).toStdString(), c.shown)
+            << c.style << " = " << format.code().toStdString();
+    }
+    EXPECT_EQ(wexo::NumberFormat(styles.code(QStringLiteral("A"))).formatText(QStringLiteral("x")),
+              QStringLiteral("(NO VALUE)"));
+    EXPECT_EQ(wexo::NumberFormat(styles.code(QStringLiteral("T"))).formatText(QStringLiteral("x")),
+              QStringLiteral("Note: x"));
+    EXPECT_TRUE(styles.code(QStringLiteral("missing")).isEmpty());
 }
 
 } // namespace

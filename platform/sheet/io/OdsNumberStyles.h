@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+namespace wexo::sheet {
+
+// The number styles of an OpenDocument file (number:number-style,
+// percentage, currency, date, time and text styles) turned into the format
+// codes NumberFormat reads. A style's conditional maps become the sections
+// before its own: "value()>0" positive, "value()<0" negative, "value()=0"
+// zero, any other condition in brackets.
+class OdsNumberStyles
+{
+public:
+    // Adds the number styles of one XML part (styles.xml or content.xml).
+    void read(const QByteArray& xml);
+    // The format code of a style; empty when the style is unknown.
+    QString code(const QString& styleName) const;
+
+private:
+    struct Style
+    {
+        QString body;     // this style's own section
+        QStringList maps; // condition and style name pairs, in order
+        bool isText = false;
+    };
+
+    QHash<QString, Style> m_styles;
+};
+
+} // namespace wexo::sheet
