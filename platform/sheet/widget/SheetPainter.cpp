@@ -150,7 +150,10 @@ bool SheetPainter::isBlank(int row, int col) const
 void SheetPainter::paintRowText(QPainter& painter, const PaintBand& row,
                                 const QList<PaintBand>& cols) const
 {
+    // Text keeps clear of the cell's edges, so that a border (a double rule
+    // under a total, say) never runs through it.
     const qreal padding = 2 * m_unitsPerPoint;
+    const qreal lead = 1 * m_unitsPerPoint;
     for (qsizetype i = 0; i < cols.size(); ++i) {
         const PaintBand& col = cols[i];
         if (isBlank(row.index, col.index)) {
@@ -166,7 +169,7 @@ void SheetPainter::paintRowText(QPainter& painter, const PaintBand& row,
         const QFont font = cellFont(format, m_zoom);
         const QFontMetricsF metrics(font, painter.device());
         QRectF cellRect(col.start, row.start, col.extent, row.extent);
-        QRectF textRect = cellRect.adjusted(padding, 0, -padding, 0);
+        QRectF textRect = cellRect.adjusted(padding, lead, -padding, -lead);
         int flags = qtAlignment(horizontal, format.verticalAlignment);
 
         if (format.wrapText) {
@@ -194,7 +197,7 @@ void SheetPainter::paintRowText(QPainter& painter, const PaintBand& row,
                      --j) {
                     cellRect.setLeft(cols[j].start);
                 }
-                textRect = cellRect.adjusted(padding, 0, -padding, 0);
+                textRect = cellRect.adjusted(padding, lead, -padding, -lead);
             }
         }
         painter.save();
@@ -239,19 +242,21 @@ void SheetPainter::paintBorders(QPainter& painter, const Place& place) const
         }
         const qreal width = lineWidth(points, m_unitsPerPoint);
         QPen pen(border.color, width, style, Qt::FlatCap);
+        // Centred on the cell's edge, so that the same border given by both
+        // neighbours is drawn as one line.
         QLineF line;
         switch (side) {
         case CellFormat::Left:
-            line = QLineF(r.topLeft(), r.bottomLeft()).translated(width / 2, 0);
+            line = QLineF(r.topLeft(), r.bottomLeft());
             break;
         case CellFormat::Right:
-            line = QLineF(r.topRight(), r.bottomRight()).translated(-width / 2, 0);
+            line = QLineF(r.topRight(), r.bottomRight());
             break;
         case CellFormat::Top:
-            line = QLineF(r.topLeft(), r.topRight()).translated(0, width / 2);
+            line = QLineF(r.topLeft(), r.topRight());
             break;
         default:
-            line = QLineF(r.bottomLeft(), r.bottomRight()).translated(0, -width / 2);
+            line = QLineF(r.bottomLeft(), r.bottomRight());
             break;
         }
         if (border.style == CellFormat::Double) {

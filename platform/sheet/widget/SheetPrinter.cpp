@@ -13,8 +13,9 @@ namespace wexo::sheet {
 
 namespace {
 
-// Room at the top and bottom of the printable area for the header and the
-// footer, in points.
+// Half an inch of paper all round, as forms are printed; room inside it at the
+// top and bottom for the header and the footer. In points.
+constexpr double Margin = 36;
 constexpr double TitleSpace = 24;
 constexpr double TitleFontSize = 9;
 
@@ -109,6 +110,7 @@ QList<SheetPrinter::Page> SheetPrinter::layout(QPrinter& printer, const QList<in
 
 void SheetPrinter::print(QPrinter& printer, const QList<int>& sheets) const
 {
+    printer.setPageMargins(QMarginsF(Margin, Margin, Margin, Margin), QPageLayout::Point);
     const QList<Page> pages = layout(printer, sheets);
     if (pages.isEmpty()) {
         return;

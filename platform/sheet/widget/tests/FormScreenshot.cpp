@@ -1,7 +1,8 @@
 // Draws a small report form the way a user sees it and saves the picture, so
 // that a person can look at the grid with their own eyes:
 //     wexosheetui_screenshot out.png [workbook]
-// Without a workbook it lays out a budget form of its own.
+// Without a workbook it lays out a budget form of its own. An output name
+// ending in ".pdf" prints the whole book there instead.
 #include "platform/sheet/A1Reference.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/widget/F1Book.h"
@@ -109,10 +110,16 @@ void budgetForm(Book& book)
     s.addObject(add);
     s.setColHidden(1, true);
     s.setRowHidden(1, true);
+    s.setPrintHeader(QStringLiteral("&L&F&RPage &P of &N"));
+    s.setPrintFooter(QStringLiteral("&L&A&RPrinted &D"));
     s.setProtected(true);
     s.options().showGridLines = false;
     s.options().showEditBar = false;
-    book.addSheet(QStringLiteral("Form 01 - Expenditures"));
+    Sheet& expenditures = book.addSheet(QStringLiteral("Form 01 - Expenditures"));
+    expenditures.setLandscape(true);
+    expenditures.setPrintHeader(QStringLiteral("&CExpenditures by Object&RPage &P of &N"));
+    expenditures.setText(1, 1, QStringLiteral("Certificated Salaries"));
+    expenditures.setText(1, 2, QStringLiteral("1000-1999"));
     book.setCurrentSheet(1);
     s.setActiveCell(7, 5);
     book.setModified(false);
@@ -133,11 +140,17 @@ int main(int argc, char** argv)
     } else {
         budgetForm(control.book());
     }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    if (out.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+        control.setPrintFileName(out);
+        control.filePrintEx(false, true);
+        return 0;
+    }
     control.resize(760, 420);
     control.show();
     if (!QTest::qWaitForWindowExposed(&control)) {
         return 1;
     }
     QApplication::processEvents();
-    return control.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+    return control.grab().save(out) ? 0 : 1;
 }
