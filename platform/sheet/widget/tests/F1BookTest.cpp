@@ -7,6 +7,7 @@
 #include "platform/ui/ScopedDialogScript.h"
 
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -160,6 +161,28 @@ TEST_F(F1BookTest, FormulasStayWhenDesignChangesAreOff)
                            TextMatch::contains(QStringLiteral("Formulas")));
     type(2, 1, QStringLiteral("3"));
     EXPECT_EQ(sheet().formula(2, 1), QStringLiteral("A1*2"));
+}
+
+TEST_F(F1BookTest, FillsBordersAndGridLinesArePaintedWhereTheCellLies)
+{
+    CellFormat shaded = sheet().format(3, 2);
+    shaded.patternStyle = CellFormat::Solid;
+    shaded.patternForeground = QColor(0xDD, 0xDD, 0xDD);
+    shaded.patternBackground = QColor(Qt::white);
+    shaded.borders[CellFormat::Bottom] = {CellFormat::Thick, QColor(Qt::blue)};
+    sheet().setFormat(3, 2, shaded);
+    sheet().options().showGridLines = false;
+
+    const QRect cell = grid()->cellRect(3, 2);
+    QImage image = grid()->viewport()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(cell.center()), QColor(0xDD, 0xDD, 0xDD));
+    EXPECT_EQ(image.pixelColor(cell.center().x(), cell.bottom()), QColor(Qt::blue));
+    const QRect plain = grid()->cellRect(5, 5);
+    EXPECT_EQ(image.pixelColor(plain.bottomRight()), sheet().backgroundColor());
+
+    sheet().options().showGridLines = true;
+    image = grid()->viewport()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(plain.bottomRight()), sheet().gridColor());
 }
 
 TEST_F(F1BookTest, HiddenRowsAndColumnsAreNotShown)
