@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 namespace wexo::db {
@@ -27,6 +28,10 @@ constexpr int RowNotLocated = -2147217864;
 const QString RowIdField = QStringLiteral("wexo_rowid_");
 const QString SavepointName = QStringLiteral("wexo_batch");
 
+// Changes are tracked in one bit per field: a recordset of more fields can
+// be read but not written.
+constexpr int MaxWritableFields = 64;
+
 enum class RowState : quint8 { Unchanged, New, Modified, Deleted };
 enum class Identity { None, PrimaryKey, RowId, AllValues };
 enum class Write { Insert, Update, Delete };
@@ -36,17 +41,55 @@ struct Row
     std::vector<QVariant> values;
     // The values as stored, kept from the first change until written.
     std::unique_ptr<std::vector<QVariant>> original;
-    std::vector<bool> changed; // empty until a field is set
+    quint64 changed = 0; // one bit per field set since the last write
     QVariant rowId;
     RowState state = RowState::Unchanged;
     bool stored = true; // the database holds the row
 
     const std::vector<QVariant>& storedValues() const { return original ? *original : values; }
-    bool isChanged(int field) const
+};
+
+// A field name that hashes and compares without regard to case, so that a
+// look-up by name allocates nothing.
+struct NameKey
+{
+    QString text;
+    bool operator==(const NameKey& other) const
     {
-        return !changed.empty() && changed[static_cast<size_t>(field)];
+        return text.compare(other.text, Qt::CaseInsensitive) == 0;
     }
 };
+
+size_t qHash(const NameKey& name, size_t seed = 0)
+{
+    size_t hash = seed;
+    for (const QChar c : name.text)
+        hash = hash * 31 + c.toCaseFolded().unicode();
+    return hash;
+}
+
+// What tells statements of one shape apart: the kind, the fields set and
+// the identity fields holding null.
+struct Shape
+{
+    Write kind;
+    quint64 fields;
+    quint64 nulls;
+    bool operator==(const Shape&) const = default;
+};
+
+size_t qHash(const Shape& shape, size_t seed = 0)
+{
+    return qHashMulti(seed, int(shape.kind), shape.fields, shape.nulls);
+}
+
+// The positions of the bits set in a mask, lowest first.
+template <typename Visit> void forEachBit(quint64 mask, Visit visit)
+{
+    for (int field = 0; mask != 0; ++field, mask >>= 1)
+        if (mask & 1U)
+            visit(field);
+}
 
 [[noreturn]] void throwError(int number, const char* description)
 {
@@ -111,8 +154,8 @@ struct Recordset::Impl
     LockType lockType = LockType::ReadOnly;
 
     QStringList names;
-    QHash<QString, int> fieldByName; // lower-case name -> position
-    std::vector<Row> rows;
+    QHash<NameKey, int> fieldByName;
+    std::deque<Row> rows;        // a deque: adding rows never moves the others
     std::vector<qint64> visible; // row ids in order, deleted rows left out
     qsizetype position = 0;
     qint64 deletedCurrent = -1; // the current row when it was just deleted
@@ -121,8 +164,10 @@ struct Recordset::Impl
     QString table;
     Identity identity = Identity::None;
     std::vector<int> keyFields;
-    QStringList columnOf;    // table column of each field, empty when none
-    QStringList placeholder; // its parameter marker
+    QStringList columnOf;         // table column of each field, empty when none
+    QStringList placeholder;      // its parameter marker
+    quint64 writableFields = 0;   // fields that name a table column
+    std::vector<int> identifying; // fields whose stored values identify a row
 
     // ---- reading ------------------------------------------------------
 
@@ -140,6 +185,8 @@ struct Recordset::Impl
         keyFields.clear();
         columnOf.clear();
         placeholder.clear();
+        writableFields = 0;
+        identifying.clear();
     }
 
     void requireOpen() const
@@ -176,7 +223,7 @@ struct Recordset::Impl
     int field(const QString& name) const
     {
         requireOpen();
-        return field(fieldByName.value(name.toLower(), -1));
+        return field(fieldByName.value(NameKey{name}, -1));
     }
 
     bool fail(const QSqlError& error)
@@ -215,7 +262,7 @@ struct Recordset::Impl
         std::vector<QMetaType::Type> types;
         for (int i = first; i < record.count(); ++i) {
             names.append(record.fieldName(i));
-            fieldByName.insert(record.fieldName(i).toLower(), i - first);
+            fieldByName.insert(NameKey{record.fieldName(i)}, i - first);
             types.push_back(QMetaType::Type(record.field(i).metaType().id()));
         }
         const int count = record.count() - first;
@@ -239,10 +286,12 @@ struct Recordset::Impl
     {
         QSqlDatabase db = connection->database();
         const QSqlRecord columns = db.record(select.table);
-        if (columns.isEmpty())
+        if (columns.isEmpty() || names.size() > MaxWritableFields)
             return;
         for (const QString& name : names) {
             const int column = columns.indexOf(name);
+            if (column >= 0)
+                writableFields |= quint64(1) << columnOf.size();
             columnOf.append(column < 0 ? QString() : columns.fieldName(column));
             placeholder.append(column < 0 ? QString()
                                           : placeholderFor(columns.field(column).metaType(),
@@ -250,7 +299,7 @@ struct Recordset::Impl
         }
         const QSqlIndex primaryKey = db.primaryIndex(select.table);
         for (int k = 0; k < primaryKey.count(); ++k) {
-            const int field = fieldByName.value(primaryKey.fieldName(k).toLower(), -1);
+            const int field = fieldByName.value(NameKey{primaryKey.fieldName(k)}, -1);
             if (field < 0) {
                 keyFields.clear();
                 break;
@@ -261,9 +310,12 @@ struct Recordset::Impl
             identity = Identity::PrimaryKey;
         else if (withRowId)
             identity = Identity::RowId;
-        else if (std::any_of(columnOf.begin(), columnOf.end(),
-                             [](const QString& c) { return !c.isEmpty(); }))
+        else if (writableFields != 0)
             identity = Identity::AllValues;
+        if (identity == Identity::PrimaryKey)
+            identifying = keyFields;
+        if (identity == Identity::AllValues)
+            forEachBit(writableFields, [&](int field) { identifying.push_back(field); });
         if (identity != Identity::None)
             table = select.table;
     }
@@ -279,107 +331,79 @@ struct Recordset::Impl
 
     // ---- statements ---------------------------------------------------
 
-    // The fields a write names: set fields for an insert or update; the
-    // identity for the WHERE of an update or delete.
-    std::vector<int> setFields(const Row& row) const
+    quint64 nullIdentity(const Row& row) const
     {
-        std::vector<int> fields;
-        for (int i = 0; i < names.size(); ++i)
-            if (row.isChanged(i) && !columnOf[i].isEmpty())
-                fields.push_back(i);
-        return fields;
+        quint64 nulls = 0;
+        for (size_t i = 0; i < identifying.size(); ++i)
+            if (row.storedValues()[size_t(identifying[i])].isNull())
+                nulls |= quint64(1) << i;
+        return nulls;
     }
 
-    std::vector<int> identityFields() const
-    {
-        if (identity == Identity::PrimaryKey)
-            return keyFields;
-        std::vector<int> fields;
-        if (identity == Identity::AllValues)
-            for (int i = 0; i < names.size(); ++i)
-                if (!columnOf[i].isEmpty())
-                    fields.push_back(i);
-        return fields;
-    }
-
-    QString whereClause(const Row& row, const std::vector<int>& identityFields) const
+    QString whereClause(quint64 nulls) const
     {
         if (identity == Identity::RowId)
             return QStringLiteral(" WHERE rowid = ?");
         QStringList conditions;
-        for (int field : identityFields) {
-            const bool isNull = row.storedValues()[size_t(field)].isNull();
-            conditions.append(isNull
+        for (size_t i = 0; i < identifying.size(); ++i) {
+            const int field = identifying[i];
+            conditions.append((nulls >> i) & 1U
                                   ? columnOf[field] + QStringLiteral(" IS NULL")
                                   : columnOf[field] + QStringLiteral(" = ") + placeholder[field]);
         }
         return QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     }
 
-    QString statementText(Write kind, const Row& row, const std::vector<int>& fields,
-                          const std::vector<int>& identityFields) const
+    QString statementText(const Shape& shape) const
     {
-        if (kind == Write::Insert) {
-            if (fields.empty())
+        QStringList columns, markers, assignments;
+        forEachBit(shape.fields, [&](int field) {
+            columns.append(columnOf[field]);
+            markers.append(placeholder[field]);
+            assignments.append(columnOf[field] + QStringLiteral(" = ") + placeholder[field]);
+        });
+        switch (shape.kind) {
+        case Write::Insert:
+            if (columns.isEmpty())
                 return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
-            QStringList columns, markers;
-            for (int field : fields) {
-                columns.append(columnOf[field]);
-                markers.append(placeholder[field]);
-            }
             return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(table, columns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
+        case Write::Delete:
+            return QStringLiteral("DELETE FROM ") + table + whereClause(shape.nulls);
+        case Write::Update:
+            break;
         }
-        if (kind == Write::Delete)
-            return QStringLiteral("DELETE FROM ") + table + whereClause(row, identityFields);
-        QStringList assignments;
-        for (int field : fields)
-            assignments.append(columnOf[field] + QStringLiteral(" = ") + placeholder[field]);
         return QStringLiteral("UPDATE %1 SET %2")
                    .arg(table, assignments.join(QStringLiteral(", "))) +
-               whereClause(row, identityFields);
-    }
-
-    // What tells statements of one shape apart: the kind, the fields set
-    // and the identity fields holding null.
-    static QByteArray shapeKey(Write kind, const std::vector<int>& fields, const Row& row,
-                               const std::vector<int>& identityFields)
-    {
-        QByteArray key;
-        key.append(char('0' + int(kind)));
-        for (int field : fields)
-            key.append(QByteArray::number(field)).append(',');
-        key.append('|');
-        for (int field : identityFields)
-            key.append(row.storedValues()[size_t(field)].isNull() ? 'n' : 'v');
-        return key;
+               whereClause(shape.nulls);
     }
 
     // Sends one row; statements are prepared once per shape and reused.
-    bool send(Write kind, Row& row, QHash<QByteArray, QSqlQuery>& statements, QVariant& newRowId)
+    bool send(Write kind, Row& row, QHash<Shape, QSqlQuery>& statements, QVariant& newRowId)
     {
-        const std::vector<int> fields = kind == Write::Delete ? std::vector<int>() : setFields(row);
-        const std::vector<int> identifying =
-            kind == Write::Insert ? std::vector<int>() : identityFields();
-        if (kind == Write::Update && fields.empty())
+        const Shape shape{kind, kind == Write::Delete ? 0 : row.changed & writableFields,
+                          kind == Write::Insert ? 0 : nullIdentity(row)};
+        if (kind == Write::Update && shape.fields == 0)
             return true;
-        const QByteArray key = shapeKey(kind, fields, row, identifying);
-        auto found = statements.find(key);
+        auto found = statements.find(shape);
         if (found == statements.end()) {
             QSqlQuery query(connection->database());
-            if (!query.prepare(statementText(kind, row, fields, identifying)))
+            if (!query.prepare(statementText(shape)))
                 return fail(query.lastError());
-            found = statements.insert(key, query);
+            found = statements.insert(shape, query);
         }
         QSqlQuery& query = found.value();
         int index = 0;
-        for (int field : fields)
+        forEachBit(shape.fields, [&](int field) {
             query.bindValue(index++, bindable(row.values[size_t(field)]));
-        if (identity == Identity::RowId && kind != Write::Insert)
-            query.bindValue(index++, row.rowId);
-        for (int field : identifying)
-            if (!row.storedValues()[size_t(field)].isNull())
-                query.bindValue(index++, bindable(row.storedValues()[size_t(field)]));
+        });
+        if (kind != Write::Insert) {
+            if (identity == Identity::RowId)
+                query.bindValue(index++, row.rowId);
+            for (size_t i = 0; i < identifying.size(); ++i)
+                if (!((shape.nulls >> i) & 1U))
+                    query.bindValue(index++, bindable(row.storedValues()[size_t(identifying[i])]));
+        }
         if (!query.exec())
             return fail(query.lastError());
         if (kind != Write::Insert && query.numRowsAffected() != 1)
@@ -412,7 +436,7 @@ struct Recordset::Impl
         if (row.state != RowState::Deleted)
             row.state = RowState::Unchanged;
         row.original.reset();
-        row.changed.clear();
+        row.changed = 0;
     }
 
     bool writeRow(Row& row)
@@ -420,7 +444,7 @@ struct Recordset::Impl
         const auto kind = pendingWrite(row);
         if (!kind)
             return true;
-        QHash<QByteArray, QSqlQuery> statements;
+        QHash<Shape, QSqlQuery> statements;
         QVariant newRowId;
         if (!send(*kind, row, statements, newRowId))
             return false;
@@ -432,8 +456,9 @@ struct Recordset::Impl
     // key), then updates, then inserts.
     bool writeAll()
     {
-        QHash<QByteArray, QSqlQuery> statements;
+        QHash<Shape, QSqlQuery> statements;
         std::vector<std::pair<size_t, QVariant>> written;
+        written.reserve(rows.size());
         for (Write kind : {Write::Delete, Write::Update, Write::Insert}) {
             for (size_t i = 0; i < rows.size(); ++i) {
                 if (pendingWrite(rows[i]) != kind)
@@ -636,7 +661,7 @@ QString Recordset::FieldName(int position) const
 int Recordset::FieldIndex(const QString& name) const
 {
     d->requireOpen();
-    return d->fieldByName.value(name.toLower(), -1);
+    return d->fieldByName.value(NameKey{name}, -1);
 }
 
 QVariant Recordset::Value(int position) const
@@ -660,9 +685,7 @@ void Recordset::SetValue(int position, const QVariant& value)
         row.original = std::make_unique<std::vector<QVariant>>(row.values);
         row.state = RowState::Modified;
     }
-    if (row.changed.empty())
-        row.changed.assign(row.values.size(), false);
-    row.changed[size_t(field)] = true;
+    row.changed |= quint64(1) << field;
     row.values[size_t(field)] = value;
 }
 
@@ -709,7 +732,7 @@ bool Recordset::Delete()
         row.original = std::make_unique<std::vector<QVariant>>(row.values);
     row.state = RowState::Deleted;
     if (d->lockType != LockType::BatchOptimistic && !d->writeRow(row)) {
-        row.state = row.changed.empty() ? RowState::Unchanged : RowState::Modified;
+        row.state = row.changed == 0 ? RowState::Unchanged : RowState::Modified;
         if (row.state == RowState::Unchanged)
             row.original.reset();
         return false;

@@ -127,6 +127,20 @@ TEST_P(ConnectionTest, ErrorListHoldsTheLastFailure)
                                                                    Qt::CaseInsensitive));
 }
 
+// A statement that fails inside a transaction takes only itself back: the
+// transaction goes on and commits what the other statements did.
+TEST_P(ConnectionTest, FailedStatementLeavesTheTransactionUsable)
+{
+    const QString insert = db->sql(QStringLiteral("insert into {P}LEA (leaid) values ('%1')"));
+    ASSERT_TRUE(connection->BeginTrans());
+    ASSERT_TRUE(connection->Execute(insert.arg(QStringLiteral("03333"))));
+    EXPECT_FALSE(connection->Execute(insert.arg(QStringLiteral("01234")))); // key taken
+    EXPECT_TRUE(connection->Execute(insert.arg(QStringLiteral("04444"))))
+        << connection->Errors().value(0).description.toStdString();
+    ASSERT_TRUE(connection->CommitTrans());
+    EXPECT_EQ(leaCount(), QStringLiteral("6"));
+}
+
 TEST_P(ConnectionTest, ClosedConnectionFailsTheCall)
 {
     connection->Close();

@@ -1,0 +1,160 @@
+// Writes N ledger rows through the batched writer (PutUserGLInit, PutUserGL
+// for each row, PutUserGLTerminate, in one transaction) into a scratch SQLite
+// database with the system's tables, then loads the same rows into the same
+// table of a second scratch database with the sqlite3 shell's ".import", and
+// prints both times and their ratio. The rows are made before the clock
+// starts: the writer is given them as the import engine gives them, as
+// texts; the shell reads them from a CSV file.
+//
+// Usage: bench_writers [rows]   (default 1000000; needs sqlite3)
+#include "db/DatabaseCreator.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "util/WexoUtilities.h"
+#include "util/WexoVars.h"
+#include "util/WexodBU.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+const QString Lea = QStringLiteral("01234");
+const QString Year = QStringLiteral("2003");
+const QString Period = QStringLiteral("BS1");
+const QString ColCode = QStringLiteral("BB");
+const QString Flag = QStringLiteral("I");
+
+struct LedgerRow
+{
+    QString account;
+    QString amount;
+};
+
+// Row i: a distinct account per row, amounts with cents.
+LedgerRow ledgerRow(qint64 i)
+{
+    const QString fund = QStringLiteral("%1").arg(1 + i / 100000000 % 99, 2, 10, QChar(u'0'));
+    const QString resource = QStringLiteral("%1").arg(i / 10000 % 10000, 4, 10, QChar(u'0'));
+    const QString goal = QStringLiteral("%1").arg(i % 10000, 4, 10, QChar(u'0'));
+    return {fund + resource + u'0' + goal + QStringLiteral("10008011"),
+            QStringLiteral("%1.%2").arg(i % 100000).arg(i % 100, 2, 10, QChar(u'0'))};
+}
+
+[[noreturn]] void fail(const QString& what, const QString& why)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(what), qPrintable(why));
+    std::exit(1);
+}
+
+std::shared_ptr<wexo::db::Connection> createDatabase(const QString& path)
+{
+    wexo::schema::SchemaOptions options;
+    options.sampleRows = false;
+    return wexo::schema::DatabaseCreator::CreateSqliteFile(path, options);
+}
+
+qint64 countRows(const QString& path)
+{
+    auto connection = wexo::db::Connection::Create();
+    wexo::db::Recordset count;
+    if (!connection->OpenSqliteFile(path) ||
+        !count.Open(QStringLiteral("select count(*) from USERGL"), connection))
+        fail(QStringLiteral("count"), connection->Errors().value(0).description);
+    return count.Value(0).toLongLong();
+}
+
+double writeThroughBatch(const QString& path, const std::vector<LedgerRow>& rows)
+{
+    auto vars = std::make_shared<wexo::WexoVars>();
+    vars->setDBOwner(QStringLiteral("WEXO."));
+    auto utils = std::make_shared<wexo::WexoUtilities>();
+    auto dbu = std::make_shared<wexo::WexodBU>();
+    utils->LinkVars(vars);
+    dbu->LinkVars(vars);
+    dbu->LinkUtils(utils);
+    utils->LinkDB(dbu);
+    dbu->setDBConnection(createDatabase(path));
+
+    QElapsedTimer timer;
+    timer.start();
+    if (dbu->BeginTrans() != 0 || dbu->PutUserGLInit(Lea, Period) != 0)
+        fail(QStringLiteral("open the batch"), QString());
+    for (const LedgerRow& row : rows) {
+        if (dbu->PutUserGL(Year, ColCode, row.account, row.amount, Flag, Lea, Period) != 0)
+            fail(QStringLiteral("PutUserGL"), row.account);
+    }
+    if (dbu->PutUserGLTerminate() != 0 || dbu->CommitTrans() != 0)
+        fail(QStringLiteral("send the batch"), QString());
+    return timer.nsecsElapsed() / 1e9;
+}
+
+void writeCsv(const QString& path, const std::vector<LedgerRow>& rows)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("write"), path);
+    QTextStream out(&file);
+    for (const LedgerRow& row : rows) {
+        const QString& a = row.account;
+        out << Lea << ',' << Year << ',' << Period << ',' << ColCode << ',' << a << ','
+            << a.mid(0, 2) << ',' << a.mid(2, 4) << ',' << a.mid(6, 1) << ',' << a.mid(7, 4) << ','
+            << a.mid(11, 4) << ',' << a.mid(15, 4) << ',' << row.amount << ',' << Flag << '\n';
+    }
+}
+
+double importWithShell(const QString& path, const QString& csv)
+{
+    createDatabase(path)->Close();
+    QElapsedTimer timer;
+    timer.start();
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"),
+                {path, QStringLiteral(".import --csv %1 USERGL").arg(csv)});
+    if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
+        fail(QStringLiteral("sqlite3 .import"),
+             QString::fromLocal8Bit(shell.readAllStandardError()));
+    return timer.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The writers report failures in message boxes; none is expected here.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const qint64 count = argc > 1 ? std::atoll(argv[1]) : 1000000;
+    if (count < 1) {
+        std::fprintf(stderr, "usage: bench_writers [rows]\n");
+        return 2;
+    }
+    std::vector<LedgerRow> rows;
+    rows.reserve(std::size_t(count));
+    for (qint64 i = 0; i < count; ++i)
+        rows.push_back(ledgerRow(i));
+
+    QTemporaryDir scratch;
+    const QString csv = scratch.filePath(QStringLiteral("rows.csv"));
+    writeCsv(csv, rows);
+    const QString batchPath = scratch.filePath(QStringLiteral("writer.sqlite"));
+    const QString shellPath = scratch.filePath(QStringLiteral("import.sqlite"));
+    const double writer = writeThroughBatch(batchPath, rows);
+    const double shell = importWithShell(shellPath, csv);
+    if (countRows(batchPath) != count || countRows(shellPath) != count)
+        fail(QStringLiteral("row count"), QStringLiteral("not every row arrived"));
+
+    std::printf("rows                                   %lld\n", static_cast<long long>(count));
+    std::printf("PutUserGLInit + PutUserGL + Terminate  %.3f s\n", writer);
+    std::printf("sqlite3 .import --csv                  %.3f s\n", shell);
+    std::printf("ratio writer / .import                 %.2f (goal: at most 1.50)\n",
+                writer / shell);
+    return 0;
+}
