@@ -59,7 +59,10 @@ SheetView::SheetView(Book& book, QWidget* parent) : QAbstractScrollArea(parent),
     connect(&m_book, &Book::cellsChanged, this, onSheet);
     connect(&m_book, &Book::layoutChanged, this, onSheet);
     connect(&m_book, &Book::viewChanged, this, [this] {
-        if (isEditing() && m_editSheet != m_book.currentSheet()) {
+        // An edit belongs to its cell: moved away from it, the edit is over.
+        const Sheet& current = sheet();
+        if (isEditing() && (m_editSheet != m_book.currentSheet() ||
+                            m_editRow != current.activeRow() || m_editCol != current.activeCol())) {
             cancelEdit();
         }
         // A selection set from outside the view restarts the anchor and the
@@ -420,10 +423,12 @@ bool SheetView::enterText(int row, int col, const QString& text)
         return false;
     }
     Sheet& s = sheet();
-    const bool formula = text.startsWith(QLatin1Char('=')) || s.formula(row, col).size() > 0;
-    if (formula && !s.options().allowDesignChanges) {
+    // Without design freedom the user fills in values: a cell the template
+    // left unlocked takes any value, even over its formula, but no formula
+    // of the user's own.
+    if (text.startsWith(QLatin1Char('=')) && !s.options().allowDesignChanges) {
         ui::DialogService::instance().message(
-            refusalTitle(), QStringLiteral("Formulas cannot be changed on this form."),
+            refusalTitle(), QStringLiteral("Formulas cannot be entered on this form."),
             ui::Buttons::Ok, ui::Icon::Exclamation, this);
         return false;
     }
@@ -528,11 +533,11 @@ bool SheetView::eventFilter(QObject* watched, QEvent* event)
         rowStep = sheet().options().enterMovesDown ? 1 : 0;
         break;
     case Qt::Key_Tab:
-        colStep = 1;
-        break;
     case Qt::Key_Backtab:
-        colStep = -1;
-        break;
+        if (commitEdit()) {
+            tabTo(key->key() == Qt::Key_Tab ? 1 : -1);
+        }
+        return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
         rowStep = key->key() == Qt::Key_Up ? -1 : 1;
@@ -615,10 +620,10 @@ void SheetView::keyPressEvent(QKeyEvent* event)
         moveActive(sheet().options().enterMovesDown ? 1 : 0, 0, false);
         return;
     case Qt::Key_Tab:
-        moveActive(0, 1, false);
+        tabTo(1);
         return;
     case Qt::Key_Backtab:
-        moveActive(0, -1, false);
+        tabTo(-1);
         return;
     case Qt::Key_F2:
         startEdit(false, false);
@@ -678,6 +683,30 @@ void SheetView::moveActive(int rowStep, int colStep, bool extend)
     // Moving towards the end of the grid makes it grow.
     if (row >= m_rows.count() - 1 || col >= m_cols.count() - 1) {
         relayout();
+    }
+}
+
+void SheetView::tabTo(int step)
+{
+    const Sheet& s = sheet();
+    if (!s.isProtected()) {
+        moveActive(0, step, false);
+        return;
+    }
+    // On a protected form Tab goes from one cell the user may fill in to the
+    // next, row by row, round to the first again.
+    const int rows = std::max(s.lastRow(), s.activeRow());
+    const int cols = std::max(s.lastCol(), s.activeCol());
+    const int cells = rows * cols;
+    const int start = (s.activeRow() - 1) * cols + (s.activeCol() - 1);
+    for (int i = 1; i < cells; ++i) {
+        const int at = ((start + step * i) % cells + cells) % cells;
+        const int row = at / cols + 1;
+        const int col = at % cols + 1;
+        if (!s.isRowHidden(row) && !s.isColHidden(col) && s.isEditable(row, col)) {
+            setActive(row, col);
+            return;
+        }
     }
 }
 

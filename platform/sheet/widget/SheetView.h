@@ -97,6 +97,7 @@ private:
     QRect shownCellRect(int row, int col) const;
 
     void moveActive(int rowStep, int colStep, bool extend);
+    void tabTo(int step);
     void selectTo(int row, int col);
     void setActive(int row, int col);
     void clearSelection();

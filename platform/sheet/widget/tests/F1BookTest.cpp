@@ -122,6 +122,32 @@ TEST_F(F1BookTest, EnterMovesDownAndFormulaEntryIsStoredAsFormula)
     EXPECT_EQ(control.activeRow(), 4);
 }
 
+TEST_F(F1BookTest, TabOnAProtectedFormGoesFromInputCellToInputCell)
+{
+    Sheet& s = sheet();
+    s.setText(4, 3, QStringLiteral("x")); // the form reaches to C4
+    unlock(2, 3);
+    unlock(4, 2);
+    s.setRowHidden(3, true);
+    unlock(3, 1); // hidden: never reached
+    s.setProtected(true);
+    control.setActiveCell(1, 1);
+    grid()->setFocus();
+
+    QTest::keyClick(grid(), Qt::Key_Tab);
+    EXPECT_EQ(control.selection(), QStringLiteral("C2"));
+    QTest::keyClicks(grid(), QStringLiteral("8"));
+    auto* editor = grid()->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    QTest::keyClick(editor, Qt::Key_Tab); // ends the entry and moves on
+    EXPECT_DOUBLE_EQ(s.number(2, 3), 8);
+    EXPECT_EQ(control.selection(), QStringLiteral("B4"));
+    QTest::keyClick(grid(), Qt::Key_Tab); // round to the first again
+    EXPECT_EQ(control.selection(), QStringLiteral("C2"));
+    QTest::keyClick(grid(), Qt::Key_Backtab);
+    EXPECT_EQ(control.selection(), QStringLiteral("B4"));
+}
+
 TEST_F(F1BookTest, EscapeLeavesTheCellAsItWas)
 {
     control.setActiveCell(1, 1);
@@ -153,14 +179,17 @@ TEST_F(F1BookTest, DeleteClearsOnlyWhenEveryCellMayChange)
     EXPECT_DOUBLE_EQ(sheet().number(2, 1), 0);
 }
 
-TEST_F(F1BookTest, FormulasStayWhenDesignChangesAreOff)
+TEST_F(F1BookTest, WithoutDesignChangesValuesGoInButFormulasDoNot)
 {
     sheet().options().allowDesignChanges = false;
     ui::ScopedDialogScript dialogs;
     dialogs->expectMessage(TextMatch(QStringLiteral("Sorry...")),
                            TextMatch::contains(QStringLiteral("Formulas")));
+    type(3, 1, QStringLiteral("=A1*3"));
+    EXPECT_TRUE(sheet().text(3, 1).isEmpty());
     type(2, 1, QStringLiteral("3"));
-    EXPECT_EQ(sheet().formula(2, 1), QStringLiteral("A1*2"));
+    EXPECT_DOUBLE_EQ(sheet().number(2, 1), 3);
+    EXPECT_TRUE(sheet().formula(2, 1).isEmpty());
 }
 
 TEST_F(F1BookTest, FillsBordersAndGridLinesArePaintedWhereTheCellLies)
