@@ -60,14 +60,13 @@ SheetView::SheetView(Book& book, QWidget* parent) : QAbstractScrollArea(parent),
     connect(&m_book, &Book::layoutChanged, this, onSheet);
     connect(&m_book, &Book::viewChanged, this, [this] {
         // An edit belongs to its cell: moved away from it, the edit is over.
-        const Sheet& current = sheet();
-        if (isEditing() && (m_editSheet != m_book.currentSheet() ||
-                            m_editRow != current.activeRow() || m_editCol != current.activeCol())) {
+        const Sheet& s = sheet();
+        if (isEditing() && (m_editSheet != m_book.currentSheet() || m_editRow != s.activeRow() ||
+                            m_editCol != s.activeCol())) {
             cancelEdit();
         }
         // A selection set from outside the view restarts the anchor and the
         // corner; the view's own settings leave them where the user put them.
-        const Sheet& s = sheet();
         const CellRange& area = s.selection().first();
         if (s.selection().size() != 1 ||
             area != spanning(m_anchorRow, m_anchorCol, m_cornerRow, m_cornerCol)) {
