@@ -167,6 +167,25 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, WorkbookImportTest,
                          ::testing::Values("form.xlsx", "form.ods"),
                          [](const auto& info) { return std::string(info.param).substr(5); });
 
+// Files of other writers: shared formulas, truth values and "1" flags.
+TEST(WorkbookImportSharedTest, SharedFormulasMoveWithTheirCells)
+{
+    Book book;
+    EXPECT_EQ(WorkbookImport::read(book, dataFile("shared.xlsx")), WorkbookImport::FileType::Xlsx);
+    book.recalc();
+    const Sheet& sheet = book.sheet(1);
+    for (int row = 1; row <= 4; ++row) {
+        EXPECT_EQ(sheet.formula(row, 2), QStringLiteral("A%1*2").arg(row));
+        EXPECT_EQ(sheet.number(row, 2), row * 20);
+    }
+    EXPECT_EQ(sheet.value(5, 1), CellValue::boolean(true));
+    EXPECT_TRUE(sheet.isRowHidden(3));
+    EXPECT_FALSE(sheet.isRowHidden(2));
+    EXPECT_TRUE(sheet.isColHidden(3));
+    EXPECT_FALSE(sheet.format(5, 2).locked);
+    EXPECT_TRUE(sheet.format(5, 1).locked);
+}
+
 TEST(WorkbookImportErrorTest, FilesThatAreNoWorkbookFailWith20012)
 {
     QTemporaryDir dir;

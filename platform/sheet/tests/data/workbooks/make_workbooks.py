@@ -24,6 +24,10 @@ What the tests rely on:
   sheet "Data": A1 42, A2 "text", A3 =ROUND(A1/8,1), A4 =Total+1
   names: Total = Form!$B$6; Area = Form!$A$1:$B$5; InsertRowBeforeNum = 5;
          Label = "hello"; StartingCell local to Data = "3,2"
+
+shared.xlsx is written directly, as other spreadsheet programs write: one
+formula shared down B1:B4 (only B1 spells it out), a truth value, hidden
+row 3 and column C marked with "1", and a locked="0" cell.
 """
 import os
 import sys
@@ -112,7 +116,24 @@ NAMES = [
 ]
 
 
+def shared_sheet():
+    rows = []
+    for r in range(1, 5):
+        formula = ('<f t="shared" ref="B1:B4" si="0">A1*2</f>' if r == 1
+                   else '<f t="shared" si="0"/>')
+        hidden = ' hidden="1"' if r == 3 else ""
+        rows.append('<row r="%d"%s>%s<c r="B%d">%s</c></row>'
+                    % (r, hidden, number("A%d" % r, str(r * 10)), r, formula))
+    rows.append('<row r="5"><c r="A5" t="b"><v>1</v></c><c r="B5" s="1"><v>7</v></c></row>')
+    return ('<cols><col min="3" max="3" width="5" hidden="1" customWidth="1"/></cols>'
+            '<sheetData>%s</sheetData>' % "".join(rows))
+
+
 def main():
+    minixlsx.write_book(
+        os.path.join(HERE, "shared.xlsx"), [("Shared", shared_sheet())],
+        minixlsx.styles([], ['<xf numFmtId="0" fontId="0" fillId="0" borderId="0"'
+                             ' applyProtection="1"><protection locked="0"/></xf>']))
     with tempfile.TemporaryDirectory() as work:
         source = os.path.join(work, "form.xlsx")
         minixlsx.write_book(source, [("Form", form_sheet()), ("Data", data_sheet())],
