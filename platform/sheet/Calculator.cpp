@@ -4,6 +4,7 @@
 #include "FormulaWriter.h"
 #include "NumberFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -116,10 +117,12 @@ void Calculator::collectStale(const FormulaNode& node, const EvalContext& contex
     }
     if (node.kind == Kind::Name) {
         const DefinedName* name = visibleName(node.text, context.sheet);
-        if (name && name->definition && context.depth < MaxNameDepth) {
+        if (name && name->definition && context.depth < MaxNameDepth && !isActive(name)) {
             EvalContext inner = context;
             ++inner.depth;
+            m_activeNames.push_back(name);
             collectStale(*name->definition, inner, out);
+            m_activeNames.pop_back();
         }
         return;
     }
@@ -201,11 +204,19 @@ Operand Calculator::evaluateName(const QString& name, const EvalContext& context
     const DefinedName* defined = visibleName(name, context.sheet);
     if (!defined || !defined->definition)
         return Operand::of(CellValue::error(CellValue::Error::Name));
-    if (context.depth >= MaxNameDepth)
+    if (context.depth >= MaxNameDepth || isActive(defined))
         return Operand::of(CellValue::error(CellValue::Error::Circular));
     EvalContext inner = context;
     ++inner.depth;
-    return evaluate(*defined->definition, inner);
+    m_activeNames.push_back(defined);
+    Operand result = evaluate(*defined->definition, inner);
+    m_activeNames.pop_back();
+    return result;
+}
+
+bool Calculator::isActive(const DefinedName* name) const
+{
+    return std::find(m_activeNames.begin(), m_activeNames.end(), name) != m_activeNames.end();
 }
 
 Operand Calculator::evaluate(const FormulaNode& node, const EvalContext& context)

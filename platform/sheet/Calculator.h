@@ -85,9 +85,13 @@ private:
     Operand evaluateName(const QString& name, const EvalContext& context);
     CellValue evaluateBinary(const FormulaNode& node, const EvalContext& context);
     const DefinedName* visibleName(const QString& name, int sheet) const;
+    bool isActive(const DefinedName* name) const;
     bool isCurrent(const Cell& cell) const { return cell.m_generation == m_book.m_generation; }
 
     Book& m_book;
+    // Names whose definitions are being walked: meeting one again is a
+    // circular definition, answered at once instead of unfolding it.
+    std::vector<const DefinedName*> m_activeNames;
 };
 
 } // namespace wexo::sheet

@@ -67,3 +67,16 @@ TEST(Recalculation, FormulasReadOtherSheetsAndNames)
     book.sheet(2).setNumber(1, 2, 4);
     EXPECT_EQ(book.sheet(2).number(1, 1), 50);
 }
+
+TEST(Recalculation, SelfReferringNamesAreCircularNotEndless)
+{
+    Book book;
+    book.defineName("Twice", "Twice+Twice");
+    book.defineName("Ping", "Pong*2");
+    book.defineName("Pong", "Ping+Sheet1!A1");
+    EXPECT_EQ(book.evaluate("Twice").errorValue(), CellValue::Error::Circular);
+    EXPECT_TRUE(book.evaluate("Ping").isError());
+    book.current().setFormula(2, 2, "Ping", false);
+    book.recalc();
+    EXPECT_EQ(book.current().shownText(2, 2), QStringLiteral("#CIRC!"));
+}
