@@ -15,6 +15,7 @@
 #include <QTextStream>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -80,7 +81,8 @@ QString countRows(const std::shared_ptr<wexo::db::Connection>& connection)
     return count.Value(0).toString();
 }
 
-double insertThroughRecordset(const QString& path, qint64 rows, double& sendSeconds)
+double insertThroughRecordset(const QString& path, const std::vector<QStringList>& rows,
+                              double& sendSeconds)
 {
     auto connection = createDatabase(path);
     QElapsedTimer timer;
@@ -94,8 +96,7 @@ double insertThroughRecordset(const QString& path, qint64 rows, double& sendSeco
     QStringList names;
     for (const char* column : Columns)
         names.append(QString::fromLatin1(column));
-    for (qint64 i = 0; i < rows; ++i) {
-        const QStringList row = ledgerRow(i);
+    for (const QStringList& row : rows) {
         batch.AddNew();
         for (int c = 0; c < ColumnCount; ++c)
             batch.SetValue(names[c], row[c]);
@@ -108,7 +109,7 @@ double insertThroughRecordset(const QString& path, qint64 rows, double& sendSeco
         fail(QStringLiteral("commit"), *connection);
     sendSeconds = send.nsecsElapsed() / 1e9;
     const double seconds = timer.nsecsElapsed() / 1e9;
-    if (countRows(connection) != QString::number(rows))
+    if (countRows(connection) != QString::number(rows.size()))
         fail(QStringLiteral("row count after the batch"), *connection);
     return seconds;
 }
@@ -133,7 +134,7 @@ double importWithShell(const QString& path, const QString& csv, qint64 rows)
     return seconds;
 }
 
-void writeCsv(const QString& path, qint64 rows)
+void writeCsv(const QString& path, const std::vector<QStringList>& rows)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -141,8 +142,8 @@ void writeCsv(const QString& path, qint64 rows)
         std::exit(1);
     }
     QTextStream out(&file);
-    for (qint64 i = 0; i < rows; ++i)
-        out << ledgerRow(i).join(u',') << '\n';
+    for (const QStringList& row : rows)
+        out << row.join(u',') << '\n';
 }
 
 } // namespace
@@ -155,13 +156,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_recordset_insert [rows]\n");
         return 2;
     }
+    // Both loads get the rows ready-made: the recordset as texts, the shell
+    // as a CSV file.
+    std::vector<QStringList> ledger;
+    ledger.reserve(size_t(rows));
+    for (qint64 i = 0; i < rows; ++i)
+        ledger.push_back(ledgerRow(i));
     QTemporaryDir scratch;
     const QString csv = scratch.filePath(QStringLiteral("rows.csv"));
-    writeCsv(csv, rows);
+    writeCsv(csv, ledger);
 
     double sendSeconds = 0;
     const double recordset = insertThroughRecordset(
-        scratch.filePath(QStringLiteral("recordset.sqlite")), rows, sendSeconds);
+        scratch.filePath(QStringLiteral("recordset.sqlite")), ledger, sendSeconds);
     const double shell =
         importWithShell(scratch.filePath(QStringLiteral("import.sqlite")), csv, rows);
     std::printf("rows                               %lld\n", static_cast<long long>(rows));

@@ -4,6 +4,7 @@
 #include "OdbcDataSources.h"
 #include "RuntimeError.h"
 #include "SqlScanner.h"
+#include "SqlText.h"
 #include "SqliteFunctions.h"
 
 #include <QDir>
@@ -333,7 +334,7 @@ std::optional<int> Connection::Execute(const QString& sql, const QVariantList& p
         ran = query.exec(AdaptSql(sql));
     } else if (query.prepare(AdaptSql(sql))) {
         for (const QVariant& value : params)
-            query.addBindValue(value);
+            query.addBindValue(BindableValue(value));
         ran = query.exec();
     }
     if (!ran) {

@@ -5,6 +5,8 @@
 #include "DriverErrors.h"
 #include "RuntimeError.h"
 #include "SelectStatement.h"
+#include "SqlText.h"
+#include "WriteStatement.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -16,6 +18,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 namespace wexo::db {
@@ -78,10 +81,15 @@ struct Shape
     bool operator==(const Shape&) const = default;
 };
 
-size_t qHash(const Shape& shape, size_t seed = 0)
+struct ShapeHash
 {
-    return qHashMulti(seed, int(shape.kind), shape.fields, shape.nulls);
-}
+    size_t operator()(const Shape& shape) const
+    {
+        return qHashMulti(0, int(shape.kind), shape.fields, shape.nulls);
+    }
+};
+
+using Statements = std::unordered_map<Shape, std::unique_ptr<WriteStatement>, ShapeHash>;
 
 // The positions of the bits set in a mask, lowest first.
 template <typename Visit> void forEachBit(quint64 mask, Visit visit)
@@ -94,14 +102,6 @@ template <typename Visit> void forEachBit(quint64 mask, Visit visit)
 [[noreturn]] void throwError(int number, const char* description)
 {
     throw RuntimeError(number, QString::fromLatin1(description), QStringLiteral("Recordset"));
-}
-
-// A null that every driver can bind (ODBC needs a type).
-QVariant bindable(const QVariant& value)
-{
-    if (value.isNull())
-        return QVariant(QMetaType::fromType<QString>());
-    return value;
 }
 
 // PostgreSQL decimals arrive as text with all their scale digits ("12.3400");
@@ -226,13 +226,18 @@ struct Recordset::Impl
         return field(fieldByName.value(NameKey{name}, -1));
     }
 
+    bool fail(const DbError& error)
+    {
+        connection->SetErrors({error});
+        return false;
+    }
+
     bool fail(const QSqlError& error)
     {
         const QString source = connection->engine() == Connection::Engine::SQLite
                                    ? QStringLiteral("SQLite")
                                    : QStringLiteral("ODBC");
-        connection->SetErrors({DriverErrors::fromSqlError(error, source)});
-        return false;
+        return fail(DriverErrors::fromSqlError(error, source));
     }
 
     bool failNotLocated()
@@ -251,7 +256,7 @@ struct Recordset::Impl
         if (!query.prepare(sql))
             return false;
         for (const QVariant& value : params)
-            query.addBindValue(bindable(value));
+            query.addBindValue(BindableValue(value));
         return query.exec();
     }
 
@@ -379,37 +384,34 @@ struct Recordset::Impl
     }
 
     // Sends one row; statements are prepared once per shape and reused.
-    bool send(Write kind, Row& row, QHash<Shape, QSqlQuery>& statements, QVariant& newRowId)
+    bool send(Write kind, Row& row, Statements& statements, QVariant& newRowId)
     {
         const Shape shape{kind, kind == Write::Delete ? 0 : row.changed & writableFields,
                           kind == Write::Insert ? 0 : nullIdentity(row)};
         if (kind == Write::Update && shape.fields == 0)
             return true;
-        auto found = statements.find(shape);
-        if (found == statements.end()) {
-            QSqlQuery query(connection->database());
-            if (!query.prepare(statementText(shape)))
-                return fail(query.lastError());
-            found = statements.insert(shape, query);
+        std::unique_ptr<WriteStatement>& statement = statements[shape];
+        if (!statement) {
+            statement = std::make_unique<WriteStatement>(*connection);
+            if (!statement->prepare(statementText(shape)))
+                return fail(statement->error());
         }
-        QSqlQuery& query = found.value();
         int index = 0;
-        forEachBit(shape.fields, [&](int field) {
-            query.bindValue(index++, bindable(row.values[size_t(field)]));
-        });
+        forEachBit(shape.fields,
+                   [&](int field) { statement->bind(index++, row.values[size_t(field)]); });
         if (kind != Write::Insert) {
             if (identity == Identity::RowId)
-                query.bindValue(index++, row.rowId);
+                statement->bind(index++, row.rowId);
             for (size_t i = 0; i < identifying.size(); ++i)
                 if (!((shape.nulls >> i) & 1U))
-                    query.bindValue(index++, bindable(row.storedValues()[size_t(identifying[i])]));
+                    statement->bind(index++, row.storedValues()[size_t(identifying[i])]);
         }
-        if (!query.exec())
-            return fail(query.lastError());
-        if (kind != Write::Insert && query.numRowsAffected() != 1)
+        if (!statement->exec())
+            return fail(statement->error());
+        if (kind != Write::Insert && statement->rowsAffected() != 1)
             return failNotLocated();
         if (kind == Write::Insert && identity == Identity::RowId)
-            newRowId = query.lastInsertId();
+            newRowId = statement->lastInsertId();
         return true;
     }
 
@@ -444,7 +446,7 @@ struct Recordset::Impl
         const auto kind = pendingWrite(row);
         if (!kind)
             return true;
-        QHash<Shape, QSqlQuery> statements;
+        Statements statements;
         QVariant newRowId;
         if (!send(*kind, row, statements, newRowId))
             return false;
@@ -456,7 +458,7 @@ struct Recordset::Impl
     // key), then updates, then inserts.
     bool writeAll()
     {
-        QHash<Shape, QSqlQuery> statements;
+        Statements statements;
         std::vector<std::pair<size_t, QVariant>> written;
         written.reserve(rows.size());
         for (Write kind : {Write::Delete, Write::Update, Write::Insert}) {

@@ -29,4 +29,9 @@ QString ValueText(const QVariant& value)
     return value.toString();
 }
 
+QVariant BindableValue(const QVariant& value)
+{
+    return value.isNull() ? QVariant(QMetaType::fromType<QString>()) : value;
+}
+
 } // namespace wexo::db

@@ -14,4 +14,7 @@ QString QuoteLiteral(const QString& value);
 // no exponent, so an exact sum of 12.34 reads "12.34"), texts unchanged.
 QString ValueText(const QVariant& value);
 
+// The value as a driver can bind it: a null gets a type, which ODBC needs.
+QVariant BindableValue(const QVariant& value);
+
 } // namespace wexo::db

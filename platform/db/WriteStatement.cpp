@@ -1,0 +1,132 @@
+#include "WriteStatement.h"
+
+#include "Connection.h"
+#include "DriverErrors.h"
+#include "SqlText.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <sqlite3.h>
+
+namespace wexo::db {
+
+namespace {
+
+sqlite3* sqliteHandle(Connection& connection)
+{
+    if (connection.engine() != Connection::Engine::SQLite)
+        return nullptr;
+    const QVariant handle = connection.database().driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.data());
+}
+
+} // namespace
+
+WriteStatement::WriteStatement(Connection& connection)
+    : m_connection(connection), m_query(connection.database())
+{}
+
+WriteStatement::~WriteStatement()
+{
+    sqlite3_finalize(m_statement);
+}
+
+bool WriteStatement::prepare(const QString& sql)
+{
+    if (sqlite3* handle = sqliteHandle(m_connection)) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &m_statement, nullptr) ==
+            SQLITE_OK)
+            return true;
+        m_error = {sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)),
+                   QStringLiteral("SQLite")};
+        return false;
+    }
+    if (m_query.prepare(sql))
+        return true;
+    m_error = DriverErrors::fromSqlError(m_query.lastError(), QStringLiteral("ODBC"));
+    return false;
+}
+
+void WriteStatement::bind(int position, const QVariant& value)
+{
+    if (!m_statement) {
+        m_query.bindValue(position, BindableValue(value));
+        return;
+    }
+    const int index = position + 1;
+    switch (value.isNull() ? QMetaType::UnknownType : value.typeId()) {
+    case QMetaType::UnknownType:
+        sqlite3_bind_null(m_statement, index);
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+        sqlite3_bind_int64(m_statement, index, value.toLongLong());
+        break;
+    case QMetaType::Double:
+        sqlite3_bind_double(m_statement, index, value.toDouble());
+        break;
+    case QMetaType::QString: {
+        // The row holds the text until the statement ran: no copy.
+        const auto* text = static_cast<const QString*>(value.constData());
+        sqlite3_bind_text16(m_statement, index, text->constData(),
+                            int(text->size() * sizeof(QChar)), SQLITE_STATIC);
+        break;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        sqlite3_bind_blob(m_statement, index, bytes.constData(), int(bytes.size()),
+                          SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QString text = value.toString();
+        sqlite3_bind_text16(m_statement, index, text.utf16(), int(text.size() * sizeof(QChar)),
+                            SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+bool WriteStatement::exec()
+{
+    if (!m_statement) {
+        if (m_query.exec())
+            return true;
+        m_error = DriverErrors::fromSqlError(m_query.lastError(), QStringLiteral("ODBC"));
+        return false;
+    }
+    const int result = sqlite3_step(m_statement);
+    if (result != SQLITE_DONE && result != SQLITE_ROW) {
+        sqlite3* handle = sqlite3_db_handle(m_statement);
+        m_error = {sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)),
+                   QStringLiteral("SQLite")};
+    }
+    sqlite3_reset(m_statement);
+    return result == SQLITE_DONE || result == SQLITE_ROW;
+}
+
+qint64 WriteStatement::rowsAffected() const
+{
+    if (!m_statement)
+        return m_query.numRowsAffected();
+    return sqlite3_changes64(sqlite3_db_handle(m_statement));
+}
+
+QVariant WriteStatement::lastInsertId() const
+{
+    if (!m_statement)
+        return m_query.lastInsertId();
+    return QVariant(qlonglong(sqlite3_last_insert_rowid(sqlite3_db_handle(m_statement))));
+}
+
+DbError WriteStatement::error() const
+{
+    return m_error;
+}
+
+} // namespace wexo::db
