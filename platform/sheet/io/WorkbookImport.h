@@ -14,8 +14,9 @@ public:
     enum class FileType { Xlsx, Ods };
 
     // Replaces the book's sheets and names with the file's. Throws
-    // SheetError FileNotOpened (20012) when the file cannot be read or is no
-    // workbook; the book is then left empty.
+    // SheetError FileNotOpened (20012) when the file cannot be opened (the
+    // book is unchanged) or its content is no workbook that can be read (the
+    // book is left with one empty sheet).
     static FileType read(Book& book, const QString& path);
 };
 
