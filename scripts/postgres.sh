@@ -65,12 +65,17 @@ wexo_pg_start() {
   fi
 
   rm -rf "$scratch"
-  mkdir -p "$scratch/odbc" "$scratch/socket"
+  if ! mkdir -p "$scratch/odbc" "$scratch/socket"; then
+    echo "postgres.sh: cannot make $scratch; database tests run on SQLite only"
+    return 1
+  fi
   wexo_pg_data=$scratch/data
   # Only the initial superuser's password goes through a file; it is needed
   # by nobody after initdb (local socket logins are trusted).
   printf '%s\n' "$(head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n')" >"$scratch/admin.pw"
-  [ "$(id -u)" = 0 ] && chown -R postgres "$scratch"
+  if [ "$(id -u)" = 0 ]; then
+    chown -R postgres "$scratch"
+  fi
   chmod 700 "$scratch"
 
   if ! wexo_pg_as_owner "$wexo_pg_bin/initdb" -D "$wexo_pg_data" --username="$admin" \
