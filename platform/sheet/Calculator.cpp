@@ -15,6 +15,10 @@ namespace {
 // Names that refer to names stop here rather than loop.
 constexpr int MaxNameDepth = 64;
 
+// Cells evaluated out of dependency order, one inside the other, before a
+// long cycle is called a cycle rather than followed down the stack.
+constexpr int MaxDirectDepth = 256;
+
 // Relative tolerance of equality, as spreadsheets use it: 2^-48.
 constexpr double Epsilon = 3.552713678800501e-15;
 
@@ -47,11 +51,31 @@ CellValue Calculator::cellValue(int sheet, int row, int col)
     if (!cell)
         return CellValue();
     if (cell->m_formula && !isCurrent(*cell)) {
-        if (cell->m_visiting)
+        if (cell->m_evaluating)
             return CellValue::error(CellValue::Error::Circular);
-        bringUpToDate(sheet, row, col, *cell);
+        // A cell met while its precedents are still being gathered: the
+        // precedents it needs on the branch taken may well be ready, since a
+        // reference on a branch not taken makes no cycle.
+        if (cell->m_visiting) {
+            if (m_directDepth >= MaxDirectDepth)
+                return CellValue::error(CellValue::Error::Circular);
+            ++m_directDepth;
+            evaluateCell(sheet, row, col, *cell);
+            --m_directDepth;
+        } else
+            bringUpToDate(sheet, row, col, *cell);
     }
     return cell->m_value;
+}
+
+void Calculator::evaluateCell(int sheet, int row, int col, Cell& cell)
+{
+    const FormulaNodePtr formula = cell.m_formula;
+    cell.m_evaluating = true;
+    CellValue value = evaluateFormula(*formula, EvalContext{sheet, row, col, 0});
+    cell.m_evaluating = false;
+    cell.m_value = value;
+    cell.m_generation = m_book.m_generation;
 }
 
 void Calculator::recalcAll()
@@ -79,23 +103,22 @@ void Calculator::bringUpToDate(int sheet, int row, int col, Cell& start)
     while (!stack.empty()) {
         Item item = stack.back();
         if (isCurrent(*item.cell) || (!item.expanded && item.cell->m_visiting)) {
+            if (item.expanded)
+                item.cell->m_visiting = false;
             stack.pop_back();
             continue;
         }
-        const EvalContext context{item.sheet, item.row, item.col, 0};
         if (!item.expanded) {
             stack.back().expanded = true;
             item.cell->m_visiting = true;
             stale.clear();
-            collectStale(*item.cell->m_formula, context, stale);
+            collectStale(*item.cell->m_formula, EvalContext{item.sheet, item.row, item.col, 0},
+                         stale);
             for (const auto& [s, r, c, cell] : stale)
                 stack.push_back({s, r, c, cell, false});
             continue;
         }
-        const FormulaNodePtr formula = item.cell->m_formula;
-        CellValue value = evaluateFormula(*formula, context);
-        item.cell->m_value = value;
-        item.cell->m_generation = m_book.m_generation;
+        evaluateCell(item.sheet, item.row, item.col, *item.cell);
         item.cell->m_visiting = false;
         stack.pop_back();
     }

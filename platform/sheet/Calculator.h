@@ -77,6 +77,7 @@ public:
 private:
     Cell* findCell(int sheet, int row, int col) const;
     void bringUpToDate(int sheet, int row, int col, Cell& cell);
+    void evaluateCell(int sheet, int row, int col, Cell& cell);
     void collectStale(const FormulaNode& node, const EvalContext& context,
                       std::vector<std::tuple<int, int, int, Cell*>>& out);
     void forEachStoredCell(int sheet, const CellRange& range,
@@ -92,6 +93,7 @@ private:
     // Names whose definitions are being walked: meeting one again is a
     // circular definition, answered at once instead of unfolding it.
     std::vector<const DefinedName*> m_activeNames;
+    int m_directDepth = 0;
 };
 
 } // namespace wexo::sheet

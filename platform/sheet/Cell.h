@@ -34,7 +34,8 @@ private:
     // Recalculation bookkeeping: the book generation the value belongs to,
     // and whether the cell is on the evaluation path right now.
     std::uint64_t m_generation = 0;
-    bool m_visiting = false;
+    bool m_visiting = false;   // its precedents are being brought up to date
+    bool m_evaluating = false; // its formula is being evaluated
 };
 
 } // namespace wexo::sheet

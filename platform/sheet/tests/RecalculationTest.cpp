@@ -43,12 +43,16 @@ TEST(Recalculation, CyclesBecomeErrorsAndRecover)
     sheet.setFormula(1, 1, "B1+1");
     sheet.setFormula(1, 2, "SUM(A1:A3)");
     sheet.setFormula(5, 5, "E5");
+    const int ring = 20000;
+    for (int r = 1; r <= ring; ++r)
+        sheet.setFormula(r, 7, QStringLiteral("G%1+1").arg(r == 1 ? ring : r - 1));
     sheet.setFormula(2, 3, "IF(FALSE,C2,7)");
     sheet.setFormula(1, 4, "IFERROR(A1,0)");
     book.recalc();
     EXPECT_EQ(sheet.shownText(1, 1), QStringLiteral("#CIRC!"));
     EXPECT_EQ(sheet.shownText(1, 2), QStringLiteral("#CIRC!"));
     EXPECT_EQ(sheet.shownText(5, 5), QStringLiteral("#CIRC!"));
+    EXPECT_EQ(sheet.shownText(ring / 2, 7), QStringLiteral("#CIRC!"));
     EXPECT_EQ(sheet.number(2, 3), 7);
     EXPECT_EQ(sheet.number(1, 4), 0);
 
@@ -79,4 +83,22 @@ TEST(Recalculation, SelfReferringNamesAreCircularNotEndless)
     book.current().setFormula(2, 2, "Ping", false);
     book.recalc();
     EXPECT_EQ(book.current().shownText(2, 2), QStringLiteral("#CIRC!"));
+}
+
+TEST(Recalculation, ReferencesOnBranchesNotTakenMakeNoCycle)
+{
+    for (const bool fromFirst : {true, false}) {
+        Book book;
+        Sheet& sheet = book.current();
+        sheet.setConstant(1, 3, CellValue::boolean(false));
+        sheet.setFormula(1, 1, "IF(C1,B1,1)");
+        sheet.setFormula(1, 2, "IF(C1,2,A1)");
+        if (fromFirst) {
+            EXPECT_EQ(sheet.number(1, 1), 1);
+        }
+        EXPECT_EQ(sheet.number(1, 2), 1);
+        EXPECT_EQ(sheet.number(1, 1), 1);
+        sheet.setConstant(1, 3, CellValue::boolean(true));
+        EXPECT_EQ(sheet.number(1, 1), 2);
+    }
 }
