@@ -262,14 +262,18 @@ void Connection::requireClosed() const
                            QStringLiteral("Connection"));
 }
 
+RuntimeError Connection::ClosedError(const QString& source)
+{
+    return RuntimeError(ErrorConnectionClosed,
+                        QStringLiteral("The connection cannot be used to perform this operation. "
+                                       "It is either closed or invalid in this context."),
+                        source);
+}
+
 void Connection::requireOpen() const
 {
     if (!IsOpen())
-        throw RuntimeError(ErrorConnectionClosed,
-                           QStringLiteral("The connection cannot be used to perform this "
-                                          "operation. It is either closed or invalid in this "
-                                          "context."),
-                           QStringLiteral("Connection"));
+        throw ClosedError(QStringLiteral("Connection"));
 }
 
 void Connection::Close()

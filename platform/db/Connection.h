@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbError.h"
+#include "RuntimeError.h"
 
 #include <QList>
 #include <QString>
@@ -58,6 +59,9 @@ public:
     static constexpr int DefaultCommandTimeout = 900;  // seconds
 
     static std::shared_ptr<Connection> Create();
+
+    // The run-time error of a call made on a closed connection.
+    static RuntimeError ClosedError(const QString& source);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

@@ -441,11 +441,19 @@ struct Recordset::Impl
         row.changed = 0;
     }
 
+    // Writing needs the connection the rows came from, still open.
+    void requireConnection() const
+    {
+        if (!connection->IsOpen())
+            throw Connection::ClosedError(QStringLiteral("Recordset"));
+    }
+
     bool writeRow(Row& row)
     {
         const auto kind = pendingWrite(row);
         if (!kind)
             return true;
+        requireConnection();
         Statements statements;
         QVariant newRowId;
         if (!send(*kind, row, statements, newRowId))
@@ -481,6 +489,7 @@ struct Recordset::Impl
     // else in a transaction of its own.
     bool writeAllAtomically()
     {
+        requireConnection();
         if (!connection->InTransaction()) {
             if (!connection->BeginTrans())
                 return false;
@@ -514,11 +523,7 @@ bool Recordset::Open(const QString& sql, const std::shared_ptr<Connection>& conn
     d->clear();
     d->connection = connection;
     if (!connection || !connection->IsOpen())
-        throw RuntimeError(Connection::ErrorConnectionClosed,
-                           QStringLiteral("The connection cannot be used to perform this "
-                                          "operation. It is either closed or invalid in this "
-                                          "context."),
-                           QStringLiteral("Recordset"));
+        throw Connection::ClosedError(QStringLiteral("Recordset"));
     d->cursorType = cursorType;
     d->lockType = lockType;
     const QString text = connection->AdaptSql(sql);

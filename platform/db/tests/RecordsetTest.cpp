@@ -113,6 +113,17 @@ TEST_P(RecordsetTest, MisuseFailsTheCall)
     EXPECT_EQ(errorNumber([&] { set->Close(); }), Connection::ErrorObjectClosed);
 }
 
+TEST_P(RecordsetTest, RowsOutliveTheirConnectionButWritesNeedIt)
+{
+    auto set = openSet("select leaid, name from {P}LEA order by leaid", LockType::BatchOptimistic,
+                       CursorType::Keyset);
+    connection->Close();
+    EXPECT_EQ(set->Value(0).toString(), QStringLiteral("01234"));
+    set->SetValue(1, QStringLiteral("Renamed")); // kept in the recordset
+    EXPECT_EQ(errorNumber([&] { set->UpdateBatch(); }), Connection::ErrorConnectionClosed);
+    EXPECT_EQ(set->PendingCount(), 1);
+}
+
 TEST_P(RecordsetTest, QueriesOverSeveralTablesCannotBeWritten)
 {
     for (const char* sql :
