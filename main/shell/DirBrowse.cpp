@@ -1,0 +1,120 @@
+#include "DirBrowse.h"
+
+#include "StoredPath.h"
+#include "ui_DirBrowse.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QStorageInfo>
+
+namespace wexo::shell {
+
+DirBrowse::DirBrowse(QWidget* parent)
+    : QDialog(parent), ui(new Ui::DirBrowse), m_model(new QFileSystemModel(this))
+{
+    ui->setupUi(this);
+    m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    m_model->setReadOnly(true);
+    ui->Dir1->setModel(m_model);
+    for (int column = 1; column < m_model->columnCount(); ++column)
+        ui->Dir1->hideColumn(column);
+    fillDrives();
+
+    connect(ui->Dir1, &QTreeView::activated, this, &DirBrowse::folderOpened);
+    connect(ui->Drive1, &QComboBox::activated, this, &DirBrowse::driveChosen);
+    connect(ui->cmdOK, &QPushButton::clicked, this, [this] {
+        m_cancelled = false;
+        done(Accepted);
+    });
+    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] {
+        m_cancelled = true;
+        done(Rejected);
+    });
+}
+
+DirBrowse::~DirBrowse() = default;
+
+QString DirBrowse::GetPath(const QString& PathIn)
+{
+    m_cancelled = false;
+    if (!setFolder(PathIn))
+        ResetToCurrentFolder();
+    exec();
+    return m_cancelled ? PathIn : m_currentPath;
+}
+
+void DirBrowse::keyPressEvent(QKeyEvent* event)
+{
+    // Esc is the Cancel button, so that it sets Cancelled like a click.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        ui->cmdCancel->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void DirBrowse::closeEvent(QCloseEvent* event)
+{
+    // Closing the window is no Cancel: the current folder is answered.
+    event->accept();
+    done(Rejected);
+}
+
+void DirBrowse::fillDrives()
+{
+    QStringList roots{QDir::rootPath()};
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (volume.isValid() && !roots.contains(volume.rootPath()))
+            roots << volume.rootPath();
+    }
+    roots.sort();
+    for (const QString& root : roots)
+        ui->Drive1->addItem(root, root);
+}
+
+bool DirBrowse::setFolder(const QString& path)
+{
+    const QString local = StoredPath::LocalPath(path);
+    const QStorageInfo volume(local);
+    if (local.isEmpty() || !QFileInfo(local).isDir() || !volume.isValid() || !volume.isReady())
+        return false;
+
+    m_currentPath = local;
+    const QString root = volume.rootPath();
+    int drive = ui->Drive1->findData(root);
+    if (drive < 0) {
+        ui->Drive1->addItem(root, root);
+        drive = ui->Drive1->count() - 1;
+    }
+    ui->Drive1->setCurrentIndex(drive);
+
+    m_model->setRootPath(root);
+    ui->Dir1->setRootIndex(m_model->index(root));
+    const QModelIndex folder = m_model->index(local);
+    ui->Dir1->setCurrentIndex(folder);
+    ui->Dir1->expand(folder);
+    ui->Dir1->scrollTo(folder);
+    return true;
+}
+
+void DirBrowse::ResetToCurrentFolder()
+{
+    setFolder(QDir::currentPath());
+}
+
+void DirBrowse::driveChosen(int index)
+{
+    if (!setFolder(ui->Drive1->itemData(index).toString()))
+        ResetToCurrentFolder();
+}
+
+void DirBrowse::folderOpened(const QModelIndex& index)
+{
+    if (!setFolder(m_model->filePath(index)))
+        ResetToCurrentFolder();
+}
+
+} // namespace wexo::shell
