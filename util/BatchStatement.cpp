@@ -1,5 +1,6 @@
 #include "BatchStatement.h"
 
+#include "WriteValue.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DriverErrors.h"
 
@@ -69,33 +70,14 @@ void BatchStatement::bindNull(int position)
         m_query->bindValue(position, QVariant());
 }
 
-void BatchStatement::bindText(int position, const QString& value)
+void BatchStatement::bindUtf8(int position, const char* text, qsizetype size)
 {
-    if (!m_statement) {
-        // An empty QString is null to Qt; bind empty text, not NULL.
-        m_query->bindValue(position, value.isNull() ? QStringLiteral("") : value);
-        return;
-    }
-    // Most values are short ASCII codes: copy them straight into the engine
-    // rather than through an intermediate UTF-8 array.
-    const qsizetype size = value.size();
-    const QChar* utf16 = value.constData();
-    bool ascii = size <= 64;
-    char buffer[64];
-    for (qsizetype i = 0; ascii && i < size; ++i) {
-        if (utf16[i].unicode() >= 0x80)
-            ascii = false;
-        else
-            buffer[i] = static_cast<char>(utf16[i].unicode());
-    }
-    if (ascii) {
-        sqlite3_bind_text(m_statement, position + 1, buffer, static_cast<int>(size),
-                          SQLITE_TRANSIENT);
-        return;
-    }
-    const QByteArray utf8 = value.toUtf8();
-    sqlite3_bind_text(m_statement, position + 1, utf8.constData(), static_cast<int>(utf8.size()),
-                      SQLITE_TRANSIENT);
+    if (m_statement)
+        sqlite3_bind_text(m_statement, position + 1, text, int(size), SQLITE_STATIC);
+    else
+        // An empty QString would bind as NULL.
+        m_query->bindValue(position,
+                           size == 0 ? QStringLiteral("") : QString::fromUtf8(text, size));
 }
 
 void BatchStatement::bindInteger(int position, qint64 value)
@@ -106,12 +88,14 @@ void BatchStatement::bindInteger(int position, qint64 value)
         m_query->bindValue(position, value);
 }
 
-void BatchStatement::bindDouble(int position, double value)
+void BatchStatement::bindDecimal(int position, qint64 tenThousandths)
 {
+    // Both operands are exact, so the quotient is the double nearest to the
+    // amount, as SQLite would read it from its text.
     if (m_statement)
-        sqlite3_bind_double(m_statement, position + 1, value);
+        sqlite3_bind_double(m_statement, position + 1, double(tenThousandths) / 10000.0);
     else
-        m_query->bindValue(position, value);
+        m_query->bindValue(position, WriteValue::decimalText(tenThousandths));
 }
 
 bool BatchStatement::exec()

@@ -32,14 +32,15 @@ public:
     bool prepare(const QString& sql);
 
     void bindNull(int position);
-    void bindText(int position, const QString& value);
     void bindInteger(int position, qint64 value);
-    void bindDouble(int position, double value);
+    // An amount in ten-thousandths: SQLite keeps it as a number, other
+    // engines read its exact decimal text into their numeric column.
+    void bindDecimal(int position, qint64 tenThousandths);
+    // UTF-8 text that stays valid until exec() has run.
+    void bindUtf8(int position, const char* text, qsizetype size);
 
     // Runs the statement with the values bound now.
     bool exec();
-
-    bool onSqlite() const { return m_sqlite != nullptr; }
 
 private:
     bool failSqlite();

@@ -84,9 +84,14 @@ WriteLayout importLogLayout()
     return {QStringLiteral("ImportLog"), dataSetKey(), {}, {}};
 }
 
+QStringView trimmed(const QString& text)
+{
+    return QStringView(text).trimmed();
+}
+
 // The six segment columns of a ledger row by character position; a shorter
 // account gives fewer characters or empty text.
-std::array<QString, 6> accountSegments(const QString& account)
+std::array<QStringView, 6> accountSegments(QStringView account)
 {
     return {account.mid(0, 2), account.mid(2, 4),  account.mid(6, 1),
             account.mid(7, 4), account.mid(11, 4), account.mid(15, 4)};
@@ -111,9 +116,12 @@ struct WexodBU::Writers
 
     static int init(WexodBU& self, WriteBatch& batch, const QString& LEA, const QString& Period,
                     const QString& procedure);
-    static int put(WexodBU& self, WriteBatch& batch, std::span<QString> cells, const QString& LEA,
-                   const QString& Period, const QString& procedure);
-    static int putAtOnce(WexodBU& self, const WriteLayout& layout, std::span<const QString> cells);
+    // Writes the row whose cells are given in layout order, the LEA and
+    // period cells left to be filled here.
+    static int put(WexodBU& self, WriteBatch& batch, std::span<QStringView> cells,
+                   const QString& LEA, const QString& Period, const QString& procedure);
+    static int putAtOnce(WexodBU& self, const WriteLayout& layout,
+                         std::span<const QStringView> cells);
     static int terminate(WexodBU& self, WriteBatch& batch, const QString& procedure);
 
     // A failure the database reported, shown under the operation's name.
@@ -151,11 +159,14 @@ int WexodBU::Writers::init(WexodBU& self, WriteBatch& batch, const QString& LEA,
         QList<int> positions;
         for (const WriteColumn& c : layout.keyColumns)
             positions.append(rows->FieldIndex(c.name));
-        QList<QString> cells(positions.size());
+        std::vector<QString> cells(positions.size());
+        std::vector<QStringView> views(positions.size());
         for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext()) {
-            for (qsizetype i = 0; i < positions.size(); ++i)
-                cells[i] = db::ValueText(rows->Value(positions[i]));
-            batch.addStored(cells);
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                cells[i] = db::ValueText(rows->Value(positions[qsizetype(i)]));
+                views[i] = cells[i];
+            }
+            batch.addStored(views);
         }
         return 0;
     } catch (const RuntimeError& error) {
@@ -164,12 +175,14 @@ int WexodBU::Writers::init(WexodBU& self, WriteBatch& batch, const QString& LEA,
     }
 }
 
-int WexodBU::Writers::put(WexodBU& self, WriteBatch& batch, std::span<QString> cells,
+int WexodBU::Writers::put(WexodBU& self, WriteBatch& batch, std::span<QStringView> cells,
                           const QString& LEA, const QString& Period, const QString& procedure)
 {
     // The row's data set: the current LEA and period stand in for empty ones.
-    cells[0] = LEA.isEmpty() ? self.ContextLEA() : LEA;
-    cells[2] = Period.isEmpty() ? self.ContextPeriod() : Period;
+    const QString lea = LEA.isEmpty() ? self.ContextLEA() : LEA;
+    const QString period = Period.isEmpty() ? self.ContextPeriod() : Period;
+    cells[0] = lea;
+    cells[2] = period;
     if (batch.isFor(LEA, Period)) {
         // A batch that failed to load was reported when it was opened.
         if (batch.isBroken())
@@ -185,10 +198,13 @@ int WexodBU::Writers::put(WexodBU& self, WriteBatch& batch, std::span<QString> c
 }
 
 int WexodBU::Writers::putAtOnce(WexodBU& self, const WriteLayout& layout,
-                                std::span<const QString> cells)
+                                std::span<const QStringView> cells)
 {
-    const auto literal = [](const WriteColumn& column, const QString& value) {
-        return WriteValue::literal(column.kind, column.escaped ? QuoteEscape(value) : value);
+    const auto literal = [](const WriteColumn& column, QStringView value) {
+        if (!column.escaped)
+            return WriteValue::of(column.kind, value).literal();
+        const QString escaped = QuoteEscape(value.toString());
+        return WriteValue::of(column.kind, escaped).literal();
     };
     const qsizetype keys = layout.keyColumns.size();
     QStringList columns;
@@ -198,7 +214,7 @@ int WexodBU::Writers::putAtOnce(WexodBU& self, const WriteLayout& layout,
     for (const auto* group : {&layout.keyColumns, &layout.newRowColumns, &layout.valueColumns}) {
         for (const WriteColumn& column : *group) {
             columns.append(column.name);
-            values.append(literal(column, cells[position]));
+            values.append(literal(column, cells[std::size_t(position)]));
             if (group == &layout.valueColumns)
                 assignments.append(column.name + QStringLiteral(" = ") + values.last());
             ++position;
@@ -246,12 +262,12 @@ int WexodBU::PutUserGL(const QString& FY, const QString& ColCode, const QString&
                        const QString& Value, const QString& ImportFlag, const QString& LEA,
                        const QString& Period)
 {
-    const QString account = Account.trimmed();
-    const std::array<QString, 6> segments = accountSegments(account);
-    std::array<QString, 13> cells{
-        QString(),   FY.trimmed(), QString(),           ColCode.trimmed(), account,
-        segments[0], segments[1],  segments[2],         segments[3],       segments[4],
-        segments[5], Value,        ImportFlag.trimmed()};
+    const QStringView account = QStringView(Account).trimmed();
+    const std::array<QStringView, 6> segments = accountSegments(account);
+    std::array<QStringView, 13> cells{
+        QStringView(), trimmed(FY), QStringView(),      trimmed(ColCode), account,
+        segments[0],   segments[1], segments[2],        segments[3],      segments[4],
+        segments[5],   Value,       trimmed(ImportFlag)};
     return Writers::put(*this, PutWriters().userGL, cells, LEA, Period,
                         QStringLiteral("PutUserGL"));
 }
@@ -272,8 +288,8 @@ int WexodBU::PutUserElementInit(const QString& LEA, const QString& Period)
 int WexodBU::PutUserElement(const QString& FY, const QString& ColCode, const QString& Element,
                             const QString& Value, const QString& LEA, const QString& Period)
 {
-    std::array<QString, 6> cells{QString(),         FY.trimmed(), QString(),
-                                 ColCode.trimmed(), Element,      Value};
+    std::array<QStringView, 6> cells{QStringView(),    trimmed(FY), QStringView(),
+                                     trimmed(ColCode), Element,     Value};
     return Writers::put(*this, PutWriters().userElement, cells, LEA, Period,
                         QStringLiteral("PutUserElement"));
 }
@@ -296,8 +312,8 @@ int WexodBU::PutExplanation(const QString& FY, const QString& ColCode, const QSt
                             const QString& Parm1, const QString& Parm2, const QString& Parm3,
                             const QString& Explanation, const QString& LEA, const QString& Period)
 {
-    std::array<QString, 9> cells{QString(), FY,    QString(), ColCode,    TRCID,
-                                 Parm1,     Parm2, Parm3,     Explanation};
+    std::array<QStringView, 9> cells{QStringView(), FY,    QStringView(), ColCode,    TRCID,
+                                     Parm1,         Parm2, Parm3,         Explanation};
     return Writers::put(*this, PutWriters().explanation, cells, LEA, Period,
                         QStringLiteral("PutExplanation"));
 }
@@ -324,26 +340,26 @@ int WexodBU::PutTRCLog(const QString& FY, const QString& ColCode, const QString&
                        const QString& Difference, const QString& Percentage,
                        const QString& Sequence, const QString& LEA, const QString& Period)
 {
-    std::array<QString, 20> cells{QString(),
-                                  FY,
-                                  QString(),
-                                  ColCode,
-                                  TRCID,
-                                  Parm1,
-                                  Parm2,
-                                  Parm3,
-                                  Parm1Description,
-                                  Parm2Description,
-                                  Parm3Description,
-                                  ErrorMessage,
-                                  OriginalSeverity,
-                                  CurrentSeverity,
-                                  Value1,
-                                  Value2,
-                                  ExpTransUse,
-                                  Difference,
-                                  Percentage,
-                                  Sequence};
+    std::array<QStringView, 20> cells{QStringView(),
+                                      FY,
+                                      QStringView(),
+                                      ColCode,
+                                      TRCID,
+                                      Parm1,
+                                      Parm2,
+                                      Parm3,
+                                      Parm1Description,
+                                      Parm2Description,
+                                      Parm3Description,
+                                      ErrorMessage,
+                                      OriginalSeverity,
+                                      CurrentSeverity,
+                                      Value1,
+                                      Value2,
+                                      ExpTransUse,
+                                      Difference,
+                                      Percentage,
+                                      Sequence};
     return Writers::put(*this, PutWriters().trcLog, cells, LEA, Period,
                         QStringLiteral("PutTRCLog"));
 }
@@ -364,7 +380,7 @@ int WexodBU::PutImportLogInit(const QString& LEA, const QString& Period)
 int WexodBU::PutImportLog(const QString& FY, const QString& ColCode, const QString& LEA,
                           const QString& Period)
 {
-    std::array<QString, 4> cells{QString(), FY, QString(), ColCode};
+    std::array<QStringView, 4> cells{QStringView(), FY, QStringView(), ColCode};
     return Writers::put(*this, PutWriters().importLog, cells, LEA, Period,
                         QStringLiteral("PutImportLog"));
 }

@@ -9,14 +9,17 @@ namespace wexo {
 
 namespace {
 
-// Never part of a code, a year or a text the writers are given.
-constexpr QChar KeySeparator = QChar(0x1f);
 const QString Savepoint = QStringLiteral("wexo_write_batch");
 
 // Key cells that take part trimmed: fiscal year, period and column code.
 bool trimmedInKey(qsizetype position)
 {
     return position >= 1 && position <= 3;
+}
+
+QStringView keyPart(QStringView cell, qsizetype position)
+{
+    return trimmedInKey(position) ? cell.trimmed() : cell;
 }
 
 QStringList names(const QList<WriteColumn>& columns)
@@ -27,11 +30,37 @@ QStringList names(const QList<WriteColumn>& columns)
     return result;
 }
 
+// FNV-1a over the case-folded UTF-16 units of the parts, each part closed
+// by a unit that folding never yields.
+quint64 addToHash(quint64 hash, QStringView part)
+{
+    constexpr quint64 Prime = 1099511628211ULL;
+    for (QChar c : part) {
+        const char16_t unit = c.unicode() < 0x80 ? char16_t(c.unicode() >= 'A' && c.unicode() <= 'Z'
+                                                                ? c.unicode() + 32
+                                                                : c.unicode())
+                                                 : c.toCaseFolded().unicode();
+        hash = (hash ^ unit) * Prime;
+    }
+    return (hash ^ 0xFFFF) * Prime;
+}
+
 } // namespace
 
-WriteBatch::WriteBatch(WriteLayout layout)
-    : m_layout(std::move(layout)), m_stride(m_layout.columnCount())
-{}
+const WriteColumn& WriteLayout::column(qsizetype position) const
+{
+    if (position < keyColumns.size())
+        return keyColumns[position];
+    position -= keyColumns.size();
+    if (position < newRowColumns.size())
+        return newRowColumns[position];
+    return valueColumns[position - newRowColumns.size()];
+}
+
+WriteBatch::WriteBatch(WriteLayout layout) : m_layout(std::move(layout))
+{
+    m_values.resize(std::size_t(m_layout.columnCount()));
+}
 
 void WriteBatch::open(const QString& lea, const QString& period)
 {
@@ -45,71 +74,91 @@ void WriteBatch::close()
 {
     m_open = false;
     m_broken = false;
+    m_rows.clear();
     m_index.clear();
-    m_cells.clear();
     m_states.clear();
+    m_pending = 0;
 }
 
-qsizetype WriteBatch::pendingCount() const
+quint64 WriteBatch::keyHash(std::span<const QStringView> keyCells) const
 {
-    return std::count(m_states.begin(), m_states.end(), RowState::Pending);
+    quint64 hash = 14695981039346656037ULL;
+    for (qsizetype i = 0; i < qsizetype(keyCells.size()); ++i)
+        hash = addToHash(hash, keyPart(keyCells[std::size_t(i)], i));
+    return hash;
 }
 
-const WriteColumn& WriteBatch::column(qsizetype position) const
+bool WriteBatch::sameKey(qsizetype row, std::span<const QStringView> keyCells) const
 {
-    const qsizetype keys = m_layout.keyColumns.size();
-    const qsizetype fixed = m_layout.newRowColumns.size();
-    if (position < keys)
-        return m_layout.keyColumns[position];
-    if (position < keys + fixed)
-        return m_layout.newRowColumns[position - keys];
-    return m_layout.valueColumns[position - keys - fixed];
-}
-
-QString WriteBatch::rowKey(std::span<const QString> keyCells) const
-{
-    QString key;
+    const std::vector<PackedRows::Cell> cells = m_rows.cells(row);
     for (qsizetype i = 0; i < qsizetype(keyCells.size()); ++i) {
-        if (i > 0)
-            key += KeySeparator;
-        key += trimmedInKey(i) ? keyCells[i].trimmed() : keyCells[i];
+        const QString stored = cells[std::size_t(i)].toString();
+        if (keyPart(stored, i).compare(keyPart(keyCells[std::size_t(i)], i), Qt::CaseInsensitive) !=
+            0)
+            return false;
     }
-    return std::move(key).toCaseFolded();
+    return true;
 }
 
-void WriteBatch::addStored(std::span<const QString> keyCells)
+qsizetype WriteBatch::find(quint64 hash, std::span<const QStringView> keyCells) const
 {
-    const QString key = rowKey(keyCells);
-    if (m_index.contains(key))
+    return m_index.find(hash, [&](qsizetype row) { return sameKey(row, keyCells); });
+}
+
+void WriteBatch::pack(std::span<const QStringView> cells, qsizetype first, qsizetype count)
+{
+    for (qsizetype i = first; i < first + count; ++i)
+        m_values[std::size_t(i)] = WriteValue::of(m_layout.column(i).kind, cells[std::size_t(i)]);
+}
+
+void WriteBatch::addStored(std::span<const QStringView> keyCells)
+{
+    const quint64 hash = keyHash(keyCells);
+    if (find(hash, keyCells) >= 0)
         return;
-    const qsizetype row = qsizetype(m_states.size());
-    m_index.insert(key, row);
-    for (const QString& cell : keyCells)
-        m_cells.append(cell);
-    m_cells.resize(m_cells.size() + m_stride - qsizetype(keyCells.size()));
+    const qsizetype keys = qsizetype(keyCells.size());
+    pack(keyCells, 0, keys);
+    m_index.insert(hash, m_rows.append(std::span(m_values).first(std::size_t(keys))));
     m_states.push_back(RowState::Stored);
 }
 
-void WriteBatch::write(std::span<const QString> cells)
+void WriteBatch::write(std::span<const QStringView> cells)
 {
-    Q_ASSERT(qsizetype(cells.size()) == m_stride);
-    const qsizetype keys = m_layout.keyColumns.size();
-    const QString key = rowKey(cells.first(std::size_t(keys)));
-    const auto found = m_index.constFind(key);
-    if (found == m_index.cend()) {
-        m_index.insert(key, qsizetype(m_states.size()));
-        for (const QString& cell : cells)
-            m_cells.append(cell);
-        m_states.push_back(RowState::Pending);
+    Q_ASSERT(qsizetype(cells.size()) == m_layout.columnCount());
+    const std::span<const QStringView> keyCells =
+        cells.first(std::size_t(m_layout.keyColumns.size()));
+    const quint64 hash = keyHash(keyCells);
+    const qsizetype row = find(hash, keyCells);
+    if (row >= 0) {
+        rewrite(row, cells);
         return;
     }
-    // A row of the key keeps its key cells; a stored row takes the cells of
-    // a new row too, for the case that it is gone when the batch is sent.
-    const qsizetype row = *found;
-    QString* target = m_cells.data() + row * m_stride;
-    for (qsizetype i = keys; i < m_stride; ++i)
-        target[i] = cells[i];
-    m_states[row] = RowState::Pending;
+    pack(cells, 0, qsizetype(cells.size()));
+    m_index.insert(hash, m_rows.append(m_values));
+    m_states.push_back(RowState::Pending);
+    ++m_pending;
+}
+
+void WriteBatch::rewrite(qsizetype row, std::span<const QStringView> cells)
+{
+    // The row keeps its key cells, and the new-row cells it has.
+    const std::size_t fixed =
+        std::size_t(m_layout.keyColumns.size() + m_layout.newRowColumns.size());
+    std::vector<QString> kept;
+    for (const PackedRows::Cell& cell : m_rows.cells(row)) {
+        if (kept.size() == fixed)
+            break;
+        kept.push_back(cell.toString());
+    }
+    std::vector<QStringView> merged(cells.begin(), cells.end());
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        merged[i] = kept[i];
+    pack(merged, 0, qsizetype(merged.size()));
+    m_rows.replace(row, m_values);
+    if (m_states[std::size_t(row)] == RowState::Stored) {
+        m_states[std::size_t(row)] = RowState::Pending;
+        ++m_pending;
+    }
 }
 
 QString WriteBatch::upsertStatement(const QString& ownerPrefix) const
@@ -123,7 +172,6 @@ QString WriteBatch::upsertStatement(const QString& ownerPrefix) const
     }
     QStringList markers;
     markers.fill(QStringLiteral("?"), all.size());
-    // A row stored since the batch was opened is changed, not doubled.
     const QString onConflict = assignments.isEmpty()
                                    ? QStringLiteral("DO NOTHING")
                                    : QStringLiteral("DO UPDATE SET ") + assignments.join(u", ");
@@ -134,17 +182,30 @@ QString WriteBatch::upsertStatement(const QString& ownerPrefix) const
 
 bool WriteBatch::sendRows(db::Connection& connection, const QString& ownerPrefix)
 {
-    if (pendingCount() == 0)
+    if (m_pending == 0)
         return true;
     BatchStatement statement(connection);
     if (!statement.prepare(upsertStatement(ownerPrefix)))
         return false;
-    for (qsizetype row = 0; row < qsizetype(m_states.size()); ++row) {
-        if (m_states[row] != RowState::Pending)
+    for (qsizetype row = 0; row < m_rows.size(); ++row) {
+        if (m_states[std::size_t(row)] != RowState::Pending)
             continue;
-        const QString* cells = m_cells.constData() + row * m_stride;
-        for (qsizetype i = 0; i < m_stride; ++i)
-            WriteValue::bind(statement, int(i), column(i).kind, cells[i]);
+        m_rows.forEachCell(row, [&statement](int position, const PackedRows::Cell& cell) {
+            switch (cell.form) {
+            case WriteValue::Form::Null:
+                statement.bindNull(position);
+                break;
+            case WriteValue::Form::Integer:
+                statement.bindInteger(position, cell.integer);
+                break;
+            case WriteValue::Form::Decimal:
+                statement.bindDecimal(position, cell.integer);
+                break;
+            case WriteValue::Form::Text:
+                statement.bindUtf8(position, cell.text, cell.size);
+                break;
+            }
+        });
         if (!statement.exec())
             return false;
     }

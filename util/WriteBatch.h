@@ -1,10 +1,13 @@
 #pragma once
 
+#include "PackedRows.h"
+#include "RowKeyIndex.h"
 #include "WriteValue.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringView>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -37,21 +40,27 @@ struct WriteLayout
     {
         return keyColumns.size() + newRowColumns.size() + valueColumns.size();
     }
+    const WriteColumn& column(qsizetype position) const;
 };
 
 // The open write batch of one writer family: the stored rows of one LEA and
 // period, indexed by row key, and the rows written into the batch, kept here
 // unseen by every statement until send() writes them all.
 //
-// Row keys join the key cells with a separator that no value holds, so that
-// keys of different rows never meet ("AB" + "C" against "A" + "BC"), and
-// compare without regard to case. The fiscal year, period and column code
-// take part trimmed, so a stored row whose codes carry blanks is found by a
-// write that gives them without.
+// Row keys keep their parts apart (so "AB" + "C" and "A" + "BC" are two
+// rows) and compare without regard to case; the fiscal year, period and
+// column code take part trimmed, so a stored row whose codes carry blanks is
+// found by a write that gives them without.
+//
+// A batch serves bulk imports of a million rows: rows are kept packed in
+// UTF-8, in the form they are bound, and found through an open-addressing
+// index of key hashes, so that a write costs no allocation of its own.
 class WriteBatch
 {
 public:
     explicit WriteBatch(WriteLayout layout);
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
 
     const WriteLayout& layout() const { return m_layout; }
 
@@ -70,42 +79,48 @@ public:
 
     // Indexes a stored row from its key cells as the database gave them. A
     // second stored row of the same key is left out of the index.
-    void addStored(std::span<const QString> keyCells);
+    void addStored(std::span<const QStringView> keyCells);
 
     // Writes one row given as the cells of every column in layout order: a
-    // row of the same key changes its value cells, any other row is added.
-    void write(std::span<const QString> cells);
+    // row of the same key changes its value cells (and a stored row takes the
+    // new-row cells too, in case it is gone when the batch is sent); any other
+    // row is added.
+    void write(std::span<const QStringView> cells);
 
     // Sends every changed and added row in one go, all or nothing: inside
     // the connection's transaction through a savepoint, else in a
-    // transaction of its own. On success the batch is closed; on failure the
+    // transaction of its own. A row that is found stored by then is changed,
+    // not doubled. On success the batch is closed; on failure the
     // connection's error list says why and the batch stays as it was.
     bool send(db::Connection& connection, const QString& ownerPrefix);
 
     // Drops the rows and closes the batch.
     void close();
 
-    qsizetype pendingCount() const;
+    qsizetype pendingCount() const { return m_pending; }
 
 private:
     enum class RowState : quint8 { Stored, Pending };
 
-    QString rowKey(std::span<const QString> keyCells) const;
+    quint64 keyHash(std::span<const QStringView> keyCells) const;
+    bool sameKey(qsizetype row, std::span<const QStringView> keyCells) const;
+    qsizetype find(quint64 hash, std::span<const QStringView> keyCells) const;
+    void rewrite(qsizetype row, std::span<const QStringView> cells);
+    void pack(std::span<const QStringView> cells, qsizetype first, qsizetype count);
     QString upsertStatement(const QString& ownerPrefix) const;
     bool sendRows(db::Connection& connection, const QString& ownerPrefix);
-    const WriteColumn& column(qsizetype position) const;
 
     WriteLayout m_layout;
-    qsizetype m_stride;
     bool m_open = false;
     bool m_broken = false;
     QString m_lea;
     QString m_period;
-    QHash<QString, qsizetype> m_index;
-    // Every row's cells, m_stride per row; cells a stored row never wrote
-    // stay empty.
-    QList<QString> m_cells;
+    PackedRows m_rows;
+    RowKeyIndex m_index;
     std::vector<RowState> m_states;
+    qsizetype m_pending = 0;
+    // The values of the row being written, reused from write to write.
+    std::vector<WriteValue> m_values;
 };
 
 } // namespace wexo

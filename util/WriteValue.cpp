@@ -1,71 +1,52 @@
 #include "WriteValue.h"
 
-#include "BatchStatement.h"
 #include "platform/base/Currency.h"
 #include "platform/db/SqlText.h"
 
-#include <optional>
-
 namespace wexo {
 
-namespace {
-
-bool isBlank(const QString& value)
+WriteValue WriteValue::of(ColumnKind kind, QStringView value)
 {
-    for (QChar c : value) {
-        if (!c.isSpace())
-            return false;
+    WriteValue result;
+    result.m_text = value;
+    if (kind == ColumnKind::Text) {
+        result.m_form = Form::Text;
+        return result;
     }
-    return true;
+    const QStringView trimmed = value.trimmed();
+    if (trimmed.isEmpty())
+        return result;
+    result.m_form = Form::Text;
+    if (kind == ColumnKind::Integer) {
+        bool ok = false;
+        result.m_integer = trimmed.toLongLong(&ok);
+        if (ok)
+            result.m_form = Form::Integer;
+    } else if (const auto amount = Currency::tryParse(trimmed)) {
+        result.m_integer = amount->raw();
+        result.m_form = Form::Decimal;
+    }
+    return result;
 }
 
-std::optional<qint64> integerOf(const QString& value)
+QString WriteValue::literal() const
 {
-    bool ok = false;
-    const qint64 number = value.trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(number) : std::nullopt;
-}
-
-} // namespace
-
-QString WriteValue::literal(ColumnKind kind, const QString& value)
-{
-    if (kind != ColumnKind::Text && isBlank(value))
+    switch (m_form) {
+    case Form::Null:
         return QStringLiteral("NULL");
-    if (kind == ColumnKind::Integer) {
-        if (const auto number = integerOf(value))
-            return QString::number(*number);
-    } else if (kind == ColumnKind::Amount) {
-        if (const auto amount = Currency::tryParse(value))
-            return db::QuoteLiteral(amount->toString());
+    case Form::Integer:
+        return QString::number(m_integer);
+    case Form::Decimal:
+        return db::QuoteLiteral(decimalText(m_integer));
+    case Form::Text:
+        break;
     }
-    return db::QuoteLiteral(value);
+    return db::QuoteLiteral(m_text.toString());
 }
 
-void WriteValue::bind(BatchStatement& statement, int position, ColumnKind kind,
-                      const QString& value)
+QString WriteValue::decimalText(qint64 tenThousandths)
 {
-    if (kind != ColumnKind::Text && isBlank(value)) {
-        statement.bindNull(position);
-        return;
-    }
-    if (kind == ColumnKind::Integer) {
-        if (const auto number = integerOf(value)) {
-            statement.bindInteger(position, *number);
-            return;
-        }
-    } else if (kind == ColumnKind::Amount) {
-        if (const auto amount = Currency::tryParse(value)) {
-            // SQLite keeps amounts as numbers; other engines read the exact
-            // decimal text into their numeric column.
-            if (statement.onSqlite())
-                statement.bindDouble(position, amount->toDouble());
-            else
-                statement.bindText(position, amount->toString());
-            return;
-        }
-    }
-    statement.bindText(position, value);
+    return Currency::fromRaw(tenThousandths).toString();
 }
 
 } // namespace wexo

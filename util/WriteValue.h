@@ -1,28 +1,42 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace wexo {
-
-class BatchStatement;
 
 // What a column holds, as far as writing a text into it is concerned.
 enum class ColumnKind { Text, Integer, Amount };
 
-// How a text given to a writer reaches a column of its kind. Texts are stored
-// as given. An integer or amount column takes a number: blank text becomes
-// NULL (it stays empty when read back, on every engine), an amount is
+// A text given to a writer for a column, in the form it is written. Texts
+// are written as given. An integer or amount column takes a number: blank
+// text becomes NULL (it reads back empty on every engine), an amount is
 // rounded to four decimals, and text that is no number goes to the database
 // unchanged, which stores or refuses it as its column type says.
 class WriteValue
 {
 public:
-    // The value as an SQL literal: quoted by the one quoting function, or
-    // NULL, or a plain number.
-    static QString literal(ColumnKind kind, const QString& value);
-    // The value bound to the statement's marker.
-    static void bind(BatchStatement& statement, int position, ColumnKind kind,
-                     const QString& value);
+    // Decimal: an amount, integer() holding its ten-thousandths.
+    enum class Form { Null, Text, Integer, Decimal };
+
+    // The value refers to the given text, which must outlive it.
+    static WriteValue of(ColumnKind kind, QStringView value);
+
+    Form form() const { return m_form; }
+    // The text of a Text value (for the others, the text it was made of).
+    QStringView text() const { return m_text; }
+    qint64 integer() const { return m_integer; }
+    // The canonical text of an amount in ten-thousandths.
+    static QString decimalText(qint64 tenThousandths);
+
+    // The value as an SQL literal: NULL, a plain integer, or text quoted by
+    // the one quoting function.
+    QString literal() const;
+
+private:
+    Form m_form = Form::Null;
+    QStringView m_text;
+    qint64 m_integer = 0;
 };
 
 } // namespace wexo
