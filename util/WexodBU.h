@@ -75,7 +75,107 @@ public:
     static QString QuoteUnEscape(const QString& InString);
 
     // ==== Data-set conditions and the Get family (WexodBUGet.cpp) ==========
-    // KeyString, GetUserGL ... GetCounty.
+    // Criteria: every value that becomes a condition is, in this order, a raw
+    // SQL condition when it names its own column (written in capitals it
+    // contains the column's name), a like condition when it holds "%" or "_",
+    // and an equal condition otherwise. Equal and like values are quoted by
+    // db::QuoteLiteral. Raw conditions serve criteria written in code and
+    // templates: a value that comes from data must never be passed where it
+    // could name a column.
+    //
+    // Empty LEA and Period stand for the current LEA and period (equal form);
+    // an empty fiscal year or column code gives the equal form with empty
+    // text. Each reader runs one query through GetValue, leaves the result in
+    // DBRecordset on its first row and returns Column of that row as text
+    // (empty for no row or null); rows are taken in the order of their key.
+
+    // SQLstring (up to and including " where ") followed by the conditions on
+    // LEA, fiscal year, period and column code; period and column code are
+    // compared trimmed.
+    QString KeyString(const QString& SQLstring, const QString& FY, const QString& ColCode,
+                      const QString& LEA = QString(), const QString& Period = QString());
+
+    QString GetUserGL(const QString& FY, const QString& ColCode, const QString& LEA = QString(),
+                      const QString& Period = QString(), const QString& Account = QString(),
+                      const QString& FU = QString(), const QString& RS = QString(),
+                      const QString& PY = QString(), const QString& GO = QString(),
+                      const QString& FN = QString(), const QString& OB = QString(),
+                      const ColumnRef& Column = "ValueDATA");
+    // The sum of valueDATA of the matching rows; "0" when none matches.
+    QString GetUserGLSummary(const QString& FY, const QString& ColCode,
+                             const QString& LEA = QString(), const QString& Period = QString(),
+                             const QString& Account = QString(), const QString& FU = QString(),
+                             const QString& RS = QString(), const QString& PY = QString(),
+                             const QString& GO = QString(), const QString& FN = QString(),
+                             const QString& OB = QString());
+    QString GetStateGL(const QString& FY, const QString& ColCode, const QString& LEA = QString(),
+                       const QString& Period = QString(), const QString& Account = QString(),
+                       const QString& FU = QString(), const QString& RS = QString(),
+                       const QString& PY = QString(), const QString& GO = QString(),
+                       const QString& FN = QString(), const QString& OB = QString(),
+                       const ColumnRef& Column = "ValueDATA");
+    QString GetStateGLSummary(const QString& FY, const QString& ColCode,
+                              const QString& LEA = QString(), const QString& Period = QString(),
+                              const QString& Account = QString(), const QString& FU = QString(),
+                              const QString& RS = QString(), const QString& PY = QString(),
+                              const QString& GO = QString(), const QString& FN = QString(),
+                              const QString& OB = QString());
+    // A ledger read on Table (used unchanged) by data set and account
+    // segments; an empty segment adds no condition. Summary reads the sum of
+    // valueDATA, or with Column "COUNT" the number of rows, "0" for none.
+    QString GetGL(const QString& FY, const QString& ColCode, const QString& LEA = QString(),
+                  const QString& Period = QString(), const QString& Account = QString(),
+                  const QString& FU = QString(), const QString& RS = QString(),
+                  const QString& PY = QString(), const QString& GO = QString(),
+                  const QString& FN = QString(), const QString& OB = QString(),
+                  const ColumnRef& Column = "ValueDATA", bool Summary = false,
+                  const QString& Table = QStringLiteral("WEXO.UserGL"));
+
+    QString GetStateElement(const QString& FY, const QString& ColCode, const QString& Element,
+                            const QString& LEA = QString(), const QString& Period = QString(),
+                            const ColumnRef& Column = "ValueDATA");
+    // As GetStateElement, "0" for an empty or blank value or no row.
+    QString GetStateElementNumeric(const QString& FY, const QString& ColCode,
+                                   const QString& Element, const QString& LEA = QString(),
+                                   const QString& Period = QString(),
+                                   const ColumnRef& Column = "ValueDATA");
+    // The stored escapes of a valueDATA read come back as quotes.
+    QString GetUserElement(const QString& FY, const QString& ColCode, const QString& Element,
+                           const QString& LEA = QString(), const QString& Period = QString(),
+                           const ColumnRef& Column = "ValueDATA");
+    // "0" for an empty or blank value or no row, else the value as stored.
+    QString GetUserElementNumeric(const QString& FY, const QString& ColCode, const QString& Element,
+                                  const QString& LEA = QString(), const QString& Period = QString(),
+                                  const ColumnRef& Column = "ValueDATA");
+    // An element read on Table (used unchanged); an element naming
+    // ELEMENTCODES is a raw condition.
+    QString GetElement(const QString& FY, const QString& ColCode, const QString& Element,
+                       const QString& LEA = QString(), const QString& Period = QString(),
+                       const ColumnRef& Column = "ElementCODES", const QString& Table = QString());
+
+    QString GetExplanation(const QString& FY, const QString& ColCode, const QString& TRCID,
+                           const QString& Parm1, const QString& Parm2, const QString& Parm3,
+                           const QString& LEA = QString(), const QString& Period = QString(),
+                           const ColumnRef& Column = "Explanation");
+    QString GetTRCLog(const QString& FY, const QString& ColCode, const QString& TRCID,
+                      const QString& Parm1, const QString& Parm2, const QString& Parm3,
+                      const QString& LEA = QString(), const QString& Period = QString(),
+                      const QString& OriginalSeverity = QString(),
+                      const QString& CurrentSeverity = QString(),
+                      const ColumnRef& Column = "Difference");
+    // No validity-year rule: callers that need one build their own query.
+    QString GetValidation(const QString& LEAType, const QString& ValidationType,
+                          const QString& Element1, const QString& Element2,
+                          const ColumnRef& Column = "Name");
+    // An empty Phase adds no phase condition.
+    QString GetTRC(const QString& TRCID, const QString& LEAType, const QString& Period,
+                   const QString& Phase = QString(), const ColumnRef& Column = "Sequence");
+    QString GetImportLog(const QString& FY, const QString& ColCode, const QString& LEA = QString(),
+                         const QString& Period = QString(), const ColumnRef& Column = 0);
+    QString GetLEA(const QString& LEAID, const ColumnRef& Column = "Name");
+    // With the FORM fiscal-year column, only the release budget year's form.
+    virtual QString GetForm(const QString& Form, const ColumnRef& Column = "Description");
+    QString GetCounty(const QString& CountyID, const ColumnRef& Column = "CntyName");
     // ==== end of the Get family ============================================
 
     // ==== Batched Put families (WexodBUPut.cpp) ============================

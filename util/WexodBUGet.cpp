@@ -19,46 +19,49 @@ namespace {
 // column has no raw form.
 struct Criterion
 {
-    const char* marker;  // the column's name in capitals
-    const char* raw;     // text before a raw value; ")" follows it
-    const char* equal;   // text before the quoted value of an equality
-    const char* like;    // text before the quoted value of a like pattern
-    const char* closing; // text after the quoted value
+    const char* marker;   // the column's name in capitals
+    const char* rawOpen;  // text before a raw value
+    const char* rawClose; // text after a raw value
+    const char* equal;    // text before the quoted value of an equality
+    const char* like;     // text before the quoted value of a like pattern
+    const char* closing;  // text after the quoted value
 };
 
 // The data-set key. The LEA condition stands first after " where ", so its
 // raw form has no leading "and".
-constexpr Criterion kLea{"LEAID", "(", "leaid = ", "leaid like ", " "};
-constexpr Criterion kFiscalYear{"FISCALYEAR", " and (", "and fiscalyear = ",
-                                "and fiscalyear like ", " "};
-constexpr Criterion kPeriod{"PERIOD", " and (", "and ltrim(rtrim(period)) = ",
-                            "and ltrim(rtrim(period)) like ", " "};
-constexpr Criterion kColCode{"COLCODE", " and (", "and ltrim(rtrim(ColCode)) = ",
-                             "and ltrim(rtrim(ColCode)) like ", " "};
+constexpr Criterion kLea{"LEAID", "(", ")", "leaid = ", "leaid like ", " "};
+constexpr Criterion kFiscalYear{
+    "FISCALYEAR", " and (", ")", "and fiscalyear = ", "and fiscalyear like ", " "};
+constexpr Criterion kPeriod{
+    "PERIOD", " and (", ")", "and ltrim(rtrim(period)) = ", "and ltrim(rtrim(period)) like ", " "};
+constexpr Criterion kColCode{
+    "COLCODE", " and (", ")", "and ltrim(rtrim(ColCode)) = ", "and ltrim(rtrim(ColCode)) like ",
+    " "};
 
 // The account and its six segments, in the order GetGL appends them.
 constexpr Criterion kAccountCriteria[] = {
-    {"ACCOUNT", " and (", " and Account = ", " and Account like ", " "},
-    {"FUNDCODE", " and (", " and fundCODE = ", " and fundCODE like ", " "},
-    {"RESOURCECODE", " and (", " and resourceCODE = ", " and resourceCODE like ", " "},
-    {"PROJECTYEAR", " and (", " and projectyear = ", " and projectyear like ", " "},
-    {"GOALCODE", " and (", " and goalCODE = ", " and goalCODE like ", " "},
-    {"FUNCTIONCODE", " and (", " and functionCODE = ", " and functionCODE like ", " "},
-    {"OBJECTCODE", " and (", " and objectCODE = ", " and objectCODE like ", " "},
+    {"ACCOUNT", " and (", ")", " and Account = ", " and Account like ", " "},
+    {"FUNDCODE", " and (", ")", " and fundCODE = ", " and fundCODE like ", " "},
+    {"RESOURCECODE", " and (", ")", " and resourceCODE = ", " and resourceCODE like ", " "},
+    {"PROJECTYEAR", " and (", ")", " and projectyear = ", " and projectyear like ", " "},
+    {"GOALCODE", " and (", ")", " and goalCODE = ", " and goalCODE like ", " "},
+    {"FUNCTIONCODE", " and (", ")", " and functionCODE = ", " and functionCODE like ", " "},
+    {"OBJECTCODE", " and (", ")", " and objectCODE = ", " and objectCODE like ", " "},
 };
 
 // An element naming its column is appended after "and " as it stands.
-constexpr Criterion kElement{"ELEMENTCODES", "and ", "and elementCODES = ",
-                             "and elementCODES like ", ""};
+constexpr Criterion kElement{
+    "ELEMENTCODES", "and ", "", "and elementCODES = ", "and elementCODES like ", ""};
 
 // The conditions of the other readers: no raw form; each follows the
 // closing quote of the one before.
 constexpr Criterion plain(const char* equal, const char* like)
 {
-    return {nullptr, nullptr, equal, like, ""};
+    return {nullptr, nullptr, nullptr, equal, like, ""};
 }
 
-const QString kLedgerOrder = QStringLiteral(" order by leaid, fiscalyear, period, ColCode, account");
+const QString kLedgerOrder =
+    QStringLiteral(" order by leaid, fiscalyear, period, ColCode, account");
 const QString kElementOrder =
     QStringLiteral(" order by leaid, fiscalyear, period, ColCode, elementCODES");
 const QString kCheckResultOrder =
@@ -91,18 +94,14 @@ QString comparison(const Criterion& criterion, const QString& value)
 
 QString condition(const Criterion& criterion, const QString& value)
 {
-    if (namesColumn(criterion, value)) {
-        const bool parenthesised = QLatin1String(criterion.raw).endsWith(u'(');
-        return QLatin1String(criterion.raw) + value +
-               (parenthesised ? QStringLiteral(")") : QString());
-    }
+    if (namesColumn(criterion, value))
+        return QLatin1String(criterion.rawOpen) + value + QLatin1String(criterion.rawClose);
     return comparison(criterion, value);
 }
 
 // The LEA or period condition: an empty value stands for the current one,
 // compared for equality.
-QString conditionOrCurrent(const Criterion& criterion, const QString& value,
-                           const QString& current)
+QString conditionOrCurrent(const Criterion& criterion, const QString& value, const QString& current)
 {
     return value.isEmpty() ? equalCondition(criterion, current) : condition(criterion, value);
 }
@@ -125,8 +124,8 @@ QString zeroWhenBlank(const QString& value)
 // column is.
 bool isValueColumn(const ColumnRef& column)
 {
-    return column.isName() && column.name().compare(QLatin1String("ValueDATA"),
-                                                    Qt::CaseInsensitive) == 0;
+    return column.isName() &&
+           column.name().compare(QLatin1String("ValueDATA"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -142,8 +141,7 @@ QString WexodBU::PutInitKeyString(const QString& LEA, const QString& Period, con
 {
     const auto keyCondition = [](const Criterion& criterion, const QString& value,
                                  const QString& current) {
-        return value.isEmpty() ? equalCondition(criterion, current)
-                               : comparison(criterion, value);
+        return value.isEmpty() ? equalCondition(criterion, current) : comparison(criterion, value);
     };
     return QStringLiteral("select * from ") + Table + QStringLiteral(" where ") +
            keyCondition(kLea, LEA, ContextLEA()) + keyCondition(kPeriod, Period, ContextPeriod());
@@ -159,9 +157,9 @@ QString WexodBU::GetUserGL(const QString& FY, const QString& ColCode, const QStr
 }
 
 QString WexodBU::GetUserGLSummary(const QString& FY, const QString& ColCode, const QString& LEA,
-                                  const QString& Period, const QString& Account,
-                                  const QString& FU, const QString& RS, const QString& PY,
-                                  const QString& GO, const QString& FN, const QString& OB)
+                                  const QString& Period, const QString& Account, const QString& FU,
+                                  const QString& RS, const QString& PY, const QString& GO,
+                                  const QString& FN, const QString& OB)
 {
     return GetGL(FY, ColCode, LEA, Period, Account, FU, RS, PY, GO, FN, OB, "ValueDATA", true,
                  ContextOwner() + QStringLiteral("UserGL"));
@@ -177,9 +175,9 @@ QString WexodBU::GetStateGL(const QString& FY, const QString& ColCode, const QSt
 }
 
 QString WexodBU::GetStateGLSummary(const QString& FY, const QString& ColCode, const QString& LEA,
-                                   const QString& Period, const QString& Account,
-                                   const QString& FU, const QString& RS, const QString& PY,
-                                   const QString& GO, const QString& FN, const QString& OB)
+                                   const QString& Period, const QString& Account, const QString& FU,
+                                   const QString& RS, const QString& PY, const QString& GO,
+                                   const QString& FN, const QString& OB)
 {
     return GetGL(FY, ColCode, LEA, Period, Account, FU, RS, PY, GO, FN, OB, "ValueDATA", true,
                  ContextOwner() + QStringLiteral("StateGL"));
@@ -191,9 +189,8 @@ QString WexodBU::GetGL(const QString& FY, const QString& ColCode, const QString&
                        const QString& OB, const ColumnRef& Column, bool Summary,
                        const QString& Table)
 {
-    QString conditions =
-        KeyString(QStringLiteral(" from ") + Table + QStringLiteral(" where "), FY, ColCode, LEA,
-                  Period);
+    QString conditions = KeyString(QStringLiteral(" from ") + Table + QStringLiteral(" where "), FY,
+                                   ColCode, LEA, Period);
     const QString segments[] = {Account, FU, RS, PY, GO, FN, OB};
     for (std::size_t i = 0; i < std::size(segments); ++i) {
         if (!segments[i].isEmpty())
@@ -210,9 +207,8 @@ QString WexodBU::GetGL(const QString& FY, const QString& ColCode, const QString&
     return Summary && value.isEmpty() ? QStringLiteral("0") : value;
 }
 
-QString WexodBU::GetStateElement(const QString& FY, const QString& ColCode,
-                                 const QString& Element, const QString& LEA,
-                                 const QString& Period, const ColumnRef& Column)
+QString WexodBU::GetStateElement(const QString& FY, const QString& ColCode, const QString& Element,
+                                 const QString& LEA, const QString& Period, const ColumnRef& Column)
 {
     return GetElement(FY, ColCode, Element, LEA, Period, Column,
                       ContextOwner() + QStringLiteral("StateElement"));
@@ -226,8 +222,7 @@ QString WexodBU::GetStateElementNumeric(const QString& FY, const QString& ColCod
 }
 
 QString WexodBU::GetUserElement(const QString& FY, const QString& ColCode, const QString& Element,
-                                const QString& LEA, const QString& Period,
-                                const ColumnRef& Column)
+                                const QString& LEA, const QString& Period, const ColumnRef& Column)
 {
     const QString value = GetElement(FY, ColCode, Element, LEA, Period, Column,
                                      ContextOwner() + QStringLiteral("UserElement"));
@@ -255,17 +250,15 @@ QString WexodBU::GetElement(const QString& FY, const QString& ColCode, const QSt
 
 QString WexodBU::GetExplanation(const QString& FY, const QString& ColCode, const QString& TRCID,
                                 const QString& Parm1, const QString& Parm2, const QString& Parm3,
-                                const QString& LEA, const QString& Period,
-                                const ColumnRef& Column)
+                                const QString& LEA, const QString& Period, const ColumnRef& Column)
 {
-    const QString sql =
-        KeyString(QStringLiteral("select * from ") + ContextOwner() +
-                      QStringLiteral("Explanation where "),
-                  FY, ColCode, LEA, Period) +
-        condition(plain("and TRCID = ", "and TRCID like "), TRCID) +
-        condition(plain("and Parm1 = ", "and Parm1 like "), Parm1) +
-        condition(plain("and Parm2 = ", "and Parm2 like "), Parm2) +
-        condition(plain("and Parm3 = ", "and Parm3 like "), Parm3);
+    const QString sql = KeyString(QStringLiteral("select * from ") + ContextOwner() +
+                                      QStringLiteral("Explanation where "),
+                                  FY, ColCode, LEA, Period) +
+                        condition(plain("and TRCID = ", "and TRCID like "), TRCID) +
+                        condition(plain("and Parm1 = ", "and Parm1 like "), Parm1) +
+                        condition(plain("and Parm2 = ", "and Parm2 like "), Parm2) +
+                        condition(plain("and Parm3 = ", "and Parm3 like "), Parm3);
     return GetValue(sql + kCheckResultOrder, Column);
 }
 
@@ -312,7 +305,8 @@ QString WexodBU::GetTRC(const QString& TRCID, const QString& LEAType, const QStr
         condition(plain("and LEAType = ", "and LEAType like "), LEAType) +
         condition(plain("and ltrim(rtrim(Period)) = ", "and ltrim(rtrim(Period)) like "), Period);
     if (!Phase.isEmpty())
-        sql += condition({nullptr, nullptr, "and Phase = ", "and Phase like ", " "}, Phase);
+        sql +=
+            condition({nullptr, nullptr, nullptr, "and Phase = ", "and Phase like ", " "}, Phase);
     return GetValue(sql + QStringLiteral(" order by TRCID, LEATYPE, PERIOD, COLCODE"), Column);
 }
 
@@ -328,17 +322,16 @@ QString WexodBU::GetImportLog(const QString& FY, const QString& ColCode, const Q
 
 QString WexodBU::GetLEA(const QString& LEAID, const ColumnRef& Column)
 {
-    return GetValue(QStringLiteral("select * from ") + ContextOwner() +
-                        QStringLiteral("LEA where ") +
-                        condition(plain("LEAID = ", "LEAID like "), LEAID) +
-                        QStringLiteral(" order by LEAID"),
-                    Column);
+    return GetValue(
+        QStringLiteral("select * from ") + ContextOwner() + QStringLiteral("LEA where ") +
+            condition(plain("LEAID = ", "LEAID like "), LEAID) + QStringLiteral(" order by LEAID"),
+        Column);
 }
 
 QString WexodBU::GetForm(const QString& Form, const ColumnRef& Column)
 {
-    QString sql = QStringLiteral("select * from ") + ContextOwner() + QStringLiteral("Form where ") +
-                  condition(plain("Form = ", "Form like "), Form);
+    QString sql = QStringLiteral("select * from ") + ContextOwner() +
+                  QStringLiteral("Form where ") + condition(plain("Form = ", "Form like "), Form);
     if (ContextFiscalYearExists())
         sql += QStringLiteral("  and FiscalYear = ") + Vars().gBudgetFY();
     return GetValue(sql + QStringLiteral(" order by Form"), Column);

@@ -57,7 +57,8 @@ TestDatabase::TestDatabase(Engine engine, SchemaOptions options)
     m_options.ownerPrefix = uniqueSchemaPrefix();
     m_connection = db::Connection::Create();
     const bool created = m_connection->Open(QStringLiteral("Data Source=") + *postgresDataSource(),
-                                            QString(), QString()) &&
+                                            qEnvironmentVariable("WEXO_TEST_PG_USER"),
+                                            qEnvironmentVariable("WEXO_TEST_PG_PASSWORD")) &&
                          m_connection->SetOwnerPrefix(m_options.ownerPrefix) &&
                          DatabaseCreator::Create(*m_connection, m_options);
     if (!created)

@@ -15,8 +15,9 @@ class Connection;
 namespace wexo::schema {
 
 // A fresh database for one test, on SQLite always and on PostgreSQL when
-// WEXO_TEST_PG_DSN names an ODBC data source. On PostgreSQL every database is
-// a schema of its own (the owner prefix is made unique for that) and is
+// WEXO_TEST_PG_DSN names an ODBC data source (login WEXO_TEST_PG_USER and
+// WEXO_TEST_PG_PASSWORD, as scripts/postgres.sh exports them). On PostgreSQL
+// every database is a schema of its own (the owner prefix is made unique for that) and is
 // dropped again at the end of the test.
 class TestDatabase
 {
