@@ -132,14 +132,16 @@ TEST_P(WexodBUPutTest, AccountSplitIntoSegments)
             SCOPED_TRACE(std::string(c.account) + (batched ? " batch" : " sql"));
             database->run({QStringLiteral("delete from {P}USERGL")});
             const QString lea = batched ? QStringLiteral("12345") : QString();
-            if (batched)
+            if (batched) {
                 ASSERT_EQ(dbu().PutUserGLInit(lea), 0);
+            }
             ASSERT_EQ(dbu().PutUserGL(QStringLiteral("2003"), QStringLiteral("BA"),
                                       QString::fromLatin1(c.account), QStringLiteral("1"),
                                       QStringLiteral("I"), lea),
                       0);
-            if (batched)
+            if (batched) {
                 ASSERT_EQ(dbu().PutUserGLTerminate(), 0);
+            }
             const QStringList expected = c.segments;
             QList<QStringList> stored = ledger(segments);
             // An empty segment is empty text; PostgreSQL and SQLite agree.
