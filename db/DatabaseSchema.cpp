@@ -1,8 +1,7 @@
 #include "DatabaseSchema.h"
 
 #include "platform/base/RuntimeError.h"
-
-#include <QRegularExpression>
+#include "platform/db/Connection.h"
 
 namespace wexo::schema {
 
@@ -145,18 +144,13 @@ const TableDefinition* DatabaseSchema::table(const QString& name)
 
 QString DatabaseSchema::schemaName(const QString& ownerPrefix)
 {
-    if (ownerPrefix.isEmpty())
-        return {};
-    static const QRegularExpression identifierAndDot(
-        QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)\\.$"));
-    const QRegularExpressionMatch match = identifierAndDot.match(ownerPrefix);
-    if (!match.hasMatch()) {
+    if (!db::Connection::IsValidOwnerPrefix(ownerPrefix)) {
         throw RuntimeError(
             -1,
             QStringLiteral("Owner prefix \"%1\" is not a name followed by a dot").arg(ownerPrefix),
             QStringLiteral("DatabaseSchema"));
     }
-    return match.captured(1);
+    return ownerPrefix.chopped(ownerPrefix.isEmpty() ? 0 : 1);
 }
 
 QString DatabaseSchema::createTableStatement(const TableDefinition& table, SqlDialect dialect,

@@ -1,6 +1,7 @@
 #include "SampleData.h"
 
 #include "DatabaseSchema.h"
+#include "platform/base/Currency.h"
 #include "platform/base/RuntimeError.h"
 
 #include <QFile>
@@ -67,9 +68,7 @@ QVariant typedValue(const Field& field, ColumnType type, const QString& table, i
         return QVariant(number);
     }
     case ColumnType::Amount: {
-        bool ok = false;
-        field.text.trimmed().toDouble(&ok);
-        if (!ok)
+        if (!Currency::tryParse(field.text))
             fail(table, lineNumber, QStringLiteral("\"%1\" is not an amount").arg(field.text));
         return QVariant(field.text.trimmed());
     }

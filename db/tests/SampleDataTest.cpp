@@ -75,6 +75,13 @@ TEST(SampleDataParse, RefusesMalformedFiles)
                                                   "X,D,A,BA,1,first\n"),
                                    true),
                  RuntimeError);
+    EXPECT_THROW(
+        SampleData::parse(tableNamed("STATEGL"),
+                          QStringLiteral("leaid,fiscalyear,period,ColCode,account,valueDATA\n"
+                                         "12345,2001,A,BA,x,1e5\n"),
+                          true),
+        RuntimeError)
+        << "amounts are plain decimals";
 }
 
 // The shipped rows must agree with each other: a fault here shows up much
