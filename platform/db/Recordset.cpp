@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <bit>
 #include <deque>
 #include <unordered_map>
 #include <vector>
@@ -78,6 +79,7 @@ struct Shape
     Write kind;
     quint64 fields;
     quint64 nulls;
+    int rows = 1; // rows of a multi-row insert
     bool operator==(const Shape&) const = default;
 };
 
@@ -85,7 +87,7 @@ struct ShapeHash
 {
     size_t operator()(const Shape& shape) const
     {
-        return qHashMulti(0, int(shape.kind), shape.fields, shape.nulls);
+        return qHashMulti(0, int(shape.kind), shape.fields, shape.nulls, shape.rows);
     }
 };
 
@@ -371,8 +373,13 @@ struct Recordset::Impl
         case Write::Insert:
             if (columns.isEmpty())
                 return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
-            return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(table, columns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
+            {
+                const QString tuple = u'(' + markers.join(QStringLiteral(", ")) + u')';
+                QStringList tuples(shape.rows, tuple);
+                return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                    .arg(table, columns.join(QStringLiteral(", ")),
+                         tuples.join(QStringLiteral(", ")));
+            }
         case Write::Delete:
             return QStringLiteral("DELETE FROM ") + table + whereClause(shape.nulls);
         case Write::Update:
@@ -464,12 +471,68 @@ struct Recordset::Impl
 
     // Sends every pending row: deletes first (a new row may reuse a deleted
     // key), then updates, then inserts.
+    // Inserts new rows of one shape several at a time: one statement per
+    // chunk instead of one round trip per row to a database server.
+    bool sendInserts(const std::vector<size_t>& chunk, quint64 fields, Statements& statements)
+    {
+        const Shape shape{Write::Insert, fields, 0, int(chunk.size())};
+        std::unique_ptr<WriteStatement>& statement = statements[shape];
+        if (!statement) {
+            statement = std::make_unique<WriteStatement>(*connection);
+            if (!statement->prepare(statementText(shape)))
+                return fail(statement->error());
+        }
+        int index = 0;
+        for (size_t row : chunk)
+            forEachBit(fields, [&](int field) {
+                statement->bind(index++, rows[row].values[size_t(field)]);
+            });
+        return statement->exec() || fail(statement->error());
+    }
+
+    // On PostgreSQL, the new rows in chunks of like shape (SQLite inserts
+    // in-process as fast one by one, and keeps each new rowid; other
+    // engines may not know multi-row VALUES).
+    bool sendAllInserts(Statements& statements, std::vector<std::pair<size_t, QVariant>>& written)
+    {
+        constexpr int ValuesPerStatement = 2000;
+        std::vector<size_t> chunk;
+        quint64 chunkFields = 0;
+        auto flush = [&] {
+            const bool sent = chunk.empty() || sendInserts(chunk, chunkFields, statements);
+            for (size_t row : chunk)
+                written.emplace_back(row, QVariant());
+            chunk.clear();
+            return sent;
+        };
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (pendingWrite(rows[i]) != Write::Insert)
+                continue;
+            const quint64 fields = rows[i].changed & writableFields;
+            const int perRow = std::max(1, int(std::popcount(fields)));
+            if (fields != chunkFields || int(chunk.size() + 1) * perRow > ValuesPerStatement ||
+                fields == 0) {
+                if (!flush())
+                    return false;
+            }
+            chunkFields = fields;
+            chunk.push_back(i);
+        }
+        return flush();
+    }
+
     bool writeAll()
     {
         Statements statements;
         std::vector<std::pair<size_t, QVariant>> written;
         written.reserve(rows.size());
+        const bool chunkedInserts = connection->engine() == Connection::Engine::PostgreSQL;
         for (Write kind : {Write::Delete, Write::Update, Write::Insert}) {
+            if (kind == Write::Insert && chunkedInserts) {
+                if (!sendAllInserts(statements, written))
+                    return false;
+                continue;
+            }
             for (size_t i = 0; i < rows.size(); ++i) {
                 if (pendingWrite(rows[i]) != kind)
                     continue;

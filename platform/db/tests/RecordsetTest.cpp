@@ -179,6 +179,29 @@ TEST_P(RecordsetTest, BatchRowsStayUnseenUntilUpdateBatch)
     EXPECT_EQ(set->Value(QStringLiteral("VALUEDATA")).toString(), QStringLiteral("7.77"));
 }
 
+// Enough rows to fill several multi-row inserts, in shapes that change.
+TEST_P(RecordsetTest, ManyNewRowsOfMixedShapes)
+{
+    auto set = openSet("select leaid, name, leatype from {P}LEA", LockType::BatchOptimistic,
+                       CursorType::Keyset);
+    constexpr int Added = 1000;
+    for (int i = 0; i < Added; ++i) {
+        set->AddNew();
+        set->SetValue(0, QStringLiteral("L%1").arg(i, 4, 10, QChar(u'0')));
+        set->SetValue(1, QStringLiteral("LEA %1").arg(i));
+        if (i % 97 != 0) // every 97th row leaves its type to the default
+            set->SetValue(2, QStringLiteral("D"));
+    }
+    ASSERT_TRUE(set->UpdateBatch()) << connection->Errors().value(0).description.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select count(*), count(leatype) from {P}LEA where leaid like "
+                                  "'L%'")),
+              (QList<QStringList>{{QString::number(Added), QString::number(Added - 11)}}));
+    EXPECT_EQ(rows(QStringLiteral("select name, leatype from {P}LEA where leaid in ('L0097', "
+                                  "'L0999') order by leaid")),
+              (QList<QStringList>{{QStringLiteral("LEA 97"), QStringLiteral("NULL")},
+                                  {QStringLiteral("LEA 999"), QStringLiteral("D")}}));
+}
+
 TEST_P(RecordsetTest, FailedBatchWritesNothingAndKeepsTheCallersTransaction)
 {
     connection->BeginTrans();
