@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <atomic>
+#include <limits>
 #include <sqlite3.h>
 
 namespace wexo::db {
@@ -75,7 +76,8 @@ struct Connection::Impl
         bool applied = true;
         if (engine == Engine::SQLite) {
             if (sqlite3* handle = sqliteHandle(database()))
-                sqlite3_busy_timeout(handle, commandTimeout * 1000);
+                sqlite3_busy_timeout(handle, commandTimeout == 0 ? std::numeric_limits<int>::max()
+                                                                 : commandTimeout * 1000);
         } else if (engine == Engine::PostgreSQL) {
             applied = run(QStringLiteral("SET statement_timeout = %1").arg(commandTimeout * 1000));
         }
@@ -408,7 +410,8 @@ bool Connection::InTransaction() const
 
 void Connection::SetCommandTimeout(int seconds)
 {
-    d->commandTimeout = qMax(0, seconds);
+    // Milliseconds of the engines must fit an int.
+    d->commandTimeout = qBound(0, seconds, std::numeric_limits<int>::max() / 1000);
 }
 
 int Connection::CommandTimeout() const

@@ -105,7 +105,8 @@ public:
     bool InTransaction() const;
 
     // Seconds a statement may wait (SQLite busy timeout, PostgreSQL
-    // statement_timeout); applied to every statement from now on.
+    // statement_timeout), 0 for no limit; applied to every statement from
+    // now on.
     void SetCommandTimeout(int seconds);
     int CommandTimeout() const;
 

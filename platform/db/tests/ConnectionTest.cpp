@@ -141,6 +141,22 @@ TEST_P(ConnectionTest, FailedStatementLeavesTheTransactionUsable)
     EXPECT_EQ(leaCount(), QStringLiteral("6"));
 }
 
+// A statement that waits on another connection's lock gives up after the
+// command timeout with an error, instead of hanging for the default 900 s.
+TEST_P(ConnectionTest, CommandTimeoutEndsAWaitForALock)
+{
+    EXPECT_EQ(connection->CommandTimeout(), Connection::DefaultCommandTimeout);
+    auto holder = db->connect();
+    ASSERT_TRUE(holder->BeginTrans());
+    const QString update =
+        db->sql(QStringLiteral("update {P}LEA set name = '%1' where leaid = '01234'"));
+    ASSERT_TRUE(holder->Execute(update.arg(QStringLiteral("held"))));
+    connection->SetCommandTimeout(1);
+    EXPECT_FALSE(connection->Execute(update.arg(QStringLiteral("waiting"))));
+    EXPECT_EQ(connection->Errors().size(), 1);
+    EXPECT_TRUE(holder->RollbackTrans());
+}
+
 TEST_P(ConnectionTest, ClosedConnectionFailsTheCall)
 {
     connection->Close();
