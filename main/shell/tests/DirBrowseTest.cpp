@@ -1,0 +1,124 @@
+#include "main/shell/DirBrowse.h"
+
+#include "ModalScript.h"
+#include "TestWindows.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+using namespace wexo::shell;
+
+namespace {
+
+class DirBrowseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("Templates/Mixed Case")));
+        start = root.filePath(QStringLiteral("Templates"));
+    }
+
+    // Opens a folder in the folder list as a double click does.
+    static void open(DirBrowse& picker, const QString& path)
+    {
+        auto* list = picker.findChild<QTreeView*>(QStringLiteral("Dir1"));
+        auto* model = qobject_cast<QFileSystemModel*>(list->model());
+        emit list->activated(model->index(path));
+    }
+
+    static void click(DirBrowse& picker, const char* button)
+    {
+        QTest::mouseClick(picker.findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
+    }
+
+    QTemporaryDir root;
+    QString start;
+    DirBrowse picker;
+};
+
+TEST_F(DirBrowseTest, OkWithoutChangeAnswersTheStartingFolder)
+{
+    picker.setWindowTitle(QStringLiteral("Template Path..."));
+    whenModal<DirBrowse>([](DirBrowse& shown) {
+        EXPECT_EQ(shown.windowTitle(), QStringLiteral("Template Path..."));
+        click(shown, "cmdOK");
+    });
+    EXPECT_EQ(picker.GetPath(start), start);
+    EXPECT_FALSE(picker.cancelled());
+}
+
+TEST_F(DirBrowseTest, OpenedFolderIsAnsweredInItsRealCase)
+{
+    const QString chosen = start + QStringLiteral("/Mixed Case");
+    whenModal<DirBrowse>([chosen](DirBrowse& shown) {
+        open(shown, chosen);
+        click(shown, "cmdOK");
+    });
+    EXPECT_EQ(picker.GetPath(start), chosen);
+}
+
+TEST_F(DirBrowseTest, BackslashesSeparateFoldersOfTheStartingFolder)
+{
+    QString stored = start + QStringLiteral("\\Mixed Case\\");
+    whenModal<DirBrowse>([](DirBrowse& shown) { click(shown, "cmdOK"); });
+    EXPECT_EQ(picker.GetPath(stored), start + QStringLiteral("/Mixed Case"));
+}
+
+TEST_F(DirBrowseTest, CancelAnswersTheStartingValueAsGiven)
+{
+    const QString stored = QStringLiteral("..\\templates\\");
+    whenModal<DirBrowse>([this](DirBrowse& shown) {
+        open(shown, start);
+        click(shown, "cmdCancel");
+    });
+    EXPECT_EQ(picker.GetPath(stored), stored);
+    EXPECT_TRUE(picker.cancelled());
+}
+
+TEST_F(DirBrowseTest, EscapeIsCancel)
+{
+    whenModal<DirBrowse>([](DirBrowse& shown) { QTest::keyClick(&shown, Qt::Key_Escape); });
+    EXPECT_EQ(picker.GetPath(start), start);
+    EXPECT_TRUE(picker.cancelled());
+}
+
+TEST_F(DirBrowseTest, ClosingTheWindowIsNoCancel)
+{
+    picker.setCancelled(true); // a caller's earlier value does not count
+    const QString chosen = start + QStringLiteral("/Mixed Case");
+    whenModal<DirBrowse>([chosen](DirBrowse& shown) {
+        EXPECT_FALSE(shown.cancelled());
+        open(shown, chosen);
+        shown.close();
+    });
+    EXPECT_EQ(picker.GetPath(start), chosen);
+    EXPECT_FALSE(picker.cancelled());
+}
+
+TEST_F(DirBrowseTest, MissingStartingFolderOpensOnTheCurrentFolder)
+{
+    whenModal<DirBrowse>([](DirBrowse& shown) { click(shown, "cmdOK"); });
+    EXPECT_EQ(picker.GetPath(root.filePath(QStringLiteral("gone"))),
+              QDir::cleanPath(QDir::currentPath()));
+}
+
+TEST_F(DirBrowseTest, ChoosingADriveMovesToItsRoot)
+{
+    whenModal<DirBrowse>([](DirBrowse& shown) {
+        auto* drives = shown.findChild<QComboBox*>(QStringLiteral("Drive1"));
+        const int rootDrive = drives->findData(QDir::rootPath());
+        EXPECT_GE(rootDrive, 0);
+        emit drives->activated(rootDrive);
+        click(shown, "cmdOK");
+    });
+    EXPECT_EQ(picker.GetPath(start), QDir::rootPath());
+}
+
+} // namespace

@@ -1,0 +1,834 @@
+#include "main/shell/WexoPref.h"
+
+#include "ModalScript.h"
+#include "TestWindows.h"
+#include "db/DatabaseCreator.h"
+#include "main/shell/AppState.h"
+#include "main/shell/DirBrowse.h"
+#include "main/shell/LockService.h"
+#include "main/shell/WexoMDI.h"
+#include "main/shell/WindowFactory.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/SqlText.h"
+#include "platform/ui/ScopedDialogScript.h"
+#include "platform/ui/SettingsStore.h"
+#include "util/WexoVars.h"
+#include "util/WexodBU.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+using namespace wexo;
+using namespace wexo::shell;
+using ui::Answer;
+using ui::Buttons;
+using ui::Icon;
+using ui::ScopedDialogScript;
+using ui::SettingsStore;
+using ui::TextMatch;
+
+namespace {
+
+const QString Connect =
+    QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=WEXOSUITE;"
+                   "DOVIZARE;QURT;WEXO.");
+
+// The program's lock listing over the test database: every lock of the LEA,
+// year and period, one line per distinct lock.
+class DatabaseLocks : public LockService
+{
+public:
+    explicit DatabaseLocks(WexodBU& db) : m_db(db) {}
+
+    QStringList checks;
+
+    QString CheckLock(const QString& lea, const QString& fy, const QString& period,
+                      const QString& colCode, const QString& name) override
+    {
+        checks << QStringList{lea, fy, period, colCode, name}.join(QLatin1Char('|'));
+        const auto rows = m_db.GetRecordset(
+            QStringLiteral("select * from WEXO.USERELEMENT where LEAID = ") +
+            db::QuoteLiteral(lea) + QStringLiteral(" and FISCALYEAR = ") + db::QuoteLiteral(fy) +
+            QStringLiteral(" and PERIOD = ") + db::QuoteLiteral(period) +
+            QStringLiteral(" and VALUEDATA <> '' and ELEMENTCODES like '%.LOCKED'"));
+        QString result;
+        for (; !rows->Eof(); rows->MoveNext()) {
+            const QString line = rows->Value(QStringLiteral("elementCODES")).toString() +
+                                 QStringLiteral(" by ") +
+                                 rows->Value(QStringLiteral("VALUEDATA")).toString();
+            if (!result.contains(line))
+                result += QStringLiteral("\r\n") + line;
+        }
+        return result;
+    }
+    QString SetOrReleaseLock(const QString&, const QString&, const QString&, const QString&,
+                             const QString&, const QString&) override
+    {
+        return QString();
+    }
+
+private:
+    WexodBU& m_db;
+};
+
+// What the dialog may change, as text, for before-and-after comparisons.
+QStringList snapshot(const AppState& s)
+{
+    return {s.CurrentLEA,
+            s.CurrentLEAName,
+            s.CurrentCounty,
+            s.CurrentCountyName,
+            s.CurrentLEAType,
+            s.CurrentDistrictType,
+            s.InterimFY,
+            s.BudgetFY,
+            s.ActualsFY,
+            s.CurrentPeriod,
+            s.PrevInterimPeriod,
+            s.CurrentActualsColCode,
+            s.CurrentAdoptionType,
+            yesNo(s.CurrentNoActuals),
+            s.CurrentConnectString,
+            s.CurrentWorkbookPath,
+            s.CurrentUser};
+}
+
+QStringList snapshot(const WexoVars& v)
+{
+    return {v.CurrentLEA(),          v.CurrentLEAName(),    v.CurrentCounty(),
+            v.CurrentCountyName(),   v.CurrentLEAType(),    v.CurrentDistrictType(),
+            v.InterimFY(),           v.BudgetFY(),          v.ActualsFY(),
+            v.CurrentPeriod(),       v.PrevInterimPeriod(), v.CurrentActualsColCode(),
+            v.CurrentAdoptionType(), v.CurrentNoActuals(),  v.CurrentConnectString(),
+            v.CurrentWorkbookPath(), v.CurrentUser()};
+}
+
+class WexoPrefTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        SettingsStore::setFolder(folder.filePath(QStringLiteral("config")));
+        connection = schema::DatabaseCreator::CreateSqliteFile(
+            folder.filePath(QStringLiteral("wexo.sqlite")), schema::SchemaOptions{});
+        ASSERT_TRUE(connection);
+        // A JPA whose identifier starts with a zero.
+        run(QStringLiteral("insert into WEXO.LEA (LEAID, Name, CCode, LEAType, DistrictType) "
+                           "values ('01234', 'Tessaly Learning JPA', '47', 'J', '42')"));
+        dbu.setDBConnection(connection);
+        dbu.LinkVars(vars);
+
+        state.AppTitle = QStringLiteral("WEXOSUITE");
+        state.CurrentConnectString = Connect;
+        state.DBOwner = QStringLiteral("WEXO.");
+        state.CurrentWorkbookPath = QStringLiteral("..\\templates\\");
+        state.CurrentUser = QStringLiteral("Wexo_User");
+        state.CurrentLEA = QStringLiteral("12345");
+        state.CurrentLEAName = QStringLiteral("Brightwater Unified School District");
+        state.CurrentCounty = QStringLiteral("12");
+        state.CurrentCountyName = QStringLiteral("Marrow");
+        state.CurrentLEAType = QStringLiteral("D");
+        state.CurrentDistrictType = QStringLiteral("54");
+        state.CurrentPeriod = QStringLiteral("BS1");
+        state.PrevInterimPeriod = QStringLiteral("I1");
+        state.InterimFY = QStringLiteral("2003");
+        state.CurrentActualsColCode = QStringLiteral("BE");
+        state.CurrentAdoptionType = QStringLiteral("S");
+        copyIntoVars();
+
+        context.state = &state;
+        context.vars = vars.get();
+        context.db = &dbu;
+        context.locks = &locks;
+        context.ApplicationTerminate = [this] { ++terminated; };
+        windows.add(WindowKind::WexoPref, WexoPref::Creator(context));
+    }
+
+    void TearDown() override { SettingsStore::setFolder(QString()); }
+
+    void copyIntoVars()
+    {
+        vars->setCurrentLEA(state.CurrentLEA);
+        vars->setCurrentLEAName(state.CurrentLEAName);
+        vars->setCurrentCounty(state.CurrentCounty);
+        vars->setCurrentCountyName(state.CurrentCountyName);
+        vars->setCurrentLEAType(state.CurrentLEAType);
+        vars->setCurrentDistrictType(state.CurrentDistrictType);
+        vars->setInterimFY(state.InterimFY);
+        vars->setBudgetFY(state.BudgetFY);
+        vars->setActualsFY(state.ActualsFY);
+        vars->setCurrentPeriod(state.CurrentPeriod);
+        vars->setPrevInterimPeriod(state.PrevInterimPeriod);
+        vars->setCurrentActualsColCode(state.CurrentActualsColCode);
+        vars->setCurrentAdoptionType(state.CurrentAdoptionType);
+        vars->setCurrentNoActuals(QStringLiteral("False"));
+        vars->setCurrentConnectString(state.CurrentConnectString);
+        vars->setCurrentWorkbookPath(state.CurrentWorkbookPath);
+        vars->setCurrentUser(state.CurrentUser);
+        vars->setDBOwner(state.DBOwner);
+    }
+
+    void run(const QString& sql) { ASSERT_TRUE(connection->Execute(sql)) << sql.toStdString(); }
+
+    WexoMDI& mainWindow()
+    {
+        if (!mdi) {
+            mdi = std::make_unique<WexoMDI>(state, windows);
+            mdi->show();
+        }
+        return *mdi;
+    }
+
+    // The dialog as the main window opens it, shown but not waited for.
+    WexoPref& open()
+    {
+        dialog.reset(new WexoPref(context, &mainWindow()));
+        dialog->show();
+        return *dialog;
+    }
+
+    template <class Control> Control* control(const char* name) const
+    {
+        auto* found = dialog->findChild<Control*>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    // A click where the user would click: an option on its indicator, a
+    // System button after choosing the System page.
+    void click(const char* name)
+    {
+        auto* button = control<QAbstractButton>(name);
+        if (QByteArray(name).startsWith("cmdChange"))
+            showPage(1);
+        ASSERT_TRUE(button->isVisible()) << name;
+        const QPoint at = qobject_cast<QPushButton*>(button) ? button->rect().center()
+                                                             : QPoint(6, button->height() / 2);
+        QTest::mouseClick(button, Qt::LeftButton, {}, at);
+    }
+    void showPage(int index)
+    {
+        auto* tabs = control<QTabBar>("tbsOptions");
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+        ASSERT_EQ(tabs->currentIndex(), index);
+    }
+    void typeYear(const QString& year)
+    {
+        auto* fy = control<QLineEdit>("txtFY");
+        fy->selectAll();
+        QTest::keyClicks(fy, year);
+    }
+    void chooseLEA(const QString& leaid)
+    {
+        auto* list = control<QComboBox>("LEAList");
+        list->setCurrentIndex(list->findData(leaid));
+        ASSERT_GE(list->currentIndex(), 0) << leaid.toStdString();
+    }
+    QString stored(const char* section, const char* key) const
+    {
+        return SettingsStore::get(AppState::RegAppName, QLatin1String(section), QLatin1String(key),
+                                  QStringLiteral("<none>"));
+    }
+    // Neither shared state nor the settings store has changed.
+    void expectNothingApplied(const QStringList& stateBefore, const QStringList& varsBefore)
+    {
+        EXPECT_EQ(snapshot(state), stateBefore);
+        EXPECT_EQ(snapshot(*vars), varsBefore);
+        EXPECT_EQ(stored("LEA", "LEA"), QStringLiteral("<none>"));
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<db::Connection> connection;
+    std::shared_ptr<WexoVars> vars = std::make_shared<WexoVars>();
+    WexodBU dbu;
+    DatabaseLocks locks{dbu};
+    AppState state;
+    WexoPrefContext context;
+    WindowFactory windows;
+    int terminated = 0;
+    std::unique_ptr<WexoMDI> mdi;
+    std::unique_ptr<WexoPref> dialog;
+};
+
+// ---- Load ------------------------------------------------------------------
+
+TEST_F(WexoPrefTest, ShowsTheStoredPreferences)
+{
+    state.CurrentNoActuals = true;
+    open();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Preferences"));
+    EXPECT_TRUE(control<QPushButton>("cmdCancel")->isEnabled());
+    EXPECT_TRUE(control<QRadioButton>("optPeriod_1")->isChecked());
+    EXPECT_EQ(control<QLineEdit>("txtFY")->text(), QStringLiteral("2003"));
+    EXPECT_EQ(control<QLabel>("lblFY2")->text(), QStringLiteral("/04"));
+    EXPECT_TRUE(control<QRadioButton>("optActualsColCode_1")->isChecked());
+    EXPECT_TRUE(control<QCheckBox>("chkNoActuals")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>("chkNoActuals")->isVisible());
+    EXPECT_EQ(control<QComboBox>("LEAList")->currentText(),
+              QStringLiteral("1212345 - Brightwater Unified School District"));
+    EXPECT_EQ(control<QLabel>("lblWorkbookPath")->text(), QStringLiteral("..\\templates\\"));
+    EXPECT_EQ(control<QLabel>("lblCurrentUserString")->text(), QStringLiteral("Wexo_User"));
+    EXPECT_EQ(control<QTabBar>("tbsOptions")->currentIndex(), 0);
+    EXPECT_EQ(control<QTabBar>("tbsOptions")->tabText(1), QStringLiteral("System"));
+}
+
+TEST_F(WexoPrefTest, LEAListIsOrderedByCountyThenIdentifier)
+{
+    open();
+    auto* list = control<QComboBox>("LEAList");
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->itemText(i);
+    EXPECT_EQ(items.first(), QStringLiteral("1212100 - Marrow County Office of Education"));
+    EXPECT_EQ(items.mid(items.size() - 3),
+              (QStringList{QStringLiteral("4701234 - Tessaly Learning JPA"),
+                           QStringLiteral("4747100 - Tessaly County Office of Education"),
+                           QStringLiteral("4747801 - Tessaly Valley Regional Services JPA")}));
+}
+
+TEST_F(WexoPrefTest, PasswordNeverShows)
+{
+    open();
+    const QString shown = control<QLabel>("lblConnectString")->text();
+    EXPECT_EQ(shown, QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data "
+                                    "Source=WEXOSUITE;DOVIZARE;********;WEXO."));
+}
+
+TEST_F(WexoPrefTest, FirstStartProposesUnauditedActualsAndInsistsOnAnLEA)
+{
+    state.CurrentLEA = QStringLiteral("00000");
+    state.CurrentPeriod = QStringLiteral("I2");
+    copyIntoVars();
+    const QStringList stateBefore = snapshot(state);
+    const QStringList varsBefore = snapshot(*vars);
+    open();
+    EXPECT_FALSE(control<QPushButton>("cmdCancel")->isEnabled());
+    EXPECT_TRUE(control<QRadioButton>("optPeriod_4")->isChecked());
+    EXPECT_EQ(control<QLineEdit>("txtFY")->text(), QStringLiteral("2002"));
+    EXPECT_TRUE(control<QLineEdit>("txtFY")->isReadOnly());
+    EXPECT_EQ(control<QLabel>("lblFY2")->text(), QStringLiteral("/03"));
+    EXPECT_EQ(control<QComboBox>("LEAList")->currentText(), QStringLiteral("LEAList"));
+
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage("Saving Preferences...", "You must select an LEA from the list")
+            .buttons(Buttons::Ok);
+        click("cmdClose");
+    }
+    expectNothingApplied(stateBefore, varsBefore);
+    EXPECT_TRUE(dialog->isVisible());
+
+    // Esc does nothing while Cancel is off; closing asks whether to stay.
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible());
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage("No LEA selected", "Do you wish to stay in WEXOSUITE?\r\n")
+            .buttons(Buttons::YesNo)
+            .answer(Answer::Yes);
+        dialog->close();
+    }
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(terminated, 0);
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage("No LEA selected", TextMatch::any()).answer(Answer::No);
+        dialog->close();
+    }
+    EXPECT_EQ(terminated, 1);
+}
+
+// ---- Period rule -----------------------------------------------------------
+
+TEST_F(WexoPrefTest, PeriodRuleSetsYearActualsTypeAndEnabling)
+{
+    struct Case
+    {
+        const char* option;
+        const char* year;
+        bool yearLocked;
+        const char* actualsChecked; // "" none
+        bool actualsEnabled;
+        bool noActualsEnabled;
+    };
+    const std::vector<Case> cases{
+        {"optPeriod_1", "2003", true, "optActualsColCode_1", false, true},
+        {"optPeriod_2", "2003", true, "optActualsColCode_1", false, true},
+        {"optPeriod_4", "2002", true, "optActualsColCode_2", false, true},
+        {"optPeriod_3", "2003", true, "optActualsColCode_2", true, true}, // keeps BA from A
+        {"optPeriod_5", "2003", false, "optActualsColCode_1", false, false},
+        {"optPeriod_7", "2003", false, "optActualsColCode_1", false, false},
+    };
+    open();
+    for (const Case& c : cases) {
+        click(c.option);
+        SCOPED_TRACE(c.option);
+        EXPECT_EQ(control<QLineEdit>("txtFY")->text(), QLatin1String(c.year));
+        EXPECT_EQ(control<QLineEdit>("txtFY")->isReadOnly(), c.yearLocked);
+        EXPECT_TRUE(control<QRadioButton>(c.actualsChecked)->isChecked());
+        EXPECT_EQ(control<QGroupBox>("fraActualsColCode")->isEnabled(), c.actualsEnabled);
+        EXPECT_EQ(control<QRadioButton>("optActualsColCode_1")->isEnabled(), c.actualsEnabled);
+        EXPECT_EQ(control<QLabel>("lblDualUA")->isEnabled(), c.actualsEnabled);
+        EXPECT_EQ(control<QCheckBox>("chkNoActuals")->isEnabled(), c.noActualsEnabled);
+    }
+}
+
+TEST_F(WexoPrefTest, AllPeriodsSwitchLeavesBudgetYearsEditable)
+{
+    context.commandLine = QStringLiteral("wexomain /ALLPERIODS");
+    open();
+    click("optPeriod_2");
+    EXPECT_EQ(control<QLineEdit>("txtFY")->text(), QStringLiteral("2003"));
+    EXPECT_FALSE(control<QLineEdit>("txtFY")->isReadOnly());
+}
+
+TEST_F(WexoPrefTest, UnknownStoredPeriodSelectsNoOption)
+{
+    state.CurrentPeriod = QStringLiteral("X9");
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage("WEXOSUITE", "Unknown Period passed to PeriodIndex");
+    open();
+    for (const char* option : {"optPeriod_1", "optPeriod_4", "optPeriod_7"})
+        EXPECT_FALSE(control<QRadioButton>(option)->isChecked()) << option;
+}
+
+TEST_F(WexoPrefTest, TextThatIsNoNumberKeepsTheLastYearTyped)
+{
+    open();
+    click("optPeriod_6");
+    typeYear(QStringLiteral("20a"));
+    EXPECT_EQ(control<QLabel>("lblFY2")->text(), QStringLiteral("/21"));
+}
+
+// ---- Checks ----------------------------------------------------------------
+
+TEST_F(WexoPrefTest, RefusedSaveChangesNothing)
+{
+    struct Case
+    {
+        const char* option;
+        const char* typed;
+        bool chooseLEA;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        {"optPeriod_5", "2002", true, "Interim Fiscal Year must be 2003 - 2013"},
+        {"optPeriod_5", "2014", true, "Interim Fiscal Year must be 2003 - 2013"},
+        {"optPeriod_6", "20a", true, "Interim Fiscal Year must be 2003 - 2013"},
+        {"optPeriod_1", "2014", true, "Fiscal Year must be 2002 - 2013"},
+        {"optPeriod_2", "20a", true, "Fiscal Year must be 2002 - 2013"},
+        // the year is checked before the LEA
+        {"optPeriod_1", "2001", false, "Fiscal Year must be 2002 - 2013"},
+        {"optPeriod_7", "2004", false, "You must select an LEA from the list"},
+    };
+    context.commandLine = QStringLiteral("/ALLPERIODS");
+    const QStringList stateBefore = snapshot(state);
+    const QStringList varsBefore = snapshot(*vars);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.typed);
+        open();
+        click(c.option);
+        typeYear(QLatin1String(c.typed));
+        if (c.chooseLEA)
+            chooseLEA(QStringLiteral("12346"));
+        else
+            QTest::keyClicks(control<QComboBox>("LEAList")->lineEdit(), QStringLiteral("x"));
+        {
+            ScopedDialogScript dialogs;
+            dialogs->expectMessage("Saving Preferences...", c.message).buttons(Buttons::Ok);
+            click("cmdClose");
+        }
+        EXPECT_TRUE(dialog->isVisible());
+        click("cmdCancel");
+        expectNothingApplied(stateBefore, varsBefore);
+    }
+}
+
+TEST_F(WexoPrefTest, WarningsComeBeforeTheChecksAndRepeat)
+{
+    run(QStringLiteral("insert into WEXO.USERELEMENT values ('12346', 2002, 'I1', 'IB', "
+                       "'IMPORT.LOCKED', 'someone : 07/01/2002 03:05:04 PM')"));
+    open();
+    chooseLEA(QStringLiteral("12346"));
+    click("optPeriod_5");
+    typeYear(QStringLiteral("2002"));
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectInput("ODBC Connection Parameters...", TextMatch::any())
+            .answer(QStringLiteral("Provider=X;;Data Source=Other;DOVIZARE;********;WEXO."));
+        click("cmdChangeODBC");
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage("LEA In Use", TextMatch::contains("IMPORT.LOCKED by someone"));
+        dialogs->expectMessage("ODBC Connection String has been Changed", TextMatch::any());
+        dialogs->expectMessage("Saving Preferences...", "Interim Fiscal Year must be 2003 - 2013");
+        click("cmdClose");
+    }
+    EXPECT_EQ(state.CurrentConnectString, Connect);
+}
+
+// ---- Saving ----------------------------------------------------------------
+
+TEST_F(WexoPrefTest, SaveWritesStateWexoVarsSettingsAndCaption)
+{
+    open();
+    chooseLEA(QStringLiteral("01234"));
+    click("optPeriod_6");
+    typeYear(QStringLiteral("2004"));
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectInput("Current User...", "Current Value: Wexo_User")
+            .answer(QStringLiteral("clerk"));
+        click("cmdChangeCurrentUser");
+        click("cmdClose");
+    }
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog->isVisible());
+
+    const QStringList expected{QStringLiteral("01234"),
+                               QStringLiteral("Tessaly Learning JPA"),
+                               QStringLiteral("47"),
+                               QStringLiteral("Tessaly"),
+                               QStringLiteral("J"),
+                               QStringLiteral("42"),
+                               QStringLiteral("2004"),
+                               QStringLiteral("2003"),
+                               QStringLiteral("2002"),
+                               QStringLiteral("I2"),
+                               QStringLiteral("I1"),
+                               QStringLiteral("BE"),
+                               QStringLiteral("S"),
+                               QStringLiteral("false"),
+                               Connect,
+                               QStringLiteral("..\\templates\\"),
+                               QStringLiteral("clerk")};
+    EXPECT_EQ(snapshot(state), expected);
+    QStringList expectedVars = expected;
+    expectedVars[13] = QStringLiteral("False");
+    EXPECT_EQ(snapshot(*vars), expectedVars);
+
+    EXPECT_EQ(stored("LEA", "LEA"), QStringLiteral("01234"));
+    EXPECT_EQ(stored("LEA", "InterimFY"), QStringLiteral("2004"));
+    EXPECT_EQ(stored("LEA", "Period"), QStringLiteral("I2"));
+    EXPECT_EQ(stored("LEA", "CurrentUser"), QStringLiteral("clerk"));
+    EXPECT_EQ(stored("LEA", "NoActuals"), QStringLiteral("False"));
+    EXPECT_EQ(stored("Database", "ConnectString"), Connect);
+
+    EXPECT_EQ(mainWindow().windowTitle(),
+              QStringLiteral("WEXOSUITE - 47-01234 Tessaly Learning JPA - 2004/05 Second Interim"));
+}
+
+TEST_F(WexoPrefTest, DerivedYearsOfEachPeriod)
+{
+    struct Case
+    {
+        const char* option;
+        const char* typed; // "" keeps the proposed year
+        const char* interim;
+        const char* budget;
+        const char* actuals;
+        const char* previous;
+    };
+    const std::vector<Case> cases{
+        {"optPeriod_1", "2005", "2005", "2005", "2004", "I1"},
+        {"optPeriod_3", "", "2003", "2003", "2002", "I1"},
+        {"optPeriod_4", "", "2002", "2003", "2002", "I1"},
+        {"optPeriod_5", "2013", "2013", "2003", "2002", "I1"},
+        {"optPeriod_7", "2004", "2004", "2003", "2002", "I2"},
+    };
+    context.commandLine = QStringLiteral("/ALLPERIODS");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        open();
+        click(c.option);
+        if (*c.typed)
+            typeYear(QLatin1String(c.typed));
+        click("cmdClose");
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(state.InterimFY, QLatin1String(c.interim));
+        EXPECT_EQ(state.BudgetFY, QLatin1String(c.budget));
+        EXPECT_EQ(state.ActualsFY, QLatin1String(c.actuals));
+        EXPECT_EQ(state.PrevInterimPeriod, QLatin1String(c.previous));
+        EXPECT_EQ(vars->BudgetFY(), QLatin1String(c.budget));
+        EXPECT_EQ(vars->ActualsFY(), QLatin1String(c.actuals));
+    }
+}
+
+TEST_F(WexoPrefTest, CancelAppliesNothing)
+{
+    const QStringList stateBefore = snapshot(state);
+    const QStringList varsBefore = snapshot(*vars);
+    const QString caption = mainWindow().windowTitle();
+    open();
+    chooseLEA(QStringLiteral("31410"));
+    click("optPeriod_5");
+    typeYear(QStringLiteral("2006"));
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectInput("Current User...", TextMatch::any()).answer(QStringLiteral("x"));
+        click("cmdChangeCurrentUser");
+    }
+    click("cmdCancel");
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog->isVisible());
+    expectNothingApplied(stateBefore, varsBefore);
+    EXPECT_EQ(mainWindow().windowTitle(), caption);
+}
+
+TEST_F(WexoPrefTest, ChangedConnectionStringGivesTheRestartNotice)
+{
+    open();
+    {
+        ScopedDialogScript dialogs;
+        // The box offers the string with the password masked; keeping the
+        // mask keeps the password.
+        dialogs
+            ->expectInput("ODBC Connection Parameters...",
+                          "Current Value: Provider=MSDASQL.1;Persist Security Info=False;Data "
+                          "Source=WEXOSUITE;DOVIZARE;********;WEXO.")
+            .answer(QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data "
+                                   "Source=Central;DOVIZARE;********;WEXO."));
+        click("cmdChangeODBC");
+    }
+    EXPECT_FALSE(control<QLabel>("lblConnectString")->text().contains(QStringLiteral("QURT")));
+    {
+        ScopedDialogScript dialogs;
+        dialogs
+            ->expectMessage("ODBC Connection String has been Changed",
+                            "The Application must be closed and reopened\r\nfor the modified "
+                            "connection to take effect.")
+            .buttons(Buttons::Ok);
+        click("cmdClose");
+    }
+    const QString changed = QStringLiteral(
+        "Provider=MSDASQL.1;Persist Security Info=False;Data Source=Central;DOVIZARE;QURT;WEXO.");
+    EXPECT_EQ(state.CurrentConnectString, changed);
+    EXPECT_EQ(vars->CurrentConnectString(), changed);
+    EXPECT_EQ(stored("Database", "ConnectString"), changed);
+}
+
+TEST_F(WexoPrefTest, ConnectionInputAnswers)
+{
+    struct Case
+    {
+        const char* answer; // null: cancelled
+        const char* connectString;
+    };
+    const std::vector<Case> cases{
+        {nullptr, "Provider=MSDASQL.1;Persist Security Info=False;Data "
+                  "Source=WEXOSUITE;DOVIZARE;QURT;WEXO."},
+        {"", "Provider=MSDASQL.1;Persist Security Info=False;Data "
+             "Source=WEXOSUITE;DOVIZARE;QURT;WEXO."},
+        {"P;S;Data Source=A;clerk;secret;", "P;S;Data Source=A;clerk;secret;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer ? c.answer : "cancelled");
+        open();
+        {
+            ScopedDialogScript dialogs;
+            auto& input = dialogs->expectInput("ODBC Connection Parameters...", TextMatch::any());
+            if (c.answer)
+                input.answer(QLatin1String(c.answer));
+            else
+                input.cancel();
+            click("cmdChangeODBC");
+        }
+        {
+            ScopedDialogScript dialogs;
+            if (QLatin1String(c.connectString) != Connect)
+                dialogs->expectMessage("ODBC Connection String has been Changed", TextMatch::any());
+            click("cmdClose");
+        }
+        EXPECT_EQ(state.CurrentConnectString, QLatin1String(c.connectString));
+        EXPECT_FALSE(control<QLabel>("lblConnectString")->text().contains("secret"));
+    }
+}
+
+TEST_F(WexoPrefTest, LockedLEAIsShownAndStillSaved)
+{
+    run(QStringLiteral("insert into WEXO.USERELEMENT values ('12346', 2003, 'BS1', 'BB', "
+                       "'FORM-CEFB.LOCKED', 'someone : 07/01/2002 03:05:04 PM')"));
+    run(QStringLiteral("insert into WEXO.USERELEMENT values ('12346', 2003, 'BS1', 'BE', "
+                       "'FORM-CEFB.LOCKED', 'someone : 07/01/2002 03:05:04 PM')"));
+    open();
+    chooseLEA(QStringLiteral("12346"));
+    {
+        ScopedDialogScript dialogs;
+        dialogs
+            ->expectMessage("LEA In Use",
+                            "\r\nFORM-CEFB.LOCKED by someone : 07/01/2002 03:05:04 PM\r\n Use "
+                            "Cautiously or Change Preferences or Exit")
+            .buttons(Buttons::Ok)
+            .icon(Icon::None);
+        click("cmdClose");
+    }
+    EXPECT_EQ(locks.checks, QStringList{QStringLiteral("12346|2003|BS1||")});
+    EXPECT_EQ(state.CurrentLEA, QStringLiteral("12346"));
+}
+
+TEST_F(WexoPrefTest, SameLEAAndPeriodAreNotCheckedForLocks)
+{
+    run(QStringLiteral("insert into WEXO.USERELEMENT values ('12345', 2003, 'BS1', 'BB', "
+                       "'IMPORT.LOCKED', 'someone : 07/01/2002 03:05:04 PM')"));
+    open();
+    click("cmdClose");
+    EXPECT_TRUE(locks.checks.isEmpty());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+}
+
+TEST_F(WexoPrefTest, FailedSaveKeepsTheDialogAndPutsEverythingBack)
+{
+    const QStringList stateBefore = snapshot(state);
+    const QStringList varsBefore = snapshot(*vars);
+    const QString caption = mainWindow().windowTitle();
+    // A file where the settings folder should be: nothing can be stored.
+    const QString blocked = folder.filePath(QStringLiteral("blocked"));
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    SettingsStore::setFolder(blocked + QStringLiteral("/config"));
+
+    open();
+    chooseLEA(QStringLiteral("31410"));
+    {
+        ScopedDialogScript dialogs;
+        dialogs
+            ->expectMessage("Saving Preferences...",
+                            TextMatch::contains("The settings could not be written"))
+            .buttons(Buttons::OkCancel);
+        click("cmdClose");
+    }
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(snapshot(state), stateBefore);
+    EXPECT_EQ(snapshot(*vars), varsBefore);
+    EXPECT_EQ(mainWindow().windowTitle(), caption);
+}
+
+TEST_F(WexoPrefTest, WithoutConnectionTheSystemPageStillSaves)
+{
+    context.db = nullptr;
+    open();
+    EXPECT_EQ(control<QComboBox>("LEAList")->count(), 0);
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectInput("ODBC Connection Parameters...", TextMatch::any())
+            .answer(QStringLiteral("P;S;Data Source=Fixed;u;p;WEXO."));
+        click("cmdChangeODBC");
+    }
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage("ODBC Connection String has been Changed", TextMatch::any());
+        click("cmdClose");
+    }
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(state.CurrentLEA, QStringLiteral("12345"));
+    EXPECT_EQ(stored("Database", "ConnectString"),
+              QStringLiteral("P;S;Data Source=Fixed;u;p;WEXO."));
+}
+
+// ---- Pages and the template folder -----------------------------------------
+
+TEST_F(WexoPrefTest, CtrlTabGoesRoundThePages)
+{
+    open();
+    auto* tabs = control<QTabBar>("tbsOptions");
+    QTest::keyClick(control<QLineEdit>("txtFY"), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_TRUE(control<QWidget>("fraPreference_2")->isEnabled());
+    EXPECT_FALSE(control<QWidget>("fraPreference_1")->isEnabled());
+    QTest::keyClick(control<QPushButton>("cmdChangeODBC"), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_TRUE(control<QWidget>("fraPreference_1")->isVisible());
+}
+
+TEST_F(WexoPrefTest, TemplateFolderMustHoldTemplates)
+{
+    const QString withTemplates = folder.filePath(QStringLiteral("Forms"));
+    const QString empty = folder.filePath(QStringLiteral("Empty"));
+    ASSERT_TRUE(QDir().mkpath(withTemplates));
+    ASSERT_TRUE(QDir().mkpath(empty));
+    QFile tpl(withTemplates + QStringLiteral("/CEFB.vts")); // letter case aside
+    ASSERT_TRUE(tpl.open(QIODevice::WriteOnly));
+    tpl.close();
+
+    open();
+    const auto choose = [](const QString& path) {
+        whenModal<DirBrowse>([path](DirBrowse& picker) {
+            EXPECT_EQ(picker.windowTitle(), QStringLiteral("Template Path..."));
+            auto* list = picker.findChild<QTreeView*>(QStringLiteral("Dir1"));
+            auto* model = qobject_cast<QFileSystemModel*>(list->model());
+            emit list->activated(model->index(path));
+            QTest::mouseClick(picker.findChild<QPushButton*>(QStringLiteral("cmdOK")),
+                              Qt::LeftButton);
+        });
+    };
+    choose(withTemplates);
+    click("cmdChangeWorkbookPath");
+    EXPECT_EQ(control<QLabel>("lblWorkbookPath")->text(), withTemplates);
+
+    choose(empty);
+    {
+        ScopedDialogScript dialogs;
+        dialogs
+            ->expectMessage("Warning", QStringLiteral("The path ") + empty +
+                                           QStringLiteral(" does not contain any *.VTS files."))
+            .icon(Icon::Exclamation);
+        click("cmdChangeWorkbookPath");
+    }
+    EXPECT_EQ(control<QLabel>("lblWorkbookPath")->text(), withTemplates);
+
+    click("cmdClose");
+    EXPECT_EQ(stored("Database", "WorkbookPath"), withTemplates);
+}
+
+// ---- Entry points ----------------------------------------------------------
+
+TEST_F(WexoPrefTest, StartUpWithoutLEAChoosesOne)
+{
+    state.CurrentLEA = QStringLiteral("00000");
+    whenModal<WexoPref>([](WexoPref& shown) {
+        auto* list = shown.findChild<QComboBox*>(QStringLiteral("LEAList"));
+        list->setCurrentIndex(list->findData(QStringLiteral("47801")));
+        QTest::mouseClick(shown.findChild<QPushButton*>(QStringLiteral("cmdClose")),
+                          Qt::LeftButton);
+    });
+    EXPECT_TRUE(WexoPref::ChooseLEAWhenNone(context));
+    EXPECT_EQ(state.CurrentLEA, QStringLiteral("47801"));
+    EXPECT_EQ(state.CurrentLEAType, QStringLiteral("J"));
+    EXPECT_EQ(state.CurrentPeriod, QStringLiteral("A"));
+    EXPECT_EQ(vars->CurrentLEA(), QStringLiteral("47801"));
+
+    // With an LEA chosen start-up goes on without the dialog.
+    EXPECT_FALSE(WexoPref::ChooseLEAWhenNone(context));
+}
+
+TEST_F(WexoPrefTest, PreferencesMenuOpensTheDialogOverTheMainWindow)
+{
+    mainWindow();
+    whenModal<WexoPref>([](WexoPref& shown) {
+        auto* list = shown.findChild<QComboBox*>(QStringLiteral("LEAList"));
+        list->setCurrentIndex(list->findData(QStringLiteral("31100")));
+        QTest::mouseClick(shown.findChild<QPushButton*>(QStringLiteral("cmdClose")),
+                          Qt::LeftButton);
+    });
+    mdi->findChild<QAction*>(QStringLiteral("mPreferences"))->trigger();
+    EXPECT_EQ(mdi->windowTitle(), QStringLiteral("WEXOSUITE - 31-31100 Quillan County Office of "
+                                                 "Education - 2003/04 July 1 Budget (Single "
+                                                 "Adoption)"));
+}
+
+} // namespace
