@@ -1,5 +1,7 @@
 #include "AppState.h"
 
+#include "util/CodeTables.h"
+
 #include <QCoreApplication>
 
 namespace wexo::shell {
@@ -16,10 +18,15 @@ QString AppState::programVersion()
 
 QString AppState::periodFiscalYear() const
 {
-    if (CurrentPeriod == u"BS1" || CurrentPeriod == u"BD1" || CurrentPeriod == u"BD2")
+    const CodeTables::Period* period = CodeTables::FindPeriod(CurrentPeriod);
+    switch (period ? period->year : CodeTables::PeriodYear::Interim) {
+    case CodeTables::PeriodYear::Budget:
         return BudgetFY;
-    if (CurrentPeriod == u"A")
+    case CodeTables::PeriodYear::Actuals:
         return ActualsFY;
+    case CodeTables::PeriodYear::Interim:
+        break;
+    }
     return InterimFY;
 }
 

@@ -1,9 +1,9 @@
 #include "Module1.h"
 
 #include "Progress.h"
+#include "util/WexoUtilities.h"
 
 #include <QCoreApplication>
-#include <QHash>
 #include <QPointer>
 
 namespace wexo::shell {
@@ -47,16 +47,7 @@ void Module1::unloadProgress()
 
 QString Module1::PeriodDesc(const QString& Period)
 {
-    static const QHash<QString, QString> texts{
-        {QStringLiteral("BS1"), QStringLiteral("July 1 Budget (Single Adoption)")},
-        {QStringLiteral("BD1"), QStringLiteral("July 1 Budget (Dual Adoption)")},
-        {QStringLiteral("BD2"), QStringLiteral("Sept 8 Budget (Dual Adoption)")},
-        {QStringLiteral("A"), QStringLiteral("Unaudited Actuals")},
-        {QStringLiteral("I1"), QStringLiteral("First Interim")},
-        {QStringLiteral("I2"), QStringLiteral("Second Interim")},
-        {QStringLiteral("I3"), QStringLiteral("End of Year Projection")},
-    };
-    return texts.value(Period.trimmed(), QStringLiteral("Unknown Period"));
+    return WexoUtilities::PeriodDesc(Period.trimmed());
 }
 
 } // namespace wexo::shell

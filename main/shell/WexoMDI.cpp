@@ -178,15 +178,13 @@ void WexoMDI::buildMenuArrays()
         m_childSubMenu[i]->setObjectName(QStringLiteral("mChildSubMenu_") + index);
         connect(m_childSubMenu[i], &QAction::triggered, this,
                 [this, index] { callActiveChild(QStringLiteral("Menu") + index); });
+        m_childSubMenu[i]->setEnabled(false);
+        m_childSubMenu[i]->setVisible(i == 0);
 
         m_debugSubMenu[i] = ui->mDebugMenu->addAction(QStringLiteral("DebugSubMenu"));
         m_debugSubMenu[i]->setObjectName(QStringLiteral("mDebugSubMenu_") + index);
         connect(m_debugSubMenu[i], &QAction::triggered, this,
                 [this, index] { callActiveChild(QStringLiteral("DebugMenu") + index); });
-    }
-    for (int i = 0; i < 8; ++i) {
-        m_childSubMenu[i]->setEnabled(false);
-        m_childSubMenu[i]->setVisible(i == 0);
     }
 }
 
@@ -316,7 +314,10 @@ void WexoMDI::listChildWindows()
         entry->setCheckable(true);
         entry->setChecked(window == current);
         connect(entry, &QAction::triggered, ui->mdiArea,
-                [this, window] { ui->mdiArea->setActiveSubWindow(window); });
+                [area = ui->mdiArea, window = QPointer<QMdiSubWindow>(window)] {
+                    if (window)
+                        area->setActiveSubWindow(window);
+                });
         m_windowList.append(entry);
     }
 }
