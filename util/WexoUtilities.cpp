@@ -74,7 +74,11 @@ WexoVars& WexoUtilities::Vars()
 WexodBU& WexoUtilities::DB()
 {
     if (!m_db) {
+        // A database object made here reads the same shared state as this
+        // object, so that its table names carry the owner prefix in force.
+        Vars();
         m_db = std::make_shared<WexodBU>();
+        m_db->LinkVars(m_vars);
     }
     return *m_db;
 }

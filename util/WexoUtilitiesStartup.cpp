@@ -1,0 +1,403 @@
+// The settings and start-up services of WexoUtilities: the settings store,
+// the command-line words and switches, the library's own start-up (connect
+// loop, version check, fiscal-year probe, LEA load) and the FORMDATA views.
+
+#include "BooleanText.h"
+#include "WexoUtilities.h"
+#include "WexoVars.h"
+#include "WexodBU.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/SqlText.h"
+#include "platform/ui/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <functional>
+
+namespace wexo {
+
+namespace {
+
+const QString sectionDatabase = QStringLiteral("Database");
+const QString sectionLEA = QStringLiteral("LEA");
+const QString noLEA = QStringLiteral("00000");
+
+const QString switchDSN = QStringLiteral("/DSN");
+const QString switchOwnerNone = QStringLiteral("/DBOWNNONE");
+const QString switchOwner = QStringLiteral("/DBOWNER");
+const QString switchTemplatePath = QStringLiteral("/TPATH");
+
+// The fields of a connection string the switches rebuild.
+constexpr int connectFields = 6;
+constexpr int dataSourceField = 2;
+constexpr int ownerField = 5;
+
+void message(const QString& title, const QString& text)
+{
+    ui::DialogService::instance().message(title, text, ui::Buttons::Ok, ui::Icon::None);
+}
+
+// The words of a line: element 0 empty, then at most maxArgs words.
+QStringList words(const QString& line, int maxArgs, const std::function<bool(QChar)>& separates)
+{
+    if (maxArgs < 0) {
+        throw RuntimeError(9, QStringLiteral("Subscript out of range"), WexoUtilities::AppTitle());
+    }
+    QStringList result(maxArgs + 1);
+    int n = 0;
+    bool inWord = false;
+    for (const QChar c : line) {
+        if (separates(c)) {
+            inWord = false;
+            continue;
+        }
+        if (!inWord) {
+            if (n == maxArgs) {
+                break;
+            }
+            ++n;
+            inWord = true;
+        }
+        result[n] += c;
+    }
+    if (n > 0) {
+        result.resize(n + 1);
+    }
+    return result;
+}
+
+// The trimmed word after the last word equal to name that has a following
+// word and gives a value; nothing when there is none.
+std::optional<QString> switchValue(const QStringList& words, const QString& name)
+{
+    std::optional<QString> value;
+    for (qsizetype i = 1; i + 1 < words.size(); ++i) {
+        const QString following = words.at(i + 1).trimmed();
+        if (words.at(i) == name && !following.isEmpty()) {
+            value = following;
+        }
+    }
+    return value;
+}
+
+// Runs one start-up step whose failures are not to stop start-up.
+void ignoringErrors(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+// The stored version text, empty when the VERSION table could not be read or
+// holds no row.
+QString storedVersion(const db::Recordset& rs)
+{
+    const QString column = QStringLiteral("VersionNumber");
+    if (!rs.IsOpen() || rs.Eof() || rs.FieldIndex(column) < 0) {
+        return QString();
+    }
+    return db::ValueText(rs.Value(column));
+}
+
+} // namespace
+
+bool WexoUtilities::Main_Init()
+{
+    WexoVars& vars = Vars();
+    vars.setBudgetFY(vars.gBudgetFY());
+    vars.setActualsFY(vars.gActualsFY());
+    vars.setBudgetPeriodUsed(QString());
+    vars.setDebugMode(BooleanText(vars.CommandLine().contains(QLatin1String("/debug"))));
+    vars.setAppTitle(AppTitle());
+    vars.setAppVersion(QStringLiteral(WEXOUTIL_VERSION));
+    return ApplicationInitialize();
+}
+
+bool WexoUtilities::ApplicationInitialize()
+{
+    WexoVars& vars = Vars();
+    GetRegistry();
+    if (vars.InterimFY().isEmpty()) {
+        vars.setInterimFY(vars.BudgetFY());
+    }
+
+    const QString commandLine = vars.CommandLine();
+    const QStringList commandWords = GetCommandLine();
+    if (const auto switched =
+            ConnectionSwitches(commandLine, commandWords, vars.CurrentConnectString())) {
+        vars.setCurrentConnectString(switched->ConnectString);
+        vars.setDBOwner(switched->Owner);
+    }
+    vars.setCurrentWorkbookPath(
+        TemplatePathSwitch(commandLine, commandWords, vars.CurrentWorkbookPath()));
+
+    if (!ConnectLoop() || !VersionAccepted()) {
+        ApplicationTerminate();
+        return false;
+    }
+
+    // From here on a failing step is passed over: start-up goes on.
+    ignoringErrors([this] { ProbeFiscalYear(); });
+    const QString lea = vars.CurrentLEA();
+    if (lea.isEmpty() || lea == noLEA) {
+        message(QStringLiteral("LEA Setting Problem"), QStringLiteral("LEA not set!"));
+        ApplicationTerminate();
+        return false;
+    }
+    ignoringErrors([this] { LEAInitialize(); });
+    return true;
+}
+
+int WexoUtilities::ConnectDatabase(const QString& ConnectString)
+{
+    WexodBU& db = DB();
+    if (!db.DBConnection()) {
+        db.Post_Init();
+    }
+    return db.Connect(ConnectString);
+}
+
+bool WexoUtilities::ConnectLoop()
+{
+    int result = ConnectDatabase(Vars().CurrentConnectString());
+    for (int retry = 0; retry < LoginRetries && result == db::Connection::LoginRefused; ++retry) {
+        result = ConnectDatabase(Vars().CurrentConnectString());
+    }
+    if (result == 0) {
+        return true;
+    }
+    if (result == db::Connection::LoginCancelled) {
+        message(AppTitle(), QStringLiteral("Login Cancelled by User"));
+        return false;
+    }
+    // The database object has shown the database's own errors already.
+    message(QStringLiteral("Connect Error"),
+            QStringLiteral("Unable to connect to database with current settings. ") +
+                QStringLiteral("Modify ODBC Database Connection string in Preferences and "
+                               "restart."));
+    message(QStringLiteral("Restart..."),
+            QStringLiteral("Restart ") + Vars().AppTitle() + QStringLiteral(" with new settings"));
+    return false;
+}
+
+bool WexoUtilities::VersionAccepted()
+{
+    WexoVars& vars = Vars();
+    const auto rs = DB().GetRecordset(QStringLiteral("select * from ") + vars.DBOwner() +
+                                      QStringLiteral("Version"));
+    const QString stored = storedVersion(*rs);
+    if (vars.DBVersion() == stored.trimmed()) {
+        return true;
+    }
+    const QString text =
+        QStringLiteral("The ") + vars.AppTitle() + QStringLiteral(" Application version ") +
+        vars.DBVersion() + QStringLiteral(" is different than the Database version ") + stored +
+        QLatin1Char('\r') +
+        QStringLiteral("Please contact DVH Customer Support if you cannot resolve ") +
+        QStringLiteral("the problem.");
+    return ui::DialogService::instance().message(QStringLiteral("Database Version..."), text,
+                                                 ui::Buttons::OkCancel,
+                                                 ui::Icon::None) != ui::Answer::Cancel;
+}
+
+void WexoUtilities::ProbeFiscalYear()
+{
+    WexoVars& vars = Vars();
+    vars.setBlnFiscalYearExists(true);
+    const auto rs = DB().GetRecordset(QStringLiteral("select * from ") + vars.DBOwner() +
+                                      QStringLiteral("FORM"));
+    if (!rs->IsOpen() || rs->Eof() || rs->FieldIndex(QStringLiteral("FiscalYear")) < 0) {
+        vars.setBlnFiscalYearExists(false);
+    }
+}
+
+void WexoUtilities::ApplicationTerminate()
+{
+    m_db.reset();
+}
+
+void WexoUtilities::LEAInitialize()
+{
+    WexoVars& vars = Vars();
+    WexodBU& db = DB();
+    vars.setCurrentLEAName(db.GetLEA(vars.CurrentLEA(), QStringLiteral("Name")));
+    if (vars.CurrentLEAName().isEmpty()) {
+        vars.setCurrentLEAType(QString());
+        vars.setCurrentCounty(QString());
+        vars.setCurrentDistrictType(QString());
+        return;
+    }
+    const auto row = db.DBRecordset();
+    vars.setCurrentLEAType(db::ValueText(row->Value(QStringLiteral("LEAType"))));
+    vars.setCurrentDistrictType(db::ValueText(row->Value(QStringLiteral("DistrictType"))));
+    vars.setCurrentCounty(db::ValueText(row->Value(QStringLiteral("CCode"))));
+    vars.setCurrentCountyName(db.GetCounty(vars.CurrentCounty(), QStringLiteral("CntyName")));
+}
+
+QString WexoUtilities::DefaultConnectString(const QString& RegAppName)
+{
+    return QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;") +
+           QStringLiteral("Data Source=") + RegAppName + QStringLiteral(";DOVIZARE;QURT;WEXO.");
+}
+
+void WexoUtilities::GetRegistry()
+{
+    WexoVars& vars = Vars();
+    const QString app = vars.RegAppName();
+    const auto get = [&app](const QString& section, const QString& key, const QString& fallback) {
+        return ui::SettingsStore::get(app, section, key, fallback);
+    };
+    vars.setCurrentConnectString(
+        get(sectionDatabase, QStringLiteral("ConnectString"), DefaultConnectString(app)));
+    vars.setCurrentWorkbookPath(
+        get(sectionDatabase, QStringLiteral("WorkbookPath"), QStringLiteral("..\\templates\\")));
+    vars.setCurrentLEA(get(sectionLEA, QStringLiteral("LEA"), noLEA));
+    vars.setInterimFY(get(sectionLEA, QStringLiteral("InterimFY"), vars.BudgetFY()));
+    vars.setCurrentPeriod(get(sectionLEA, QStringLiteral("Period"), QStringLiteral("I1")));
+    vars.setCurrentActualsColCode(
+        get(sectionLEA, QStringLiteral("ActualsColCode"), QStringLiteral("BE")));
+    vars.setCurrentAdoptionType(
+        get(sectionLEA, QStringLiteral("AdoptionType"), QStringLiteral("S")));
+    vars.setCurrentNoActuals(get(sectionLEA, QStringLiteral("NoActuals"), BooleanText(false)));
+    vars.setCurrentUser(
+        get(sectionLEA, QStringLiteral("CurrentUser"), QStringLiteral("Wexo_User")));
+
+    vars.setDBOwner(GetToken(vars.CurrentConnectString(), ownerField + 1, QStringLiteral(";")));
+    vars.setPrevInterimPeriod(vars.CurrentPeriod() == QLatin1String("I3") ? QStringLiteral("I2")
+                                                                          : QStringLiteral("I1"));
+}
+
+void WexoUtilities::SaveRegistry()
+{
+    WexoVars& vars = Vars();
+    const QString app = vars.RegAppName();
+    const auto save = [&app](const QString& section, const QString& key, const QString& value) {
+        ui::SettingsStore::save(app, section, key, value);
+    };
+    save(sectionDatabase, QStringLiteral("ConnectString"), vars.CurrentConnectString());
+    save(sectionDatabase, QStringLiteral("WorkbookPath"), vars.CurrentWorkbookPath());
+    save(sectionLEA, QStringLiteral("LEA"), vars.CurrentLEA());
+    save(sectionLEA, QStringLiteral("InterimFY"), vars.InterimFY());
+    save(sectionLEA, QStringLiteral("Period"), vars.CurrentPeriod());
+    save(sectionLEA, QStringLiteral("ActualsColCode"), vars.CurrentActualsColCode());
+    save(sectionLEA, QStringLiteral("AdoptionType"), vars.CurrentAdoptionType());
+    save(sectionLEA, QStringLiteral("NoActuals"), vars.CurrentNoActuals());
+}
+
+QString WexoUtilities::FolderPath(const QString& StoredFolder)
+{
+    QString folder = StoredFolder;
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(folder));
+}
+
+void WexoUtilities::CreateBudgetView()
+{
+    WexoVars& vars = Vars();
+    WexodBU& db = DB();
+    const QString owner = vars.DBOwner();
+    db.Execute(QStringLiteral("DROP VIEW ") + owner + QStringLiteral("FORMDATA"));
+
+    struct Choice
+    {
+        const char* countedPeriod;
+        const char* period;
+        const char* colCode;
+    };
+    static constexpr Choice choices[] = {
+        {"I1", "I1", "IO"}, {"I2", "BS1", "BB"}, {"I3", "BD1", "BB"}};
+    QString period = QStringLiteral("I3");
+    QString colCode = QStringLiteral("IP");
+    for (const Choice& choice : choices) {
+        const QString count =
+            db.GetGL(vars.BudgetFY(), QStringLiteral("IP"), vars.CurrentLEA(),
+                     QString::fromLatin1(choice.countedPeriod), {}, {}, {}, {}, {}, {}, {},
+                     QStringLiteral("COUNT"), true, owner + QStringLiteral("UserGL"));
+        if (count != QLatin1String("0")) {
+            period = QString::fromLatin1(choice.period);
+            colCode = QString::fromLatin1(choice.colCode);
+            break;
+        }
+    }
+    db.Execute(FormDataViewStatement(QStringLiteral("USERGL"), colCode, period));
+    const QString rows =
+        db.GetValue(QStringLiteral("select count(*) from ") + owner + QStringLiteral("FORMDATA"));
+    ui::DialogService::instance().message(AppTitle(), rows, ui::Buttons::Ok, ui::Icon::Critical);
+}
+
+QString WexoUtilities::CreateInterimSupplementalView()
+{
+    return FormDataViewStatement(QStringLiteral("USERELEMENT"), QStringLiteral("IO"),
+                                 QStringLiteral("I1"));
+}
+
+QString WexoUtilities::FormDataViewStatement(const QString& Table, const QString& ColCode,
+                                             const QString& Period)
+{
+    WexoVars& vars = Vars();
+    const QString owner = vars.DBOwner();
+    return QStringLiteral("CREATE VIEW ") + owner + QStringLiteral("FORMDATA AS SELECT * FROM ") +
+           owner + Table + QStringLiteral(" WHERE COLCODE = ") + db::QuoteLiteral(ColCode) +
+           QStringLiteral(" AND PERIOD = ") + db::QuoteLiteral(Period) +
+           QStringLiteral(" AND fiscalyear = ") + db::QuoteLiteral(vars.BudgetFY()) +
+           QStringLiteral(" AND leaid = ") + db::QuoteLiteral(vars.CurrentLEA());
+}
+
+QStringList WexoUtilities::GetCommandLine(int MaxArgs)
+{
+    return ParseLine(Vars().CommandLine(), MaxArgs);
+}
+
+QStringList WexoUtilities::ParseLine(const QString& InLine, int MaxArgs)
+{
+    return words(InLine, MaxArgs,
+                 [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); });
+}
+
+QStringList WexoUtilities::ParseLineA(const QString& InLine, const QString& Separator, int MaxArgs)
+{
+    return words(InLine, MaxArgs,
+                 [&Separator](QChar c) { return Separator.size() == 1 && c == Separator.at(0); });
+}
+
+std::optional<WexoUtilities::SwitchedConnection>
+WexoUtilities::ConnectionSwitches(const QString& CommandLine, const QStringList& Words,
+                                  const QString& ConnectString)
+{
+    const bool dsn = CommandLine.contains(switchDSN);
+    const bool ownerNone = CommandLine.contains(switchOwnerNone);
+    const bool owner = CommandLine.contains(switchOwner);
+    if (!dsn && !ownerNone && !owner) {
+        return std::nullopt;
+    }
+    QStringList fields = GetAllTokens(ConnectString, QStringLiteral(";"));
+    if (fields.size() < connectFields) {
+        throw RuntimeError(9, QStringLiteral("Subscript out of range"), AppTitle());
+    }
+    fields.resize(connectFields);
+    const QString storedOwner = fields.at(ownerField);
+    if (dsn) {
+        if (const auto name = switchValue(Words, switchDSN)) {
+            fields[dataSourceField] = QStringLiteral("Data Source=") + *name;
+        }
+    }
+    if (ownerNone || owner) {
+        fields[ownerField].clear();
+    }
+    if (owner) {
+        fields[ownerField] = switchValue(Words, switchOwner).value_or(storedOwner);
+    }
+    return SwitchedConnection{fields.join(QLatin1Char(';')), fields.at(ownerField)};
+}
+
+QString WexoUtilities::TemplatePathSwitch(const QString& CommandLine, const QStringList& Words,
+                                          const QString& CurrentPath)
+{
+    if (!CommandLine.contains(switchTemplatePath)) {
+        return CurrentPath;
+    }
+    return switchValue(Words, switchTemplatePath).value_or(CurrentPath);
+}
+
+} // namespace wexo

@@ -1,0 +1,438 @@
+// Settings, command-line words and switches of the library's start-up, and
+// what start-up does before it reaches the database.
+
+#include "ScriptedStartup.h"
+#include "ServiceDatabase.h"
+#include "platform/ui/ScopedDialogScript.h"
+#include "platform/ui/SettingsStore.h"
+#include "util/WexoVars.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace wexo;
+using namespace wexo::test;
+using wexo::ui::Answer;
+using wexo::ui::ScopedDialogScript;
+using wexo::ui::SettingsStore;
+
+namespace {
+
+const QString app = QStringLiteral("WEXOSUITE");
+const QString storedConnect =
+    QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=WEXOSUITE;"
+                   "DOVIZARE;QURT;WEXO.");
+
+int errorNumber(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const RuntimeError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+// Services on shared state of their own, the budget year set as a host sets
+// it, in a settings store of their own.
+class SettingsTest : public ::testing::Test
+{
+protected:
+    SettingsTest()
+    {
+        vars->setBudgetFY(QStringLiteral("2004"));
+        utils.LinkVars(vars);
+    }
+
+    ScopedSettingsFolder settings;
+    std::shared_ptr<WexoVars> vars = std::make_shared<WexoVars>();
+    WexoUtilities utils;
+};
+
+} // namespace
+
+TEST_F(SettingsTest, NothingStoredGivesTheDefaults)
+{
+    utils.GetRegistry();
+    EXPECT_EQ(vars->CurrentConnectString(),
+              QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;") +
+                  QStringLiteral("Data Source=") + QStringLiteral("WEXOSUITE") +
+                  QStringLiteral(";DOVIZARE;QURT;WEXO."));
+    EXPECT_EQ(vars->DBOwner(), QStringLiteral("WEXO."));
+    EXPECT_EQ(vars->CurrentWorkbookPath(), QStringLiteral("..\\templates\\"));
+    EXPECT_EQ(vars->CurrentLEA(), QStringLiteral("00000"));
+    EXPECT_EQ(vars->InterimFY(), QStringLiteral("2004"));
+    EXPECT_EQ(vars->CurrentPeriod(), QStringLiteral("I1"));
+    EXPECT_EQ(vars->PrevInterimPeriod(), QStringLiteral("I1"));
+    EXPECT_EQ(vars->CurrentActualsColCode(), QStringLiteral("BE"));
+    EXPECT_EQ(vars->CurrentAdoptionType(), QStringLiteral("S"));
+    EXPECT_EQ(vars->CurrentNoActuals(), QStringLiteral("False"));
+    EXPECT_EQ(vars->CurrentUser(), QStringLiteral("Wexo_User"));
+}
+
+TEST_F(SettingsTest, DefaultDataSourceIsNamedAfterTheApplication)
+{
+    vars->setRegAppName(QStringLiteral("OTHERSUITE"));
+    utils.GetRegistry();
+    EXPECT_TRUE(vars->CurrentConnectString().contains(QLatin1String(";Data Source=OTHERSUITE;")));
+}
+
+TEST_F(SettingsTest, StoredValuesAreReadAsStored)
+{
+    const QList<std::array<QString, 3>> stored = {
+        {"Database", "ConnectString", "P;F;Data Source=Here;me;secret;OWN."},
+        {"Database", "WorkbookPath", "..\\Templates\\Mixed Case\\"},
+        {"LEA", "LEA", "12345"},
+        {"LEA", "InterimFY", "2005"},
+        {"LEA", "Period", "A"},
+        {"LEA", "ActualsColCode", "BA"},
+        {"LEA", "AdoptionType", "D"},
+        {"LEA", "NoActuals", "true"},
+        {"LEA", "CurrentUser", "Pat"},
+    };
+    for (const auto& [section, key, value] : stored) {
+        SettingsStore::save(app, section, key, value);
+    }
+    utils.GetRegistry();
+    EXPECT_EQ(vars->CurrentConnectString(), QStringLiteral("P;F;Data Source=Here;me;secret;OWN."));
+    EXPECT_EQ(vars->DBOwner(), QStringLiteral("OWN."));
+    EXPECT_EQ(vars->CurrentWorkbookPath(), QStringLiteral("..\\Templates\\Mixed Case\\"));
+    EXPECT_EQ(vars->CurrentLEA(), QStringLiteral("12345"));
+    EXPECT_EQ(vars->InterimFY(), QStringLiteral("2005"));
+    EXPECT_EQ(vars->CurrentPeriod(), QStringLiteral("A"));
+    EXPECT_EQ(vars->CurrentActualsColCode(), QStringLiteral("BA"));
+    EXPECT_EQ(vars->CurrentAdoptionType(), QStringLiteral("D"));
+    EXPECT_EQ(vars->CurrentNoActuals(), QStringLiteral("True"));
+    EXPECT_EQ(vars->CurrentUser(), QStringLiteral("Pat"));
+}
+
+TEST_F(SettingsTest, OwnerIsTheSixthFieldOrEmpty)
+{
+    const QList<std::pair<QString, QString>> cases = {
+        {"P;F;Data Source=X;U;W;OWN.", "OWN."},
+        {"P;F;Data Source=X;U;W;", ""},
+        {"P;F;Data Source=X;U;W", ""},
+        {"P;F;\"Data Source=a;b\";U;W;OWN.", "OWN."},
+    };
+    for (const auto& [connect, owner] : cases) {
+        SettingsStore::save(app, "Database", "ConnectString", connect);
+        utils.GetRegistry();
+        EXPECT_EQ(vars->DBOwner(), owner) << connect.toStdString();
+    }
+}
+
+TEST_F(SettingsTest, PreviousInterimPeriodFollowsTheStoredPeriod)
+{
+    const QList<std::pair<QString, QString>> cases = {
+        {"I3", "I2"},  {"I2", "I1"}, {"I1", "I1"},  {"A", "I1"},
+        {"BS1", "I1"}, {"i3", "I1"}, {"I3 ", "I1"},
+    };
+    for (const auto& [period, previous] : cases) {
+        SettingsStore::save(app, "LEA", "Period", period);
+        utils.GetRegistry();
+        EXPECT_EQ(vars->PrevInterimPeriod(), previous) << period.toStdString();
+    }
+}
+
+TEST_F(SettingsTest, StoredNoActualsThatIsNoBooleanFails)
+{
+    SettingsStore::save(app, "LEA", "NoActuals", "perhaps");
+    EXPECT_EQ(errorNumber([&] { utils.GetRegistry(); }), 13);
+}
+
+TEST_F(SettingsTest, SaveWritesTheEightUserSettingsOnly)
+{
+    vars->setCurrentConnectString("P;F;Data Source=Saved;me;pw;S.");
+    vars->setCurrentWorkbookPath("..\\Forms\\");
+    vars->setCurrentLEA("54321");
+    vars->setInterimFY("2006");
+    vars->setCurrentPeriod("I3");
+    vars->setCurrentActualsColCode("BA");
+    vars->setCurrentAdoptionType("D");
+    vars->setCurrentNoActuals("-1");
+    vars->setCurrentUser("Not Saved");
+    vars->setDBOwner("NOTSAVED.");
+    utils.SaveRegistry();
+
+    const QList<std::array<QString, 3>> expected = {
+        {"Database", "ConnectString", "P;F;Data Source=Saved;me;pw;S."},
+        {"Database", "WorkbookPath", "..\\Forms\\"},
+        {"LEA", "LEA", "54321"},
+        {"LEA", "InterimFY", "2006"},
+        {"LEA", "Period", "I3"},
+        {"LEA", "ActualsColCode", "BA"},
+        {"LEA", "AdoptionType", "D"},
+        {"LEA", "NoActuals", "True"},
+        {"LEA", "CurrentUser", "(absent)"},
+        {"LEA", "DBOwner", "(absent)"},
+        {"Database", "DBOwner", "(absent)"},
+    };
+    for (const auto& [section, key, value] : expected) {
+        EXPECT_EQ(SettingsStore::get(app, section, key, "(absent)"), value) << key.toStdString();
+    }
+}
+
+TEST(ParseLine, WordsEndAtBlanksAndTabs)
+{
+    struct Case
+    {
+        QString line;
+        int maxArgs;
+        QStringList words;
+    };
+    const QStringList eleven(11);
+    const QList<Case> cases = {
+        {"a  \t  b", 10, {"", "a", "b"}},
+        {"  lead trail\t", 10, {"", "lead", "trail"}},
+        {"", 10, eleven},
+        {" \t  ", 10, eleven},
+        {"w1 w2 w3 w4 w5 w6 w7 w8 w9 w10 w11 w12",
+         10,
+         {"", "w1", "w2", "w3", "w4", "w5", "w6", "w7", "w8", "w9", "w10"}},
+        {"a b c", 2, {"", "a", "b"}},
+        {"a", 0, {""}},
+        {"", 2, {"", "", ""}},
+        {"/TPATH C:\\My Forms", 10, {"", "/TPATH", "C:\\My", "Forms"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WexoUtilities::ParseLine(c.line, c.maxArgs), c.words)
+            << c.line.toStdString() << " / " << c.maxArgs;
+    }
+}
+
+TEST(ParseLine, WordsEndAtTheSeparatorOnly)
+{
+    struct Case
+    {
+        QString line;
+        QString separator;
+        QStringList words;
+    };
+    const QList<Case> cases = {
+        {"a,b,,c,", ",", {"", "a", "b", "c"}},
+        {"a b\tc", " ", {"", "a", "b\tc"}},
+        {"a,,b", ",,", {"", "a,,b"}},
+        {"a;b", "", {"", "a;b"}},
+        {",,,", ",", QStringList(11)},
+        {"1,2,3,4,5,6,7,8,9,10,11", ",", {"", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WexoUtilities::ParseLineA(c.line, c.separator), c.words)
+            << c.line.toStdString() << " / " << c.separator.toStdString();
+    }
+    EXPECT_EQ(WexoUtilities::ParseLineA("a,b,c", ",", 1), QStringList({"", "a"}));
+}
+
+TEST(ParseLine, NegativeCountFails)
+{
+    EXPECT_EQ(errorNumber([] { WexoUtilities::ParseLine("a", -1); }), 9);
+    EXPECT_EQ(errorNumber([] { WexoUtilities::ParseLineA("a", ",", -1); }), 9);
+}
+
+TEST(ParseLine, CommandLineComesFromTheSharedState)
+{
+    auto vars = std::make_shared<WexoVars>();
+    vars->setCommandLine("prog /DSN x");
+    WexoUtilities utils;
+    utils.LinkVars(vars);
+    EXPECT_EQ(utils.GetCommandLine(), QStringList({"", "prog", "/DSN", "x"}));
+    EXPECT_EQ(utils.GetCommandLine(1), QStringList({"", "prog"}));
+}
+
+TEST(StartupSwitches, ConnectionSwitchesRebuildTheConnectionString)
+{
+    struct Case
+    {
+        QString commandLine;
+        QString dataSource; // field 3 afterwards
+        QString owner;      // field 6 and DBOwner afterwards
+    };
+    const QString stored = QStringLiteral("Data Source=WEXOSUITE");
+    const QList<Case> cases = {
+        {"/DSN other", "Data Source=other", "WEXO."},
+        {"/DSN \t spaced", "Data Source=spaced", "WEXO."},
+        {"/DSN first /DSN second", "Data Source=second", "WEXO."},
+        {"/DBOWNER x /DSN", stored, "x"},
+        {"/DBOWNNONE", stored, ""},
+        {"/DBOWNNONE /DBOWNER", stored, "WEXO."},
+        // The word after the switch is its value, whatever it is.
+        {"/DBOWNER /DBOWNNONE", stored, "/DBOWNNONE"},
+        {"/DBOWNNONE /DBOWNER SCH.", stored, "SCH."},
+        {"/DBOWNER SCH.", stored, "SCH."},
+        {"/DBOWNER", stored, "WEXO."},
+        // The text counts anywhere, the value only after an exact word.
+        {"x/DSNy other", stored, "WEXO."},
+        {"/DSN=other", stored, "WEXO."},
+        {"w1 w2 w3 w4 w5 w6 w7 w8 w9 /DSN far", stored, "WEXO."},
+        {"w1 w2 w3 w4 w5 w6 w7 w8 /DSN near", "Data Source=near", "WEXO."},
+        {"w1 w2 w3 w4 w5 w6 w7 w8 w9 /DBOWNNONE", stored, ""},
+        {"w1 w2 w3 w4 w5 w6 w7 w8 w9 w10 /DBOWNNONE /DBOWNER far", stored, "WEXO."},
+    };
+    for (const Case& c : cases) {
+        const auto switched = WexoUtilities::ConnectionSwitches(
+            c.commandLine, WexoUtilities::ParseLine(c.commandLine), storedConnect);
+        ASSERT_TRUE(switched.has_value()) << c.commandLine.toStdString();
+        EXPECT_EQ(switched->ConnectString,
+                  QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;") + c.dataSource +
+                      QStringLiteral(";DOVIZARE;QURT;") + c.owner)
+            << c.commandLine.toStdString();
+        EXPECT_EQ(switched->Owner, c.owner) << c.commandLine.toStdString();
+    }
+}
+
+TEST(StartupSwitches, WithoutConnectionSwitchNothingChanges)
+{
+    for (const QString& line : {QString(), QStringLiteral("/dsn other /dbowner x /dbownnone"),
+                                QStringLiteral("/TPATH forms /LOCK /debug")}) {
+        EXPECT_FALSE(
+            WexoUtilities::ConnectionSwitches(line, WexoUtilities::ParseLine(line), storedConnect)
+                .has_value())
+            << line.toStdString();
+    }
+    // Without a switch even a short string passes unchanged.
+    EXPECT_FALSE(WexoUtilities::ConnectionSwitches("", WexoUtilities::ParseLine(""), "a;b;c"));
+}
+
+TEST(StartupSwitches, ShortConnectionStringFailsTheSwitches)
+{
+    const QString line = QStringLiteral("/DSN other");
+    EXPECT_EQ(errorNumber([&] {
+                  WexoUtilities::ConnectionSwitches(line, WexoUtilities::ParseLine(line),
+                                                    "P;F;Data Source=X;U;W");
+              }),
+              9);
+}
+
+TEST(StartupSwitches, TemplatePathSwitch)
+{
+    const QString stored = QStringLiteral("..\\templates\\");
+    const QList<std::pair<QString, QString>> cases = {
+        {"/TPATH /srv/Forms", "/srv/Forms"},
+        {"/TPATH", stored},
+        {"/TPATH C:\\My Forms", "C:\\My"},
+        {"/TPATH a /TPATH b", "b"},
+        {"/TPATH a /TPATH", "a"},
+        {"/tpath lower", stored},
+        {"x/TPATHy other", stored},
+        {"", stored},
+        {"w1 w2 w3 w4 w5 w6 w7 w8 w9 /TPATH far", stored},
+    };
+    for (const auto& [line, folder] : cases) {
+        EXPECT_EQ(WexoUtilities::TemplatePathSwitch(line, WexoUtilities::ParseLine(line), stored),
+                  folder)
+            << line.toStdString();
+    }
+}
+
+TEST(StartupPaths, StoredFoldersResolveAgainstTheProgramFolder)
+{
+    const QDir program(QCoreApplication::applicationDirPath());
+    const QList<std::pair<QString, QString>> cases = {
+        {"..\\templates\\", QDir::cleanPath(program.filePath("../templates"))},
+        {"..\\Templates\\Mixed Case\\",
+         QDir::cleanPath(program.filePath("../Templates/Mixed Case"))},
+        {"forms\\sub", program.filePath("forms/sub")},
+        {"", QDir::cleanPath(program.path())},
+        {"/srv/Forms/", "/srv/Forms"},
+    };
+    for (const auto& [stored, path] : cases) {
+        EXPECT_EQ(WexoUtilities::FolderPath(stored), path) << stored.toStdString();
+    }
+}
+
+TEST(StartupViews, StatementsUseTheOwnerAndQuoteTheirValues)
+{
+    auto vars = std::make_shared<WexoVars>();
+    vars->setBudgetFY("2003");
+    vars->setCurrentLEA("12345");
+    vars->setDBOwner("SCH.");
+    WexoUtilities utils;
+    utils.LinkVars(vars);
+    EXPECT_EQ(utils.CreateInterimSupplementalView(),
+              QStringLiteral("CREATE VIEW SCH.FORMDATA AS SELECT * FROM SCH.USERELEMENT WHERE "
+                             "COLCODE = 'IO' AND PERIOD = 'I1' AND fiscalyear = '2003' AND "
+                             "leaid = '12345'"));
+    vars->setDBOwner("");
+    vars->setCurrentLEA("12'45");
+    EXPECT_EQ(utils.FormDataViewStatement("USERGL", "BB", "BS1"),
+              QStringLiteral("CREATE VIEW FORMDATA AS SELECT * FROM USERGL WHERE COLCODE = 'BB' "
+                             "AND PERIOD = 'BS1' AND fiscalyear = '2003' AND leaid = '12''45'"));
+}
+
+// Start-up before the database: what Main_Init sets, and what the settings
+// and switches hand to the connect loop.
+class StartupBeforeConnect : public SettingsTest
+{
+protected:
+    StartupBeforeConnect()
+    {
+        scripted->LinkVars(vars);
+        scripted->codes = {db::Connection::LoginCancelled};
+    }
+
+    std::shared_ptr<ScriptedStartup> scripted = std::make_shared<ScriptedStartup>();
+    ScopedDialogScript dialogs;
+};
+
+TEST_F(StartupBeforeConnect, MainInitSetsTheReleaseValues)
+{
+    vars->setCommandLine("prog /debug");
+    vars->setGBudgetFY("2010");
+    vars->setGActualsFY("2009");
+    vars->setBudgetPeriodUsed("BS1");
+    dialogs->expectMessage("WexoUtil", "Login Cancelled by User")
+        .buttons(ui::Buttons::Ok)
+        .icon(ui::Icon::None);
+    EXPECT_FALSE(scripted->Main_Init());
+    EXPECT_EQ(vars->BudgetFY(), QStringLiteral("2010"));
+    EXPECT_EQ(vars->ActualsFY(), QStringLiteral("2009"));
+    EXPECT_EQ(vars->InterimFY(), QStringLiteral("2010"));
+    EXPECT_EQ(vars->BudgetPeriodUsed(), QString());
+    EXPECT_EQ(vars->DebugMode(), QStringLiteral("True"));
+    EXPECT_EQ(vars->AppTitle(), QStringLiteral("WexoUtil"));
+    EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d+\\.\\d+$").match(vars->AppVersion()).hasMatch())
+        << vars->AppVersion().toStdString();
+}
+
+TEST_F(StartupBeforeConnect, DebugIsLowerCaseOnly)
+{
+    vars->setCommandLine("prog /DEBUG");
+    dialogs->expectMessage("WexoUtil", "Login Cancelled by User");
+    EXPECT_FALSE(scripted->Main_Init());
+    EXPECT_EQ(vars->DebugMode(), QStringLiteral("False"));
+}
+
+TEST_F(StartupBeforeConnect, SwitchesHoldForThisRunOnly)
+{
+    SettingsStore::save(app, "Database", "ConnectString", storedConnect);
+    SettingsStore::save(app, "LEA", "InterimFY", "");
+    vars->setCommandLine("prog /DSN other /DBOWNER SCH. /TPATH /srv/forms");
+    dialogs->expectMessage("WexoUtil", "Login Cancelled by User");
+    EXPECT_FALSE(scripted->ApplicationInitialize());
+    const QString switched = QStringLiteral(
+        "Provider=MSDASQL.1;Persist Security Info=False;Data Source=other;DOVIZARE;QURT;SCH.");
+    EXPECT_EQ(scripted->attempts, QStringList{switched});
+    EXPECT_EQ(vars->CurrentConnectString(), switched);
+    EXPECT_EQ(vars->DBOwner(), QStringLiteral("SCH."));
+    EXPECT_EQ(vars->CurrentWorkbookPath(), QStringLiteral("/srv/forms"));
+    EXPECT_EQ(vars->InterimFY(), QStringLiteral("2004"));
+    EXPECT_EQ(SettingsStore::get(app, "Database", "ConnectString"), storedConnect);
+    EXPECT_EQ(SettingsStore::get(app, "Database", "WorkbookPath", "(absent)"),
+              QStringLiteral("(absent)"));
+}
+
+TEST_F(StartupBeforeConnect, TerminateReleasesTheDatabaseObjectOnly)
+{
+    auto dbu = std::make_shared<WexodBU>();
+    dbu->Post_Init();
+    scripted->LinkDB(dbu);
+    vars->setCurrentLEA("12345");
+    scripted->ApplicationTerminate();
+    EXPECT_EQ(dbu.use_count(), 1);
+    WexodBU& fresh = scripted->DB();
+    EXPECT_NE(&fresh, dbu.get());
+    EXPECT_EQ(fresh.DBConnection(), nullptr);
+    EXPECT_EQ(vars->CurrentLEA(), QStringLiteral("12345"));
+}
