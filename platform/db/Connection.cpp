@@ -297,6 +297,11 @@ Connection::Engine Connection::engine() const
     return d->engine;
 }
 
+QString Connection::ErrorSource() const
+{
+    return d->source();
+}
+
 bool Connection::IsValidOwnerPrefix(const QString& ownerPrefix)
 {
     static const QRegularExpression identifierAndDot(
@@ -437,6 +442,11 @@ void Connection::SetErrors(const QList<DbError>& errors)
 QSqlDatabase Connection::database() const
 {
     return d->database();
+}
+
+sqlite3* Connection::SqliteHandle() const
+{
+    return d->engine == Engine::SQLite ? sqliteHandle(d->database()) : nullptr;
 }
 
 } // namespace wexo::db

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QSqlDatabase;
+struct sqlite3;
 
 namespace wexo::db {
 
@@ -76,6 +77,8 @@ public:
     void Close();
     bool IsOpen() const;
     Engine engine() const;
+    // The source its errors name: "SQLite" or "ODBC".
+    QString ErrorSource() const;
 
     // Where the embedded database named NAME lives; empty text when NAME
     // cannot be a file name (a path separator, "." or "..", empty).
@@ -117,6 +120,8 @@ public:
     // it, and the Qt connection underneath (valid while open).
     QString AdaptSql(const QString& sql) const;
     QSqlDatabase database() const;
+    // The SQLite library's handle of an open SQLite connection, else null.
+    sqlite3* SqliteHandle() const;
     // Replaces the error list by the given entries (the recordset reports
     // its write-back failures through its connection).
     void SetErrors(const QList<DbError>& errors);

@@ -236,10 +236,7 @@ struct Recordset::Impl
 
     bool fail(const QSqlError& error)
     {
-        const QString source = connection->engine() == Connection::Engine::SQLite
-                                   ? QStringLiteral("SQLite")
-                                   : QStringLiteral("ODBC");
-        return fail(DriverErrors::fromSqlError(error, source));
+        return fail(DriverErrors::fromSqlError(error, connection->ErrorSource()));
     }
 
     bool failNotLocated()

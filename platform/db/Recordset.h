@@ -27,10 +27,12 @@ using Bookmark = qint64;
 //
 // Writing (every lock type but ReadOnly): AddNew, SetValue, Update, Delete.
 // With BatchOptimistic the changes stay pending in the recordset, unseen by
-// every other statement, until UpdateBatch sends them all (inserts, updates,
-// deletes, in the order of the rows) in one go: one prepared statement per
-// kind, inside the caller's transaction when there is one (all or nothing
-// through a savepoint), else inside a transaction of its own. With the other
+// every other statement, until UpdateBatch sends them all in one go: deletes,
+// then updates, then inserts (a new row may take a deleted row's key), each
+// kind through one prepared statement reused row after row (on PostgreSQL
+// new rows go several to a statement), inside the caller's transaction when
+// there is one (all or nothing through a savepoint), else inside a
+// transaction of its own. With the other
 // lock types Update and Delete write the current row at once.
 //
 // Write-back needs a base table and a row identity. The table is the one

@@ -4,7 +4,6 @@
 #include "DriverErrors.h"
 #include "SqlText.h"
 
-#include <QSqlDriver>
 #include <QSqlError>
 #include <sqlite3.h>
 
@@ -12,14 +11,10 @@ namespace wexo::db {
 
 namespace {
 
-sqlite3* sqliteHandle(Connection& connection)
+DbError sqliteError(sqlite3* handle)
 {
-    if (connection.engine() != Connection::Engine::SQLite)
-        return nullptr;
-    const QVariant handle = connection.database().driver()->handle();
-    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.data());
+    return {sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)),
+            QStringLiteral("SQLite")};
 }
 
 } // namespace
@@ -35,18 +30,17 @@ WriteStatement::~WriteStatement()
 
 bool WriteStatement::prepare(const QString& sql)
 {
-    if (sqlite3* handle = sqliteHandle(m_connection)) {
+    if (sqlite3* handle = m_connection.SqliteHandle()) {
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &m_statement, nullptr) ==
             SQLITE_OK)
             return true;
-        m_error = {sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)),
-                   QStringLiteral("SQLite")};
+        m_error = sqliteError(handle);
         return false;
     }
     if (m_query.prepare(sql))
         return true;
-    m_error = DriverErrors::fromSqlError(m_query.lastError(), QStringLiteral("ODBC"));
+    m_error = DriverErrors::fromSqlError(m_query.lastError(), m_connection.ErrorSource());
     return false;
 }
 
@@ -97,14 +91,12 @@ bool WriteStatement::exec()
     if (!m_statement) {
         if (m_query.exec())
             return true;
-        m_error = DriverErrors::fromSqlError(m_query.lastError(), QStringLiteral("ODBC"));
+        m_error = DriverErrors::fromSqlError(m_query.lastError(), m_connection.ErrorSource());
         return false;
     }
     const int result = sqlite3_step(m_statement);
     if (result != SQLITE_DONE && result != SQLITE_ROW) {
-        sqlite3* handle = sqlite3_db_handle(m_statement);
-        m_error = {sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)),
-                   QStringLiteral("SQLite")};
+        m_error = sqliteError(sqlite3_db_handle(m_statement));
     }
     sqlite3_reset(m_statement);
     return result == SQLITE_DONE || result == SQLITE_ROW;
