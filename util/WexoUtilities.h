@@ -1,0 +1,207 @@
+#pragma once
+
+#include "ColumnRef.h"
+#include "platform/base/Currency.h"
+#include "platform/base/RuntimeError.h"
+#include "platform/ui/DialogService.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class QAbstractItemView;
+
+namespace wexo {
+
+class WexoVars;
+class WexodBU;
+
+// The services of the shared-services library: the text utilities the rest of
+// the system builds its parsing on, the error routine for trapped run-time
+// errors and, through the linked shared state and database object, the
+// services that need them. An object that was never linked creates its own
+// shared state and database object on first use (holding construction values
+// only and no connection).
+class WexoUtilities
+{
+public:
+    WexoUtilities();
+    virtual ~WexoUtilities();
+    WexoUtilities(const WexoUtilities&) = delete;
+    WexoUtilities& operator=(const WexoUtilities&) = delete;
+
+    // ---- Links -------------------------------------------------------------
+    void LinkVars(std::shared_ptr<WexoVars> vars);
+    void LinkDB(std::shared_ptr<WexodBU> db);
+    // The linked objects, created on first use when none was linked.
+    WexoVars& Vars();
+    WexodBU& DB();
+
+    // ---- Code tables -------------------------------------------------------
+    // Codes compare exactly: case-sensitive and untrimmed. An unknown code
+    // answers 0 from the two index operations, after a message box naming
+    // the operation, and the "Unknown ..." text or empty text from the others.
+    int ColCodeIndex(const QString& ColCode);
+    static QString ColCodeDesc(const QString& ColCode);
+    int PeriodIndex(const QString& Period);
+    static QString PeriodDesc(const QString& Period);
+    // The period's fiscal year from the shared state, read at each call.
+    QString PeriodYear(const QString& Period);
+    static QString PeriodColCode(const QString& Period);
+    // By the shared state's LEA type; also sets its LEATypeNameAbbrCAPS.
+    QString LEATypeName();
+    QString AdoptionDesc();
+    QString DistrictTypeName();
+
+    // ---- Text utilities ----------------------------------------------------
+    // Replaces every occurrence of search, case-sensitive, searching again
+    // after each replacement so that an occurrence formed with the text around
+    // a replacement is replaced too ("aaa", "aa", "a" gives "a"). An empty
+    // search returns the text unchanged; a search that occurs within the
+    // replacement replaces each occurrence of the original text once, left to
+    // right. A rewrite that keeps forming new occurrences while the text grows
+    // beyond all reason throws RuntimeError 6 "Overflow".
+    static QString Replace(const QString& SourceString, const QString& SearchString,
+                           const QString& ReplaceString);
+
+    // Token number TokenRequested (from 1) of GetAllTokens, or empty text past
+    // the last; below 1 throws RuntimeError 9 "Subscript out of range".
+    static QString GetToken(const QString& InString, int TokenRequested, const QString& Delimiter);
+
+    // Start position (from 1) of token TokenNumber times 100 plus its length,
+    // or 0 for a token number below 1 or beyond the last. Throws RuntimeError 6
+    // "Overflow" when the encoded result leaves 32 bits.
+    static int FindDelimN(const QString& InString, int TokenNumber, const QString& Delimiter);
+
+    // "('v1','v2',...)" from the column of every row from the current one to
+    // the end (values quoted as SQL literals), or empty text when the
+    // recordset is at its end; yields to the event loop once per row and
+    // leaves the recordset at its end.
+    static QString MakeList(db::Recordset& InRecordSet, const ColumnRef& Col);
+
+    // Drops one "[" or "(" at the start and one "]" or ")" at the end.
+    static QString RemoveBrackets(const QString& SourceString);
+
+    // Splits at a one-character separator with quoted fields: see the
+    // definition beside the implementation. Tokens are never trimmed.
+    static QStringList GetAllTokens(const QString& InString, const QString& Separator);
+
+    // ---- Error routine -----------------------------------------------------
+    // Shows a trapped run-time error in a box with OK and Cancel, no icon,
+    // titled CallingProc, and returns the button chosen.
+    static ui::Answer ErrorProc(const RuntimeError& ErrIn, const QString& CallingProc);
+    // The three lines of an error box, each ended by a carriage return:
+    // "Error #N", four blanks and the description, "    (Source: src)".
+    static QString ErrorText(int number, const QString& description, const QString& source);
+
+    // ---- Converters and small services -------------------------------------
+    QString RetLEA();
+    // Sets full-row selection of a list on or off; a null list is left alone.
+    static void FullRowSelect(QAbstractItemView* lvControl, bool Status);
+    // An amount parsed with fixed US rules; 0 for blank or unusable text.
+    static Currency RetCurrency(const QString& InAmt);
+    // A Boolean from its text form; false for blank or unusable text.
+    static bool RetBoolean(const QString& InValue);
+
+    QString UtilitiesVersion() const { return m_UtilitiesVersion; }
+    void setUtilitiesVersion(const QString& value) { m_UtilitiesVersion = value; }
+
+    // The library's application title, the caption of a box without its own.
+    static QString AppTitle() { return QStringLiteral("WexoUtil"); }
+
+    // ==== Settings and start-up (WexoUtilitiesStartup.cpp) ================
+    // A complete start-up for a host without one of its own: the host links
+    // its objects, sets CommandLine and the release years of the shared state
+    // and calls Main_Init. Both Main_Init and ApplicationInitialize answer
+    // false when start-up ended instead (login cancelled, no connection,
+    // version refused, no LEA chosen): the user has been told, the database
+    // object is released, and the host should end.
+    bool Main_Init();
+    bool ApplicationInitialize();
+    // Releases the database object; the next use creates a new, unconnected
+    // one. The shared state is untouched.
+    void ApplicationTerminate();
+    // Loads the name, type, district type and county of the current LEA and
+    // its county's name. Without an LEA row the type, county and district
+    // type become empty and the county name stays.
+    void LEAInitialize();
+
+    // The settings store of the application RegAppName, sections "Database"
+    // and "LEA": GetRegistry reads every key with its default into the shared
+    // state, with DBOwner from the connection string's sixth field and
+    // PrevInterimPeriod from the period; SaveRegistry writes the eight keys
+    // the user can change (never CurrentUser). A stored NoActuals that is no
+    // Boolean text throws RuntimeError 13.
+    void GetRegistry();
+    void SaveRegistry();
+    // The connection string used when none is stored: the standard provider
+    // fields, the data source named after the application, and the default
+    // login and owner prefix.
+    static QString DefaultConnectString(const QString& RegAppName);
+
+    // A stored folder text as a real path: "\" is read as a separator and a
+    // relative folder (such as the default "..\templates\") lies under the
+    // program's folder. The result has no trailing separator; join file
+    // names with QDir::filePath.
+    static QString FolderPath(const QString& StoredFolder);
+
+    // Rebuilds the view FORMDATA over the owner's ledger table for the
+    // current LEA and budget year: column IO of period I1 when I1 holds IP
+    // ledger rows, else BB of BS1 when I2 does, else BB of BD1 when I3 does,
+    // else IP of I3. Shows the view's row count in a critical box.
+    void CreateBudgetView();
+    // The statement that would make FORMDATA over the owner's element table
+    // (column IO of period I1); runs nothing.
+    QString CreateInterimSupplementalView();
+    // "CREATE VIEW" of FORMDATA over the owner's Table, restricted to one
+    // data set of the current LEA and budget year; values are quoted.
+    QString FormDataViewStatement(const QString& Table, const QString& ColCode,
+                                  const QString& Period);
+
+    // Command-line words: element 0 is empty and the words fill elements 1
+    // to n; words end at blanks and tabs (ParseLineA: at the one-character
+    // Separator only; a longer one never matches). At most MaxArgs words are
+    // taken; a line without a word gives MaxArgs + 1 empty elements. A
+    // negative MaxArgs throws RuntimeError 9.
+    QStringList GetCommandLine(int MaxArgs = 10);
+    static QStringList ParseLine(const QString& InLine, int MaxArgs = 10);
+    static QStringList ParseLineA(const QString& InLine, const QString& Separator,
+                                  int MaxArgs = 10);
+
+    // The connection string and owner prefix that the switches "/DSN",
+    // "/DBOWNNONE" and "/DBOWNER" make of the stored connection string;
+    // nothing when the command line holds none of them. A connection string
+    // of fewer than six fields throws RuntimeError 9.
+    struct SwitchedConnection
+    {
+        QString ConnectString;
+        QString Owner;
+    };
+    static std::optional<SwitchedConnection> ConnectionSwitches(const QString& CommandLine,
+                                                                const QStringList& Words,
+                                                                const QString& ConnectString);
+    // The template folder that "/TPATH" gives, else CurrentPath.
+    static QString TemplatePathSwitch(const QString& CommandLine, const QStringList& Words,
+                                      const QString& CurrentPath);
+
+protected:
+    // One connect attempt of the connect loop: the database object's Connect,
+    // on a connection of its own when it has none yet.
+    virtual int ConnectDatabase(const QString& ConnectString);
+
+private:
+    bool ConnectLoop();
+    bool VersionAccepted();
+    void ProbeFiscalYear();
+
+public:
+    // ==== end of settings and start-up ====================================
+
+private:
+    std::shared_ptr<WexoVars> m_vars;
+    std::shared_ptr<WexodBU> m_db;
+    QString m_UtilitiesVersion = QStringLiteral("1.30");
+};
+
+} // namespace wexo
