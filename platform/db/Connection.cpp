@@ -146,7 +146,18 @@ Connection::~Connection()
 
 QString Connection::DataSourceName(const QString& connectionText)
 {
-    for (const QString& field : connectionText.split(u';')) {
+    // Fields end at ";" outside double quotes; a quoted value may hold ";".
+    QStringList fields(QString{});
+    bool quoted = false;
+    for (const QChar c : connectionText) {
+        if (c == u'"')
+            quoted = !quoted;
+        if (c == u';' && !quoted)
+            fields.append(QString());
+        else
+            fields.last().append(c);
+    }
+    for (const QString& field : fields) {
         const qsizetype equals = field.indexOf(u'=');
         if (equals < 0)
             continue;

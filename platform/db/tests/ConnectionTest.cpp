@@ -230,7 +230,7 @@ TEST(DataSource, NameIsReadFromTheConnectionText)
     const std::pair<const char*, const char*> cases[] = {
         {"Provider=MSDASQL.1;Persist Security Info=False;Data Source=Wexo", "Wexo"},
         {"Provider=MSDASQL.1;Persist Security Info=False;data source = My Data ", "My Data"},
-        {"DSN=\"Quoted;\"", "\"Quoted"},
+        {"Provider=MSDASQL.1;Data Source=\"Quoted; Name\";Mode=Read", "Quoted; Name"},
         {"Provider=MSDASQL.1;Persist Security Info=False", ""},
     };
     for (const auto& [text, name] : cases)
