@@ -270,11 +270,10 @@ private:
     // Deletes one lock row of this user (or an empty one); 0 or the database
     // error's number (which may not fit 16 bits).
     int DeleteLockElement(const QString& LEA, const QString& Period, const QString& FiscalYear,
-                            const QString& ColCode, const QString& ElementCode);
+                          const QString& ColCode, const QString& ElementCode);
     // Inserts or refreshes one lock row; false when another user holds it.
     bool TakeLockElement(const QString& LEA, const QString& Period, const QString& FiscalYear,
-                         const QString& ColCode, const QString& ElementCode,
-                         const QString& Value);
+                         const QString& ColCode, const QString& ElementCode, const QString& Value);
     // Runs a statement with bound values on the database object's
     // connection: 0 (the rows it changed in *changed), or after showing the
     // failure titled with the procedure, the first error's number.
