@@ -5,8 +5,11 @@
 #include "platform/base/RuntimeError.h"
 #include "platform/ui/DialogService.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -204,6 +207,84 @@ private:
 
 public:
     // ==== end of settings and start-up ====================================
+
+public:
+    // ==== Data-set locks, stamps and TRC validity ==========================
+    // (WexoUtilitiesLocks.cpp, WexoUtilitiesStamps.cpp)
+    //
+    // A lock is a UserElement row of the data set whose element code is the
+    // lock name and ".LOCKED" and whose value is its holder, " : " and the
+    // time it was taken ("MM/DD/YYYY hh:mm:ss AM/PM"); a row with an empty
+    // value is no lock. Lock rows are written only when the command line
+    // holds "/LOCK". Values go to the database bound, never as SQL text.
+
+    // The locks held on the data sets of an LEA, fiscal year and period (of
+    // one column code and one lock name when given): for each distinct one a
+    // carriage return and line feed, its element code, " by " and its value;
+    // empty text when there is none. A query the database refuses is shown
+    // and throws RuntimeError 3704.
+    QString CheckLock(const QString& strLeaid, const QString& strFiscalYear,
+                      const QString& strPeriod, const QString& strColCode = QString(),
+                      const QString& strElementAbbreviationToLock = QString());
+    // Takes ("SET") or releases ("RELEASE") the lock strElementNameToLock on
+    // one data set (strFiscalYear, strColCode) or, without a column code, on
+    // every data set of strPeriod. Taking is one statement per data set: the
+    // row is inserted when absent, or refreshed when empty or held by this
+    // user; another user's lock stays as it is. Releasing deletes only empty
+    // rows and rows this user holds, with or without "/LOCK". Any other lock
+    // type clears this user's rows to empty with "/LOCK". Returns the locks
+    // of other users that kept a data set from being taken, in CheckLock's
+    // form, else empty text. Database failures are shown and skipped.
+    QString SetOrReleaseLock(const QString& strLockType, const QString& strLeaid,
+                             const QString& strPeriod, const QString& strElementNameToLock,
+                             const QString& strColCode = QString(),
+                             const QString& strFiscalYear = QString());
+
+    // The TRC validity flag ("TRC.VALID": "TRUE" or "FALSE") and date-time
+    // stamps (stamp name and ".DATETIME.LAST.SAVED", valued with the time of
+    // the save) of a data set, written through PutUserElement. Empty LEA and
+    // Period stand for the current ones. The writers return the result of
+    // the write.
+    int SetTRCValid(const QString& FY, const QString& ColCode, const QString& LEA = QString(),
+                    const QString& Period = QString());
+    int SetTRCInvalid(const QString& FY, const QString& ColCode, const QString& LEA = QString(),
+                      const QString& Period = QString());
+    // True exactly when the flag reads "TRUE".
+    bool TRCIsValid(const QString& FY, const QString& ColCode, const QString& LEA = QString(),
+                    const QString& Period = QString());
+    // The stamp's value; empty text when there is none.
+    QString GetDateTimeStamp(const QString& Parm1, const QString& FY, const QString& ColCode,
+                             const QString& LEA = QString(), const QString& Period = QString());
+    int SetDateTimeStamp(const QString& Parm1, const QString& FY, const QString& ColCode,
+                         const QString& LEA = QString(), const QString& Period = QString());
+    // Deletes the stamp's row; 0, or the database error's number after it was
+    // shown.
+    int DeleteDateTimeStamp(const QString& Parm1, const QString& FY, const QString& ColCode,
+                            const QString& LEA = QString(), const QString& Period = QString());
+
+    // The clock of lock times and stamps: the local time unless a test sets
+    // another.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
+private:
+    // Deletes one lock row of this user (or an empty one); 0 or the database
+    // error's number (which may not fit 16 bits).
+    int DeleteLockElement(const QString& LEA, const QString& Period, const QString& FiscalYear,
+                          const QString& ColCode, const QString& ElementCode);
+    // Inserts or refreshes one lock row; false when another user holds it.
+    bool TakeLockElement(const QString& LEA, const QString& Period, const QString& FiscalYear,
+                         const QString& ColCode, const QString& ElementCode, const QString& Value);
+    // Runs a statement with bound values on the database object's
+    // connection: 0 (the rows it changed in *changed), or after showing the
+    // failure titled with the procedure, the first error's number.
+    int ExecuteBound(const QString& sql, const QVariantList& params, const QString& procedure,
+                     int* changed = nullptr);
+    // A fiscal year as the integer its column holds; NULL, which matches no
+    // row, for text that is no year.
+    static QVariant FiscalYearValue(const QString& FY);
+
+    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
+    // ==== end of locks, stamps and TRC validity ============================
 
 private:
     std::shared_ptr<WexoVars> m_vars;
