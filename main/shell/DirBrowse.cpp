@@ -1,7 +1,7 @@
 #include "DirBrowse.h"
 
-#include "StoredPath.h"
 #include "ui_DirBrowse.h"
+#include "util/WexoUtilities.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -77,9 +77,11 @@ void DirBrowse::fillDrives()
 
 bool DirBrowse::setFolder(const QString& path)
 {
-    const QString local = StoredPath::LocalPath(path);
+    if (path.isEmpty())
+        return false;
+    const QString local = WexoUtilities::FolderPath(path);
     const QStorageInfo volume(local);
-    if (local.isEmpty() || !QFileInfo(local).isDir() || !volume.isValid() || !volume.isReady())
+    if (!QFileInfo(local).isDir() || !volume.isValid() || !volume.isReady())
         return false;
 
     m_currentPath = local;

@@ -1,6 +1,7 @@
 #include "MainLEA.h"
 
 #include "AppState.h"
+#include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
 #include "util/WexoVars.h"
 #include "util/WexodBU.h"
@@ -28,10 +29,7 @@ void MainLEA::LEAInitialize(AppState& state, WexoVars& vars, WexodBU& db)
         state.CurrentLEAType = fieldText(row, QStringLiteral("LEAType"));
         state.CurrentDistrictType = fieldText(row, QStringLiteral("DistrictType"));
         state.CurrentCounty = fieldText(row, QStringLiteral("CCode"));
-        state.CurrentCountyName = db.GetValue(QStringLiteral("select * from ") + state.DBOwner +
-                                                  QStringLiteral("County where CCode = ") +
-                                                  db::QuoteLiteral(state.CurrentCounty),
-                                              QStringLiteral("CntyName"));
+        state.CurrentCountyName = db.GetCounty(state.CurrentCounty, QStringLiteral("CntyName"));
     }
     // The name goes along too: a library that shows the LEA must not show
     // the one chosen before.

@@ -33,7 +33,7 @@ const std::vector<Key>& keys()
 {
     static const std::vector<Key> table{
         {Database, QStringLiteral("ConnectString"),
-         [](const AppState&) { return MainSettings::DefaultConnectString(); },
+         [](const AppState&) { return WexoUtilities::DefaultConnectString(AppState::RegAppName); },
          [](const AppState& s) { return s.CurrentConnectString; },
          [](AppState& s, const QString& v) { s.CurrentConnectString = v; }},
         {Database, QStringLiteral("WorkbookPath"),
@@ -68,13 +68,6 @@ const std::vector<Key>& keys()
 }
 
 } // namespace
-
-QString MainSettings::DefaultConnectString()
-{
-    return QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;") +
-           QStringLiteral("Data Source=") + AppState::RegAppName +
-           QStringLiteral(";DOVIZARE;QURT;WEXO.");
-}
 
 void MainSettings::GetRegistry(AppState& state)
 {

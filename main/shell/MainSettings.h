@@ -15,9 +15,6 @@ class MainSettings
 public:
     MainSettings() = delete;
 
-    // The connection string used when none is stored.
-    static QString DefaultConnectString();
-
     // Reads the nine keys into the shared state, then derives DBOwner (field
     // 6 of the connection string) and PrevInterimPeriod.
     static void GetRegistry(AppState& state);

@@ -7,7 +7,6 @@
 #include "MainSettings.h"
 #include "Module1.h"
 #include "Progress.h"
-#include "StoredPath.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
@@ -21,6 +20,7 @@
 #include "util/WexodBU.h"
 
 #include <QButtonGroup>
+#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QRadioButton>
@@ -80,6 +80,17 @@ QString tokensWithPassword(QStringList fields, const QString& password)
 {
     fields[PasswordField - 1] = password;
     return fields.join(QLatin1Char(';'));
+}
+
+// Whether a stored folder holds a template; names match letter case aside
+// (QDir's name filters ignore case unless told otherwise).
+bool holdsTemplates(const QString& storedFolder)
+{
+    if (storedFolder.isEmpty())
+        return false;
+    const QDir folder(WexoUtilities::FolderPath(storedFolder), QStringLiteral("*.VTS"),
+                      QDir::NoSort, QDir::Files);
+    return folder.exists() && !folder.entryList().isEmpty();
 }
 
 bool isUnset(const QString& lea)
@@ -142,13 +153,19 @@ WindowFactory::Creator WexoPref::Creator(const WexoPrefContext& context)
     return [context](QWidget* parent) { return new WexoPref(context, parent); };
 }
 
-bool WexoPref::ChooseLEAWhenNone(const WexoPrefContext& context)
+bool WexoPref::ChooseLEAWhenNone(const AppState& state, const WindowFactory& windows)
 {
-    if (!isUnset(context.state->CurrentLEA))
+    if (!isUnset(state.CurrentLEA))
         return false;
-    WexoPref dialog(context);
-    dialog.exec();
+    ShowModal(windows);
     return true;
+}
+
+void WexoPref::ShowModal(const WindowFactory& windows, QWidget* parent)
+{
+    std::unique_ptr<QWidget> window(windows.create(WindowKind::WexoPref, parent));
+    if (auto* dialog = qobject_cast<QDialog*>(window.get()))
+        dialog->exec();
 }
 
 QString WexoPref::MaskedConnectString(const QString& connectString)
@@ -394,7 +411,7 @@ void WexoPref::changeWorkbookPath()
         ui->lblWorkbookPath->setText(picker.GetPath(old));
     }
     const QString folder = ui->lblWorkbookPath->text();
-    if (!StoredPath::HasFiles(folder, QStringLiteral("*.VTS"))) {
+    if (!holdsTemplates(folder)) {
         DialogService::instance().message(QStringLiteral("Warning"),
                                           QStringLiteral("The path ") + folder +
                                               QStringLiteral(" does not contain any *.VTS files."),

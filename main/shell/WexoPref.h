@@ -60,11 +60,14 @@ public:
     WexoPref(const WexoPrefContext& context, QWidget* parent = nullptr);
     ~WexoPref() override;
 
-    // The creator the main window's factory uses for WindowKind::WexoPref.
+    // The creator of WindowKind::WexoPref: the one way the program makes the
+    // dialog, from the main window's menu and at start-up alike.
     static WindowFactory::Creator Creator(const WexoPrefContext& context);
     // Start-up: when no LEA is chosen (CurrentLEA "00000" or empty), shows
-    // the dialog modally and returns true once it is closed.
-    static bool ChooseLEAWhenNone(const WexoPrefContext& context);
+    // the registered dialog modally and returns true once it is closed.
+    static bool ChooseLEAWhenNone(const AppState& state, const WindowFactory& windows);
+    // Shows the registered dialog modally (also after a failed connect).
+    static void ShowModal(const WindowFactory& windows, QWidget* parent = nullptr);
 
     // The masked form of a connection string as the dialog shows it.
     static QString MaskedConnectString(const QString& connectString);

@@ -2,16 +2,15 @@
 
 #include "ModalScript.h"
 #include "TestWindows.h"
-#include "db/DatabaseCreator.h"
+#include "db/tests/TestDatabase.h"
 #include "main/shell/AppState.h"
 #include "main/shell/DirBrowse.h"
 #include "main/shell/LockService.h"
 #include "main/shell/WexoMDI.h"
 #include "main/shell/WindowFactory.h"
-#include "platform/db/Recordset.h"
-#include "platform/db/SqlText.h"
 #include "platform/ui/ScopedDialogScript.h"
 #include "platform/ui/SettingsStore.h"
+#include "util/WexoUtilities.h"
 #include "util/WexoVars.h"
 #include "util/WexodBU.h"
 
@@ -46,12 +45,12 @@ const QString Connect =
     QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=WEXOSUITE;"
                    "DOVIZARE;QURT;WEXO.");
 
-// The program's lock listing over the test database: every lock of the LEA,
-// year and period, one line per distinct lock.
-class DatabaseLocks : public LockService
+// The lock listing of the shared-services library over the test database,
+// as the program's windows ask for it.
+class LibraryLocks : public LockService
 {
 public:
-    explicit DatabaseLocks(WexodBU& db) : m_db(db) {}
+    explicit LibraryLocks(std::shared_ptr<WexoUtilities> utils) : m_utils(std::move(utils)) {}
 
     QStringList checks;
 
@@ -59,29 +58,17 @@ public:
                       const QString& colCode, const QString& name) override
     {
         checks << QStringList{lea, fy, period, colCode, name}.join(QLatin1Char('|'));
-        const auto rows = m_db.GetRecordset(
-            QStringLiteral("select * from WEXO.USERELEMENT where LEAID = ") +
-            db::QuoteLiteral(lea) + QStringLiteral(" and FISCALYEAR = ") + db::QuoteLiteral(fy) +
-            QStringLiteral(" and PERIOD = ") + db::QuoteLiteral(period) +
-            QStringLiteral(" and VALUEDATA <> '' and ELEMENTCODES like '%.LOCKED'"));
-        QString result;
-        for (; !rows->Eof(); rows->MoveNext()) {
-            const QString line = rows->Value(QStringLiteral("elementCODES")).toString() +
-                                 QStringLiteral(" by ") +
-                                 rows->Value(QStringLiteral("VALUEDATA")).toString();
-            if (!result.contains(line))
-                result += QStringLiteral("\r\n") + line;
-        }
-        return result;
+        return m_utils->CheckLock(lea, fy, period, colCode, name);
     }
-    QString SetOrReleaseLock(const QString&, const QString&, const QString&, const QString&,
-                             const QString&, const QString&) override
+    QString SetOrReleaseLock(const QString& type, const QString& lea, const QString& period,
+                             const QString& name, const QString& colCode,
+                             const QString& fy) override
     {
-        return QString();
+        return m_utils->SetOrReleaseLock(type, lea, period, name, colCode, fy);
     }
 
 private:
-    WexodBU& m_db;
+    std::shared_ptr<WexoUtilities> m_utils;
 };
 
 // What the dialog may change, as text, for before-and-after comparisons.
@@ -123,18 +110,21 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         SettingsStore::setFolder(folder.filePath(QStringLiteral("config")));
-        connection = schema::DatabaseCreator::CreateSqliteFile(
-            folder.filePath(QStringLiteral("wexo.sqlite")), schema::SchemaOptions{});
-        ASSERT_TRUE(connection);
+        if (!schema::TestDatabase::available(engine()))
+            GTEST_SKIP() << "no PostgreSQL test data source (WEXO_TEST_PG_DSN)";
+        database = std::make_unique<schema::TestDatabase>(engine());
         // A JPA whose identifier starts with a zero.
         run(QStringLiteral("insert into WEXO.LEA (LEAID, Name, CCode, LEAType, DistrictType) "
                            "values ('01234', 'Tessaly Learning JPA', '47', 'J', '42')"));
-        dbu.setDBConnection(connection);
-        dbu.LinkVars(vars);
+        dbu->setDBConnection(database->connection());
+        dbu->LinkVars(vars);
+        dbu->LinkUtils(utils);
+        utils->LinkVars(vars);
+        utils->LinkDB(dbu);
 
         state.AppTitle = QStringLiteral("WEXOSUITE");
         state.CurrentConnectString = Connect;
-        state.DBOwner = QStringLiteral("WEXO.");
+        state.DBOwner = database->owner();
         state.CurrentWorkbookPath = QStringLiteral("..\\templates\\");
         state.CurrentUser = QStringLiteral("Wexo_User");
         state.CurrentLEA = QStringLiteral("12345");
@@ -152,7 +142,7 @@ protected:
 
         context.state = &state;
         context.vars = vars.get();
-        context.db = &dbu;
+        context.db = dbu.get();
         context.locks = &locks;
         context.ApplicationTerminate = [this] { ++terminated; };
         windows.add(WindowKind::WexoPref, WexoPref::Creator(context));
@@ -182,7 +172,13 @@ protected:
         vars->setDBOwner(state.DBOwner);
     }
 
-    void run(const QString& sql) { ASSERT_TRUE(connection->Execute(sql)) << sql.toStdString(); }
+    // The engine the test runs on.
+    virtual schema::TestDatabase::Engine engine() const
+    {
+        return schema::TestDatabase::Engine::SQLite;
+    }
+    // A statement written for the owner "WEXO.", run on the test's database.
+    void run(const QString& sql) { database->execute(database->sql(sql)); }
 
     WexoMDI& mainWindow()
     {
@@ -251,16 +247,25 @@ protected:
     }
 
     QTemporaryDir folder;
-    std::shared_ptr<db::Connection> connection;
+    std::unique_ptr<schema::TestDatabase> database;
     std::shared_ptr<WexoVars> vars = std::make_shared<WexoVars>();
-    WexodBU dbu;
-    DatabaseLocks locks{dbu};
+    std::shared_ptr<WexodBU> dbu = std::make_shared<WexodBU>();
+    std::shared_ptr<WexoUtilities> utils = std::make_shared<WexoUtilities>();
+    LibraryLocks locks{utils};
     AppState state;
     WexoPrefContext context;
     WindowFactory windows;
     int terminated = 0;
     std::unique_ptr<WexoMDI> mdi;
     std::unique_ptr<WexoPref> dialog;
+};
+
+// The tests that read and write the database, on every engine.
+class WexoPrefEngineTest : public WexoPrefTest,
+                           public ::testing::WithParamInterface<schema::TestDatabase::Engine>
+{
+protected:
+    schema::TestDatabase::Engine engine() const override { return GetParam(); }
 };
 
 // ---- Load ------------------------------------------------------------------
@@ -285,7 +290,7 @@ TEST_F(WexoPrefTest, ShowsTheStoredPreferences)
     EXPECT_EQ(control<QTabBar>("tbsOptions")->tabText(1), QStringLiteral("System"));
 }
 
-TEST_F(WexoPrefTest, LEAListIsOrderedByCountyThenIdentifier)
+TEST_P(WexoPrefEngineTest, LEAListIsOrderedByCountyThenIdentifier)
 {
     open();
     auto* list = control<QComboBox>("LEAList");
@@ -483,7 +488,7 @@ TEST_F(WexoPrefTest, WarningsComeBeforeTheChecksAndRepeat)
 
 // ---- Saving ----------------------------------------------------------------
 
-TEST_F(WexoPrefTest, SaveWritesStateWexoVarsSettingsAndCaption)
+TEST_P(WexoPrefEngineTest, SaveWritesStateWexoVarsSettingsAndCaption)
 {
     open();
     chooseLEA(QStringLiteral("01234"));
@@ -658,7 +663,7 @@ TEST_F(WexoPrefTest, ConnectionInputAnswers)
     }
 }
 
-TEST_F(WexoPrefTest, LockedLEAIsShownAndStillSaved)
+TEST_P(WexoPrefEngineTest, LockedLEAIsShownAndStillSaved)
 {
     run(QStringLiteral("insert into WEXO.USERELEMENT values ('12346', 2003, 'BS1', 'BB', "
                        "'FORM-CEFB.LOCKED', 'someone : 07/01/2002 03:05:04 PM')"));
@@ -680,7 +685,7 @@ TEST_F(WexoPrefTest, LockedLEAIsShownAndStillSaved)
     EXPECT_EQ(state.CurrentLEA, QStringLiteral("12346"));
 }
 
-TEST_F(WexoPrefTest, SameLEAAndPeriodAreNotCheckedForLocks)
+TEST_P(WexoPrefEngineTest, SameLEAAndPeriodAreNotCheckedForLocks)
 {
     run(QStringLiteral("insert into WEXO.USERELEMENT values ('12345', 2003, 'BS1', 'BB', "
                        "'IMPORT.LOCKED', 'someone : 07/01/2002 03:05:04 PM')"));
@@ -797,7 +802,7 @@ TEST_F(WexoPrefTest, TemplateFolderMustHoldTemplates)
 
 // ---- Entry points ----------------------------------------------------------
 
-TEST_F(WexoPrefTest, StartUpWithoutLEAChoosesOne)
+TEST_P(WexoPrefEngineTest, StartUpWithoutLEAChoosesOne)
 {
     state.CurrentLEA = QStringLiteral("00000");
     whenModal<WexoPref>([](WexoPref& shown) {
@@ -806,14 +811,14 @@ TEST_F(WexoPrefTest, StartUpWithoutLEAChoosesOne)
         QTest::mouseClick(shown.findChild<QPushButton*>(QStringLiteral("cmdClose")),
                           Qt::LeftButton);
     });
-    EXPECT_TRUE(WexoPref::ChooseLEAWhenNone(context));
+    EXPECT_TRUE(WexoPref::ChooseLEAWhenNone(state, windows));
     EXPECT_EQ(state.CurrentLEA, QStringLiteral("47801"));
     EXPECT_EQ(state.CurrentLEAType, QStringLiteral("J"));
     EXPECT_EQ(state.CurrentPeriod, QStringLiteral("A"));
     EXPECT_EQ(vars->CurrentLEA(), QStringLiteral("47801"));
 
     // With an LEA chosen start-up goes on without the dialog.
-    EXPECT_FALSE(WexoPref::ChooseLEAWhenNone(context));
+    EXPECT_FALSE(WexoPref::ChooseLEAWhenNone(state, windows));
 }
 
 TEST_F(WexoPrefTest, PreferencesMenuOpensTheDialogOverTheMainWindow)
@@ -830,5 +835,12 @@ TEST_F(WexoPrefTest, PreferencesMenuOpensTheDialogOverTheMainWindow)
                                                  "Education - 2003/04 July 1 Budget (Single "
                                                  "Adoption)"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, WexoPrefEngineTest,
+                         ::testing::Values(schema::TestDatabase::Engine::SQLite,
+                                           schema::TestDatabase::Engine::PostgreSQL),
+                         [](const auto& info) {
+                             return schema::engineName(info.param).toStdString();
+                         });
 
 } // namespace
