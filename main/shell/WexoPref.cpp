@@ -43,17 +43,24 @@ constexpr int PasswordField = 5;
 // The last fiscal year the dialog accepts: ten years after the release.
 constexpr int YearsAhead = 10;
 
+bool isPeriodOf(const QString& period, CodeTables::PeriodYear year)
+{
+    const CodeTables::Period* entry = CodeTables::FindPeriod(period);
+    return entry && entry->year == year;
+}
+
 bool isBudgetPeriod(const QString& period)
 {
-    return period == u"BS1" || period == u"BD1" || period == u"BD2";
+    return isPeriodOf(period, CodeTables::PeriodYear::Budget);
 }
 
 bool isInterimPeriod(const QString& period)
 {
-    return period == u"I1" || period == u"I2" || period == u"I3";
+    return isPeriodOf(period, CodeTables::PeriodYear::Interim);
 }
 
-// The numeric value of a text as the year checks read it; 0 when it is none.
+// The numeric value of a text as the year checks read it; none for text that
+// is no number.
 std::optional<double> numberIn(const QString& text)
 {
     bool ok = false;
@@ -91,6 +98,15 @@ bool holdsTemplates(const QString& storedFolder)
     const QDir folder(WexoUtilities::FolderPath(storedFolder), QStringLiteral("*.VTS"),
                       QDir::NoSort, QDir::Files);
     return folder.exists() && !folder.entryList().isEmpty();
+}
+
+// The connection string as the dialog shows it: the password field masked.
+QString maskedConnectString(const QString& connectString)
+{
+    const QStringList fields = WexoUtilities::GetAllTokens(connectString, QStringLiteral(";"));
+    if (fields.size() < PasswordField || fields[PasswordField - 1].isEmpty())
+        return connectString;
+    return tokensWithPassword(fields, PasswordMask);
 }
 
 bool isUnset(const QString& lea)
@@ -166,14 +182,6 @@ void WexoPref::ShowModal(const WindowFactory& windows, QWidget* parent)
     std::unique_ptr<QWidget> window(windows.create(WindowKind::WexoPref, parent));
     if (auto* dialog = qobject_cast<QDialog*>(window.get()))
         dialog->exec();
-}
-
-QString WexoPref::MaskedConnectString(const QString& connectString)
-{
-    const QStringList fields = WexoUtilities::GetAllTokens(connectString, QStringLiteral(";"));
-    if (fields.size() < PasswordField || fields[PasswordField - 1].isEmpty())
-        return connectString;
-    return tokensWithPassword(fields, PasswordMask);
 }
 
 // ---- Load ------------------------------------------------------------------
@@ -315,7 +323,7 @@ void WexoPref::periodRule(int index)
     if (isBudgetPeriod(m_WorkPeriod)) {
         m_WorkFY = AppState::ReleaseBudgetFY;
         setFYLocked(!allPeriods());
-    } else if (m_WorkPeriod == u"A") {
+    } else if (isPeriodOf(m_WorkPeriod, CodeTables::PeriodYear::Actuals)) {
         m_WorkFY = AppState::ReleaseActualsFY;
         setFYLocked(true);
     } else {
@@ -399,7 +407,7 @@ void WexoPref::changeODBC()
 void WexoPref::setConnectString(const QString& connectString)
 {
     m_connectString = connectString;
-    ui->lblConnectString->setText(MaskedConnectString(connectString));
+    ui->lblConnectString->setText(maskedConnectString(connectString));
 }
 
 void WexoPref::changeWorkbookPath()

@@ -69,9 +69,6 @@ public:
     // Shows the registered dialog modally (also after a failed connect).
     static void ShowModal(const WindowFactory& windows, QWidget* parent = nullptr);
 
-    // The masked form of a connection string as the dialog shows it.
-    static QString MaskedConnectString(const QString& connectString);
-
     void done(int result) override;
 
 protected:
