@@ -119,7 +119,9 @@ public:
     // and calls Main_Init. Both Main_Init and ApplicationInitialize answer
     // false when start-up ended instead (login cancelled, no connection,
     // version refused, no LEA chosen): the user has been told, the database
-    // object is released, and the host should end.
+    // object is released, and the host should end. A connect that cannot be
+    // made at all (a connection string of fewer than five fields) throws
+    // RuntimeError to the host, as the connect itself does.
     bool Main_Init();
     bool ApplicationInitialize();
     // Releases the database object; the next use creates a new, unconnected

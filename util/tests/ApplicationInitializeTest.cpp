@@ -360,3 +360,25 @@ TEST(StartupEmbedded, MainInitConnectsLoadsAndChecks)
     utils.ApplicationTerminate();
     QFile::remove(file);
 }
+
+// A data source that does not exist: the database object shows the
+// database's error, then start-up tells the user to mend the settings and
+// restart; no box shows the password.
+TEST(StartupEmbedded, UnknownDataSourceEndsWithRestart)
+{
+    ScopedSettingsFolder settings;
+    SettingsStore::save(app, "Database", "ConnectString",
+                        "Provider=MSDASQL.1;Persist Security Info=False;Data Source=NoSuchSource;"
+                        "DOVIZARE;QURT;WEXO.");
+    SettingsStore::save(app, "LEA", "LEA", "12345");
+    WexoUtilities utils;
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage("Database Error in Connect", TextMatch::contains("NoSuchSource"))
+        .icon(ui::Icon::Critical);
+    dialogs->expectMessage("Connect Error", connectErrorText);
+    dialogs->expectMessage("Restart...", "Restart WexoUtil with new settings");
+    EXPECT_FALSE(utils.Main_Init());
+    for (const ui::ShownDialog& shown : dialogs->shown())
+        EXPECT_FALSE(shown.text.contains(QLatin1String("QURT")));
+    EXPECT_EQ(utils.DB().DBConnection(), nullptr);
+}

@@ -386,6 +386,7 @@ TEST_F(StartupBeforeConnect, MainInitSetsTheReleaseValues)
         .buttons(ui::Buttons::Ok)
         .icon(ui::Icon::None);
     EXPECT_FALSE(scripted->Main_Init());
+    EXPECT_EQ(scripted->UtilitiesVersion(), QStringLiteral("1.30"));
     EXPECT_EQ(vars->BudgetFY(), QStringLiteral("2010"));
     EXPECT_EQ(vars->ActualsFY(), QStringLiteral("2009"));
     EXPECT_EQ(vars->InterimFY(), QStringLiteral("2010"));
