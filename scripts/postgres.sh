@@ -40,7 +40,8 @@ wexo_pg_stop() {
 }
 
 wexo_pg_start() {
-  local scratch=$1
+  local scratch
+  scratch=$(realpath -m "$1")
   local user=${WEXO_PG_USER:-wexo_test}
   local password=${WEXO_PG_PASSWORD:-wexo-test-password}
   local database=${WEXO_PG_DATABASE:-wexo_test}
@@ -65,6 +66,14 @@ wexo_pg_start() {
   fi
 
   rm -rf "$scratch"
+  # The server runs as the postgres user, who must be able to reach the
+  # folder; a clone under a private home folder cannot be reached.
+  if [ "$(id -u)" = 0 ]; then
+    mkdir -p "$scratch" 2>/dev/null || true
+    if ! runuser -u postgres -- test -x "$(dirname "$scratch")"; then
+      scratch=$(mktemp -d /tmp/wexo-pg.XXXXXX)
+    fi
+  fi
   if ! mkdir -p "$scratch/odbc" "$scratch/socket"; then
     echo "postgres.sh: cannot make $scratch; database tests run on SQLite only"
     return 1

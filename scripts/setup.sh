@@ -3,7 +3,7 @@
 # Usage: scripts/setup.sh [build-dir]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=$(realpath -m "${1:-$root/build}")
 
 mapfile -t wanted < <(grep -v -e '^#' -e '^$' "$root/scripts/packages.txt")
 missing=()

@@ -4,7 +4,7 @@
 # Usage: scripts/test.sh [build-dir]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=$(realpath -m "${1:-$root/build}")
 
 "$root/scripts/setup.sh" "$build"
 
