@@ -34,8 +34,9 @@ QString holderPattern(const QString& user)
     return pattern + u'%';
 }
 
-// A row that is no lock, or a lock of this user.
-const QString FreeOrMine = QStringLiteral("(valueDATA = '' OR valueDATA LIKE ? ESCAPE '!')");
+// A row that is no lock, or a lock of this user; the row is named "held".
+const QString FreeOrMine =
+    QStringLiteral("(held.valueDATA = '' OR held.valueDATA LIKE ? ESCAPE '!')");
 
 void yieldToEvents()
 {
@@ -157,7 +158,7 @@ bool WexoUtilities::TakeLockElement(const QString& LEA, const QString& Period,
         return true;
     const QString sql =
         QStringLiteral("INSERT INTO ") + Vars().DBOwner() +
-        QStringLiteral("UserElement (leaid, fiscalyear, period, ColCode, elementCODES, "
+        QStringLiteral("UserElement AS held (leaid, fiscalyear, period, ColCode, elementCODES, "
                        "valueDATA) VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (leaid, fiscalyear, "
                        "period, ColCode, elementCODES) DO UPDATE SET valueDATA = "
                        "excluded.valueDATA WHERE ") +
@@ -189,7 +190,7 @@ int WexoUtilities::DeleteLockElement(const QString& LEA, const QString& Period,
 {
     const QString sql =
         QStringLiteral("Delete from ") + Vars().DBOwner() +
-        QStringLiteral("UserElement  where leaid = ?  and ltrim(rtrim(Period)) = ?  and "
+        QStringLiteral("UserElement AS held where leaid = ?  and ltrim(rtrim(Period)) = ?  and "
                        "Fiscalyear = ? and ltrim(rtrim(Colcode)) = ?  and ElementCODES = ? "
                        " and ") +
         FreeOrMine;

@@ -1,0 +1,243 @@
+#include "ServiceDatabase.h"
+#include "platform/ui/ScopedDialogScript.h"
+
+#include <atomic>
+#include <barrier>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace wexo;
+using namespace wexo::test;
+using ui::ScopedDialogScript;
+
+namespace {
+
+const QDateTime TakenAt(QDate(2002, 7, 1), QTime(15, 5, 4));
+const QString TakenAtText = QStringLiteral("07/01/2002 03:05:04 PM");
+
+class WexoUtilitiesLocksTest : public ServiceTest
+{
+protected:
+    void SetUp() override
+    {
+        ServiceTest::SetUp();
+        if (IsSkipped())
+            return;
+        useLockSwitch(program, true);
+    }
+
+    static void useLockSwitch(LinkedServices& services, bool on)
+    {
+        services.vars->setCommandLine(on ? QStringLiteral("wexomain /LOCK /debug")
+                                         : QStringLiteral("wexomain /debug"));
+        services.utils->setClock([] { return TakenAt; });
+    }
+
+    // The lock rows: fiscal year, column code, element code and value.
+    QList<QStringList> lockRows()
+    {
+        return database->rows(QStringLiteral(
+            "select fiscalyear, ColCode, elementCODES, valueDATA from {P}USERELEMENT "
+            "where elementCODES like '%.LOCKED' order by fiscalyear, ColCode, elementCODES"));
+    }
+
+    QString set(LinkedServices& services, const QString& period, const QString& colCode = {},
+                const QString& year = {})
+    {
+        return services.utils->SetOrReleaseLock(QStringLiteral("SET"), QStringLiteral("12345"),
+                                                period, QStringLiteral("IMPORT"), colCode, year);
+    }
+    QString release(LinkedServices& services, const QString& period, const QString& colCode = {},
+                    const QString& year = {})
+    {
+        return services.utils->SetOrReleaseLock(QStringLiteral("RELEASE"), QStringLiteral("12345"),
+                                                period, QStringLiteral("IMPORT"), colCode, year);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, WexoUtilitiesLocksTest,
+                         ::testing::ValuesIn(db::test::allEngines()), engineTestName);
+
+// Which data sets a lock of a period covers, and that lock rows are written
+// only with "/LOCK" while a release deletes them in any case.
+TEST_P(WexoUtilitiesLocksTest, PeriodsSwitchAndLockTypes)
+{
+    ScopedDialogScript dialogs;
+    struct Case
+    {
+        const char* period;
+        const char* colCode;
+        const char* year;
+        QList<std::pair<const char*, const char*>> dataSets;
+    };
+    const Case cases[] = {
+        {"BS1", "", "", {{"2002", "BE"}, {"2003", "BB"}}},
+        {"BD1", "", "", {{"2002", "BE"}, {"2003", "BB"}}},
+        {"BD2", "", "", {{"2002", "BA"}, {"2002", "BE"}, {"2003", "BB"}}},
+        {"A", "", "", {{"2002", "BA"}, {"2003", "BB"}}},
+        {"I2", "", "", {{"2003", "IA"}, {"2003", "IB"}, {"2003", "IO"}, {"2003", "IP"}}},
+        {"X", "", "", {}},
+        {"bd2", "", "", {}},
+        {"A", "BE", "2001", {{"2001", "BE"}}},
+    };
+    for (const Case& c : cases) {
+        for (const bool lockSwitch : {true, false}) {
+            SCOPED_TRACE(std::string(c.period) + "/" + c.colCode + (lockSwitch ? " /LOCK" : ""));
+            useLockSwitch(program, lockSwitch);
+            const QString period = QString::fromLatin1(c.period);
+            EXPECT_EQ(
+                set(program, period, QString::fromLatin1(c.colCode), QString::fromLatin1(c.year)),
+                QString());
+            QList<QStringList> expected;
+            if (lockSwitch) {
+                for (const auto& [year, colCode] : c.dataSets)
+                    expected.append({year, colCode, "IMPORT.LOCKED", "Tester : " + TakenAtText});
+            }
+            EXPECT_EQ(lockRows(), expected);
+            // A release deletes the rows with or without the switch.
+            useLockSwitch(program, !lockSwitch);
+            EXPECT_EQ(release(program, period, QString::fromLatin1(c.colCode),
+                              QString::fromLatin1(c.year)),
+                      QString());
+            EXPECT_TRUE(lockRows().isEmpty());
+        }
+    }
+}
+
+TEST_P(WexoUtilitiesLocksTest, SwitchInSmallLettersWritesNothing)
+{
+    program.vars->setCommandLine(QStringLiteral("wexomain /lock"));
+    set(program, QStringLiteral("A"));
+    EXPECT_TRUE(lockRows().isEmpty());
+}
+
+TEST_P(WexoUtilitiesLocksTest, HolderRefreshesItsOwnLock)
+{
+    set(program, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("2002"));
+    program.utils->setClock([] { return TakenAt.addSecs(3600); });
+    EXPECT_EQ(set(program, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("2002")),
+              QString());
+    EXPECT_EQ(lockRows(), QList<QStringList>({{"2002", "BA", "IMPORT.LOCKED",
+                                               "Tester : 07/01/2002 04:05:04 PM"}}));
+}
+
+// Another user's lock is neither taken over nor released; taking it reports
+// who holds it.
+TEST_P(WexoUtilitiesLocksTest, AnotherUsersLockStays)
+{
+    ScopedDialogScript dialogs;
+    LinkedServices other = database->connect(QStringLiteral("Other"));
+    useLockSwitch(other, true);
+    ASSERT_EQ(set(program, QStringLiteral("A")), QString());
+    const QList<QStringList> held = lockRows();
+    ASSERT_EQ(held.size(), 2);
+
+    const QString holder = QStringLiteral("IMPORT.LOCKED by Tester : ") + TakenAtText;
+    EXPECT_EQ(set(other, QStringLiteral("A")),
+              QStringLiteral("\r\n") + holder + QStringLiteral("\r\n") + holder);
+    EXPECT_EQ(release(other, QStringLiteral("A")), QString());
+    useLockSwitch(other, false);
+    EXPECT_EQ(release(other, QStringLiteral("A")), QString());
+    EXPECT_EQ(lockRows(), held);
+    EXPECT_EQ(other.utils->CheckLock(QStringLiteral("12345"), QStringLiteral("2003"),
+                                     QStringLiteral("A")),
+              QStringLiteral("\r\n") + holder);
+
+    EXPECT_EQ(release(program, QStringLiteral("A")), QString());
+    EXPECT_TRUE(lockRows().isEmpty());
+    useLockSwitch(other, true);
+    EXPECT_EQ(set(other, QStringLiteral("A")), QString());
+    EXPECT_EQ(lockRows().value(0).value(3), QStringLiteral("Other : ") + TakenAtText);
+}
+
+// A row whose value is empty is no lock: anybody may take it.
+TEST_P(WexoUtilitiesLocksTest, EmptyRowIsNoLock)
+{
+    database->run({QStringLiteral("insert into {P}USERELEMENT values ('12345', 2002, 'A', 'BA', "
+                                  "'IMPORT.LOCKED', '')")});
+    EXPECT_EQ(program.utils->CheckLock(QStringLiteral("12345"), QStringLiteral("2002"),
+                                       QStringLiteral("A")),
+              QString());
+    EXPECT_EQ(set(program, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("2002")),
+              QString());
+    EXPECT_EQ(lockRows().value(0).value(3), QStringLiteral("Tester : ") + TakenAtText);
+}
+
+TEST_P(WexoUtilitiesLocksTest, CheckLockListsEachLockOnce)
+{
+    database->run({
+        QStringLiteral("insert into {P}USERELEMENT values ('12345', 2003, 'A', 'BB', "
+                       "'IMPORT.LOCKED', 'Ann : x')"),
+        QStringLiteral("insert into {P}USERELEMENT values ('12345', 2003, ' A ', 'BA ', "
+                       "'IMPORT.LOCKED', 'Ann : x')"),
+        QStringLiteral("insert into {P}USERELEMENT values ('12345', 2003, 'A', 'BA', "
+                       "'FORM-CEFB.LOCKED', 'Bob : y')"),
+        QStringLiteral("insert into {P}USERELEMENT values ('12345', 2003, 'A', 'BA', "
+                       "'EXPORT.LOCKED', '')"),
+        QStringLiteral("insert into {P}USERELEMENT values ('12345', 2003, 'A', 'BA', "
+                       "'SE.FED.CONT', 'Carl : z')"),
+        QStringLiteral("insert into {P}USERELEMENT values ('12345', 2002, 'A', 'BA', "
+                       "'USERDATA.LOCKED', 'Dan : w')"),
+    });
+    const auto check = [this](const char* colCode, const char* name) {
+        return program.utils->CheckLock(QStringLiteral("12345"), QStringLiteral("2003"),
+                                        QStringLiteral("A"), QString::fromLatin1(colCode),
+                                        QString::fromLatin1(name));
+    };
+    EXPECT_EQ(check("", ""), QStringLiteral("\r\nFORM-CEFB.LOCKED by Bob : y"
+                                            "\r\nIMPORT.LOCKED by Ann : x"));
+    EXPECT_EQ(check("BB", ""), QStringLiteral("\r\nIMPORT.LOCKED by Ann : x"));
+    EXPECT_EQ(check("", "FORM-CEFB"), QStringLiteral("\r\nFORM-CEFB.LOCKED by Bob : y"));
+    EXPECT_EQ(check("", "EXPORT"), QString());
+}
+
+// A year that is no number is a value like any other: no statement breaks.
+TEST_P(WexoUtilitiesLocksTest, EmptyYearBreaksNoStatement)
+{
+    ScopedDialogScript dialogs;
+    set(program, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("2002"));
+    EXPECT_EQ(release(program, QStringLiteral("A"), QStringLiteral("BA"), QString()), QString());
+    EXPECT_EQ(program.utils->CheckLock(QStringLiteral("12345"), QString(), QStringLiteral("A")),
+              QString());
+    EXPECT_EQ(set(program, QStringLiteral("A"), QStringLiteral("BB"), QString()), QString());
+    EXPECT_EQ(lockRows().size(), 1);
+}
+
+// Two programs on their own connections take the same locks at the same
+// moment: each lock ends up with exactly one of them, and each knows
+// whether it got it.
+TEST_P(WexoUtilitiesLocksTest, TwoProgramsRacingForOneLock)
+{
+    ScopedDialogScript dialogs;
+    constexpr int Locks = 20;
+    const QStringList users{QStringLiteral("Ann"), QStringLiteral("Bob")};
+    std::array<std::array<bool, Locks>, 2> won{};
+    std::barrier start(2);
+    const auto race = [&](int who) {
+        LinkedServices services = database->connect(users[who]);
+        useLockSwitch(services, true);
+        for (int i = 0; i < Locks; ++i) {
+            start.arrive_and_wait();
+            won[who][i] = services.utils
+                              ->SetOrReleaseLock(QStringLiteral("SET"), QStringLiteral("12345"),
+                                                 QStringLiteral("A"), QStringLiteral("L%1").arg(i),
+                                                 QStringLiteral("BA"), QStringLiteral("2002"))
+                              .isEmpty();
+        }
+    };
+    std::thread ann(race, 0);
+    std::thread bob(race, 1);
+    ann.join();
+    bob.join();
+
+    const QList<QStringList> rows = lockRows();
+    ASSERT_EQ(rows.size(), Locks);
+    for (const QStringList& row : rows) {
+        const int i = row[2].mid(1).section(u'.', 0, 0).toInt();
+        SCOPED_TRACE(row[2].toStdString());
+        EXPECT_NE(won[0][i], won[1][i]);
+        EXPECT_TRUE(row[3].startsWith(users[won[0][i] ? 0 : 1] + QStringLiteral(" : ")));
+    }
+}
+
+} // namespace
