@@ -310,6 +310,21 @@ TEST_P(WexodBUPutTest, FailedPutReportsNonZero)
               0);
 }
 
+// A batch whose stored rows cannot be read reports it once at Init; its
+// Puts fail without a box each, and so does its Terminate.
+TEST_P(WexodBUPutTest, BatchThatFailedToOpen)
+{
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage("Database Error in GetRecordsetA", TextMatch::any());
+    dialogs->expectMessage("Database Error in PutUserGLInit", TextMatch::any());
+    database->run({QStringLiteral("drop table {P}USERGL")});
+    EXPECT_NE(dbu().PutUserGLInit(QStringLiteral("12345")), 0);
+    EXPECT_EQ(putGL(QStringLiteral("1"), QStringLiteral("12345")), -1);
+    dialogs.verify();
+    dialogs->expectMessage("Database Error in PutUserGLTerminate", TextMatch::any());
+    EXPECT_NE(dbu().PutUserGLTerminate(), 0);
+}
+
 // Codes given by data are compared as values: a "%" in an LEA or a quote in
 // a code neither widens the update nor breaks the statement.
 TEST_P(WexodBUPutTest, DataNeverChangesWhatAStatementDoes)
