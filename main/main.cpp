@@ -1,6 +1,7 @@
 #include "main/shell/Module1.h"
 #include "main/shell/WexoAbout.h"
 #include "main/shell/WexoMDI.h"
+#include "main/shell/WexoPref.h"
 #include "main/shell/WindowFactory.h"
 
 #include <QApplication>
@@ -17,8 +18,18 @@ int main(int argc, char** argv)
     windows.add(WindowKind::WexoAbout, [](QWidget* parent) {
         return new WexoAbout(Module1::state(), WexoAbout::findSysInfoProgram(), parent);
     });
+    windows.add(WindowKind::WexoPref, [](QWidget* parent) {
+        return new WexoPref(Module1::PreferencesContext(), parent);
+    });
 
-    WexoMDI mainWindow(Module1::state(), windows);
-    mainWindow.show();
-    return QApplication::exec();
+    StartupOptions options;
+    options.commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
+    if (!Module1::Main(windows, options))
+        return 0;
+    const int result = QApplication::exec();
+    // The main window may still be loaded when the program was ended from
+    // elsewhere (the preferences dialog); it goes before the application.
+    delete Module1::mainWindow();
+    Module1::ApplicationTerminate();
+    return result;
 }

@@ -1,19 +1,260 @@
 #include "Module1.h"
 
+#include "MainLEA.h"
+#include "MainLocks.h"
+#include "MainSettings.h"
 #include "Progress.h"
+#include "SingleInstance.h"
+#include "WexoMDI.h"
+#include "WexoPref.h"
+#include "WexoSplash.h"
+#include "Wexodb.h"
+#include "platform/base/RuntimeError.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/SqlText.h"
+#include "platform/ui/DialogService.h"
+#include "util/BooleanText.h"
+#include "util/CodeTables.h"
 #include "util/WexoUtilities.h"
+#include "util/WexoVars.h"
+#include "util/WexodBU.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 
 namespace wexo::shell {
 
+using ui::Buttons;
+using ui::DialogService;
+using ui::Icon;
+
 namespace {
+
+// Refused logins are tried again at once, this many times at most.
+constexpr int LoginRetries = 3;
+
+// What the module holds for the program's run.
+struct Program
+{
+    std::shared_ptr<WexoVars> vars;
+    std::shared_ptr<WexoUtilities> utils;
+    std::shared_ptr<WexodBU> dbu;
+    std::unique_ptr<Wexodb> db;
+    std::unique_ptr<SingleInstance> instance;
+    QPointer<WexoMDI> mainWindow;
+    const WindowFactory* windows = nullptr;
+    StartupOptions options;
+    bool terminated = false;
+};
+
+Program& program()
+{
+    static Program p;
+    return p;
+}
 
 QPointer<Progress>& sharedProgress()
 {
     static QPointer<Progress> window;
     return window;
+}
+
+void message(const QString& title, const QString& text)
+{
+    DialogService::instance().message(title, text, Buttons::Ok, Icon::None);
+}
+
+bool isFourDigitYear(const QString& year)
+{
+    if (year.size() != 4)
+        return false;
+    for (const QChar c : year) {
+        if (!c.isDigit())
+            return false;
+    }
+    return true;
+}
+
+bool isBudgetPeriod(const QString& period)
+{
+    const CodeTables::Period* entry = CodeTables::FindPeriod(period);
+    return entry && entry->year == CodeTables::PeriodYear::Budget;
+}
+
+// The interim year falls back to the budget year when it is not a year, and
+// only then do the budget periods take their years from it, so that no year
+// is ever derived from an empty text.
+void deriveYears(AppState& state)
+{
+    state.InterimFY = state.InterimFY.trimmed();
+    if (!isFourDigitYear(state.InterimFY))
+        state.InterimFY = state.BudgetFY;
+    if (isBudgetPeriod(state.CurrentPeriod)) {
+        state.BudgetFY = state.InterimFY;
+        state.ActualsFY = QString::number(state.InterimFY.toInt() - 1);
+    }
+}
+
+// "/DSN", "/DBOWNNONE", "/DBOWNER" and "/TPATH" for this run only.
+void applySwitches(AppState& state, const QString& commandLine)
+{
+    const QStringList words = WexoUtilities::ParseLine(commandLine);
+    try {
+        if (const auto switched =
+                WexoUtilities::ConnectionSwitches(commandLine, words, state.CurrentConnectString)) {
+            state.CurrentConnectString = switched->ConnectString;
+            state.DBOwner = switched->Owner;
+        }
+    } catch (const RuntimeError& error) {
+        // A stored connection string too short to rebuild: used as stored.
+        WexoUtilities::ErrorProc(error, QStringLiteral("ApplicationInitialize"));
+    }
+    state.CurrentWorkbookPath =
+        WexoUtilities::TemplatePathSwitch(commandLine, words, state.CurrentWorkbookPath);
+}
+
+int connectOnce(const QString& connectString)
+{
+    Program& p = program();
+    try {
+        return p.options.connect ? p.options.connect(Module1::db(), connectString)
+                                 : Module1::db().Connect(connectString);
+    } catch (const RuntimeError& error) {
+        // A connection string the database object cannot split.
+        WexoUtilities::ErrorProc(error, QStringLiteral("Connect"));
+        return error.number() != 0 ? error.number() : -1;
+    }
+}
+
+// False when the program was ended instead.
+bool connectLoop(const AppState& state)
+{
+    int result = connectOnce(state.CurrentConnectString);
+    for (int retry = 0; retry < LoginRetries && result == db::Connection::LoginRefused; ++retry)
+        result = connectOnce(state.CurrentConnectString);
+    if (result == 0)
+        return true;
+    if (result == db::Connection::LoginCancelled) {
+        message(state.AppTitle, QStringLiteral("Login Cancelled by User"));
+        Module1::ApplicationTerminate();
+        return false;
+    }
+    // The database object has shown the database's own errors already.
+    message(QStringLiteral("Connect Error"),
+            QStringLiteral("Unable to connect to database with current settings. ") +
+                QStringLiteral("Modify ODBC Database Connection string in Preferences and "
+                               "restart."));
+    WexoPref::ShowModal(*program().windows);
+    message(QStringLiteral("Restart..."),
+            QStringLiteral("Restart ") + state.AppTitle + QStringLiteral(" with new settings"));
+    Module1::ApplicationTerminate();
+    return false;
+}
+
+// The trimmed version of the database; empty when VERSION has no row or
+// cannot be read, which no release accepts.
+QString databaseVersion(const AppState& state)
+{
+    const std::shared_ptr<db::Recordset> rows = Module1::db().GetRecordset(
+        QStringLiteral("select * from ") + state.DBOwner + QStringLiteral("version"));
+    const QString column = QStringLiteral("VersionNumber");
+    if (!rows || !rows->IsOpen() || rows->Eof() || rows->FieldIndex(column) < 0)
+        return QString();
+    return db::ValueText(rows->Value(column)).trimmed();
+}
+
+bool versionAccepted(const AppState& state)
+{
+    if (databaseVersion(state) == AppState::DBVersion)
+        return true;
+    message(QStringLiteral("Database Version..."),
+            QStringLiteral("The ") + state.AppTitle +
+                QStringLiteral(" Application version is different than the Database version ") +
+                QLatin1Char('\r') +
+                QStringLiteral("Please contact DVH Customer Support if you cannot resolve ") +
+                QStringLiteral("the problem."));
+    Module1::ApplicationTerminate();
+    return false;
+}
+
+// Whether FORM has a FiscalYear column, read from its first row.
+bool formHasFiscalYear(const AppState& state)
+{
+    const std::shared_ptr<db::Recordset> rows = Module1::db().GetRecordset(
+        QStringLiteral("select * from ") + state.DBOwner + QStringLiteral("FORM"));
+    const bool found = rows && rows->IsOpen() && !rows->Eof() &&
+                       rows->FieldIndex(QStringLiteral("FiscalYear")) >= 0;
+    Module1::db().setDBRecordset(nullptr);
+    return found;
+}
+
+void copyIntoVars(const AppState& s, WexoVars& v, const QString& commandLine)
+{
+    v.setActualsFY(s.ActualsFY);
+    v.setAppTitle(s.AppTitle);
+    v.setAppVersion(s.AppVersion);
+    v.setBudgetFY(s.BudgetFY);
+    v.setBudgetPeriodUsed(s.BudgetPeriodUsed);
+    v.setCurrentActualsColCode(s.CurrentActualsColCode);
+    v.setCurrentAdoptionType(s.CurrentAdoptionType);
+    v.setCurrentConnectString(s.CurrentConnectString);
+    v.setCurrentCounty(s.CurrentCounty);
+    v.setCurrentCountyName(s.CurrentCountyName);
+    v.setCurrentDistrictType(s.CurrentDistrictType);
+    v.setCurrentLEA(s.CurrentLEA);
+    v.setCurrentLEAName(s.CurrentLEAName);
+    v.setCurrentLEAType(s.CurrentLEAType);
+    v.setCurrentNoActuals(BooleanText(s.CurrentNoActuals));
+    v.setCurrentPeriod(s.CurrentPeriod);
+    v.setCurrentWorkbookPath(s.CurrentWorkbookPath);
+    v.setDBVersion(AppState::DBVersion);
+    v.setDebugMode(BooleanText(s.DebugMode));
+    v.setGActualsFY(AppState::ReleaseActualsFY);
+    v.setGBudgetFY(AppState::ReleaseBudgetFY);
+    v.setInterimFY(s.InterimFY);
+    v.setLEATypeNameAbbrCAPS(s.LEATypeNameAbbrCAPS);
+    v.setLEATypeNameHeader(s.LEATypeNameHeader);
+    v.setPrevInterimPeriod(s.PrevInterimPeriod);
+    v.setCurrentUser(s.CurrentUser);
+    v.setBlnFiscalYearExists(s.blnFiscalYearExists);
+    v.setCommandLine(commandLine);
+    v.setDBOwner(s.DBOwner);
+    v.setRegAppName(AppState::RegAppName);
+}
+
+// Runs a step whose failure must not stop start-up.
+void ignoringErrors(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+// The library objects, created and linked in the order the libraries expect.
+void createLibraryObjects()
+{
+    Program& p = program();
+    p.utils = std::make_shared<WexoUtilities>();
+    p.vars = std::make_shared<WexoVars>();
+    p.dbu = std::make_shared<WexodBU>();
+    p.utils->LinkVars(p.vars);
+    p.dbu->LinkVars(p.vars);
+    p.dbu->LinkUtils(p.utils);
+    p.utils->LinkDB(p.dbu);
+}
+
+void warnAboutLocks(const AppState& state)
+{
+    QString locks;
+    ignoringErrors([&] {
+        locks = Module1::locks().CheckLock(state.CurrentLEA, state.InterimFY, state.CurrentPeriod,
+                                           QString(), QString());
+    });
+    if (!locks.isEmpty())
+        message(QStringLiteral("LEA In Use"),
+                locks + QStringLiteral("\r\n") +
+                    QStringLiteral(" Use Cautiously or Change Preferences or Exit"));
 }
 
 } // namespace
@@ -45,9 +286,174 @@ void Module1::unloadProgress()
     delete sharedProgress().data();
 }
 
+bool Module1::Main(const WindowFactory& windows, const StartupOptions& options)
+{
+    Program& p = program();
+    p.windows = &windows;
+    p.options = options;
+    p.terminated = false;
+
+    AppState& s = state();
+    s.BudgetFY = AppState::ReleaseBudgetFY;
+    s.ActualsFY = AppState::ReleaseActualsFY;
+    createLibraryObjects();
+    s.BudgetPeriodUsed.clear();
+    s.DebugMode = options.commandLine.contains(QLatin1String("/debug"));
+    s.AppTitle = AppState::programTitle();
+    s.AppVersion = AppState::programVersion();
+
+    p.instance = std::make_unique<SingleInstance>(options.instanceFolder);
+    if (!p.instance->acquire()) {
+        p.instance.reset();
+        message(s.AppTitle, s.AppTitle + QLatin1Char(' ') + s.AppVersion +
+                                QStringLiteral(" is already running."));
+        return false;
+    }
+
+    // The splash frees itself when closed, also by its user.
+    const QPointer<WexoSplash> splash = new WexoSplash(s);
+    splash->show();
+    splash->repaint();
+    const auto closeSplash = [&splash] {
+        if (splash)
+            splash->close();
+    };
+
+    if (!ApplicationInitialize()) {
+        closeSplash();
+        return false;
+    }
+
+    p.mainWindow = new WexoMDI(s, windows);
+    p.mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(p.mainWindow, &QObject::destroyed, [] { ApplicationTerminate(); });
+    p.mainWindow->setLockService(&locks());
+    p.mainWindow->show();
+    closeSplash();
+
+    warnAboutLocks(s);
+    return true;
+}
+
+bool Module1::ApplicationInitialize()
+{
+    Program& p = program();
+    AppState& s = state();
+    MainSettings::GetRegistry(s);
+    deriveYears(s);
+    applySwitches(s, p.options.commandLine);
+
+    if (!connectLoop(s) || !versionAccepted(s))
+        return false;
+
+    // From here on a failing step is passed over: start-up goes on.
+    s.blnFiscalYearExists = true;
+    ignoringErrors([&s] { s.blnFiscalYearExists = formHasFiscalYear(s); });
+    ignoringErrors([&] { copyIntoVars(s, *p.vars, p.options.commandLine); });
+    p.dbu->setDBConnection(db().DBConnection());
+    ignoringErrors([&] { WexoPref::ChooseLEAWhenNone(s, *p.windows); });
+    if (p.terminated)
+        return false;
+    ignoringErrors([&] { MainLEA::LEAInitialize(s, *p.vars, db()); });
+    return true;
+}
+
+void Module1::ApplicationTerminate()
+{
+    Program& p = program();
+    p.terminated = true;
+    ignoringErrors([&p] { p.db.reset(); });
+    if (p.instance)
+        p.instance->release();
+    QCoreApplication::quit();
+}
+
+bool Module1::Terminated()
+{
+    return program().terminated;
+}
+
+QString Module1::CommandLine()
+{
+    return program().options.commandLine;
+}
+
+Wexodb& Module1::db()
+{
+    Program& p = program();
+    if (!p.db)
+        p.db = std::make_unique<Wexodb>(state());
+    return *p.db;
+}
+
+WexoVars& Module1::wexoVars()
+{
+    Program& p = program();
+    if (!p.vars)
+        createLibraryObjects();
+    return *p.vars;
+}
+
+WexoUtilities& Module1::wexoUtilities()
+{
+    Program& p = program();
+    if (!p.utils)
+        createLibraryObjects();
+    return *p.utils;
+}
+
+WexodBU& Module1::wexodBU()
+{
+    Program& p = program();
+    if (!p.dbu)
+        createLibraryObjects();
+    return *p.dbu;
+}
+
+LockService& Module1::locks()
+{
+    static MainLocks locks([]() -> WexoUtilities& { return wexoUtilities(); });
+    return locks;
+}
+
+WexoMDI* Module1::mainWindow()
+{
+    return program().mainWindow.data();
+}
+
+WexoPrefContext Module1::PreferencesContext()
+{
+    WexoPrefContext context;
+    context.state = &state();
+    context.vars = &wexoVars();
+    context.db = &db();
+    context.locks = &locks();
+    context.ApplicationTerminate = [] { ApplicationTerminate(); };
+    context.commandLine = CommandLine();
+    return context;
+}
+
 QString Module1::PeriodDesc(const QString& Period)
 {
     return WexoUtilities::PeriodDesc(Period.trimmed());
+}
+
+QString Module1::ColCodeDesc(const QString& ColCode)
+{
+    return WexoUtilities::ColCodeDesc(ColCode.trimmed());
+}
+
+QString Module1::LEATypeName()
+{
+    AppState& s = state();
+    const CodeTables::LEAType* entry = CodeTables::FindLEAType(s.CurrentLEAType);
+    if (!entry) {
+        s.LEATypeNameAbbrCAPS = QStringLiteral("UNKNOWN");
+        return QStringLiteral("Unknown LEA Type");
+    }
+    s.LEATypeNameAbbrCAPS = QString::fromLatin1(entry->abbrCaps);
+    s.LEATypeNameHeader = QString::fromLatin1(entry->header);
+    return QString::fromLatin1(entry->name);
 }
 
 } // namespace wexo::shell

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
 

@@ -1,0 +1,496 @@
+#include "ModalScript.h"
+#include "TestWindows.h"
+#include "db/DatabaseCreator.h"
+#include "main/shell/Module1.h"
+#include "main/shell/SingleInstance.h"
+#include "main/shell/WexoMDI.h"
+#include "main/shell/WexoPref.h"
+#include "main/shell/Wexodb.h"
+#include "main/shell/WindowFactory.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/ScopedDialogScript.h"
+#include "platform/ui/SettingsStore.h"
+#include "util/WexoVars.h"
+#include "util/WexodBU.h"
+
+#include <QComboBox>
+#include <QLockFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace wexo;
+using namespace wexo::shell;
+using ui::Answer;
+using ui::Buttons;
+using ui::Icon;
+using ui::ScopedDialogScript;
+using ui::SettingsStore;
+using ui::TextMatch;
+
+namespace {
+
+const QString Title = QStringLiteral("WEXOSUITE");
+
+// The program started in a scratch world: its settings, its embedded
+// database (the default data source "WEXOSUITE") and its instance lock live
+// in a folder of the test's own.
+class StartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        QCoreApplication::setApplicationName(Title);
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+        SettingsStore::setFolder(folder.filePath(QStringLiteral("config")));
+        m_dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toLocal8Bit());
+        Module1::state() = AppState();
+        options.instanceFolder = folder.filePath(QStringLiteral("run"));
+        // A stand-in for the preferences dialog that closes at once.
+        windows.add(WindowKind::WexoPref, [this](QWidget* parent) {
+            ++preferencesShown;
+            return new ClosingDialog(parent);
+        });
+    }
+
+    void TearDown() override
+    {
+        delete Module1::mainWindow();
+        Module1::ApplicationTerminate();
+        database.reset();
+        qputenv("XDG_DATA_HOME", m_dataHome);
+        SettingsStore::setFolder(QString());
+    }
+
+    void createDatabase(const schema::SchemaOptions& schema = {})
+    {
+        database = schema::DatabaseCreator::CreateEmbedded(Title, schema);
+    }
+    void run(const QString& sql)
+    {
+        ASSERT_TRUE(database->Execute(sql))
+            << sql.toStdString() << ": " << database->Errors().value(0).description.toStdString();
+    }
+
+    static void store(const char* section, const char* key, const QString& value)
+    {
+        SettingsStore::save(Title, QString::fromLatin1(section), QString::fromLatin1(key), value);
+    }
+    // A user who works on an LEA in the unaudited actuals.
+    void storeLEA(const QString& lea = QStringLiteral("12345"),
+                  const QString& period = QStringLiteral("A"))
+    {
+        store("LEA", "LEA", lea);
+        store("LEA", "Period", period);
+    }
+
+    bool start() { return Module1::Main(windows, options); }
+    static bool connected()
+    {
+        const auto connection = Module1::wexodBU().DBConnection();
+        return connection && connection->IsOpen();
+    }
+
+    QTemporaryDir folder;
+    WindowFactory windows;
+    StartupOptions options;
+    std::shared_ptr<db::Connection> database;
+    int preferencesShown = 0;
+
+private:
+    QByteArray m_dataHome;
+};
+
+// ---- A clean start ---------------------------------------------------------
+
+TEST_F(StartupTest, CleanStartShowsTheMainWindowOfTheStoredLEA)
+{
+    createDatabase();
+    storeLEA();
+    options.commandLine = QStringLiteral("/UIAS");
+    ScopedDialogScript dialogs;
+
+    ASSERT_TRUE(start());
+    WexoMDI* mdi = Module1::mainWindow();
+    ASSERT_TRUE(mdi);
+    EXPECT_TRUE(mdi->isVisible());
+    EXPECT_EQ(mdi->windowTitle(), QStringLiteral("WEXOSUITE - 12-12345 Brightwater Unified "
+                                                 "School District - 2002/03 Unaudited Actuals"));
+    EXPECT_EQ(Module1::state().OpenWindowCount, 1);
+    EXPECT_EQ(preferencesShown, 0);
+
+    // The libraries see the same state and run on the same connection.
+    const WexoVars& vars = Module1::wexoVars();
+    EXPECT_EQ(vars.CurrentLEA(), QStringLiteral("12345"));
+    EXPECT_EQ(vars.CurrentLEAName(), QStringLiteral("Brightwater Unified School District"));
+    EXPECT_EQ(vars.CurrentCountyName(), QStringLiteral("Marrow"));
+    EXPECT_EQ(vars.CurrentPeriod(), QStringLiteral("A"));
+    EXPECT_EQ(vars.DBVersion(), QStringLiteral("2002_1"));
+    EXPECT_EQ(vars.RegAppName(), Title);
+    EXPECT_EQ(vars.CommandLine(), QStringLiteral("/UIAS"));
+    EXPECT_EQ(vars.DBOwner(), QStringLiteral("WEXO."));
+    EXPECT_EQ(vars.gBudgetFY(), QStringLiteral("2003"));
+    EXPECT_EQ(vars.CurrentUser(), QStringLiteral("Wexo_User"));
+    EXPECT_EQ(vars.AppTitle(), Title);
+    EXPECT_EQ(vars.AppVersion(), QStringLiteral("1.0.0"));
+    EXPECT_EQ(vars.DebugMode(), QStringLiteral("False"));
+    EXPECT_EQ(Module1::wexodBU().DBConnection(), Module1::db().DBConnection());
+    EXPECT_TRUE(connected());
+}
+
+TEST_F(StartupTest, ClosingTheMainWindowClosesTheOneConnection)
+{
+    createDatabase();
+    storeLEA();
+    ASSERT_TRUE(start());
+    const auto connection = Module1::wexodBU().DBConnection();
+    ASSERT_TRUE(connection->IsOpen());
+
+    Module1::mainWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Module1::mainWindow());
+    EXPECT_TRUE(Module1::Terminated());
+    EXPECT_FALSE(connection->IsOpen());
+}
+
+// ---- Years, switches and the FORM probe ----------------------------------
+
+struct YearCase
+{
+    const char* name;
+    QString period;
+    std::optional<QString> storedInterimFY;
+    QString budgetFY, actualsFY, interimFY;
+};
+
+class StartupYearsTest : public StartupTest, public ::testing::WithParamInterface<YearCase>
+{
+};
+
+TEST_P(StartupYearsTest, BudgetPeriodsTakeTheirYearsFromTheInterimYear)
+{
+    const YearCase& c = GetParam();
+    createDatabase();
+    storeLEA(QStringLiteral("12345"), c.period);
+    if (c.storedInterimFY)
+        store("LEA", "InterimFY", *c.storedInterimFY);
+    ASSERT_TRUE(start());
+    const AppState& s = Module1::state();
+    EXPECT_EQ(s.BudgetFY, c.budgetFY);
+    EXPECT_EQ(s.ActualsFY, c.actualsFY);
+    EXPECT_EQ(s.InterimFY, c.interimFY);
+    EXPECT_EQ(Module1::wexoVars().BudgetFY(), c.budgetFY);
+    EXPECT_EQ(Module1::wexoVars().ActualsFY(), c.actualsFY);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartupYearsTest,
+    ::testing::Values(
+        YearCase{"BudgetPeriodOfALaterYear", "BS1", "2004", "2004", "2003", "2004"},
+        YearCase{"ActualsKeepTheReleaseYears", "A", "2004", "2003", "2002", "2004"},
+        YearCase{"NoStoredYearIsTheReleaseYear", "BD1", std::nullopt, "2003", "2002", "2003"},
+        YearCase{"EmptyYearBecomesTheBudgetYearFirst", "BD2", "", "2003", "2002", "2003"},
+        YearCase{"AYearOfOtherThanFourDigitsIsNone", "BS1", "204", "2003", "2002", "2003"},
+        YearCase{"InterimPeriod", "I2", "2005", "2003", "2002", "2005"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, SwitchesHoldForThisRunOnly)
+{
+    createDatabase();
+    storeLEA();
+    options.commandLine = QStringLiteral("/debug /DBOWNNONE /TPATH /srv/forms /LOCK");
+    QStringList connectStrings;
+    options.connect = [&connectStrings](Wexodb& db, const QString& connectString) {
+        connectStrings << connectString;
+        return db.Connect(connectString);
+    };
+    ASSERT_TRUE(start());
+    const AppState& s = Module1::state();
+    const QString withoutOwner = QStringLiteral(
+        "Provider=MSDASQL.1;Persist Security Info=False;Data Source=WEXOSUITE;DOVIZARE;QURT;");
+    EXPECT_EQ(connectStrings, QStringList{withoutOwner});
+    EXPECT_EQ(s.DBOwner, QString());
+    EXPECT_EQ(s.CurrentWorkbookPath, QStringLiteral("/srv/forms"));
+    EXPECT_TRUE(s.DebugMode);
+    EXPECT_EQ(Module1::wexoVars().DebugMode(), QStringLiteral("True"));
+    EXPECT_EQ(Module1::wexoVars().DBOwner(), QString());
+    // Start-up writes no setting.
+    EXPECT_EQ(SettingsStore::get(Title, QStringLiteral("Database"), QStringLiteral("WorkbookPath")),
+              QString());
+}
+
+struct FormCase
+{
+    const char* name;
+    bool fiscalYearColumn;
+    bool formRow;
+    bool expected;
+};
+
+class StartupFormProbeTest : public StartupTest, public ::testing::WithParamInterface<FormCase>
+{
+};
+
+TEST_P(StartupFormProbeTest, FiscalYearExistsOnlyWithTheColumnAndARow)
+{
+    const FormCase& c = GetParam();
+    schema::SchemaOptions schema;
+    schema.formFiscalYear = c.fiscalYearColumn;
+    createDatabase(schema);
+    if (c.formRow && c.fiscalYearColumn)
+        run(QStringLiteral("insert into WEXO.FORM (Form, Description, FiscalYear) values "
+                           "('CEFB', 'x', 2003)"));
+    else if (c.formRow)
+        run(QStringLiteral("insert into WEXO.FORM (Form, Description) values ('CEFB', 'x')"));
+    storeLEA();
+    ScopedDialogScript dialogs;
+    ASSERT_TRUE(start());
+    EXPECT_EQ(Module1::state().blnFiscalYearExists, c.expected);
+    EXPECT_EQ(Module1::wexoVars().blnFiscalYearExists(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartupFormProbeTest,
+                         ::testing::Values(FormCase{"ColumnAndRow", true, true, true},
+                                           FormCase{"ColumnWithoutRow", true, false, false},
+                                           FormCase{"RowWithoutColumn", false, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Refusals ----------------------------------------------------------------
+
+TEST_F(StartupTest, SecondInstanceIsRefusedBeforeAnythingOpens)
+{
+    createDatabase();
+    storeLEA();
+    QLockFile running(SingleInstance(options.instanceFolder).lockFileName());
+    QDir().mkpath(options.instanceFolder);
+    ASSERT_TRUE(running.tryLock(0));
+
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(Title, "WEXOSUITE 1.0.0 is already running.")
+        .buttons(Buttons::Ok)
+        .icon(Icon::None);
+    EXPECT_FALSE(start());
+    EXPECT_FALSE(Module1::mainWindow());
+    EXPECT_FALSE(connected());
+
+    // Once the other instance has ended the program starts.
+    running.unlock();
+    EXPECT_TRUE(start());
+}
+
+TEST_F(StartupTest, InstanceLockIsHeldWhileTheProgramRuns)
+{
+    createDatabase();
+    storeLEA();
+    ASSERT_TRUE(start());
+    QLockFile other(SingleInstance(options.instanceFolder).lockFileName());
+    EXPECT_FALSE(other.tryLock(0));
+    Module1::mainWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(other.tryLock(0));
+}
+
+TEST_F(StartupTest, LoginCancelledEndsTheProgram)
+{
+    createDatabase();
+    storeLEA();
+    int attempts = 0;
+    options.connect = [&attempts](Wexodb&, const QString&) {
+        ++attempts;
+        return db::Connection::LoginCancelled;
+    };
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(Title, "Login Cancelled by User").buttons(Buttons::Ok).icon(Icon::None);
+    EXPECT_FALSE(start());
+    EXPECT_EQ(attempts, 1);
+    EXPECT_TRUE(Module1::Terminated());
+    EXPECT_FALSE(Module1::mainWindow());
+    EXPECT_EQ(preferencesShown, 0);
+}
+
+// How many refused logins precede a real connect, and whether start-up
+// gets through.
+class StartupRetryTest : public StartupTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(StartupRetryTest, RefusedLoginIsTriedAgainAtMostThreeTimes)
+{
+    const int refusals = GetParam();
+    createDatabase();
+    storeLEA();
+    int attempts = 0;
+    options.connect = [&attempts, refusals](Wexodb& db, const QString& connectString) {
+        return ++attempts <= refusals ? db::Connection::LoginRefused : db.Connect(connectString);
+    };
+    ScopedDialogScript dialogs;
+    const bool gives = refusals <= 3;
+    if (!gives) {
+        dialogs->expectMessage("Connect Error", TextMatch::contains("Unable to connect"));
+        dialogs->expectMessage("Restart...", "Restart WEXOSUITE with new settings");
+    }
+    EXPECT_EQ(start(), gives);
+    EXPECT_EQ(attempts, std::min(refusals + 1, 4));
+    EXPECT_EQ(preferencesShown, gives ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, StartupRetryTest, ::testing::Values(0, 1, 3, 4));
+
+TEST_F(StartupTest, ConnectErrorOpensPreferencesThenAsksForARestart)
+{
+    storeLEA();
+    store("Database", "ConnectString",
+          QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=NOSUCHDB;"
+                         "DOVIZARE;QURT;WEXO."));
+    int shownBeforeRestart = -1;
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage("Database Error in Connect", TextMatch::contains("NOSUCHDB"))
+        .icon(Icon::Critical);
+    dialogs
+        ->expectMessage("Connect Error",
+                        "Unable to connect to database with current settings. Modify ODBC "
+                        "Database Connection string in Preferences and restart.")
+        .buttons(Buttons::Ok)
+        .icon(Icon::None);
+    dialogs->expectMessage("Restart...", "Restart WEXOSUITE with new settings")
+        .buttons(Buttons::Ok)
+        .icon(Icon::None)
+        .then([&] { shownBeforeRestart = preferencesShown; });
+    EXPECT_FALSE(start());
+    EXPECT_EQ(shownBeforeRestart, 1);
+    EXPECT_TRUE(Module1::Terminated());
+    EXPECT_FALSE(Module1::mainWindow());
+}
+
+struct VersionCase
+{
+    const char* name;
+    QString statement; // what is done to the VERSION table first
+    bool accepted;
+    bool unreadable;
+};
+
+class StartupVersionTest : public StartupTest, public ::testing::WithParamInterface<VersionCase>
+{
+};
+
+TEST_P(StartupVersionTest, OnlyTheReleaseVersionIsAccepted)
+{
+    const VersionCase& c = GetParam();
+    createDatabase();
+    run(c.statement);
+    storeLEA();
+    ScopedDialogScript dialogs;
+    if (c.unreadable)
+        dialogs->expectMessage("Database Error in GetRecordset", TextMatch::any());
+    if (!c.accepted)
+        dialogs
+            ->expectMessage("Database Version...",
+                            "The WEXOSUITE Application version is different than the Database "
+                            "version \rPlease contact DVH Customer Support if you cannot resolve "
+                            "the problem.")
+            .buttons(Buttons::Ok)
+            .icon(Icon::None);
+    EXPECT_EQ(start(), c.accepted);
+    EXPECT_EQ(Module1::mainWindow() != nullptr, c.accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartupVersionTest,
+    ::testing::Values(
+        VersionCase{"Release", "update WEXO.VERSION set VersionNumber = '2002_1'", true, false},
+        VersionCase{"TrailingBlanks", "update WEXO.VERSION set VersionNumber = '2002_1   '", true,
+                    false},
+        VersionCase{"Other", "update WEXO.VERSION set VersionNumber = '2001_9'", false, false},
+        VersionCase{"NoRow", "delete from WEXO.VERSION", false, false},
+        VersionCase{"NoTable", "drop table WEXO.VERSION", false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- No LEA chosen, and locks ----------------------------------------------
+
+class StartupPreferencesTest : public StartupTest
+{
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        createDatabase();
+    }
+
+    // The real dialog, and what its user does in it once it is modal. The
+    // action is queued as the dialog is made: the splash screen lets queued
+    // work run as it shows.
+    void whenPreferences(std::function<void(WexoPref&)> action)
+    {
+        windows.add(WindowKind::WexoPref, [action](QWidget* parent) {
+            whenModal<WexoPref>(action);
+            return new WexoPref(Module1::PreferencesContext(), parent);
+        });
+    }
+};
+
+TEST_F(StartupPreferencesTest, WithoutAnLEAThePreferencesComeBeforeTheMainWindow)
+{
+    bool mainWindowBefore = true;
+    whenPreferences([&mainWindowBefore](WexoPref& shown) {
+        mainWindowBefore = Module1::mainWindow() != nullptr;
+        auto* list = shown.findChild<QComboBox*>(QStringLiteral("LEAList"));
+        list->setCurrentIndex(list->findData(QStringLiteral("31410")));
+        QTest::mouseClick(shown.findChild<QPushButton*>(QStringLiteral("cmdClose")),
+                          Qt::LeftButton);
+    });
+    ScopedDialogScript dialogs;
+    ASSERT_TRUE(start());
+    EXPECT_FALSE(mainWindowBefore);
+    EXPECT_EQ(Module1::state().CurrentLEA, QStringLiteral("31410"));
+    EXPECT_EQ(Module1::wexoVars().CurrentCountyName(), QStringLiteral("Quillan"));
+    EXPECT_EQ(Module1::mainWindow()->windowTitle(),
+              QStringLiteral("WEXOSUITE - 31-31410 Larkmoor Union Elementary School District - "
+                             "2002/03 Unaudited Actuals"));
+    EXPECT_EQ(SettingsStore::get(Title, QStringLiteral("LEA"), QStringLiteral("LEA")),
+              QStringLiteral("31410"));
+}
+
+TEST_F(StartupPreferencesTest, LeavingThePreferencesWithoutAnLEAEndsTheProgram)
+{
+    whenPreferences([](WexoPref& shown) { shown.reject(); });
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage("No LEA selected", TextMatch::contains("Do you wish to stay in"))
+        .answer(Answer::No);
+    EXPECT_FALSE(start());
+    EXPECT_TRUE(Module1::Terminated());
+    EXPECT_FALSE(Module1::mainWindow());
+}
+
+TEST_F(StartupTest, LocksOfTheCurrentLEAAreShownAndTheProgramGoesOn)
+{
+    createDatabase();
+    storeLEA();
+    const auto lock = [this](const char* lea, const char* period, const char* colCode,
+                             const char* element, const char* holder) {
+        run(QStringLiteral("insert into WEXO.USERELEMENT (leaid, fiscalyear, period, ColCode, "
+                           "elementCODES, valueDATA) values ('%1', 2003, '%2', '%3', '%4', '%5')")
+                .arg(QLatin1String(lea), QLatin1String(period), QLatin1String(colCode),
+                     QLatin1String(element), QLatin1String(holder)));
+    };
+    const char* pat = "Pat : 01/02/2003 10:00:00 AM";
+    lock("12345", "A", "BA", "FORM-CEFB.LOCKED", pat);
+    lock("12345", "A", "BB", "FORM-CEFB.LOCKED", pat); // the same lock: one line
+    lock("12345", "A", "BA", "USERDATA.LOCKED", "");   // released: no lock
+    lock("12346", "A", "BA", "EXPORT.LOCKED", pat);    // another LEA
+    lock("12345", "I1", "IO", "IMPORT.LOCKED", pat);   // another period
+
+    ScopedDialogScript dialogs;
+    dialogs
+        ->expectMessage("LEA In Use",
+                        QStringLiteral("\r\nFORM-CEFB.LOCKED by ") + QLatin1String(pat) +
+                            QStringLiteral("\r\n Use Cautiously or Change Preferences or Exit"))
+        .buttons(Buttons::Ok)
+        .icon(Icon::None);
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(Module1::mainWindow()->isVisible());
+}
+
+} // namespace
