@@ -241,6 +241,28 @@ TEST_P(WexodBUPutTest, KeysOfDifferentRowsNeverMeet)
         QList<QStringList>({{"A", "BC"}, {"AB", "C"}}));
 }
 
+// Rows stored after the batch was opened (here beside it, through SQL) are
+// changed by the batch, not doubled; a stored row deleted meanwhile comes
+// back whole.
+TEST_P(WexodBUPutTest, RowsStoredOrDeletedSinceInit)
+{
+    const QString other = QStringLiteral("0100000000000001100");
+    ASSERT_EQ(dbu().PutUserGL(QStringLiteral("2003"), QStringLiteral("BA"), other,
+                              QStringLiteral("5"), QStringLiteral("I")),
+              0);
+    ASSERT_EQ(dbu().PutUserGLInit(QStringLiteral("12345"), QStringLiteral("A")), 0);
+    EXPECT_EQ(putGL(QStringLiteral("1")), 0);
+    EXPECT_EQ(putGL(QStringLiteral("2"), QStringLiteral("12345"), QStringLiteral("A")), 0);
+    database->run({QStringLiteral("delete from {P}USERGL where account = '") + other + u'\''});
+    EXPECT_EQ(dbu().PutUserGL(QStringLiteral("2003"), QStringLiteral("BA"), other,
+                              QStringLiteral("6"), QStringLiteral("E"), QStringLiteral("12345"),
+                              QStringLiteral("A")),
+              0);
+    ASSERT_EQ(dbu().PutUserGLTerminate(), 0);
+    EXPECT_EQ(ledger(QStringLiteral("account, objectCODE, valueDATA, importflag")),
+              QList<QStringList>({{other, "1100", "6", "E"}, {Account, "8011", "2", "I"}}));
+}
+
 TEST_P(WexodBUPutTest, InitDiscardsAnUnsentBatch)
 {
     ASSERT_EQ(dbu().PutUserGLInit(QStringLiteral("12345")), 0);
