@@ -340,7 +340,7 @@ QString Connection::OwnerPrefix() const
 QString Connection::AdaptSql(const QString& sql) const
 {
     if (d->engine != Engine::SQLite)
-        return sql;
+        return SqlScanner::nullBlankComparisons(sql, u"fiscalyear");
     return SqlScanner::removeQualifier(sql, d->schema());
 }
 

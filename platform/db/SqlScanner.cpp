@@ -1,5 +1,7 @@
 #include "SqlScanner.h"
 
+#include <algorithm>
+
 namespace wexo::db {
 
 namespace {
@@ -110,6 +112,34 @@ QString SqlScanner::removeQualifier(const QString& sql, const QString& schema)
         result += QStringView(sql).mid(copied, word.start - copied);
         copied = dot.start + 1;
     }
+    result += QStringView(sql).mid(copied);
+    return result;
+}
+
+static bool isBlankLiteral(const QString& sql, const SqlScanner::Token& token)
+{
+    if (token.kind != SqlScanner::Kind::Literal || token.length < 2)
+        return false;
+    const QStringView inside = token.text(sql).mid(1, token.length - 2);
+    return std::all_of(inside.begin(), inside.end(), [](QChar c) { return c == u' '; });
+}
+
+QString SqlScanner::nullBlankComparisons(const QString& sql, QStringView column)
+{
+    const QList<Token> all = tokens(sql);
+    QString result;
+    qsizetype copied = 0;
+    for (qsizetype t = 0; t + 2 < all.size(); ++t) {
+        if (!all[t].isWord(sql, column) || !all[t + 1].isSymbol(sql, u'=') ||
+            !isBlankLiteral(sql, all[t + 2]))
+            continue;
+        const Token& literal = all[t + 2];
+        result += QStringView(sql).mid(copied, literal.start - copied);
+        result += QLatin1String("NULL");
+        copied = literal.start + literal.length;
+    }
+    if (copied == 0)
+        return sql;
     result += QStringView(sql).mid(copied);
     return result;
 }

@@ -37,6 +37,12 @@ public:
     // The text without every "schema." qualifier that names the given schema
     // (compared without regard to case). Unchanged when schema is empty.
     static QString removeQualifier(const QString& sql, const QString& schema);
+
+    // The text with every "column = ''" (or a literal of blanks only) compared
+    // with NULL instead. For an integer column that selects what the blank
+    // text selects on an engine that converts it (nothing), on an engine that
+    // would refuse the whole statement instead.
+    static QString nullBlankComparisons(const QString& sql, QStringView column);
 };
 
 } // namespace wexo::db

@@ -68,6 +68,8 @@ const SqlForm queries[] = {
     {"fiscal_year_quoted_text", "select count(*) from {P}USERGL where fiscalyear = '2003'", "6"},
     {"fiscal_year_quoted_with_blank", "select count(*) from {P}USERGL where fiscalyear = ' 2003'",
      "6"},
+    {"fiscal_year_empty_text_selects_nothing",
+     "select count(*) from {P}USERGL G where G.fiscalyear = '' or G.fiscalyear = '  '", "0"},
     {"fiscal_year_reads_as_number", "select fiscalyear from {P}USERGL where colcode = 'BE'",
      "2002"},
     {"null_reads_as_null", "select name, leatype from {P}LEA where leaid = '07777'", "NULL,D"},
