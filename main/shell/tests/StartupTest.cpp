@@ -1,6 +1,7 @@
 #include "ModalScript.h"
 #include "TestWindows.h"
 #include "db/DatabaseCreator.h"
+#include "main/shell/LockService.h"
 #include "main/shell/Module1.h"
 #include "main/shell/SingleInstance.h"
 #include "main/shell/WexoMDI.h"
@@ -364,6 +365,18 @@ TEST_F(StartupTest, ConnectErrorOpensPreferencesThenAsksForARestart)
     EXPECT_FALSE(Module1::mainWindow());
 }
 
+TEST_F(StartupTest, ConnectionStringTooShortToSplitIsAConnectError)
+{
+    storeLEA();
+    store("Database", "ConnectString", QStringLiteral("Data Source=WEXOSUITE"));
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage("Connect", TextMatch::contains("Error #9")).buttons(Buttons::OkCancel);
+    dialogs->expectMessage("Connect Error", TextMatch::contains("Unable to connect"));
+    dialogs->expectMessage("Restart...", "Restart WEXOSUITE with new settings");
+    EXPECT_FALSE(start());
+    EXPECT_EQ(preferencesShown, 1);
+}
+
 struct VersionCase
 {
     const char* name;
@@ -491,6 +504,43 @@ TEST_F(StartupTest, LocksOfTheCurrentLEAAreShownAndTheProgramGoesOn)
         .icon(Icon::None);
     ASSERT_TRUE(start());
     EXPECT_TRUE(Module1::mainWindow()->isVisible());
+}
+
+// The program's locks run on its own state: its user, its years and its
+// command line reach the library's lock writer.
+TEST_F(StartupTest, LocksTakenByTheProgramCarryItsUserAndYears)
+{
+    createDatabase();
+    storeLEA(QStringLiteral("12345"), QStringLiteral("BS1"));
+    store("LEA", "InterimFY", QStringLiteral("2004"));
+    store("LEA", "CurrentUser", QStringLiteral("Robin"));
+    options.commandLine = QStringLiteral("/LOCK");
+    ASSERT_TRUE(start());
+
+    LockService& locks = Module1::locks();
+    EXPECT_EQ(locks.SetOrReleaseLock(QStringLiteral("SET"), QStringLiteral("12345"),
+                                     QStringLiteral("BS1"), QStringLiteral("FORM-CEFB"), QString(),
+                                     QString()),
+              QString());
+    const auto count = [this](const char* year, const char* colCode) {
+        const auto rows = Module1::db().GetValue(
+            QStringLiteral("select count(*) from WEXO.USERELEMENT where leaid = '12345' and "
+                           "period = 'BS1' and fiscalyear = %1 and ColCode = '%2' and "
+                           "elementCODES = 'FORM-CEFB.LOCKED' and valueDATA like 'Robin : %'")
+                .arg(QLatin1String(year), QLatin1String(colCode)));
+        return rows.toInt();
+    };
+    EXPECT_EQ(count("2004", "BB"), 1);
+    EXPECT_EQ(count("2003", "BE"), 1);
+    EXPECT_TRUE(locks
+                    .CheckLock(QStringLiteral("12345"), QStringLiteral("2004"),
+                               QStringLiteral("BS1"), QString(), QString())
+                    .startsWith(QStringLiteral("\r\nFORM-CEFB.LOCKED by Robin : ")));
+
+    locks.SetOrReleaseLock(QStringLiteral("RELEASE"), QStringLiteral("12345"),
+                           QStringLiteral("BS1"), QStringLiteral("FORM-CEFB"), QString(),
+                           QString());
+    EXPECT_EQ(count("2004", "BB") + count("2003", "BE"), 0);
 }
 
 } // namespace
