@@ -1,6 +1,7 @@
 # wexo_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
 # Builds one GoogleTest executable and registers its cases with CTest. Every
-# test runs headless, in its own settings scope, with no real dialog.
+# test case runs headless in a process of its own, with private settings, data
+# and runtime folders (cmake/run-isolated.sh).
 function(wexo_add_gtest name)
   if(NOT WEXO_TESTS)
     return()
@@ -8,10 +9,10 @@ function(wexo_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Qt6::Test)
+  set_target_properties(${name} PROPERTIES
+    CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/run-isolated.sh)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data"
-      TIMEOUT 600)
+    PROPERTIES TIMEOUT 600)
 endfunction()
