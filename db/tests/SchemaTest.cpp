@@ -199,7 +199,7 @@ TEST_P(StorageRules, RowIdentityIsEnforced)
 
 INSTANTIATE_TEST_SUITE_P(Engines, StorageRules,
                          ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
-                         [](const auto& info) { return engineName(info.param).toStdString(); });
+                         [](const auto& info) { return engineName(info.param); });
 
 class SampleDatabase : public StorageRules
 {
@@ -229,7 +229,7 @@ TEST_P(SampleDatabase, HoldsTheReferenceRows)
 
 INSTANTIATE_TEST_SUITE_P(Engines, SampleDatabase,
                          ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
-                         [](const auto& info) { return engineName(info.param).toStdString(); });
+                         [](const auto& info) { return engineName(info.param); });
 
 class WithoutFormFiscalYear : public StorageRules
 {
@@ -256,7 +256,7 @@ TEST_P(WithoutFormFiscalYear, LeavesTheColumnOutOfTheThreeTables)
 
 INSTANTIATE_TEST_SUITE_P(Engines, WithoutFormFiscalYear,
                          ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
-                         [](const auto& info) { return engineName(info.param).toStdString(); });
+                         [](const auto& info) { return engineName(info.param); });
 
 TEST(DatabaseCreation, RefusesAnExistingFileAndAMalformedPrefix)
 {

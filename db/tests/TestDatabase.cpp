@@ -4,7 +4,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace wexo::schema {
@@ -19,61 +18,37 @@ QString errorsOf(const db::Connection& connection)
     return lines.join(u'\n');
 }
 
-QString uniqueSchemaPrefix()
-{
-    static int counter = 0;
-    return QStringLiteral("wexotest_%1_%2.").arg(QCoreApplication::applicationPid()).arg(++counter);
-}
-
 } // namespace
 
-std::optional<QString> TestDatabase::postgresDataSource()
+TestDatabase::TestDatabase(Engine engine, SchemaOptions options) : m_options(std::move(options))
 {
-    const QString dsn = qEnvironmentVariable("WEXO_TEST_PG_DSN");
-    if (dsn.isEmpty())
-        return std::nullopt;
-    return dsn;
-}
-
-bool TestDatabase::available(Engine engine)
-{
-    return engine == Engine::SQLite || postgresDataSource().has_value();
-}
-
-QString engineName(TestDatabase::Engine engine)
-{
-    return engine == TestDatabase::Engine::SQLite ? QStringLiteral("SQLite")
-                                                  : QStringLiteral("PostgreSQL");
-}
-
-TestDatabase::TestDatabase(Engine engine, SchemaOptions options)
-    : m_engine(engine), m_options(std::move(options))
-{
-    if (engine == Engine::SQLite) {
-        m_connection = DatabaseCreator::CreateSqliteFile(
-            m_dir.filePath(QStringLiteral("test.sqlite")), m_options);
+    QString reason;
+    bool failed = false;
+    m_scratch = db::test::TestDatabase::create(engine, reason, failed);
+    if (!m_scratch) {
+        ADD_FAILURE() << engineName(engine) << " test database: " << reason.toStdString();
+        m_connection = db::Connection::Create();
         return;
     }
-    m_options.ownerPrefix = uniqueSchemaPrefix();
-    m_connection = db::Connection::Create();
-    const bool created = m_connection->Open(QStringLiteral("Data Source=") + *postgresDataSource(),
-                                            qEnvironmentVariable("WEXO_TEST_PG_USER"),
-                                            qEnvironmentVariable("WEXO_TEST_PG_PASSWORD")) &&
-                         m_connection->SetOwnerPrefix(m_options.ownerPrefix) &&
+    // On PostgreSQL the tables go into the scratch schema; on SQLite the
+    // file is the database and the prefix stays the caller's.
+    if (engine == Engine::PostgreSQL)
+        m_options.ownerPrefix = m_scratch->prefix();
+    m_connection = m_scratch->connect();
+    const bool created = m_connection->SetOwnerPrefix(m_options.ownerPrefix) &&
                          DatabaseCreator::Create(*m_connection, m_options);
     if (!created)
-        ADD_FAILURE() << "PostgreSQL test database: " << errorsOf(*m_connection).toStdString();
+        ADD_FAILURE() << engineName(engine)
+                      << " test database: " << errorsOf(*m_connection).toStdString();
 }
 
 TestDatabase::~TestDatabase()
 {
-    if (m_engine == Engine::PostgreSQL && m_connection && m_connection->IsOpen()) {
-        if (m_connection->InTransaction())
-            m_connection->RollbackTrans();
-        m_connection->Execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE")
-                                  .arg(m_options.ownerPrefix.chopped(1)));
-    }
-    if (m_connection && m_connection->IsOpen())
+    // The scratch database drops its schema next, which waits for this
+    // connection's locks.
+    if (m_connection->InTransaction())
+        m_connection->RollbackTrans();
+    if (m_connection->IsOpen())
         m_connection->Close();
 }
 

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "db/SchemaOptions.h"
+#include "platform/db/tests/TestDatabase.h"
 
 #include <QString>
-#include <QTemporaryDir>
 #include <QVariant>
 #include <memory>
-#include <optional>
 
 namespace wexo::db {
 class Connection;
@@ -14,19 +13,17 @@ class Connection;
 
 namespace wexo::schema {
 
-// A fresh database for one test, on SQLite always and on PostgreSQL when
-// WEXO_TEST_PG_DSN names an ODBC data source (login WEXO_TEST_PG_USER and
-// WEXO_TEST_PG_PASSWORD, as scripts/postgres.sh exports them). On PostgreSQL
-// every database is a schema of its own (the owner prefix is made unique for that) and is
-// dropped again at the end of the test.
+// The program's tables (with the sample rows unless the options say
+// otherwise) in a scratch database of the database layer's test helper: on
+// SQLite always and on PostgreSQL when WEXO_TEST_PG_DSN names an ODBC data
+// source. On PostgreSQL the owner prefix is the scratch database's own
+// schema, dropped again at the end of the test.
 class TestDatabase
 {
 public:
-    enum class Engine { SQLite, PostgreSQL };
+    using Engine = db::test::TestEngine;
 
-    // Empty when the engine is not available to the tests.
-    static std::optional<QString> postgresDataSource();
-    static bool available(Engine engine);
+    static bool available(Engine engine) { return db::test::TestDatabase::available(engine); }
 
     explicit TestDatabase(Engine engine, SchemaOptions options = {});
     ~TestDatabase();
@@ -44,12 +41,9 @@ public:
     void execute(const QString& statement) const;
 
 private:
-    Engine m_engine;
     SchemaOptions m_options;
-    QTemporaryDir m_dir;
+    std::unique_ptr<db::test::TestDatabase> m_scratch;
     std::shared_ptr<db::Connection> m_connection;
 };
-
-QString engineName(TestDatabase::Engine engine);
 
 } // namespace wexo::schema

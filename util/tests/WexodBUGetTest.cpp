@@ -328,7 +328,7 @@ TEST_P(GetFamily, AFailedQueryShowsItsErrorsAndFails)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, GetFamily, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
-                         [](const auto& info) { return engineName(info.param).toStdString(); });
+                         [](const auto& info) { return engineName(info.param); });
 
 TEST(GetFamilyWithoutFormFiscalYear, FormHasNoYearCondition)
 {

@@ -839,8 +839,6 @@ TEST_F(WexoPrefTest, PreferencesMenuOpensTheDialogOverTheMainWindow)
 INSTANTIATE_TEST_SUITE_P(Engines, WexoPrefEngineTest,
                          ::testing::Values(schema::TestDatabase::Engine::SQLite,
                                            schema::TestDatabase::Engine::PostgreSQL),
-                         [](const auto& info) {
-                             return schema::engineName(info.param).toStdString();
-                         });
+                         [](const auto& info) { return db::test::engineName(info.param); });
 
 } // namespace

@@ -131,9 +131,7 @@ TEST_P(WexodbTest, GetRecordsetKnowsItsCountAndStandsOnTheFirstRow)
 INSTANTIATE_TEST_SUITE_P(Engines, WexodbTest,
                          ::testing::Values(TestDatabase::Engine::SQLite,
                                            TestDatabase::Engine::PostgreSQL),
-                         [](const auto& info) {
-                             return schema::engineName(info.param).toStdString();
-                         });
+                         [](const auto& info) { return db::test::engineName(info.param); });
 
 // On SQLite only: a PostgreSQL test database needs its connection to drop
 // its schema again.

@@ -1,8 +1,8 @@
 #include "Connection.h"
 
+#include "EngineTest.h"
 #include "Recordset.h"
 #include "RuntimeError.h"
-#include "TestDatabase.h"
 
 #include <QDir>
 #include <QFile>

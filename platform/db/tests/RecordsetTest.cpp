@@ -1,7 +1,7 @@
 #include "Recordset.h"
 
+#include "EngineTest.h"
 #include "RuntimeError.h"
-#include "TestDatabase.h"
 
 #include <functional>
 

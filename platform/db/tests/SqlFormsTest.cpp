@@ -1,7 +1,7 @@
 // Every form of SQL the system relies on, run on every engine against the
 // same sample rows.
+#include "EngineTest.h"
 #include "Recordset.h"
-#include "TestDatabase.h"
 
 namespace wexo::db::test {
 namespace {

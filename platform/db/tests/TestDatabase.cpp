@@ -6,6 +6,12 @@
 
 namespace wexo::db::test {
 
+const std::vector<TestEngine>& allEngines()
+{
+    static const std::vector<TestEngine> engines = {TestEngine::SQLite, TestEngine::PostgreSQL};
+    return engines;
+}
+
 std::string engineName(TestEngine engine)
 {
     return engine == TestEngine::SQLite ? "SQLite" : "PostgreSQL";
@@ -28,46 +34,61 @@ QString PgSettings::connectionText() const
            dataSource;
 }
 
+bool TestDatabase::available(TestEngine engine)
+{
+    return engine == TestEngine::SQLite || !PgSettings::fromEnvironment().dataSource.isEmpty();
+}
+
 std::unique_ptr<TestDatabase> TestDatabase::create(TestEngine engine, QString& reason, bool& failed)
 {
-    std::unique_ptr<TestDatabase> database(new TestDatabase(engine));
-    if (engine == TestEngine::SQLite) {
-        database->m_prefix = QStringLiteral("WEXO.");
-        database->m_file = database->m_folder.filePath(QStringLiteral("test.sqlite"));
-        auto connection = Connection::Create();
-        if (!connection->OpenSqliteFile(database->m_file, true)) {
-            failed = true;
-            reason = QStringLiteral("cannot create an SQLite file");
-            return nullptr;
-        }
-        return database;
-    }
-    database->m_pg = PgSettings::fromEnvironment();
-    if (database->m_pg.dataSource.isEmpty()) {
+    failed = false;
+    if (!available(engine)) {
         reason = QStringLiteral("PostgreSQL not tested: WEXO_TEST_PG_DSN is not set "
                                 "(scripts/postgres.sh sets it)");
         return nullptr;
     }
+    std::unique_ptr<TestDatabase> database(new TestDatabase(engine));
+    const bool created = engine == TestEngine::SQLite ? database->createSqliteFile(reason)
+                                                      : database->createPostgresSchema(reason);
+    if (created)
+        return database;
+    // A configured engine that does not work is a broken test set-up, not a
+    // reason to skip.
+    failed = true;
+    return nullptr;
+}
+
+bool TestDatabase::createSqliteFile(QString& reason)
+{
+    m_prefix = QStringLiteral("WEXO.");
+    m_file = m_folder.filePath(QStringLiteral("test.sqlite"));
+    if (Connection::Create()->OpenSqliteFile(m_file, true))
+        return true;
+    reason = QStringLiteral("cannot create an SQLite file");
+    return false;
+}
+
+bool TestDatabase::createPostgresSchema(QString& reason)
+{
     static std::atomic<int> counter{0};
     const QString schema =
         QStringLiteral("wexo_t%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
-    database->m_admin = Connection::Create();
-    database->m_admin->SetOwnerPrefix(QString());
-    if (!database->m_admin->Open(database->m_pg.connectionText(), database->m_pg.user,
-                                 database->m_pg.password)) {
-        reason =
-            QStringLiteral("PostgreSQL data source %1 does not open: %2")
-                .arg(database->m_pg.dataSource, database->m_admin->Errors().value(0).description);
-        return nullptr;
+    m_pg = PgSettings::fromEnvironment();
+    m_admin = Connection::Create();
+    m_admin->SetOwnerPrefix(QString());
+    if (!m_admin->Open(m_pg.connectionText(), m_pg.user, m_pg.password)) {
+        reason = QStringLiteral("PostgreSQL data source %1 does not open: %2")
+                     .arg(m_pg.dataSource, m_admin->Errors().value(0).description);
+        return false;
     }
-    database->m_admin->Execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
-    if (!database->m_admin->Execute(QStringLiteral("CREATE SCHEMA %1").arg(schema))) {
-        failed = true;
+    m_admin->Execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+    if (!m_admin->Execute(QStringLiteral("CREATE SCHEMA %1").arg(schema))) {
         reason = QStringLiteral("cannot create schema %1").arg(schema);
-        return nullptr;
+        m_admin.reset();
+        return false;
     }
-    database->m_prefix = schema + u'.';
-    return database;
+    m_prefix = schema + u'.';
+    return true;
 }
 
 TestDatabase::~TestDatabase()
@@ -100,97 +121,6 @@ void TestDatabase::run(Connection& connection, const QStringList& statements) co
         ASSERT_TRUE(connection.Execute(sql(statement)).has_value())
             << statement.toStdString() << ": "
             << connection.Errors().value(0).description.toStdString();
-}
-
-QStringList sampleSchema()
-{
-    const QString glColumns = QStringLiteral(
-        "leaid, fiscalyear, period, colcode, account, fundcode, resourcecode, projectyear, "
-        "goalcode, functioncode, objectcode, valuedata, importflag");
-    auto gl = [&](const char* lea, int year, const char* period, const char* col,
-                  const char* account, const char* value, const char* flag) {
-        const QString a = QString::fromLatin1(account);
-        return QStringLiteral("INSERT INTO {P}USERGL (%1) VALUES ('%2', %3, '%4', '%5', '%6', "
-                              "'%7', '%8', '%9', '%10', '%11', '%12', '%13', '%14')")
-            .arg(glColumns, QLatin1String(lea), QString::number(year), QLatin1String(period),
-                 QLatin1String(col), a, a.mid(0, 2), a.mid(2, 4), a.mid(6, 1))
-            .arg(a.mid(7, 4), a.mid(11, 4), a.mid(15, 4), QLatin1String(value),
-                 QLatin1String(flag));
-    };
-    return {
-        QStringLiteral("CREATE TABLE {P}USERGL (leaid VARCHAR(5) NOT NULL, fiscalyear INTEGER "
-                       "NOT NULL, period VARCHAR(6) NOT NULL, colcode VARCHAR(4) NOT NULL, "
-                       "account VARCHAR(19) NOT NULL, fundcode VARCHAR(2), resourcecode "
-                       "VARCHAR(4), projectyear VARCHAR(1), goalcode VARCHAR(4), functioncode "
-                       "VARCHAR(4), objectcode VARCHAR(4), valuedata NUMERIC(19,4), importflag "
-                       "VARCHAR(1), PRIMARY KEY (leaid, fiscalyear, period, colcode, account))"),
-        QStringLiteral("CREATE TABLE {P}LEA (leaid VARCHAR(5) NOT NULL PRIMARY KEY, name "
-                       "VARCHAR(60), leatype VARCHAR(1))"),
-        gl("01234", 2003, "BS1", "BB", "0100000000000008011", "0.1", "I"),
-        gl("01234", 2003, " BS1 ", "BB", "0100000000000008012", "0.2", "I"),
-        gl("01234", 2003, "BS1", "BB", "0100000000000008013", "-0.3", "E"),
-        gl("01234", 2003, "BS1", "BB", "0100000000000001100", "10.00", "I"),
-        gl("01234", 2002, "BS1", "BE", "0100000000000009790", "-10.0001", "C"),
-        gl("01234", 2003, "BS1", "BB", "130000000000000979Z", "5.55", "I"),
-        gl("05678", 2003, "I1", "IO", "0100000000000008011", "100", "I"),
-        QStringLiteral("INSERT INTO {P}LEA (leaid, name, leatype) VALUES ('01234', 'Alpha "
-                       "Unified', 'D')"),
-        QStringLiteral("INSERT INTO {P}LEA (leaid, name, leatype) VALUES ('05678', 'Beta "
-                       "County', 'C')"),
-        QStringLiteral("INSERT INTO {P}LEA (leaid, name, leatype) VALUES ('09999', 'Gamma "
-                       "JPA', 'J')"),
-        QStringLiteral("INSERT INTO {P}LEA (leaid, name, leatype) VALUES ('07777', NULL, 'D')"),
-    };
-}
-
-} // namespace wexo::db::test
-
-#include "Recordset.h"
-#include "SqlText.h"
-
-#include <iostream>
-
-namespace wexo::db::test {
-
-const std::vector<TestEngine>& allEngines()
-{
-    static const std::vector<TestEngine> engines = {TestEngine::SQLite, TestEngine::PostgreSQL};
-    return engines;
-}
-
-void EngineTest::open(TestEngine engine)
-{
-    QString reason;
-    bool failed = false;
-    db = TestDatabase::create(engine, reason, failed);
-    if (!db && failed)
-        FAIL() << reason.toStdString();
-    if (!db)
-        GTEST_SKIP() << reason.toStdString();
-    std::cout << "[ engine   ] " << engineName(engine) << std::endl;
-    connection = db->connect();
-    ASSERT_TRUE(connection->IsOpen());
-    db->run(*connection, sampleSchema());
-}
-
-QList<QStringList> EngineTest::rows(const QString& sql)
-{
-    Recordset recordset;
-    if (!recordset.Open(db->sql(sql), connection)) {
-        ADD_FAILURE() << sql.toStdString() << ": "
-                      << connection->Errors().value(0).description.toStdString();
-        return {};
-    }
-    QList<QStringList> result;
-    for (; !recordset.Eof(); recordset.MoveNext()) {
-        QStringList row;
-        for (int i = 0; i < recordset.FieldCount(); ++i) {
-            const QVariant value = recordset.Value(i);
-            row.append(value.isNull() ? QStringLiteral("NULL") : ValueText(value));
-        }
-        result.append(row);
-    }
-    return result;
 }
 
 } // namespace wexo::db::test

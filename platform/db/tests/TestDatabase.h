@@ -3,7 +3,9 @@
 #include "Connection.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -13,6 +15,12 @@ namespace wexo::db::test {
 
 enum class TestEngine { SQLite, PostgreSQL };
 
+// The engines a database test runs on: SQLite always; PostgreSQL when
+// WEXO_TEST_PG_DSN names its data source, else the test reports itself
+// skipped with the reason.
+const std::vector<TestEngine>& allEngines();
+
+// The engine's name as test parameter names and messages show it.
 std::string engineName(TestEngine engine);
 // How GoogleTest names the parameter in test names and messages.
 void PrintTo(TestEngine engine, std::ostream* out);
@@ -36,8 +44,11 @@ struct PgSettings
 class TestDatabase
 {
 public:
-    // Null, with the reason, when the engine is not available; failed when
-    // it is configured but does not work.
+    // Whether the tests can use the engine: SQLite always, PostgreSQL when
+    // its data source is configured.
+    static bool available(TestEngine engine);
+    // Null, with the reason, when the engine is not available (skip the
+    // test); failed when it is configured but does not work (fail the test).
     static std::unique_ptr<TestDatabase> create(TestEngine engine, QString& reason, bool& failed);
     ~TestDatabase();
 
@@ -53,38 +64,15 @@ public:
 private:
     explicit TestDatabase(TestEngine engine) : m_engine(engine) {}
 
+    bool createSqliteFile(QString& reason);
+    bool createPostgresSchema(QString& reason);
+
     TestEngine m_engine;
     QString m_prefix;
     QTemporaryDir m_folder;
     QString m_file;
     PgSettings m_pg;
     std::shared_ptr<Connection> m_admin;
-};
-
-// The ledger and LEA tables of the tests, with sample rows.
-QStringList sampleSchema();
-
-} // namespace wexo::db::test
-
-#include <gtest/gtest.h>
-
-namespace wexo::db::test {
-
-// The engines a database test runs on: SQLite always; PostgreSQL when
-// WEXO_TEST_PG_DSN names its data source, else the test reports itself
-// skipped with the reason.
-const std::vector<TestEngine>& allEngines();
-
-// A test on one engine with the sample tables in a fresh database.
-class EngineTest : public ::testing::Test
-{
-protected:
-    void open(TestEngine engine);
-    // The rows of a query, each value as text (null as "NULL").
-    QList<QStringList> rows(const QString& sql);
-
-    std::unique_ptr<TestDatabase> db;
-    std::shared_ptr<Connection> connection;
 };
 
 } // namespace wexo::db::test
