@@ -1,7 +1,7 @@
 #include "WriteBatch.h"
 
-#include "BatchStatement.h"
 #include "platform/db/Connection.h"
+#include "platform/db/WriteStatement.h"
 
 #include <QStringList>
 
@@ -43,6 +43,14 @@ quint64 addToHash(quint64 hash, QStringView part)
         hash = (hash ^ unit) * Prime;
     }
     return (hash ^ 0xFFFF) * Prime;
+}
+
+// A statement failed: its error becomes the connection's, as every other
+// statement's does.
+bool failed(db::Connection& connection, const db::WriteStatement& statement)
+{
+    connection.SetErrors({statement.error()});
+    return false;
 }
 
 } // namespace
@@ -184,9 +192,9 @@ bool WriteBatch::sendRows(db::Connection& connection, const QString& ownerPrefix
 {
     if (m_pending == 0)
         return true;
-    BatchStatement statement(connection);
-    if (!statement.prepare(upsertStatement(ownerPrefix)))
-        return false;
+    db::WriteStatement statement(connection);
+    if (!statement.prepare(connection.AdaptSql(upsertStatement(ownerPrefix))))
+        return failed(connection, statement);
     for (qsizetype row = 0; row < m_rows.size(); ++row) {
         if (m_states[std::size_t(row)] != RowState::Pending)
             continue;
@@ -207,7 +215,7 @@ bool WriteBatch::sendRows(db::Connection& connection, const QString& ownerPrefix
             }
         });
         if (!statement.exec())
-            return false;
+            return failed(connection, statement);
     }
     return true;
 }

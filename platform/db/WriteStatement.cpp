@@ -1,6 +1,7 @@
 #include "WriteStatement.h"
 
 #include "Connection.h"
+#include "Currency.h"
 #include "DriverErrors.h"
 #include "SqlText.h"
 
@@ -13,7 +14,8 @@ namespace {
 
 DbError sqliteError(sqlite3* handle)
 {
-    return {sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)),
+    const int code = sqlite3_extended_errcode(handle);
+    return {code != 0 ? code : Connection::ProviderError, QString::fromUtf8(sqlite3_errmsg(handle)),
             QStringLiteral("SQLite")};
 }
 
@@ -21,7 +23,10 @@ DbError sqliteError(sqlite3* handle)
 
 WriteStatement::WriteStatement(Connection& connection)
     : m_connection(connection), m_query(connection.database())
-{}
+{
+    // A write reads no rows back: no scrollable cursor.
+    m_query.setForwardOnly(true);
+}
 
 WriteStatement::~WriteStatement()
 {
@@ -53,13 +58,13 @@ void WriteStatement::bind(int position, const QVariant& value)
     const int index = position + 1;
     switch (value.isNull() ? QMetaType::UnknownType : value.typeId()) {
     case QMetaType::UnknownType:
-        sqlite3_bind_null(m_statement, index);
+        bindNull(position);
         break;
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::Bool:
-        sqlite3_bind_int64(m_statement, index, value.toLongLong());
+        bindInteger(position, value.toLongLong());
         break;
     case QMetaType::Double:
         sqlite3_bind_double(m_statement, index, value.toDouble());
@@ -84,6 +89,41 @@ void WriteStatement::bind(int position, const QVariant& value)
         break;
     }
     }
+}
+
+void WriteStatement::bindNull(int position)
+{
+    if (m_statement)
+        sqlite3_bind_null(m_statement, position + 1);
+    else
+        m_query.bindValue(position, BindableValue(QVariant()));
+}
+
+void WriteStatement::bindInteger(int position, qint64 value)
+{
+    if (m_statement)
+        sqlite3_bind_int64(m_statement, position + 1, value);
+    else
+        m_query.bindValue(position, value);
+}
+
+void WriteStatement::bindDecimal(int position, qint64 tenThousandths)
+{
+    // Both operands are exact, so the quotient is the double nearest to the
+    // amount, as SQLite would read it from its text.
+    if (m_statement)
+        sqlite3_bind_double(m_statement, position + 1, double(tenThousandths) / 10000.0);
+    else
+        m_query.bindValue(position, Currency::fromRaw(tenThousandths).toString());
+}
+
+void WriteStatement::bindUtf8(int position, const char* text, qsizetype size)
+{
+    if (m_statement)
+        sqlite3_bind_text(m_statement, position + 1, text, int(size), SQLITE_STATIC);
+    else
+        // An empty QString would bind as NULL.
+        m_query.bindValue(position, size == 0 ? QStringLiteral("") : QString::fromUtf8(text, size));
 }
 
 bool WriteStatement::exec()
