@@ -6,11 +6,11 @@
 // Usage: bench_recordset_insert [rows]   (default 1000000; needs sqlite3)
 #include "Connection.h"
 #include "Recordset.h"
+#include "ShellImport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
@@ -117,17 +117,7 @@ double insertThroughRecordset(const QString& path, const std::vector<QStringList
 double importWithShell(const QString& path, const QString& csv, qint64 rows)
 {
     createDatabase(path)->Close();
-    QElapsedTimer timer;
-    timer.start();
-    QProcess shell;
-    shell.start(QStringLiteral("sqlite3"),
-                {path, QStringLiteral(".import --csv %1 USERGL").arg(csv)});
-    if (!shell.waitForFinished(-1) || shell.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3 .import failed: %s\n",
-                     shell.readAllStandardError().constData());
-        std::exit(1);
-    }
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    const double seconds = wexo::bench::importWithShell(path, csv);
     auto connection = wexo::db::Connection::Create();
     if (!connection->OpenSqliteFile(path) || countRows(connection) != QString::number(rows))
         fail(QStringLiteral("row count after the import"), *connection);

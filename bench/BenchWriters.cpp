@@ -7,6 +7,7 @@
 // texts; the shell reads them from a CSV file.
 //
 // Usage: bench_writers [rows]   (default 1000000; needs sqlite3)
+#include "ShellImport.h"
 #include "db/DatabaseCreator.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
@@ -113,15 +113,7 @@ void writeCsv(const QString& path, const std::vector<LedgerRow>& rows)
 double importWithShell(const QString& path, const QString& csv)
 {
     createDatabase(path)->Close();
-    QElapsedTimer timer;
-    timer.start();
-    QProcess shell;
-    shell.start(QStringLiteral("sqlite3"),
-                {path, QStringLiteral(".import --csv %1 USERGL").arg(csv)});
-    if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
-        fail(QStringLiteral("sqlite3 .import"),
-             QString::fromLocal8Bit(shell.readAllStandardError()));
-    return timer.nsecsElapsed() / 1e9;
+    return wexo::bench::importWithShell(path, csv);
 }
 
 } // namespace

@@ -387,6 +387,22 @@ struct Recordset::Impl
                whereClause(shape.nulls);
     }
 
+    // The statement of a shape, prepared on first use and reused after; null
+    // (with the connection's errors set) when it does not prepare.
+    WriteStatement* prepared(const Shape& shape, Statements& statements)
+    {
+        std::unique_ptr<WriteStatement>& statement = statements[shape];
+        if (!statement) {
+            auto fresh = std::make_unique<WriteStatement>(*connection);
+            if (!fresh->prepare(statementText(shape))) {
+                fail(fresh->error());
+                return nullptr;
+            }
+            statement = std::move(fresh);
+        }
+        return statement.get();
+    }
+
     // Sends one row; statements are prepared once per shape and reused.
     bool send(Write kind, Row& row, Statements& statements, QVariant& newRowId)
     {
@@ -394,12 +410,9 @@ struct Recordset::Impl
                           kind == Write::Insert ? 0 : nullIdentity(row)};
         if (kind == Write::Update && shape.fields == 0)
             return true;
-        std::unique_ptr<WriteStatement>& statement = statements[shape];
-        if (!statement) {
-            statement = std::make_unique<WriteStatement>(*connection);
-            if (!statement->prepare(statementText(shape)))
-                return fail(statement->error());
-        }
+        WriteStatement* statement = prepared(shape, statements);
+        if (!statement)
+            return false;
         int index = 0;
         forEachBit(shape.fields,
                    [&](int field) { statement->bind(index++, row.values[size_t(field)]); });
@@ -473,12 +486,9 @@ struct Recordset::Impl
     bool sendInserts(const std::vector<size_t>& chunk, quint64 fields, Statements& statements)
     {
         const Shape shape{Write::Insert, fields, 0, int(chunk.size())};
-        std::unique_ptr<WriteStatement>& statement = statements[shape];
-        if (!statement) {
-            statement = std::make_unique<WriteStatement>(*connection);
-            if (!statement->prepare(statementText(shape)))
-                return fail(statement->error());
-        }
+        WriteStatement* statement = prepared(shape, statements);
+        if (!statement)
+            return false;
         int index = 0;
         for (size_t row : chunk)
             forEachBit(fields, [&](int field) {
