@@ -50,13 +50,9 @@ class StartupDatabase : public ::testing::TestWithParam<TestEngine>
 protected:
     void SetUp() override
     {
-        QString reason;
-        bool failed = false;
-        database = TestDatabase::create(GetParam(), reason, failed);
-        if (failed)
-            FAIL() << reason.toStdString();
+        database = TestDatabase::createForTest(GetParam());
         if (!database)
-            GTEST_SKIP() << reason.toStdString();
+            return;
         connection = database->connect();
         build(true);
         SettingsStore::save(app, "Database", "ConnectString",

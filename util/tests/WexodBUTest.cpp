@@ -30,15 +30,9 @@ class WexodBUTest : public ::testing::TestWithParam<TestEngine>
 protected:
     void SetUp() override
     {
-        QString reason;
-        bool failed = false;
-        m_database = TestDatabase::create(GetParam(), reason, failed);
-        if (!m_database && failed) {
-            FAIL() << reason.toStdString();
-        }
-        if (!m_database) {
-            GTEST_SKIP() << reason.toStdString();
-        }
+        m_database = TestDatabase::createForTest(GetParam());
+        if (!m_database)
+            return;
         m_connection = m_database->connect();
         m_database->run(*m_connection,
                         {"create table T (k varchar(5) primary key, v varchar(10), n integer)",

@@ -58,6 +58,22 @@ std::unique_ptr<TestDatabase> TestDatabase::create(TestEngine engine, QString& r
     return nullptr;
 }
 
+std::unique_ptr<TestDatabase> TestDatabase::createForTest(TestEngine engine)
+{
+    QString reason;
+    bool failed = false;
+    std::unique_ptr<TestDatabase> database = create(engine, reason, failed);
+    if (!database) {
+        // FAIL and GTEST_SKIP return from the function they stand in.
+        [&] {
+            if (failed)
+                FAIL() << reason.toStdString();
+            GTEST_SKIP() << reason.toStdString();
+        }();
+    }
+    return database;
+}
+
 bool TestDatabase::createSqliteFile(QString& reason)
 {
     m_prefix = QStringLiteral("WEXO.");

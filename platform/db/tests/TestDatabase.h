@@ -50,6 +50,9 @@ public:
     // Null, with the reason, when the engine is not available (skip the
     // test); failed when it is configured but does not work (fail the test).
     static std::unique_ptr<TestDatabase> create(TestEngine engine, QString& reason, bool& failed);
+    // The same for the running test: null after marking the test skipped or
+    // failed (fatally, so a test set-up that returns on null ends the test).
+    static std::unique_ptr<TestDatabase> createForTest(TestEngine engine);
     ~TestDatabase();
 
     TestEngine engine() const { return m_engine; }
