@@ -133,8 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, WexodbTest,
                                            TestDatabase::Engine::PostgreSQL),
                          [](const auto& info) { return db::test::engineName(info.param); });
 
-// On SQLite only: a PostgreSQL test database needs its connection to drop
-// its schema again.
+// Closing does not depend on the engine: SQLite is enough.
 TEST(WexodbRelease, ClosesTheConnectionOfEveryHolder)
 {
     const TestDatabase database(TestDatabase::Engine::SQLite);
