@@ -435,5 +435,7 @@ TEST_F(StartupBeforeConnect, TerminateReleasesTheDatabaseObjectOnly)
     WexodBU& fresh = scripted->DB();
     EXPECT_NE(&fresh, dbu.get());
     EXPECT_EQ(fresh.DBConnection(), nullptr);
+    // The new object reads the same shared state.
+    EXPECT_TRUE(fresh.KeyString("select * from T where ", "2003", "BB").contains("'12345'"));
     EXPECT_EQ(vars->CurrentLEA(), QStringLiteral("12345"));
 }
