@@ -3,6 +3,7 @@
 
 #include "ScriptedStartup.h"
 #include "ServiceDatabase.h"
+#include "platform/base/testing/RuntimeErrorNumber.h"
 #include "platform/ui/ScopedDialogScript.h"
 #include "platform/ui/SettingsStore.h"
 #include "util/WexoVars.h"
@@ -24,16 +25,6 @@ const QString app = QStringLiteral("WEXOSUITE");
 const QString storedConnect =
     QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=WEXOSUITE;"
                    "DOVIZARE;QURT;WEXO.");
-
-int errorNumber(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const RuntimeError& error) {
-        return error.number();
-    }
-    return 0;
-}
 
 // Services on shared state of their own, the budget year set as a host sets
 // it, in a settings store of their own.

@@ -1,6 +1,6 @@
 #include "util/WexodBU.h"
 
-#include "platform/base/RuntimeError.h"
+#include "platform/base/testing/RuntimeErrorNumber.h"
 #include "platform/db/tests/TestDatabase.h"
 #include "platform/ui/ScopedDialogScript.h"
 
@@ -11,18 +11,9 @@ using namespace wexo;
 using namespace wexo::ui;
 using wexo::db::test::TestDatabase;
 using wexo::db::test::TestEngine;
+using wexo::test::errorNumber;
 
 namespace {
-
-int errorNumber(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const RuntimeError& error) {
-        return error.number();
-    }
-    return 0;
-}
 
 // A WexodBU on a fresh database of one engine with one small table.
 class WexodBUTest : public ::testing::TestWithParam<TestEngine>

@@ -1,25 +1,14 @@
 #include "Currency.h"
 
-#include "RuntimeError.h"
+#include "platform/base/testing/RuntimeErrorNumber.h"
 
-#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
 using wexo::Currency;
-using wexo::RuntimeError;
+using wexo::test::errorNumber;
 
 namespace {
-
-int errorNumber(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const RuntimeError& error) {
-        return error.number();
-    }
-    return 0;
-}
 
 struct ParseCase
 {

@@ -2,26 +2,17 @@
 
 #include "EngineTest.h"
 #include "Recordset.h"
-#include "RuntimeError.h"
+#include "platform/base/testing/RuntimeErrorNumber.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <functional>
+
+using wexo::test::errorNumber;
 
 namespace wexo::db::test {
 namespace {
-
-int errorNumber(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const RuntimeError& error) {
-        return error.number();
-    }
-    return 0;
-}
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnvironment

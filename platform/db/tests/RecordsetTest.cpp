@@ -1,22 +1,14 @@
 #include "Recordset.h"
 
 #include "EngineTest.h"
-#include "RuntimeError.h"
+#include "platform/base/testing/RuntimeErrorNumber.h"
 
 #include <functional>
 
+using wexo::test::errorNumber;
+
 namespace wexo::db::test {
 namespace {
-
-int errorNumber(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const RuntimeError& error) {
-        return error.number();
-    }
-    return 0;
-}
 
 class RecordsetTest : public EngineTest, public ::testing::WithParamInterface<TestEngine>
 {
