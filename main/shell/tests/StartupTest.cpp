@@ -8,6 +8,7 @@
 #include "main/shell/WexoPref.h"
 #include "main/shell/Wexodb.h"
 #include "main/shell/WindowFactory.h"
+#include "platform/base/testing/ScopedEnvironment.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/ScopedDialogScript.h"
 #include "platform/ui/SettingsStore.h"
@@ -19,9 +20,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 using namespace wexo;
 using namespace wexo::shell;
+using test::ScopedEnvironment;
 using ui::Answer;
 using ui::Buttons;
 using ui::Icon;
@@ -45,8 +48,7 @@ protected:
         QCoreApplication::setApplicationName(Title);
         QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
         SettingsStore::setFolder(folder.filePath(QStringLiteral("config")));
-        m_dataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toLocal8Bit());
+        m_dataHome.emplace("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toLocal8Bit());
         Module1::state() = AppState();
         options.instanceFolder = folder.filePath(QStringLiteral("run"));
         // A stand-in for the preferences dialog that closes at once.
@@ -61,7 +63,7 @@ protected:
         delete Module1::mainWindow();
         Module1::ApplicationTerminate();
         database.reset();
-        qputenv("XDG_DATA_HOME", m_dataHome);
+        m_dataHome.reset();
         SettingsStore::setFolder(QString());
     }
 
@@ -101,7 +103,7 @@ protected:
     int preferencesShown = 0;
 
 private:
-    QByteArray m_dataHome;
+    std::optional<ScopedEnvironment> m_dataHome;
 };
 
 // ---- A clean start ---------------------------------------------------------

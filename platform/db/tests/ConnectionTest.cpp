@@ -3,6 +3,7 @@
 #include "EngineTest.h"
 #include "Recordset.h"
 #include "platform/base/testing/RuntimeErrorNumber.h"
+#include "platform/base/testing/ScopedEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,32 +11,10 @@
 #include <QTemporaryDir>
 
 using wexo::test::errorNumber;
+using wexo::test::ScopedEnvironment;
 
 namespace wexo::db::test {
 namespace {
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char* name, const QByteArray& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 const QString StandardText =
     QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=");
