@@ -12,6 +12,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTextStream>
 
 using namespace wexo;
@@ -84,10 +85,14 @@ int main(int argc, char* argv[])
     const QCommandLineOption replace(
         QStringLiteral("replace"),
         QStringLiteral("Replace an existing database (its data is lost)"));
+    const QCommandLineOption ifMissing(
+        QStringLiteral("if-missing"),
+        QStringLiteral("Create the embedded database only when it does not exist yet; leave an "
+                       "ODBC data source alone"));
     const QCommandLineOption user(QStringLiteral("user"),
                                   QStringLiteral("Login of an ODBC data source"),
                                   QStringLiteral("user"));
-    parser.addOptions({owner, noOwner, noSample, noFormYear, replace, user});
+    parser.addOptions({owner, noOwner, noSample, noFormYear, replace, ifMissing, user});
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
@@ -98,7 +103,13 @@ int main(int argc, char* argv[])
     options.sampleRows = !parser.isSet(noSample);
     options.formFiscalYear = !parser.isSet(noFormYear);
     try {
-        if (db::Connection::IsOdbcDataSource(name))
+        const bool odbc = db::Connection::IsOdbcDataSource(name);
+        // The program's first start: make the sample database once, and never
+        // touch one that an administrator or an earlier start made.
+        if (parser.isSet(ifMissing) &&
+            (odbc || QFileInfo::exists(db::Connection::EmbeddedDatabasePath(name))))
+            return 0;
+        if (odbc)
             return createInOdbcSource(name, parser.value(user), options, parser.isSet(replace));
         return createEmbedded(name, options, parser.isSet(replace));
     } catch (const RuntimeError& e) {

@@ -18,14 +18,8 @@ for ((i = 0; i + 1 < ${#args[@]}; i++)); do
   [ "${args[i]}" = /DSN ] && dsn=${args[i + 1]}
 done
 
-# A name unixODBC knows is an ODBC data source, made by its administrator;
-# any other name is the embedded database in the user's data folder, which
-# is created with the sample reference rows the first time.
-if ! odbcinst -q -s -n "$dsn" >/dev/null 2>&1; then
-  data_home=${XDG_DATA_HOME:-$HOME/.local/share}
-  if [ ! -f "$data_home/wexo/$dsn.sqlite" ]; then
-    "$build/bin/wexo-createdb" "$dsn"
-  fi
-fi
+# The embedded database is created with the sample reference rows the first
+# time; an ODBC data source is its administrator's to make.
+"$build/bin/wexo-createdb" --if-missing "$dsn"
 
 exec "$build/bin/wexomain" "$@"
