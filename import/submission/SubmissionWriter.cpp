@@ -1,0 +1,188 @@
+#include "SubmissionWriter.h"
+
+#include "Windows1252.h"
+
+#include <QIODevice>
+#include <limits>
+
+namespace wexo::submission {
+
+namespace {
+
+constexpr qsizetype FlushSize = 1 << 16;
+
+QString itemText(const QString& value)
+{
+    QString text = encodeLineBreaks(value);
+    return text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+}
+
+} // namespace
+
+SubmissionWriter::SubmissionWriter(QIODevice& out, const QString& countyLEACode,
+                                   const QString& period)
+    : m_out(out), m_countyLEA(countyLEACode), m_period(trimBlanks(period))
+{}
+
+SubmissionWriter::~SubmissionWriter()
+{
+    if (ok())
+        flush();
+}
+
+void SubmissionWriter::beginOfficial(const QString& version)
+{
+    if (!require(m_stage == Stage::Start, "the official header block must open the file"))
+        return;
+    m_official = true;
+    writeRecord({QString(), m_countyLEA, m_period, QString(), format::TagOfficial});
+    writeRecord({format::VersionLabel, version});
+    writeEnd(QString(), QStringLiteral("1"));
+    m_stage = Stage::OfficialOpen;
+}
+
+void SubmissionWriter::beginGroup(DataKind kind, const QString& fiscalYear, const QString& colCode)
+{
+    if (!require(m_stage == Stage::Start || m_stage == Stage::OfficialOpen ||
+                     m_stage == Stage::Data,
+                 "a group must follow the end of the previous group"))
+        return;
+    if (!require(!m_kind || *m_kind <= kind,
+                 "groups must follow the order ledger, element, explanation, check log"))
+        return;
+    if (!add(m_groups))
+        return;
+    m_kind = kind;
+    m_groupColCode = trimBlanks(colCode);
+    m_groupDetails = 0;
+    QList<Item> header{fiscalYearLabel(fiscalYear), m_countyLEA, m_period, m_groupColCode};
+    if (kind != DataKind::Ledger)
+        header.append(groupTag(kind));
+    writeRecord(header);
+    m_stage = Stage::InGroup;
+}
+
+void SubmissionWriter::writeDetail(const QList<Item>& items)
+{
+    if (!require(m_stage == Stage::InGroup, "a detail row must be inside a group"))
+        return;
+    if (!require(items.size() == detailItems(*m_kind), "a detail row has the wrong item count"))
+        return;
+    if (!add(m_groupDetails) || !add(m_details) || !add(m_kindDetails[std::size_t(*m_kind)]))
+        return;
+    QList<Item> row;
+    row.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items[i] || *m_kind == DataKind::Ledger || i == 0)
+            row.append(items[i]);
+        else
+            row.append(QString());
+    }
+    writeRecord(row);
+}
+
+void SubmissionWriter::endGroup()
+{
+    if (!require(m_stage == Stage::InGroup, "no group is open"))
+        return;
+    writeEnd(m_groupColCode, number(m_groupDetails));
+    m_stage = Stage::Data;
+}
+
+void SubmissionWriter::finishOfficial()
+{
+    if (!require(m_official && (m_stage == Stage::OfficialOpen || m_stage == Stage::Data),
+                 "the official trailer needs an official file after its last group"))
+        return;
+    const qint64 groups = qint64(m_groups) + 2;
+    const qint64 lines = groups * 2 + m_details + 8;
+    if (!require(lines <= std::numeric_limits<int>::max(), "a count exceeds 32 bits"))
+        return;
+    writeRecord({QString(), m_countyLEA, m_period, QString(), format::TagOfficialEnd});
+    const std::array<qint64, 6> counts = {
+        groups, lines, m_kindDetails[0], m_kindDetails[1], m_kindDetails[2], m_kindDetails[3]};
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        writeRecord({format::CountLabels[qsizetype(i)], number(counts[i])});
+    writeEnd(QString(), QStringLiteral("6"));
+    writeFileEnd(number(lines), format::TagOfficial);
+}
+
+void SubmissionWriter::finish()
+{
+    if (!require(!m_official && (m_stage == Stage::Start || m_stage == Stage::Data),
+                 "the file end must follow the last group of another file"))
+        return;
+    const qint64 lines = qint64(m_groups) * 2 + m_details + 1;
+    if (!require(lines <= std::numeric_limits<int>::max(), "a count exceeds 32 bits"))
+        return;
+    writeFileEnd(number(lines), QString());
+}
+
+void SubmissionWriter::finishShortened()
+{
+    if (!require(m_official && (m_stage == Stage::OfficialOpen || m_stage == Stage::Data),
+                 "the shortened end needs an official file after its last group"))
+        return;
+    writeFileEnd(QString(), QString());
+}
+
+void SubmissionWriter::writeEnd(const QString& colCode, const QString& count)
+{
+    writeRecord({format::EndMarker, format::GroupEndMark, m_countyLEA, m_period, colCode, count});
+}
+
+void SubmissionWriter::writeFileEnd(const QString& count, const QString& flag)
+{
+    writeRecord({format::EndMarker, format::FileEndMark, m_countyLEA, count, flag, QString()});
+    m_stage = Stage::Finished;
+    if (ok())
+        flush();
+}
+
+void SubmissionWriter::writeRecord(const QList<Item>& items)
+{
+    if (!ok() || !add(m_lines))
+        return;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            m_buffer.append(',');
+        if (!items[i]) {
+            m_buffer.append(format::Null.toLatin1());
+            continue;
+        }
+        m_buffer.append('"');
+        Windows1252::encodeInto(itemText(*items[i]), m_buffer);
+        m_buffer.append('"');
+    }
+    m_buffer.append(format::LineEnd);
+    if (m_buffer.size() >= FlushSize)
+        flush();
+}
+
+bool SubmissionWriter::require(bool condition, const char* what)
+{
+    if (!ok())
+        return false;
+    if (!condition)
+        m_error = QString::fromLatin1(what);
+    return condition;
+}
+
+bool SubmissionWriter::add(int& counter, qint64 amount)
+{
+    if (!require(counter + amount <= std::numeric_limits<int>::max(), "a count exceeds 32 bits"))
+        return false;
+    counter += int(amount);
+    return true;
+}
+
+void SubmissionWriter::flush()
+{
+    if (m_buffer.isEmpty())
+        return;
+    if (m_out.write(m_buffer) != m_buffer.size())
+        m_error = QStringLiteral("cannot write the file: ") + m_out.errorString();
+    m_buffer.clear();
+}
+
+} // namespace wexo::submission

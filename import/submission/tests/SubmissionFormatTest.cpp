@@ -1,0 +1,65 @@
+#include "import/submission/SubmissionFormat.h"
+
+#include "import/submission/Windows1252.h"
+
+#include <gtest/gtest.h>
+
+using namespace wexo::submission;
+
+namespace {
+
+TEST(SubmissionFormat, FiscalYearLabel)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"2002", "2002/03"},   {"1999", "1999/00"}, {"2009", "2009/10"},
+        {" 2003 ", "2003/04"}, {"2099", "2099/00"},
+    };
+    for (const auto& [year, label] : cases)
+        EXPECT_EQ(fiscalYearLabel(QString::fromLatin1(year)), QString::fromLatin1(label)) << year;
+}
+
+TEST(SubmissionFormat, FileNameOfAnLEA)
+{
+    EXPECT_EQ(countyLEACode(QStringLiteral("12"), QStringLiteral("12345 ")),
+              QStringLiteral("1212345"));
+    EXPECT_EQ(fileName(QStringLiteral("12"), QStringLiteral(" 12345")),
+              QStringLiteral("1212345.DAT"));
+}
+
+TEST(SubmissionFormat, LineBreaksBothWays)
+{
+    struct Case
+    {
+        QString stored;
+        QString written;
+        QString readBack;
+    };
+    const Case cases[] = {
+        {"  First.\r\nSecond.  ", "First.^^Second.", "First.\r\nSecond."},
+        {"a\r\n\r\nb", "a^^^^b", "a\r\n\r\nb"},
+        // A lone CR or LF would end the line inside the item.
+        {"a\nb\rc", "a^^b^^c", "a\r\nb\r\nc"},
+        {"ends\r\n", "ends^^", "ends\r\n"},
+        {"plain", "plain", "plain"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(encodeLineBreaks(c.stored), c.written);
+        EXPECT_EQ(decodeLineBreaks(c.written), c.readBack);
+    }
+}
+
+TEST(SubmissionFormat, Windows1252EveryByteRoundTrips)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    const QString text = Windows1252::decode(all);
+    EXPECT_EQ(text[0x80], QChar(0x20AC));
+    EXPECT_EQ(text[0x93], QChar(0x201C));
+    EXPECT_EQ(text[0x81], QChar(0x0081));
+    EXPECT_EQ(text[0xE9], QChar(0x00E9));
+    EXPECT_EQ(Windows1252::encode(text), all);
+    EXPECT_EQ(Windows1252::encode(QStringLiteral("\u0416\u2014")), QByteArray("?\x97"));
+}
+
+} // namespace
