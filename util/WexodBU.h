@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColumnRef.h"
+#include "CriteriaValue.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 
@@ -75,13 +76,13 @@ public:
     static QString QuoteUnEscape(const QString& InString);
 
     // ==== Data-set conditions and the Get family (WexodBUGet.cpp) ==========
-    // Criteria: every value that becomes a condition is, in this order, a raw
-    // SQL condition when it names its own column (written in capitals it
-    // contains the column's name), a like condition when it holds "%" or "_",
-    // and an equal condition otherwise. Equal and like values are quoted by
-    // db::QuoteLiteral. Raw conditions serve criteria written in code and
-    // templates: a value that comes from data must never be passed where it
-    // could name a column.
+    // Every value that becomes a condition is a CriteriaValue (see
+    // CriteriaValue.h): a text is read by the criteria language (raw when it
+    // names its own column and passes the RawCriteria grammar over the read
+    // table's columns, like when it holds "%" or "_", equal otherwise);
+    // Equal(value) is always an equality. Values are quoted by
+    // db::QuoteLiteral. A raw condition that fails the grammar throws
+    // RuntimeError 5 naming the value; nothing is run.
     //
     // Empty LEA and Period stand for the current LEA and period (equal form);
     // an empty fiscal year or column code gives the equal form with empty
@@ -92,90 +93,98 @@ public:
     // SQLstring (up to and including " where ") followed by the conditions on
     // LEA, fiscal year, period and column code; period and column code are
     // compared trimmed.
-    QString KeyString(const QString& SQLstring, const QString& FY, const QString& ColCode,
-                      const QString& LEA = QString(), const QString& Period = QString());
+    QString KeyString(const QString& SQLstring, const CriteriaValue& FY,
+                      const CriteriaValue& ColCode, const CriteriaValue& LEA = {},
+                      const CriteriaValue& Period = {});
 
-    QString GetUserGL(const QString& FY, const QString& ColCode, const QString& LEA = QString(),
-                      const QString& Period = QString(), const QString& Account = QString(),
-                      const QString& FU = QString(), const QString& RS = QString(),
-                      const QString& PY = QString(), const QString& GO = QString(),
-                      const QString& FN = QString(), const QString& OB = QString(),
-                      const ColumnRef& Column = "ValueDATA");
+    QString GetUserGL(const CriteriaValue& FY, const CriteriaValue& ColCode,
+                      const CriteriaValue& LEA = {}, const CriteriaValue& Period = {},
+                      const CriteriaValue& Account = {}, const CriteriaValue& FU = {},
+                      const CriteriaValue& RS = {}, const CriteriaValue& PY = {},
+                      const CriteriaValue& GO = {}, const CriteriaValue& FN = {},
+                      const CriteriaValue& OB = {}, const ColumnRef& Column = "ValueDATA");
     // The sum of valueDATA of the matching rows; "0" when none matches.
-    QString GetUserGLSummary(const QString& FY, const QString& ColCode,
-                             const QString& LEA = QString(), const QString& Period = QString(),
-                             const QString& Account = QString(), const QString& FU = QString(),
-                             const QString& RS = QString(), const QString& PY = QString(),
-                             const QString& GO = QString(), const QString& FN = QString(),
-                             const QString& OB = QString());
-    QString GetStateGL(const QString& FY, const QString& ColCode, const QString& LEA = QString(),
-                       const QString& Period = QString(), const QString& Account = QString(),
-                       const QString& FU = QString(), const QString& RS = QString(),
-                       const QString& PY = QString(), const QString& GO = QString(),
-                       const QString& FN = QString(), const QString& OB = QString(),
-                       const ColumnRef& Column = "ValueDATA");
-    QString GetStateGLSummary(const QString& FY, const QString& ColCode,
-                              const QString& LEA = QString(), const QString& Period = QString(),
-                              const QString& Account = QString(), const QString& FU = QString(),
-                              const QString& RS = QString(), const QString& PY = QString(),
-                              const QString& GO = QString(), const QString& FN = QString(),
-                              const QString& OB = QString());
+    QString GetUserGLSummary(const CriteriaValue& FY, const CriteriaValue& ColCode,
+                             const CriteriaValue& LEA = {}, const CriteriaValue& Period = {},
+                             const CriteriaValue& Account = {}, const CriteriaValue& FU = {},
+                             const CriteriaValue& RS = {}, const CriteriaValue& PY = {},
+                             const CriteriaValue& GO = {}, const CriteriaValue& FN = {},
+                             const CriteriaValue& OB = {});
+    QString GetStateGL(const CriteriaValue& FY, const CriteriaValue& ColCode,
+                       const CriteriaValue& LEA = {}, const CriteriaValue& Period = {},
+                       const CriteriaValue& Account = {}, const CriteriaValue& FU = {},
+                       const CriteriaValue& RS = {}, const CriteriaValue& PY = {},
+                       const CriteriaValue& GO = {}, const CriteriaValue& FN = {},
+                       const CriteriaValue& OB = {}, const ColumnRef& Column = "ValueDATA");
+    QString GetStateGLSummary(const CriteriaValue& FY, const CriteriaValue& ColCode,
+                              const CriteriaValue& LEA = {}, const CriteriaValue& Period = {},
+                              const CriteriaValue& Account = {}, const CriteriaValue& FU = {},
+                              const CriteriaValue& RS = {}, const CriteriaValue& PY = {},
+                              const CriteriaValue& GO = {}, const CriteriaValue& FN = {},
+                              const CriteriaValue& OB = {});
     // A ledger read on Table (used unchanged) by data set and account
     // segments; an empty segment adds no condition. Summary reads the sum of
     // valueDATA, or with Column "COUNT" the number of rows, "0" for none.
-    QString GetGL(const QString& FY, const QString& ColCode, const QString& LEA = QString(),
-                  const QString& Period = QString(), const QString& Account = QString(),
-                  const QString& FU = QString(), const QString& RS = QString(),
-                  const QString& PY = QString(), const QString& GO = QString(),
-                  const QString& FN = QString(), const QString& OB = QString(),
-                  const ColumnRef& Column = "ValueDATA", bool Summary = false,
-                  const QString& Table = QStringLiteral("WEXO.UserGL"));
+    QString GetGL(const CriteriaValue& FY, const CriteriaValue& ColCode,
+                  const CriteriaValue& LEA = {}, const CriteriaValue& Period = {},
+                  const CriteriaValue& Account = {}, const CriteriaValue& FU = {},
+                  const CriteriaValue& RS = {}, const CriteriaValue& PY = {},
+                  const CriteriaValue& GO = {}, const CriteriaValue& FN = {},
+                  const CriteriaValue& OB = {}, const ColumnRef& Column = "ValueDATA",
+                  bool Summary = false, const QString& Table = QStringLiteral("WEXO.UserGL"));
 
-    QString GetStateElement(const QString& FY, const QString& ColCode, const QString& Element,
-                            const QString& LEA = QString(), const QString& Period = QString(),
+    QString GetStateElement(const CriteriaValue& FY, const CriteriaValue& ColCode,
+                            const CriteriaValue& Element, const CriteriaValue& LEA = {},
+                            const CriteriaValue& Period = {},
                             const ColumnRef& Column = "ValueDATA");
     // As GetStateElement, "0" for an empty or blank value or no row.
-    QString GetStateElementNumeric(const QString& FY, const QString& ColCode,
-                                   const QString& Element, const QString& LEA = QString(),
-                                   const QString& Period = QString(),
+    QString GetStateElementNumeric(const CriteriaValue& FY, const CriteriaValue& ColCode,
+                                   const CriteriaValue& Element, const CriteriaValue& LEA = {},
+                                   const CriteriaValue& Period = {},
                                    const ColumnRef& Column = "ValueDATA");
     // The stored escapes of a valueDATA read come back as quotes.
-    QString GetUserElement(const QString& FY, const QString& ColCode, const QString& Element,
-                           const QString& LEA = QString(), const QString& Period = QString(),
-                           const ColumnRef& Column = "ValueDATA");
+    QString GetUserElement(const CriteriaValue& FY, const CriteriaValue& ColCode,
+                           const CriteriaValue& Element, const CriteriaValue& LEA = {},
+                           const CriteriaValue& Period = {}, const ColumnRef& Column = "ValueDATA");
     // "0" for an empty or blank value or no row, else the value as stored.
-    QString GetUserElementNumeric(const QString& FY, const QString& ColCode, const QString& Element,
-                                  const QString& LEA = QString(), const QString& Period = QString(),
+    QString GetUserElementNumeric(const CriteriaValue& FY, const CriteriaValue& ColCode,
+                                  const CriteriaValue& Element, const CriteriaValue& LEA = {},
+                                  const CriteriaValue& Period = {},
                                   const ColumnRef& Column = "ValueDATA");
     // An element read on Table (used unchanged); an element naming
     // ELEMENTCODES is a raw condition.
-    QString GetElement(const QString& FY, const QString& ColCode, const QString& Element,
-                       const QString& LEA = QString(), const QString& Period = QString(),
-                       const ColumnRef& Column = "ElementCODES", const QString& Table = QString());
+    QString GetElement(const CriteriaValue& FY, const CriteriaValue& ColCode,
+                       const CriteriaValue& Element, const CriteriaValue& LEA = {},
+                       const CriteriaValue& Period = {}, const ColumnRef& Column = "ElementCODES",
+                       const QString& Table = {});
 
-    QString GetExplanation(const QString& FY, const QString& ColCode, const QString& TRCID,
-                           const QString& Parm1, const QString& Parm2, const QString& Parm3,
-                           const QString& LEA = QString(), const QString& Period = QString(),
+    QString GetExplanation(const CriteriaValue& FY, const CriteriaValue& ColCode,
+                           const CriteriaValue& TRCID, const CriteriaValue& Parm1,
+                           const CriteriaValue& Parm2, const CriteriaValue& Parm3,
+                           const CriteriaValue& LEA = {}, const CriteriaValue& Period = {},
                            const ColumnRef& Column = "Explanation");
-    QString GetTRCLog(const QString& FY, const QString& ColCode, const QString& TRCID,
-                      const QString& Parm1, const QString& Parm2, const QString& Parm3,
-                      const QString& LEA = QString(), const QString& Period = QString(),
-                      const QString& OriginalSeverity = QString(),
-                      const QString& CurrentSeverity = QString(),
+    QString GetTRCLog(const CriteriaValue& FY, const CriteriaValue& ColCode,
+                      const CriteriaValue& TRCID, const CriteriaValue& Parm1,
+                      const CriteriaValue& Parm2, const CriteriaValue& Parm3,
+                      const CriteriaValue& LEA = {}, const CriteriaValue& Period = {},
+                      const CriteriaValue& OriginalSeverity = {},
+                      const CriteriaValue& CurrentSeverity = {},
                       const ColumnRef& Column = "Difference");
     // No validity-year rule: callers that need one build their own query.
-    QString GetValidation(const QString& LEAType, const QString& ValidationType,
-                          const QString& Element1, const QString& Element2,
+    QString GetValidation(const CriteriaValue& LEAType, const CriteriaValue& ValidationType,
+                          const CriteriaValue& Element1, const CriteriaValue& Element2,
                           const ColumnRef& Column = "Name");
     // An empty Phase adds no phase condition.
-    QString GetTRC(const QString& TRCID, const QString& LEAType, const QString& Period,
-                   const QString& Phase = QString(), const ColumnRef& Column = "Sequence");
-    QString GetImportLog(const QString& FY, const QString& ColCode, const QString& LEA = QString(),
-                         const QString& Period = QString(), const ColumnRef& Column = 0);
-    QString GetLEA(const QString& LEAID, const ColumnRef& Column = "Name");
+    QString GetTRC(const CriteriaValue& TRCID, const CriteriaValue& LEAType,
+                   const CriteriaValue& Period, const CriteriaValue& Phase = {},
+                   const ColumnRef& Column = "Sequence");
+    QString GetImportLog(const CriteriaValue& FY, const CriteriaValue& ColCode,
+                         const CriteriaValue& LEA = {}, const CriteriaValue& Period = {},
+                         const ColumnRef& Column = 0);
+    QString GetLEA(const CriteriaValue& LEAID, const ColumnRef& Column = "Name");
     // With the FORM fiscal-year column, only the release budget year's form.
-    virtual QString GetForm(const QString& Form, const ColumnRef& Column = "Description");
-    QString GetCounty(const QString& CountyID, const ColumnRef& Column = "CntyName");
+    virtual QString GetForm(const CriteriaValue& Form, const ColumnRef& Column = "Description");
+    QString GetCounty(const CriteriaValue& CountyID, const ColumnRef& Column = "CntyName");
     // ==== end of the Get family ============================================
 
     // ==== Batched Put families (WexodBUPut.cpp) ============================
@@ -287,6 +296,10 @@ protected:
     db::Connection& RequireConnection() const;
 
 private:
+    // KeyString with raw conditions checked against the given columns.
+    QString KeyConditions(const QString& SQLstring, const CriteriaValue& FY,
+                          const CriteriaValue& ColCode, const CriteriaValue& LEA,
+                          const CriteriaValue& Period, const QStringList& columns);
     // A connection call the database refused: the value of ErrorProc with the
     // operation's name. A refusal that left no error entry throws.
     int Refused(const QString& procedure);

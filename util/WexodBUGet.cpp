@@ -2,11 +2,14 @@
 //
 // Every condition follows one rule: a value that names its own column is a
 // raw SQL condition (criteria written in code and templates, such as
-// "OBJECTCODE BETWEEN '8000' AND '8999'"), a value holding "%" or "_" is a
-// like pattern, anything else an equality. Equal and like values are quoted
-// by db::QuoteLiteral, so a value holding a quote is compared as it stands
-// and can never end its literal early.
+// "OBJECTCODE BETWEEN '8000' AND '8999'") that must pass the RawCriteria
+// grammar over the read table's columns, a value holding "%" or "_" is a
+// like pattern, anything else an equality. A value in the equality form
+// (CriteriaValue::Equal) is always an equality. Equal and like values are
+// quoted by db::QuoteLiteral, so a value holding a quote is compared as it
+// stands and can never end its literal early.
 
+#include "RawCriteria.h"
 #include "WexoVars.h"
 #include "WexodBU.h"
 #include "platform/db/SqlText.h"
@@ -49,9 +52,10 @@ constexpr Criterion kAccountCriteria[] = {
     {"OBJECTCODE", " and (", ")", " and objectCODE = ", " and objectCODE like ", " "},
 };
 
-// An element naming its column is appended after "and " as it stands.
+// An element naming its column follows "and ", in parentheses so that an OR
+// inside it stays inside its own condition.
 constexpr Criterion kElement{
-    "ELEMENTCODES", "and ", "", "and elementCODES = ", "and elementCODES like ", ""};
+    "ELEMENTCODES", "and (", ")", "and elementCODES = ", "and elementCODES like ", ""};
 
 // The conditions of the other readers: no raw form; each follows the
 // closing quote of the one before.
@@ -68,16 +72,6 @@ const QString kCheckResultOrder =
     QStringLiteral(" order by leaid, fiscalyear, period, ColCode, TRCID, Parm1, Parm2, Parm3");
 const QString kDataSetOrder = QStringLiteral(" order by leaid, fiscalyear, period, ColCode");
 
-bool namesColumn(const Criterion& criterion, const QString& value)
-{
-    return criterion.marker && value.toUpper().contains(QLatin1String(criterion.marker));
-}
-
-bool isPattern(const QString& value)
-{
-    return value.contains(u'%') || value.contains(u'_');
-}
-
 // The comparison forms only: used for the defaults, which are never raw
 // and never patterns.
 QString equalCondition(const Criterion& criterion, const QString& value)
@@ -86,24 +80,31 @@ QString equalCondition(const Criterion& criterion, const QString& value)
            QLatin1String(criterion.closing);
 }
 
-QString comparison(const Criterion& criterion, const QString& value)
+QString comparison(const Criterion& criterion, const CriteriaValue& value)
 {
-    return QLatin1String(isPattern(value) ? criterion.like : criterion.equal) +
-           db::QuoteLiteral(value) + QLatin1String(criterion.closing);
+    return QLatin1String(value.isPattern() ? criterion.like : criterion.equal) +
+           db::QuoteLiteral(value.text()) + QLatin1String(criterion.closing);
 }
 
-QString condition(const Criterion& criterion, const QString& value)
+// The condition of one value; a raw value must pass the grammar over
+// columns, the read table's columns.
+QString condition(const Criterion& criterion, const CriteriaValue& value,
+                  const QStringList& columns = {})
 {
-    if (namesColumn(criterion, value))
-        return QLatin1String(criterion.rawOpen) + value + QLatin1String(criterion.rawClose);
+    if (criterion.marker && value.namesColumn(QLatin1StringView(criterion.marker))) {
+        RawCriteria::Require(value.text(), columns);
+        return QLatin1String(criterion.rawOpen) + value.text() + QLatin1String(criterion.rawClose);
+    }
     return comparison(criterion, value);
 }
 
 // The LEA or period condition: an empty value stands for the current one,
 // compared for equality.
-QString conditionOrCurrent(const Criterion& criterion, const QString& value, const QString& current)
+QString conditionOrCurrent(const Criterion& criterion, const CriteriaValue& value,
+                           const QString& current, const QStringList& columns)
 {
-    return value.isEmpty() ? equalCondition(criterion, current) : condition(criterion, value);
+    return value.isEmpty() ? equalCondition(criterion, current)
+                           : condition(criterion, value, columns);
 }
 
 bool isBlank(const QString& value)
@@ -130,11 +131,21 @@ bool isValueColumn(const ColumnRef& column)
 
 } // namespace
 
-QString WexodBU::KeyString(const QString& SQLstring, const QString& FY, const QString& ColCode,
-                           const QString& LEA, const QString& Period)
+QString WexodBU::KeyString(const QString& SQLstring, const CriteriaValue& FY,
+                           const CriteriaValue& ColCode, const CriteriaValue& LEA,
+                           const CriteriaValue& Period)
 {
-    return SQLstring + conditionOrCurrent(kLea, LEA, ContextLEA()) + condition(kFiscalYear, FY) +
-           conditionOrCurrent(kPeriod, Period, ContextPeriod()) + condition(kColCode, ColCode);
+    return KeyConditions(SQLstring, FY, ColCode, LEA, Period, RawCriteria::ColumnsOf(QString()));
+}
+
+QString WexodBU::KeyConditions(const QString& SQLstring, const CriteriaValue& FY,
+                               const CriteriaValue& ColCode, const CriteriaValue& LEA,
+                               const CriteriaValue& Period, const QStringList& columns)
+{
+    return SQLstring + conditionOrCurrent(kLea, LEA, ContextLEA(), columns) +
+           condition(kFiscalYear, FY, columns) +
+           conditionOrCurrent(kPeriod, Period, ContextPeriod(), columns) +
+           condition(kColCode, ColCode, columns);
 }
 
 QString WexodBU::PutInitKeyString(const QString& LEA, const QString& Period, const QString& Table)
@@ -147,54 +158,64 @@ QString WexodBU::PutInitKeyString(const QString& LEA, const QString& Period, con
            keyCondition(kLea, LEA, ContextLEA()) + keyCondition(kPeriod, Period, ContextPeriod());
 }
 
-QString WexodBU::GetUserGL(const QString& FY, const QString& ColCode, const QString& LEA,
-                           const QString& Period, const QString& Account, const QString& FU,
-                           const QString& RS, const QString& PY, const QString& GO,
-                           const QString& FN, const QString& OB, const ColumnRef& Column)
+QString WexodBU::GetUserGL(const CriteriaValue& FY, const CriteriaValue& ColCode,
+                           const CriteriaValue& LEA, const CriteriaValue& Period,
+                           const CriteriaValue& Account, const CriteriaValue& FU,
+                           const CriteriaValue& RS, const CriteriaValue& PY,
+                           const CriteriaValue& GO, const CriteriaValue& FN,
+                           const CriteriaValue& OB, const ColumnRef& Column)
 {
     return GetGL(FY, ColCode, LEA, Period, Account, FU, RS, PY, GO, FN, OB, Column, false,
                  ContextOwner() + QStringLiteral("UserGL"));
 }
 
-QString WexodBU::GetUserGLSummary(const QString& FY, const QString& ColCode, const QString& LEA,
-                                  const QString& Period, const QString& Account, const QString& FU,
-                                  const QString& RS, const QString& PY, const QString& GO,
-                                  const QString& FN, const QString& OB)
+QString WexodBU::GetUserGLSummary(const CriteriaValue& FY, const CriteriaValue& ColCode,
+                                  const CriteriaValue& LEA, const CriteriaValue& Period,
+                                  const CriteriaValue& Account, const CriteriaValue& FU,
+                                  const CriteriaValue& RS, const CriteriaValue& PY,
+                                  const CriteriaValue& GO, const CriteriaValue& FN,
+                                  const CriteriaValue& OB)
 {
     return GetGL(FY, ColCode, LEA, Period, Account, FU, RS, PY, GO, FN, OB, "ValueDATA", true,
                  ContextOwner() + QStringLiteral("UserGL"));
 }
 
-QString WexodBU::GetStateGL(const QString& FY, const QString& ColCode, const QString& LEA,
-                            const QString& Period, const QString& Account, const QString& FU,
-                            const QString& RS, const QString& PY, const QString& GO,
-                            const QString& FN, const QString& OB, const ColumnRef& Column)
+QString WexodBU::GetStateGL(const CriteriaValue& FY, const CriteriaValue& ColCode,
+                            const CriteriaValue& LEA, const CriteriaValue& Period,
+                            const CriteriaValue& Account, const CriteriaValue& FU,
+                            const CriteriaValue& RS, const CriteriaValue& PY,
+                            const CriteriaValue& GO, const CriteriaValue& FN,
+                            const CriteriaValue& OB, const ColumnRef& Column)
 {
     return GetGL(FY, ColCode, LEA, Period, Account, FU, RS, PY, GO, FN, OB, Column, false,
                  ContextOwner() + QStringLiteral("StateGL"));
 }
 
-QString WexodBU::GetStateGLSummary(const QString& FY, const QString& ColCode, const QString& LEA,
-                                   const QString& Period, const QString& Account, const QString& FU,
-                                   const QString& RS, const QString& PY, const QString& GO,
-                                   const QString& FN, const QString& OB)
+QString WexodBU::GetStateGLSummary(const CriteriaValue& FY, const CriteriaValue& ColCode,
+                                   const CriteriaValue& LEA, const CriteriaValue& Period,
+                                   const CriteriaValue& Account, const CriteriaValue& FU,
+                                   const CriteriaValue& RS, const CriteriaValue& PY,
+                                   const CriteriaValue& GO, const CriteriaValue& FN,
+                                   const CriteriaValue& OB)
 {
     return GetGL(FY, ColCode, LEA, Period, Account, FU, RS, PY, GO, FN, OB, "ValueDATA", true,
                  ContextOwner() + QStringLiteral("StateGL"));
 }
 
-QString WexodBU::GetGL(const QString& FY, const QString& ColCode, const QString& LEA,
-                       const QString& Period, const QString& Account, const QString& FU,
-                       const QString& RS, const QString& PY, const QString& GO, const QString& FN,
-                       const QString& OB, const ColumnRef& Column, bool Summary,
-                       const QString& Table)
+QString WexodBU::GetGL(const CriteriaValue& FY, const CriteriaValue& ColCode,
+                       const CriteriaValue& LEA, const CriteriaValue& Period,
+                       const CriteriaValue& Account, const CriteriaValue& FU,
+                       const CriteriaValue& RS, const CriteriaValue& PY, const CriteriaValue& GO,
+                       const CriteriaValue& FN, const CriteriaValue& OB, const ColumnRef& Column,
+                       bool Summary, const QString& Table)
 {
-    QString conditions = KeyString(QStringLiteral(" from ") + Table + QStringLiteral(" where "), FY,
-                                   ColCode, LEA, Period);
-    const QString segments[] = {Account, FU, RS, PY, GO, FN, OB};
+    const QStringList columns = RawCriteria::ColumnsOf(Table);
+    QString conditions = KeyConditions(QStringLiteral(" from ") + Table + QStringLiteral(" where "),
+                                       FY, ColCode, LEA, Period, columns);
+    const CriteriaValue segments[] = {Account, FU, RS, PY, GO, FN, OB};
     for (std::size_t i = 0; i < std::size(segments); ++i) {
         if (!segments[i].isEmpty())
-            conditions += condition(kAccountCriteria[i], segments[i]);
+            conditions += condition(kAccountCriteria[i], segments[i], columns);
     }
     const bool count = Column.isName() && Column.name() == QLatin1String("COUNT");
     const ColumnRef column = count ? ColumnRef("TOTALCOUNT") : Column;
@@ -207,54 +228,61 @@ QString WexodBU::GetGL(const QString& FY, const QString& ColCode, const QString&
     return Summary && value.isEmpty() ? QStringLiteral("0") : value;
 }
 
-QString WexodBU::GetStateElement(const QString& FY, const QString& ColCode, const QString& Element,
-                                 const QString& LEA, const QString& Period, const ColumnRef& Column)
+QString WexodBU::GetStateElement(const CriteriaValue& FY, const CriteriaValue& ColCode,
+                                 const CriteriaValue& Element, const CriteriaValue& LEA,
+                                 const CriteriaValue& Period, const ColumnRef& Column)
 {
     return GetElement(FY, ColCode, Element, LEA, Period, Column,
                       ContextOwner() + QStringLiteral("StateElement"));
 }
 
-QString WexodBU::GetStateElementNumeric(const QString& FY, const QString& ColCode,
-                                        const QString& Element, const QString& LEA,
-                                        const QString& Period, const ColumnRef& Column)
+QString WexodBU::GetStateElementNumeric(const CriteriaValue& FY, const CriteriaValue& ColCode,
+                                        const CriteriaValue& Element, const CriteriaValue& LEA,
+                                        const CriteriaValue& Period, const ColumnRef& Column)
 {
     return zeroWhenBlank(GetStateElement(FY, ColCode, Element, LEA, Period, Column));
 }
 
-QString WexodBU::GetUserElement(const QString& FY, const QString& ColCode, const QString& Element,
-                                const QString& LEA, const QString& Period, const ColumnRef& Column)
+QString WexodBU::GetUserElement(const CriteriaValue& FY, const CriteriaValue& ColCode,
+                                const CriteriaValue& Element, const CriteriaValue& LEA,
+                                const CriteriaValue& Period, const ColumnRef& Column)
 {
     const QString value = GetElement(FY, ColCode, Element, LEA, Period, Column,
                                      ContextOwner() + QStringLiteral("UserElement"));
     return isValueColumn(Column) ? QuoteUnEscape(value) : value;
 }
 
-QString WexodBU::GetUserElementNumeric(const QString& FY, const QString& ColCode,
-                                       const QString& Element, const QString& LEA,
-                                       const QString& Period, const ColumnRef& Column)
+QString WexodBU::GetUserElementNumeric(const CriteriaValue& FY, const CriteriaValue& ColCode,
+                                       const CriteriaValue& Element, const CriteriaValue& LEA,
+                                       const CriteriaValue& Period, const ColumnRef& Column)
 {
     return zeroWhenBlank(GetElement(FY, ColCode, Element, LEA, Period, Column,
                                     ContextOwner() + QStringLiteral("UserElement")));
 }
 
-QString WexodBU::GetElement(const QString& FY, const QString& ColCode, const QString& Element,
-                            const QString& LEA, const QString& Period, const ColumnRef& Column,
+QString WexodBU::GetElement(const CriteriaValue& FY, const CriteriaValue& ColCode,
+                            const CriteriaValue& Element, const CriteriaValue& LEA,
+                            const CriteriaValue& Period, const ColumnRef& Column,
                             const QString& Table)
 {
+    const QStringList columns = RawCriteria::ColumnsOf(Table);
     const QString conditions =
-        KeyString(QStringLiteral(" from ") + Table + QStringLiteral(" where "), FY, ColCode, LEA,
-                  Period) +
-        condition(kElement, Element);
+        KeyConditions(QStringLiteral(" from ") + Table + QStringLiteral(" where "), FY, ColCode,
+                      LEA, Period, columns) +
+        condition(kElement, Element, columns);
     return GetValue(QStringLiteral("select * ") + conditions + kElementOrder, Column);
 }
 
-QString WexodBU::GetExplanation(const QString& FY, const QString& ColCode, const QString& TRCID,
-                                const QString& Parm1, const QString& Parm2, const QString& Parm3,
-                                const QString& LEA, const QString& Period, const ColumnRef& Column)
+QString WexodBU::GetExplanation(const CriteriaValue& FY, const CriteriaValue& ColCode,
+                                const CriteriaValue& TRCID, const CriteriaValue& Parm1,
+                                const CriteriaValue& Parm2, const CriteriaValue& Parm3,
+                                const CriteriaValue& LEA, const CriteriaValue& Period,
+                                const ColumnRef& Column)
 {
-    const QString sql = KeyString(QStringLiteral("select * from ") + ContextOwner() +
-                                      QStringLiteral("Explanation where "),
-                                  FY, ColCode, LEA, Period) +
+    const QString sql = KeyConditions(QStringLiteral("select * from ") + ContextOwner() +
+                                          QStringLiteral("Explanation where "),
+                                      FY, ColCode, LEA, Period,
+                                      RawCriteria::ColumnsOf(QStringLiteral("Explanation"))) +
                         condition(plain("and TRCID = ", "and TRCID like "), TRCID) +
                         condition(plain("and Parm1 = ", "and Parm1 like "), Parm1) +
                         condition(plain("and Parm2 = ", "and Parm2 like "), Parm2) +
@@ -262,16 +290,17 @@ QString WexodBU::GetExplanation(const QString& FY, const QString& ColCode, const
     return GetValue(sql + kCheckResultOrder, Column);
 }
 
-QString WexodBU::GetTRCLog(const QString& FY, const QString& ColCode, const QString& TRCID,
-                           const QString& Parm1, const QString& Parm2, const QString& Parm3,
-                           const QString& LEA, const QString& Period,
-                           const QString& OriginalSeverity, const QString& CurrentSeverity,
-                           const ColumnRef& Column)
+QString WexodBU::GetTRCLog(const CriteriaValue& FY, const CriteriaValue& ColCode,
+                           const CriteriaValue& TRCID, const CriteriaValue& Parm1,
+                           const CriteriaValue& Parm2, const CriteriaValue& Parm3,
+                           const CriteriaValue& LEA, const CriteriaValue& Period,
+                           const CriteriaValue& OriginalSeverity,
+                           const CriteriaValue& CurrentSeverity, const ColumnRef& Column)
 {
     const QString sql =
-        KeyString(QStringLiteral("select * from ") + ContextOwner() +
-                      QStringLiteral("TRCLog where "),
-                  FY, ColCode, LEA, Period) +
+        KeyConditions(QStringLiteral("select * from ") + ContextOwner() +
+                          QStringLiteral("TRCLog where "),
+                      FY, ColCode, LEA, Period, RawCriteria::ColumnsOf(QStringLiteral("TRCLog"))) +
         condition(plain("and TRCID = ", "and TRCID like "), TRCID) +
         condition(plain("and Parm1 = ", "and Parm1 like "), Parm1) +
         condition(plain("and Parm2 = ", "and Parm2 like "), Parm2) +
@@ -282,8 +311,8 @@ QString WexodBU::GetTRCLog(const QString& FY, const QString& ColCode, const QStr
     return GetValue(sql + kCheckResultOrder, Column);
 }
 
-QString WexodBU::GetValidation(const QString& LEAType, const QString& ValidationType,
-                               const QString& Element1, const QString& Element2,
+QString WexodBU::GetValidation(const CriteriaValue& LEAType, const CriteriaValue& ValidationType,
+                               const CriteriaValue& Element1, const CriteriaValue& Element2,
                                const ColumnRef& Column)
 {
     const QString sql =
@@ -296,8 +325,9 @@ QString WexodBU::GetValidation(const QString& LEAType, const QString& Validation
                     Column);
 }
 
-QString WexodBU::GetTRC(const QString& TRCID, const QString& LEAType, const QString& Period,
-                        const QString& Phase, const ColumnRef& Column)
+QString WexodBU::GetTRC(const CriteriaValue& TRCID, const CriteriaValue& LEAType,
+                        const CriteriaValue& Period, const CriteriaValue& Phase,
+                        const ColumnRef& Column)
 {
     QString sql =
         QStringLiteral("select * from ") + ContextOwner() + QStringLiteral("TRC where ") +
@@ -310,17 +340,19 @@ QString WexodBU::GetTRC(const QString& TRCID, const QString& LEAType, const QStr
     return GetValue(sql + QStringLiteral(" order by TRCID, LEATYPE, PERIOD, COLCODE"), Column);
 }
 
-QString WexodBU::GetImportLog(const QString& FY, const QString& ColCode, const QString& LEA,
-                              const QString& Period, const ColumnRef& Column)
+QString WexodBU::GetImportLog(const CriteriaValue& FY, const CriteriaValue& ColCode,
+                              const CriteriaValue& LEA, const CriteriaValue& Period,
+                              const ColumnRef& Column)
 {
-    return GetValue(KeyString(QStringLiteral("select * from ") + ContextOwner() +
-                                  QStringLiteral("ImportLog where "),
-                              FY, ColCode, LEA, Period) +
+    return GetValue(KeyConditions(QStringLiteral("select * from ") + ContextOwner() +
+                                      QStringLiteral("ImportLog where "),
+                                  FY, ColCode, LEA, Period,
+                                  RawCriteria::ColumnsOf(QStringLiteral("ImportLog"))) +
                         kDataSetOrder,
                     Column);
 }
 
-QString WexodBU::GetLEA(const QString& LEAID, const ColumnRef& Column)
+QString WexodBU::GetLEA(const CriteriaValue& LEAID, const ColumnRef& Column)
 {
     return GetValue(
         QStringLiteral("select * from ") + ContextOwner() + QStringLiteral("LEA where ") +
@@ -328,7 +360,7 @@ QString WexodBU::GetLEA(const QString& LEAID, const ColumnRef& Column)
         Column);
 }
 
-QString WexodBU::GetForm(const QString& Form, const ColumnRef& Column)
+QString WexodBU::GetForm(const CriteriaValue& Form, const ColumnRef& Column)
 {
     QString sql = QStringLiteral("select * from ") + ContextOwner() +
                   QStringLiteral("Form where ") + condition(plain("Form = ", "Form like "), Form);
@@ -337,7 +369,7 @@ QString WexodBU::GetForm(const QString& Form, const ColumnRef& Column)
     return GetValue(sql + QStringLiteral(" order by Form"), Column);
 }
 
-QString WexodBU::GetCounty(const QString& CountyID, const ColumnRef& Column)
+QString WexodBU::GetCounty(const CriteriaValue& CountyID, const ColumnRef& Column)
 {
     return GetValue(QStringLiteral("select * from ") + ContextOwner() +
                         QStringLiteral("County where ") +

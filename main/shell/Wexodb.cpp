@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "platform/db/SqlText.h"
+#include "util/RawCriteria.h"
 
 namespace wexo::shell {
 
@@ -32,16 +33,17 @@ QString comparison(const AliasedColumn& key, const QString& alias, const QString
            db::QuoteLiteral(value) + QLatin1Char(' ');
 }
 
-QString aliasedCondition(const AliasedColumn& key, const QString& alias, const QString& value)
+QString aliasedCondition(const AliasedColumn& key, const QString& alias, const CriteriaValue& value)
 {
-    if (value.toUpper().contains(QLatin1String(key.marker)))
-        return QLatin1String(key.rawOpen) + value + QLatin1Char(')');
-    const bool pattern = value.contains(u'%') || value.contains(u'_');
-    return comparison(key, alias, value, pattern);
+    if (value.namesColumn(QLatin1StringView(key.marker))) {
+        RawCriteria::Require(value.text(), RawCriteria::ColumnsOf(QString()));
+        return QLatin1String(key.rawOpen) + value.text() + QLatin1Char(')');
+    }
+    return comparison(key, alias, value.text(), value.isPattern());
 }
 
 // An empty LEA or period stands for the current one, compared for equality.
-QString aliasedOrCurrent(const AliasedColumn& key, const QString& alias, const QString& value,
+QString aliasedOrCurrent(const AliasedColumn& key, const QString& alias, const CriteriaValue& value,
                          const QString& current)
 {
     return value.isEmpty() ? comparison(key, alias, current, false)
@@ -63,8 +65,9 @@ Wexodb::~Wexodb()
         connection->Close();
 }
 
-QString Wexodb::KeyStringB(const QString& SQLstring, const QString& FY, const QString& ColCode,
-                           const QString& LEA, const QString& Period, const QString& strTabAlias)
+QString Wexodb::KeyStringB(const QString& SQLstring, const CriteriaValue& FY,
+                           const CriteriaValue& ColCode, const CriteriaValue& LEA,
+                           const CriteriaValue& Period, const QString& strTabAlias)
 {
     return SQLstring + aliasedOrCurrent(kLea, strTabAlias, LEA, ContextLEA()) +
            aliasedCondition(kFiscalYear, strTabAlias, FY) +
@@ -72,13 +75,12 @@ QString Wexodb::KeyStringB(const QString& SQLstring, const QString& FY, const QS
            aliasedCondition(kColCode, strTabAlias, ColCode);
 }
 
-QString Wexodb::GetForm(const QString& Form, const ColumnRef& Column)
+QString Wexodb::GetForm(const CriteriaValue& Form, const ColumnRef& Column)
 {
-    const bool pattern = Form.contains(u'%') || Form.contains(u'_');
-    QString sql =
-        QStringLiteral("select * from ") + ContextOwner() +
-        (pattern ? QStringLiteral("Form where Form like ") : QStringLiteral("Form where Form = ")) +
-        db::QuoteLiteral(Form);
+    QString sql = QStringLiteral("select * from ") + ContextOwner() +
+                  (Form.isPattern() ? QStringLiteral("Form where Form like ")
+                                    : QStringLiteral("Form where Form = ")) +
+                  db::QuoteLiteral(Form.text());
     if (ContextFiscalYearExists())
         sql += QStringLiteral(" and fiscalyear = ") + db::QuoteLiteral(AppState::ReleaseBudgetFY) +
                QLatin1Char(' ');

@@ -19,14 +19,15 @@ public:
 
     // KeyString with the table alias (its dot included, as "U1.") put before
     // every column name, for statements that join a table with itself. A
-    // value naming its own column stays a raw condition without the alias.
-    QString KeyStringB(const QString& SQLstring, const QString& FY, const QString& ColCode,
-                       const QString& LEA = QString(), const QString& Period = QString(),
-                       const QString& strTabAlias = QString());
+    // value naming its own column stays a raw condition without the alias,
+    // under the same grammar as KeyString's.
+    QString KeyStringB(const QString& SQLstring, const CriteriaValue& FY,
+                       const CriteriaValue& ColCode, const CriteriaValue& LEA = {},
+                       const CriteriaValue& Period = {}, const QString& strTabAlias = QString());
 
     // With the FORM fiscal-year column, only the release budget year's form,
     // whatever the current years are.
-    QString GetForm(const QString& Form, const ColumnRef& Column = "Description") override;
+    QString GetForm(const CriteriaValue& Form, const ColumnRef& Column = "Description") override;
 
 protected:
     QString ContextLEA() override;

@@ -224,6 +224,41 @@ TEST_P(GetFamily, StateLedgerAndElementsFromTheReferenceRows)
         << "an element naming its column is a raw condition";
 }
 
+TEST_P(GetFamily, DataValuesNeverBecomeConditions)
+{
+    const QString none;
+    const QString tautology = QStringLiteral("1=1 or period<>''");
+    EXPECT_THROW(db.GetUserGLSummary("2003", "BA", none, tautology), RuntimeError)
+        << "a raw condition outside the grammar is refused";
+
+    struct Case
+    {
+        const char* name;
+        CriteriaValue period;
+        CriteriaValue object;
+        const char* sum;
+    };
+    const Case cases[] = {
+        {"a condition as data matches nothing", Equal(tautology), {}, "0"},
+        {"equal period, compared trimmed", Equal("A"), {}, "800.05"},
+        {"a pattern as data matches nothing", {}, Equal("8%"), "0"},
+        {"a column name as data matches nothing", {}, Equal("OBJECTCODE IN ('8011')"), "0"},
+        {"the criteria form keeps its pattern", {}, "8%", "799.75"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(amount(db.GetUserGLSummary("2003", "BA", none, c.period, none, none, none, none,
+                                             none, none, c.object)),
+                  amount(QString::fromUtf8(c.sum)))
+            << c.name;
+    }
+    EXPECT_EQ(db.GetUserElement(Equal("2003"), Equal("BA"), Equal("ELEMENTCODES like 'SE.%'")),
+              QString());
+    EXPECT_EQ(db.GetUserElement("2003", "BA", "ELEMENTCODES = 'SE.NAME' or ELEMENTCODES <> ''",
+                                "99999", "", "elementCODES"),
+              QString())
+        << "a raw element condition stays inside its parentheses: no other LEA's row";
+}
+
 TEST_P(GetFamily, UserElementsUnescapeOnlyTheValueColumn)
 {
     struct Case

@@ -1,0 +1,71 @@
+#include "util/RawCriteria.h"
+
+#include "platform/base/RuntimeError.h"
+
+#include <gtest/gtest.h>
+
+using namespace wexo;
+
+namespace {
+
+TEST(RawCriteria, AcceptsComparisonConditionsOverTheTablesColumns)
+{
+    const QStringList ledger = RawCriteria::ColumnsOf(QStringLiteral("WEXO.UserGL"));
+    const char* accepted[] = {
+        "OBJECTCODE BETWEEN '8000' AND '8999'",
+        " OBJECTCODE IN('9791','9793','9795')",
+        "ltrim(rtrim(COLCODE)) IN ('BA','BE')",
+        "rtrim(COLCODE) IN ('BA','BE') ",
+        "FiscalYear in (2002, 2003)",
+        "VALUEDATA NOT BETWEEN -10 and 10",
+        "valueDATA <> 0 and (objectCODE like '8%' or NOT objectCODE >= '9000')",
+        "u1.colcode = 'BA' or WEXO.UserGL.period != 'A'",
+        "account = 'O''Neil; -- not a comment'",
+        "period = ColCode",
+    };
+    for (const char* condition : accepted)
+        EXPECT_EQ(RawCriteria::Check(QString::fromUtf8(condition), ledger), QString()) << condition;
+}
+
+TEST(RawCriteria, RefusesEverythingElse)
+{
+    const QStringList ledger = RawCriteria::ColumnsOf(QStringLiteral("UserGL"));
+    const char* refused[] = {
+        "1=1 or period<>''",                     // no column on the left
+        "PERIOD='A') or (1=1",                   // leaves its parentheses
+        "period = 'A'; delete from UserGL",      // a second statement
+        "period = 'A' -- rest",                  // a comment
+        "period = 'A' /* x */",                  // a comment
+        "period in (select period from UserGL)", // a sub-query
+        "upper(period) = 'A'",                   // a function call
+        "period = 'A",                           // an open literal
+        "ELEMENTCODES = 'X'",                    // another table's column
+        "period = \"A\"",                        // a quoted name
+        "period = E'\\x27'",                     // an engine-specific literal
+        "period is null",                        // outside the grammar
+        "period = 'A' and",                      // incomplete
+        "period",                                // no comparison
+        "",                                      // nothing
+        "period = 1e308",                        // a number running into a name
+    };
+    for (const char* condition : refused)
+        EXPECT_NE(RawCriteria::Check(QString::fromUtf8(condition), ledger), QString()) << condition;
+    EXPECT_NE(
+        RawCriteria::Check(QStringLiteral("period = 'A") + QChar(0) + QStringLiteral("'"), ledger),
+        QString());
+}
+
+TEST(RawCriteria, RequireNamesTheRefusedValue)
+{
+    try {
+        RawCriteria::Require(QStringLiteral("1=1 or period<>''"),
+                             RawCriteria::ColumnsOf(QStringLiteral("UserGL")));
+        FAIL() << "no error";
+    } catch (const RuntimeError& error) {
+        EXPECT_EQ(error.number(), 5);
+        EXPECT_TRUE(error.description().contains(QStringLiteral("\"1=1 or period<>''\"")))
+            << error.description().toStdString();
+    }
+}
+
+} // namespace
