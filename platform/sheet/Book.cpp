@@ -106,6 +106,11 @@ void Book::touchLayout(const Sheet* sheet)
     emit layoutChanged(sheet ? sheet->index() : 0);
 }
 
+void Book::redraw(const Sheet* sheet)
+{
+    emit layoutChanged(sheet ? sheet->index() : 0);
+}
+
 FormulaNodePtr Book::parse(const QString& text, bool allowUnion) const
 {
     return FormulaParser::parse(
@@ -168,16 +173,25 @@ QString Book::nameDefinition(const QString& name) const
 void Book::setNameDefinition(const QString& name, const QString& definition)
 {
     const int i = visibleName(name);
-    defineName(name, definition, i >= 0 ? m_names[std::size_t(i)].sheet : 0);
+    if (i < 0) {
+        defineName(name, definition);
+        return;
+    }
+    const DefinedName& existing = m_names[std::size_t(i)];
+    defineName(name, definition, existing.sheet, existing.baseRow, existing.baseCol);
 }
 
-void Book::defineName(const QString& name, const QString& definition, int scope)
+void Book::defineName(const QString& name, const QString& definition, int scope, int baseRow,
+                      int baseCol)
 {
-    if (name.trimmed().isEmpty() || scope < 0 || scope > sheetCount())
+    if (name.trimmed().isEmpty() || scope < 0 || scope > sheetCount() || baseRow < 1 ||
+        baseRow > MaxRow || baseCol < 1 || baseCol > MaxCol)
         throw SheetError(SheetError::BadArgument, QStringLiteral("Invalid name: %1").arg(name));
     DefinedName entry;
     entry.name = name;
     entry.sheet = scope;
+    entry.baseRow = baseRow;
+    entry.baseCol = baseCol;
     try {
         entry.definition = parse(definition, true);
     } catch (const SheetError&) {

@@ -28,11 +28,23 @@ struct SheetArea
 // A workbook: sheets, defined names and the book-wide view settings. Formulas
 // are computed on demand: every edit starts a new generation and a value read
 // brings the formulas it depends on up to date, in dependency order; a
-// formula caught in a circular reference yields "#CIRC!".
+// formula caught in a circular reference yields "#CIRC!". With automatic
+// recalculation off, reads give the values last computed until recalc() (a
+// formula just entered is computed once, from the values as they stand).
 //
-// The modified flag rises with changes to content, formats, names and
-// structure; view changes (current sheet, selection, active cell, scale, tab
-// display) leave it alone.
+// The modified flag says whether the book holds something a save would
+// lose. It rises with:
+//  - cell contents, whether a user typed them or the template engine wrote
+//    them (constants, formulas, clearing), and cell formats and protection;
+//  - defined names;
+//  - structure: sheets added, rows and columns inserted, hidden or resized,
+//    copied ranges, sheet protection.
+// It stays as it is for what only changes the view or a printout, which the
+// engine does while loading and printing: the current sheet, the selection
+// and active cell, the view scale, tab display, headings, sheet objects
+// (buttons made from names or files, and their visibility), print settings,
+// the automatic-recalculation switch and recalculation itself. Reading a
+// workbook file leaves it clear.
 class Book : public QObject
 {
     Q_OBJECT
@@ -72,8 +84,14 @@ public:
     int viewScale() const { return m_viewScale; }
     void setViewScale(int percent);
 
-    // Brings every formula up to date.
+    // Brings every formula up to date, whether or not recalculation is
+    // automatic.
     void recalc();
+    // Whether reads bring formulas up to date by themselves (on in a new
+    // book). Windows that fill many cells turn it off for the fill and back
+    // on afterwards.
+    bool autoRecalc() const { return m_autoRecalc; }
+    void setAutoRecalc(bool on) { m_autoRecalc = on; }
 
     // --- defined names ----------------------------------------------------------
     // Names in the order they were defined; indexes from 1.
@@ -91,8 +109,12 @@ public:
     // workbook name. A leading "=" is allowed.
     void setNameDefinition(const QString& name, const QString& definition);
     // Defines (or redefines) a name of the given scope: 0 workbook, else the
-    // sheet's number.
-    void defineName(const QString& name, const QString& definition, int scope = 0);
+    // sheet's number. Relative references of the definition are relative to
+    // the base cell (A1 unless given): used from another cell they move by
+    // that cell's distance from the base, wrapping round the sheet's edges,
+    // as spreadsheets do.
+    void defineName(const QString& name, const QString& definition, int scope = 0, int baseRow = 1,
+                    int baseCol = 1);
     // Removes the name visible from the current sheet; throws NameNotFound.
     void removeName(const QString& name);
     // The cell areas the name refers to, in order ("Sheet1!$A$1,Sheet1!$C$3"
@@ -133,6 +155,8 @@ private:
     QString write(const FormulaNodePtr& node) const;
     void touch(const Sheet* sheet);
     void touchLayout(const Sheet* sheet);
+    // Something only drawn changed (objects and their visibility).
+    void redraw(const Sheet* sheet);
     void adjustNames(int sheet, bool rows, int at, int count);
     const NumberFormat& numberFormat(const QString& code) const;
 
@@ -142,8 +166,11 @@ private:
     bool m_modified = false;
     int m_tabDisplay = TabsBottom;
     int m_viewScale = 100;
+    bool m_autoRecalc = true;
     std::vector<DefinedName> m_names;
-    std::uint64_t m_generation = 1;
+    // Generation 0 marks a formula never computed, 1 one computed while
+    // recalculation was manual (so no generation counts it current).
+    std::uint64_t m_generation = 2;
     mutable QHash<QString, std::shared_ptr<NumberFormat>> m_formats;
     int m_nextObjectId = 1;
 };

@@ -19,12 +19,18 @@ constexpr int MaxNameDepth = 64;
 // long cycle is called a cycle rather than followed down the stack.
 constexpr int MaxDirectDepth = 256;
 
+// The generation of values computed while recalculation is manual: they may
+// rest on stale values, so a recalculation computes them again.
+constexpr std::uint64_t ManualGeneration = 1;
+
 // Relative tolerance of equality, as spreadsheets use it: 2^-48.
 constexpr double Epsilon = 3.552713678800501e-15;
 
 } // namespace
 
-Calculator::Calculator(const Book& book) : m_book(const_cast<Book&>(book)) {}
+Calculator::Calculator(const Book& book)
+    : m_book(const_cast<Book&>(book)), m_manual(!book.autoRecalc())
+{}
 
 Cell* Calculator::findCell(int sheet, int row, int col) const
 {
@@ -75,11 +81,12 @@ void Calculator::evaluateCell(int sheet, int row, int col, Cell& cell)
     CellValue value = evaluateFormula(*formula, EvalContext{sheet, row, col, 0});
     cell.m_evaluating = false;
     cell.m_value = value;
-    cell.m_generation = m_book.m_generation;
+    cell.m_generation = m_manual ? ManualGeneration : m_book.m_generation;
 }
 
 void Calculator::recalcAll()
 {
+    m_manual = false;
     for (int s = 1; s <= m_book.sheetCount(); ++s) {
         for (auto& [key, cell] : m_book.m_sheets[std::size_t(s - 1)]->m_cells) {
             if (cell.m_formula && !isCurrent(cell))
@@ -141,10 +148,8 @@ void Calculator::collectStale(const FormulaNode& node, const EvalContext& contex
     if (node.kind == Kind::Name) {
         const DefinedName* name = visibleName(node.text, context.sheet);
         if (name && name->definition && context.depth < MaxNameDepth && !isActive(name)) {
-            EvalContext inner = context;
-            ++inner.depth;
             m_activeNames.push_back(name);
-            collectStale(*name->definition, inner, out);
+            collectStale(*name->definition, insideName(*name, context), out);
             m_activeNames.pop_back();
         }
         return;
@@ -214,12 +219,51 @@ const DefinedName* Calculator::visibleName(const QString& name, int sheet) const
     return workbook;
 }
 
+namespace {
+
+// A relative position moved by offset, wrapping round the sheet's edge.
+int moved(int position, bool absolute, int offset, int limit)
+{
+    if (absolute || offset == 0)
+        return position;
+    const int shifted = (position - 1 + offset) % limit;
+    return (shifted < 0 ? shifted + limit : shifted) + 1;
+}
+
+} // namespace
+
 Operand Calculator::evaluateReference(const FormulaRef& ref, const EvalContext& context)
 {
     const int sheet = ref.sheet > 0 ? ref.sheet : context.sheet;
     if (ref.invalid || sheet > m_book.sheetCount())
         return Operand::of(CellValue::error(CellValue::Error::Ref));
-    return Operand{CellValue(), {SheetArea{sheet, CellRange{ref.r1, ref.c1, ref.r2, ref.c2}}}};
+    CellRange range{ref.r1, ref.c1, ref.r2, ref.c2};
+    if (context.baseRow > 0) {
+        const int down = context.row - context.baseRow;
+        const int across = context.col - context.baseCol;
+        if (!ref.wholeCols) {
+            range.r1 = moved(ref.r1, ref.absR1, down, MaxRow);
+            range.r2 = moved(ref.r2, ref.absR2, down, MaxRow);
+        }
+        if (!ref.wholeRows) {
+            range.c1 = moved(ref.c1, ref.absC1, across, MaxCol);
+            range.c2 = moved(ref.c2, ref.absC2, across, MaxCol);
+        }
+        if (range.r1 > range.r2)
+            std::swap(range.r1, range.r2);
+        if (range.c1 > range.c2)
+            std::swap(range.c1, range.c2);
+    }
+    return Operand{CellValue(), {SheetArea{sheet, range}}};
+}
+
+EvalContext Calculator::insideName(const DefinedName& name, const EvalContext& context)
+{
+    EvalContext inner = context;
+    ++inner.depth;
+    inner.baseRow = name.baseRow;
+    inner.baseCol = name.baseCol;
+    return inner;
 }
 
 Operand Calculator::evaluateName(const QString& name, const EvalContext& context)
@@ -229,10 +273,8 @@ Operand Calculator::evaluateName(const QString& name, const EvalContext& context
         return Operand::of(CellValue::error(CellValue::Error::Name));
     if (context.depth >= MaxNameDepth || isActive(defined))
         return Operand::of(CellValue::error(CellValue::Error::Circular));
-    EvalContext inner = context;
-    ++inner.depth;
     m_activeNames.push_back(defined);
-    Operand result = evaluate(*defined->definition, inner);
+    Operand result = evaluate(*defined->definition, insideName(*defined, context));
     m_activeNames.pop_back();
     return result;
 }

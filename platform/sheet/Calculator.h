@@ -20,13 +20,17 @@ struct Operand
     static Operand of(const CellValue& v) { return Operand{v, {}}; }
 };
 
-// Where a formula is evaluated: the sheet and cell that hold it.
+// Where a formula is evaluated: the sheet and cell that hold it. Inside the
+// definition of a defined name, the name's base cell too: relative
+// references there move by the distance from the base to the cell.
 struct EvalContext
 {
     int sheet = 1;
     int row = 1;
     int col = 1;
     int depth = 0;
+    int baseRow = 0; // 0: not inside a name
+    int baseCol = 0;
 };
 
 // Evaluates formulas of a book with spreadsheet semantics and keeps cell
@@ -41,6 +45,7 @@ public:
 
     // The value of a cell, brought up to date.
     CellValue cellValue(int sheet, int row, int col);
+    // Brings every formula up to date, also when recalculation is manual.
     void recalcAll();
     // The value of a formula evaluated in the given place.
     CellValue evaluateFormula(const FormulaNode& formula, const EvalContext& context);
@@ -84,16 +89,24 @@ private:
                            const std::function<void(int, int, Cell&)>& visit);
     Operand evaluateReference(const FormulaRef& ref, const EvalContext& context);
     Operand evaluateName(const QString& name, const EvalContext& context);
+    static EvalContext insideName(const DefinedName& name, const EvalContext& context);
     CellValue evaluateBinary(const FormulaNode& node, const EvalContext& context);
     const DefinedName* visibleName(const QString& name, int sheet) const;
     bool isActive(const DefinedName* name) const;
-    bool isCurrent(const Cell& cell) const { return cell.m_generation == m_book.m_generation; }
+    // Current for this generation, or computed at all while recalculation is
+    // manual.
+    bool isCurrent(const Cell& cell) const
+    {
+        return cell.m_generation == m_book.m_generation || (m_manual && cell.m_generation != 0);
+    }
 
     Book& m_book;
     // Names whose definitions are being walked: meeting one again is a
     // circular definition, answered at once instead of unfolding it.
     std::vector<const DefinedName*> m_activeNames;
     int m_directDepth = 0;
+    // Automatic recalculation is off and no full recalculation was asked.
+    bool m_manual = false;
 };
 
 } // namespace wexo::sheet

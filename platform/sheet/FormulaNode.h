@@ -64,6 +64,8 @@ struct FormulaNode
     FormulaRef ref;
     char op = 0;
     std::vector<FormulaNodePtr> children;
+    // Levels of the tree below and including this node.
+    int height = 1;
 };
 
 } // namespace wexo::sheet

@@ -4,11 +4,21 @@
 #include "CellRange.h"
 #include "SheetError.h"
 
+#include <algorithm>
+
 namespace wexo::sheet {
 
 namespace {
 
 using Kind = FormulaNode::Kind;
+
+// Limits that keep a damaged or hostile formula from exhausting the stack of
+// the parser and of everything that walks the tree after it: the length a
+// formula may have, the nesting of parentheses, function calls and signs,
+// and the height of the tree (which long operator chains build up).
+constexpr qsizetype MaxFormulaLength = 8192;
+constexpr int MaxNesting = 128;
+constexpr int MaxTreeHeight = 1024;
 
 std::shared_ptr<FormulaNode> makeNode(Kind kind)
 {
@@ -99,8 +109,38 @@ private:
         auto node = makeNode(Kind::Binary);
         node->op = op;
         node->children = {std::move(left), std::move(right)};
+        return measured(node);
+    }
+
+    // Sets the node's height from its children's and refuses a tree too
+    // high to walk safely.
+    FormulaNodePtr measured(const std::shared_ptr<FormulaNode>& node) const
+    {
+        int height = 0;
+        for (const FormulaNodePtr& child : node->children)
+            height = std::max(height, child->height);
+        node->height = height + 1;
+        if (node->height > MaxTreeHeight)
+            fail();
         return node;
     }
+
+    // Counts one level of nesting while it lasts.
+    class Nested
+    {
+    public:
+        explicit Nested(const Parser& parser) : m_parser(parser)
+        {
+            if (++m_parser.m_nesting > MaxNesting)
+                m_parser.fail();
+        }
+        ~Nested() { --m_parser.m_nesting; }
+        Nested(const Nested&) = delete;
+        Nested& operator=(const Nested&) = delete;
+
+    private:
+        const Parser& m_parser;
+    };
 
     FormulaNodePtr expression()
     {
@@ -176,7 +216,7 @@ private:
         while (accept(QLatin1Char('%'))) {
             auto p = makeNode(Kind::Percent);
             p->children.push_back(node);
-            node = p;
+            node = measured(p);
         }
         return node;
     }
@@ -186,10 +226,11 @@ private:
         const QChar c = peek();
         if (c == QLatin1Char('-') || c == QLatin1Char('+')) {
             ++m_pos;
+            const Nested nested(*this);
             auto node = makeNode(Kind::Unary);
             node->op = char(c.unicode());
             node->children.push_back(unary());
-            return node;
+            return measured(node);
         }
         return primary();
     }
@@ -217,19 +258,20 @@ private:
     FormulaNodePtr parenthesis()
     {
         ++m_pos;
+        const Nested nested(*this);
         FormulaNodePtr inner = expression();
         if (peek() == QLatin1Char(',')) {
             auto un = makeNode(Kind::Union);
             un->children.push_back(inner);
             while (accept(QLatin1Char(',')))
                 un->children.push_back(expression());
-            inner = un;
+            inner = measured(un);
         }
         if (!accept(QLatin1Char(')')))
             fail();
         auto node = makeNode(Kind::Paren);
         node->children.push_back(inner);
-        return node;
+        return measured(node);
     }
 
     FormulaNodePtr stringLiteral()
@@ -310,6 +352,7 @@ private:
         QString name = m_text.mid(start, m_pos - start);
         if (peek() == QLatin1Char('(')) {
             ++m_pos;
+            const Nested nested(*this);
             auto node = makeNode(Kind::Function);
             name = name.toUpper();
             if (name.startsWith(QLatin1String("_XLFN.")))
@@ -329,7 +372,7 @@ private:
                     fail();
                 }
             }
-            return node;
+            return measured(node);
         }
         if (name.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ||
             name.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) {
@@ -494,6 +537,7 @@ private:
     const QString& m_text;
     const FormulaParser::SheetLookup& m_sheets;
     qsizetype m_pos = 0;
+    mutable int m_nesting = 0;
 };
 
 } // namespace
@@ -505,6 +549,8 @@ FormulaNodePtr FormulaParser::parse(const QString& text, const SheetLookup& shee
         body = body.mid(1);
     if (body.trimmed().isEmpty())
         throw SheetError(SheetError::BadFormula, QStringLiteral("Empty formula"));
+    if (body.size() > MaxFormulaLength)
+        throw SheetError(SheetError::BadFormula, QStringLiteral("Formula too long"));
     Parser parser(body, sheets);
     return parser.parseAll(allowUnion);
 }

@@ -127,7 +127,7 @@ void Sheet::layoutChanged()
     m_book.touchLayout(this);
 }
 
-QString Sheet::text(int row, int col) const
+QString Sheet::entry(int row, int col) const
 {
     const Cell* c = cell(row, col);
     if (!c)
@@ -408,12 +408,12 @@ void Sheet::addObject(const SheetObject& object)
     for (SheetObject& existing : m_objects) {
         if (existing.name.compare(object.name, Qt::CaseInsensitive) == 0) {
             existing = object;
-            layoutChanged();
+            m_book.redraw(this);
             return;
         }
     }
     m_objects.append(object);
-    layoutChanged();
+    m_book.redraw(this);
 }
 
 const SheetObject* Sheet::object(const QString& name) const
@@ -430,7 +430,7 @@ void Sheet::setObjectShown(const QString& name, bool shown)
     for (SheetObject& o : m_objects) {
         if (o.name.compare(name, Qt::CaseInsensitive) == 0) {
             o.shown = shown;
-            layoutChanged();
+            m_book.redraw(this);
             return;
         }
     }

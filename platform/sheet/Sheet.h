@@ -38,9 +38,14 @@ public:
     void setSelected(bool selected) { m_selected = selected; }
 
     // --- cells ------------------------------------------------------------
-    // What was entered: the constant as typed (numbers in general form), or
-    // "=" and the formula.
-    QString text(int row, int col) const;
+    // Two reads of a cell, kept apart on purpose:
+    //  - shownText: the text the cell shows, formatted by its number format
+    //    (what a reader of the form sees, and what a marker computed by a
+    //    formula is compared as);
+    //  - entry: what was entered, the constant as typed (numbers in general
+    //    form) or "=" and the formula; what an editor shows and what is
+    //    read back when the formula itself matters.
+    QString entry(int row, int col) const;
     // Enters text as a user types it: "=..." a formula (kept as text when it
     // does not parse), a number (thousands separators, "$", "%", a leading
     // sign or parentheses allowed; not with leading zeros such as "0100",
@@ -61,7 +66,7 @@ public:
     CellValue value(int row, int col) const;
     // The numeric value: numbers, truth values as 1 or 0, anything else 0.
     double number(int row, int col) const;
-    // The text the cell shows under its number format.
+    // The text the cell shows under its number format (see entry).
     QString shownText(int row, int col) const;
     // Removes content and format.
     void clearCell(int row, int col);

@@ -93,7 +93,7 @@ TEST(Book, TypedTextBecomesNumberFormulaOrText)
         EXPECT_EQ(v.toNumber(), c.number) << c.typed;
     }
     sheet.setText(2, 2, "=1+");
-    EXPECT_EQ(sheet.text(2, 2), QStringLiteral("=1+"));
+    EXPECT_EQ(sheet.entry(2, 2), QStringLiteral("=1+"));
     sheet.setText(2, 2, "");
     EXPECT_TRUE(sheet.value(2, 2).isEmpty());
 }
@@ -108,9 +108,9 @@ TEST(Book, EntryTextAndShownText)
     sheet.setNumber(1, 1, -1234.5);
     sheet.setFormat(1, 2, amount);
     sheet.setFormula(1, 2, "A1*2");
-    EXPECT_EQ(sheet.text(1, 1), QStringLiteral("-1234.5"));
+    EXPECT_EQ(sheet.entry(1, 1), QStringLiteral("-1234.5"));
     EXPECT_EQ(sheet.shownText(1, 1), QStringLiteral("(1,234.50)"));
-    EXPECT_EQ(sheet.text(1, 2), QStringLiteral("=A1*2"));
+    EXPECT_EQ(sheet.entry(1, 2), QStringLiteral("=A1*2"));
     EXPECT_EQ(sheet.shownText(1, 2), QStringLiteral("(2,469.00)"));
     EXPECT_EQ(sheet.number(1, 2), -2469);
     EXPECT_EQ(sheet.shownText(9, 9), QString());
@@ -128,6 +128,15 @@ TEST(Book, ModifiedFlagRisesOnlyWithContent)
     sheet.setActiveCell(4, 4);
     book.setViewScale(75);
     book.setTabDisplay(Book::TabsTop);
+    book.setAutoRecalc(false);
+    book.recalc();
+    sheet.setPrintHeader("&CTitle");
+    sheet.setLandscape(true);
+    SheetObject button;
+    button.name = "cmdGo";
+    button.anchor = CellRange::cell(2, 2);
+    sheet.addObject(button);
+    sheet.setObjectShown("cmdGo", false);
     EXPECT_FALSE(book.isModified());
     sheet.setText(1, 1, "x");
     EXPECT_TRUE(book.isModified());

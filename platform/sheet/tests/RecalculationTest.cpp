@@ -1,5 +1,6 @@
 #include "QStringPrinter.h"
 #include "platform/sheet/Book.h"
+#include "platform/sheet/SheetError.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ TEST(Recalculation, LongChainsDoNotExhaustTheStack)
 {
     Book book;
     Sheet& sheet = book.current();
-    const int length = 50000;
+    const int length = 100000;
     sheet.setNumber(1, 1, 1);
     for (int r = 2; r <= length; ++r)
         sheet.setFormula(r, 1, QStringLiteral("A%1+1").arg(r - 1));
@@ -100,5 +101,118 @@ TEST(Recalculation, ReferencesOnBranchesNotTakenMakeNoCycle)
         EXPECT_EQ(sheet.number(1, 1), 1);
         sheet.setConstant(1, 3, CellValue::boolean(true));
         EXPECT_EQ(sheet.number(1, 1), 2);
+    }
+}
+
+TEST(Recalculation, ACircleThroughANameIsCircular)
+{
+    Book book;
+    Sheet& sheet = book.current();
+    book.defineName("Total", "Sheet1!$A$1");
+    sheet.setFormula(1, 1, "Total+1");
+    sheet.setFormula(1, 2, "A1*2");
+    EXPECT_EQ(sheet.shownText(1, 1), QStringLiteral("#CIRC!"));
+    EXPECT_EQ(sheet.shownText(1, 2), QStringLiteral("#CIRC!"));
+    book.defineName("Column", "Sheet1!$C$1:$C$3");
+    book.defineName("Indirect", "Column");
+    sheet.setFormula(2, 3, "SUM(Indirect)");
+    sheet.setFormula(3, 3, "INDEX(Column,2)+1");
+    EXPECT_EQ(sheet.shownText(2, 3), QStringLiteral("#CIRC!"));
+    EXPECT_EQ(sheet.shownText(3, 3), QStringLiteral("#CIRC!"));
+}
+
+TEST(Recalculation, ManualRecalculationKeepsValuesUntilAsked)
+{
+    Book book;
+    Sheet& sheet = book.current();
+    sheet.setNumber(1, 1, 2);
+    sheet.setFormula(1, 2, "A1*10");
+    EXPECT_EQ(sheet.number(1, 2), 20);
+    ASSERT_TRUE(book.autoRecalc());
+
+    book.setAutoRecalc(false);
+    sheet.setNumber(1, 1, 3);
+    EXPECT_EQ(sheet.number(1, 2), 20);
+    // A formula entered meanwhile is computed from the values as they stand.
+    sheet.setFormula(1, 3, "B1+A1");
+    EXPECT_EQ(sheet.number(1, 3), 23);
+    book.recalc();
+    EXPECT_EQ(sheet.number(1, 2), 30);
+    EXPECT_EQ(sheet.number(1, 3), 33);
+
+    sheet.setNumber(1, 1, 4);
+    EXPECT_EQ(sheet.number(1, 3), 33);
+    book.setAutoRecalc(true);
+    EXPECT_EQ(sheet.number(1, 3), 44);
+}
+
+TEST(Recalculation, RelativeReferencesInNamesFollowTheCellThatUsesThem)
+{
+    Book book;
+    Sheet& sheet = book.current();
+    for (int r = 1; r <= 4; ++r) {
+        sheet.setNumber(r, 1, r * 10);
+        sheet.setNumber(r, 6, r);
+    }
+    // "The cell to the left", "column A of this row", and a product of two
+    // columns of this row, each relative to its own base cell.
+    book.defineName("Left", "Sheet1!A1", 0, 1, 2);
+    book.defineName("RowA", "Sheet1!$A1");
+    book.defineName("RowProduct", "Sheet1!$A2*Sheet1!$F2", 0, 2, 3);
+    struct Case
+    {
+        const char* formula;
+        int row;
+        int col;
+        double expected;
+    };
+    const Case cases[] = {
+        {"Left*2", 2, 2, 40},          // A2
+        {"Left*2", 3, 2, 60},          // A3
+        {"RowA", 3, 3, 30},            // $A3
+        {"RowA", 4, 5, 40},            // the column stays A
+        {"RowProduct", 2, 3, 40},      // $A2 * $F2
+        {"RowProduct", 4, 3, 160},     // $A4 * $F4
+        {"SUM(Left)", 1, 2, 10},       // a range function takes it as a reference
+        {"COLUMN(Left)", 6, 1, 16384}, // left of column A wraps round the sheet
+    };
+    for (const Case& c : cases) {
+        sheet.setFormula(c.row, c.col, c.formula);
+        EXPECT_EQ(sheet.number(c.row, c.col), c.expected) << c.formula << " at " << c.row;
+    }
+    // Read as areas, a name stands where cell A1 would use it.
+    const QList<SheetArea> areas = book.nameAreas("RowA");
+    ASSERT_EQ(areas.size(), 1);
+    EXPECT_EQ(areas.front().range, CellRange::cell(1, 1));
+}
+
+TEST(Recalculation, FormulasTooDeepToWalkAreRefused)
+{
+    Book book;
+    Sheet& sheet = book.current();
+    const auto nested = [](int depth) {
+        return QString(depth, QLatin1Char('(')) + QStringLiteral("1") +
+               QString(depth, QLatin1Char(')'));
+    };
+    const auto calls = [](int depth) {
+        return QStringLiteral("ABS(").repeated(depth) + QStringLiteral("1") +
+               QString(depth, QLatin1Char(')'));
+    };
+    const auto terms = [](int count) {
+        QStringList parts;
+        for (int i = 0; i < count; ++i)
+            parts << QStringLiteral("1");
+        return parts.join(QLatin1Char('+'));
+    };
+    EXPECT_EQ(book.evaluate(nested(100)).toNumber(), 1);
+    EXPECT_EQ(book.evaluate(calls(100)).toNumber(), 1);
+    EXPECT_EQ(book.evaluate(terms(1000)).toNumber(), 1000);
+    for (const QString& deep :
+         {nested(10000), calls(10000), QStringLiteral("-").repeated(10000) + QStringLiteral("1"),
+          terms(1100), terms(12800)}) {
+        EXPECT_THROW(sheet.setFormula(1, 1, deep), SheetError) << deep.left(20).toStdString();
+        // Typed in, it stays text.
+        sheet.setText(1, 1, QLatin1Char('=') + deep);
+        EXPECT_TRUE(sheet.value(1, 1).isText());
     }
 }

@@ -115,7 +115,7 @@ TEST(StructureEdit, CopyMovesRelativeReferencesAndRepeatsTheSource)
     for (int r = 3; r <= 6; ++r) {
         EXPECT_EQ(sheet.formula(r, 2), QStringLiteral("A%1*$A$1").arg(r));
         EXPECT_EQ(sheet.number(r, 2), r * 10 * 10);
-        EXPECT_EQ(sheet.text(r, 3), QStringLiteral("[RW,,USEL,F.{LINE}]"));
+        EXPECT_EQ(sheet.entry(r, 3), QStringLiteral("[RW,,USEL,F.{LINE}]"));
         EXPECT_FALSE(sheet.format(r, 2).locked);
     }
     // A copy that would reach above row 1 leaves an invalid reference.

@@ -313,7 +313,7 @@ void F1Book::syncEntryBar()
         return; // the user is typing there
     }
     const bool hiddenFormula = sheet.isProtected() && sheet.format(row, col).hidden;
-    m_entry->setText(hiddenFormula ? QString() : sheet.text(row, col));
+    m_entry->setText(hiddenFormula ? QString() : sheet.entry(row, col));
     m_entry->setReadOnly(!sheet.isEditable(row, col));
     m_entry->setModified(false);
 }

@@ -402,7 +402,7 @@ QString SheetView::entryText(int row, int col) const
     if (s.isProtected() && s.format(row, col).hidden) {
         return QString();
     }
-    return s.text(row, col);
+    return s.entry(row, col);
 }
 
 bool SheetView::refuseIfLocked(int row, int col)

@@ -175,7 +175,7 @@ TEST_F(F1BookTest, DeleteClearsOnlyWhenEveryCellMayChange)
 
     control.setSelection(QStringLiteral("A1"));
     QTest::keyClick(grid(), Qt::Key_Delete);
-    EXPECT_TRUE(sheet().text(1, 1).isEmpty());
+    EXPECT_TRUE(sheet().entry(1, 1).isEmpty());
     EXPECT_DOUBLE_EQ(sheet().number(2, 1), 0);
 }
 
@@ -186,7 +186,7 @@ TEST_F(F1BookTest, WithoutDesignChangesValuesGoInButFormulasDoNot)
     dialogs->expectMessage(TextMatch(QStringLiteral("Sorry...")),
                            TextMatch::contains(QStringLiteral("Formulas")));
     type(3, 1, QStringLiteral("=A1*3"));
-    EXPECT_TRUE(sheet().text(3, 1).isEmpty());
+    EXPECT_TRUE(sheet().entry(3, 1).isEmpty());
     type(2, 1, QStringLiteral("3"));
     EXPECT_DOUBLE_EQ(sheet().number(2, 1), 3);
     EXPECT_TRUE(sheet().formula(2, 1).isEmpty());
@@ -348,7 +348,7 @@ TEST_F(F1BookTest, CopyAndPasteCarryShownValuesAndRespectLocks)
     dialogs->expectMessage(TextMatch(QStringLiteral("Sorry...")),
                            TextMatch::contains(QStringLiteral("Locked")));
     QTest::keyClick(grid(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_TRUE(sheet().text(1, 4).isEmpty());
+    EXPECT_TRUE(sheet().entry(1, 4).isEmpty());
 }
 
 TEST_F(F1BookTest, HeadingEdgesResizeOnlyWhileResizingIsAllowed)
