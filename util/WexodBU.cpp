@@ -117,8 +117,9 @@ QString WexodBU::QuoteUnEscape(const QString& InString)
 
 int WexodBU::InsertUpdate(const QString& InsertString, const QString& UpdateString)
 {
+    // A failed update inserts nothing: the row may exist all the same.
     const int updated = Execute(UpdateString);
-    if (m_RecordsAffected >= 1) {
+    if (updated != 0 || m_RecordsAffected >= 1) {
         return updated;
     }
     return Execute(InsertString);

@@ -49,7 +49,7 @@ quint64 addToHash(quint64 hash, QStringView part)
 // statement's does.
 bool failed(db::Connection& connection, const db::WriteStatement& statement)
 {
-    connection.SetErrors({statement.error()});
+    connection.StatementFailed({statement.error()});
     return false;
 }
 
@@ -223,17 +223,12 @@ bool WriteBatch::sendRows(db::Connection& connection, const QString& ownerPrefix
 bool WriteBatch::send(db::Connection& connection, const QString& ownerPrefix)
 {
     const bool ownTransaction = !connection.InTransaction();
-    const bool begun =
-        ownTransaction ? connection.BeginTrans()
-                       : connection.Execute(QStringLiteral("SAVEPOINT ") + Savepoint).has_value();
+    const bool begun = ownTransaction ? connection.BeginTrans() : connection.Savepoint(Savepoint);
     if (!begun)
         return false;
     bool sent = sendRows(connection, ownerPrefix);
     if (sent) {
-        sent =
-            ownTransaction
-                ? connection.CommitTrans()
-                : connection.Execute(QStringLiteral("RELEASE SAVEPOINT ") + Savepoint).has_value();
+        sent = ownTransaction ? connection.CommitTrans() : connection.ReleaseSavepoint(Savepoint);
     }
     if (!sent) {
         // Undo what went out, keeping the errors of the failure.
@@ -242,8 +237,7 @@ bool WriteBatch::send(db::Connection& connection, const QString& ownerPrefix)
             if (connection.InTransaction())
                 connection.RollbackTrans();
         } else {
-            connection.Execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + Savepoint);
-            connection.Execute(QStringLiteral("RELEASE SAVEPOINT ") + Savepoint);
+            connection.RollbackToSavepoint(Savepoint);
         }
         connection.SetErrors(errors);
         return false;

@@ -47,7 +47,11 @@ struct Connection::Impl
     QString name = nextConnectionName();
     Engine engine = Engine::None;
     QString ownerPrefix = QStringLiteral("WEXO.");
+    // The caller's transaction, and whether a statement in it failed: then
+    // the engine may already have rolled it back (SQLite does on a full
+    // disk), and nothing more may run in it until it is rolled back.
     bool inTransaction = false;
+    bool transactionFailed = false;
     int commandTimeout = DefaultCommandTimeout;
     int appliedTimeout = -1;
     QList<DbError> errors;
@@ -115,19 +119,56 @@ struct Connection::Impl
         return applySearchPath() && applyTimeout();
     }
 
+    // Whether the engine itself still has a transaction open.
+    bool engineInTransaction()
+    {
+        if (engine == Engine::SQLite) {
+            sqlite3* handle = sqliteHandle(database());
+            return handle && sqlite3_get_autocommit(handle) == 0;
+        }
+        return inTransaction;
+    }
+
+    void statementFailed()
+    {
+        if (inTransaction)
+            transactionFailed = true;
+    }
+
+    // Ends the caller's transaction, rolling back what the engine still
+    // holds of it.
+    bool rollback()
+    {
+        bool done = true;
+        if (engineInTransaction()) {
+            if (engine == Engine::SQLite) {
+                done = run(QStringLiteral("ROLLBACK"));
+            } else if (!database().rollback()) {
+                failWith(database().lastError());
+                done = false;
+            }
+        }
+        if (done || !engineInTransaction()) {
+            inTransaction = false;
+            transactionFailed = false;
+        }
+        return done;
+    }
+
     void drop()
     {
         {
             QSqlDatabase db = database();
             if (db.isOpen()) {
                 if (inTransaction)
-                    db.rollback();
+                    rollback();
                 db.close();
             }
         }
         QSqlDatabase::removeDatabase(name);
         engine = Engine::None;
         inTransaction = false;
+        transactionFailed = false;
     }
 };
 
@@ -347,6 +388,10 @@ QString Connection::AdaptSql(const QString& sql) const
 std::optional<int> Connection::Execute(const QString& sql, const QVariantList& params)
 {
     requireOpen();
+    if (d->transactionFailed) {
+        d->fail(failedTransactionError());
+        return std::nullopt;
+    }
     if (!d->applyTimeout())
         return std::nullopt;
     QSqlQuery query(d->database());
@@ -361,27 +406,44 @@ std::optional<int> Connection::Execute(const QString& sql, const QVariantList& p
     }
     if (!ran) {
         d->failWith(query.lastError());
+        d->statementFailed();
         return std::nullopt;
     }
     return query.isSelect() ? -1 : query.numRowsAffected();
 }
 
+DbError Connection::failedTransactionError()
+{
+    return DriverErrors::layerError(
+        QStringLiteral("A statement of the open transaction failed, so the transaction failed: "
+                       "roll it back before anything else runs on this connection"),
+        ProviderError);
+}
+
 bool Connection::BeginTrans()
 {
     requireOpen();
+    // A failed transaction is over: what the engine still holds of it goes.
+    if (d->transactionFailed && !d->rollback())
+        return false;
     if (d->inTransaction) {
         d->fail(DriverErrors::layerError(
             QStringLiteral("A transaction is already open on this connection"), ProviderError));
         return false;
     }
-    QSqlDatabase db = d->database();
     if (!d->applyTimeout())
         return false;
-    if (!db.transaction()) {
+    // SQLite: take the write lock at once, so that a second writer waits
+    // for it through the busy timeout instead of failing at its first write.
+    if (d->engine == Engine::SQLite) {
+        if (!d->run(QStringLiteral("BEGIN IMMEDIATE")))
+            return false;
+    } else if (QSqlDatabase db = d->database(); !db.transaction()) {
         d->failWith(db.lastError());
         return false;
     }
     d->inTransaction = true;
+    d->transactionFailed = false;
     return true;
 }
 
@@ -393,9 +455,20 @@ bool Connection::CommitTrans()
                                          ProviderError));
         return false;
     }
-    QSqlDatabase db = d->database();
-    if (!db.commit()) {
+    if (d->transactionFailed) {
+        d->fail(failedTransactionError());
+        return false;
+    }
+    bool committed = false;
+    if (d->engine == Engine::SQLite) {
+        committed = d->run(QStringLiteral("COMMIT"));
+    } else if (QSqlDatabase db = d->database(); !(committed = db.commit())) {
         d->failWith(db.lastError());
+    }
+    if (!committed) {
+        // A commit the engine refused may have ended the transaction (a full
+        // disk): only a rollback follows.
+        d->transactionFailed = true;
         return false;
     }
     d->inTransaction = false;
@@ -410,18 +483,17 @@ bool Connection::RollbackTrans()
                                          ProviderError));
         return false;
     }
-    QSqlDatabase db = d->database();
-    if (!db.rollback()) {
-        d->failWith(db.lastError());
-        return false;
-    }
-    d->inTransaction = false;
-    return true;
+    return d->rollback();
 }
 
 bool Connection::InTransaction() const
 {
     return d->inTransaction;
+}
+
+bool Connection::TransactionFailed() const
+{
+    return d->transactionFailed;
 }
 
 void Connection::SetCommandTimeout(int seconds)
@@ -448,6 +520,35 @@ void Connection::ClearErrors()
 void Connection::SetErrors(const QList<DbError>& errors)
 {
     d->errors = errors;
+}
+
+void Connection::StatementFailed(const QList<DbError>& errors)
+{
+    d->errors = errors;
+    d->statementFailed();
+}
+
+bool Connection::Savepoint(const QString& name)
+{
+    return Execute(QStringLiteral("SAVEPOINT ") + name).has_value();
+}
+
+bool Connection::ReleaseSavepoint(const QString& name)
+{
+    return Execute(QStringLiteral("RELEASE SAVEPOINT ") + name).has_value();
+}
+
+bool Connection::RollbackToSavepoint(const QString& name)
+{
+    requireOpen();
+    const QList<DbError> errors = d->errors;
+    const bool undone = d->engineInTransaction() &&
+                        d->run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name) &&
+                        d->run(QStringLiteral("RELEASE SAVEPOINT ") + name);
+    if (undone)
+        d->transactionFailed = false;
+    d->errors = errors;
+    return undone;
 }
 
 QSqlDatabase Connection::database() const

@@ -101,11 +101,22 @@ public:
     std::optional<int> Execute(const QString& sql, const QVariantList& params = {});
 
     // One transaction level: BeginTrans inside a transaction, or Commit and
-    // Rollback outside one, are refused with an error entry.
+    // Rollback outside one, are refused with an error entry. On SQLite a
+    // transaction takes the write lock when it begins (BEGIN IMMEDIATE), so
+    // a second writer waits for it through the command timeout.
+    //
+    // A statement that fails inside a transaction fails the transaction
+    // (the engine may have rolled it back already, as SQLite does on a full
+    // disk): until RollbackTrans every statement and CommitTrans are refused
+    // with an error entry, so nothing commits on its own. RollbackTrans then
+    // ends it whatever the engine still holds, and BeginTrans ends it and
+    // starts a new one. InTransaction stays true until then.
     bool BeginTrans();
     bool CommitTrans();
     bool RollbackTrans();
     bool InTransaction() const;
+    // Whether a statement of the open transaction failed.
+    bool TransactionFailed() const;
 
     // Seconds a statement may wait (SQLite busy timeout, PostgreSQL
     // statement_timeout), 0 for no limit; applied to every statement from
@@ -122,12 +133,24 @@ public:
     QSqlDatabase database() const;
     // The SQLite library's handle of an open SQLite connection, else null.
     sqlite3* SqliteHandle() const;
-    // Replaces the error list by the given entries (the recordset reports
-    // its write-back failures through its connection).
+    // Replaces the error list by the given entries (to keep the errors of a
+    // failure across the clean-up that follows it).
     void SetErrors(const QList<DbError>& errors);
+    // A statement run outside Execute (the recordset's, the write batches')
+    // failed with these errors: as SetErrors, and it fails the transaction.
+    void StatementFailed(const QList<DbError>& errors);
+
+    // A part of the open transaction that is all or nothing on its own (a
+    // batch): RollbackToSavepoint undoes it and, when the engine still holds
+    // the transaction, makes the transaction usable again; both it and
+    // ReleaseSavepoint end the savepoint. They keep the error list as it was.
+    bool Savepoint(const QString& name);
+    bool ReleaseSavepoint(const QString& name);
+    bool RollbackToSavepoint(const QString& name);
 
 private:
     Connection();
+    static DbError failedTransactionError();
     bool openOdbc(const QString& name, const QString& user, const QString& password);
     bool finishOpen(bool opened);
     void requireOpen() const;

@@ -230,7 +230,7 @@ struct Recordset::Impl
 
     bool fail(const DbError& error)
     {
-        connection->SetErrors({error});
+        connection->StatementFailed({error});
         return false;
     }
 
@@ -241,7 +241,7 @@ struct Recordset::Impl
 
     bool failNotLocated()
     {
-        connection->SetErrors({DriverErrors::layerError(
+        connection->StatementFailed({DriverErrors::layerError(
             QStringLiteral("Row cannot be located for updating. Some values may have been "
                            "changed since it was last read."),
             RowNotLocated)});
@@ -570,15 +570,11 @@ struct Recordset::Impl
             connection->SetErrors(errors);
             return false;
         }
-        if (!connection->Execute(QStringLiteral("SAVEPOINT ") + SavepointName))
+        if (!connection->Savepoint(SavepointName))
             return false;
         if (writeAll())
-            return connection->Execute(QStringLiteral("RELEASE SAVEPOINT ") + SavepointName)
-                .has_value();
-        const QList<DbError> errors = connection->Errors();
-        connection->Execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + SavepointName);
-        connection->Execute(QStringLiteral("RELEASE SAVEPOINT ") + SavepointName);
-        connection->SetErrors(errors);
+            return connection->ReleaseSavepoint(SavepointName);
+        connection->RollbackToSavepoint(SavepointName);
         return false;
     }
 };

@@ -317,8 +317,7 @@ TEST_P(WexodBUPutTest, RefusedBatchWritesNothing)
 TEST_P(WexodBUPutTest, FailedPutReportsNonZero)
 {
     ScopedDialogScript dialogs;
-    // The update fails, and so does the insert that follows it.
-    dialogs->expectMessage("Database Error in Execute", TextMatch::any());
+    // The update fails: no insert follows it.
     dialogs->expectMessage("Database Error in Execute", TextMatch::any());
     database->run({QStringLiteral("drop table {P}USERELEMENT")});
     EXPECT_NE(dbu().PutUserElement(QStringLiteral("2003"), QStringLiteral("BA"),

@@ -97,18 +97,101 @@ TEST_P(ConnectionTest, ErrorListHoldsTheLastFailure)
                                                                    Qt::CaseInsensitive));
 }
 
-// A statement that fails inside a transaction takes only itself back: the
-// transaction goes on and commits what the other statements did.
-TEST_P(ConnectionTest, FailedStatementLeavesTheTransactionUsable)
+// A statement that fails inside a transaction fails the transaction: nothing
+// more runs or commits in it, a rollback ends it, and the next one works.
+TEST_P(ConnectionTest, FailedStatementFailsTheTransaction)
 {
     const QString insert = db->sql(QStringLiteral("insert into {P}LEA (leaid) values ('%1')"));
     ASSERT_TRUE(connection->BeginTrans());
     ASSERT_TRUE(connection->Execute(insert.arg(QStringLiteral("03333"))));
     EXPECT_FALSE(connection->Execute(insert.arg(QStringLiteral("01234")))); // key taken
-    EXPECT_TRUE(connection->Execute(insert.arg(QStringLiteral("04444"))))
-        << connection->Errors().value(0).description.toStdString();
+    EXPECT_TRUE(connection->TransactionFailed());
+    EXPECT_FALSE(connection->Execute(insert.arg(QStringLiteral("04444"))));
+    EXPECT_FALSE(connection->CommitTrans());
+    EXPECT_TRUE(connection->InTransaction());
+    ASSERT_TRUE(connection->RollbackTrans());
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_EQ(leaCount(), QStringLiteral("4"));
+
+    // A failed transaction that the caller does not roll back ends at the
+    // next BeginTrans.
+    ASSERT_TRUE(connection->BeginTrans());
+    EXPECT_FALSE(connection->Execute(insert.arg(QStringLiteral("01234"))));
+    ASSERT_TRUE(connection->BeginTrans());
+    ASSERT_TRUE(connection->Execute(insert.arg(QStringLiteral("05555"))));
     ASSERT_TRUE(connection->CommitTrans());
-    EXPECT_EQ(leaCount(), QStringLiteral("6"));
+    EXPECT_EQ(leaCount(), QStringLiteral("5"));
+}
+
+// A batch undone to its savepoint leaves the transaction usable.
+TEST_P(ConnectionTest, SavepointRollbackKeepsTheTransaction)
+{
+    const QString insert = db->sql(QStringLiteral("insert into {P}LEA (leaid) values ('%1')"));
+    ASSERT_TRUE(connection->BeginTrans());
+    ASSERT_TRUE(connection->Execute(insert.arg(QStringLiteral("03333"))));
+    ASSERT_TRUE(connection->Savepoint(QStringLiteral("part")));
+    ASSERT_TRUE(connection->Execute(insert.arg(QStringLiteral("04444"))));
+    EXPECT_FALSE(connection->Execute(insert.arg(QStringLiteral("01234"))));
+    const QList<DbError> errors = connection->Errors();
+    EXPECT_TRUE(connection->RollbackToSavepoint(QStringLiteral("part")));
+    EXPECT_EQ(connection->Errors(), errors);
+    EXPECT_FALSE(connection->TransactionFailed());
+    ASSERT_TRUE(connection->CommitTrans());
+    EXPECT_EQ(leaCount(), QStringLiteral("5"));
+}
+
+// SQLite rolls a transaction back by itself when the disk is full; the
+// layer follows the engine: nothing commits on its own afterwards, and the
+// next transaction works.
+TEST_P(ConnectionTest, FullDiskFailsTheTransaction)
+{
+    if (GetParam() != TestEngine::SQLite)
+        GTEST_SKIP() << "a full disk on demand needs SQLite's max_page_count";
+    ASSERT_TRUE(connection->Execute(QStringLiteral("PRAGMA max_page_count = 40")));
+    const QString insert =
+        db->sql(QStringLiteral("insert into {P}LEA (leaid, name) values (?, ?)"));
+    ASSERT_TRUE(connection->BeginTrans());
+    int written = 0;
+    while (written < 100000 &&
+           connection->Execute(insert, {QStringLiteral("F%1").arg(written), QString(200, u'x')}))
+        ++written;
+    ASSERT_LT(written, 100000) << "the disk never filled";
+    EXPECT_TRUE(connection->TransactionFailed());
+    EXPECT_FALSE(connection->Execute(insert, {QStringLiteral("AFTER"), QString()}))
+        << "a write after the failure must not commit on its own";
+    EXPECT_FALSE(connection->CommitTrans());
+    EXPECT_TRUE(connection->RollbackTrans());
+    EXPECT_EQ(leaCount(), QStringLiteral("4"));
+
+    ASSERT_TRUE(connection->Execute(QStringLiteral("PRAGMA max_page_count = 1000000")));
+    ASSERT_TRUE(connection->BeginTrans());
+    ASSERT_TRUE(connection->Execute(insert, {QStringLiteral("NEXT"), QString()}));
+    ASSERT_TRUE(connection->CommitTrans());
+    EXPECT_EQ(leaCount(), QStringLiteral("5"));
+}
+
+// A second writer waits for the first one's transaction through the command
+// timeout instead of failing at once.
+TEST_P(ConnectionTest, SecondWriterWaitsForTheFirst)
+{
+    auto first = db->connect();
+    auto second = db->connect();
+    second->SetCommandTimeout(1);
+    ASSERT_TRUE(first->BeginTrans());
+    ASSERT_TRUE(second->BeginTrans() || GetParam() == TestEngine::SQLite);
+    if (GetParam() == TestEngine::SQLite) {
+        // The write lock is taken at BEGIN: the second waits its second and
+        // gives up with an error; once the first commits it goes through.
+        EXPECT_FALSE(second->InTransaction());
+        ASSERT_TRUE(first->CommitTrans());
+        ASSERT_TRUE(second->BeginTrans());
+    } else {
+        ASSERT_TRUE(first->CommitTrans());
+    }
+    ASSERT_TRUE(
+        second->Execute(db->sql(QStringLiteral("insert into {P}LEA (leaid) values ('03333')"))));
+    ASSERT_TRUE(second->CommitTrans());
+    EXPECT_EQ(leaCount(), QStringLiteral("5"));
 }
 
 // A statement that waits on another connection's lock gives up after the
