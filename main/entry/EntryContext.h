@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace wexo {
+class WexoUtilities;
+}
+
+namespace wexo::shell {
+class AppState;
+class LockService;
+class Progress;
+class Wexodb;
+} // namespace wexo::shell
+
+namespace wexo::entry {
+
+// What the data-entry windows use of the program: its shared state, its one
+// database object, the data-set locks, the linked services (TRC validity and
+// date-time stamps) on the same connection, the shared progress window and the
+// fund-balance recalculation of edited data sets. The program hands in its
+// own; tests hand in their own objects on a scratch database.
+struct EntryContext
+{
+    shell::AppState* state = nullptr;
+    shell::Wexodb* db = nullptr;
+    shell::LockService* locks = nullptr;
+    WexoUtilities* utilities = nullptr;
+    std::function<shell::Progress&()> progress;
+    std::function<void()> unloadProgress;
+    // Recalculates the reserves and fund balances of a data-set list
+    // (data sets joined by ";", each as LEA, fiscal year, period and column
+    // code joined by ",").
+    std::function<void(const QString& dataSets, shell::Progress& progress)> recalculate;
+    QString commandLine;
+
+    bool hasSwitch(const QString& name) const { return commandLine.contains(name); }
+};
+
+} // namespace wexo::entry
