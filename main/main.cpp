@@ -1,3 +1,5 @@
+#include "main/entry/DoviZareInput.h"
+#include "main/entry/EntryContext.h"
 #include "main/shell/Module1.h"
 #include "main/shell/WexoAbout.h"
 #include "main/shell/WexoMDI.h"
@@ -17,6 +19,9 @@ int main(int argc, char** argv)
     WindowFactory windows;
     windows.add(WindowKind::WexoAbout, [](QWidget* parent) {
         return new WexoAbout(Module1::state(), WexoAbout::findSysInfoProgram(), parent);
+    });
+    windows.add(WindowKind::DoviZareInput, [](QWidget* parent) {
+        return new wexo::entry::DoviZareInput(wexo::entry::EntryContext::ofProgram(), parent);
     });
     windows.add(WindowKind::WexoPref, [](QWidget* parent) {
         return new WexoPref(Module1::PreferencesContext(), parent);

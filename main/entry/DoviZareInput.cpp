@@ -25,6 +25,7 @@
 #include <QDate>
 #include <QHeaderView>
 #include <QLocale>
+#include <QMdiSubWindow>
 #include <QPrinter>
 
 namespace wexo::entry {
@@ -179,7 +180,6 @@ void DoviZareInput::load()
 
     yieldToEvents();
     m_line.fill(QString());
-    setWindowState(windowState() | Qt::WindowMaximized);
     m_modifiedDataSets.clear();
     ui->cmdClose->setEnabled(true);
 }
@@ -471,6 +471,15 @@ void DoviZareInput::PrintMe()
                                               header, rows,
                                               printer.printRange() == QPrinter::Selection),
                          printer);
+}
+
+void DoviZareInput::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The window opens maximized inside the main window.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()); frame && !m_shown)
+        frame->showMaximized();
+    m_shown = true;
 }
 
 void DoviZareInput::closeEvent(QCloseEvent* event)

@@ -88,6 +88,7 @@ public:
     DoviZareSubInput& subInput();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -138,6 +139,7 @@ private:
     bool m_readOnly = false;
     bool m_listsModified = false;
     bool m_unloaded = false;
+    bool m_shown = false;
     bool m_filling = false;
     QString m_modifiedDataSets;
     QString m_selectedFiscalYear;

@@ -8,6 +8,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/ui/DialogService.h"
 #include "ui_DoviZareSubInput.h"
+#include "util/CriteriaValue.h"
 
 #include <QFocusEvent>
 #include <QRegularExpression>
@@ -235,9 +236,8 @@ bool DoviZareSubInput::checkCode(const CodeField& field)
 
 bool DoviZareSubInput::isCodeValid(const QString& validationType, const QString& code)
 {
-    // Only digits reach the lookup, so the code cannot read as a pattern.
     return !m_context.db
-                ->GetValidation(m_context.state->CurrentLEAType, validationType, code,
+                ->GetValidation(Equal(m_context.state->CurrentLEAType), validationType, Equal(code),
                                 QStringLiteral("0000"), "Leatype")
                 .isEmpty();
 }

@@ -36,6 +36,9 @@ struct EntryContext
     QString commandLine;
 
     bool hasSwitch(const QString& name) const { return commandLine.contains(name); }
+
+    // The running program's own.
+    static EntryContext ofProgram();
 };
 
 } // namespace wexo::entry
