@@ -109,7 +109,9 @@ TEST(SampleDataKit, ShippedRowsAreConsistent)
         districtTypes.insert(row[4].toString());
     }
     EXPECT_EQ(leaTypes, (QSet<QString>{"C", "D", "J"}));
-    EXPECT_EQ(districtTypes, (QSet<QString>{"00", "12", "42", "48", "52", "54", "56"}));
+    // Every district type that has a name ("12" has none, so no LEA's name
+    // could agree with it).
+    EXPECT_EQ(districtTypes, (QSet<QString>{"00", "42", "48", "52", "54", "56"}));
 
     const SampleTable& stateGL = byName[QStringLiteral("STATEGL")];
     const qsizetype account = stateGL.columns.indexOf(QStringLiteral("account"));
@@ -137,4 +139,40 @@ TEST(SampleDataKit, ShippedRowsAreConsistent)
                                               "FURS", "FNOB", "RSOB", "GOFN"}));
     EXPECT_TRUE(open);
     EXPECT_TRUE(bounded);
+}
+
+// A user picks an LEA by its name; the reports and checks go by its types.
+TEST(SampleDataKit, LEANamesAgreeWithTheirTypes)
+{
+    struct Kind
+    {
+        const char* inName;
+        const char* districtType;
+        const char* leaType;
+    };
+    const Kind kinds[] = {
+        {"County Office of Education", "00", "C"},
+        {"Elementary", "52", "D"},
+        {"High School", "56", "D"},
+        {"Unified", "54", "D"},
+        {"Administrative Agency", "48", "D"},
+        {"JPA", "42", "J"},
+    };
+    for (const SampleTable& t : SampleData::load(true)) {
+        if (t.table != u"LEA")
+            continue;
+        for (const QVariantList& row : t.rows) {
+            const QString name = row[1].toString();
+            SCOPED_TRACE(name.toStdString());
+            int matches = 0;
+            for (const Kind& kind : kinds) {
+                if (!name.contains(QLatin1String(kind.inName)))
+                    continue;
+                ++matches;
+                EXPECT_EQ(row[4].toString(), QLatin1String(kind.districtType));
+                EXPECT_EQ(row[3].toString(), QLatin1String(kind.leaType));
+            }
+            EXPECT_EQ(matches, 1) << "the name tells one kind of agency";
+        }
+    }
 }
