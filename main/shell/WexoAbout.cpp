@@ -42,7 +42,6 @@ WexoAbout::WexoAbout(const AppState& state, const QString& sysInfoProgram, QWidg
     ui->lblF1Copyright->setText(
         QStringLiteral("Workbook files are read with the orcus library.\n") +
         QStringLiteral("Spreadsheet component copyright \u00a9 DVH ") + state.BudgetFY);
-    ui->cmdSysInfo->setEnabled(!m_sysInfoProgram.isEmpty());
     connect(ui->cmdSysInfo, &QPushButton::clicked, this, &WexoAbout::StartSysInfo);
 }
 

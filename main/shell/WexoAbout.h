@@ -28,8 +28,8 @@ public:
     // are given); empty when there is none.
     static QString findSysInfoProgram(const QStringList& searchPaths = {});
 
-    // sysInfoProgram: the program the System Info button starts; the button
-    // is disabled when it is empty.
+    // sysInfoProgram: the program the System Info button starts; when it is
+    // empty the button says that system information is unavailable.
     WexoAbout(const AppState& state, const QString& sysInfoProgram = findSysInfoProgram(),
               QWidget* parent = nullptr);
     ~WexoAbout() override;

@@ -49,22 +49,30 @@ TEST(WexoAbout, ShowsTitleAndVersion)
                     .endsWith(QStringLiteral("2003")));
 }
 
-TEST(WexoAbout, SystemInformationButtonNeedsAnInstalledProgram)
+TEST(WexoAbout, WithoutASystemInformationProgramTheButtonSaysSo)
 {
     QTemporaryDir empty;
     const QString none = WexoAbout::findSysInfoProgram({empty.path()});
     EXPECT_TRUE(none.isEmpty());
     WexoAbout without(programState(), none);
-    EXPECT_FALSE(sysInfoButton(without)->isEnabled());
+    QPushButton* button = sysInfoButton(without);
+    EXPECT_TRUE(button->isEnabled());
+    ScopedDialogScript dialogs;
+    dialogs
+        ->expectMessage(QStringLiteral("WEXOSUITE"),
+                        QStringLiteral("System Information Is Unavailable At This Time"))
+        .buttons(wexo::ui::Buttons::Ok)
+        .icon(wexo::ui::Icon::None);
+    button->click();
+}
 
-    // A system profiler wins over a system monitor.
+TEST(WexoAbout, ASystemProfilerWinsOverASystemMonitor)
+{
     QTemporaryDir both;
     makeExecutable(both.filePath(QStringLiteral("gnome-system-monitor")));
     makeExecutable(both.filePath(QStringLiteral("hardinfo")));
-    const QString found = WexoAbout::findSysInfoProgram({both.path()});
-    EXPECT_EQ(found, both.filePath(QStringLiteral("hardinfo")));
-    WexoAbout with(programState(), found);
-    EXPECT_TRUE(sysInfoButton(with)->isEnabled());
+    EXPECT_EQ(WexoAbout::findSysInfoProgram({both.path()}),
+              both.filePath(QStringLiteral("hardinfo")));
 }
 
 TEST(WexoAbout, AProgramThatCannotStartIsReported)
