@@ -1,10 +1,13 @@
 #include "QtDialogService.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <utility>
 #include <vector>
 
@@ -52,7 +55,35 @@ QMessageBox::Icon iconOf(Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// Room beside the title for the frame's icon and its buttons, in text lines.
+constexpr int FrameControlLines = 8;
+
+// Widens a box to its title's width: the box sizes itself to its text and
+// buttons only, and a window frame cuts a longer title short.
+void fitTitle(QMessageBox& box, QWidget* parent)
+{
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!screen || !grid)
+        return;
+    const QMargins margins = grid->contentsMargins();
+    const int width = QtDialogService::titleWidth(box.windowTitle(), box.font(),
+                                                  screen->availableGeometry().width()) -
+                      margins.left() - margins.right();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 } // namespace
+
+int QtDialogService::titleWidth(const QString& title, const QFont& font, int screenWidth)
+{
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    return qMin(metrics.horizontalAdvance(title) + FrameControlLines * metrics.height(),
+                screenWidth);
+}
 
 QString QtDialogService::displayText(const QString& text)
 {
@@ -74,6 +105,7 @@ Answer QtDialogService::message(const QString& title, const QString& text, Butto
     // Closing the box with Escape or the window's close button answers as the
     // last button does (Cancel, No or Ok), never as the default.
     box.setEscapeButton(choices.back().first);
+    fitTitle(box, parent);
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     for (const auto& [button, answer] : choices) {

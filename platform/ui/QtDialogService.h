@@ -2,6 +2,8 @@
 
 #include "DialogService.h"
 
+class QFont;
+
 namespace wexo::ui {
 
 // The dialogs the user sees: Qt's message, input, file and printer dialogs.
@@ -23,6 +25,10 @@ public:
 
     // The text as Qt shows it: "\r\n" and a lone "\r" become "\n".
     static QString displayText(const QString& text);
+    // The width a message box needs for the window frame to show its whole
+    // title: the title in the bold face window frames commonly use, and room
+    // for the frame's icon and buttons; at most the width of the screen.
+    static int titleWidth(const QString& title, const QFont& font, int screenWidth);
 };
 
 } // namespace wexo::ui

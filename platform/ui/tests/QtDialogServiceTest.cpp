@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -78,5 +79,34 @@ TEST(QtDialogService, MessageBoxHasTheRightIconButtonsAndAnswer)
         EXPECT_EQ(seen.text, QStringLiteral("Line 1\n    Line 2\n"));
         EXPECT_EQ(seen.icon, c.expectedIcon);
         EXPECT_EQ(seen.buttons, c.expectedButtons);
+    }
+}
+
+// A window frame shows the title in bold beside its icon and buttons; the
+// box is at least that wide, and never wider than the screen.
+TEST(QtDialogService, MessageBoxIsWideEnoughForItsTitle)
+{
+    const QString titles[] = {
+        QStringLiteral("ODBC Connection String has been Changed"),
+        QStringLiteral("Saving Preferences..."),
+        QString(400, QLatin1Char('W')),
+    };
+    for (const QString& title : titles) {
+        int width = 0;
+        int screenWidth = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            width = box->width();
+            screenWidth = box->screen()->availableGeometry().width();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QtDialogService service;
+        service.message(title, QStringLiteral("OK"), Buttons::Ok, Icon::None);
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const int needed = QFontMetrics(bold).horizontalAdvance(title) + 100;
+        EXPECT_GE(width, qMin(needed, screenWidth)) << title.toStdString();
+        EXPECT_LE(width, screenWidth) << title.toStdString();
     }
 }
