@@ -145,6 +145,9 @@ bool connectLoop(const AppState& state)
                 QStringLiteral("Modify ODBC Database Connection string in Preferences and "
                                "restart."));
     WexoPref::ShowModal(*program().windows);
+    // A user who chose to leave the preferences dialog has ended the program.
+    if (Module1::Terminated())
+        return false;
     message(QStringLiteral("Restart..."),
             QStringLiteral("Restart ") + state.AppTitle + QStringLiteral(" with new settings"));
     Module1::ApplicationTerminate();
