@@ -24,6 +24,7 @@ DirBrowse::DirBrowse(QWidget* parent)
     fillDrives();
 
     connect(ui->Dir1, &QTreeView::activated, this, &DirBrowse::folderOpened);
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, &DirBrowse::folderRead);
     connect(ui->Drive1, &QComboBox::activated, this, &DirBrowse::driveChosen);
     connect(ui->cmdOK, &QPushButton::clicked, this, [this] {
         m_cancelled = false;
@@ -44,6 +45,13 @@ QString DirBrowse::GetPath(const QString& PathIn)
         ResetToCurrentFolder();
     exec();
     return m_cancelled ? PathIn : m_currentPath;
+}
+
+void DirBrowse::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Rows can only be scrolled to once the list has its size.
+    QMetaObject::invokeMethod(this, &DirBrowse::revealCurrentFolder, Qt::QueuedConnection);
 }
 
 void DirBrowse::keyPressEvent(QKeyEvent* event)
@@ -95,11 +103,29 @@ bool DirBrowse::setFolder(const QString& path)
 
     m_model->setRootPath(root);
     ui->Dir1->setRootIndex(m_model->index(root));
-    const QModelIndex folder = m_model->index(local);
+    ui->lblCurrentPath->setText(QDir::toNativeSeparators(local));
+    revealCurrentFolder();
+    return true;
+}
+
+void DirBrowse::revealCurrentFolder()
+{
+    const QModelIndex folder = m_model->index(m_currentPath);
+    if (!folder.isValid())
+        return;
     ui->Dir1->setCurrentIndex(folder);
     ui->Dir1->expand(folder);
-    ui->Dir1->scrollTo(folder);
-    return true;
+    ui->Dir1->scrollTo(folder, QAbstractItemView::PositionAtCenter);
+}
+
+void DirBrowse::folderRead(const QString& path)
+{
+    // Only the folders on the way to the current one move its row; once
+    // their rows are sorted the row stays where it is.
+    const QString folder = QFileInfo(m_currentPath).absolutePath();
+    if (folder == path ||
+        folder.startsWith(path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/')))
+        QMetaObject::invokeMethod(this, &DirBrowse::revealCurrentFolder, Qt::QueuedConnection);
 }
 
 void DirBrowse::ResetToCurrentFolder()

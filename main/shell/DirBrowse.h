@@ -17,8 +17,9 @@ namespace wexo::shell {
 // may set the window's caption first; GetPath shows it modally and answers
 // the chosen folder.
 //
-// Controls: Dir1, the folder list, shows the folder tree of the current
-// drive with the current folder selected; opening a folder (double click or
+// Controls: lblCurrentPath shows the current folder as text. Dir1, the
+// folder list, shows the folder tree of the current drive with the current
+// folder selected and scrolled into view; opening a folder (double click or
 // Enter) makes it the current folder, highlighting alone does not. Drive1,
 // the drive list, holds the roots of the mounted file systems (on this
 // platform "/" and the mount points of further volumes such as removable
@@ -51,6 +52,7 @@ public:
     QString currentPath() const { return m_currentPath; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -60,6 +62,11 @@ private:
     // volume is not ready.
     bool setFolder(const QString& path);
     void ResetToCurrentFolder();
+    // Selects the current folder in the folder list and scrolls it into
+    // view; again as the folders on its way are read, which happens in the
+    // background and moves the rows.
+    void revealCurrentFolder();
+    void folderRead(const QString& path);
     void driveChosen(int index);
     void folderOpened(const QModelIndex& index);
 

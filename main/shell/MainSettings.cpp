@@ -85,9 +85,10 @@ void MainSettings::SaveRegistry(const AppState& state)
     // The store reports no failure of its own: read back what it kept.
     for (const Key& key : keys()) {
         if (SettingsStore::get(AppState::RegAppName, key.section, key.name) != key.read(state))
-            throw RuntimeError(75,
-                               QStringLiteral("The settings could not be written to ") +
-                                   SettingsStore::fileName(AppState::RegAppName),
+            throw RuntimeError(NotWritten,
+                               QStringLiteral("The settings could not be written to %1: %2.")
+                                   .arg(SettingsStore::fileName(AppState::RegAppName),
+                                        SettingsStore::writeProblem(AppState::RegAppName)),
                                QStringLiteral("SaveRegistry"));
     }
 }

@@ -18,9 +18,13 @@ public:
     // Reads the nine keys into the shared state, then derives DBOwner (field
     // 6 of the connection string) and PrevInterimPeriod.
     static void GetRegistry(AppState& state);
+    // The number of the RuntimeError of a save the store did not keep.
+    static constexpr int NotWritten = 75;
+
     // Writes the nine keys from the shared state, CurrentNoActuals as True or
-    // False. Throws RuntimeError when the store did not keep what was written
-    // (a folder that cannot be written, a full disk).
+    // False. Throws RuntimeError NotWritten, saying where and why, when the
+    // store did not keep what was written (a folder that cannot be written, a
+    // full disk).
     static void SaveRegistry(const AppState& state);
 
     // The interim period before a period: "I1" for "I2", "I2" for "I3", "I1"

@@ -89,14 +89,18 @@ QString tokensWithPassword(QStringList fields, const QString& password)
     return fields.join(QLatin1Char(';'));
 }
 
-// Whether a stored folder holds a template; names match letter case aside
-// (QDir's name filters ignore case unless told otherwise).
+// Whether a stored folder holds a template: a workbook under the fixed name
+// kind (*.VTS) or one of the workbook files the template engine reads.
+// Names match letter case aside (QDir's name filters ignore case unless told
+// otherwise).
 bool holdsTemplates(const QString& storedFolder)
 {
     if (storedFolder.isEmpty())
         return false;
-    const QDir folder(WexoUtilities::FolderPath(storedFolder), QStringLiteral("*.VTS"),
-                      QDir::NoSort, QDir::Files);
+    QDir folder(WexoUtilities::FolderPath(storedFolder));
+    folder.setNameFilters(
+        {QStringLiteral("*.VTS"), QStringLiteral("*.xlsx"), QStringLiteral("*.ods")});
+    folder.setFilter(QDir::Files);
     return folder.exists() && !folder.entryList().isEmpty();
 }
 
@@ -263,7 +267,11 @@ void WexoPref::showEvent(QShowEvent* event)
         return;
     m_centred = true;
     if (const QScreen* screen = this->screen()) {
-        const QRect area = screen->geometry();
+        // Never larger than the screen, so that the tabs and buttons stay
+        // within reach on a small one.
+        const QRect area = screen->availableGeometry();
+        setMaximumSize(area.size());
+        resize(size().boundedTo(area.size()));
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
     }
     ui->tbsOptions->setCurrentIndex(0);
@@ -416,7 +424,11 @@ void WexoPref::changeWorkbookPath()
     {
         DirBrowse picker(this);
         picker.setWindowTitle(QStringLiteral("Template Path..."));
-        ui->lblWorkbookPath->setText(picker.GetPath(old));
+        const QString chosen = picker.GetPath(old);
+        // A cancelled picker keeps the folder as it was, whatever it holds.
+        if (picker.cancelled())
+            return;
+        ui->lblWorkbookPath->setText(chosen);
     }
     const QString folder = ui->lblWorkbookPath->text();
     if (!holdsTemplates(folder)) {
@@ -440,29 +452,48 @@ bool WexoPref::SavePreferences()
         return false;
     }
 
+    if (!applyOrRollBack())
+        return false;
+    storeSettings();
+    return true;
+}
+
+bool WexoPref::applyOrRollBack()
+{
     AppState& state = *m_context.state;
     const AppState oldState = state;
     const WexoVars oldVars = *m_context.vars;
     try {
         apply();
         showCaptionOfMainWindow();
-        MainSettings::SaveRegistry(state);
         return true;
     } catch (const std::exception& error) {
-        // Back to where the program was: its state, the libraries' state,
-        // the caption and, as far as the store allows, the settings.
+        // Back to where the program was: its state, the libraries' state
+        // and the caption.
         state = oldState;
         *m_context.vars = oldVars;
         showCaptionOfMainWindow();
-        try {
-            MainSettings::SaveRegistry(state);
-        } catch (const RuntimeError&) {
-        }
         const auto* runtime = dynamic_cast<const RuntimeError*>(&error);
         WexoUtilities::ErrorProc(runtime ? *runtime
                                          : RuntimeError(0, QString::fromLocal8Bit(error.what())),
                                  SavingPreferences);
         return false;
+    }
+}
+
+void WexoPref::storeSettings()
+{
+    try {
+        MainSettings::SaveRegistry(*m_context.state);
+    } catch (const RuntimeError& error) {
+        // The choices hold for this run all the same: a settings folder that
+        // cannot be written must not keep a user from working.
+        DialogService::instance().message(
+            SavingPreferences,
+            QStringLiteral("Your preferences apply until you close ") + m_context.state->AppTitle +
+                QStringLiteral(", but they could not be saved for its next start.") + LineBreak +
+                LineBreak + error.description(),
+            Buttons::Ok, Icon::Exclamation, this);
     }
 }
 

@@ -50,8 +50,11 @@ struct WexoPrefContext
 //
 // Save / Close checks everything before it changes anything: a refused save
 // leaves the program's state, WexoVars and the settings as they were, and a
-// save that fails on the way puts them back and keeps the dialog open. The
-// password (field 5 of the connection string) never shows on screen.
+// save that fails on the way puts them back and keeps the dialog open. When
+// only the settings store cannot be written, the values hold for this run
+// and the user is told where and why they were not kept. The password
+// (field 5 of the connection string) never shows on screen, and long values
+// are cut short in their labels instead of widening the dialog.
 class WexoPref : public QDialog
 {
     Q_OBJECT
@@ -83,7 +86,13 @@ private:
     // empty text when the values may be applied.
     QString failedCheck() const;
     void warnBeforeSave();
+    // Applies the values to the program and WexoVars; on a failure puts
+    // everything back, reports it and answers false.
+    bool applyOrRollBack();
     void apply();
+    // Stores the applied values; tells the user when the store cannot keep
+    // them (they still hold for this run).
+    void storeSettings();
 
     void selectTab(int index);
     void selectPeriod(int index);

@@ -86,6 +86,28 @@ QString SettingsStore::fileName(const QString& app)
     return open(app)->fileName();
 }
 
+QString SettingsStore::writeProblem(const QString& app)
+{
+    const QFileInfo file(fileName(app));
+    // The nearest folder on the way to the file that exists: the one that
+    // decides whether the file can be made.
+    QString nearest = file.absolutePath();
+    while (!QFileInfo::exists(nearest)) {
+        const QString parent = QFileInfo(nearest).absolutePath();
+        if (parent == nearest)
+            break;
+        nearest = parent;
+    }
+    const QFileInfo existing(nearest);
+    if (existing.exists() && !existing.isDir())
+        return QStringLiteral("%1 is a file where a folder is needed").arg(nearest);
+    if (!existing.isWritable())
+        return QStringLiteral("the folder %1 is read-only").arg(nearest);
+    if (file.exists() && !file.isWritable())
+        return QStringLiteral("the file is read-only");
+    return QStringLiteral("the disk may be full");
+}
+
 void SettingsStore::setFolder(const QString& folder)
 {
     const QString path =

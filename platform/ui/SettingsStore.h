@@ -22,6 +22,10 @@ public:
 
     // The file that holds an application's settings.
     static QString fileName(const QString& app);
+    // Why that file cannot be written, in plain words for its user: a folder
+    // on its way that is read-only or is a file, a read-only file, or else a
+    // full disk. Asked after a save did not keep what was written.
+    static QString writeProblem(const QString& app);
 
     // Puts every application's file under another folder (tests, portable
     // installs); an empty folder restores the user's configuration folder.

@@ -2,6 +2,7 @@
 
 #include "ModalScript.h"
 #include "TestWindows.h"
+#include "platform/ui/ElidedLabel.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QTreeView>
 
 using namespace wexo::shell;
+using wexo::ui::ElidedLabel;
 
 namespace {
 
@@ -119,6 +121,41 @@ TEST_F(DirBrowseTest, ChoosingADriveMovesToItsRoot)
         click(shown, "cmdOK");
     });
     EXPECT_EQ(picker.GetPath(start), QDir::rootPath());
+}
+
+TEST_F(DirBrowseTest, StartingFolderIsSelectedInViewAndShownAsText)
+{
+    // More folders than the list shows at once; the wanted one far down.
+    for (int i = 0; i < 80; ++i)
+        ASSERT_TRUE(QDir(start).mkdir(QStringLiteral("Folder %1").arg(i, 2, 10, QLatin1Char('0'))));
+    const QString wanted = start + QStringLiteral("/Folder 71");
+    whenModal<DirBrowse>([wanted](DirBrowse& shown) {
+        auto* list = shown.findChild<QTreeView*>(QStringLiteral("Dir1"));
+        auto* model = qobject_cast<QFileSystemModel*>(list->model());
+        const auto inView = [list, model, wanted] {
+            const QModelIndex current = list->currentIndex();
+            return model->filePath(current) == wanted &&
+                   list->selectionModel()->isSelected(current) &&
+                   list->viewport()->rect().contains(list->visualRect(current));
+        };
+        EXPECT_TRUE(QTest::qWaitFor(inView, 5000));
+        EXPECT_EQ(shown.findChild<ElidedLabel*>(QStringLiteral("lblCurrentPath"))->text(),
+                  QDir::toNativeSeparators(wanted));
+        click(shown, "cmdOK");
+    });
+    EXPECT_EQ(picker.GetPath(wanted), wanted);
+}
+
+TEST_F(DirBrowseTest, OpeningAFolderShowsItsPath)
+{
+    const QString chosen = start + QStringLiteral("/Mixed Case");
+    whenModal<DirBrowse>([chosen](DirBrowse& shown) {
+        open(shown, chosen);
+        EXPECT_EQ(shown.findChild<ElidedLabel*>(QStringLiteral("lblCurrentPath"))->text(),
+                  QDir::toNativeSeparators(chosen));
+        click(shown, "cmdCancel");
+    });
+    picker.GetPath(start);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "util/WexodBU.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLockFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -477,6 +478,47 @@ TEST_F(StartupPreferencesTest, LeavingThePreferencesWithoutAnLEAEndsTheProgram)
     EXPECT_FALSE(start());
     EXPECT_TRUE(Module1::Terminated());
     EXPECT_FALSE(Module1::mainWindow());
+}
+
+TEST_F(StartupPreferencesTest, LeavingThePreferencesAfterAFailedConnectEndsTheProgramAtOnce)
+{
+    store("Database", "ConnectString",
+          QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=NOSUCHDB;"
+                         "DOVIZARE;QURT;WEXO."));
+    whenPreferences([](WexoPref& shown) { shown.reject(); });
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage("Database Error in Connect", TextMatch::any());
+    dialogs->expectMessage("Connect Error", TextMatch::any());
+    // No restart notice follows: the user has left.
+    dialogs->expectMessage("No LEA selected", TextMatch::contains("Do you wish to stay in"))
+        .answer(Answer::No);
+    EXPECT_FALSE(start());
+    EXPECT_TRUE(Module1::Terminated());
+    EXPECT_FALSE(Module1::mainWindow());
+}
+
+TEST_F(StartupPreferencesTest, AFirstStartWithUnwritableSettingsGoesOn)
+{
+    // A file where the settings folder should be.
+    const QString blocked = folder.filePath(QStringLiteral("blocked"));
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    SettingsStore::setFolder(blocked + QStringLiteral("/config"));
+
+    whenPreferences([](WexoPref& shown) {
+        auto* list = shown.findChild<QComboBox*>(QStringLiteral("LEAList"));
+        list->setCurrentIndex(list->findData(QStringLiteral("12346")));
+        QTest::mouseClick(shown.findChild<QPushButton*>(QStringLiteral("cmdClose")),
+                          Qt::LeftButton);
+    });
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage("Saving Preferences...", TextMatch::contains("could not be saved"))
+        .buttons(Buttons::Ok);
+    ASSERT_TRUE(start());
+    EXPECT_EQ(Module1::state().CurrentLEA, QStringLiteral("12346"));
+    EXPECT_TRUE(Module1::mainWindow()->windowTitle().contains(
+        QStringLiteral("Fernhollow Elementary School District")));
 }
 
 TEST_F(StartupTest, LocksOfTheCurrentLEAAreShownAndTheProgramGoesOn)

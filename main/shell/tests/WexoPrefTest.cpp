@@ -8,6 +8,7 @@
 #include "main/shell/LockService.h"
 #include "main/shell/WexoMDI.h"
 #include "main/shell/WindowFactory.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/ScopedDialogScript.h"
 #include "platform/ui/SettingsStore.h"
 #include "util/WexoUtilities.h"
@@ -21,19 +22,23 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeView>
 
 using namespace wexo;
 using namespace wexo::shell;
 using ui::Answer;
 using ui::Buttons;
+using ui::ElidedLabel;
 using ui::Icon;
 using ui::ScopedDialogScript;
 using ui::SettingsStore;
@@ -302,6 +307,65 @@ TEST_P(WexoPrefEngineTest, LEAListIsOrderedByCountyThenIdentifier)
               (QStringList{QStringLiteral("4701234 - Tessaly Learning JPA"),
                            QStringLiteral("4747100 - Tessaly County Office of Education"),
                            QStringLiteral("4747801 - Tessaly Valley Regional Services JPA")}));
+}
+
+TEST_F(WexoPrefTest, LongValuesAreCutShortInsteadOfWideningTheDialog)
+{
+    const QString longUser = QString(300, QLatin1Char('u'));
+    state.CurrentUser = QStringLiteral("Dr. ") + longUser;
+    state.CurrentWorkbookPath = QStringLiteral("/srv/") + QString(40, QLatin1Char('f')).repeated(8);
+    state.CurrentConnectString = QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;"
+                                                "Data Source=") +
+                                 QString(400, QLatin1Char('d')) + QStringLiteral(";u;p;WEXO.");
+    open();
+    showPage(1);
+    const QRect screen = dialog->screen()->availableGeometry();
+    const auto expectWithinReach = [&] {
+        EXPECT_LE(dialog->width(), screen.width());
+        for (const char* name : {"cmdChangeODBC", "cmdChangeWorkbookPath", "cmdChangeCurrentUser",
+                                 "cmdClose", "cmdCancel"}) {
+            auto* button = control<QPushButton>(name);
+            const QRect place(button->mapTo(dialog.get(), QPoint(0, 0)), button->size());
+            EXPECT_TRUE(dialog->rect().contains(place)) << name;
+        }
+        EXPECT_TRUE(
+            dialog->rect().contains(control<QTabBar>("tbsOptions")
+                                        ->geometry()
+                                        .translated(control<QTabBar>("tbsOptions")
+                                                        ->parentWidget()
+                                                        ->mapTo(dialog.get(), QPoint(0, 0)))));
+    };
+    expectWithinReach();
+    const int width = dialog->width();
+
+    // The label holds the whole value and offers it as a tooltip.
+    for (const char* name : {"lblConnectString", "lblWorkbookPath", "lblCurrentUserString"}) {
+        SCOPED_TRACE(name);
+        auto* label = control<ElidedLabel>(name);
+        EXPECT_TRUE(label->isElided());
+        EXPECT_TRUE(label->shownText().contains(QChar(0x2026)));
+        QHelpEvent help(QEvent::ToolTip, label->rect().center(),
+                        label->mapToGlobal(label->rect().center()));
+        QApplication::sendEvent(label, &help);
+        EXPECT_EQ(QToolTip::text(), label->text());
+        QToolTip::hideText();
+    }
+    EXPECT_EQ(control<QLabel>("lblCurrentUserString")->text(), state.CurrentUser);
+
+    // A longer value typed in does not widen it either, nor does a short one
+    // leave it wide.
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectInput("Current User...", TextMatch::any()).answer(longUser.repeated(3));
+        dialogs->expectInput("Current User...", TextMatch::any()).answer(QStringLiteral("clerk"));
+        click("cmdChangeCurrentUser");
+        EXPECT_EQ(dialog->width(), width);
+        click("cmdChangeCurrentUser");
+    }
+    QApplication::processEvents();
+    expectWithinReach();
+    EXPECT_FALSE(control<ElidedLabel>("lblCurrentUserString")->isElided());
+    EXPECT_EQ(control<ElidedLabel>("lblCurrentUserString")->shownText(), QStringLiteral("clerk"));
 }
 
 TEST_F(WexoPrefTest, PasswordNeverShows)
@@ -700,6 +764,27 @@ TEST_F(WexoPrefTest, FailedSaveKeepsTheDialogAndPutsEverythingBack)
     const QStringList stateBefore = snapshot(state);
     const QStringList varsBefore = snapshot(*vars);
     const QString caption = mainWindow().windowTitle();
+    // The LEA load fails half way: its county cannot be read.
+    run(QStringLiteral("drop table WEXO.COUNTY"));
+
+    open();
+    chooseLEA(QStringLiteral("31410"));
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage("Database Error in GetRecordsetA", TextMatch::any());
+        dialogs->expectMessage("Saving Preferences...", TextMatch::contains("Error #"))
+            .buttons(Buttons::OkCancel);
+        click("cmdClose");
+    }
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(snapshot(state), stateBefore);
+    EXPECT_EQ(snapshot(*vars), varsBefore);
+    EXPECT_EQ(mainWindow().windowTitle(), caption);
+    EXPECT_EQ(stored("LEA", "LEA"), QStringLiteral("<none>"));
+}
+
+TEST_F(WexoPrefTest, UnwritableSettingsStillApplyForThisRun)
+{
     // A file where the settings folder should be: nothing can be stored.
     const QString blocked = folder.filePath(QStringLiteral("blocked"));
     QFile file(blocked);
@@ -712,15 +797,24 @@ TEST_F(WexoPrefTest, FailedSaveKeepsTheDialogAndPutsEverythingBack)
     {
         ScopedDialogScript dialogs;
         dialogs
-            ->expectMessage("Saving Preferences...",
-                            TextMatch::contains("The settings could not be written"))
-            .buttons(Buttons::OkCancel);
+            ->expectMessage(
+                "Saving Preferences...",
+                TextMatch::regex(QStringLiteral("^Your preferences apply until you close "
+                                                "WEXOSUITE, but they could not be saved for its "
+                                                "next start\\.\r\n\r\nThe settings could not "
+                                                "be written to %1/config/.*: %1 is a file where a "
+                                                "folder is needed\\.$")
+                                     .arg(QRegularExpression::escape(blocked))))
+            .buttons(Buttons::Ok)
+            .icon(Icon::Exclamation);
         click("cmdClose");
     }
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(snapshot(state), stateBefore);
-    EXPECT_EQ(snapshot(*vars), varsBefore);
-    EXPECT_EQ(mainWindow().windowTitle(), caption);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(state.CurrentLEA, QStringLiteral("31410"));
+    EXPECT_EQ(vars->CurrentLEA(), QStringLiteral("31410"));
+    EXPECT_EQ(state.CurrentLEAName, QStringLiteral("Larkmoor Union Elementary School District"));
+    EXPECT_TRUE(mainWindow().windowTitle().contains(QStringLiteral("31-31410")));
 }
 
 TEST_F(WexoPrefTest, WithoutConnectionTheSystemPageStillSaves)
@@ -762,14 +856,15 @@ TEST_F(WexoPrefTest, CtrlTabGoesRoundThePages)
 
 TEST_F(WexoPrefTest, TemplateFolderMustHoldTemplates)
 {
-    const QString withTemplates = folder.filePath(QStringLiteral("Forms"));
-    const QString empty = folder.filePath(QStringLiteral("Empty"));
-    ASSERT_TRUE(QDir().mkpath(withTemplates));
-    ASSERT_TRUE(QDir().mkpath(empty));
-    QFile tpl(withTemplates + QStringLiteral("/CEFB.vts")); // letter case aside
-    ASSERT_TRUE(tpl.open(QIODevice::WriteOnly));
-    tpl.close();
-
+    struct Case
+    {
+        const char* file;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"CEFB.vts", true},    {"CEFB.VTS", true},   {"Budget.xlsx", true},
+        {"Interim.ODS", true}, {"notes.txt", false}, {"Budget.xlsx.bak", false},
+    };
     open();
     const auto choose = [](const QString& path) {
         whenModal<DirBrowse>([path](DirBrowse& picker) {
@@ -781,23 +876,43 @@ TEST_F(WexoPrefTest, TemplateFolderMustHoldTemplates)
                               Qt::LeftButton);
         });
     };
-    choose(withTemplates);
-    click("cmdChangeWorkbookPath");
-    EXPECT_EQ(control<QLabel>("lblWorkbookPath")->text(), withTemplates);
+    QString kept = control<QLabel>("lblWorkbookPath")->text();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = folder.filePath(QStringLiteral("Forms ") + QLatin1String(c.file));
+        ASSERT_TRUE(QDir().mkpath(path));
+        QFile tpl(path + QLatin1Char('/') + QLatin1String(c.file));
+        ASSERT_TRUE(tpl.open(QIODevice::WriteOnly));
+        tpl.close();
 
-    choose(empty);
-    {
+        choose(path);
         ScopedDialogScript dialogs;
-        dialogs
-            ->expectMessage("Warning", QStringLiteral("The path ") + empty +
-                                           QStringLiteral(" does not contain any *.VTS files."))
-            .icon(Icon::Exclamation);
+        if (!c.accepted)
+            dialogs
+                ->expectMessage("Warning", QStringLiteral("The path ") + path +
+                                               QStringLiteral(" does not contain any *.VTS files."))
+                .icon(Icon::Exclamation);
         click("cmdChangeWorkbookPath");
+        if (c.accepted)
+            kept = path;
+        EXPECT_EQ(control<QLabel>("lblWorkbookPath")->text(), kept);
     }
-    EXPECT_EQ(control<QLabel>("lblWorkbookPath")->text(), withTemplates);
 
     click("cmdClose");
-    EXPECT_EQ(stored("Database", "WorkbookPath"), withTemplates);
+    EXPECT_EQ(stored("Database", "WorkbookPath"), kept);
+}
+
+TEST_F(WexoPrefTest, CancelledFolderPickerKeepsTheFolderWithoutAWarning)
+{
+    // The stored folder holds no template (it does not even exist here).
+    open();
+    whenModal<DirBrowse>([](DirBrowse& picker) {
+        QTest::mouseClick(picker.findChild<QPushButton*>(QStringLiteral("cmdCancel")),
+                          Qt::LeftButton);
+    });
+    ScopedDialogScript dialogs;
+    click("cmdChangeWorkbookPath");
+    EXPECT_EQ(control<QLabel>("lblWorkbookPath")->text(), QStringLiteral("..\\templates\\"));
 }
 
 // ---- Entry points ----------------------------------------------------------

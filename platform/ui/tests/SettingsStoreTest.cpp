@@ -1,9 +1,11 @@
 #include "platform/ui/SettingsStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace wexo::ui;
 
@@ -68,4 +70,31 @@ TEST_F(SettingsStoreTest, FileIsReadableByItsUserOnly)
     EXPECT_EQ(std::filesystem::status(file.toStdString()).permissions(), ownerReadWrite);
     SettingsStore::save("WEXOSUITE", "LEA", "LEA", "12345");
     EXPECT_EQ(std::filesystem::status(file.toStdString()).permissions(), ownerReadWrite);
+}
+
+TEST_F(SettingsStoreTest, WriteProblemSaysWhyInPlainWords)
+{
+    const QString app = QStringLiteral("WEXOSUITE");
+    // Nothing in the way: only a full disk is left to blame.
+    EXPECT_EQ(SettingsStore::writeProblem(app), QStringLiteral("the disk may be full"));
+
+    // A file where a folder of the way should be.
+    const QString blocked = m_dir.filePath(QStringLiteral("blocked"));
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    SettingsStore::setFolder(blocked + QStringLiteral("/deeper/config"));
+    EXPECT_EQ(SettingsStore::writeProblem(app),
+              blocked + QStringLiteral(" is a file where a folder is needed"));
+
+    // Read-only folders and files hold back all but the superuser.
+    if (::geteuid() == 0)
+        return;
+    const QString readOnly = m_dir.filePath(QStringLiteral("readonly"));
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    SettingsStore::setFolder(readOnly + QStringLiteral("/config"));
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_EQ(SettingsStore::writeProblem(app),
+              QStringLiteral("the folder %1 is read-only").arg(readOnly));
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
