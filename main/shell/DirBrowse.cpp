@@ -8,12 +8,15 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QStorageInfo>
+#include <QTimer>
 
 namespace wexo::shell {
 
 DirBrowse::DirBrowse(QWidget* parent)
-    : QDialog(parent), ui(new Ui::DirBrowse), m_model(new QFileSystemModel(this))
+    : QDialog(parent), ui(new Ui::DirBrowse), m_model(new QFileSystemModel(this)),
+      m_follow(new QTimer(this))
 {
     ui->setupUi(this);
     m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
@@ -24,7 +27,21 @@ DirBrowse::DirBrowse(QWidget* parent)
     fillDrives();
 
     connect(ui->Dir1, &QTreeView::activated, this, &DirBrowse::folderOpened);
-    connect(m_model, &QFileSystemModel::directoryLoaded, this, &DirBrowse::folderRead);
+    // The model reads folders in the background and adds their rows in
+    // batches, which moves the current folder's row: follow it until the
+    // user takes the list in hand.
+    m_follow->setSingleShot(true);
+    m_follow->setInterval(0);
+    connect(m_follow, &QTimer::timeout, this, &DirBrowse::revealCurrentFolder);
+    const auto follow = [this] {
+        if (m_following)
+            m_follow->start();
+    };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, follow);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, follow);
+    ui->Dir1->viewport()->installEventFilter(this);
+    ui->Dir1->verticalScrollBar()->installEventFilter(this);
+    ui->Dir1->installEventFilter(this);
     connect(ui->Drive1, &QComboBox::activated, this, &DirBrowse::driveChosen);
     connect(ui->cmdOK, &QPushButton::clicked, this, [this] {
         m_cancelled = false;
@@ -51,7 +68,23 @@ void DirBrowse::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // Rows can only be scrolled to once the list has its size.
-    QMetaObject::invokeMethod(this, &DirBrowse::revealCurrentFolder, Qt::QueuedConnection);
+    if (m_following)
+        m_follow->start();
+}
+
+bool DirBrowse::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+        m_following = false;
+        m_follow->stop();
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void DirBrowse::keyPressEvent(QKeyEvent* event)
@@ -104,6 +137,7 @@ bool DirBrowse::setFolder(const QString& path)
     m_model->setRootPath(root);
     ui->Dir1->setRootIndex(m_model->index(root));
     ui->lblCurrentPath->setText(QDir::toNativeSeparators(local));
+    m_following = true;
     revealCurrentFolder();
     return true;
 }
@@ -116,16 +150,6 @@ void DirBrowse::revealCurrentFolder()
     ui->Dir1->setCurrentIndex(folder);
     ui->Dir1->expand(folder);
     ui->Dir1->scrollTo(folder, QAbstractItemView::PositionAtCenter);
-}
-
-void DirBrowse::folderRead(const QString& path)
-{
-    // Only the folders on the way to the current one move its row; once
-    // their rows are sorted the row stays where it is.
-    const QString folder = QFileInfo(m_currentPath).absolutePath();
-    if (folder == path ||
-        folder.startsWith(path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/')))
-        QMetaObject::invokeMethod(this, &DirBrowse::revealCurrentFolder, Qt::QueuedConnection);
 }
 
 void DirBrowse::ResetToCurrentFolder()

@@ -5,6 +5,7 @@
 
 class QFileSystemModel;
 class QModelIndex;
+class QTimer;
 
 namespace Ui {
 class DirBrowse;
@@ -52,6 +53,7 @@ public:
     QString currentPath() const { return m_currentPath; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -63,15 +65,17 @@ private:
     bool setFolder(const QString& path);
     void ResetToCurrentFolder();
     // Selects the current folder in the folder list and scrolls it into
-    // view; again as the folders on its way are read, which happens in the
-    // background and moves the rows.
+    // view.
     void revealCurrentFolder();
-    void folderRead(const QString& path);
     void driveChosen(int index);
     void folderOpened(const QModelIndex& index);
 
     std::unique_ptr<Ui::DirBrowse> ui;
     QFileSystemModel* m_model;
+    // Reveals the current folder again once rows have moved it, while
+    // m_following: from choosing a folder until the user touches the list.
+    QTimer* m_follow;
+    bool m_following = false;
     QString m_currentPath;
     bool m_cancelled = false;
 };

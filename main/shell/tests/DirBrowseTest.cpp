@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -139,11 +140,37 @@ TEST_F(DirBrowseTest, StartingFolderIsSelectedInViewAndShownAsText)
                    list->viewport()->rect().contains(list->visualRect(current));
         };
         EXPECT_TRUE(QTest::qWaitFor(inView, 5000));
+        // And there it stays while the rest of the tree is read.
+        QTest::qWait(1000);
+        EXPECT_TRUE(inView());
         EXPECT_EQ(shown.findChild<ElidedLabel*>(QStringLiteral("lblCurrentPath"))->text(),
                   QDir::toNativeSeparators(wanted));
         click(shown, "cmdOK");
     });
     EXPECT_EQ(picker.GetPath(wanted), wanted);
+}
+
+TEST_F(DirBrowseTest, TheListStaysWhereTheUserMovedIt)
+{
+    const QString wanted = start + QStringLiteral("/Mixed Case");
+    whenModal<DirBrowse>([this, wanted](DirBrowse& shown) {
+        auto* list = shown.findChild<QTreeView*>(QStringLiteral("Dir1"));
+        auto* model = qobject_cast<QFileSystemModel*>(list->model());
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return model->filePath(list->currentIndex()) == wanted; }, 5000));
+        QTest::keyClick(list, Qt::Key_Home);
+        const QString first = model->filePath(list->currentIndex());
+        ASSERT_NE(first, wanted);
+        // Folders that appear meanwhile move rows; the list does not jump
+        // back to the folder it opened on.
+        for (int i = 0; i < 20; ++i)
+            QDir(start).mkdir(QStringLiteral("New %1").arg(i));
+        QTest::qWait(1000);
+        EXPECT_EQ(model->filePath(list->currentIndex()), first);
+        EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+        click(shown, "cmdCancel");
+    });
+    picker.GetPath(wanted);
 }
 
 TEST_F(DirBrowseTest, OpeningAFolderShowsItsPath)
