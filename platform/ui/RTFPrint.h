@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+class QPrinter;
+class QTextDocument;
+class QTextEdit;
+
+namespace wexo::ui {
+
+// Prints the rich text of a report box in the layout it has on the printer.
+// All measures are in twips (1440 per inch).
+//
+// WYSIWYG_RTF makes the box break its lines at the width of the printed line
+// (the page width less both margins), so that what the user reads is what
+// prints. PrintRTF renders the text page by page inside the margins; the top
+// margin of every page carries "Page N" and, from the second page on, the
+// title and an empty line. A line is never split across pages, so every line
+// prints exactly once.
+class RTFPrint
+{
+public:
+    // The line width in twips for the printer's page; 0 when the printer
+    // has no usable page.
+    static int LineWidth(const QPrinter& printer, int LeftMarginWidth, int RightMarginWidth);
+
+    // Sets the box to wrap at the printed line width of the default printer;
+    // returns that width in twips, 0 when it failed.
+    static int WYSIWYG_RTF(QTextEdit& RTF, int LeftMarginWidth, int RightMarginWidth);
+
+    // Prints the whole document to the printer (a device, or a PDF file the
+    // printer was pointed at). False, after telling the user through the
+    // dialog service, when the printer could not be started.
+    static bool PrintRTF(const QTextDocument& RTF, QPrinter& printer, int LeftMarginWidth,
+                         int TopMarginHeight, int RightMarginWidth, int BottomMarginHeight,
+                         const QString& TitleString);
+};
+
+} // namespace wexo::ui

@@ -1,0 +1,93 @@
+#include "platform/ui/RTFPrint.h"
+
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+using wexo::ui::RTFPrint;
+
+namespace {
+
+// The text of a PDF as pdftotext reads it, page breaks as form feeds.
+QString PdfText(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString PrintToPdf(const QTextDocument& document, const QTemporaryDir& dir, const QString& title)
+{
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    EXPECT_TRUE(RTFPrint::PrintRTF(document, printer, 1440, 1440, 1440, 1440, title));
+    return PdfText(path);
+}
+
+TEST(RTFPrint, LineWidthIsThePageLessBothMargins)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    EXPECT_EQ(RTFPrint::LineWidth(printer, 1440, 1440), 8.5 * 1440 - 2880);
+    EXPECT_EQ(RTFPrint::LineWidth(printer, 7000, 7000), 0);
+}
+
+TEST(RTFPrint, ThreePagesPrintEveryLineOnceInOrderWithPageLinesAndTitles)
+{
+    QTemporaryDir dir;
+    QTextDocument document;
+    document.setDefaultFont(QFont(QStringLiteral("Courier New"), 10));
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i)
+        lines << QStringLiteral("Report line %1 of the review").arg(i, 3, 10, QLatin1Char('0'));
+    document.setPlainText(lines.join(u'\n'));
+
+    const QString text =
+        PrintToPdf(document, dir, QStringLiteral("12-12345-Title line\r\nRun at noon"));
+    const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 3) << text.toStdString();
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Page %1").arg(p + 1)));
+        EXPECT_EQ(pages[p].contains(QStringLiteral("12-12345-Title line")), p > 0);
+        EXPECT_EQ(pages[p].contains(QStringLiteral("Run at noon")), p > 0);
+    }
+    static const QRegularExpression line(QStringLiteral("Report line (\\d{3}) of the review"));
+    QList<int> seen;
+    for (auto match = line.globalMatch(text); match.hasNext();)
+        seen << match.next().captured(1).toInt();
+    QList<int> expected;
+    for (int i = 1; i <= 150; ++i)
+        expected << i;
+    EXPECT_EQ(seen, expected) << text.toStdString();
+}
+
+TEST(RTFPrint, EmptyReportPrintsOnePageWithItsPageLineOnly)
+{
+    QTemporaryDir dir;
+    QTextDocument document;
+    const QString text = PrintToPdf(document, dir, QStringLiteral("Title"));
+    EXPECT_EQ(text.split(u'\f', Qt::SkipEmptyParts).size(), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("Page 1")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Title")));
+}
+
+TEST(RTFPrint, BoxWrapsAtThePrintedLineWidth)
+{
+    QTextEdit edit;
+    const int width = RTFPrint::WYSIWYG_RTF(edit, 1440, 1440);
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(edit.lineWrapMode(), QTextEdit::FixedPixelWidth);
+    EXPECT_EQ(edit.lineWrapColumnOrWidth(), qRound(width * edit.logicalDpiX() / 1440.0));
+}
+
+} // namespace
