@@ -1,9 +1,11 @@
 #include "main/entry/DoviZareInput.h"
 #include "main/entry/EntryContext.h"
+#include "main/review/WexoTech1.h"
 #include "main/shell/Module1.h"
 #include "main/shell/WexoAbout.h"
 #include "main/shell/WexoMDI.h"
 #include "main/shell/WexoPref.h"
+#include "main/shell/Wexodb.h"
 #include "main/shell/WindowFactory.h"
 
 #include <QApplication>
@@ -25,6 +27,10 @@ int main(int argc, char** argv)
     });
     windows.add(WindowKind::WexoPref, [](QWidget* parent) {
         return new WexoPref(Module1::PreferencesContext(), parent);
+    });
+    windows.add(WindowKind::WexoTech1, [](QWidget* parent) {
+        return new wexo::review::WexoTech1(Module1::state(), Module1::db(),
+                                           Module1::wexoUtilities(), parent);
     });
 
     StartupOptions options;

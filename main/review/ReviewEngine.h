@@ -1,0 +1,187 @@
+#pragma once
+
+#include "CheckCatalogue.h"
+#include "ReviewReport.h"
+#include "ReviewState.h"
+#include "platform/base/Currency.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+namespace wexo {
+class WexodBU;
+class WexoUtilities;
+namespace db {
+class Recordset;
+}
+namespace shell {
+class AppState;
+}
+} // namespace wexo
+
+namespace wexo::review {
+
+// The choices of the review window that a run follows.
+enum class PhaseOption { All, Import, GeneralLedger, Supplemental, ExportValidation };
+enum class ColumnOption { Budget, Actual, ActualToDate, ProjectedTotals };
+
+struct ReviewOptions
+{
+    PhaseOption phase = PhaseOption::All;
+    ColumnOption column = ColumnOption::Budget;
+    // Passed checks write their result rows but no report lines.
+    bool exceptionsOnly = false;
+};
+
+// The arguments of one TRCManager call after its action code. Parm1 to Parm3
+// with the TRCID are the key of the result and of its explanation ("*" for
+// a slot the check does not use). Amounts travel as text (a Currency's
+// toString()); a null text stands for no value.
+struct TRCArgs
+{
+    QString DetailErrorMsg;
+    QString Parm1 = QStringLiteral("*");
+    QString Parm2 = QStringLiteral("*");
+    QString Parm3 = QStringLiteral("*");
+    QString Parm1Description;
+    QString Parm2Description;
+    QString Parm3Description;
+    QString ErrorMessage;
+    QString Value1;
+    QString Value2;
+    QString ExpTransUse;
+    QString Difference;
+    QString Percentage;
+    QString Sequence;
+};
+
+// The technical review of one data set, without a window: the run driver,
+// the catalogue and phase dispatcher, the result logger, the report text,
+// materiality and result housekeeping. The review window drives one; an
+// official check runs another, so their states never meet.
+//
+// It reads the program's shared state (current LEA, period, years, owner
+// prefix) and works through the program's database object. The run takes
+// no lock and no transaction: each result row is written when it is
+// reported. Long work yields to the event loop only inside TRCManager, and
+// a Stop seen there ends the run at the dispatcher's next row.
+class ReviewEngine : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How a run ended.
+    enum class Outcome { Aborted, Completed, Interrupted };
+
+    // Action codes of TRCManager.
+    static constexpr int BeginCheck = 1;
+    static constexpr int ExceptionHeader = 3;
+    static constexpr int CheckPassed = 4;
+    static constexpr int CheckException = 5;
+    static constexpr int EndCheck = 6;
+
+    ReviewEngine(const shell::AppState& app, WexodBU& db, WexoUtilities& utils,
+                 QObject* parent = nullptr);
+    ~ReviewEngine() override;
+
+    ReviewState& state() { return m_state; }
+    ReviewOptions& options() { return m_options; }
+    ReviewReport& report() { return m_report; }
+    const shell::AppState& app() const { return m_app; }
+    WexodBU& db() { return m_db; }
+    // The dispatch tables; the built-in checks unless replaced.
+    void setCatalogue(const CheckCatalogue& catalogue) { m_catalogue = &catalogue; }
+
+    // ---- Run driver --------------------------------------------------------
+    // The Start button's run over the chosen phases.
+    Outcome Start();
+    // Asks a run to stop at the dispatcher's next row.
+    void cbStop_Click() { m_state.ContinueRun = false; }
+    // Fills the data-set fields from the current period and the column
+    // option. Every field is set on every path, so that no run depends on an
+    // earlier one.
+    void SetColumnContext();
+    // Whether USERGL holds a row of the data set under review.
+    bool CheckDataExists();
+    // Deletes the data set's results of the checks of the chosen phases.
+    void DeleteTRCLog();
+
+    // ---- Catalogue and dispatcher ------------------------------------------
+    // The catalogue rows of the data set for the chosen phases (or, before
+    // any run, for phase number Phase), positioned on the first row; an
+    // unopened recordset when the query failed.
+    std::shared_ptr<db::Recordset> GetCheckRS(const QString& Phase);
+    void RunPhaseChecks(const QString& PhaseName, db::Recordset& rs);
+
+    // ---- Result logging ----------------------------------------------------
+    void TRCManager(int TRCManagerID, const TRCArgs& args = TRCArgs());
+    static QString SeverityLabel(const QString& severity);
+    // Right-aligned in 16 characters with two decimals and thousands
+    // separators, "(NO VALUE)" for no value; a longer text keeps its first 16.
+    static QString FormatAmount(const std::optional<Currency>& value);
+    // "('01','03','06')" for the general fund, else the fund alone.
+    static QString GetFundString(const QString& fund);
+    void UpdateProgressBar();
+
+    // ---- Report text -------------------------------------------------------
+    void MsgOut(const QString& strTextIN, bool bBold = false, bool bUnderline = false);
+    void WriteSectionHeader(const QString& title);
+    // Clears the report and writes its opening block.
+    void WriteSeverityLegend();
+
+    // ---- Materiality and shared check routines -----------------------------
+    // The difference as a percentage of the fund's expenditures; sets
+    // CheckStatus to "I" (below 0.5) or "M".
+    QString ImmaterialMaterialCalculation(const QString& Fund, Currency curExceptionTotal);
+    QString GetRevenueLimitSources();
+    // Logs an exception of the object when the two amounts differ by more
+    // than 10.00; returns DetailLine.
+    QString ReportObjectDifference(Currency first, Currency second, const QString& object);
+
+    // ---- Result housekeeping -----------------------------------------------
+    // Whether no check of the catalogue is open for the data set; stores the
+    // verdict in its "TRC.VALID" element.
+    bool CountOpenChecks();
+    // Deletes the data set's explanations whose results now pass.
+    void DeleteExplanations();
+
+    // The fiscal year as "2003/04".
+    static QString FiscalYearText(const QString& fiscalYear);
+
+signals:
+    // The progress display: a percentage and its caption (for an official
+    // check, the text of the shared progress window).
+    void progressChanged(int percent, const QString& caption);
+
+private:
+    QString owner() const;
+    // The phase list of the chosen phase option, as "('1')".
+    QString PhaseList() const;
+    void Trace(const QString& step);
+    void ExceptionHeaderAction();
+    void PassedAction(const TRCArgs& args);
+    void ExceptionAction(const TRCArgs& args);
+    void EndAction();
+    void WriteResult(const TRCArgs& args);
+    void setBusy(bool busy);
+    // Runs one check; a check that failed is reported and finished here.
+    void RunCheck(const CheckEntry& check);
+    // Runs a statement with bound values; false after its errors were shown.
+    bool ExecuteBound(const QString& sql, const QVariantList& params);
+    // A fiscal year as the value bound to an integer column.
+    static QVariant YearValue(const QString& fiscalYear);
+
+    const shell::AppState& m_app;
+    WexodBU& m_db;
+    WexoUtilities& m_utils;
+    const CheckCatalogue* m_catalogue;
+    ReviewState m_state;
+    ReviewOptions m_options;
+    ReviewReport m_report;
+    bool m_checkOpen = false;
+    bool m_busy = false;
+};
+
+} // namespace wexo::review

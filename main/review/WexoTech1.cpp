@@ -1,0 +1,164 @@
+#include "WexoTech1.h"
+
+#include "main/shell/AppState.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/RTFPrint.h"
+#include "ui_WexoTech1.h"
+#include "util/WexoUtilities.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QPrinter>
+
+namespace wexo::review {
+
+namespace {
+
+constexpr int MarginTwips = 1440;
+constexpr int TwipsPerPixel = 15;
+
+} // namespace
+
+WexoTech1::WexoTech1(const shell::AppState& app, WexodBU& db, WexoUtilities& utils, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::WexoTech1>()), m_app(app), m_engine(app, db, utils)
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    ui->ListView1->hide();
+    const int widths[] = {500, 700, 1000, 1200};
+    for (int column = 0; column < 4; ++column)
+        ui->ListView1->setColumnWidth(column, widths[column] / TwipsPerPixel);
+
+    ui->Text1->setDocument(&m_engine.report().document());
+    ui::RTFPrint::WYSIWYG_RTF(*ui->Text1, MarginTwips, MarginTwips);
+    SetPeriodOptions();
+    ui->cbStop->setEnabled(false);
+
+    connect(ui->cbStart, &QPushButton::clicked, this, &WexoTech1::cbStart_Click);
+    connect(ui->cbStop, &QPushButton::clicked, this, &WexoTech1::cbStop_Click);
+    connect(ui->cbClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->cbPrint, &QPushButton::clicked, this, [this] { PrintMe(true); });
+    connect(ui->cmdExplanations, &QPushButton::clicked, this, &WexoTech1::cmdExplanations_Click);
+    connect(&m_engine, &ReviewEngine::progressChanged, this,
+            [this](int percent, const QString& caption) {
+                ui->ProgressBar1->setValue(percent);
+                ui->ProgressBarLabel->setText(caption);
+                ui->ProgressBarLabel->repaint();
+            });
+}
+
+WexoTech1::~WexoTech1()
+{
+    // The report document belongs to the engine, which goes first.
+    ui->Text1->setDocument(new QTextDocument(ui->Text1));
+}
+
+void WexoTech1::SetPeriodOptions()
+{
+    const QString& period = m_app.CurrentPeriod;
+    if (period == QLatin1String("BS1") || period == QLatin1String("BD1") ||
+        period == QLatin1String("BD2")) {
+        if (m_app.CurrentActualsColCode == QLatin1String("BE"))
+            ui->rb_Actual->setText(QStringLiteral("Estimated Actuals"));
+        else if (m_app.CurrentActualsColCode == QLatin1String("BA"))
+            ui->rb_Actual->setText(QStringLiteral("Unaudited Actuals"));
+    } else if (period == QLatin1String("A")) {
+        ui->rb_Budget->setEnabled(true);
+        ui->rb_Actual->setChecked(true);
+        ui->rb_Actual->setText(QStringLiteral("Unaudited Actuals"));
+    } else if (period == QLatin1String("I1") || period == QLatin1String("I2") ||
+               period == QLatin1String("I3")) {
+        ui->rb_Budget->setEnabled(true);
+        ui->rb_Budget->setText(QStringLiteral("Original Budget"));
+        ui->rb_Actual->setText(QStringLiteral("Board Approved Operating Budget"));
+        ui->rb_ActualToDate->setEnabled(true);
+        ui->rb_ProjectedTotals->setEnabled(true);
+        ui->rb_ProjectedTotals->setChecked(true);
+        ui->rb_GeneralLedger->setEnabled(true);
+        ui->rb_Supplemental->setEnabled(false);
+        ui->rb_ExportValidation->setEnabled(true);
+        ui->rb_all->setEnabled(true);
+        ui->rb_all->setChecked(true);
+    }
+}
+
+void WexoTech1::readOptions()
+{
+    ReviewOptions& options = m_engine.options();
+    options.exceptionsOnly = ui->rb_ExceptionsOnly->isChecked();
+    options.column = ui->rb_Budget->isChecked()         ? ColumnOption::Budget
+                     : ui->rb_Actual->isChecked()       ? ColumnOption::Actual
+                     : ui->rb_ActualToDate->isChecked() ? ColumnOption::ActualToDate
+                                                        : ColumnOption::ProjectedTotals;
+    options.phase = ui->rb_Import->isChecked()             ? PhaseOption::Import
+                    : ui->rb_GeneralLedger->isChecked()    ? PhaseOption::GeneralLedger
+                    : ui->rb_Supplemental->isChecked()     ? PhaseOption::Supplemental
+                    : ui->rb_ExportValidation->isChecked() ? PhaseOption::ExportValidation
+                                                           : PhaseOption::All;
+}
+
+void WexoTech1::setRunning(bool running)
+{
+    m_running = running;
+    for (QWidget* idle : {static_cast<QWidget*>(ui->cbStart), static_cast<QWidget*>(ui->cbClose),
+                          static_cast<QWidget*>(ui->cmdExplanations),
+                          static_cast<QWidget*>(ui->cbPrint), static_cast<QWidget*>(ui->Frame1),
+                          static_cast<QWidget*>(ui->Frame2), static_cast<QWidget*>(ui->FramePhase)})
+        idle->setEnabled(!running);
+    ui->cbStop->setEnabled(running);
+}
+
+void WexoTech1::cbStart_Click()
+{
+    readOptions();
+    setRunning(true);
+    try {
+        m_engine.Start();
+    } catch (const RuntimeError& error) {
+        WexoUtilities::ErrorProc(error, QStringLiteral("cbStart_Click"));
+    }
+    setRunning(false);
+    ui->Text1->setFocus();
+}
+
+void WexoTech1::cbStop_Click()
+{
+    m_engine.cbStop_Click();
+}
+
+void WexoTech1::cmdExplanations_Click()
+{
+    // The main window's Explanations command takes the locks and opens the
+    // explanations of the current LEA and period.
+    if (auto* explanations = window()->findChild<QAction*>(QStringLiteral("mExpl"));
+        explanations && explanations->isEnabled())
+        explanations->trigger();
+}
+
+void WexoTech1::PrintMe(bool ShowDialog)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (ShowDialog && !ui::DialogService::instance().print(printer, this))
+        return;
+    const ReviewState& s = m_engine.state();
+    const QString title = m_app.CurrentCounty + QLatin1Char('-') + s.TRCLEAID + QLatin1Char('-') +
+                          s.TRCLEAName + QLatin1Char('-') +
+                          WexoUtilities::PeriodDesc(m_app.CurrentPeriod.trimmed()) +
+                          QLatin1Char(' ') + ReviewEngine::FiscalYearText(s.TRCFiscalYear) +
+                          QLatin1Char(' ') + WexoUtilities::ColCodeDesc(s.TRCColCode.trimmed()) +
+                          QStringLiteral("\r\n") + s.RunTimestamp;
+    ui::RTFPrint::PrintRTF(m_engine.report().document(), printer, MarginTwips, MarginTwips,
+                           MarginTwips, MarginTwips, title);
+}
+
+void WexoTech1::closeEvent(QCloseEvent* event)
+{
+    // A run in progress ends first: Stop, then Close.
+    if (m_running) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+} // namespace wexo::review
