@@ -94,11 +94,12 @@ ReviewEngine::Outcome ReviewEngine::Start()
     m_state.ContinueRun = true;
 
     m_state.TRCLEAID = m_app.CurrentLEA;
-    m_state.TRCLEAType = m_db.GetLEA(m_state.TRCLEAID, QStringLiteral("LEATYPE"));
-    m_state.TRCLEAName = m_db.GetLEA(m_state.TRCLEAID, QStringLiteral("NAME"));
+    m_state.TRCLEAType = m_db.GetLEA(Equal(m_state.TRCLEAID), QStringLiteral("LEATYPE"));
+    m_state.TRCLEAName = m_db.GetLEA(Equal(m_state.TRCLEAID), QStringLiteral("NAME"));
     SetColumnContext();
-    m_state.TRCKeyString = m_db.KeyString(QString(), m_state.TRCFiscalYear, m_state.TRCColCode,
-                                          m_state.TRCLEAID, m_app.CurrentPeriod);
+    m_state.TRCKeyString =
+        m_db.KeyString(QString(), Equal(m_state.TRCFiscalYear), Equal(m_state.TRCColCode),
+                       Equal(m_state.TRCLEAID), Equal(m_app.CurrentPeriod));
 
     Trace(QStringLiteral("CheckDataExists"));
     if (!m_app.CurrentPeriod.startsWith(QLatin1Char('I')) && !CheckDataExists()) {

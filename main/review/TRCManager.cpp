@@ -119,8 +119,9 @@ void ReviewEngine::ExceptionAction(const TRCArgs& args)
     } else if (s.CheckTRCID != s.CheckState.LastTRCID || args.Parm1 != s.CheckState.LastParm1 ||
                args.Parm2 != s.CheckState.LastParm2 || args.Parm3 != s.CheckState.LastParm3) {
         const QString explanation =
-            m_db.GetExplanation(s.TRCFiscalYear, s.TRCColCode, s.CheckTRCID, args.Parm1, args.Parm2,
-                                args.Parm3, s.TRCLEAID, QString(), QStringLiteral("Explanation"));
+            m_db.GetExplanation(Equal(s.TRCFiscalYear), Equal(s.TRCColCode), Equal(s.CheckTRCID),
+                                Equal(args.Parm1), Equal(args.Parm2), Equal(args.Parm3),
+                                Equal(s.TRCLEAID), {}, QStringLiteral("Explanation"));
         if (!explanation.isEmpty()) {
             s.CheckStatus = QStringLiteral("E");
             s.CheckReport += args.DetailErrorMsg + CRLF + QStringLiteral("Explanation:") +

@@ -347,6 +347,9 @@ TEST_P(ReviewEngineTest, ResultStatusBySeverityAndExplanation)
         expected << id + QStringLiteral("|01|*|*|") + QString::fromLatin1(c.severity) + u'|' +
                         QString::fromLatin1(c.logged) + QStringLiteral("|2003|BD1|BB");
     }
+    // A stored key that reads like a pattern explains nothing else.
+    addExplanation(QStringLiteral("2003"), QStringLiteral("BD1"), QStringLiteral("BB"),
+                   QStringLiteral("CHK-W"), QStringLiteral("0_"), QStringLiteral("Pattern"));
     engine->Start();
     QStringList logged = logRows();
     logged.sort();
