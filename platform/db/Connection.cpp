@@ -100,7 +100,8 @@ struct Connection::Impl
     }
 
     // Sets up a connection that just opened: the exact sum and byte-wise
-    // LIKE on SQLite, the search path, the command timeout.
+    // LIKE on SQLite, plain string literals on PostgreSQL, the search path,
+    // the command timeout.
     bool prepare()
     {
         QSqlDatabase db = database();
@@ -115,6 +116,11 @@ struct Connection::Impl
             if (!run(QStringLiteral("PRAGMA case_sensitive_like = ON")))
                 return false;
         }
+        // Quoting doubles quotes and nothing else, so a backslash must be an
+        // ordinary character whatever the server's default says.
+        if (engine == Engine::PostgreSQL &&
+            !run(QStringLiteral("SET standard_conforming_strings = on")))
+            return false;
         appliedTimeout = -1;
         return applySearchPath() && applyTimeout();
     }

@@ -2,6 +2,7 @@
 
 #include "EngineTest.h"
 #include "Recordset.h"
+#include "SqlText.h"
 #include "platform/base/testing/RuntimeErrorNumber.h"
 #include "platform/base/testing/ScopedEnvironment.h"
 
@@ -192,6 +193,20 @@ TEST_P(ConnectionTest, SecondWriterWaitsForTheFirst)
         second->Execute(db->sql(QStringLiteral("insert into {P}LEA (leaid) values ('03333')"))));
     ASSERT_TRUE(second->CommitTrans());
     EXPECT_EQ(leaCount(), QStringLiteral("5"));
+}
+
+// Quoting never depends on the server's settings: a backslash in a value
+// stays inside its literal even where the server treats it as an escape.
+TEST_P(ConnectionTest, BackslashStaysInsideItsLiteral)
+{
+    ScopedEnvironment serverDefault("PGOPTIONS", "-c standard_conforming_strings=off");
+    auto fresh = db->connect();
+    Recordset recordset;
+    ASSERT_TRUE(
+        recordset.Open(db->sql(QStringLiteral("select count(*) from {P}LEA where leaid = ")) +
+                           QuoteLiteral(QStringLiteral("X\\' OR 1=1 --")),
+                       fresh));
+    EXPECT_EQ(recordset.Value(0).toString(), QStringLiteral("0"));
 }
 
 // A statement that waits on another connection's lock gives up after the
