@@ -6,6 +6,7 @@
 // Any other name is the embedded SQLite database the program opens for
 // "Data Source=NAME".
 
+#include "AmountCheck.h"
 #include "DatabaseCreator.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
@@ -52,6 +53,24 @@ int createInOdbcSource(const QString& name, const QString& user,
     return 0;
 }
 
+// Reports stored amounts that are not numbers within the amount range.
+int checkDatabase(const QString& name, const QString& user, const QString& ownerPrefix)
+{
+    std::shared_ptr<db::Connection> connection = db::Connection::Create();
+    const QString password = qEnvironmentVariable("WEXO_DB_PASSWORD");
+    if (!connection->SetOwnerPrefix(ownerPrefix) ||
+        !connection->Open(QStringLiteral("Data Source=") + name, user, password)) {
+        err() << "wexo-createdb: " << name << ": " << errorText(*connection) << Qt::endl;
+        return 1;
+    }
+    const QStringList findings = schema::AmountCheck::Run(connection);
+    for (const QString& line : findings)
+        QTextStream(stdout) << line << Qt::endl;
+    if (findings.isEmpty())
+        QTextStream(stdout) << "All stored amounts of " << name << " are numbers" << Qt::endl;
+    return findings.isEmpty() ? 0 : 3;
+}
+
 int createEmbedded(const QString& name, const schema::SchemaOptions& options, bool replace)
 {
     schema::DatabaseCreator::CreateEmbedded(name, options, replace);
@@ -92,7 +111,11 @@ int main(int argc, char* argv[])
     const QCommandLineOption user(QStringLiteral("user"),
                                   QStringLiteral("Login of an ODBC data source"),
                                   QStringLiteral("user"));
-    parser.addOptions({owner, noOwner, noSample, noFormYear, replace, ifMissing, user});
+    const QCommandLineOption check(
+        QStringLiteral("check"),
+        QStringLiteral("Create nothing: report stored amounts that are not numbers within the "
+                       "amount range (exit status 3 when there are any)"));
+    parser.addOptions({owner, noOwner, noSample, noFormYear, replace, ifMissing, user, check});
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
@@ -103,6 +126,8 @@ int main(int argc, char* argv[])
     options.sampleRows = !parser.isSet(noSample);
     options.formFiscalYear = !parser.isSet(noFormYear);
     try {
+        if (parser.isSet(check))
+            return checkDatabase(name, parser.value(user), options.ownerPrefix);
         const bool odbc = db::Connection::IsOdbcDataSource(name);
         // The program's first start: make the sample database once, and never
         // touch one that an administrator or an earlier start made.

@@ -125,7 +125,32 @@ QStringList fiscalYearLikeOperator(const QString& qualifier)
     };
 }
 
+// An amount is a finite number within the amount range. SQLite's numeric
+// columns keep text that is no number as text, so the check asks for a
+// number there; on PostgreSQL NaN lies outside every range.
+QString amountCheck(const QString& column, SqlDialect dialect)
+{
+    const QString range = DatabaseSchema::amountRangeCondition(column);
+    if (dialect == SqlDialect::SQLite)
+        return QStringLiteral(" CHECK (%1 IS NULL OR (typeof(%1) IN ('integer', 'real') AND %2))")
+            .arg(column, range);
+    return QStringLiteral(" CHECK (%1)").arg(range);
+}
+
 } // namespace
+
+QString DatabaseSchema::amountRangeCondition(const QString& column)
+{
+    return QStringLiteral("%1 BETWEEN -922337203685477.5807 AND 922337203685477.5807").arg(column);
+}
+
+QString DatabaseSchema::amountCondition(const QString& column, SqlDialect dialect)
+{
+    const QString range = amountRangeCondition(column);
+    return dialect == SqlDialect::SQLite
+               ? QStringLiteral("(typeof(%1) IN ('integer', 'real') AND %2)").arg(column, range)
+               : range;
+}
 
 const QList<TableDefinition>& DatabaseSchema::tables()
 {
@@ -160,6 +185,8 @@ QString DatabaseSchema::createTableStatement(const TableDefinition& table, SqlDi
     QStringList keyNames;
     for (const ColumnDefinition& c : table.columnsFor(options.formFiscalYear)) {
         QString line = c.name + QLatin1Char(' ') + typeName(c.type, dialect);
+        if (c.type == ColumnType::Amount)
+            line += amountCheck(c.name, dialect);
         if (c.key) {
             line += QStringLiteral(" NOT NULL");
             keyNames.append(c.name);

@@ -16,7 +16,8 @@ namespace wexo::schema {
 // - text compares byte by byte (SQLite's BINARY collation, PostgreSQL's "C");
 // - amounts are numeric(19,4): exact on PostgreSQL; on SQLite the column has
 //   numeric affinity and the access layer keeps the values to four decimals
-//   and sums them exactly;
+//   and sums them exactly; both refuse a value that is no finite number
+//   within the amount range (a check on the column);
 // - names are unquoted, so they match without regard to case.
 class DatabaseSchema
 {
@@ -35,6 +36,11 @@ public:
 
     static QString createTableStatement(const TableDefinition& table, SqlDialect dialect,
                                         const SchemaOptions& options);
+
+    // The condition a stored value of an amount column meets (true for a
+    // number within the amount range); new tables check it on every write.
+    static QString amountCondition(const QString& column, SqlDialect dialect);
+    static QString amountRangeCondition(const QString& column);
 };
 
 } // namespace wexo::schema

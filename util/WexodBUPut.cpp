@@ -10,11 +10,14 @@
 #include "WexoUtilities.h"
 #include "WexodBU.h"
 #include "WriteBatch.h"
+#include "platform/base/Currency.h"
 #include "platform/base/RuntimeError.h"
+#include "platform/db/DriverErrors.h"
 #include "platform/db/SqlText.h"
 
 #include <QStringList>
 #include <array>
+#include <optional>
 
 namespace wexo {
 
@@ -102,6 +105,33 @@ int failureCode(int code)
     return code != 0 ? code : -1;
 }
 
+// Why a row cannot be stored, or empty text: an amount that is no finite
+// number within the amount range (the sums of its data set would count it
+// wrongly or fail), or a NUL character, which an engine would cut the text
+// at. Checked before the row goes anywhere, so both paths refuse alike.
+std::optional<db::DbError> refusal(const WriteLayout& layout, std::span<const QStringView> cells)
+{
+    std::size_t position = 0;
+    for (const auto* group : {&layout.keyColumns, &layout.newRowColumns, &layout.valueColumns}) {
+        for (const WriteColumn& column : *group) {
+            const QStringView value = cells[position++];
+            if (value.contains(QChar(0)))
+                return db::DriverErrors::layerError(
+                    QStringLiteral("The value of %1 holds a NUL character, which cannot be stored")
+                        .arg(column.name),
+                    5);
+            if (column.kind == ColumnKind::Amount && !value.trimmed().isEmpty() &&
+                !Currency::tryParse(value.trimmed()))
+                return db::DriverErrors::layerError(
+                    QStringLiteral("The value \"%1\" of %2 is not an amount: a number from "
+                                   "-922337203685477.5807 to 922337203685477.5807")
+                        .arg(value.left(100).toString(), column.name),
+                    13);
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 // The five write batches and the steps every family shares. A member of
@@ -183,6 +213,14 @@ int WexodBU::Writers::put(WexodBU& self, WriteBatch& batch, std::span<QStringVie
     const QString period = Period.isEmpty() ? self.ContextPeriod() : Period;
     cells[0] = lea;
     cells[2] = period;
+    if (const auto refused = refusal(batch.layout(), cells)) {
+        try {
+            self.RequireConnection().SetErrors({*refused});
+        } catch (const RuntimeError& error) {
+            return failed(error, procedure);
+        }
+        return failed(self, procedure);
+    }
     if (batch.isFor(LEA, Period)) {
         // A batch that failed to load was reported when it was opened.
         if (batch.isBroken())
@@ -340,6 +378,10 @@ int WexodBU::PutTRCLog(const QString& FY, const QString& ColCode, const QString&
                        const QString& Difference, const QString& Percentage,
                        const QString& Sequence, const QString& LEA, const QString& Period)
 {
+    // The checks leave an amount they have no figure for empty: it is 0.
+    const auto zeroWhenBlank = [](const QString& amount) {
+        return amount.trimmed().isEmpty() ? QStringView(u"0") : QStringView(amount);
+    };
     std::array<QStringView, 20> cells{QStringView(),
                                       FY,
                                       QStringView(),
@@ -356,9 +398,9 @@ int WexodBU::PutTRCLog(const QString& FY, const QString& ColCode, const QString&
                                       CurrentSeverity,
                                       Value1,
                                       Value2,
-                                      ExpTransUse,
-                                      Difference,
-                                      Percentage,
+                                      zeroWhenBlank(ExpTransUse),
+                                      zeroWhenBlank(Difference),
+                                      zeroWhenBlank(Percentage),
                                       Sequence};
     return Writers::put(*this, PutWriters().trcLog, cells, LEA, Period,
                         QStringLiteral("PutTRCLog"));

@@ -1,4 +1,5 @@
 #include "TestDatabase.h"
+#include "db/AmountCheck.h"
 #include "db/DatabaseCreator.h"
 #include "db/DatabaseSchema.h"
 #include "platform/base/RuntimeError.h"
@@ -132,6 +133,36 @@ TEST_P(StorageRules, AmountsSumExactlyToFourDecimals)
     EXPECT_EQ(sum.toDouble(), 0.0) << sum.toString().toStdString();
     EXPECT_EQ(db->value(QStringLiteral("select sum(valueDATA) from WEXO.USERGL")).toDouble(),
               10.0001);
+}
+
+// An amount column takes numbers within the amount range only; rows that
+// came in before the check are found by the amount check.
+TEST_P(StorageRules, AmountsAreNumbersWithinTheRange)
+{
+    const std::shared_ptr<db::Connection>& connection = db->connection();
+    const QString insert =
+        db->sql(QStringLiteral("insert into WEXO.UserGL (leaid, fiscalyear, period, ColCode, "
+                               "account, valueDATA) values ('12345', 2003, 'A', 'BA', ?, ?)"));
+    const char* refused[] = {"12abc", "abc", "NaN", "1e308", "-922337203685478"};
+    int account = 0;
+    for (const char* value : refused) {
+        EXPECT_FALSE(
+            connection->Execute(insert, {QString::number(++account), QString::fromLatin1(value)}))
+            << value;
+    }
+    EXPECT_TRUE(connection->Execute(insert, {QStringLiteral("ok"), QStringLiteral("-12.5")}));
+    EXPECT_EQ(AmountCheck::Run(connection), QStringList());
+
+    if (GetParam() != Engine::SQLite)
+        return;
+    // An older database without the check.
+    ASSERT_TRUE(connection->Execute(QStringLiteral("PRAGMA ignore_check_constraints = ON")));
+    for (const char* value : {"12abc", "1e308"})
+        ASSERT_TRUE(
+            connection->Execute(insert, {QString::fromLatin1(value), QString::fromLatin1(value)}));
+    EXPECT_EQ(
+        AmountCheck::Run(connection),
+        QStringList{QStringLiteral("USERGL.valueDATA: 2 rows hold a value that is not an amount")});
 }
 
 TEST_P(StorageRules, NullValidityBoundsHoldForEveryYear)

@@ -360,7 +360,7 @@ TEST_P(WexodBUPutTest, DataNeverChangesWhatAStatementDoes)
 }
 
 // Numbers go into number columns: amounts rounded to four decimals, blank
-// text stored as no value (read back empty), other text left to the engine.
+// text stored as no value (read back empty); a check's blank amounts are 0.
 TEST_P(WexodBUPutTest, NumberColumns)
 {
     for (const bool batched : {false, true}) {
@@ -386,7 +386,45 @@ TEST_P(WexodBUPutTest, NumberColumns)
         EXPECT_EQ(ledger(QStringLiteral("valueDATA")), QList<QStringList>({{"1234.5679"}}));
         EXPECT_EQ(database->rows(QStringLiteral("select Value1, ExpTransUse, Difference, "
                                                 "Percentage, Sequence from {P}TRCLOG")),
-                  QList<QStringList>({{"", "NULL", "-0.5", "NULL", "NULL"}}));
+                  QList<QStringList>({{"", "0", "-0.5", "0", "NULL"}}));
+    }
+}
+
+// An amount that is no finite number within the amount range, or a NUL in
+// a text, is refused on both paths with the database-error box: nothing is
+// stored, and the batch goes on without it.
+TEST_P(WexodBUPutTest, RefusedValues)
+{
+    const char* amounts[] = {"12abc", "abc", "NaN", "inf", "1e308", "922337203685477.5808"};
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    for (const bool batched : {false, true}) {
+        SCOPED_TRACE(batched ? "batch" : "sql");
+        const QString lea = batched ? QStringLiteral("12345") : QString();
+        if (batched) {
+            ASSERT_EQ(dbu().PutUserGLInit(lea), 0);
+            ASSERT_EQ(dbu().PutUserElementInit(lea), 0);
+        }
+        ScopedDialogScript dialogs;
+        for (const char* amount : amounts) {
+            dialogs->expectMessage("Database Error in PutUserGL",
+                                   TextMatch::contains("is not an amount"));
+            EXPECT_NE(putGL(QString::fromLatin1(amount), lea), 0) << amount;
+        }
+        dialogs->expectMessage("Database Error in PutUserElement", TextMatch::contains("NUL"));
+        EXPECT_NE(dbu().PutUserElement(QStringLiteral("2003"), QStringLiteral("BA"),
+                                       QStringLiteral("E1"), nul, lea),
+                  0);
+        dialogs.verify();
+        EXPECT_EQ(putGL(QStringLiteral("-1,000.5"), lea), 0);
+        if (batched) {
+            ASSERT_EQ(dbu().PutUserGLTerminate(), 0);
+            ASSERT_EQ(dbu().PutUserElementTerminate(), 0);
+        }
+        EXPECT_EQ(ledger(QStringLiteral("valueDATA")),
+                  QList<QStringList>({{"-1000.5"}}));
+        EXPECT_TRUE(
+            database->rows(QStringLiteral("select valueDATA from {P}USERELEMENT")).isEmpty());
+        database->run({QStringLiteral("delete from {P}USERGL")});
     }
 }
 
