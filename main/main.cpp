@@ -1,5 +1,6 @@
 #include "main/entry/DoviZareInput.h"
 #include "main/entry/EntryContext.h"
+#include "main/entry/WexoDelete.h"
 #include "main/review/WexoTech1.h"
 #include "main/shell/Module1.h"
 #include "main/shell/WexoAbout.h"
@@ -24,6 +25,9 @@ int main(int argc, char** argv)
     });
     windows.add(WindowKind::DoviZareInput, [](QWidget* parent) {
         return new wexo::entry::DoviZareInput(wexo::entry::EntryContext::ofProgram(), parent);
+    });
+    windows.add(WindowKind::WexoDelete, [](QWidget* parent) {
+        return new wexo::entry::WexoDelete(wexo::entry::EntryContext::ofProgram(), parent);
     });
     windows.add(WindowKind::WexoPref, [](QWidget* parent) {
         return new WexoPref(Module1::PreferencesContext(), parent);

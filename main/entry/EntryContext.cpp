@@ -3,7 +3,18 @@
 #include "main/shell/Module1.h"
 #include "main/shell/Progress.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 namespace wexo::entry {
+
+void EntryContext::waitSeconds(double seconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < qint64(seconds * 1000))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
 
 EntryContext EntryContext::ofProgram()
 {

@@ -34,11 +34,15 @@ struct EntryContext
     // code joined by ",").
     std::function<void(const QString& dataSets, shell::Progress& progress)> recalculate;
     QString commandLine;
+    // Waits a number of seconds while the user interface stays alive.
+    std::function<void(double seconds)> pause = waitSeconds;
 
     bool hasSwitch(const QString& name) const { return commandLine.contains(name); }
 
     // The running program's own.
     static EntryContext ofProgram();
+    // Waits on a monotonic clock, so that midnight does not end the wait.
+    static void waitSeconds(double seconds);
 };
 
 } // namespace wexo::entry

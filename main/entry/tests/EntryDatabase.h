@@ -77,6 +77,7 @@ public:
             recalculated << dataSets;
         };
         context.commandLine = m_commandLine;
+        context.pause = [this](double seconds) { paused << seconds; };
         return context;
     }
 
@@ -116,6 +117,7 @@ public:
     std::unique_ptr<wexo::shell::MainLocks> locks;
     std::unique_ptr<wexo::shell::Progress> progress;
     QStringList recalculated;
+    QList<double> paused;
 
 private:
     QString m_commandLine;

@@ -1,0 +1,188 @@
+#include "main/entry/WexoDelete.h"
+
+#include "EntryDatabase.h"
+#include "platform/ui/ScopedDialogScript.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace wexo;
+using wexo::entry::WexoDelete;
+using wexo::ui::Answer;
+using wexo::ui::ScopedDialogScript;
+using wexo::ui::TextMatch;
+
+namespace {
+
+// Data sets of several LEAs: ledger lines of 12345 (BS1 budget and A
+// actuals), only explanations of 12346, only a check log of 31410 in 1999,
+// and ledger lines of an LEA the LEA table does not know.
+class WexoDeleteTest : public ::testing::TestWithParam<EntryDatabase::Engine>
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_ENGINE();
+        data = std::make_unique<EntryDatabase>(GetParam(), QStringLiteral("/LOCK"));
+        data->addLine(QStringLiteral("2003"), QStringLiteral("BS1"), QStringLiteral("BB"),
+                      QStringLiteral("0100000000000008011"), QStringLiteral("1"),
+                      QStringLiteral("E"));
+        data->addElement(QStringLiteral("2003"), QStringLiteral("BS1"), QStringLiteral("BB"),
+                         QStringLiteral("CEFB.X"), QStringLiteral("1"));
+        data->addLine(QStringLiteral("2002"), QStringLiteral("A"), QStringLiteral("BA"),
+                      QStringLiteral("0100000000000008011"), QStringLiteral("2"),
+                      QStringLiteral("E"));
+        data->execute(QStringLiteral("insert into WEXO.EXPLANATION (leaid, fiscalyear, period, "
+                                     "ColCode, TRCID, Parm1, Parm2, Parm3, Explanation) values "
+                                     "('12346', 2003, 'BS1', 'BB', 'GL-1', '', '', '', 'why')"));
+        data->execute(QStringLiteral("insert into WEXO.TRCLOG (leaid, fiscalyear, period, ColCode, "
+                                     "TRCID, Parm1, Parm2, Parm3) values ('31410', 1999, 'A', "
+                                     "'BA', 'GL-1', '', '', '')"));
+        data->execute(QStringLiteral("insert into WEXO.USERGL (leaid, fiscalyear, period, ColCode, "
+                                     "account, valueDATA, importflag) values ('99999', 2003, "
+                                     "'BS1', 'BB', 'x', 1, 'E')"));
+    }
+
+    void open()
+    {
+        window = std::make_unique<WexoDelete>(data->context());
+        list = window->findChild<QTreeWidget*>(QStringLiteral("ListViewSelect"));
+    }
+
+    QStringList rows() const
+    {
+        QStringList texts;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QStringList cells;
+            for (int c = 0; c < 6; ++c)
+                cells << list->topLevelItem(i)->text(c);
+            texts << cells.join(u'|');
+        }
+        return texts;
+    }
+
+    void selectLea(const QString& leaText, const QString& year)
+    {
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = list->topLevelItem(i);
+            if (item->text(1) == leaText && item->text(4).startsWith(year))
+                item->setSelected(true);
+        }
+    }
+
+    int count(const QString& where) const
+    {
+        return data->value(QStringLiteral("select count(*) from ") + where).toInt();
+    }
+
+    QPushButton* button(const char* name) const
+    {
+        return window->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+
+    std::unique_ptr<EntryDatabase> data;
+    std::unique_ptr<WexoDelete> window;
+    QTreeWidget* list = nullptr;
+};
+
+TEST_P(WexoDeleteTest, ListsEveryDataSetOfAKnownLea)
+{
+    open();
+    EXPECT_EQ(rows(), (QStringList{
+                          "  1|12-12345|Brightwater Unified School District|Unaudited "
+                          "Actuals|2002/03|Unaudited Actuals",
+                          "  2|12-12345|Brightwater Unified School District|July 1 Budget "
+                          "(Single Adoption)|2003/04|Budget",
+                          "  3|12-12346|Fernhollow Elementary School District|July 1 Budget "
+                          "(Single Adoption)|2003/04|Budget",
+                          "  4|31-31410|Larkmoor Union Elementary School District|Unaudited "
+                          "Actuals|1999/00|Unaudited Actuals",
+                      }));
+    EXPECT_FALSE(button("cmdDelete")->isEnabled());
+    EXPECT_TRUE(button("cmdClose")->isEnabled());
+}
+
+TEST_P(WexoDeleteTest, DeletesTheSelectedDataSetsAfterSortingAndNamesTheLockedOnes)
+{
+    data->addElement(QStringLiteral("2003"), QStringLiteral("BS1"), QStringLiteral("BB"),
+                     QStringLiteral("FORM-X.LOCKED"), QStringLiteral("other : 12/12/2026"));
+    data->execute(QStringLiteral("update WEXO.USERELEMENT set leaid = '12346' where "
+                                 "elementCODES = 'FORM-X.LOCKED'"));
+    open();
+    emit list->header()->sectionClicked(2); // by name: Brightwater, Fernhollow, Larkmoor
+    emit list->header()->sectionClicked(4); // by year: 1999, 2002, 2003, 2003
+    selectLea(QStringLiteral("31-31410"), QStringLiteral("1999"));
+    selectLea(QStringLiteral("12-12345"), QStringLiteral("2003"));
+    selectLea(QStringLiteral("12-12346"), QStringLiteral("2003"));
+    EXPECT_TRUE(button("cmdDelete")->isEnabled());
+
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(QStringLiteral("Delete"), TextMatch::contains("OK to Delete?"))
+        .buttons(ui::Buttons::OkCancel)
+        .answer(Answer::Ok);
+    dialogs->expectMessage(QStringLiteral("Locked Datasets"),
+                           TextMatch::contains("  For: 12-12346\tFernhollow"));
+    button("cmdDelete")->click();
+
+    EXPECT_EQ(count(QStringLiteral("WEXO.TRCLOG")), 0);
+    EXPECT_EQ(count(QStringLiteral("WEXO.USERGL where leaid = '12345' and period = 'BS1'")), 0);
+    EXPECT_EQ(count(QStringLiteral("WEXO.USERELEMENT where leaid = '12345'")), 0); // the lock too
+    EXPECT_EQ(count(QStringLiteral("WEXO.USERGL where leaid = '12345' and period = 'A'")), 1);
+    EXPECT_EQ(count(QStringLiteral("WEXO.EXPLANATION")), 1);
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_FALSE(button("cmdDelete")->isEnabled());
+    EXPECT_TRUE(button("cmdClose")->isEnabled());
+}
+
+TEST_P(WexoDeleteTest, AFailingDeleteRollsTheDataSetBack)
+{
+    if (GetParam() == EntryDatabase::Engine::SQLite) {
+        data->execute(QStringLiteral("create trigger WEXO.refuse_delete before delete on TRCLOG "
+                                     "begin select raise(abort, 'refused'); end"));
+    } else {
+        data->execute(QStringLiteral("create function WEXO.refuse() returns trigger as $$ begin "
+                                     "raise exception 'refused'; end $$ language plpgsql"));
+        data->execute(QStringLiteral("create trigger refuse_delete before delete on WEXO.TRCLOG "
+                                     "for each row execute function WEXO.refuse()"));
+    }
+    data->execute(QStringLiteral("insert into WEXO.TRCLOG (leaid, fiscalyear, period, ColCode, "
+                                 "TRCID, Parm1, Parm2, Parm3) values ('12345', 2003, 'BS1', "
+                                 "'BB', 'GL-1', '', '', '')"));
+    open();
+    selectLea(QStringLiteral("12-12345"), QStringLiteral("2003"));
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(QStringLiteral("Delete"), TextMatch::any()).answer(Answer::Ok);
+    dialogs->expectMessage(QStringLiteral("Database Error in Execute"), TextMatch::any());
+    button("cmdDelete")->click();
+
+    EXPECT_EQ(count(QStringLiteral("WEXO.USERGL where leaid = '12345' and period = 'BS1'")), 1);
+    EXPECT_EQ(count(QStringLiteral("WEXO.USERELEMENT where elementCODES = 'CEFB.X'")), 1);
+    EXPECT_EQ(count(QStringLiteral("WEXO.USERELEMENT where elementCODES = 'DATASETS.LOCKED'")), 0);
+    EXPECT_EQ(list->topLevelItemCount(), 4);
+}
+
+TEST_P(WexoDeleteTest, NothingSelectedOrCancelledDeletesNothing)
+{
+    open();
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(QStringLiteral("Delete Data"),
+                               QStringLiteral("Nothing Selected to Delete"));
+        button("cmdDelete")->setEnabled(true);
+        button("cmdDelete")->click();
+    }
+    EXPECT_FALSE(button("cmdDelete")->isEnabled());
+
+    list->topLevelItem(0)->setSelected(true);
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(QStringLiteral("Delete"), TextMatch::any()).answer(Answer::Cancel);
+    button("cmdDelete")->click();
+    EXPECT_EQ(data->paused, QList<double>{2});
+    EXPECT_TRUE(button("cmdDelete")->isEnabled());
+    EXPECT_EQ(count(QStringLiteral("WEXO.USERGL")), 3);
+}
+
+ENTRY_ENGINES(WexoDeleteTest);
+
+} // namespace
