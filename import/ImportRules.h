@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace wexo::importrules {
+
+// The number at the start of a text, as the amounts of a file are tested for
+// zero: leading blanks skipped, a sign, digits and one decimal point;
+// anything else (a thousands comma included) ends it. 0 for no number.
+double leadingNumber(const QString& text);
+
+// Ledger lines that are never imported: budget ("BB") lines of funds 76, 95,
+// 96 and 97, and asset or liability objects (9100 to 9699) in budget and
+// interim groups.
+bool isSkippedBudgetFund(const QString& colCode, const QString& fund);
+bool isSkippedBalanceSheet(const QString& colCode, const QString& object);
+
+// Element codes the system keeps for itself (lock rows, the review's
+// validity, save stamps): never taken from a file.
+bool isReservedElement(const QString& code);
+
+// The element prefix of a code: up to and including its first "."; the whole
+// code when it has none or begins with it.
+QString elementPrefix(const QString& code);
+
+} // namespace wexo::importrules

@@ -1,0 +1,182 @@
+#include "ImportFixture.h"
+#include "platform/ui/ScopedDialogScript.h"
+
+using namespace wexo;
+using namespace wexo::test;
+using ui::Answer;
+using ui::ScopedDialogScript;
+using ui::TextMatch;
+
+namespace {
+
+class DataSetChecksTest : public ImportTest
+{
+protected:
+    // A file of one ledger group per key (fiscal year, county-LEA code,
+    // period, column code), each with one detail.
+    QString groupsFile(const QList<QStringList>& keys)
+    {
+        QStringList lines;
+        for (const QStringList& key : keys) {
+            lines << "\"" + key.join("\",\"") + "\""
+                  << R"("0100000000000008011","1.00")"
+                  << QStringLiteral("\"-1\",\"EOD\",\"%1\",\"%2\",\"%3\",\"1\"")
+                         .arg(key[1], key[2], key[3]);
+        }
+        return writeFile(QStringLiteral("groups.txt"), lines);
+    }
+    // Runs the prescan and refuses the handshake, so nothing is written.
+    ImportResult prescan(const QString& file, bool autoRun = true)
+    {
+        answer = QStringLiteral("STOP");
+        return run(file, {false, false, autoRun, {{"LOCK", "LOCKYES"}}});
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, DataSetChecksTest, ::testing::ValuesIn(db::test::allEngines()),
+                         engineTestName);
+
+// Period, type of data and fiscal year of a group against each other and the
+// program's years (budget 2003, actuals 2002).
+TEST_P(DataSetChecksTest, PeriodTypeAndYear)
+{
+    struct Case
+    {
+        const char* period;
+        const char* colCode;
+        const char* year;
+        bool periodError;
+        bool yearError;
+    };
+    const Case cases[] = {
+        {"A", "BA", "2002", false, false},   {"A", "BB", "2003", false, false},
+        {"A", "BE", "2002", true, false},    {"A", "BB", "2002", false, true},
+        {"BS1", "BE", "2002", false, false}, {"BD1", "BA", "2002", true, false},
+        {"BD2", "BA", "2002", false, false}, {"I1", "BB", "2002", true, true},
+        {"I2", "IA", "2002", false, false},  {"I3", "IP", "2013", false, false},
+        {"I3", "IO", "2014", false, true},   {"I1", "IB", "2001", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.period) + " " + c.colCode + " " + c.year);
+        const QString label = QString::fromLatin1(c.year) + "/xx";
+        const ImportResult result = prescan(groupsFile(
+            {{label, "1212345", QString::fromLatin1(c.period), QString::fromLatin1(c.colCode)}}));
+        EXPECT_EQ(result.log.contains("*** Error:  Period and Type of Data conflict.\r\n"),
+                  c.periodError);
+        EXPECT_EQ(result.log.contains("*** Error:  Type of Data and Fiscal year conflict.\r\n"),
+                  c.yearError);
+        EXPECT_EQ(result.log.contains("*** Warning: Period to be imported does NOT match"),
+                  QString::fromLatin1(c.period) != "A");
+    }
+}
+
+// Another LEA's groups ask once per LEA, the period once per LEA and period;
+// the answers let the run go on.
+TEST_P(DataSetChecksTest, QuestionsAskedOnce)
+{
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage("LEA 12346 does not match current LEA 12345", "Ok to Import?")
+        .buttons(ui::Buttons::YesNo)
+        .answer(Answer::Yes);
+    dialogs
+        ->expectMessage("Mismatched Periods",
+                        "Current Period: Unaudited Actuals\r\nPeriod to Import: July 1 Budget "
+                        "(Single Adoption)\r\nContinue Import?")
+        .answer(Answer::Yes);
+    const ImportResult result = prescan(groupsFile({{"2002/03", "1212346", "BS1", "BE"},
+                                                    {"2003/04", "1212346", "BS1", "BB"},
+                                                    {"2003/04", "1212346", "BS1", "BB"}}),
+                                        false);
+    EXPECT_FALSE(result.log.contains("*** Error")) << result.log.toStdString();
+}
+
+TEST_P(DataSetChecksTest, AnswersNoStopThePrescan)
+{
+    struct Case
+    {
+        const char* name;
+        QString title;
+        QStringList key;
+        QString stop;
+    };
+    const QList<Case> cases = {
+        {"LEA",
+         "LEA 12346 does not match current LEA 12345",
+         {"2002/03", "1212346", "A", "BA"},
+         "Prescan stopped due to mismatched LEA.\r\n"},
+        {"period",
+         "Mismatched Periods",
+         {"2002/03", "1212345", "BS1", "BE"},
+         "*** Error: Period to be imported does NOT match Current Settings. Import Stopped.\r\n"
+         "Prescan stopped due to mismatched Period.\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(c.title, TextMatch::any()).answer(Answer::No);
+        const ImportResult result = prescan(groupsFile({c.key, c.key}), false);
+        EXPECT_TRUE(result.log.contains(c.stop)) << result.log.toStdString();
+        EXPECT_EQ(result.finalStatus(), WexoUImp::StatusDiscontinued);
+        // The prescan ended there: the closing counts name one group.
+        EXPECT_TRUE(result.log.contains(" records prescanned with 1 groups of 0 detail"));
+    }
+}
+
+TEST_P(DataSetChecksTest, LEAAndCountyOfTheTable)
+{
+    // A county office imports its districts' files without the question.
+    vars->setCurrentLEA(QStringLiteral("12100"));
+    ScopedDialogScript dialogs;
+    const ImportResult result = prescan(groupsFile({{"2002/03", "1212346", "A", "BA"},
+                                                    {"2002/03", "3112345", "A", "BA"},
+                                                    {"2002/03", "1299999", "A", "BA"}}),
+                                        false);
+    EXPECT_TRUE(result.log.contains("*** Error: The County (31) for LEA 12345 is not valid.\r\n"));
+    EXPECT_TRUE(result.log.contains("*** Error: LEA 99999 is not a valid LEA.\r\n"));
+    EXPECT_TRUE(result.log.contains("*** Error: The County (12) for LEA 99999 is not valid.\r\n"));
+}
+
+TEST_P(DataSetChecksTest, SecondActualsOfADualBudget)
+{
+    execute("insert into {P}USERGL (leaid, fiscalyear, period, ColCode, account, fundCODE, "
+            "resourceCODE, projectyear, goalCODE, functionCODE, objectCODE, valueDATA, importflag) "
+            "values ('12345', 2002, 'BD2', 'BE', '0100000000000008011', '01', '0000', '0', '0000', "
+            "'0000', '8011', 5, 'I')");
+    const ImportResult result = prescan(
+        groupsFile({{"2002/03", "1212345", "BD2", "BA"}, {"2002/03", "1212345", "BD2", "BE"}}));
+    EXPECT_EQ(result.log.count("*** Error: Conflicting Data already present in General Ledger."),
+              1);
+    EXPECT_EQ(result.log.count("*** Error: Conflicting Data to be Imported."), 1);
+    EXPECT_EQ(result.log.count("*** Data already present."), 1);
+}
+
+// Stored rows of any table count, ledger first: a data set with only
+// explanations stored is found after the other counts came back 0.
+TEST_P(DataSetChecksTest, DataAlreadyStored)
+{
+    execute("insert into {P}EXPLANATION (leaid, fiscalyear, period, ColCode, TRCID, Parm1, "
+            "Parm2, Parm3, Explanation) values ('12345', 2002, 'A', 'BA', 'T', '', '', '', 'x')");
+    ScopedDialogScript dialogs;
+    dialogs
+        ->expectMessage("Data Already Exists",
+                        "For this LEA, Period, Fiscal Year, and Type of Data\r\nContinue with "
+                        "Import (overwriting any existing data of the same type and fund)?")
+        .answer(Answer::No);
+    const ImportResult result = prescan(
+        groupsFile({{"2002/03", "1212345", "A", "BA"}, {"2002/03", "1212345", "A", "BA"}}), false);
+    EXPECT_TRUE(result.log.contains(
+        "*** Data already present.\r\nPrescan stopped due to existing Data.\r\n"));
+    EXPECT_EQ(result.finalStatus(), WexoUImp::StatusDiscontinued);
+}
+
+TEST_P(DataSetChecksTest, NoActualsForTheCurrentLEA)
+{
+    vars->setCurrentNoActuals(QStringLiteral("True"));
+    const ImportResult result =
+        prescan(groupsFile({{"2002/03", "1212345", "A", "BA"}, {"2003/04", "1212345", "A", "BB"}}));
+    EXPECT_EQ(result.log.count("*** Attempting to Import Actuals Data.\r\n    CHANGE "
+                               "PREFERENCES to permit this. \r\n"),
+              1);
+}
+
+} // namespace

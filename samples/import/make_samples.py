@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Writes the sample import files of this folder from the readable tables
+below. They fit the sample database: LEA 12345 (Brightwater Unified, county
+12) with the current period "A", budget year 2003 and actuals year 2002.
+
+Sound files:
+  1212345.txt       an ordinary ("Other") file: ledger, element, explanation
+                    and check-log groups
+  1212345.DAT       an official file of the same LEA
+Broken files, each breaking one rule of the prescan:
+  broken-detail-first.txt      the file starts with a detail
+  broken-header-after-eof.txt  a group follows the end-of-file record
+  broken-trailer-count.txt     the group end counts 12 details for 11
+  broken-official-after-end.DAT  a data group after the official trailer
+  broken-official-version.DAT  written by another major version
+  broken-period-type.txt       period I1 with budget data of another year
+Run it in this folder: python3 make_samples.py
+"""
+
+KEY = '1212345'
+
+
+def item(value):
+    return '"' + value.replace('"', '""') + '"'
+
+
+def line(*items):
+    return ','.join(item(i) for i in items) + '\r\n'
+
+
+LEDGER = [  # account, amount, import flag (None: no flag item)
+    ('0100000000000008011', '1,250,000.00', 'I'),
+    ('0100000000000008590', '48,500.25', 'I'),
+    ('0100000000111001100', '-612,300.10', None),
+    ('0100000000000009110', '75,000.00', None),
+    ('0100000000000009790', '0.00', 'I'),
+    ('1300000000000008220', '21,040.00', 'I'),
+    ('1300000000370001300', '-19,880.40', None),
+]
+ELEMENTS = [
+    ('SE.FED.CONT', '1200.00'),
+    ('SE.STATE', '350.50'),
+    ('TR.MILES', '40211'),
+    ('TRC.VALID', 'TRUE'),
+]
+EXPLANATIONS = [
+    ('GL-NEG', '01', '', '', 'A one-time transfer.^^Reversed in July.'),
+]
+CHECKLOG = [
+    ('GL-NEG', '01', '', '', 'Fund', '', '', 'Negative fund balance^^in fund 01',
+     'W', 'E', '', '', '0', '-612300.10', '0', '1'),
+]
+
+
+def group(year, colcode, tag, rows, period='A', count=None):
+    header = [year, KEY, period, colcode] + ([tag] if tag else [])
+    out = [line(*header)]
+    for row in rows:
+        out.append(line(*[v for v in row if v is not None]))
+    out.append(line('-1', 'EOD', KEY, period, colcode, str(len(rows) if count is None else count)))
+    return out
+
+
+def data_groups():
+    return (group('2002/03', 'BA', None, LEDGER) + group('2002/03', 'BA', 'ELEMENT', ELEMENTS) +
+            group('2002/03', 'BA', 'EXPL', EXPLANATIONS) +
+            group('2002/03', 'BA', 'TRCLOG', CHECKLOG))
+
+
+def other_file(groups):
+    return groups + [line('-1', 'EOF', KEY, str(len(groups) + 1), '', '')]
+
+
+def official_file(version, extra=()):
+    groups = data_groups()
+    g = 4
+    d = len(LEDGER) + len(ELEMENTS) + len(EXPLANATIONS) + len(CHECKLOG)
+    head = [line('', KEY, 'A', '', 'OFFICIAL'), line('VERSION', version),
+            line('-1', 'EOD', KEY, 'A', '', '1')]
+    counts = [('Group Count', g + 2), ('Detail Count', (g + 2) * 2 + d + 8),
+              ('General Ledger Count', len(LEDGER)), ('Element Count', len(ELEMENTS)),
+              ('Explanations Count', len(EXPLANATIONS)), ('TRC Log Count', len(CHECKLOG))]
+    tail = [line('', KEY, 'A', '', 'OFFICIALEND')] + [line(n, str(c)) for n, c in counts]
+    tail.append(line('-1', 'EOD', KEY, 'A', '', '6'))
+    end = [line('-1', 'EOF', KEY, str((g + 2) * 2 + d + 8), 'OFFICIAL', '')]
+    return head + groups + tail + list(extra) + end
+
+
+def write(name, lines):
+    with open(name, 'wb') as f:
+        f.write(''.join(lines).encode('cp1252'))
+
+
+def main():
+    write('1212345.txt', other_file(data_groups()))
+    write('1212345.DAT', official_file('1.0.0'))
+    ledger = group('2002/03', 'BA', None, LEDGER)
+    write('broken-detail-first.txt', [line(*LEDGER[0])] + other_file(ledger))
+    write('broken-header-after-eof.txt', other_file(ledger) + ledger)
+    eleven = [('01000000000000080%02d' % i, '%d.00' % (100 + i), 'I') for i in range(11)]
+    write('broken-trailer-count.txt', other_file(group('2002/03', 'BA', None, eleven, count=12)))
+    write('broken-official-after-end.DAT',
+          official_file('1.0.0', group('2002/03', 'BA', 'EXPL', EXPLANATIONS)))
+    write('broken-official-version.DAT', official_file('2.0.0'))
+    write('broken-period-type.txt',
+          other_file(group('2002/03', 'BB', None, LEDGER[:2], period='I1')))
+
+
+main()
