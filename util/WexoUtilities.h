@@ -14,6 +14,7 @@
 #include <optional>
 
 class QAbstractItemView;
+class QObject;
 
 namespace wexo {
 
@@ -263,6 +264,26 @@ public:
     // shown.
     int DeleteDateTimeStamp(const QString& Parm1, const QString& FY, const QString& ColCode,
                             const QString& LEA = QString(), const QString& Period = QString());
+
+    // ==== Recalculations (WexoUtilitiesRecalculation.cpp) ==================
+    // Both take a data-set list (entries of LEA, fiscal year, period and
+    // column code joined by ",", each followed by ";"; read up to the first
+    // blank entry) and an optional progress window driven by name (its
+    // Cancel button hidden: neither can be cancelled). They run on the
+    // linked database object's connection, inside the caller's transaction
+    // when one is open (each data set's work under a savepoint), else each
+    // data set's work in a transaction of its own. Each returns 0, or the
+    // number of the first failure after showing it; a list entry that is no
+    // data set is shown and skipped and counts as a failure.
+
+    // The reserves, ending fund balances (979Z), undesignated balances
+    // (9790) and budget beginning balances (9791) of the listed data sets
+    // that wait in the import-log queue; each one recalculated is taken off
+    // the queue, one whose writes failed stays queued.
+    int CEFBCalculation(const QString& strInLFPCs, QObject* pProgressForm = nullptr);
+    // The other designations (9780) of the listed data sets from their
+    // fund-balance sheet cells.
+    int OthDesigCalculation(const QString& strallLFPC, QObject* pProgressForm = nullptr);
 
     // The clock of lock times and stamps: the local time unless a test sets
     // another.

@@ -1,0 +1,330 @@
+#include "RecalculationStore.h"
+
+#include "LedgerDataSet.h"
+#include "WexoUtilities.h"
+#include "WexodBU.h"
+#include "platform/base/RuntimeError.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/SqlText.h"
+#include "platform/db/WriteStatement.h"
+
+namespace wexo {
+
+namespace {
+
+const QString Savepoint = QStringLiteral("wexo_recalculation");
+
+// The ledger of one data set in one pass: the written objects row by row,
+// the sources by object, the rest summed by what the recalculation reads
+// them for ("B" beginning adjustments, "R" revenues, "E" expenditures, "O"
+// other reserves, "" anything else).
+const QString LedgerQuery = QStringLiteral(
+    "select fundCODE, resourceCODE, "
+    "case when objectCODE in ('9711','9712','9713','9791','979Z','9790','9130','9320','9330') "
+    "then objectCODE "
+    "when objectCODE in ('9793','9795') then 'B' "
+    "when objectCODE between '8000' and '8999' then 'R' "
+    "when objectCODE between '1000' and '7999' then 'E' "
+    "when objectCODE in ('9719','9730','9740','9770','9775','9780') then 'O' "
+    "else '' end as part, "
+    "case when objectCODE in ('9711','9712','9713','9791','979Z','9790') then account "
+    "else '' end as acct, "
+    "sum(valueDATA) as total, count(*) as rowcount, max(importflag) as flag "
+    "from %1UserGL where leaid = ? and fiscalyear = ? and period = ? and ColCode = ? "
+    "group by fundCODE, resourceCODE, part, acct");
+
+const QString DataSetCondition =
+    QStringLiteral("leaid = ? and fiscalyear = ? and period = ? and ColCode = ?");
+
+QVariantList keyValues(const DataSetKey& key)
+{
+    return {key.leaid, key.fiscalYear, key.period, key.colCode};
+}
+
+// The six segments of an account, by position.
+QVariantList segments(const QString& account)
+{
+    return {account.mid(0, 2), account.mid(2, 4),  account.mid(6, 1),
+            account.mid(7, 4), account.mid(11, 4), account.mid(15, 4)};
+}
+
+} // namespace
+
+struct RecalculationStore::Statements
+{
+    std::unique_ptr<db::WriteStatement> insertLedger;
+    std::unique_ptr<db::WriteStatement> updateLedger;
+    std::unique_ptr<db::WriteStatement> deleteLedger;
+    std::unique_ptr<db::WriteStatement> deleteOtherDesignation;
+    std::unique_ptr<db::WriteStatement> updateElement;
+    std::unique_ptr<db::WriteStatement> insertElement;
+    std::unique_ptr<db::WriteStatement> deleteQueue;
+};
+
+RecalculationStore::RecalculationStore(WexodBU& db, const QString& owner, const QString& procedure)
+    : m_db(db), m_connection(db.DBConnection()), m_owner(owner), m_procedure(procedure),
+      m_statements(std::make_unique<Statements>())
+{
+    if (!m_connection)
+        throw RuntimeError(91, QStringLiteral("Object variable or With block variable not set"),
+                           procedure);
+}
+
+RecalculationStore::~RecalculationStore() = default;
+
+bool RecalculationStore::failed()
+{
+    const int number = m_db.ErrorProc(m_procedure);
+    if (m_firstFailure == 0)
+        m_firstFailure = number != 0 ? number : -1;
+    return false;
+}
+
+bool RecalculationStore::failed(const db::WriteStatement& statement)
+{
+    m_connection->SetErrors({statement.error()});
+    return failed();
+}
+
+db::WriteStatement* RecalculationStore::prepared(std::unique_ptr<db::WriteStatement>& slot,
+                                                 const QString& sql)
+{
+    if (!slot) {
+        auto statement = std::make_unique<db::WriteStatement>(*m_connection);
+        if (!statement->prepare(m_connection->AdaptSql(sql.arg(m_owner)))) {
+            failed(*statement);
+            return nullptr;
+        }
+        slot = std::move(statement);
+    }
+    return slot.get();
+}
+
+bool RecalculationStore::run(db::WriteStatement* statement, const QVariantList& values,
+                             int amountPosition, Currency amount)
+{
+    if (!statement)
+        return false;
+    for (int i = 0; i < values.size(); ++i) {
+        if (i == amountPosition)
+            statement->bindDecimal(i, amount.raw());
+        else
+            statement->bind(i, values[i]);
+    }
+    return statement->exec() || failed(*statement);
+}
+
+// ---- Units -----------------------------------------------------------------
+
+bool RecalculationStore::beginUnit()
+{
+    m_ownTransaction = !m_connection->InTransaction();
+    if (m_ownTransaction)
+        return m_connection->BeginTrans() || failed();
+    return m_connection->Execute(QStringLiteral("SAVEPOINT ") + Savepoint).has_value() || failed();
+}
+
+bool RecalculationStore::commitUnit()
+{
+    if (m_ownTransaction)
+        return m_connection->CommitTrans() || failed();
+    return m_connection->Execute(QStringLiteral("RELEASE SAVEPOINT ") + Savepoint).has_value() ||
+           failed();
+}
+
+void RecalculationStore::rollbackUnit()
+{
+    const QList<db::DbError> errors = m_connection->Errors();
+    if (m_ownTransaction) {
+        if (m_connection->InTransaction())
+            m_connection->RollbackTrans();
+    } else {
+        m_connection->Execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + Savepoint);
+        m_connection->Execute(QStringLiteral("RELEASE SAVEPOINT ") + Savepoint);
+    }
+    m_connection->SetErrors(errors);
+}
+
+// ---- Queue -----------------------------------------------------------------
+
+std::optional<QList<DataSetKey>> RecalculationStore::queueRows(const DataSetKey& dataSet)
+{
+    db::Recordset rows;
+    if (!rows.Open(QStringLiteral("select leaid, fiscalyear, period, ColCode from ") + m_owner +
+                       QStringLiteral("ImportLog where leaid = ? and fiscalyear = ? and "
+                                      "ltrim(rtrim(period)) = ? and ltrim(rtrim(ColCode)) = ?"),
+                   m_connection, db::CursorType::ForwardOnly, db::LockType::ReadOnly,
+                   keyValues(dataSet))) {
+        failed();
+        return std::nullopt;
+    }
+    QList<DataSetKey> result;
+    for (; !rows.Eof(); rows.MoveNext()) {
+        result.append({db::ValueText(rows.Value(0)), rows.Value(1).toInt(),
+                       db::ValueText(rows.Value(2)), db::ValueText(rows.Value(3))});
+    }
+    return result;
+}
+
+bool RecalculationStore::deleteQueueRow(const DataSetKey& stored)
+{
+    return run(prepared(m_statements->deleteQueue,
+                        QStringLiteral("delete from %1ImportLog where ") + DataSetCondition),
+               keyValues(stored));
+}
+
+// ---- Ledger ----------------------------------------------------------------
+
+bool RecalculationStore::load(LedgerDataSet& dataSet)
+{
+    db::Recordset rows;
+    if (!rows.Open(LedgerQuery.arg(m_owner), m_connection, db::CursorType::ForwardOnly,
+                   db::LockType::ReadOnly, keyValues(dataSet.key())))
+        return failed();
+    for (; !rows.Eof(); rows.MoveNext()) {
+        const QString totalText = db::ValueText(rows.Value(4));
+        const std::optional<Currency> total =
+            totalText.isEmpty() ? Currency() : Currency::tryParse(totalText);
+        if (!total) {
+            m_connection->SetErrors(
+                {{-1, QStringLiteral("The ledger sum \"%1\" is not an amount").arg(totalText),
+                  m_procedure}});
+            return failed();
+        }
+        dataSet.addStored(db::ValueText(rows.Value(0)), db::ValueText(rows.Value(1)),
+                          db::ValueText(rows.Value(2)), db::ValueText(rows.Value(3)), *total,
+                          rows.Value(5).toInt(), db::ValueText(rows.Value(6)));
+    }
+    return true;
+}
+
+bool RecalculationStore::writeLedger(const DataSetKey& dataSet, const QString& account,
+                                     Currency value, const QString& flag, bool insert)
+{
+    if (insert) {
+        const QVariantList values = keyValues(dataSet) + QVariantList{account} + segments(account) +
+                                    QVariantList{QVariant(), flag};
+        return run(prepared(m_statements->insertLedger,
+                            QStringLiteral("insert into %1UserGL (leaid, fiscalyear, period, "
+                                           "ColCode, account, fundCODE, resourceCODE, "
+                                           "projectyear, goalCODE, functionCODE, objectCODE, "
+                                           "valueDATA, importflag) "
+                                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
+                   values, int(values.size()) - 2, value);
+    }
+    return run(prepared(m_statements->updateLedger,
+                        QStringLiteral("update %1UserGL set valueDATA = ?, importflag = ? where ") +
+                            DataSetCondition + QStringLiteral(" and account = ?")),
+               QVariantList{QVariant(), flag} + keyValues(dataSet) + QVariantList{account}, 0,
+               value);
+}
+
+bool RecalculationStore::save(LedgerDataSet& dataSet, const QString& stampTime)
+{
+    const DataSetKey& key = dataSet.key();
+    for (const LedgerDataSet::Change& change : dataSet.changes()) {
+        const bool written =
+            change.kind == LedgerDataSet::Change::Kind::Delete
+                ? run(prepared(m_statements->deleteLedger,
+                               QStringLiteral("delete from %1UserGL where ") + DataSetCondition +
+                                   QStringLiteral(" and account = ?")),
+                      keyValues(key) + QVariantList{change.account})
+                : writeLedger(key, change.account, change.value, change.flag,
+                              change.kind == LedgerDataSet::Change::Kind::Insert);
+        if (!written)
+            return false;
+    }
+    for (const QString& fund : dataSet.stampedFunds()) {
+        if (!putElement(key, fund + QStringLiteral("GL.DATETIME.LAST.SAVED"), stampTime))
+            return false;
+    }
+    if (dataSet.invalidated() &&
+        !putElement(key, QStringLiteral("TRC.VALID"), QStringLiteral("FALSE")))
+        return false;
+    dataSet.markWritten();
+    return true;
+}
+
+bool RecalculationStore::putElement(const DataSetKey& dataSet, const QString& code,
+                                    const QString& value)
+{
+    db::WriteStatement* update =
+        prepared(m_statements->updateElement,
+                 QStringLiteral("update %1UserElement set valueDATA = ? where ") +
+                     DataSetCondition + QStringLiteral(" and elementCODES = ?"));
+    if (!run(update, QVariantList{value} + keyValues(dataSet) + QVariantList{code}))
+        return false;
+    if (update->rowsAffected() > 0)
+        return true;
+    return run(prepared(m_statements->insertElement,
+                        QStringLiteral("insert into %1UserElement (leaid, fiscalyear, period, "
+                                       "ColCode, elementCODES, valueDATA) "
+                                       "values (?, ?, ?, ?, ?, ?)")),
+               keyValues(dataSet) + QVariantList{code, value});
+}
+
+// ---- Other designations ----------------------------------------------------
+
+std::optional<QList<RecalculationStore::Cell>>
+RecalculationStore::designationCells(const DataSetKey& dataSet)
+{
+    db::Recordset rows;
+    if (!rows.Open(QStringLiteral("select elementCODES, valueDATA from ") + m_owner +
+                       QStringLiteral("UserElement where ") + DataSetCondition +
+                       QStringLiteral(" and elementCODES like 'CEFB%' and upper(elementCODES) "
+                                      "not like '%HEADING%' order by ColCode, elementCODES"),
+                   m_connection, db::CursorType::ForwardOnly, db::LockType::ReadOnly,
+                   keyValues(dataSet))) {
+        failed();
+        return std::nullopt;
+    }
+    QList<Cell> cells;
+    for (; !rows.Eof(); rows.MoveNext())
+        cells.append({db::ValueText(rows.Value(0)), db::ValueText(rows.Value(1))});
+    return cells;
+}
+
+bool RecalculationStore::replaceOtherDesignation(const DataSetKey& dataSet, const QString& fund,
+                                                 const QString& resource, Currency total)
+{
+    if (!run(prepared(m_statements->deleteOtherDesignation,
+                      QStringLiteral("delete from %1UserGL where ") + DataSetCondition +
+                          QStringLiteral(" and fundCODE = ? and resourceCODE = ? and "
+                                         "objectCODE = '9780'")),
+             keyValues(dataSet) + QVariantList{fund, resource}))
+        return false;
+    const QString account = fund + resource + QStringLiteral("000000000") + QStringLiteral("9780");
+    return writeLedger(dataSet, account, total, QStringLiteral("C"), true);
+}
+
+// ---- LEA -------------------------------------------------------------------
+
+QString RecalculationStore::leaName(const QString& leaid)
+{
+    const auto known = m_leaNames.constFind(leaid);
+    if (known != m_leaNames.constEnd())
+        return *known;
+    db::Recordset rows;
+    QString name;
+    if (!rows.Open(QStringLiteral("select Name from ") + m_owner +
+                       QStringLiteral("LEA where LEAID = ?"),
+                   m_connection, db::CursorType::ForwardOnly, db::LockType::ReadOnly, {leaid}))
+        failed();
+    else if (!rows.Eof())
+        name = db::ValueText(rows.Value(0));
+    m_leaNames.insert(leaid, name);
+    return name;
+}
+
+QString RecalculationStore::progressText(const DataSetKey& dataSet, qsizetype number,
+                                         qsizetype count)
+{
+    return QStringLiteral("Now processing %1 of %2\r\n").arg(number).arg(count) + dataSet.leaid +
+           u' ' + leaName(dataSet.leaid) + QStringLiteral(" \r\n") +
+           WexoUtilities::PeriodDesc(dataSet.period.trimmed()) + u' ' +
+           DataSetList::yearLabel(dataSet.fiscalYear) + u' ' +
+           WexoUtilities::ColCodeDesc(dataSet.colCode.trimmed());
+}
+
+} // namespace wexo

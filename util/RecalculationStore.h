@@ -1,0 +1,110 @@
+#pragma once
+
+#include "DataSetList.h"
+#include "platform/base/Currency.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace wexo {
+
+namespace db {
+class Connection;
+class WriteStatement;
+} // namespace db
+
+class LedgerDataSet;
+class WexodBU;
+
+// The database side of the recalculations, on the connection of a linked
+// WexodBU: every value is bound, the ledger is read with one grouped query
+// per data set, and writes reuse prepared statements. Ledger rows are
+// addressed by their stored key, so the data set's codes compare exactly.
+//
+// A failing statement is shown in the database error boxes titled with the
+// recalculation's name (WexodBU::ErrorProc) and makes the call answer false;
+// firstFailure() keeps the number of the first such failure.
+//
+// Each queue row's or data set's work is one unit: a transaction of its own
+// when the caller has none open, else a savepoint inside the caller's, so
+// that a failed unit leaves nothing half written and the caller's
+// transaction usable.
+class RecalculationStore
+{
+public:
+    // Throws RuntimeError 91 when the database object has no connection.
+    RecalculationStore(WexodBU& db, const QString& owner, const QString& procedure);
+    ~RecalculationStore();
+    RecalculationStore(const RecalculationStore&) = delete;
+    RecalculationStore& operator=(const RecalculationStore&) = delete;
+
+    int firstFailure() const { return m_firstFailure; }
+
+    bool beginUnit();
+    bool commitUnit();
+    // Undoes the unit; the errors that caused it stay in the error list.
+    void rollbackUnit();
+
+    // The queue rows of a data set (period and column code compared
+    // trimmed), with their codes as stored.
+    std::optional<QList<DataSetKey>> queueRows(const DataSetKey& dataSet);
+    // Deletes one queue row by its stored key.
+    bool deleteQueueRow(const DataSetKey& stored);
+
+    // Reads the data set's ledger into an empty model.
+    bool load(LedgerDataSet& dataSet);
+    // Writes what the model holds unwritten: ledger rows, a "GL" date-time
+    // stamp of each fund written (valued stampTime) and the review results
+    // marked not valid; then takes the model as stored.
+    bool save(LedgerDataSet& dataSet, const QString& stampTime);
+
+    // The supplemental cells of the fund-balance sheet in a data set:
+    // element codes beginning with "CEFB" that are no headings ("HEADING"
+    // in any letter case), in the order of their codes.
+    struct Cell
+    {
+        QString code;
+        QString value;
+    };
+    std::optional<QList<Cell>> designationCells(const DataSetKey& dataSet);
+    // Deletes every 9780 row of the fund and resource and writes the one of
+    // its own account with the total and the flag "C".
+    bool replaceOtherDesignation(const DataSetKey& dataSet, const QString& fund,
+                                 const QString& resource, Currency total);
+
+    // The LEA's name, empty when it has none; read once per LEA.
+    QString leaName(const QString& leaid);
+    // The progress text of the number-th of count items of a data set:
+    // "Now processing 1 of 2", the LEA with its name, the period, the years
+    // ("2002/03") and the column code, on three lines.
+    QString progressText(const DataSetKey& dataSet, qsizetype number, qsizetype count);
+
+private:
+    struct Statements;
+    bool failed();
+    bool failed(const db::WriteStatement& statement);
+    // The statement of a slot, prepared on first use with the owner prefix
+    // for "%1"; null after showing why it could not be prepared.
+    db::WriteStatement* prepared(std::unique_ptr<db::WriteStatement>& slot, const QString& sql);
+    // Binds the values in order (the amount at amountPosition) and runs the
+    // statement; false after showing the failure, or for a null statement.
+    bool run(db::WriteStatement* statement, const QVariantList& values, int amountPosition = -1,
+             Currency amount = Currency());
+    bool putElement(const DataSetKey& dataSet, const QString& code, const QString& value);
+    bool writeLedger(const DataSetKey& dataSet, const QString& account, Currency value,
+                     const QString& flag, bool insert);
+
+    WexodBU& m_db;
+    std::shared_ptr<db::Connection> m_connection;
+    QString m_owner;
+    QString m_procedure;
+    int m_firstFailure = 0;
+    bool m_ownTransaction = false;
+    QHash<QString, QString> m_leaNames;
+    std::unique_ptr<Statements> m_statements;
+};
+
+} // namespace wexo
