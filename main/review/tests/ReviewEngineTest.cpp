@@ -303,6 +303,24 @@ TEST_P(ReviewEngineTest, ImportOnlyRunUpdatesValidityOnlyWhenItDidNotRunToTheEnd
               QStringLiteral("TRUE"));
 }
 
+TEST_P(ReviewEngineTest, DebugModeTracesEachStep)
+{
+    app.DebugMode = true;
+    addBudgetData();
+    addCatalogue(QStringLiteral("IMP-A"), 1, 1, QStringLiteral("BD1"), QStringLiteral("BB"));
+    addPassingCheck(ReviewPhase::Import, QStringLiteral("IMP-A"));
+    engine->Start();
+    const QString text = reportText();
+    // The legend clears what was traced before it.
+    for (const char* step : {"DeleteTRCLog", "GetCheckRS", "IMPORT Checks", "check IMP-A",
+                             "EXPORT Checks", "DeleteExplanations", "CommitTrans"})
+        EXPECT_TRUE(text.contains(QStringLiteral("Starting %1 at ").arg(QLatin1String(step))))
+            << step;
+    engine->options().phase = PhaseOption::GeneralLedger;
+    engine->Start();
+    EXPECT_TRUE(reportText().contains(QStringLiteral("Starting GL checks at ")));
+}
+
 TEST_P(ReviewEngineTest, TRCIDMatchesExactlyAndUnbuiltChecksStayOpen)
 {
     addBudgetData();

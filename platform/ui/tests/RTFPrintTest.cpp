@@ -1,5 +1,7 @@
 #include "platform/ui/RTFPrint.h"
 
+#include "platform/ui/ScopedDialogScript.h"
+
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -79,6 +81,18 @@ TEST(RTFPrint, EmptyReportPrintsOnePageWithItsPageLineOnly)
     EXPECT_EQ(text.split(u'\f', Qt::SkipEmptyParts).size(), 1);
     EXPECT_TRUE(text.contains(QStringLiteral("Page 1")));
     EXPECT_FALSE(text.contains(QStringLiteral("Title")));
+}
+
+TEST(RTFPrint, PrinterThatCannotStartIsReported)
+{
+    wexo::ui::ScopedDialogScript dialogs;
+    dialogs->expectMessage(QStringLiteral("Print..."),
+                           wexo::ui::TextMatch::contains(QStringLiteral("could not be printed")));
+    QTextDocument document(QStringLiteral("text"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QStringLiteral("/nonexistent-folder/report.pdf"));
+    EXPECT_FALSE(RTFPrint::PrintRTF(document, printer, 1440, 1440, 1440, 1440, QString()));
 }
 
 TEST(RTFPrint, BoxWrapsAtThePrintedLineWidth)
