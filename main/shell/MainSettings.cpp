@@ -80,17 +80,20 @@ void MainSettings::GetRegistry(AppState& state)
 
 void MainSettings::SaveRegistry(const AppState& state)
 {
+    bool written = true;
     for (const Key& key : keys())
-        SettingsStore::save(AppState::RegAppName, key.section, key.name, key.read(state));
-    // The store reports no failure of its own: read back what it kept.
-    for (const Key& key : keys()) {
-        if (SettingsStore::get(AppState::RegAppName, key.section, key.name) != key.read(state))
-            throw RuntimeError(NotWritten,
-                               QStringLiteral("The settings could not be written to %1: %2.")
-                                   .arg(SettingsStore::fileName(AppState::RegAppName),
-                                        SettingsStore::writeProblem(AppState::RegAppName)),
-                               QStringLiteral("SaveRegistry"));
-    }
+        written &=
+            SettingsStore::save(AppState::RegAppName, key.section, key.name, key.read(state));
+    // Read back what the store kept as well.
+    for (const Key& key : keys())
+        written = written && SettingsStore::get(AppState::RegAppName, key.section, key.name) ==
+                                 key.read(state);
+    if (!written)
+        throw RuntimeError(NotWritten,
+                           QStringLiteral("The settings could not be written to %1: %2.")
+                               .arg(SettingsStore::fileName(AppState::RegAppName),
+                                    SettingsStore::writeProblem(AppState::RegAppName)),
+                           QStringLiteral("SaveRegistry"));
 }
 
 QString MainSettings::PrevInterimPeriod(const QString& period)

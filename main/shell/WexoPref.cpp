@@ -19,12 +19,14 @@
 #include "util/WexoVars.h"
 #include "util/WexodBU.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 
 namespace wexo::shell {
 
@@ -248,6 +250,12 @@ void WexoPref::fillLEAList()
         CallByName::setMember(&progress, QStringLiteral("progressbar.Value"),
                               static_cast<int>(done * 100 / count));
     }
+    // The box keeps its width however long a name is; its list opens wide
+    // enough for the whole names.
+    QAbstractItemView* list = ui->LEAList->view();
+    list->setMinimumWidth(list->sizeHintForColumn(0) +
+                          list->verticalScrollBar()->sizeHint().width());
+
     // The identifier is compared as the text it is stored as, leading zeros
     // and all; "00000" and empty text choose no item.
     ui->LEAList->setCurrentIndex(-1);

@@ -71,7 +71,7 @@ QString SettingsStore::get(const QString& app, const QString& section, const QSt
     return value.toString();
 }
 
-void SettingsStore::save(const QString& app, const QString& section, const QString& key,
+bool SettingsStore::save(const QString& app, const QString& section, const QString& key,
                          const QString& value)
 {
     const auto settings = open(app);
@@ -79,6 +79,7 @@ void SettingsStore::save(const QString& app, const QString& section, const QStri
     settings->setValue(storedPath(*settings, section, key), value);
     settings->sync();
     QFile::setPermissions(settings->fileName(), ownerOnly);
+    return settings->status() == QSettings::NoError;
 }
 
 QString SettingsStore::fileName(const QString& app)

@@ -17,7 +17,9 @@ public:
     // The stored value, or defaultValue when the key is absent.
     static QString get(const QString& app, const QString& section, const QString& key,
                        const QString& defaultValue = QString());
-    static void save(const QString& app, const QString& section, const QString& key,
+    // False when the file could not be written (a read-only folder or file,
+    // a full disk); the value then holds only until the program ends.
+    static bool save(const QString& app, const QString& section, const QString& key,
                      const QString& value);
 
     // The file that holds an application's settings.

@@ -5,6 +5,7 @@
 #include "platform/base/RuntimeError.h"
 #include "platform/ui/SettingsStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -107,6 +108,29 @@ TEST_F(MainSettingsTest, AStoreThatKeepsNothingFailsTheSave)
     AppState state;
     state.CurrentLEA = QStringLiteral("12345");
     EXPECT_THROW(MainSettings::SaveRegistry(state), wexo::RuntimeError);
+}
+
+TEST_F(MainSettingsTest, AStoreThatCanNoLongerBeReplacedFailsTheSave)
+{
+    AppState state;
+    state.CurrentLEA = QStringLiteral("12345");
+    MainSettings::SaveRegistry(state);
+    // The program has read and written the file before; now it cannot be
+    // replaced, and what the program remembers of it must not pass for saved.
+    const QString file = SettingsStore::fileName(AppState::RegAppName);
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file));
+    state.CurrentLEA = QStringLiteral("31410");
+    try {
+        MainSettings::SaveRegistry(state);
+        ADD_FAILURE() << "the save passed";
+    } catch (const wexo::RuntimeError& error) {
+        EXPECT_EQ(error.number(), MainSettings::NotWritten);
+        EXPECT_TRUE(error.description().startsWith(QStringLiteral("The settings could not be "
+                                                                  "written to ") +
+                                                   file + QStringLiteral(": ")))
+            << error.description().toStdString();
+    }
 }
 
 } // namespace

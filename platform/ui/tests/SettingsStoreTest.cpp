@@ -48,7 +48,7 @@ TEST_F(SettingsStoreTest, SavedTextsComeBackUnchanged)
         "False",
     };
     for (const QString& text : texts) {
-        SettingsStore::save("WEXOSUITE", "Database", "ConnectString", text);
+        EXPECT_TRUE(SettingsStore::save("WEXOSUITE", "Database", "ConnectString", text));
         EXPECT_EQ(SettingsStore::get("WEXOSUITE", "Database", "ConnectString", "default"), text);
     }
 }
@@ -78,12 +78,13 @@ TEST_F(SettingsStoreTest, WriteProblemSaysWhyInPlainWords)
     // Nothing in the way: only a full disk is left to blame.
     EXPECT_EQ(SettingsStore::writeProblem(app), QStringLiteral("the disk may be full"));
 
-    // A file where a folder of the way should be.
+    // A file where a folder of the way should be: the save says it failed.
     const QString blocked = m_dir.filePath(QStringLiteral("blocked"));
     QFile file(blocked);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     SettingsStore::setFolder(blocked + QStringLiteral("/deeper/config"));
+    EXPECT_FALSE(SettingsStore::save(app, "LEA", "LEA", "12345"));
     EXPECT_EQ(SettingsStore::writeProblem(app),
               blocked + QStringLiteral(" is a file where a folder is needed"));
 
