@@ -19,14 +19,12 @@
 #include "util/WexoVars.h"
 #include "util/WexodBU.h"
 
-#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QScreen>
-#include <QScrollBar>
 
 namespace wexo::shell {
 
@@ -148,6 +146,9 @@ WexoPref::WexoPref(const WexoPrefContext& context, QWidget* parent)
     connect(m_actuals, &QButtonGroup::idClicked, this,
             [this](int id) { m_WorkActualsColCode = tagOf(m_actuals->button(id)); });
     connect(ui->txtFY, &QLineEdit::textChanged, this, &WexoPref::fyChanged);
+    // A chosen LEA reads from its county code on, however narrow the box.
+    connect(ui->LEAList, &QComboBox::currentIndexChanged, this,
+            [this] { ui->LEAList->lineEdit()->setCursorPosition(0); });
     connect(ui->cmdChangeCurrentUser, &QPushButton::clicked, this, &WexoPref::changeCurrentUser);
     connect(ui->cmdChangeODBC, &QPushButton::clicked, this, &WexoPref::changeODBC);
     connect(ui->cmdChangeWorkbookPath, &QPushButton::clicked, this, &WexoPref::changeWorkbookPath);
@@ -250,12 +251,6 @@ void WexoPref::fillLEAList()
         CallByName::setMember(&progress, QStringLiteral("progressbar.Value"),
                               static_cast<int>(done * 100 / count));
     }
-    // The box keeps its width however long a name is; its list opens wide
-    // enough for the whole names.
-    QAbstractItemView* list = ui->LEAList->view();
-    list->setMinimumWidth(list->sizeHintForColumn(0) +
-                          list->verticalScrollBar()->sizeHint().width());
-
     // The identifier is compared as the text it is stored as, leading zeros
     // and all; "00000" and empty text choose no item.
     ui->LEAList->setCurrentIndex(-1);

@@ -311,13 +311,19 @@ TEST_P(WexoPrefEngineTest, LEAListIsOrderedByCountyThenIdentifier)
 
 TEST_F(WexoPrefTest, LongValuesAreCutShortInsteadOfWideningTheDialog)
 {
+    const int usualWidth = open().width();
     const QString longUser = QString(300, QLatin1Char('u'));
     state.CurrentUser = QStringLiteral("Dr. ") + longUser;
     state.CurrentWorkbookPath = QStringLiteral("/srv/") + QString(40, QLatin1Char('f')).repeated(8);
     state.CurrentConnectString = QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;"
                                                 "Data Source=") +
                                  QString(400, QLatin1Char('d')) + QStringLiteral(";u;p;WEXO.");
+    run(QStringLiteral("insert into WEXO.LEA (LEAID, Name, CCode, LEAType, DistrictType) "
+                       "values ('47900', '%1 JPA', '47', 'J', '42')")
+            .arg(QStringLiteral("Tessaly Valley ").repeated(20)));
     open();
+    chooseLEA(QStringLiteral("47900"));
+    EXPECT_EQ(control<QComboBox>("LEAList")->lineEdit()->cursorPosition(), 0);
     showPage(1);
     const QRect screen = dialog->screen()->availableGeometry();
     const auto expectWithinReach = [&] {
@@ -337,6 +343,7 @@ TEST_F(WexoPrefTest, LongValuesAreCutShortInsteadOfWideningTheDialog)
     };
     expectWithinReach();
     const int width = dialog->width();
+    EXPECT_EQ(width, usualWidth);
 
     // The label holds the whole value and offers it as a tooltip.
     for (const char* name : {"lblConnectString", "lblWorkbookPath", "lblCurrentUserString"}) {
