@@ -7,12 +7,9 @@
 // texts; the shell reads them from a CSV file.
 //
 // Usage: bench_writers [rows]   (default 1000000; needs sqlite3)
+#include "LedgerRows.h"
 #include "ShellImport.h"
-#include "db/DatabaseCreator.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Recordset.h"
-#include "util/WexoUtilities.h"
-#include "util/WexoVars.h"
 #include "util/WexodBU.h"
 
 #include <QApplication>
@@ -21,68 +18,15 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace {
 
-const QString Lea = QStringLiteral("01234");
-const QString Year = QStringLiteral("2003");
-const QString Period = QStringLiteral("BS1");
-const QString ColCode = QStringLiteral("BB");
-const QString Flag = QStringLiteral("I");
-
-struct LedgerRow
-{
-    QString account;
-    QString amount;
-};
-
-// Row i: a distinct account per row, amounts with cents.
-LedgerRow ledgerRow(qint64 i)
-{
-    const QString fund = QStringLiteral("%1").arg(1 + i / 100000000 % 99, 2, 10, QChar(u'0'));
-    const QString resource = QStringLiteral("%1").arg(i / 10000 % 10000, 4, 10, QChar(u'0'));
-    const QString goal = QStringLiteral("%1").arg(i % 10000, 4, 10, QChar(u'0'));
-    return {fund + resource + u'0' + goal + QStringLiteral("10008011"),
-            QStringLiteral("%1.%2").arg(i % 100000).arg(i % 100, 2, 10, QChar(u'0'))};
-}
-
-[[noreturn]] void fail(const QString& what, const QString& why)
-{
-    std::fprintf(stderr, "%s: %s\n", qPrintable(what), qPrintable(why));
-    std::exit(1);
-}
-
-std::shared_ptr<wexo::db::Connection> createDatabase(const QString& path)
-{
-    wexo::schema::SchemaOptions options;
-    options.sampleRows = false;
-    return wexo::schema::DatabaseCreator::CreateSqliteFile(path, options);
-}
-
-qint64 countRows(const QString& path)
-{
-    auto connection = wexo::db::Connection::Create();
-    wexo::db::Recordset count;
-    if (!connection->OpenSqliteFile(path) ||
-        !count.Open(QStringLiteral("select count(*) from USERGL"), connection))
-        fail(QStringLiteral("count"), connection->Errors().value(0).description);
-    return count.Value(0).toLongLong();
-}
+using namespace wexo::bench;
 
 double writeThroughBatch(const QString& path, const std::vector<LedgerRow>& rows)
 {
-    auto vars = std::make_shared<wexo::WexoVars>();
-    vars->setDBOwner(QStringLiteral("WEXO."));
-    auto utils = std::make_shared<wexo::WexoUtilities>();
-    auto dbu = std::make_shared<wexo::WexodBU>();
-    utils->LinkVars(vars);
-    dbu->LinkVars(vars);
-    dbu->LinkUtils(utils);
-    utils->LinkDB(dbu);
-    dbu->setDBConnection(createDatabase(path));
-
+    const auto dbu = databaseObject(createDatabase(path));
     QElapsedTimer timer;
     timer.start();
     if (dbu->BeginTrans() != 0 || dbu->PutUserGLInit(Lea, Period) != 0)
@@ -110,10 +54,10 @@ void writeCsv(const QString& path, const std::vector<LedgerRow>& rows)
     }
 }
 
-double importWithShell(const QString& path, const QString& csv)
+double importIntoNewDatabase(const QString& path, const QString& csv)
 {
     createDatabase(path)->Close();
-    return wexo::bench::importWithShell(path, csv);
+    return importWithShell(path, csv);
 }
 
 } // namespace
@@ -139,7 +83,7 @@ int main(int argc, char** argv)
     const QString batchPath = scratch.filePath(QStringLiteral("writer.sqlite"));
     const QString shellPath = scratch.filePath(QStringLiteral("import.sqlite"));
     const double writer = writeThroughBatch(batchPath, rows);
-    const double shell = importWithShell(shellPath, csv);
+    const double shell = importIntoNewDatabase(shellPath, csv);
     if (countRows(batchPath) != count || countRows(shellPath) != count)
         fail(QStringLiteral("row count"), QStringLiteral("not every row arrived"));
 

@@ -199,6 +199,31 @@ QString DatabaseSchema::createTableStatement(const TableDefinition& table, SqlDi
         .arg(options.ownerPrefix, table.name, lines.join(QStringLiteral(",\n    ")));
 }
 
+QString DatabaseSchema::trimmedKeyIndexStatement(const TableDefinition& table,
+                                                 const SchemaOptions& options)
+{
+    QStringList parts;
+    QStringList padded;
+    for (const ColumnDefinition& c : table.columnsFor(options.formFiscalYear)) {
+        if (!c.key)
+            continue;
+        if (c.name.compare(QLatin1String("period"), Qt::CaseInsensitive) == 0 ||
+            c.name.compare(QLatin1String("ColCode"), Qt::CaseInsensitive) == 0) {
+            parts.append(QStringLiteral("ltrim(rtrim(%1))").arg(c.name));
+            padded.append(c.name);
+        } else {
+            parts.append(c.name);
+        }
+    }
+    if (padded.isEmpty())
+        return QString();
+    // The stored texts too, so that the index covers the key: SQLite then
+    // prefers it to the primary key for updates and deletes.
+    parts += padded;
+    return QStringLiteral("CREATE INDEX %1_trimmed_key ON %2%1 (%3)")
+        .arg(table.name, options.ownerPrefix, parts.join(QStringLiteral(", ")));
+}
+
 QStringList DatabaseSchema::createStatements(SqlDialect dialect, const SchemaOptions& options)
 {
     const QString schema = schemaName(options.ownerPrefix);
@@ -207,8 +232,12 @@ QStringList DatabaseSchema::createStatements(SqlDialect dialect, const SchemaOpt
         if (!schema.isEmpty())
             statements.append(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema));
     }
-    for (const TableDefinition& t : tables())
+    for (const TableDefinition& t : tables()) {
         statements.append(createTableStatement(t, dialect, options));
+        const QString trimmed = trimmedKeyIndexStatement(t, options);
+        if (!trimmed.isEmpty())
+            statements.append(trimmed);
+    }
     if (dialect == SqlDialect::PostgreSQL)
         statements += fiscalYearLikeOperator(options.ownerPrefix);
     return statements;

@@ -37,6 +37,13 @@ public:
     static QString createTableStatement(const TableDefinition& table, SqlDialect dialect,
                                         const SchemaOptions& options);
 
+    // The index that serves the conditions on the row's key as every
+    // statement writes them (period and column code compared trimmed, since
+    // stored rows may carry blanks around them); empty for a table without
+    // those columns in its key.
+    static QString trimmedKeyIndexStatement(const TableDefinition& table,
+                                            const SchemaOptions& options);
+
     // The condition a stored value of an amount column meets (true for a
     // number within the amount range); new tables check it on every write.
     static QString amountCondition(const QString& column, SqlDialect dialect);

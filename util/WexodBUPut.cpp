@@ -263,11 +263,14 @@ int WexodBU::Writers::putAtOnce(WexodBU& self, const WriteLayout& layout,
     if (assignments.isEmpty())
         assignments.append(QStringLiteral("ColCode = ") + values[3]);
     // Equal conditions only: the written row's own key, never a pattern.
+    // Period and column code are compared trimmed, values trimmed here, as
+    // the tables' trimmed-key index has them.
     QStringList conditions{
         QStringLiteral("leaid = ") + values[0],
         QStringLiteral("fiscalyear = ") + values[1],
-        QStringLiteral("ltrim(rtrim(period)) = ") + values[2],
-        QStringLiteral("ltrim(rtrim(ColCode)) = ") + values[3],
+        QStringLiteral("ltrim(rtrim(period)) = ") + db::QuoteLiteral(cells[2].trimmed().toString()),
+        QStringLiteral("ltrim(rtrim(ColCode)) = ") +
+            db::QuoteLiteral(cells[3].trimmed().toString()),
     };
     for (qsizetype i = 4; i < keys; ++i)
         conditions.append(columns[i] + QStringLiteral(" = ") + values[i]);

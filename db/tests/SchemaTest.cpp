@@ -165,6 +165,24 @@ TEST_P(StorageRules, AmountsAreNumbersWithinTheRange)
         QStringList{QStringLiteral("USERGL.valueDATA: 2 rows hold a value that is not an amount")});
 }
 
+// A write of one row by its key, with period and column code compared
+// trimmed, is served by an index instead of a scan of the data set.
+TEST_P(StorageRules, KeyWithTrimmedCodesIsServedByAnIndex)
+{
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "the plan is read from SQLite";
+    db::Recordset plan;
+    ASSERT_TRUE(plan.Open(
+        db->sql(QStringLiteral("EXPLAIN QUERY PLAN update WEXO.USERGL set valueDATA = 1 where "
+                               "leaid = '1' and fiscalyear = 2003 and ltrim(rtrim(period)) = 'A' "
+                               "and ltrim(rtrim(ColCode)) = 'BA' and account = 'x'")),
+        db->connection()));
+    EXPECT_TRUE(plan.Value(QStringLiteral("detail"))
+                    .toString()
+                    .contains(QStringLiteral("<expr>=? AND <expr>=? AND account=?")))
+        << plan.Value(QStringLiteral("detail")).toString().toStdString();
+}
+
 TEST_P(StorageRules, NullValidityBoundsHoldForEveryYear)
 {
     db->execute(QStringLiteral(

@@ -1,0 +1,56 @@
+#include "LedgerRows.h"
+
+#include "db/DatabaseCreator.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "util/WexoVars.h"
+#include "util/WexodBU.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace wexo::bench {
+
+LedgerRow ledgerRow(qint64 i)
+{
+    const QString fund = QStringLiteral("%1").arg(1 + i / 100000000 % 99, 2, 10, QChar(u'0'));
+    const QString resource = QStringLiteral("%1").arg(i / 10000 % 10000, 4, 10, QChar(u'0'));
+    const QString goal = QStringLiteral("%1").arg(i % 10000, 4, 10, QChar(u'0'));
+    return {fund + resource + u'0' + goal + QStringLiteral("10008011"),
+            QStringLiteral("%1.%2").arg(i % 100000).arg(i % 100, 2, 10, QChar(u'0'))};
+}
+
+void fail(const QString& what, const QString& why)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(what), qPrintable(why));
+    std::exit(1);
+}
+
+std::shared_ptr<db::Connection> createDatabase(const QString& path)
+{
+    schema::SchemaOptions options;
+    options.sampleRows = false;
+    return schema::DatabaseCreator::CreateSqliteFile(path, options);
+}
+
+std::shared_ptr<WexodBU> databaseObject(std::shared_ptr<db::Connection> connection)
+{
+    auto vars = std::make_shared<WexoVars>();
+    vars->setDBOwner(QStringLiteral("WEXO."));
+    auto dbu = std::make_shared<WexodBU>();
+    dbu->LinkVars(vars);
+    dbu->setDBConnection(std::move(connection));
+    return dbu;
+}
+
+qint64 countRows(const QString& path)
+{
+    auto connection = db::Connection::Create();
+    db::Recordset count;
+    if (!connection->OpenSqliteFile(path) ||
+        !count.Open(QStringLiteral("select count(*) from USERGL"), connection))
+        fail(QStringLiteral("count"), connection->Errors().value(0).description);
+    return count.Value(0).toLongLong();
+}
+
+} // namespace wexo::bench
