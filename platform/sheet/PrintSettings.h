@@ -1,18 +1,54 @@
 #pragma once
 
+#include "CellRange.h"
+
+#include <QPageSize>
 #include <QString>
+#include <optional>
 
 namespace wexo::sheet {
 
-// What a sheet prints with. Header and footer texts hold at most
-// MaxHeaderLength characters.
+// What a sheet prints with: its page setup. Header and footer texts hold at
+// most MaxHeaderLength characters and use the codes PrintTitleText explains.
+// Lengths are in points.
 struct PrintSettings
 {
     static constexpr int MaxHeaderLength = 255;
+    enum PageOrder { DownThenAcross = 0, AcrossThenDown = 1 };
 
     QString header;
     QString footer;
     bool landscape = false;
+    QPageSize::PageSizeId paperSize = QPageSize::Letter;
+
+    // The cells' area inside the paper's edges, and the distance of the
+    // header (footer) from the top (bottom) edge.
+    double leftMargin = 36;
+    double rightMargin = 36;
+    double topMargin = 60;
+    double bottomMargin = 60;
+    double headerMargin = 36;
+    double footerMargin = 36;
+
+    // The cells printed; the used range when not set.
+    std::optional<CellRange> printArea;
+    // Rows (columns) repeated at the top (left) of every page; 0 when none.
+    int titleRowFirst = 0;
+    int titleRowLast = 0;
+    int titleColFirst = 0;
+    int titleColLast = 0;
+
+    // The printout's size in percent, unless fitToPage: then it shrinks (never
+    // grows) to fit fitWidth pages across and fitHeight pages down (0: as many
+    // as it takes in that direction).
+    int scale = 100;
+    bool fitToPage = false;
+    int fitWidth = 1;
+    int fitHeight = 1;
+
+    int pageOrder = DownThenAcross;
+    bool centerHorizontally = false;
+    bool centerVertically = false;
 };
 
 } // namespace wexo::sheet

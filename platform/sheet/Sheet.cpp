@@ -374,9 +374,11 @@ void Sheet::setSelectionProtection(bool locked, bool hidden)
 void Sheet::setActiveCell(int row, int col)
 {
     checkPosition(row, col);
-    m_activeRow = row;
-    m_activeCol = col;
-    m_selection = {CellRange::cell(row, col)};
+    // A merged area is one cell: its first cell is the one that is active.
+    const CellRange area = mergeAt(row, col).value_or(CellRange::cell(row, col));
+    m_activeRow = area.r1;
+    m_activeCol = area.c1;
+    m_selection = {area};
     emit m_book.viewChanged();
 }
 
@@ -395,6 +397,13 @@ void Sheet::setPrintHeader(const QString& text)
 {
     checkHeaderLength(text);
     m_print.header = text;
+}
+
+void Sheet::setPrintSettings(const PrintSettings& settings)
+{
+    checkHeaderLength(settings.header);
+    checkHeaderLength(settings.footer);
+    m_print = settings;
 }
 
 void Sheet::setPrintFooter(const QString& text)
@@ -437,6 +446,67 @@ void Sheet::setObjectShown(const QString& name, bool shown)
     throw SheetError(SheetError::BadArgument, QStringLiteral("No object named %1").arg(name));
 }
 
+namespace {
+
+bool overlaps(const CellRange& a, const CellRange& b)
+{
+    return a.r1 <= b.r2 && b.r1 <= a.r2 && a.c1 <= b.c2 && b.c1 <= a.c2;
+}
+
+} // namespace
+
+void Sheet::merge(const CellRange& range)
+{
+    checkPosition(range.r1, range.c1);
+    checkPosition(range.r2, range.c2);
+    if (range.r2 < range.r1 || range.c2 < range.c1)
+        throw SheetError(SheetError::BadArgument, QStringLiteral("Invalid merge range"));
+    if (range.rows() == 1 && range.cols() == 1)
+        return;
+    m_merges.removeIf([&](const CellRange& existing) { return overlaps(existing, range); });
+    m_merges.append(range);
+    layoutChanged();
+}
+
+void Sheet::unmerge(const CellRange& range)
+{
+    if (m_merges.removeIf([&](const CellRange& existing) { return overlaps(existing, range); }))
+        layoutChanged();
+}
+
+std::optional<CellRange> Sheet::mergeAt(int row, int col) const
+{
+    for (const CellRange& area : m_merges) {
+        if (area.contains(row, col))
+            return area;
+    }
+    return std::nullopt;
+}
+
+void Sheet::copyMerges(const CellRange& target, const Sheet& source, const CellRange& from)
+{
+    // The merged areas wholly inside the source come along with each copy of
+    // it; what was merged in the destination before is split.
+    QList<CellRange> copied;
+    for (const CellRange& area : source.m_merges) {
+        if (area.r1 >= from.r1 && area.r2 <= from.r2 && area.c1 >= from.c1 && area.c2 <= from.c2)
+            copied.append(area);
+    }
+    m_merges.removeIf([&](const CellRange& existing) { return overlaps(existing, target); });
+    if (copied.isEmpty())
+        return;
+    for (int top = target.r1; top <= target.r2; top += from.rows()) {
+        for (int left = target.c1; left <= target.c2; left += from.cols()) {
+            for (const CellRange& area : copied) {
+                const CellRange moved{area.r1 - from.r1 + top, area.c1 - from.c1 + left,
+                                      area.r2 - from.r1 + top, area.c2 - from.c1 + left};
+                if (moved.r2 <= target.r2 && moved.c2 <= target.c2)
+                    m_merges.append(moved);
+            }
+        }
+    }
+}
+
 void Sheet::insertRange(int r1, int c1, int r2, int c2, int type)
 {
     const bool rows = type == InsertRows;
@@ -477,14 +547,20 @@ void Sheet::insertRange(int r1, int c1, int r2, int c2, int type)
         m_hiddenCols = shifted(m_hiddenCols, first, count, limit);
         m_colWidths = shifted(m_colWidths, first, count, limit);
     }
-    for (SheetObject& o : m_objects) {
-        int& from = rows ? o.anchor.r1 : o.anchor.c1;
-        int& to = rows ? o.anchor.r2 : o.anchor.c2;
+    // Objects and merged areas move with their cells; inserted inside one,
+    // lines widen it.
+    const auto move = [&](CellRange& area) {
+        int& from = rows ? area.r1 : area.c1;
+        int& to = rows ? area.r2 : area.c2;
         if (to >= first)
             to = std::min(to + count, limit);
         if (from >= first)
             from = std::min(from + count, limit);
-    }
+    };
+    for (SheetObject& o : m_objects)
+        move(o.anchor);
+    for (CellRange& area : m_merges)
+        move(area);
     contentChanged();
     layoutChanged();
 }
@@ -532,6 +608,7 @@ void Sheet::copyRange(int r1, int c1, int r2, int c2, const Sheet& source, int s
                 to.m_formula = moveReferences(to.m_formula, r - (sr1 + dr), c - (sc1 + dc), remap);
         }
     }
+    copyMerges(CellRange{r1, c1, r2, c2}, source, CellRange{sr1, sc1, sr2, sc2});
     contentChanged();
 }
 

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace wexo::sheet {
@@ -98,6 +99,18 @@ public:
     double defaultColWidth() const { return m_defaultColWidth; }
     void setDefaultColWidth(double points) { m_defaultColWidth = points; }
 
+    // --- merged areas ----------------------------------------------------------
+    // Areas shown and printed as one cell, which holds the content and format
+    // of the area's top-left cell. Areas never overlap.
+    const QList<CellRange>& merges() const { return m_merges; }
+    // Merges the area; one that overlaps an existing merged area replaces it.
+    // A single cell is no merge and is ignored.
+    void merge(const CellRange& range);
+    // Splits every merged area that overlaps the range.
+    void unmerge(const CellRange& range);
+    // The merged area holding the cell, if any.
+    std::optional<CellRange> mergeAt(int row, int col) const;
+
     // --- selection and active cell ------------------------------------------
     // Reference text of one or more areas, "B3", "B3:D5", "A1:B2,D4:E6".
     // Throws SheetError BadReference.
@@ -111,6 +124,8 @@ public:
     void setSelectionProtection(bool locked, bool hidden);
     int activeRow() const { return m_activeRow; }
     int activeCol() const { return m_activeCol; }
+    // Makes the cell active and the only one selected; a cell of a merged
+    // area makes the area's first cell active and selects the whole area.
     void setActiveCell(int row, int col);
 
     // --- protection and switches ------------------------------------------
@@ -128,6 +143,8 @@ public:
     void setPrintHeader(const QString& text);
     void setPrintFooter(const QString& text);
     void setLandscape(bool on) { m_print.landscape = on; }
+    // The whole page setup at once; throws like setPrintHeader.
+    void setPrintSettings(const PrintSettings& settings);
     QColor gridColor() const { return m_gridColor; }
     void setGridColor(const QColor& color) { m_gridColor = color; }
     QColor backgroundColor() const { return m_backgroundColor; }
@@ -173,6 +190,7 @@ private:
     void checkPosition(int row, int col) const;
     void shiftRows(int at, int count);
     void shiftCols(int at, int count);
+    void copyMerges(const CellRange& target, const Sheet& source, const CellRange& from);
 
     Book& m_book;
     QString m_name;
@@ -196,6 +214,7 @@ private:
     QColor m_gridColor = QColor(192, 192, 192);
     QColor m_backgroundColor = QColor(255, 255, 255);
     QList<SheetObject> m_objects;
+    QList<CellRange> m_merges;
 };
 
 } // namespace wexo::sheet

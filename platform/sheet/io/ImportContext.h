@@ -3,7 +3,11 @@
 #include "platform/sheet/CellFormat.h"
 #include "platform/sheet/CellRange.h"
 
+#include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <orcus/types.hpp>
@@ -33,6 +37,9 @@ struct ImportContext
         QString definition;
         int scope = 0;      // 0 workbook, else the sheet
         bool range = false; // a bare range address rather than a formula
+        // The cell its relative references are relative to.
+        int baseRow = 1;
+        int baseCol = 1;
     };
     struct Format
     {
@@ -59,6 +66,24 @@ struct ImportContext
     std::vector<Name> names;
     std::vector<Format> formats;
     std::vector<FillDown> fills;
+    // Rows of an .ods file in which liborcus 0.17 counts columns without
+    // the covered cells of merged areas: from which of its columns how far
+    // the true column lies to the right, by sheet and row.
+    QHash<QPair<int, int>, QList<QPair<int, int>>> columnShifts;
+
+    // The true column of a cell liborcus places at col.
+    int column(int sheet, int row, int col) const
+    {
+        const auto shifts = columnShifts.constFind({sheet, row});
+        if (shifts == columnShifts.constEnd())
+            return col;
+        int offset = 0;
+        for (const auto& [from, by] : *shifts) {
+            if (col >= from)
+                offset = by;
+        }
+        return std::min(col + offset, MaxCol);
+    }
 };
 
 // Sizes arrive in the file's own unit; the sheet keeps points. A .xlsx

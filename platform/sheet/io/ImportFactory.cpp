@@ -40,7 +40,9 @@ os::src_address_t toSource(int row, int col)
 ImportFactory::ImportFactory(Book& book, PackageScan scan)
     : m_context(book), m_scan(std::move(scan)), m_strings(m_context), m_styles(m_context),
       m_names(m_context, 0)
-{}
+{
+    m_context.columnShifts = m_scan.columnShifts;
+}
 
 os::iface::import_global_settings* ImportFactory::get_global_settings()
 {
@@ -136,7 +138,8 @@ void ImportFactory::defineNames()
             definition =
                 name.range ? OdsFormula::referenceToA1(definition) : OdsFormula::toA1(definition);
         try {
-            m_context.book.defineName(name.name, definition, name.scope);
+            m_context.book.defineName(name.name, definition, name.scope, name.baseRow,
+                                      name.baseCol);
         } catch (const SheetError&) {
             // A name the book cannot hold (an invalid name text) is left out;
             // templates ask for names they know and treat a missing one as
@@ -230,6 +233,49 @@ void ImportFactory::applyScan()
     for (const PackageScan::Value& value : m_scan.values) {
         if (value.sheet <= book.sheetCount())
             book.sheet(value.sheet).setConstant(value.row, value.col, value.value);
+    }
+    for (int i = 0; i < m_scan.merges.size() && i < book.sheetCount(); ++i) {
+        for (const CellRange& area : m_scan.merges[i])
+            book.sheet(i + 1).merge(area);
+    }
+    for (int i = 0; i < m_scan.pageSetup.size() && i < book.sheetCount(); ++i)
+        book.sheet(i + 1).setPrintSettings(m_scan.pageSetup[i]);
+    applyPrintNames();
+    book.setTitle(m_scan.title);
+}
+
+void ImportFactory::applyPrintNames()
+{
+    // The print area and title rows and columns of a sheet are names local
+    // to it; the names stay, as other spreadsheets keep them too.
+    Book& book = m_context.book;
+    for (int i = 1; i <= book.nameCount(); ++i) {
+        const int scope = book.nameScope(i);
+        QString name = book.nameAt(i);
+        if (name.startsWith(QLatin1String("_xlnm."), Qt::CaseInsensitive))
+            name = name.mid(6);
+        const bool area = name.compare(QLatin1String("Print_Area"), Qt::CaseInsensitive) == 0;
+        const bool titles = name.compare(QLatin1String("Print_Titles"), Qt::CaseInsensitive) == 0;
+        if (scope == 0 || (!area && !titles))
+            continue;
+        book.setCurrentSheet(scope);
+        Sheet& sheet = book.sheet(scope);
+        PrintSettings settings = sheet.printSettings();
+        for (const SheetArea& found : book.nameAreas(book.nameAt(i))) {
+            const CellRange& r = found.range;
+            if (area) {
+                settings.printArea = r;
+                break;
+            }
+            if (r.c1 == 1 && r.c2 == MaxCol) {
+                settings.titleRowFirst = r.r1;
+                settings.titleRowLast = r.r2;
+            } else if (r.r1 == 1 && r.r2 == MaxRow) {
+                settings.titleColFirst = r.c1;
+                settings.titleColLast = r.c2;
+            }
+        }
+        sheet.setPrintSettings(settings);
     }
 }
 

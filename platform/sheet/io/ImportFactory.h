@@ -54,6 +54,7 @@ private:
     void fillDown();
     void applyFormats();
     void applyScan();
+    void applyPrintNames();
 
     ImportContext m_context;
     PackageScan m_scan;

@@ -13,9 +13,7 @@ class ImportNamedExpression : public orcus::spreadsheet::iface::import_named_exp
 public:
     ImportNamedExpression(ImportContext& context, int scope) : m_context(context), m_scope(scope) {}
 
-    // Relative references in names are not used by templates; the base
-    // position plays no part.
-    void set_base_position(const orcus::spreadsheet::src_address_t&) override {}
+    void set_base_position(const orcus::spreadsheet::src_address_t& position) override;
     void set_named_expression(std::string_view name, std::string_view expression) override;
     void set_named_range(std::string_view name, std::string_view range) override;
     void commit() override;
@@ -26,6 +24,8 @@ private:
     QString m_name;
     QString m_definition;
     bool m_range = false;
+    int m_baseRow = 1;
+    int m_baseCol = 1;
 };
 
 } // namespace wexo::sheet

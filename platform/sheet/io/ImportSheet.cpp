@@ -29,25 +29,30 @@ os::iface::import_formula* ImportSheet::get_formula()
     return this;
 }
 
+int ImportSheet::column(row_t row, col_t col) const
+{
+    return m_context.column(m_index, int(row) + 1, int(col) + 1);
+}
+
 void ImportSheet::set_auto(row_t row, col_t col, std::string_view s)
 {
-    m_sheet.setText(row + 1, col + 1, fromUtf8View(s));
+    m_sheet.setText(row + 1, column(row, col), fromUtf8View(s));
 }
 
 void ImportSheet::set_string(row_t row, col_t col, os::string_id_t sindex)
 {
     const QString text = sindex < m_context.strings.size() ? m_context.strings[sindex] : QString();
-    m_sheet.setConstant(row + 1, col + 1, CellValue::text(text));
+    m_sheet.setConstant(row + 1, column(row, col), CellValue::text(text));
 }
 
 void ImportSheet::set_value(row_t row, col_t col, double value)
 {
-    m_sheet.setNumber(row + 1, col + 1, value);
+    m_sheet.setNumber(row + 1, column(row, col), value);
 }
 
 void ImportSheet::set_bool(row_t row, col_t col, bool value)
 {
-    m_sheet.setConstant(row + 1, col + 1, CellValue::boolean(value));
+    m_sheet.setConstant(row + 1, column(row, col), CellValue::boolean(value));
 }
 
 void ImportSheet::set_date_time(row_t row, col_t col, int year, int month, int day, int hour,
@@ -56,24 +61,27 @@ void ImportSheet::set_date_time(row_t row, col_t col, int year, int month, int d
     // Dates are day numbers counted from 30 December 1899, the time of day
     // their fraction.
     const double days = double(QDate(1899, 12, 30).daysTo(QDate(year, month, day)));
-    m_sheet.setNumber(row + 1, col + 1, days + (hour * 3600 + minute * 60 + second) / 86400.0);
+    m_sheet.setNumber(row + 1, column(row, col),
+                      days + (hour * 3600 + minute * 60 + second) / 86400.0);
 }
 
 void ImportSheet::set_format(row_t row, col_t col, std::size_t xf_index)
 {
-    m_context.formats.push_back({m_index, CellRange::cell(row + 1, col + 1), xf_index});
+    m_context.formats.push_back({m_index, CellRange::cell(row + 1, column(row, col)), xf_index});
 }
 
 void ImportSheet::set_format(row_t row_start, col_t col_start, row_t row_end, col_t col_end,
                              std::size_t xf_index)
 {
-    m_context.formats.push_back(
-        {m_index, CellRange{row_start + 1, col_start + 1, row_end + 1, col_end + 1}, xf_index});
+    m_context.formats.push_back({m_index,
+                                 CellRange{row_start + 1, column(row_start, col_start), row_end + 1,
+                                           column(row_start, col_end)},
+                                 xf_index});
 }
 
 void ImportSheet::fill_down_cells(row_t src_row, col_t src_col, row_t range_size)
 {
-    m_context.fills.push_back({m_index, src_row + 1, src_col + 1, int(range_size)});
+    m_context.fills.push_back({m_index, src_row + 1, column(src_row, src_col), int(range_size)});
 }
 
 os::range_size_t ImportSheet::get_sheet_size() const
@@ -84,7 +92,7 @@ os::range_size_t ImportSheet::get_sheet_size() const
 void ImportSheet::set_position(row_t row, col_t col)
 {
     m_formulaRow = row + 1;
-    m_formulaCol = col + 1;
+    m_formulaCol = column(row, col);
 }
 
 void ImportSheet::set_formula(os::formula_grammar_t grammar, std::string_view formula)

@@ -52,6 +52,9 @@ private:
     void set_result_empty() override {}
     void commit() override;
 
+    // The true column of a cell liborcus places at col (see ImportContext).
+    int column(row_t row, col_t col) const;
+
     // import_sheet_properties
     void set_column_width(col_t col, double width, orcus::length_unit_t unit) override;
     void set_column_hidden(col_t col, bool hidden) override;

@@ -1,11 +1,16 @@
 #include "PackageScan.h"
 
 #include "OdsNumberStyles.h"
+#include "PackageLimits.h"
+#include "PageSetupScan.h"
+#include "platform/sheet/A1Reference.h"
+#include "platform/sheet/CellRange.h"
 
 #include <QHash>
 #include <QXmlStreamReader>
 #include <orcus/zip_archive.hpp>
 #include <orcus/zip_archive_stream.hpp>
+#include <stdexcept>
 
 namespace wexo::sheet {
 
@@ -109,13 +114,19 @@ void scanXlsxSheet(const QByteArray& part, PackageScan& scan)
     bool isProtected = false;
     QList<int> rows;
     QList<int> cols;
+    QList<CellRange> merges;
     QXmlStreamReader xml(part);
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         const auto attributes = xml.attributes();
         const bool hidden = isTrue(attributes.value(QLatin1String("hidden")));
-        if (xml.name() == QLatin1String("sheetProtection")) {
+        if (xml.name() == QLatin1String("mergeCell")) {
+            const auto area =
+                A1Reference::parseArea(attributes.value(QLatin1String("ref")).toString());
+            if (area && (area->rows() > 1 || area->cols() > 1))
+                merges.append(*area);
+        } else if (xml.name() == QLatin1String("sheetProtection")) {
             isProtected = isTrue(attributes.value(QLatin1String("sheet")));
         } else if (xml.name() == QLatin1String("row") && hidden) {
             rows.append(attributes.value(QLatin1String("r")).toInt());
@@ -129,18 +140,47 @@ void scanXlsxSheet(const QByteArray& part, PackageScan& scan)
     scan.sheetProtected.append(isProtected);
     scan.hiddenRows.append(rows);
     scan.hiddenCols.append(cols);
+    scan.merges.append(merges);
 }
 
-int repeatCount(const QXmlStreamAttributes& attributes, QLatin1String name)
+// A repeat count, at least 1. Repeats that run past the end of the sheet
+// (limit, from position at) are damage; the file is refused before liborcus,
+// whose counters they would overflow, sees them.
+int repeatCount(const QXmlStreamAttributes& attributes, QLatin1String name, int at, int limit)
 {
-    const int count = attributes.value(name).toInt();
-    return count > 0 ? count : 1;
+    const qint64 count = attributes.value(name).toLongLong();
+    if (count > 0 && std::max(at, 1) + count - 1 > limit)
+        throw std::runtime_error("a repeat count runs past the end of the sheet");
+    return count > 0 ? int(count) : 1;
+}
+
+// The text of the document's title element (dc:title) in a properties part.
+QString documentTitle(const QByteArray& part)
+{
+    QXmlStreamReader xml(part);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement &&
+            xml.qualifiedName() == QLatin1String("dc:title"))
+            return xml.readElementText().trimmed();
+    }
+    return QString();
 }
 
 // Walks content.xml once, sheet by sheet.
 class OdsContentReader
 {
 public:
+    // What the sheets print with, beside their page style.
+    struct SheetPrint
+    {
+        QString style; // the table style, which names the master page
+        std::optional<CellRange> printArea;
+        int titleRowFirst = 0;
+        int titleRowLast = 0;
+        int titleColFirst = 0;
+        int titleColLast = 0;
+    };
+
     explicit OdsContentReader(PackageScan& scan) : m_scan(scan) {}
 
     void read(const QByteArray& content)
@@ -150,10 +190,14 @@ public:
             xml.readNext();
             if (xml.isStartElement())
                 start(xml);
-            else if (xml.isEndElement() && xml.name() == QLatin1String("table"))
-                m_sheet = 0;
+            else if (xml.isCharacters() && m_text)
+                m_text->append(xml.text());
+            else if (xml.isEndElement())
+                end(xml.qualifiedName());
         }
     }
+
+    const QList<SheetPrint>& sheetPrints() const { return m_prints; }
 
 private:
     static bool collapsed(const QXmlStreamAttributes& attributes)
@@ -179,45 +223,140 @@ private:
                 isTrue(attributes.value(QLatin1String("table:protected"))));
             m_scan.hiddenRows.append(QList<int>());
             m_scan.hiddenCols.append(QList<int>());
+            m_scan.merges.append(QList<CellRange>());
             m_sheet = int(m_scan.sheetProtected.size());
+            m_prints.append(
+                {attributes.value(QLatin1String("table:style-name")).toString(),
+                 PageSetupScan::odsPrintRange(
+                     attributes.value(QLatin1String("table:print-ranges")).toString())});
             m_row = 0;
             m_rowCount = 0;
             m_col = 0;
             m_nextCol = 1;
         } else if (name == QLatin1String("table:table-column") && m_sheet > 0) {
-            const int count =
-                repeatCount(attributes, QLatin1String("table:number-columns-repeated"));
+            const int count = repeatCount(
+                attributes, QLatin1String("table:number-columns-repeated"), m_nextCol, MaxCol);
             if (collapsed(attributes))
                 addRun(m_scan.hiddenCols.last(), m_nextCol, count);
-            m_nextCol += count;
+            m_nextCol = std::min(m_nextCol + count, MaxCol + 1);
         } else if (name == QLatin1String("table:table-row") && m_sheet > 0) {
-            const int count = repeatCount(attributes, QLatin1String("table:number-rows-repeated"));
-            m_row = m_row + m_rowCount;
+            const int count = repeatCount(attributes, QLatin1String("table:number-rows-repeated"),
+                                          m_row + m_rowCount, MaxRow);
+            m_row = std::min(m_row + m_rowCount, MaxRow + 1);
             m_rowCount = count;
             if (m_row == 0)
                 m_row = 1;
             m_col = 1;
+            m_orcusCol = 1;
+            m_rowShifts.clear();
             if (collapsed(attributes))
                 addRun(m_scan.hiddenRows.last(), m_row, count);
         } else if ((name == QLatin1String("table:table-cell") ||
                     name == QLatin1String("table:covered-table-cell")) &&
                    m_sheet > 0) {
-            readCell(attributes);
-        } else if (name == QLatin1String("table:named-range")) {
-            m_scan.names.push_back(
-                {attributes.value(QLatin1String("table:name")).toString(),
-                 attributes.value(QLatin1String("table:cell-range-address")).toString(), m_sheet,
-                 true});
-        } else if (name == QLatin1String("table:named-expression")) {
-            m_scan.names.push_back({attributes.value(QLatin1String("table:name")).toString(),
-                                    attributes.value(QLatin1String("table:expression")).toString(),
-                                    m_sheet, false});
+            readCell(attributes, name == QLatin1String("table:covered-table-cell"));
+        } else if (name == QLatin1String("table:table-header-rows") && m_sheet > 0) {
+            m_prints.last().titleRowFirst = std::max(1, m_row + m_rowCount);
+        } else if (name == QLatin1String("table:table-header-columns") && m_sheet > 0) {
+            m_prints.last().titleColFirst = m_nextCol;
+        } else if (m_text) {
+            textElement(name, attributes);
+        } else if (name == QLatin1String("table:named-range") ||
+                   name == QLatin1String("table:named-expression")) {
+            const bool range = name == QLatin1String("table:named-range");
+            ImportContext::Name defined{attributes.value(QLatin1String("table:name")).toString(),
+                                        attributes
+                                            .value(range ? QLatin1String("table:cell-range-address")
+                                                         : QLatin1String("table:expression"))
+                                            .toString(),
+                                        m_sheet, range};
+            // The base cell, "$Sheet1.$B$3": relative references count from it.
+            const auto base = PageSetupScan::odsPrintRange(
+                attributes.value(QLatin1String("table:base-cell-address")).toString());
+            if (base) {
+                defined.baseRow = base->r1;
+                defined.baseCol = base->c1;
+            }
+            m_scan.names.push_back(defined);
         }
     }
 
-    void readCell(const QXmlStreamAttributes& attributes)
+    void end(QStringView name)
     {
-        const int repeat = repeatCount(attributes, QLatin1String("table:number-columns-repeated"));
+        if (name == QLatin1String("table:table")) {
+            m_sheet = 0;
+        } else if (name == QLatin1String("table:table-row") && m_sheet > 0 &&
+                   !m_rowShifts.isEmpty()) {
+            for (int r = 0; r < m_rowCount && r < LongestHiddenRun && m_row + r <= MaxRow; ++r)
+                m_scan.columnShifts.insert({m_sheet, m_row + r}, m_rowShifts);
+        } else if (name == QLatin1String("table:table-header-rows") && m_sheet > 0) {
+            m_prints.last().titleRowLast = std::min(m_row + m_rowCount - 1, MaxRow);
+        } else if (name == QLatin1String("table:table-header-columns") && m_sheet > 0) {
+            m_prints.last().titleColLast = std::min(m_nextCol - 1, MaxCol);
+        } else if (name == QLatin1String("table:table-cell") && m_text) {
+            // Only texts with blanks stored as elements need our reading.
+            if (m_textHasSpaces)
+                addValues(m_textCol, m_textRepeat, CellValue::text(*m_text));
+            m_text.reset();
+        }
+    }
+
+    // Inside a text cell's paragraphs: blanks, tabs and line breaks stored as
+    // elements.
+    void textElement(QStringView name, const QXmlStreamAttributes& attributes)
+    {
+        if (name == QLatin1String("text:p")) {
+            if (m_paragraphs++ > 0)
+                m_text->append(QLatin1Char('\n'));
+        } else if (name == QLatin1String("text:s")) {
+            const qint64 count = attributes.value(QLatin1String("text:c")).toLongLong();
+            m_text->append(
+                QString(qsizetype(std::clamp<qint64>(count, 1, 1024)), QLatin1Char(' ')));
+            m_textHasSpaces = true;
+        } else if (name == QLatin1String("text:tab")) {
+            m_text->append(QLatin1Char('\t'));
+            m_textHasSpaces = true;
+        } else if (name == QLatin1String("text:line-break")) {
+            m_text->append(QLatin1Char('\n'));
+        }
+    }
+
+    void addValues(int col, int repeat, const CellValue& value)
+    {
+        for (int r = 0; r < m_rowCount && r < LongestHiddenRun && m_row + r <= MaxRow; ++r) {
+            for (int c = 0; c < repeat && c < LongestHiddenRun && col + c <= MaxCol; ++c)
+                m_scan.values.push_back({m_sheet, m_row + r, col + c, value});
+        }
+    }
+
+    // Merged areas, and where liborcus will count this cell's column: it
+    // leaves covered cells out.
+    void placeCell(const QXmlStreamAttributes& attributes, bool covered, int repeat)
+    {
+        if (covered)
+            return;
+        if (m_col - m_orcusCol != (m_rowShifts.isEmpty() ? 0 : m_rowShifts.last().second))
+            m_rowShifts.append({m_orcusCol, m_col - m_orcusCol});
+        m_orcusCol = std::min(m_orcusCol + repeat, MaxCol + 1);
+        const qint64 across =
+            attributes.value(QLatin1String("table:number-columns-spanned")).toLongLong();
+        const qint64 down =
+            attributes.value(QLatin1String("table:number-rows-spanned")).toLongLong();
+        if (across > 1 || down > 1) {
+            const int lastRow =
+                int(std::min<qint64>(m_row + std::max<qint64>(down, 1) - 1, MaxRow));
+            const int lastCol =
+                int(std::min<qint64>(m_col + std::max<qint64>(across, 1) - 1, MaxCol));
+            if (m_row <= MaxRow && m_col <= MaxCol)
+                m_scan.merges.last().append(CellRange{m_row, m_col, lastRow, lastCol});
+        }
+    }
+
+    void readCell(const QXmlStreamAttributes& attributes, bool covered)
+    {
+        const int repeat =
+            repeatCount(attributes, QLatin1String("table:number-columns-repeated"), m_col, MaxCol);
+        placeCell(attributes, covered, repeat);
         const auto type = attributes.value(QLatin1String("office:value-type"));
         // A formula's value is computed again; only constants count.
         const bool constant = !attributes.hasAttribute(QLatin1String("table:formula"));
@@ -227,19 +366,39 @@ private:
         else if (constant && attributes.hasAttribute(QLatin1String("office:string-value")))
             value =
                 CellValue::text(attributes.value(QLatin1String("office:string-value")).toString());
-        for (int r = 0; value && r < m_rowCount && r < LongestHiddenRun; ++r) {
-            for (int c = 0; c < repeat && c < LongestHiddenRun; ++c)
-                m_scan.values.push_back({m_sheet, m_row + r, m_col + c, *value});
+        if (value)
+            addValues(m_col, repeat, *value);
+        else if (constant && type == QLatin1String("string")) {
+            m_text.emplace();
+            m_textHasSpaces = false;
+            m_paragraphs = 0;
+            m_textCol = m_col;
+            m_textRepeat = repeat;
         }
-        m_col += repeat;
+        if (attributes.hasAttribute(QLatin1String("office:value-type")) || !constant) {
+            m_spelledOut += qint64(repeat) * m_rowCount - 1;
+            if (m_spelledOut > PackageLimits::MostRepeatedCells)
+                throw std::runtime_error("its repeat counts spell out too many cells");
+        }
+        m_col = std::min(m_col + repeat, MaxCol + 1);
     }
 
     PackageScan& m_scan;
-    int m_sheet = 0; // 0 outside a sheet
+    qint64 m_spelledOut = 0; // content cells that repeat counts add
+    int m_sheet = 0;         // 0 outside a sheet
     int m_row = 0;
     int m_rowCount = 0;
     int m_col = 0;
     int m_nextCol = 1;
+    QList<SheetPrint> m_prints;
+    int m_orcusCol = 1; // the column liborcus counts for the next cell
+    QList<QPair<int, int>> m_rowShifts;
+    // The text cell being read, while inside one.
+    std::optional<QString> m_text;
+    bool m_textHasSpaces = false;
+    int m_paragraphs = 0;
+    int m_textCol = 0;
+    int m_textRepeat = 1;
 };
 
 // The data style of each cell style: named styles (styles.xml) first, so
@@ -288,8 +447,12 @@ PackageScan PackageScan::xlsx(const QByteArray& bytes)
     const Package package(bytes);
     PackageScan scan;
     scan.cellProtection = xlsxCellProtection(package.entry(QStringLiteral("xl/styles.xml")));
-    for (const QString& part : xlsxSheetParts(package))
-        scanXlsxSheet(package.entry(part), scan);
+    for (const QString& part : xlsxSheetParts(package)) {
+        const QByteArray sheet = package.entry(part);
+        scanXlsxSheet(sheet, scan);
+        scan.pageSetup.append(PageSetupScan::xlsxSheet(sheet));
+    }
+    scan.title = documentTitle(package.entry(QStringLiteral("docProps/core.xml")));
     return scan;
 }
 
@@ -299,7 +462,25 @@ PackageScan PackageScan::ods(const QByteArray& bytes)
     PackageScan scan;
     const QByteArray styles = package.entry(QStringLiteral("styles.xml"));
     const QByteArray content = package.entry(QStringLiteral("content.xml"));
-    OdsContentReader(scan).read(content);
+    OdsContentReader reader(scan);
+    reader.read(content);
+    scan.title = documentTitle(package.entry(QStringLiteral("meta.xml")));
+
+    const QHash<QString, PrintSettings> masterPages = PageSetupScan::odsMasterPages(styles);
+    const QHash<QString, QString> tableMasterPages = PageSetupScan::odsTableMasterPages(content);
+    for (const OdsContentReader::SheetPrint& print : reader.sheetPrints()) {
+        const QString page = tableMasterPages.value(print.style);
+        PrintSettings settings =
+            masterPages.value(page, masterPages.value(QStringLiteral("Default")));
+        settings.printArea = print.printArea;
+        settings.titleRowFirst =
+            print.titleRowLast >= print.titleRowFirst ? print.titleRowFirst : 0;
+        settings.titleRowLast = settings.titleRowFirst ? print.titleRowLast : 0;
+        settings.titleColFirst =
+            print.titleColLast >= print.titleColFirst ? print.titleColFirst : 0;
+        settings.titleColLast = settings.titleColFirst ? print.titleColLast : 0;
+        scan.pageSetup.append(settings);
+    }
 
     OdsNumberStyles numberStyles;
     numberStyles.read(styles);

@@ -2,8 +2,10 @@
 
 #include "ImportContext.h"
 #include "platform/sheet/CellValue.h"
+#include "platform/sheet/PrintSettings.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <vector>
 
@@ -15,8 +17,13 @@ namespace wexo::sheet {
 //    "true"/"false" (it takes only "1"), and sheet protection;
 //  - .ods: number formats of cells, sheet protection, hidden rows and
 //    columns, defined names,
-//    percentage and currency values, and texts whose cell shows other text
-//    than it holds (its paragraph holds the shown text).
+//    percentage and currency values, texts whose cell shows other text
+//    than it holds (its paragraph holds the shown text) and texts with runs
+//    of blanks (stored as space elements);
+//  - both: the page setup of each sheet, merged areas and the document
+//    title.
+// Reading refuses (throws std::runtime_error) a sheet whose repeat counts
+// spell out more cells than PackageLimits allows.
 struct PackageScan
 {
     struct Protection
@@ -42,6 +49,11 @@ struct PackageScan
     std::vector<QString> cellNumberFormats;
     std::vector<ImportContext::Name> names;
     std::vector<Value> values;
+    QList<PrintSettings> pageSetup; // by sheet, from 0
+    QList<QList<CellRange>> merges; // by sheet, from 0
+    // .ods: see ImportContext::columnShifts.
+    QHash<QPair<int, int>, QList<QPair<int, int>>> columnShifts;
+    QString title;
 
     static PackageScan xlsx(const QByteArray& package);
     static PackageScan ods(const QByteArray& package);

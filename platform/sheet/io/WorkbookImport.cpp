@@ -1,6 +1,7 @@
 #include "WorkbookImport.h"
 
 #include "ImportFactory.h"
+#include "PackageLimits.h"
 #include "PackageScan.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/SheetError.h"
@@ -34,7 +35,12 @@ WorkbookImport::FileType WorkbookImport::read(Book& book, const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw notOpened(path, file.errorString());
+    if (file.size() > PackageLimits::LargestTotal)
+        throw notOpened(path, QStringLiteral("the file is too large"));
     const QByteArray bytes = file.readAll();
+    const QString refused = PackageLimits::check(bytes);
+    if (!refused.isEmpty())
+        throw notOpened(path, refused);
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
     const std::size_t size = std::size_t(bytes.size());
 

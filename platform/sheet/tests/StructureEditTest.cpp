@@ -154,3 +154,55 @@ TEST(StructureEdit, OverlappingCopyReadsTheSourceFirst)
     EXPECT_EQ(sheet.number(2, 1), 1);
     EXPECT_EQ(sheet.number(3, 1), 2);
 }
+
+TEST(StructureEdit, MergedAreasStayOneCellThroughEdits)
+{
+    Book book;
+    Sheet& sheet = book.current();
+    sheet.merge(CellRange{2, 2, 3, 4}); // B2:D3
+    sheet.merge(CellRange::cell(6, 6)); // one cell is no merge
+    ASSERT_EQ(sheet.merges().size(), 1);
+    EXPECT_EQ(sheet.mergeAt(3, 4), (CellRange{2, 2, 3, 4}));
+    EXPECT_FALSE(sheet.mergeAt(4, 4).has_value());
+
+    // Selecting any of its cells makes the first one active.
+    sheet.setActiveCell(3, 3);
+    EXPECT_EQ(sheet.activeRow(), 2);
+    EXPECT_EQ(sheet.activeCol(), 2);
+    EXPECT_EQ(sheet.selection().front(), (CellRange{2, 2, 3, 4}));
+
+    struct Insert
+    {
+        int type;
+        int at;
+        CellRange after;
+    };
+    const Insert inserts[] = {
+        {Sheet::InsertRows, 1, {3, 2, 4, 4}},    // above: moves down
+        {Sheet::InsertRows, 4, {3, 2, 5, 4}},    // inside: widens
+        {Sheet::InsertColumns, 9, {3, 2, 5, 4}}, // right of it: stays
+        {Sheet::InsertColumns, 2, {3, 3, 5, 5}}, // at its first column: moves right
+    };
+    for (const Insert& i : inserts) {
+        if (i.type == Sheet::InsertRows)
+            sheet.insertRange(i.at, -1, i.at, -1, i.type);
+        else
+            sheet.insertRange(-1, i.at, -1, i.at, i.type);
+        ASSERT_EQ(sheet.merges().size(), 1);
+        EXPECT_EQ(sheet.merges().front(), i.after) << i.type << " at " << i.at;
+    }
+
+    // A copy brings the merged areas wholly inside its source, once per
+    // repetition, and splits those it lands on.
+    Sheet& other = book.addSheet("Other");
+    other.merge(CellRange{1, 1, 1, 2});
+    other.merge(CellRange{9, 9, 10, 10});
+    other.copyRange(9, 9, 12, 10, sheet, 3, 3, 4, 4);
+    EXPECT_EQ(other.merges(), (QList<CellRange>{{1, 1, 1, 2}}));
+    other.copyRange(20, 1, 21, 4, other, 1, 1, 1, 2);
+    EXPECT_EQ(other.merges(),
+              (QList<CellRange>{
+                  {1, 1, 1, 2}, {20, 1, 20, 2}, {20, 3, 20, 4}, {21, 1, 21, 2}, {21, 3, 21, 4}}));
+    other.unmerge(CellRange{20, 2, 21, 3});
+    EXPECT_EQ(other.merges(), (QList<CellRange>{{1, 1, 1, 2}}));
+}

@@ -167,6 +167,72 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, WorkbookImportTest,
                          ::testing::Values("form.xlsx", "form.ods"),
                          [](const auto& info) { return std::string(info.param).substr(5); });
 
+// report.xlsx and report.ods: a form's page setup, a merged heading, a
+// relative name and the texts and percentages the reader must keep (see
+// make_workbooks.py).
+class ReportImportTest : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override { WorkbookImport::read(book, dataFile(GetParam())); }
+
+    Book book;
+};
+
+TEST_P(ReportImportTest, PageSetupComesWithTheSheet)
+{
+    EXPECT_EQ(book.title(), QStringLiteral("County Report Book"));
+    const PrintSettings& report = book.sheet(1).printSettings();
+    EXPECT_TRUE(report.landscape);
+    EXPECT_EQ(report.paperSize, QPageSize::Legal);
+    // Each format spells the bold face its own way; a part without a place
+    // code is the centre.
+    const QString centre = QStringLiteral("&CCounty Office\nBudget Year");
+    EXPECT_TRUE(report.header == QStringLiteral("&L&\"Arial,Bold\"Form R") + centre ||
+                report.header == QStringLiteral("&L&BForm R&B") + centre)
+        << report.header.toStdString();
+    EXPECT_TRUE(report.footer == QStringLiteral("&CPage &P of &N") ||
+                report.footer == QStringLiteral("Page &P of &N"))
+        << report.footer.toStdString();
+    EXPECT_NEAR(report.leftMargin, 36, 0.5);
+    EXPECT_NEAR(report.topMargin, 54, 0.5);
+    EXPECT_NEAR(report.headerMargin, 21.6, 0.5);
+    ASSERT_TRUE(report.printArea.has_value());
+    EXPECT_EQ(*report.printArea, (CellRange{1, 1, 90, 4}));
+    EXPECT_EQ(report.titleRowFirst, 1);
+    EXPECT_EQ(report.titleRowLast, 2);
+    EXPECT_EQ(report.titleColFirst, 0);
+    EXPECT_EQ(report.scale, 90);
+    EXPECT_FALSE(report.fitToPage);
+    EXPECT_EQ(report.pageOrder, PrintSettings::AcrossThenDown);
+    EXPECT_TRUE(report.centerHorizontally);
+    EXPECT_FALSE(report.centerVertically);
+
+    const PrintSettings& other = book.sheet(2).printSettings();
+    EXPECT_FALSE(other.landscape);
+    EXPECT_EQ(other.paperSize, QPageSize::Letter);
+    EXPECT_TRUE(other.fitToPage);
+    EXPECT_EQ(other.fitWidth, 1);
+    EXPECT_EQ(other.fitHeight, 0);
+    EXPECT_FALSE(other.printArea.has_value());
+    EXPECT_EQ(other.pageOrder, PrintSettings::DownThenAcross);
+}
+
+TEST_P(ReportImportTest, BlanksPercentagesAndRelativeNames)
+{
+    Sheet& report = book.sheet(1);
+    EXPECT_EQ(report.merges(), (QList<CellRange>{{1, 1, 1, 4}}));
+    EXPECT_EQ(report.value(1, 6), CellValue::text(QStringLiteral("  padded  ")));
+    EXPECT_EQ(report.shownText(2, 6), QStringLiteral("10.00%"));
+    EXPECT_EQ(report.number(2, 6), 0.1);
+    // Line is the cell of column B in the row that uses it.
+    EXPECT_EQ(report.number(3, 8), 4);
+    EXPECT_EQ(report.number(4, 8), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, ReportImportTest,
+                         ::testing::Values("report.xlsx", "report.ods"),
+                         [](const auto& info) { return std::string(info.param).substr(7); });
+
 // Files of other writers: shared formulas, truth values and "1" flags.
 TEST(WorkbookImportSharedTest, SharedFormulasMoveWithTheirCells)
 {
@@ -210,6 +276,46 @@ TEST(WorkbookImportErrorTest, FilesThatAreNoWorkbookFailWith20012)
         book.sheet(1).setNumber(1, 1, 7);
         EXPECT_EQ(readError(book, path), SheetError::FileNotOpened) << path.toStdString();
         EXPECT_EQ(book.sheetCount(), 1);
+    }
+}
+
+// A package that claims more than it may expand to, or spells out cells by
+// the million, is refused before anything unpacks it.
+TEST(WorkbookImportErrorTest, HostilePackagesAreRefusedWith20012)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile form(dataFile("form.xlsx"));
+    ASSERT_TRUE(form.open(QIODevice::ReadOnly));
+    const QByteArray whole = form.readAll();
+    // Every part's stated expanded size (central directory and local
+    // headers) becomes a gigabyte.
+    const auto claimGigabyte = [](QByteArray bytes) {
+        const struct
+        {
+            const char* signature;
+            int offset;
+        } headers[] = {{"PK\x01\x02", 24}, {"PK\x03\x04", 22}};
+        for (const auto& header : headers) {
+            for (qsizetype at = bytes.indexOf(header.signature); at >= 0;
+                 at = bytes.indexOf(header.signature, at + 4)) {
+                const char gigabyte[4] = {0, 0, 0, 0x40};
+                bytes.replace(at + header.offset, 4, gigabyte, 4);
+            }
+        }
+        return bytes;
+    };
+    const QString claiming = dir.filePath(QStringLiteral("CLAIM.VTS"));
+    QFile out(claiming);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(claimGigabyte(whole));
+    out.close();
+
+    for (const QString& path : {claiming, dataFile("repeats.ods"), dataFile("overflow.ods")}) {
+        Book book;
+        EXPECT_EQ(readError(book, path), SheetError::FileNotOpened) << path.toStdString();
+        EXPECT_EQ(book.sheetCount(), 1);
+        EXPECT_EQ(book.sheet(1).lastRow(), 0);
     }
 }
 

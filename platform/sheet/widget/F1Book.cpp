@@ -250,6 +250,12 @@ void F1Book::filePrintEx(bool showDialog, bool wholeBook)
     if (showDialog && !ui::DialogService::instance().print(printer, this)) {
         throw SheetError(SheetError::LoadCancelled, QStringLiteral("Printing was cancelled."));
     }
+    printTo(printer, wholeBook);
+}
+
+void F1Book::printTo(QPrinter& printer, bool wholeBook)
+{
+    m_view->commitEdit();
     QList<int> sheets;
     if (wholeBook) {
         for (int index = 1; index <= m_book->sheetCount(); ++index) {

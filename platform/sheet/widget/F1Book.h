@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPrinter;
 class QLineEdit;
 class QTabBar;
 class QVBoxLayout;
@@ -95,6 +96,11 @@ public:
     Q_INVOKABLE void filePrint(bool showDialog);
     // Prints the current sheet or, with wholeBook, every sheet.
     Q_INVOKABLE void filePrintEx(bool showDialog, bool wholeBook);
+    // Prints onto the printer the caller configured (a device chosen for a
+    // whole batch, or a PDF file), without a dialog and without touching any
+    // default printer. Throws SheetPrinter::PrintFailed when it cannot be
+    // opened.
+    void printTo(QPrinter& printer, bool wholeBook);
 
 signals:
     // A sheet object was clicked.

@@ -32,43 +32,145 @@ std::optional<QString> codeValue(QChar code, const PrintPageFacts& facts)
     }
 }
 
+// Reads the header text code by code into runs of one font each.
+class TitleReader
+{
+public:
+    TitleReader(const QString& text, const PrintPageFacts& facts) : m_text(text), m_facts(facts) {}
+
+    PrintTitleText read()
+    {
+        m_part = &m_result.centre;
+        while (m_pos < m_text.size()) {
+            const QChar ch = m_text.at(m_pos);
+            if (ch != QLatin1Char('&') || m_pos + 1 == m_text.size()) {
+                append(ch);
+                ++m_pos;
+                continue;
+            }
+            if (!readCode(m_text.at(m_pos + 1))) {
+                append(ch);
+                ++m_pos;
+            }
+        }
+        return m_result;
+    }
+
+private:
+    // Handles the code after an "&"; false when it is none.
+    bool readCode(QChar code)
+    {
+        switch (code.toUpper().unicode()) {
+        case 'L':
+            return switchPart(&m_result.left);
+        case 'C':
+            return switchPart(&m_result.centre);
+        case 'R':
+            return switchPart(&m_result.right);
+        case 'B':
+            return toggle(m_font.bold);
+        case 'I':
+            return toggle(m_font.italic);
+        case 'U':
+            return toggle(m_font.underline);
+        case '"':
+            return readFont();
+        default:
+            break;
+        }
+        if (code.isDigit())
+            return readSize();
+        if (const auto value = codeValue(code, m_facts)) {
+            for (const QChar c : *value)
+                append(c);
+            m_pos += 2;
+            return true;
+        }
+        return false;
+    }
+
+    // Each part starts in the printout's own font.
+    bool switchPart(QList<PrintTitleRun>* part)
+    {
+        m_part = part;
+        m_font = PrintTitleRun();
+        m_pos += 2;
+        return true;
+    }
+
+    bool toggle(bool& attribute)
+    {
+        attribute = !attribute;
+        m_pos += 2;
+        return true;
+    }
+
+    bool readFont()
+    {
+        const qsizetype end = m_text.indexOf(QLatin1Char('"'), m_pos + 2);
+        if (end < 0)
+            return false;
+        const QString spec = m_text.mid(m_pos + 2, end - m_pos - 2);
+        const QString family = spec.section(QLatin1Char(','), 0, 0).trimmed();
+        const QString style = spec.section(QLatin1Char(','), 1).trimmed().toLower();
+        if (family != QLatin1String("-"))
+            m_font.family = family;
+        if (!style.isEmpty()) {
+            m_font.bold = style.contains(QLatin1String("bold"));
+            m_font.italic = style.contains(QLatin1String("italic"));
+        }
+        m_pos = end + 1;
+        return true;
+    }
+
+    bool readSize()
+    {
+        qsizetype end = m_pos + 1;
+        while (end < m_text.size() && m_text.at(end).isDigit() && end - m_pos <= 3)
+            ++end;
+        const int size = m_text.mid(m_pos + 1, end - m_pos - 1).toInt();
+        if (size > 0 && size <= 409)
+            m_font.size = size;
+        m_pos = end;
+        return true;
+    }
+
+    void append(QChar c)
+    {
+        const bool sameFont = !m_part->isEmpty() && m_part->last().bold == m_font.bold &&
+                              m_part->last().italic == m_font.italic &&
+                              m_part->last().underline == m_font.underline &&
+                              m_part->last().family == m_font.family &&
+                              m_part->last().size == m_font.size;
+        if (!sameFont) {
+            PrintTitleRun run = m_font;
+            run.text.clear();
+            m_part->append(run);
+        }
+        m_part->last().text.append(c);
+    }
+
+    const QString& m_text;
+    const PrintPageFacts& m_facts;
+    qsizetype m_pos = 0;
+    PrintTitleText m_result;
+    QList<PrintTitleRun>* m_part = nullptr;
+    PrintTitleRun m_font;
+};
+
 } // namespace
 
 PrintTitleText PrintTitleText::expand(const QString& text, const PrintPageFacts& facts)
 {
-    PrintTitleText result;
-    QString* part = &result.centre;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        if (ch != QLatin1Char('&') || i + 1 == text.size()) {
-            part->append(ch);
-            continue;
-        }
-        const QChar code = text.at(i + 1);
-        switch (code.toUpper().unicode()) {
-        case 'L':
-            part = &result.left;
-            ++i;
-            continue;
-        case 'C':
-            part = &result.centre;
-            ++i;
-            continue;
-        case 'R':
-            part = &result.right;
-            ++i;
-            continue;
-        default:
-            break;
-        }
-        if (const auto value = codeValue(code, facts)) {
-            part->append(*value);
-            ++i;
-        } else {
-            part->append(ch);
-        }
-    }
-    return result;
+    return TitleReader(text, facts).read();
+}
+
+QString PrintTitleText::plain(const QList<PrintTitleRun>& runs)
+{
+    QString text;
+    for (const PrintTitleRun& run : runs)
+        text += run.text;
+    return text;
 }
 
 } // namespace wexo::sheet

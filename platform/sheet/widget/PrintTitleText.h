@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 namespace wexo::sheet {
@@ -15,6 +16,20 @@ struct PrintPageFacts
     QDateTime printedAt;
 };
 
+// A stretch of header or footer text in one font. An empty family or a size
+// of 0 leaves the printout's own.
+struct PrintTitleRun
+{
+    QString text;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    QString family;
+    double size = 0;
+
+    bool operator==(const PrintTitleRun&) const = default;
+};
+
 // A print header or footer split into the three places of the page edge.
 //
 // The text uses the codes spreadsheet users know:
@@ -23,15 +38,22 @@ struct PrintPageFacts
 //   &P  page number          &N  number of pages in the printout
 //   &F  book title           &A  sheet name
 //   &D  date (MM/DD/YYYY)    &T  time (hh:mm AM/PM)
+//   &B, &I, &U  bold, italic, underline on or off
+//   &"font,style"  the font family ("-" keeps it) and style ("Bold",
+//               "Italic", "Bold Italic", "Regular")
+//   &nn  font size in points (digits)
 //   &&  a single "&".
-// Any other "&" sequence is printed as it stands.
+// A line break in the text starts a new line of its part. Any other "&"
+// sequence is printed as it stands.
 struct PrintTitleText
 {
-    QString left;
-    QString centre;
-    QString right;
+    QList<PrintTitleRun> left;
+    QList<PrintTitleRun> centre;
+    QList<PrintTitleRun> right;
 
     static PrintTitleText expand(const QString& text, const PrintPageFacts& facts);
+    // The text of a part without its fonts.
+    static QString plain(const QList<PrintTitleRun>& runs);
 
     bool isEmpty() const { return left.isEmpty() && centre.isEmpty() && right.isEmpty(); }
 };

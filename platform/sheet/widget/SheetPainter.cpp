@@ -90,12 +90,22 @@ void SheetPainter::paint(QPainter& painter, const QList<PaintBand>& rows,
     }
     for (const PaintBand& row : rows) {
         for (const PaintBand& col : cols) {
-            paintFill(painter,
-                      {row.index, col.index, QRectF(col.start, row.start, col.extent, row.extent)});
+            if (!m_sheet.mergeAt(row.index, col.index)) {
+                paintFill(painter, {row.index, col.index,
+                                    QRectF(col.start, row.start, col.extent, row.extent)});
+            }
+        }
+    }
+    // A merged area is one cell: no grid inside it, the fill of its first cell.
+    for (const CellRange& merged : m_sheet.merges()) {
+        const QRectF rect = mergedRect(merged, rows, cols);
+        if (!rect.isEmpty()) {
+            painter.fillRect(rect.adjusted(0, 0, -1, -1), m_sheet.backgroundColor());
+            paintFill(painter, {merged.r1, merged.c1, rect});
         }
     }
     for (const PaintBand& row : rows) {
-        paintRowText(painter, row, cols);
+        paintRowText(painter, row, rows, cols);
     }
     for (const PaintBand& row : rows) {
         for (const PaintBand& col : cols) {
@@ -143,12 +153,38 @@ void SheetPainter::paintGrid(QPainter& painter, const QList<PaintBand>& rows,
 
 bool SheetPainter::isBlank(int row, int col) const
 {
+    // Text never runs on into a merged area.
     const Cell* cell = m_sheet.cell(row, col);
-    return cell == nullptr || cell->isBlank();
+    return (cell == nullptr || cell->isBlank()) && !m_sheet.mergeAt(row, col);
+}
+
+QRectF SheetPainter::mergedRect(const CellRange& merged, const QList<PaintBand>& rows,
+                                const QList<PaintBand>& cols)
+{
+    const auto span = [](const QList<PaintBand>& bands, int first, int last) {
+        qreal from = -1;
+        qreal to = -1;
+        for (const PaintBand& band : bands) {
+            if (band.index < first || band.index > last) {
+                continue;
+            }
+            if (from < 0) {
+                from = band.start;
+            }
+            to = band.start + band.extent;
+        }
+        return std::pair(from, to);
+    };
+    const auto [top, bottom] = span(rows, merged.r1, merged.r2);
+    const auto [left, right] = span(cols, merged.c1, merged.c2);
+    if (top < 0 || left < 0) {
+        return QRectF();
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
 void SheetPainter::paintRowText(QPainter& painter, const PaintBand& row,
-                                const QList<PaintBand>& cols) const
+                                const QList<PaintBand>& rows, const QList<PaintBand>& cols) const
 {
     // Text keeps clear of the cell's edges, so that a border (a double rule
     // under a total, say) never runs through it.
@@ -156,6 +192,10 @@ void SheetPainter::paintRowText(QPainter& painter, const PaintBand& row,
     const qreal lead = 1 * m_unitsPerPoint;
     for (qsizetype i = 0; i < cols.size(); ++i) {
         const PaintBand& col = cols[i];
+        const auto merged = m_sheet.mergeAt(row.index, col.index);
+        if (merged && (merged->r1 != row.index || merged->c1 != col.index)) {
+            continue; // covered by its area's first cell
+        }
         if (isBlank(row.index, col.index)) {
             continue;
         }
@@ -169,6 +209,9 @@ void SheetPainter::paintRowText(QPainter& painter, const PaintBand& row,
         const QFont font = cellFont(format, m_zoom);
         const QFontMetricsF metrics(font, painter.device());
         QRectF cellRect(col.start, row.start, col.extent, row.extent);
+        if (merged) {
+            cellRect = mergedRect(*merged, rows, cols);
+        }
         QRectF textRect = cellRect.adjusted(padding, lead, -padding, -lead);
         int flags = qtAlignment(horizontal, format.verticalAlignment);
 
@@ -181,7 +224,7 @@ void SheetPainter::paintRowText(QPainter& painter, const PaintBand& row,
                 const qreal hash = metrics.horizontalAdvance(QLatin1Char('#'));
                 const int count = hash > 0 ? int(textRect.width() / hash) : 0;
                 text = QString(std::max(count, 1), QLatin1Char('#'));
-            } else {
+            } else if (!merged) {
                 // Text runs on into empty neighbours on the side it grows to.
                 const qreal needed = metrics.horizontalAdvance(text) + 2 * padding;
                 const bool growRight = horizontal != CellFormat::AlignRight;

@@ -8,6 +8,7 @@ class QPainter;
 namespace wexo::sheet {
 
 class Sheet;
+struct CellRange;
 struct SheetObject;
 
 // One shown row or column as it lies on the paint device.
@@ -46,7 +47,11 @@ private:
     void paintFill(QPainter& painter, const Place& place) const;
     void paintGrid(QPainter& painter, const QList<PaintBand>& rows,
                    const QList<PaintBand>& cols) const;
-    void paintRowText(QPainter& painter, const PaintBand& row, const QList<PaintBand>& cols) const;
+    void paintRowText(QPainter& painter, const PaintBand& row, const QList<PaintBand>& rows,
+                      const QList<PaintBand>& cols) const;
+    // The part of a merged area the bands show; empty when none of it shows.
+    static QRectF mergedRect(const CellRange& merged, const QList<PaintBand>& rows,
+                             const QList<PaintBand>& cols);
     void paintBorders(QPainter& painter, const Place& place) const;
     bool isBlank(int row, int col) const;
 

@@ -6,39 +6,134 @@
 #include "platform/sheet/Book.h"
 #include "platform/sheet/SheetError.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <limits>
 
 namespace wexo::sheet {
 
 namespace {
 
-// Half an inch of paper all round, as forms are printed; room inside it at the
-// top and bottom for the header and the footer. In points.
-constexpr double Margin = 36;
-constexpr double TitleSpace = 24;
 constexpr double TitleFontSize = 9;
+// Scales outside these bounds are file damage, not a setting.
+constexpr double SmallestScale = 0.1;
+constexpr double LargestScale = 4;
 
-QList<PrintBand> shownRows(const Sheet& sheet)
+// One page of the printout: which cells, where and at what scale.
+struct Page
+{
+    const Book* book = nullptr;
+    int sheet = 0;
+    double scale = 1;
+    QList<PrintBand> rows; // the title rows first, then the page's own
+    QList<PrintBand> cols;
+    int number = 1; // within its book's printout
+    int count = 1;
+};
+
+QList<PrintBand> shownBands(const Sheet& sheet, bool rows, int first, int last, int skipFirst,
+                            int skipLast)
 {
     QList<PrintBand> bands;
-    for (int row = 1; row <= sheet.lastRow(); ++row) {
-        if (!sheet.isRowHidden(row)) {
-            bands.append({row, sheet.rowHeight(row)});
-        }
+    for (int i = first; i <= last; ++i) {
+        const bool hidden = rows ? sheet.isRowHidden(i) : sheet.isColHidden(i);
+        if (!hidden && (i < skipFirst || i > skipLast))
+            bands.append({i, rows ? sheet.rowHeight(i) : sheet.colWidth(i)});
     }
     return bands;
 }
 
-QList<PrintBand> shownCols(const Sheet& sheet)
+double extentOf(const QList<PrintBand>& bands)
 {
-    QList<PrintBand> bands;
-    for (int col = 1; col <= sheet.lastCol(); ++col) {
-        if (!sheet.isColHidden(col)) {
-            bands.append({col, sheet.colWidth(col)});
-        }
+    double total = 0;
+    for (const PrintBand& band : bands)
+        total += band.extent;
+    return total;
+}
+
+// The scale that makes count pages of extent hold content repeating titles
+// on each; unbounded when count is 0.
+double fitScale(double content, double titles, double extent, int count)
+{
+    if (count <= 0 || content <= 0)
+        return std::numeric_limits<double>::infinity();
+    return count * extent / (content + count * titles);
+}
+
+QSizeF paperPoints(const PrintSettings& settings)
+{
+    const QSizeF size = QPageSize(settings.paperSize).size(QPageSize::Point);
+    return settings.landscape ? size.transposed() : size;
+}
+
+void preparePrinter(QPrinter& printer, const PrintSettings& settings)
+{
+    printer.setFullPage(true);
+    printer.setPageSize(QPageSize(settings.paperSize));
+    printer.setPageOrientation(settings.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+// Lays one sheet out into pages.
+QList<Page> layoutSheet(const Book& book, int index)
+{
+    const Sheet& sheet = book.sheet(index);
+    const PrintSettings& ps = sheet.printSettings();
+    const CellRange area = ps.printArea.value_or(
+        CellRange{1, 1, std::max(1, sheet.lastRow()), std::max(1, sheet.lastCol())});
+    Page blank{&book, index, 1, {}, {}};
+    if (!ps.printArea && sheet.lastRow() == 0)
+        return {blank}; // an empty sheet still gives its page, with header and footer
+
+    const bool titleRows = ps.titleRowFirst > 0;
+    const bool titleCols = ps.titleColFirst > 0;
+    const QList<PrintBand> rows = shownBands(sheet, true, area.r1, area.r2, ps.titleRowFirst,
+                                             titleRows ? ps.titleRowLast : -1);
+    const QList<PrintBand> cols = shownBands(sheet, false, area.c1, area.c2, ps.titleColFirst,
+                                             titleCols ? ps.titleColLast : -1);
+    const QList<PrintBand> topTitles =
+        titleRows ? shownBands(sheet, true, ps.titleRowFirst, ps.titleRowLast, 0, -1)
+                  : QList<PrintBand>();
+    const QList<PrintBand> leftTitles =
+        titleCols ? shownBands(sheet, false, ps.titleColFirst, ps.titleColLast, 0, -1)
+                  : QList<PrintBand>();
+
+    const QSizeF paper = paperPoints(ps);
+    const double width = std::max(1.0, paper.width() - ps.leftMargin - ps.rightMargin);
+    const double height = std::max(1.0, paper.height() - ps.topMargin - ps.bottomMargin);
+    double scale = ps.scale / 100.0;
+    if (ps.fitToPage) {
+        scale = std::min({1.0, fitScale(extentOf(cols), extentOf(leftTitles), width, ps.fitWidth),
+                          fitScale(extentOf(rows), extentOf(topTitles), height, ps.fitHeight)});
     }
-    return bands;
+    scale = std::clamp(scale, SmallestScale, LargestScale);
+
+    // Titles that leave no room for anything else are left off.
+    const double titleHeight = extentOf(topTitles) < height / scale ? extentOf(topTitles) : 0;
+    const double titleWidth = extentOf(leftTitles) < width / scale ? extentOf(leftTitles) : 0;
+    const auto rowPages = splitIntoPages(rows, height / scale - titleHeight);
+    const auto colPages = splitIntoPages(cols, width / scale - titleWidth);
+    if (rowPages.isEmpty() || colPages.isEmpty())
+        return {blank};
+
+    QList<Page> pages;
+    const auto add = [&](const QList<PrintBand>& r, const QList<PrintBand>& c) {
+        pages.append({&book, index, scale, (titleHeight > 0 ? topTitles : QList<PrintBand>()) + r,
+                      (titleWidth > 0 ? leftTitles : QList<PrintBand>()) + c});
+    };
+    if (ps.pageOrder == PrintSettings::AcrossThenDown) {
+        for (const auto& r : rowPages)
+            for (const auto& c : colPages)
+                add(r, c);
+    } else {
+        for (const auto& c : colPages)
+            for (const auto& r : rowPages)
+                add(r, c);
+    }
+    return pages;
 }
 
 QList<PaintBand> placed(const QList<PrintBand>& bands, double unitsPerPoint)
@@ -55,126 +150,154 @@ QList<PaintBand> placed(const QList<PrintBand>& bands, double unitsPerPoint)
 const PaintBand* bandOf(const QList<PaintBand>& bands, int index)
 {
     for (const PaintBand& band : bands) {
-        if (band.index == index) {
+        if (band.index == index)
             return &band;
-        }
     }
     return nullptr;
 }
 
-void paintTitle(QPainter& painter, const QRectF& rect, const PrintTitleText& title)
+// Paints one part of a header or footer, its lines aligned within rect: at
+// the top of it for a header, at the bottom for a footer.
+void paintTitlePart(QPainter& painter, const QRectF& rect, const QList<PrintTitleRun>& runs,
+                    Qt::Alignment horizontal, bool atBottom)
 {
-    painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, title.left);
-    painter.drawText(rect, Qt::AlignHCenter | Qt::AlignVCenter, title.centre);
-    painter.drawText(rect, Qt::AlignRight | Qt::AlignVCenter, title.right);
-}
-
-} // namespace
-
-struct SheetPrinter::Page
-{
-    int sheet = 0;
-    bool landscape = false;
-    QList<PrintBand> rows;
-    QList<PrintBand> cols;
-};
-
-SheetPrinter::SheetPrinter(const Book& book)
-    : m_book(book), m_printedAt(QDateTime::currentDateTime())
-{}
-
-QList<SheetPrinter::Page> SheetPrinter::layout(QPrinter& printer, const QList<int>& sheets) const
-{
-    QList<Page> pages;
-    for (const int index : sheets) {
-        const Sheet& sheet = m_book.sheet(index);
-        const bool landscape = sheet.printSettings().landscape;
-        printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-        const QRectF area = printer.pageRect(QPrinter::Point);
-        const auto rowPages = splitIntoPages(shownRows(sheet), area.height() - 2 * TitleSpace);
-        const auto colPages = splitIntoPages(shownCols(sheet), area.width());
-        if (rowPages.isEmpty() || colPages.isEmpty()) {
-            // An empty sheet still gives its page, with header and footer.
-            pages.append({index, landscape, {}, {}});
-            continue;
-        }
-        // Down the rows first, then across, as spreadsheets number pages.
-        for (const auto& cols : colPages) {
-            for (const auto& rows : rowPages) {
-                pages.append({index, landscape, rows, cols});
-            }
-        }
-    }
-    return pages;
-}
-
-void SheetPrinter::print(QPrinter& printer, const QList<int>& sheets) const
-{
-    printer.setPageMargins(QMarginsF(Margin, Margin, Margin, Margin), QPageLayout::Point);
-    const QList<Page> pages = layout(printer, sheets);
-    if (pages.isEmpty()) {
+    if (runs.isEmpty())
         return;
-    }
-    QPainter painter;
-    for (qsizetype i = 0; i < pages.size(); ++i) {
-        printer.setPageOrientation(pages[i].landscape ? QPageLayout::Landscape
-                                                      : QPageLayout::Portrait);
-        if (i == 0) {
-            if (!painter.begin(&printer)) {
-                throw SheetError(PrintFailed, QStringLiteral("The printer could not be opened."));
-            }
-        } else {
-            printer.newPage();
+    QTextDocument document;
+    document.documentLayout()->setPaintDevice(painter.device());
+    document.setDocumentMargin(0);
+    QFont base(QStringLiteral("Arial"));
+    base.setPointSizeF(TitleFontSize);
+    document.setDefaultFont(base);
+    QTextCursor cursor(&document);
+    QTextBlockFormat block;
+    block.setAlignment(horizontal);
+    cursor.setBlockFormat(block);
+    for (const PrintTitleRun& run : runs) {
+        QTextCharFormat format;
+        format.setFontFamilies({run.family.isEmpty() ? base.family() : run.family});
+        format.setFontPointSize(run.size > 0 ? run.size : TitleFontSize);
+        format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
+        format.setFontItalic(run.italic);
+        format.setFontUnderline(run.underline);
+        const QStringList lines = run.text.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                cursor.insertBlock(block);
+            cursor.insertText(lines[i], format);
         }
-        paintPage(painter, printer, pages[i], int(i) + 1, int(pages.size()));
     }
-    painter.end();
+    document.setTextWidth(rect.width());
+    const double top = atBottom ? rect.bottom() - document.size().height() : rect.top();
+    painter.save();
+    painter.translate(rect.left(), top);
+    document.drawContents(&painter);
+    painter.restore();
 }
 
-void SheetPrinter::paintPage(QPainter& painter, QPrinter& printer, const Page& page, int number,
-                             int count) const
+void paintTitle(QPainter& painter, const QRectF& rect, const PrintTitleText& title, bool atBottom)
 {
-    const Sheet& sheet = m_book.sheet(page.sheet);
+    paintTitlePart(painter, rect, title.left, Qt::AlignLeft, atBottom);
+    paintTitlePart(painter, rect, title.centre, Qt::AlignHCenter, atBottom);
+    paintTitlePart(painter, rect, title.right, Qt::AlignRight, atBottom);
+}
+
+void paintPage(QPainter& painter, QPrinter& printer, const Page& page, const QDateTime& printedAt)
+{
+    const Sheet& sheet = page.book->sheet(page.sheet);
+    const PrintSettings& ps = sheet.printSettings();
     const double unitsPerPoint = printer.resolution() / 72.0;
-    const QRectF area = printer.pageRect(QPrinter::DevicePixel);
-    const double titleSpace = TitleSpace * unitsPerPoint;
+    const QSizeF paper = paperPoints(ps) * unitsPerPoint;
 
     PrintPageFacts facts;
-    facts.page = number;
-    facts.pageCount = count;
-    facts.bookTitle = m_book.title();
+    facts.page = page.number;
+    facts.pageCount = page.count;
+    facts.bookTitle = page.book->title();
     facts.sheetName = sheet.name();
-    facts.printedAt = m_printedAt;
-    QFont titleFont(QStringLiteral("Arial"));
-    titleFont.setPointSizeF(TitleFontSize);
-    painter.setFont(titleFont);
+    facts.printedAt = printedAt;
     painter.setPen(Qt::black);
-    paintTitle(painter, QRectF(0, 0, area.width(), titleSpace),
-               PrintTitleText::expand(sheet.printSettings().header, facts));
-    paintTitle(painter, QRectF(0, area.height() - titleSpace, area.width(), titleSpace),
-               PrintTitleText::expand(sheet.printSettings().footer, facts));
+    const double left = ps.leftMargin * unitsPerPoint;
+    const double titleWidth = paper.width() - (ps.leftMargin + ps.rightMargin) * unitsPerPoint;
+    paintTitle(painter,
+               QRectF(left, ps.headerMargin * unitsPerPoint, titleWidth,
+                      std::max(0.0, ps.topMargin - ps.headerMargin) * unitsPerPoint),
+               PrintTitleText::expand(ps.header, facts), false);
+    paintTitle(painter,
+               QRectF(left, paper.height() - ps.bottomMargin * unitsPerPoint, titleWidth,
+                      std::max(0.0, ps.bottomMargin - ps.footerMargin) * unitsPerPoint),
+               PrintTitleText::expand(ps.footer, facts), true);
+
+    const double units = unitsPerPoint * page.scale;
+    const QList<PaintBand> rows = placed(page.rows, units);
+    const QList<PaintBand> cols = placed(page.cols, units);
+    const double areaWidth = paper.width() - (ps.leftMargin + ps.rightMargin) * unitsPerPoint;
+    const double areaHeight = paper.height() - (ps.topMargin + ps.bottomMargin) * unitsPerPoint;
+    double x = left;
+    double y = ps.topMargin * unitsPerPoint;
+    if (ps.centerHorizontally)
+        x += std::max(0.0, (areaWidth - extentOf(page.cols) * units) / 2);
+    if (ps.centerVertically)
+        y += std::max(0.0, (areaHeight - extentOf(page.rows) * units) / 2);
 
     painter.save();
-    painter.translate(0, titleSpace);
-    const QList<PaintBand> rows = placed(page.rows, unitsPerPoint);
-    const QList<PaintBand> cols = placed(page.cols, unitsPerPoint);
-    const SheetPainter cells(sheet, 1.0, unitsPerPoint, false);
+    painter.translate(x, y);
+    const SheetPainter cells(sheet, page.scale, units, false);
     cells.paint(painter, rows, cols);
     // Buttons print where they stand, on the page that holds their corner.
     for (const SheetObject& object : sheet.objects()) {
         const PaintBand* top = bandOf(rows, object.anchor.r1);
-        const PaintBand* left = bandOf(cols, object.anchor.c1);
-        if (!object.shown || !top || !left) {
+        const PaintBand* leftBand = bandOf(cols, object.anchor.c1);
+        if (!object.shown || !top || !leftBand)
             continue;
-        }
         const PaintBand* bottom = bandOf(rows, object.anchor.r2);
         const PaintBand* right = bandOf(cols, object.anchor.c2);
         const QPointF end(
             right ? right->start + right->extent : cols.last().start + cols.last().extent,
             bottom ? bottom->start + bottom->extent : rows.last().start + rows.last().extent);
-        cells.paintButton(painter, QRectF(QPointF(left->start, top->start), end), object);
+        cells.paintButton(painter, QRectF(QPointF(leftBand->start, top->start), end), object);
     }
     painter.restore();
+}
+
+} // namespace
+
+SheetPrinter::SheetPrinter(const Book& book)
+    : m_book(book), m_printedAt(QDateTime::currentDateTime())
+{}
+
+void SheetPrinter::print(QPrinter& printer, const QList<int>& sheets) const
+{
+    printBatch(printer, {Item{&m_book, sheets}}, m_printedAt);
+}
+
+void SheetPrinter::printBatch(QPrinter& printer, const QList<Item>& items,
+                              const QDateTime& printedAt)
+{
+    QList<Page> pages;
+    for (const Item& item : items) {
+        const qsizetype first = pages.size();
+        for (const int index : item.sheets)
+            pages += layoutSheet(*item.book, index);
+        const int count = int(pages.size() - first);
+        for (qsizetype i = first; i < pages.size(); ++i) {
+            pages[i].number = int(i - first) + 1;
+            pages[i].count = count;
+        }
+    }
+    if (pages.isEmpty())
+        return;
+    QPainter painter;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        preparePrinter(printer, pages[i].book->sheet(pages[i].sheet).printSettings());
+        if (i == 0) {
+            if (!painter.begin(&printer))
+                throw SheetError(PrintFailed, QStringLiteral("The printer could not be opened."));
+        } else {
+            printer.newPage();
+        }
+        paintPage(painter, printer, pages[i], printedAt);
+    }
+    painter.end();
 }
 
 } // namespace wexo::sheet

@@ -10,33 +10,48 @@ namespace wexo::sheet {
 
 class Book;
 class Sheet;
+struct PrintTitleRun;
 
-// Prints sheets of a book page by page: the used range of each sheet with its
-// hidden rows and columns left out, split down and then across into pages,
-// each sheet in its own orientation, with the sheet's print header at the top
-// and footer at the bottom of every page (codes as PrintTitleText explains;
-// page numbers run through the whole printout). Cells print at their own
-// size whatever the view's zoom.
+// Prints sheets of a book page by page, each with its page setup: paper size
+// and orientation, margins, the print area (else the used range) with its
+// hidden rows and columns left out, title rows and columns repeated on every
+// page, a scale or a fit to a number of pages, the page order (down then
+// across unless set otherwise) and centring. The sheet's print header and
+// footer stand on every page (codes as PrintTitleText explains; page numbers
+// run through the book's printout). Cells print at their own size, times the
+// sheet's scale, whatever the view's zoom.
+//
+// Printing never touches a default printer: the caller hands in the device (a
+// configured QPrinter, or one that writes a PDF file), and a batch prints
+// several books one after the other onto that one device.
 class SheetPrinter
 {
 public:
+    // One book's share of a printout: its sheets by number, from 1.
+    struct Item
+    {
+        const Book* book = nullptr;
+        QList<int> sheets;
+    };
+
     explicit SheetPrinter(const Book& book);
 
     // The moment the header and footer codes &D and &T show; now by default.
     void setPrintedAt(const QDateTime& when) { m_printedAt = when; }
 
-    // Prints the sheets, given by number from 1, in order. Throws SheetError
-    // PrintFailed when the printer cannot be opened.
+    // Prints the sheets in order. Throws SheetError PrintFailed when the
+    // printer cannot be opened.
     void print(QPrinter& printer, const QList<int>& sheets) const;
+
+    // Prints the items in order as one printout on the printer; each book
+    // numbers its own pages. Throws SheetError PrintFailed when the printer
+    // cannot be opened.
+    static void printBatch(QPrinter& printer, const QList<Item>& items,
+                           const QDateTime& printedAt = QDateTime::currentDateTime());
 
     static constexpr int PrintFailed = 20110;
 
 private:
-    struct Page;
-    QList<Page> layout(QPrinter& printer, const QList<int>& sheets) const;
-    void paintPage(QPainter& painter, QPrinter& printer, const Page& page, int number,
-                   int count) const;
-
     const Book& m_book;
     QDateTime m_printedAt;
 };

@@ -209,7 +209,7 @@ QRect SheetView::shownCellRect(int row, int col) const
         m_cols.extent(col) == 0) {
         return QRect();
     }
-    return areaRect(CellRange::cell(row, col));
+    return areaRect(sheet().mergeAt(row, col).value_or(CellRange::cell(row, col)));
 }
 
 bool SheetView::cellAt(const QPoint& point, int& row, int& col)
@@ -668,6 +668,11 @@ void SheetView::moveActive(int rowStep, int colStep, bool extend)
     }
     int row = extend ? m_cornerRow : sheet().activeRow();
     int col = extend ? m_cornerCol : sheet().activeCol();
+    // Out of a merged area forwards from its far edge.
+    if (const auto merged = sheet().mergeAt(row, col); merged && !extend) {
+        row = rowStep > 0 ? merged->r2 : row;
+        col = colStep > 0 ? merged->c2 : col;
+    }
     for (int i = 0; i < std::abs(rowStep); ++i) {
         row = rowStep > 0 ? m_rows.nextShown(row) : m_rows.previousShown(row);
     }

@@ -14,8 +14,9 @@ def attr(text):
     return escape(text, {'"': "&quot;"})
 
 
-def write_book(path, sheets, styles_xml, defined_names=()):
-    """sheets: [(name, sheet_xml_body)]; defined_names: [(name, text, local_sheet_index_or_None)]."""
+def write_book(path, sheets, styles_xml, defined_names=(), title=None):
+    """sheets: [(name, sheet_xml_body)]; defined_names: [(name, text, local_sheet_index_or_None)];
+    title: the document title of the package's core properties."""
     names = "".join(
         '<definedName name="%s"%s>%s</definedName>'
         % (attr(n), "" if local is None else ' localSheetId="%d"' % local, escape(text))
@@ -26,10 +27,13 @@ def write_book(path, sheets, styles_xml, defined_names=()):
            "".join('<sheet name="%s" sheetId="%d" r:id="rId%d"/>' % (attr(n), i + 1, i + 1)
                    for i, (n, _) in enumerate(sheets)),
            "<definedNames>%s</definedNames>" % names if names else ""))
+    core_rel = ('<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/'
+                'relationships/metadata/core-properties" Target="docProps/core.xml"/>'
+                if title else "")
     rels = (
         '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="%s">'
-        '<Relationship Id="rId1" Type="%s/officeDocument" Target="xl/workbook.xml"/></Relationships>'
-        % (PKG_REL, REL))
+        '<Relationship Id="rId1" Type="%s/officeDocument" Target="xl/workbook.xml"/>%s'
+        '</Relationships>' % (PKG_REL, REL, core_rel))
     book_rels = "".join(
         '<Relationship Id="rId%d" Type="%s/worksheet" Target="worksheets/sheet%d.xml"/>'
         % (i + 1, REL, i + 1) for i in range(len(sheets)))
@@ -41,6 +45,9 @@ def write_book(path, sheets, styles_xml, defined_names=()):
     overrides += "".join(
         '<Override PartName="/xl/worksheets/sheet%d.xml" ContentType="%sworksheet+xml"/>'
         % (i + 1, CT) for i in range(len(sheets)))
+    if title:
+        overrides += ('<Override PartName="/docProps/core.xml" ContentType="application/'
+                      'vnd.openxmlformats-package.core-properties+xml"/>')
     types = (
         '<?xml version="1.0" encoding="UTF-8"?>'
         '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
@@ -52,6 +59,12 @@ def write_book(path, sheets, styles_xml, defined_names=()):
         z.writestr("xl/workbook.xml", workbook)
         z.writestr("xl/_rels/workbook.xml.rels", book_rels)
         z.writestr("xl/styles.xml", styles_xml)
+        if title:
+            z.writestr("docProps/core.xml",
+                       '<?xml version="1.0" encoding="UTF-8"?><cp:coreProperties xmlns:cp='
+                       '"http://schemas.openxmlformats.org/package/2006/metadata/core-properties"'
+                       ' xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>%s</dc:title>'
+                       '</cp:coreProperties>' % escape(title))
         for i, (_, body) in enumerate(sheets):
             z.writestr("xl/worksheets/sheet%d.xml" % (i + 1),
                        '<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="%s">%s</worksheet>'

@@ -40,22 +40,39 @@ TEST_P(PrintTitleTextTest, ExpandsCodesIntoThreeParts)
 {
     const TitleCase& c = GetParam();
     const PrintTitleText t = PrintTitleText::expand(QString::fromUtf8(c.text), facts());
-    EXPECT_EQ(t.left, QString::fromUtf8(c.left));
-    EXPECT_EQ(t.centre, QString::fromUtf8(c.centre));
-    EXPECT_EQ(t.right, QString::fromUtf8(c.right));
+    EXPECT_EQ(PrintTitleText::plain(t.left), QString::fromUtf8(c.left));
+    EXPECT_EQ(PrintTitleText::plain(t.centre), QString::fromUtf8(c.centre));
+    EXPECT_EQ(PrintTitleText::plain(t.right), QString::fromUtf8(c.right));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, PrintTitleTextTest,
-    ::testing::Values(TitleCase{"Plain", "Plain title", "", "Plain title", ""},
-                      TitleCase{"Sections", "&LLeft&CMiddle&RPage &P of &N", "Left", "Middle",
-                                "Page 3 of 7"},
-                      TitleCase{"LowerCaseCodes", "&l&f&r&a", "Budget Forms", "", "Form 01"},
-                      TitleCase{"DateTime", "&D &T", "", "07/04/2026 02:05 PM", ""},
-                      TitleCase{"Ampersand", "Salaries && Benefits", "", "Salaries & Benefits", ""},
-                      TitleCase{"UnknownCodes", "50&% done &", "", "50&% done &", ""},
-                      TitleCase{"Empty", "", "", "", ""}),
+    ::testing::Values(
+        TitleCase{"Plain", "Plain title", "", "Plain title", ""},
+        TitleCase{"Sections", "&LLeft&CMiddle&RPage &P of &N", "Left", "Middle", "Page 3 of 7"},
+        TitleCase{"LowerCaseCodes", "&l&f&r&a", "Budget Forms", "", "Form 01"},
+        TitleCase{"DateTime", "&D &T", "", "07/04/2026 02:05 PM", ""},
+        TitleCase{"Ampersand", "Salaries && Benefits", "", "Salaries & Benefits", ""},
+        TitleCase{"UnknownCodes", "50&% done &", "", "50&% done &", ""},
+        TitleCase{"Empty", "", "", "", ""},
+        TitleCase{"FontCodes", "&L&B&\"Arial,Italic\"&14Form&B &UA&U&R&\"-,Bold\"x", "Form A", "",
+                  "x"},
+        TitleCase{"LineBreaks", "&CState of Budget\nPage &P", "", "State of Budget\nPage 3", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrintTitleText, FontCodesSplitThePartIntoRuns)
+{
+    const PrintTitleText t = PrintTitleText::expand(
+        QStringLiteral("&\"Times,Bold\"&12Title&B plain&I slanted&U"), facts());
+    ASSERT_EQ(t.centre.size(), 3);
+    PrintTitleRun title{QStringLiteral("Title"), true, false, false, QStringLiteral("Times"), 12};
+    EXPECT_EQ(t.centre[0], title);
+    EXPECT_EQ(t.centre[1].text, QStringLiteral(" plain"));
+    EXPECT_FALSE(t.centre[1].bold);
+    EXPECT_EQ(t.centre[1].family, QStringLiteral("Times"));
+    EXPECT_TRUE(t.centre[2].italic);
+    EXPECT_EQ(t.centre[2].size, 12);
+}
 
 TEST(PrintPagination, FillsPagesInOrderAndKeepsOversizedBands)
 {

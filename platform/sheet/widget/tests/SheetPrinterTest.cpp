@@ -1,9 +1,12 @@
+#include "platform/sheet/widget/SheetPrinter.h"
+
 #include "platform/sheet/Book.h"
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/widget/F1Book.h"
 #include "platform/ui/ScopedDialogScript.h"
 
 #include <QFile>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -178,6 +181,126 @@ TEST_F(SheetPrinterTest, HiddenObjectsStayOffThePaperAndShownOnesPrint)
     revenue.setObjectShown(QStringLiteral("AddLine"), false);
     control.filePrint(false);
     EXPECT_FALSE(pageText(pdf(), 1).contains(QStringLiteral("Add Another Line")));
+}
+
+// The page setup a workbook file brings, in the printout (see
+// make_workbooks.py): landscape Legal paper, a two-line header, title rows
+// repeated on every page, the print area's columns only.
+class WorkbookPrintTest : public ::testing::TestWithParam<const char*>
+{
+protected:
+    QTemporaryDir dir;
+    F1Book control;
+};
+
+TEST_P(WorkbookPrintTest, PageSetupOfTheFileShapesThePrintout)
+{
+    control.read(QStringLiteral(WEXO_SHEET_WORKBOOKS "/") + QLatin1String(GetParam()));
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    control.printTo(printer, false);
+
+    const int pages = pageCount(pdf);
+    ASSERT_GE(pages, 2);
+    const QSizeF size = pageSize(pdf, 1);
+    EXPECT_NEAR(size.width(), 14 * 72, 2); // Legal, turned
+    EXPECT_NEAR(size.height(), 8.5 * 72, 2);
+    const QString second = pageText(pdf, 2);
+    EXPECT_TRUE(second.contains(QStringLiteral("County Office"))) << second.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("Budget Year")));
+    EXPECT_TRUE(second.contains(QStringLiteral("Form R")));
+    EXPECT_TRUE(second.contains(QStringLiteral("Page 2 of %1").arg(pages)));
+    // The title rows come again above the page's own lines.
+    EXPECT_TRUE(second.contains(QStringLiteral("Statement of Revenues")));
+    EXPECT_TRUE(second.contains(QStringLiteral("Amount")));
+    EXPECT_FALSE(second.contains(QStringLiteral("Line 3\n")));
+    EXPECT_TRUE(pageText(pdf, pages).contains(QStringLiteral("Line 90")));
+    // The header's two lines stand one above the other.
+    const QStringList lines = second.split(QLatin1Char('\n'));
+    const auto lineOf = [&](const QString& text) {
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (lines[i].contains(text))
+                return i;
+        return qsizetype(-1);
+    };
+    EXPECT_GT(lineOf(QStringLiteral("Budget Year")), lineOf(QStringLiteral("County Office")));
+    // Column H lies outside the print area.
+    EXPECT_FALSE(pageText(pdf, 1).contains(QStringLiteral("padded")));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, WorkbookPrintTest,
+                         ::testing::Values("report.xlsx", "report.ods"),
+                         [](const auto& info) { return std::string(info.param).substr(7); });
+
+TEST_F(SheetPrinterTest, ABatchOfBooksPrintsToTheOneDeviceGiven)
+{
+    Book second;
+    second.setTitle(QStringLiteral("Second Book"));
+    second.sheet(1).setPrintHeader(QStringLiteral("&C&F page &P of &N"));
+    second.sheet(1).setText(1, 1, QStringLiteral("Second Book Cell"));
+    const QString batch = dir.filePath(QStringLiteral("batch.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(batch);
+
+    SheetPrinter::printBatch(printer, {{&control.book(), {1, 2}}, {&second, {1}}});
+    ASSERT_EQ(pageCount(batch), 3);
+    EXPECT_TRUE(pageText(batch, 1).contains(QStringLiteral("Property Taxes")));
+    EXPECT_TRUE(pageText(batch, 2).contains(QStringLiteral("Page 2 of 2")));
+    const QString last = pageText(batch, 3);
+    EXPECT_TRUE(last.contains(QStringLiteral("Second Book Cell")));
+    EXPECT_TRUE(last.contains(QStringLiteral("Second Book page 1 of 1")));
+    // The printer went where it was told, and the control's own file is untouched.
+    EXPECT_FALSE(QFile::exists(pdf()));
+}
+
+TEST_F(SheetPrinterTest, AMergedHeadingPrintsAsOneCell)
+{
+    Sheet& revenue = control.book().sheet(1);
+    revenue.insertRange(1, -1, 1, -1, Sheet::InsertRows);
+    revenue.setText(1, 1, QStringLiteral("Statement of Revenues and Other Sources"));
+    revenue.setText(1, 2, QStringLiteral("Covered Cell"));
+    revenue.merge(CellRange{1, 1, 1, 4});
+    control.filePrint(false);
+    const QString text = pageText(pdf(), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("Statement of Revenues and Other Sources")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Covered Cell")));
+}
+
+TEST_F(SheetPrinterTest, ScaleFitCentringAndPageOrder)
+{
+    Sheet& revenue = control.book().sheet(1);
+    for (int row = 5; row <= 150; ++row)
+        revenue.setText(row, 1, QStringLiteral("Line %1").arg(row));
+    revenue.setColWidth(2, 600);
+    revenue.setText(150, 4, QStringLiteral("Far Corner"));
+    PrintSettings settings = revenue.printSettings();
+    settings.pageOrder = PrintSettings::AcrossThenDown;
+    revenue.setPrintSettings(settings);
+    control.filePrint(false);
+    const int pages = pageCount(pdf());
+    ASSERT_GE(pages, 6);
+    // Across first: the second page holds column B's part of the first rows.
+    EXPECT_TRUE(pageText(pdf(), 1).contains(QStringLiteral("Line 5")));
+    EXPECT_FALSE(pageText(pdf(), 2).contains(QStringLiteral("Line 5")));
+    EXPECT_TRUE(pageText(pdf(), 4).contains(QStringLiteral("Line")));
+
+    settings.fitToPage = true;
+    settings.fitWidth = 1;
+    settings.fitHeight = 1;
+    revenue.setPrintSettings(settings);
+    control.filePrint(false);
+    ASSERT_EQ(pageCount(pdf()), 1);
+    EXPECT_TRUE(pageText(pdf(), 1).contains(QStringLiteral("Far Corner")));
+
+    settings.fitToPage = false;
+    settings.scale = 25;
+    revenue.setPrintSettings(settings);
+    control.filePrint(false);
+    EXPECT_EQ(pageCount(pdf()), 1);
 }
 
 } // namespace

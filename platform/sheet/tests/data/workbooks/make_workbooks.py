@@ -25,6 +25,24 @@ What the tests rely on:
   names: Total = Form!$B$6; Area = Form!$A$1:$B$5; InsertRowBeforeNum = 5;
          Label = "hello"; StartingCell local to Data = "3,2"
 
+report.xlsx and report.ods (made the same way as form.*) hold a form's page
+setup and the cells the reader must not bend:
+  document title "County Report Book"
+  sheet "Report": A1:D1 merged, "Statement of Revenues"; A2:D2 column heads;
+    rows 3..90 "Line n" and n in B; landscape, Legal paper, margins 0.5"
+    left/right, 0.75" top/bottom, header/footer 0.3"; header "&L&BForm R&B&C
+    County Office" over a second line "Budget Year"; footer "&CPage &P of &N";
+    print area A1:D90, title rows 1:2, 90 %, centred horizontally, across
+    then down
+    F1 "  padded  " (leading, inner and trailing runs of blanks)
+    F2 0.1 "0.00%"
+    H3 =Line+1 and H4 =Line+1, where Line is the name Report!$B1 (row relative)
+  sheet "Other": portrait, fit to 1 page wide by any number tall, A1 "Other"
+
+repeats.ods and overflow.ods are small hostile packages written directly:
+repeats.ods spells out a million cells by repeat counts; overflow.ods
+repeats rows and columns 2,147,483,647 times before a cell with a value.
+
 shared.xlsx is written directly, as other spreadsheet programs write: one
 formula shared down B1:B4 (only B1 spells it out), a truth value, hidden
 row 3 and column C marked with "1", and a locked="0" cell.
@@ -129,7 +147,85 @@ def shared_sheet():
             '<sheetData>%s</sheetData>' % "".join(rows))
 
 
+REPORT_XFS = [
+    '<xf numFmtId="0" fontId="1" fillId="0" borderId="0" applyFont="1"/>',   # 1 bold
+    '<xf numFmtId="10" fontId="0" fillId="0" borderId="0" applyNumberFormat="1"/>',  # 2 0.00%
+]
+
+
+def report_sheet():
+    rows = ['<row r="1">%s%s</row>' % (text("A1", "Statement of Revenues", 1),
+                                       text("F1", "  padded  ")),
+            '<row r="2">%s%s%s%s%s</row>' % (text("A2", "Line"), text("B2", "Amount"),
+                                             text("C2", "Code"), text("D2", "Note"),
+                                             number("F2", "0.1", 2))]
+    for r in range(3, 91):
+        extra = formula("H%d" % r, "Line+1") if r in (3, 4) else ""
+        rows.append('<row r="%d">%s%s%s</row>' % (r, text("A%d" % r, "Line %d" % r),
+                                                 number("B%d" % r, str(r)), extra))
+    return ('<sheetPr><pageSetUpPr fitToPage="0"/></sheetPr>'
+            '<sheetData>%s</sheetData><mergeCells count="1"><mergeCell ref="A1:D1"/></mergeCells>'
+            '<printOptions horizontalCentered="1"/>'
+            '<pageMargins left="0.5" right="0.5" top="0.75" bottom="0.75" header="0.3"'
+            ' footer="0.3"/>'
+            '<pageSetup paperSize="5" scale="90" orientation="landscape"'
+            ' pageOrder="overThenDown"/>'
+            '<headerFooter><oddHeader>&amp;L&amp;BForm R&amp;B&amp;CCounty Office\nBudget Year'
+            '</oddHeader><oddFooter>&amp;CPage &amp;P of &amp;N</oddFooter></headerFooter>'
+            % "".join(rows))
+
+
+def other_sheet():
+    return ('<sheetPr><pageSetUpPr fitToPage="1"/></sheetPr>'
+            '<sheetData><row r="1">%s</row></sheetData>'
+            '<pageSetup paperSize="1" orientation="portrait" fitToWidth="1" fitToHeight="0"/>'
+            % text("A1", "Other"))
+
+
+REPORT_NAMES = [
+    ("_xlnm.Print_Area", "Report!$A$1:$D$90", 0),
+    ("_xlnm.Print_Titles", "Report!$1:$2", 0),
+    ("Line", "Report!$B1", None),
+]
+
+
+ODS_CONTENT = (
+    '<?xml version="1.0" encoding="UTF-8"?><office:document-content'
+    ' xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"'
+    ' xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"'
+    ' xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2">'
+    '<office:body><office:spreadsheet><table:table table:name="Sheet1">%s</table:table>'
+    '</office:spreadsheet></office:body></office:document-content>')
+
+
+def write_ods(path, rows):
+    import zipfile
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.spreadsheet")
+        z.writestr("content.xml", ODS_CONTENT % rows)
+        z.writestr("META-INF/manifest.xml",
+                   '<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest='
+                   '"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"><manifest:file-entry'
+                   ' manifest:full-path="/" manifest:media-type="application/vnd.oasis.'
+                   'opendocument.spreadsheet"/><manifest:file-entry manifest:full-path='
+                   '"content.xml" manifest:media-type="text/xml"/></manifest:manifest>')
+
+
+def hostile_packages():
+    write_ods(os.path.join(HERE, "repeats.ods"),
+              '<table:table-row table:number-rows-repeated="1000"><table:table-cell'
+              ' table:number-columns-repeated="1000" office:value-type="float"'
+              ' office:value="1"/></table:table-row>')
+    big = 'table:number-%s-repeated="2147483647"'
+    write_ods(os.path.join(HERE, "overflow.ods"),
+              '<table:table-column %s/><table:table-row %s><table:table-cell %s/>'
+              '</table:table-row><table:table-row><table:table-cell %s/><table:table-cell'
+              ' office:value-type="float" office:value="7"/></table:table-row>'
+              % (big % "columns", big % "rows", big % "columns", big % "columns"))
+
+
 def main():
+    hostile_packages()
     minixlsx.write_book(
         os.path.join(HERE, "shared.xlsx"), [("Shared", shared_sheet())],
         minixlsx.styles([], ['<xf numFmtId="0" fontId="0" fillId="0" borderId="0"'
@@ -142,6 +238,13 @@ def main():
         # Saved again as .xlsx, so the file is the reference spreadsheet's own.
         minixlsx.soffice_convert(os.path.join(HERE, "form.ods"), "xlsx:Calc MS Excel 2007 XML",
                                  HERE, work)
+        source = os.path.join(work, "report.xlsx")
+        minixlsx.write_book(source, [("Report", report_sheet()), ("Other", other_sheet())],
+                            minixlsx.styles([], REPORT_XFS, FONTS), REPORT_NAMES,
+                            title="County Report Book")
+        minixlsx.soffice_convert(source, "ods", HERE, work)
+        minixlsx.soffice_convert(os.path.join(HERE, "report.ods"),
+                                 "xlsx:Calc MS Excel 2007 XML", HERE, work)
     return 0
 
 

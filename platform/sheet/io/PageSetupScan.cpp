@@ -1,0 +1,349 @@
+#include "PageSetupScan.h"
+
+#include "platform/sheet/A1Reference.h"
+
+#include <QSizeF>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <cmath>
+
+namespace wexo::sheet::PageSetupScan {
+
+namespace {
+
+constexpr double PointsPerInch = 72;
+
+bool isTrue(QStringView value)
+{
+    return value == QLatin1String("1") || value == QLatin1String("true");
+}
+
+// Paper sizes by their .xlsx number.
+QPageSize::PageSizeId xlsxPaper(int code)
+{
+    switch (code) {
+    case 3:
+        return QPageSize::Tabloid;
+    case 5:
+        return QPageSize::Legal;
+    case 7:
+        return QPageSize::Executive;
+    case 8:
+        return QPageSize::A3;
+    case 9:
+        return QPageSize::A4;
+    case 11:
+        return QPageSize::A5;
+    default:
+        return QPageSize::Letter;
+    }
+}
+
+int boundedInt(QStringView text, int fallback, int low, int high)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? std::clamp(value, low, high) : fallback;
+}
+
+double inches(const QXmlStreamAttributes& attributes, QLatin1String name, double fallback)
+{
+    bool ok = false;
+    const double value = attributes.value(name).toDouble(&ok);
+    return ok && std::isfinite(value) ? std::clamp(value, 0.0, 100.0) * PointsPerInch : fallback;
+}
+
+void readXlsxElement(QXmlStreamReader& xml, PrintSettings& ps)
+{
+    const auto a = xml.attributes();
+    const QStringView name = xml.name();
+    if (name == QLatin1String("pageSetUpPr")) {
+        ps.fitToPage = isTrue(a.value(QLatin1String("fitToPage")));
+    } else if (name == QLatin1String("printOptions")) {
+        ps.centerHorizontally = isTrue(a.value(QLatin1String("horizontalCentered")));
+        ps.centerVertically = isTrue(a.value(QLatin1String("verticalCentered")));
+    } else if (name == QLatin1String("pageMargins")) {
+        ps.leftMargin = inches(a, QLatin1String("left"), ps.leftMargin);
+        ps.rightMargin = inches(a, QLatin1String("right"), ps.rightMargin);
+        ps.topMargin = inches(a, QLatin1String("top"), ps.topMargin);
+        ps.bottomMargin = inches(a, QLatin1String("bottom"), ps.bottomMargin);
+        ps.headerMargin = inches(a, QLatin1String("header"), ps.headerMargin);
+        ps.footerMargin = inches(a, QLatin1String("footer"), ps.footerMargin);
+    } else if (name == QLatin1String("pageSetup")) {
+        ps.paperSize = xlsxPaper(boundedInt(a.value(QLatin1String("paperSize")), 1, 0, 1000));
+        ps.scale = boundedInt(a.value(QLatin1String("scale")), 100, 10, 400);
+        ps.fitWidth = boundedInt(a.value(QLatin1String("fitToWidth")), 1, 0, 32767);
+        ps.fitHeight = boundedInt(a.value(QLatin1String("fitToHeight")), 1, 0, 32767);
+        ps.landscape = a.value(QLatin1String("orientation")) == QLatin1String("landscape");
+        ps.pageOrder = a.value(QLatin1String("pageOrder")) == QLatin1String("overThenDown")
+                           ? PrintSettings::AcrossThenDown
+                           : PrintSettings::DownThenAcross;
+    } else if (name == QLatin1String("oddHeader")) {
+        ps.header = xml.readElementText().left(PrintSettings::MaxHeaderLength);
+    } else if (name == QLatin1String("oddFooter")) {
+        ps.footer = xml.readElementText().left(PrintSettings::MaxHeaderLength);
+    }
+}
+
+// Header or footer content of an .ods master page turned into header codes.
+class OdsHeaderText
+{
+public:
+    explicit OdsHeaderText(const QHash<QString, QString>& spanCodes) : m_spanCodes(spanCodes) {}
+
+    // Reads from the start of a style:header or style:footer element to its end.
+    QString read(QXmlStreamReader& xml)
+    {
+        const QString end = xml.qualifiedName().toString();
+        while (!xml.atEnd()) {
+            xml.readNext();
+            const QStringView name = xml.qualifiedName();
+            if (xml.isEndElement()) {
+                if (name == end)
+                    break;
+                if (name == QLatin1String("text:span"))
+                    closeSpan();
+                continue;
+            }
+            if (xml.isCharacters())
+                m_text += xml.text().toString().replace(QLatin1Char('&'), QLatin1String("&&"));
+            if (xml.isStartElement())
+                start(xml, name);
+        }
+        return m_text;
+    }
+
+private:
+    void start(QXmlStreamReader& xml, QStringView name)
+    {
+        const auto a = xml.attributes();
+        if (name == QLatin1String("style:region-left")) {
+            section(QStringLiteral("&L"));
+        } else if (name == QLatin1String("style:region-center")) {
+            section(QStringLiteral("&C"));
+        } else if (name == QLatin1String("style:region-right")) {
+            section(QStringLiteral("&R"));
+        } else if (name == QLatin1String("text:p")) {
+            if (m_paragraphs++ > 0)
+                m_text += QLatin1Char('\n');
+        } else if (name == QLatin1String("text:span")) {
+            const QString codes =
+                m_spanCodes.value(a.value(QLatin1String("text:style-name")).toString());
+            m_text += codes;
+            m_openSpans.append(codes);
+        } else if (name == QLatin1String("text:s")) {
+            m_text +=
+                QString(boundedInt(a.value(QLatin1String("text:c")), 1, 1, 255), QLatin1Char(' '));
+        } else if (name == QLatin1String("text:tab")) {
+            m_text += QLatin1Char('\t');
+        } else {
+            field(xml, name);
+        }
+    }
+
+    void field(QXmlStreamReader& xml, QStringView name)
+    {
+        static const QHash<QString, QString> codes{
+            {QStringLiteral("text:page-number"), QStringLiteral("&P")},
+            {QStringLiteral("text:page-count"), QStringLiteral("&N")},
+            {QStringLiteral("text:sheet-name"), QStringLiteral("&A")},
+            {QStringLiteral("text:title"), QStringLiteral("&F")},
+            {QStringLiteral("text:file-name"), QStringLiteral("&F")},
+            {QStringLiteral("text:date"), QStringLiteral("&D")},
+            {QStringLiteral("text:time"), QStringLiteral("&T")},
+        };
+        const auto code = codes.constFind(name.toString());
+        if (code == codes.constEnd())
+            return;
+        m_text += *code;
+        xml.skipCurrentElement(); // the value shown when it was saved
+    }
+
+    void section(const QString& code)
+    {
+        m_text += code;
+        m_paragraphs = 0;
+    }
+
+    void closeSpan()
+    {
+        if (!m_openSpans.isEmpty())
+            m_text += m_openSpans.takeLast(); // the same codes toggle back
+    }
+
+    const QHash<QString, QString>& m_spanCodes;
+    QString m_text;
+    QStringList m_openSpans;
+    int m_paragraphs = 0;
+};
+
+// The toggling codes (&B, &I, &U) a text style of a header stands for.
+QString spanCodes(const QXmlStreamAttributes& a)
+{
+    QString codes;
+    if (a.value(QLatin1String("fo:font-weight")) == QLatin1String("bold"))
+        codes += QStringLiteral("&B");
+    if (a.value(QLatin1String("fo:font-style")) == QLatin1String("italic"))
+        codes += QStringLiteral("&I");
+    const auto underline = a.value(QLatin1String("style:text-underline-style"));
+    if (!underline.isEmpty() && underline != QLatin1String("none"))
+        codes += QStringLiteral("&U");
+    return codes;
+}
+
+struct OdsLayout
+{
+    PrintSettings settings;
+    double headerHeight = 0; // header box and its gap to the cells
+    double footerHeight = 0;
+};
+
+void readLayoutProperties(const QXmlStreamAttributes& a, PrintSettings& ps)
+{
+    const double width = odsLength(a.value(QLatin1String("fo:page-width")));
+    const double height = odsLength(a.value(QLatin1String("fo:page-height")));
+    ps.landscape = a.value(QLatin1String("style:print-orientation")) == QLatin1String("landscape");
+    if (width > 0 && height > 0) {
+        const QSizeF portrait(std::min(width, height), std::max(width, height));
+        ps.paperSize = QPageSize::id(portrait, QPageSize::Point, QPageSize::FuzzyMatch);
+        if (ps.paperSize == QPageSize::Custom)
+            ps.paperSize = QPageSize::Letter;
+    }
+    ps.leftMargin = odsLength(a.value(QLatin1String("fo:margin-left")));
+    ps.rightMargin = odsLength(a.value(QLatin1String("fo:margin-right")));
+    ps.headerMargin = ps.topMargin = odsLength(a.value(QLatin1String("fo:margin-top")));
+    ps.footerMargin = ps.bottomMargin = odsLength(a.value(QLatin1String("fo:margin-bottom")));
+    ps.pageOrder = a.value(QLatin1String("style:print-page-order")) == QLatin1String("ltr")
+                       ? PrintSettings::AcrossThenDown
+                       : PrintSettings::DownThenAcross;
+    const auto scale = a.value(QLatin1String("style:scale-to"));
+    if (scale.endsWith(QLatin1Char('%')))
+        ps.scale = boundedInt(scale.chopped(1), 100, 10, 400);
+    const bool fitX = a.hasAttribute(QLatin1String("style:scale-to-X"));
+    const bool fitY = a.hasAttribute(QLatin1String("style:scale-to-Y"));
+    ps.fitToPage = fitX || fitY || a.hasAttribute(QLatin1String("style:scale-to-pages"));
+    ps.fitWidth = fitX ? boundedInt(a.value(QLatin1String("style:scale-to-X")), 1, 0, 32767) : 0;
+    ps.fitHeight = fitY ? boundedInt(a.value(QLatin1String("style:scale-to-Y")), 1, 0, 32767) : 0;
+    if (a.hasAttribute(QLatin1String("style:scale-to-pages")))
+        ps.fitWidth = ps.fitHeight =
+            boundedInt(a.value(QLatin1String("style:scale-to-pages")), 1, 0, 32767);
+    const auto centring = a.value(QLatin1String("style:table-centering"));
+    ps.centerHorizontally =
+        centring == QLatin1String("horizontal") || centring == QLatin1String("both");
+    ps.centerVertically =
+        centring == QLatin1String("vertical") || centring == QLatin1String("both");
+}
+
+} // namespace
+
+double odsLength(QStringView text)
+{
+    static const struct
+    {
+        const char* unit;
+        double points;
+    } units[] = {{"in", 72}, {"cm", 72 / 2.54}, {"mm", 72 / 25.4}, {"pt", 1}, {"pc", 12}};
+    for (const auto& u : units) {
+        if (!text.endsWith(QLatin1String(u.unit)))
+            continue;
+        bool ok = false;
+        const double value = text.chopped(2).toDouble(&ok);
+        return ok && std::isfinite(value) ? std::clamp(value * u.points, 0.0, 7200.0) : 0;
+    }
+    return 0;
+}
+
+PrintSettings xlsxSheet(const QByteArray& part)
+{
+    PrintSettings ps;
+    QXmlStreamReader xml(part);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement)
+            readXlsxElement(xml, ps);
+    }
+    return ps;
+}
+
+QHash<QString, PrintSettings> odsMasterPages(const QByteArray& styles)
+{
+    QHash<QString, OdsLayout> layouts;
+    QHash<QString, QString> spans;
+    QHash<QString, PrintSettings> pages;
+    QXmlStreamReader xml(styles);
+    QString layout;    // the page layout being read
+    QString textStyle; // the text style being read
+    QString page;      // the master page being read
+    OdsLayout pageLayout;
+    bool inHeaderStyle = false;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView name = xml.qualifiedName();
+        const auto a = xml.attributes();
+        if (name == QLatin1String("style:page-layout")) {
+            layout = a.value(QLatin1String("style:name")).toString();
+        } else if (name == QLatin1String("style:page-layout-properties")) {
+            readLayoutProperties(a, layouts[layout].settings);
+        } else if (name == QLatin1String("style:header-style") ||
+                   name == QLatin1String("style:footer-style")) {
+            inHeaderStyle = name == QLatin1String("style:header-style");
+        } else if (name == QLatin1String("style:header-footer-properties")) {
+            const double height = odsLength(a.value(QLatin1String("fo:min-height")));
+            (inHeaderStyle ? layouts[layout].headerHeight : layouts[layout].footerHeight) = height;
+        } else if (name == QLatin1String("style:style")) {
+            textStyle = a.value(QLatin1String("style:name")).toString();
+        } else if (name == QLatin1String("style:text-properties")) {
+            spans.insert(textStyle, spanCodes(a));
+        } else if (name == QLatin1String("style:master-page")) {
+            page = a.value(QLatin1String("style:name")).toString();
+            pageLayout = layouts.value(a.value(QLatin1String("style:page-layout-name")).toString());
+            pages.insert(page, pageLayout.settings);
+        } else if ((name == QLatin1String("style:header") ||
+                    name == QLatin1String("style:footer")) &&
+                   a.value(QLatin1String("style:display")) != QLatin1String("false")) {
+            const bool header = name == QLatin1String("style:header");
+            PrintSettings& ps = pages[page];
+            const QString text =
+                OdsHeaderText(spans).read(xml).left(PrintSettings::MaxHeaderLength);
+            // The page margin is where the header (footer) stands; the cells
+            // begin past its box.
+            if (header) {
+                ps.header = text;
+                ps.topMargin = ps.headerMargin + pageLayout.headerHeight;
+            } else {
+                ps.footer = text;
+                ps.bottomMargin = ps.footerMargin + pageLayout.footerHeight;
+            }
+        }
+    }
+    return pages;
+}
+
+QHash<QString, QString> odsTableMasterPages(const QByteArray& content)
+{
+    QHash<QString, QString> pages;
+    QXmlStreamReader xml(content);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.qualifiedName() == QLatin1String("office:body"))
+            break; // the styles come before the sheets
+        const auto a = xml.attributes();
+        if (xml.qualifiedName() == QLatin1String("style:style") &&
+            a.value(QLatin1String("style:family")) == QLatin1String("table"))
+            pages.insert(a.value(QLatin1String("style:name")).toString(),
+                         a.value(QLatin1String("style:master-page-name")).toString());
+    }
+    return pages;
+}
+
+std::optional<CellRange> odsPrintRange(const QString& ranges)
+{
+    const QString first = ranges.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    QStringList corners;
+    for (const QString& corner : first.split(QLatin1Char(':')))
+        corners << corner.section(QLatin1Char('.'), -1).remove(QLatin1Char('$'));
+    return A1Reference::parseArea(corners.join(QLatin1Char(':')));
+}
+
+} // namespace wexo::sheet::PageSetupScan

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/sheet/PrintSettings.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace wexo::sheet {
+
+// The page setup of workbook files, which liborcus 0.17 does not read.
+namespace PageSetupScan {
+
+// The page setup of one .xlsx sheet part: margins, paper, orientation,
+// scale and fit, page order, centring, header and footer. The print area and
+// title rows come from the book's "Print_Area" and "Print_Titles" names.
+PrintSettings xlsxSheet(const QByteArray& part);
+
+// The page setups of an .ods package, by master page name, from styles.xml:
+// paper, margins, orientation, scale and fit, page order, centring, header
+// and footer (turned into header codes).
+QHash<QString, PrintSettings> odsMasterPages(const QByteArray& styles);
+
+// The master page of each table style of content.xml.
+QHash<QString, QString> odsTableMasterPages(const QByteArray& content);
+
+// The first area of an .ods print range ("Sheet1.A1:Sheet1.D40").
+std::optional<CellRange> odsPrintRange(const QString& ranges);
+
+// A length with its unit ("0.5in", "2cm", "10mm", "12pt") in points; 0 when
+// it does not read.
+double odsLength(QStringView text);
+
+} // namespace PageSetupScan
+
+} // namespace wexo::sheet
