@@ -2,6 +2,8 @@
 
 #include "DateTimeText.h"
 
+#include <QScopeGuard>
+
 namespace wexo {
 
 namespace {
@@ -61,30 +63,30 @@ int FundBalanceRecalculation::run(const QString& dataSetList)
 {
     const DataSetList list = DataSetList::parse(dataSetList);
     m_progress.showUncancellable(Caption);
+    const auto hide = qScopeGuard([this] { m_progress.hide(); });
     const int rejected = list.reportRejected(QStringLiteral("CEFBCalculation"));
+    m_store.runCall([&] { recalculateQueued(list.dataSets); });
+    return m_store.firstFailure() != 0 ? m_store.firstFailure() : rejected;
+}
 
+void FundBalanceRecalculation::recalculateQueued(const QList<DataSetKey>& dataSets)
+{
+    // The queue is read once: rows queued meanwhile wait for the next call.
     QList<DataSetKey> queue;
-    for (const DataSetKey& key : list.dataSets) {
+    for (const DataSetKey& key : dataSets) {
         if (const auto rows = m_store.queueRows(key))
             queue += *rows;
     }
-    try {
-        for (qsizetype i = 0; i < queue.size(); ++i) {
-            const DataSetKey& row = queue[i];
-            QString text;
-            if (m_progress.isPresent()) {
-                text = m_store.progressText(row, i + 1, queue.size());
-                m_progress.setLabel(text);
-            }
-            if (recalculate(row, text))
-                m_progress.setValue(100);
+    for (qsizetype i = 0; i < queue.size(); ++i) {
+        const DataSetKey& row = queue[i];
+        QString text;
+        if (m_progress.isPresent()) {
+            text = m_store.progressText(row, i + 1, queue.size());
+            m_progress.setLabel(text);
         }
-    } catch (...) {
-        m_progress.hide();
-        throw;
+        if (recalculate(row, text))
+            m_progress.setValue(100);
     }
-    m_progress.hide();
-    return m_store.firstFailure() != 0 ? m_store.firstFailure() : rejected;
 }
 
 bool FundBalanceRecalculation::recalculate(const DataSetKey& queueRow, const QString& progressText)

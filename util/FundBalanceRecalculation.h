@@ -29,9 +29,10 @@ class WexodBU;
 // flagged "C" that stamps its fund's ledger ("GL" date-time stamp) and marks
 // the data set's review results not valid.
 //
-// Each queue row is one unit of work: its writes and the removal of the row
-// go in together or not at all, so a data set whose writes failed stays
-// queued and the call answers the failure.
+// The call runs in the caller's transaction, or in one of its own. Each queue
+// row is one unit of work in it: its writes and the removal of the row go in
+// together or not at all, so a data set whose writes failed stays queued and
+// the call answers the failure.
 class FundBalanceRecalculation
 {
 public:
@@ -47,6 +48,7 @@ public:
 private:
     enum class Pass { Actuals, Budget, Interim };
 
+    void recalculateQueued(const QList<DataSetKey>& dataSets);
     bool recalculate(const DataSetKey& queueRow, const QString& progressText);
     void copyReserves(LedgerDataSet& dataSet);
     void budgetBeginningBalance(const DataSetKey& queueRow);

@@ -1,6 +1,7 @@
 #include "OtherDesignationRecalculation.h"
 
 #include <QHash>
+#include <QScopeGuard>
 
 namespace wexo {
 
@@ -26,10 +27,12 @@ int OtherDesignationRecalculation::run(const QString& dataSetList)
 {
     const DataSetList list = DataSetList::parse(dataSetList);
     m_progress.showUncancellable(Caption);
+    const auto hide = qScopeGuard([this] { m_progress.hide(); });
     const int rejected = list.reportRejected(QStringLiteral("OthDesigCalculation"));
-    for (const DataSetKey& dataSet : list.dataSets)
-        recalculate(dataSet);
-    m_progress.hide();
+    m_store.runCall([&] {
+        for (const DataSetKey& dataSet : list.dataSets)
+            recalculate(dataSet);
+    });
     return m_store.firstFailure() != 0 ? m_store.firstFailure() : rejected;
 }
 

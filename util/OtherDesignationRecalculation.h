@@ -15,8 +15,9 @@ class WexodBU;
 // one row of its own account with the total, flagged "C". Values that are
 // not numbers are skipped; a data set without such cells keeps its ledger.
 //
-// Each data set is one unit of work: its rows are replaced together or not
-// at all.
+// The call runs in the caller's transaction, or in one of its own. Each data
+// set is one unit of work in it: its rows are replaced together or not at
+// all.
 class OtherDesignationRecalculation
 {
 public:

@@ -9,6 +9,8 @@
 #include "platform/db/SqlText.h"
 #include "platform/db/WriteStatement.h"
 
+#include <QScopeGuard>
+
 namespace wexo {
 
 namespace {
@@ -117,18 +119,40 @@ bool RecalculationStore::run(db::WriteStatement* statement, const QVariantList& 
 
 // ---- Units -----------------------------------------------------------------
 
-bool RecalculationStore::beginUnit()
+void RecalculationStore::runCall(const std::function<void()>& work)
+{
+    if (!begin())
+        return;
+    const auto commit = qScopeGuard([this] { finish(); });
+    work();
+}
+
+bool RecalculationStore::begin()
 {
     m_ownTransaction = !m_connection->InTransaction();
-    if (m_ownTransaction)
-        return m_connection->BeginTrans() || failed();
+    return !m_ownTransaction || m_connection->BeginTrans() || failed();
+}
+
+bool RecalculationStore::finish()
+{
+    if (!m_ownTransaction)
+        return true;
+    m_ownTransaction = false;
+    if (m_connection->CommitTrans())
+        return true;
+    failed();
+    if (m_connection->InTransaction())
+        m_connection->RollbackTrans();
+    return false;
+}
+
+bool RecalculationStore::beginUnit()
+{
     return m_connection->Execute(QStringLiteral("SAVEPOINT ") + Savepoint).has_value() || failed();
 }
 
 bool RecalculationStore::commitUnit()
 {
-    if (m_ownTransaction)
-        return m_connection->CommitTrans() || failed();
     return m_connection->Execute(QStringLiteral("RELEASE SAVEPOINT ") + Savepoint).has_value() ||
            failed();
 }
@@ -136,13 +160,8 @@ bool RecalculationStore::commitUnit()
 void RecalculationStore::rollbackUnit()
 {
     const QList<db::DbError> errors = m_connection->Errors();
-    if (m_ownTransaction) {
-        if (m_connection->InTransaction())
-            m_connection->RollbackTrans();
-    } else {
-        m_connection->Execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + Savepoint);
-        m_connection->Execute(QStringLiteral("RELEASE SAVEPOINT ") + Savepoint);
-    }
+    m_connection->Execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + Savepoint);
+    m_connection->Execute(QStringLiteral("RELEASE SAVEPOINT ") + Savepoint);
     m_connection->SetErrors(errors);
 }
 

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,10 +29,10 @@ class WexodBU;
 // recalculation's name (WexodBU::ErrorProc) and makes the call answer false;
 // firstFailure() keeps the number of the first such failure.
 //
-// Each queue row's or data set's work is one unit: a transaction of its own
-// when the caller has none open, else a savepoint inside the caller's, so
-// that a failed unit leaves nothing half written and the caller's
-// transaction usable.
+// A call runs inside the caller's transaction, or in one of its own when the
+// caller has none (begin, finish). Each queue row's or data set's work in it
+// is one unit under a savepoint, so that a failed unit leaves nothing half
+// written and the transaction usable.
 class RecalculationStore
 {
 public:
@@ -43,6 +44,9 @@ public:
 
     int firstFailure() const { return m_firstFailure; }
 
+    // Runs the work of a call: inside the caller's transaction, or in one of
+    // its own that is committed after the work, also when the work throws.
+    void runCall(const std::function<void()>& work);
     bool beginUnit();
     bool commitUnit();
     // Undoes the unit; the errors that caused it stay in the error list.
@@ -84,6 +88,8 @@ public:
 
 private:
     struct Statements;
+    bool begin();
+    bool finish();
     bool failed();
     bool failed(const db::WriteStatement& statement);
     // The statement of a slot, prepared on first use with the owner prefix
