@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ColumnRef.h"
+#include "HeldLocks.h"
+#include "PeriodDataSets.h"
 #include "platform/base/Currency.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/ui/DialogService.h"
@@ -231,13 +233,19 @@ public:
                       const QString& strElementAbbreviationToLock = QString());
     // Takes ("SET") or releases ("RELEASE") the lock strElementNameToLock on
     // one data set (strFiscalYear, strColCode) or, without a column code, on
-    // every data set of strPeriod. Taking is one statement per data set: the
-    // row is inserted when absent, or refreshed when empty or held by this
-    // user; another user's lock stays as it is. Releasing deletes only empty
-    // rows and rows this user holds, with or without "/LOCK". Any other lock
-    // type clears this user's rows to empty with "/LOCK". Returns the locks
-    // of other users that kept a data set from being taken, in CheckLock's
-    // form, else empty text. Database failures are shown and skipped.
+    // every data set of strPeriod. A lock belongs to this program (this
+    // object), whatever the user name: taking is one statement per data set
+    // that inserts the row, or refreshes it when it is empty or this
+    // program's own; a row of the lock held by any other program, compared
+    // with period and column code trimmed, stays as it is. Releasing deletes
+    // only this program's rows and rows that are no lock, with or without
+    // "/LOCK"; a release with a column code and an empty year acts on the
+    // year the period's data sets give that column code. Any other lock type
+    // clears this program's rows to empty with "/LOCK". Taking with a year
+    // that is not four digits shows why and counts as not taken. Returns the
+    // locks of others that kept a data set from being taken, in CheckLock's
+    // form (and the reasons of refused years), else empty text. Database
+    // failures are shown and skipped.
     QString SetOrReleaseLock(const QString& strLockType, const QString& strLeaid,
                              const QString& strPeriod, const QString& strElementNameToLock,
                              const QString& strColCode = QString(),
@@ -289,14 +297,26 @@ public:
     // another.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
+    // Releases the lock rows that programs which ended without releasing
+    // them (a crash, a kill) left in this database, from their records in
+    // folder, and starts this program's own record there. Records of running
+    // programs are left alone. Returns 0, or the number of the first failure
+    // after showing it.
+    int ReleaseLocksOfEndedPrograms(const QString& folder = HeldLocks::DefaultFolder());
+
 private:
-    // Deletes one lock row of this user (or an empty one); 0 or the database
+    // The key of one lock row as this program writes it (period and column
+    // code trimmed), in the database of the current connection.
+    HeldLock lockRow(const QString& LEA, const QString& Period, const PeriodDataSet& dataSet,
+                     const QString& ElementCode);
+    QString lockDataSource();
+    // Deletes this program's lock row (or an empty one); 0 or the database
     // error's number (which may not fit 16 bits).
-    int DeleteLockElement(const QString& LEA, const QString& Period, const QString& FiscalYear,
-                          const QString& ColCode, const QString& ElementCode);
-    // Inserts or refreshes one lock row; false when another user holds it.
-    bool TakeLockElement(const QString& LEA, const QString& Period, const QString& FiscalYear,
-                         const QString& ColCode, const QString& ElementCode, const QString& Value);
+    int DeleteLockElement(const HeldLock& row);
+    // Inserts or refreshes one lock row; false when another program holds it.
+    bool TakeLockElement(const HeldLock& row, const QString& Value);
+    // Empties this program's lock row.
+    void ClearLockElement(const HeldLock& row);
     // Runs a statement with bound values on the database object's
     // connection: 0 (the rows it changed in *changed), or after showing the
     // failure titled with the procedure, the first error's number.
@@ -307,6 +327,7 @@ private:
     static QVariant FiscalYearValue(const QString& FY);
 
     std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
+    std::shared_ptr<HeldLocks> m_heldLocks = std::make_shared<HeldLocks>();
     // ==== end of locks, stamps and TRC validity ============================
 
 private:

@@ -1,13 +1,22 @@
 // Data-set locks: advisory rows in UserElement that windows take before they
 // write a data set and release when they close.
 //
-// Taking a lock is one statement per data set, so that of two users who
-// found no lock at the same moment only one gets it; the other learns who
-// holds it from the result. Nobody removes another user's lock: a lock left
-// behind by a program that ended without releasing stays listed until its
-// holder releases it.
+// A lock belongs to the running program that wrote it: the program keeps the
+// exact rows it wrote (HeldLocks), and a row held by any other program is a
+// conflict, whatever its user name. Taking a lock is one statement per data
+// set, so that of two programs that found no lock at the same moment only
+// one gets it; the other learns who holds it from the result. A release
+// deletes only the program's own rows (and rows that are no lock). Rows of a
+// program that ended without releasing them are released at a later start
+// from the program's record (ReleaseLocksOfEndedPrograms); a lock of another
+// running program is never removed.
+//
+// Period and column code are compared trimmed by every statement, so a row
+// stored with blanks around them counts as the same lock; rows this program
+// writes carry them trimmed.
 
 #include "DateTimeText.h"
+#include "HeldLocks.h"
 #include "PeriodDataSets.h"
 #include "WexoUtilities.h"
 #include "WexoVars.h"
@@ -16,6 +25,7 @@
 #include "platform/db/Recordset.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace wexo {
 
@@ -23,25 +33,26 @@ namespace {
 
 const QString LockSuffix = QStringLiteral(".LOCKED");
 
-// A LIKE pattern (escape character "!") for the values of the user's locks:
-// the user name and " : " at the start.
-QString holderPattern(const QString& user)
-{
-    QString pattern = user + QStringLiteral(" : ");
-    pattern.replace(u'!', QStringLiteral("!!"));
-    pattern.replace(u'%', QStringLiteral("!%"));
-    pattern.replace(u'_', QStringLiteral("!_"));
-    return pattern + u'%';
-}
+// The rows of one lock, compared as every lock statement compares them.
+const QString SameLock = QStringLiteral(
+    "other.leaid = ? AND other.fiscalyear = ? AND ltrim(rtrim(other.period)) = ? AND "
+    "ltrim(rtrim(other.ColCode)) = ? AND other.elementCODES = ?");
 
-// A row that is no lock, or a lock of this user; the row is named "held".
-const QString FreeOrMine =
-    QStringLiteral("(held.valueDATA = '' OR held.valueDATA LIKE ? ESCAPE '!')");
+// A row of the lock that is neither empty nor this program's own row.
+const QString HeldByAnother =
+    SameLock + QStringLiteral(" AND other.valueDATA <> '' AND NOT (other.period = ? AND "
+                              "other.ColCode = ? AND other.valueDATA = ?)");
 
 void yieldToEvents()
 {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
+}
+
+bool isFourDigitYear(const QString& year)
+{
+    static const QRegularExpression fourDigits(QStringLiteral("\\A[0-9]{4}\\z"));
+    return fourDigits.match(year.trimmed()).hasMatch();
 }
 
 } // namespace
@@ -127,42 +138,81 @@ QString WexoUtilities::SetOrReleaseLock(const QString& strLockType, const QStrin
         set ? Vars().CurrentUser() + QStringLiteral(" : ") + DateTimeText::format(m_clock())
             : QString();
 
-    const QList<PeriodDataSet> dataSets =
-        strColCode.isEmpty() ? PeriodDataSets::of(strPeriod, Vars().BudgetFY(), Vars().ActualsFY(),
-                                                  Vars().InterimFY())
-                             : QList<PeriodDataSet>{{strFiscalYear, strColCode}};
+    const QList<PeriodDataSet> periodDataSets =
+        PeriodDataSets::of(strPeriod, Vars().BudgetFY(), Vars().ActualsFY(), Vars().InterimFY());
+    QList<PeriodDataSet> dataSets;
+    if (strColCode.isEmpty()) {
+        dataSets = periodDataSets;
+    } else if (strFiscalYear.trimmed().isEmpty() && !set) {
+        // The year the period gives the column code.
+        for (const PeriodDataSet& dataSet : periodDataSets) {
+            if (dataSet.colCode == strColCode)
+                dataSets.append(dataSet);
+        }
+    } else {
+        dataSets = {{strFiscalYear, strColCode}};
+    }
     yieldToEvents();
     QString heldByOthers;
     for (const PeriodDataSet& dataSet : dataSets) {
+        if (set && writeRows && !isFourDigitYear(dataSet.fiscalYear)) {
+            const RuntimeError error(
+                5,
+                QStringLiteral("The lock %1 of %2 cannot be taken: the fiscal year \"%3\" is not "
+                               "a year of four digits")
+                    .arg(element, dataSet.colCode, dataSet.fiscalYear),
+                QStringLiteral("SetOrReleaseLock"));
+            ErrorProc(error, QStringLiteral("SetOrReleaseLock"));
+            heldByOthers += QStringLiteral("\r\n") + error.description();
+            continue;
+        }
+        const HeldLock row = lockRow(strLeaid, strPeriod, dataSet, element);
         if (release) {
-            DeleteLockElement(strLeaid, strPeriod, dataSet.fiscalYear, dataSet.colCode, element);
-        } else if (writeRows &&
-                   !TakeLockElement(strLeaid, strPeriod, dataSet.fiscalYear, dataSet.colCode,
-                                    element, value) &&
-                   set) {
+            DeleteLockElement(row);
+        } else if (writeRows && set && !TakeLockElement(row, value)) {
             heldByOthers += CheckLock(strLeaid, dataSet.fiscalYear, strPeriod, dataSet.colCode,
                                       strElementNameToLock);
+        } else if (writeRows && !set) {
+            ClearLockElement(row);
         }
     }
     yieldToEvents();
     return heldByOthers;
 }
 
-bool WexoUtilities::TakeLockElement(const QString& LEA, const QString& Period,
-                                    const QString& FiscalYear, const QString& ColCode,
-                                    const QString& ElementCode, const QString& Value)
+HeldLock WexoUtilities::lockRow(const QString& LEA, const QString& Period,
+                                const PeriodDataSet& dataSet, const QString& ElementCode)
 {
-    // A year that is no number can hold no row.
-    const QVariant year = FiscalYearValue(FiscalYear);
-    if (year.isNull())
-        return true;
+    return {lockDataSource(),
+            LEA,
+            FiscalYearValue(dataSet.fiscalYear).toInt(),
+            Period.trimmed(),
+            dataSet.colCode.trimmed(),
+            ElementCode,
+            QString()};
+}
+
+QString WexoUtilities::lockDataSource()
+{
+    return db::Connection::DataSourceName(Vars().CurrentConnectString()) + u'|' + Vars().DBOwner();
+}
+
+bool WexoUtilities::TakeLockElement(const HeldLock& row, const QString& Value)
+{
+    const HeldLock* own = m_heldLocks->find(row);
+    const QString ownValue = own ? own->value : QString();
+    const QString table = Vars().DBOwner() + QStringLiteral("UserElement");
     const QString sql =
-        QStringLiteral("INSERT INTO ") + Vars().DBOwner() +
-        QStringLiteral("UserElement AS held (leaid, fiscalyear, period, ColCode, elementCODES, "
-                       "valueDATA) VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (leaid, fiscalyear, "
-                       "period, ColCode, elementCODES) DO UPDATE SET valueDATA = "
-                       "excluded.valueDATA WHERE ") +
-        FreeOrMine;
+        QStringLiteral("INSERT INTO ") + table +
+        QStringLiteral(" AS held (leaid, fiscalyear, period, ColCode, elementCODES, valueDATA) "
+                       "SELECT ?, ?, ?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM ") +
+        table + QStringLiteral(" other WHERE ") + HeldByAnother +
+        QStringLiteral(") ON CONFLICT (leaid, fiscalyear, period, ColCode, elementCODES) DO UPDATE "
+                       "SET valueDATA = excluded.valueDATA WHERE held.valueDATA = '' OR "
+                       "held.valueDATA = ?");
+    const QVariantList params{row.lea,     row.fiscalYear, row.period,     row.colCode, row.element,
+                              Value,       row.lea,        row.fiscalYear, row.period,  row.colCode,
+                              row.element, row.period,     row.colCode,    ownValue,    ownValue};
     const QString procedure = QStringLiteral("SetOrReleaseLock");
     // SQLite would refuse the second of two programs that write at the same
     // moment; taking the write lock first makes it wait its turn instead.
@@ -173,31 +223,83 @@ bool WexoUtilities::TakeLockElement(const QString& LEA, const QString& Period,
     if (ownWriteLock && ExecuteBound(QStringLiteral("BEGIN IMMEDIATE"), {}, procedure) != 0)
         return true;
     int changed = 0;
-    const int result = ExecuteBound(
-        sql, {LEA, year, Period, ColCode, ElementCode, Value, holderPattern(Vars().CurrentUser())},
-        procedure, &changed);
+    const int result = ExecuteBound(sql, params, procedure, &changed);
     if (ownWriteLock) {
         ExecuteBound(result == 0 ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"), {},
                      procedure);
+    }
+    if (result == 0 && changed > 0) {
+        HeldLock taken = row;
+        taken.value = Value;
+        m_heldLocks->add(taken);
     }
     // A failure was shown; it took nothing from anybody.
     return result != 0 || changed > 0;
 }
 
-int WexoUtilities::DeleteLockElement(const QString& LEA, const QString& Period,
-                                     const QString& FiscalYear, const QString& ColCode,
-                                     const QString& ElementCode)
+int WexoUtilities::DeleteLockElement(const HeldLock& row)
 {
-    const QString sql =
-        QStringLiteral("Delete from ") + Vars().DBOwner() +
-        QStringLiteral("UserElement AS held where leaid = ?  and ltrim(rtrim(Period)) = ?  and "
-                       "Fiscalyear = ? and ltrim(rtrim(Colcode)) = ?  and ElementCODES = ? "
-                       " and ") +
-        FreeOrMine;
-    return ExecuteBound(sql,
-                        {LEA, Period, FiscalYearValue(FiscalYear), ColCode, ElementCode,
-                         holderPattern(Vars().CurrentUser())},
-                        QStringLiteral("DeleteLockElement"));
+    const HeldLock* own = m_heldLocks->find(row);
+    const QString sql = QStringLiteral("Delete from ") + Vars().DBOwner() +
+                        QStringLiteral("UserElement AS other where ") + SameLock +
+                        QStringLiteral(" AND (other.valueDATA = '' OR (other.period = ? AND "
+                                       "other.ColCode = ? AND other.valueDATA = ?))");
+    const int result = ExecuteBound(sql,
+                                    {row.lea, row.fiscalYear, row.period, row.colCode, row.element,
+                                     row.period, row.colCode, own ? own->value : QString()},
+                                    QStringLiteral("DeleteLockElement"));
+    if (result == 0)
+        m_heldLocks->remove(row);
+    return result;
+}
+
+void WexoUtilities::ClearLockElement(const HeldLock& row)
+{
+    const HeldLock* own = m_heldLocks->find(row);
+    if (!own)
+        return;
+    const QString sql = QStringLiteral("UPDATE ") + Vars().DBOwner() +
+                        QStringLiteral("UserElement SET valueDATA = '' WHERE leaid = ? AND "
+                                       "fiscalyear = ? AND period = ? AND ColCode = ? AND "
+                                       "elementCODES = ? AND valueDATA = ?");
+    if (ExecuteBound(sql,
+                     {row.lea, row.fiscalYear, row.period, row.colCode, row.element, own->value},
+                     QStringLiteral("SetOrReleaseLock")) == 0)
+        m_heldLocks->remove(row);
+}
+
+int WexoUtilities::ReleaseLocksOfEndedPrograms(const QString& folder)
+{
+    int failure = 0;
+    const QString here = lockDataSource();
+    for (HeldLocks::EndedRecord& record : HeldLocks::EndedRecords(folder)) {
+        QList<HeldLock> left;
+        for (const HeldLock& row : record.rows) {
+            if (row.dataSource != here) {
+                left.append(row);
+                continue;
+            }
+            const QString sql = QStringLiteral("Delete from ") + Vars().DBOwner() +
+                                QStringLiteral("UserElement where leaid = ? AND fiscalyear = ? "
+                                               "AND period = ? AND ColCode = ? AND elementCODES "
+                                               "= ? AND valueDATA = ?");
+            const int result = ExecuteBound(
+                sql, {row.lea, row.fiscalYear, row.period, row.colCode, row.element, row.value},
+                QStringLiteral("ReleaseLocksOfEndedPrograms"));
+            if (result != 0) {
+                left.append(row);
+                failure = failure != 0 ? failure : result;
+            }
+        }
+        HeldLocks::Finish(record, left);
+    }
+    const QString error = m_heldLocks->Record(folder);
+    if (!error.isEmpty() && failure == 0) {
+        ErrorProc(RuntimeError(75, error, QStringLiteral("WexoUtilities")),
+                  QStringLiteral("ReleaseLocksOfEndedPrograms"));
+        failure = 75;
+    }
+    return failure;
 }
 
 } // namespace wexo

@@ -354,6 +354,8 @@ bool Module1::ApplicationInitialize()
     ignoringErrors([&s] { s.blnFiscalYearExists = formHasFiscalYear(s); });
     ignoringErrors([&] { copyIntoVars(s, *p.vars, p.options.commandLine); });
     p.dbu->setDBConnection(db().DBConnection());
+    // Locks a crashed or killed run of the program left behind.
+    ignoringErrors([&p] { p.utils->ReleaseLocksOfEndedPrograms(); });
     ignoringErrors([&] { WexoPref::ChooseLEAWhenNone(s, *p.windows); });
     if (p.terminated)
         return false;

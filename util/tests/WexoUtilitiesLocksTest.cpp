@@ -1,6 +1,7 @@
 #include "ServiceDatabase.h"
 #include "platform/ui/ScopedDialogScript.h"
 
+#include <QTemporaryDir>
 #include <atomic>
 #include <barrier>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 using namespace wexo;
 using namespace wexo::test;
 using ui::ScopedDialogScript;
+using ui::TextMatch;
 
 namespace {
 
@@ -191,16 +193,89 @@ TEST_P(WexoUtilitiesLocksTest, CheckLockListsEachLockOnce)
     EXPECT_EQ(check("", "EXPORT"), QString());
 }
 
-// A year that is no number is a value like any other: no statement breaks.
-TEST_P(WexoUtilitiesLocksTest, EmptyYearBreaksNoStatement)
+// A release with a column code and no year acts on the year the period
+// gives that column code; taking with a year that is not four digits is
+// refused with a message.
+TEST_P(WexoUtilitiesLocksTest, ReleaseWithoutAYearAndTakeWithABadOne)
 {
     ScopedDialogScript dialogs;
     set(program, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("2002"));
+    ASSERT_EQ(lockRows().size(), 1);
     EXPECT_EQ(release(program, QStringLiteral("A"), QStringLiteral("BA"), QString()), QString());
+    EXPECT_TRUE(lockRows().isEmpty());
     EXPECT_EQ(program.utils->CheckLock(QStringLiteral("12345"), QString(), QStringLiteral("A")),
               QString());
-    EXPECT_EQ(set(program, QStringLiteral("A"), QStringLiteral("BB"), QString()), QString());
-    EXPECT_EQ(lockRows().size(), 1);
+
+    for (const char* year : {"", "03", "2003x"}) {
+        dialogs->expectMessage("SetOrReleaseLock", TextMatch::contains("four digits"));
+        EXPECT_TRUE(
+            set(program, QStringLiteral("A"), QStringLiteral("BB"), QString::fromLatin1(year))
+                .contains(QStringLiteral("four digits")))
+            << year;
+    }
+    EXPECT_TRUE(lockRows().isEmpty());
+}
+
+// A lock stored with blanks around its period or column code is the same
+// lock to every statement: nobody else takes it.
+TEST_P(WexoUtilitiesLocksTest, PaddedLockRowIsTheSameLock)
+{
+    ScopedDialogScript dialogs;
+    database->run({QStringLiteral("insert into {P}USERELEMENT values ('12345', 2002, 'A ', ' BA', "
+                                  "'IMPORT.LOCKED', 'Ann : x')")});
+    EXPECT_EQ(set(program, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("2002")),
+              QStringLiteral("\r\nIMPORT.LOCKED by Ann : x"));
+    EXPECT_EQ(release(program, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("2002")),
+              QString());
+    EXPECT_EQ(lockRows(), QList<QStringList>({{"2002", " BA", "IMPORT.LOCKED", "Ann : x"}}));
+}
+
+// Two programs of one user are two holders: neither takes over nor
+// releases the other's lock.
+TEST_P(WexoUtilitiesLocksTest, SecondProgramOfTheSameUserIsAnotherHolder)
+{
+    ScopedDialogScript dialogs;
+    LinkedServices second = database->connect(QStringLiteral("Tester"));
+    useLockSwitch(second, true);
+    ASSERT_EQ(set(program, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("2002")),
+              QString());
+    const QList<QStringList> held = lockRows();
+    EXPECT_EQ(set(second, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("2002")),
+              QStringLiteral("\r\nIMPORT.LOCKED by Tester : ") + TakenAtText);
+    EXPECT_EQ(release(second, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("2002")),
+              QString());
+    EXPECT_EQ(lockRows(), held);
+    EXPECT_EQ(release(program, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("2002")),
+              QString());
+    EXPECT_TRUE(lockRows().isEmpty());
+}
+
+// A program that ended without releasing its locks leaves a record; the
+// next start releases those rows, but never those of a running program.
+TEST_P(WexoUtilitiesLocksTest, LocksOfAnEndedProgramAreReleasedAtTheNextStart)
+{
+    ScopedDialogScript dialogs;
+    QTemporaryDir folder;
+    LinkedServices running = database->connect(QStringLiteral("Tester"));
+    useLockSwitch(running, true);
+    ASSERT_EQ(running.utils->ReleaseLocksOfEndedPrograms(folder.path()), 0);
+    ASSERT_EQ(set(running, QStringLiteral("A"), QStringLiteral("BB"), QStringLiteral("2003")),
+              QString());
+    {
+        LinkedServices ended = database->connect(QStringLiteral("Tester"));
+        useLockSwitch(ended, true);
+        ASSERT_EQ(ended.utils->ReleaseLocksOfEndedPrograms(folder.path()), 0);
+        ASSERT_EQ(set(ended, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("2002")),
+                  QString());
+    } // ends without a release
+    ASSERT_EQ(lockRows().size(), 2);
+
+    ASSERT_EQ(program.utils->ReleaseLocksOfEndedPrograms(folder.path()), 0);
+    EXPECT_EQ(lockRows(),
+              QList<QStringList>({{"2003", "BB", "IMPORT.LOCKED", "Tester : " + TakenAtText}}))
+        << "the running program keeps its lock";
+    EXPECT_EQ(set(program, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("2002")),
+              QString());
 }
 
 // Two programs on their own connections take the same locks at the same
@@ -210,7 +285,8 @@ TEST_P(WexoUtilitiesLocksTest, TwoProgramsRacingForOneLock)
 {
     ScopedDialogScript dialogs;
     constexpr int Locks = 20;
-    const QStringList users{QStringLiteral("Ann"), QStringLiteral("Bob")};
+    // One user name: the programs, not their users, hold locks.
+    const QStringList users{QStringLiteral("Ann"), QStringLiteral("Ann")};
     std::array<std::array<bool, Locks>, 2> won{};
     std::barrier start(2);
     const auto race = [&](int who) {
@@ -236,7 +312,7 @@ TEST_P(WexoUtilitiesLocksTest, TwoProgramsRacingForOneLock)
         const int i = row[2].mid(1).section(u'.', 0, 0).toInt();
         SCOPED_TRACE(row[2].toStdString());
         EXPECT_NE(won[0][i], won[1][i]);
-        EXPECT_TRUE(row[3].startsWith(users[won[0][i] ? 0 : 1] + QStringLiteral(" : ")));
+        EXPECT_TRUE(row[3].startsWith(QStringLiteral("Ann : ")));
     }
 }
 
