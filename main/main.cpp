@@ -1,6 +1,8 @@
 #include "main/entry/DoviZareInput.h"
 #include "main/entry/EntryContext.h"
 #include "main/entry/WexoDelete.h"
+#include "main/entry/WexoImport.h"
+#include "main/entry/WexoUImpEngine.h"
 #include "main/review/WexoTech1.h"
 #include "main/shell/Module1.h"
 #include "main/shell/WexoAbout.h"
@@ -28,6 +30,11 @@ int main(int argc, char** argv)
     });
     windows.add(WindowKind::WexoDelete, [](QWidget* parent) {
         return new wexo::entry::WexoDelete(wexo::entry::EntryContext::ofProgram(), parent);
+    });
+    windows.add(WindowKind::WexoImport, [](QWidget* parent) {
+        return new wexo::entry::WexoImport(
+            wexo::entry::EntryContext::ofProgram(),
+            [] { return std::make_unique<wexo::entry::WexoUImpEngine>(); }, parent);
     });
     windows.add(WindowKind::WexoPref, [](QWidget* parent) {
         return new WexoPref(Module1::PreferencesContext(), parent);

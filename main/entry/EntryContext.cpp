@@ -2,6 +2,8 @@
 
 #include "main/shell/Module1.h"
 #include "main/shell/Progress.h"
+#include "main/shell/WexoMDI.h"
+#include "util/WexoUtilities.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,7 +28,15 @@ EntryContext EntryContext::ofProgram()
     context.utilities = &Module1::wexoUtilities();
     context.progress = []() -> shell::Progress& { return Module1::progress(); };
     context.unloadProgress = [] { Module1::unloadProgress(); };
+    context.recalculate = [](const QString& dataSets, shell::Progress& progress) {
+        Module1::wexoUtilities().CEFBCalculation(dataSets, &progress);
+    };
     context.commandLine = Module1::CommandLine();
+    context.copyStateIntoVars = [](WexoVars& vars) { Module1::CopyStateIntoVars(vars); };
+    context.openReview = [] {
+        if (shell::WexoMDI* main = Module1::mainWindow())
+            main->showSingle(shell::WindowKind::WexoTech1);
+    };
     return context;
 }
 

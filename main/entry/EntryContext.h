@@ -5,7 +5,8 @@
 
 namespace wexo {
 class WexoUtilities;
-}
+class WexoVars;
+} // namespace wexo
 
 namespace wexo::shell {
 class AppState;
@@ -34,6 +35,11 @@ struct EntryContext
     // code joined by ",").
     std::function<void(const QString& dataSets, shell::Progress& progress)> recalculate;
     QString commandLine;
+    // Copies the program's shared state and command line into the shared
+    // state of a library object set.
+    std::function<void(WexoVars& vars)> copyStateIntoVars;
+    // Shows the technical review window.
+    std::function<void()> openReview;
     // Waits a number of seconds while the user interface stays alive.
     std::function<void(double seconds)> pause = waitSeconds;
 

@@ -378,6 +378,11 @@ bool Module1::Terminated()
     return program().terminated;
 }
 
+void Module1::CopyStateIntoVars(WexoVars& vars)
+{
+    copyIntoVars(state(), vars, CommandLine());
+}
+
 QString Module1::CommandLine()
 {
     return program().options.commandLine;

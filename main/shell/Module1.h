@@ -73,6 +73,9 @@ public:
     static QString CommandLine();
     // The program's database object, made on first use (unconnected).
     static Wexodb& db();
+    // Copies the shared state and the command line into a WexoVars, as
+    // start-up does for the linked one.
+    static void CopyStateIntoVars(WexoVars& vars);
     // The library objects Main created and linked.
     static WexoVars& wexoVars();
     static WexoUtilities& wexoUtilities();

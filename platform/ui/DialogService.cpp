@@ -30,4 +30,11 @@ std::unique_ptr<DialogService> DialogService::install(std::unique_ptr<DialogServ
     return service;
 }
 
+QStringList DialogService::openFiles(const QString& title, const QString& folder,
+                                     const QString& filter, QWidget* parent)
+{
+    const QString file = openFile(title, folder, filter, parent);
+    return file.isEmpty() ? QStringList() : QStringList{file};
+}
+
 } // namespace wexo::ui

@@ -33,6 +33,10 @@ public:
     // File and folder dialogs; empty text when the user cancelled.
     virtual QString openFile(const QString& title, const QString& folder, const QString& filter,
                              QWidget* parent = nullptr) = 0;
+    // Several files of one folder; an empty list when the user cancelled.
+    // A service without a multiple choice of its own offers one file.
+    virtual QStringList openFiles(const QString& title, const QString& folder,
+                                  const QString& filter, QWidget* parent = nullptr);
     virtual QString saveFile(const QString& title, const QString& folder, const QString& filter,
                              QWidget* parent = nullptr) = 0;
     virtual QString folder(const QString& title, const QString& start,

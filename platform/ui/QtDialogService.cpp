@@ -134,6 +134,12 @@ QString QtDialogService::openFile(const QString& title, const QString& folder,
     return QFileDialog::getOpenFileName(parent, title, folder, filter);
 }
 
+QStringList QtDialogService::openFiles(const QString& title, const QString& folder,
+                                       const QString& filter, QWidget* parent)
+{
+    return QFileDialog::getOpenFileNames(parent, title, folder, filter);
+}
+
 QString QtDialogService::saveFile(const QString& title, const QString& folder,
                                   const QString& filter, QWidget* parent)
 {

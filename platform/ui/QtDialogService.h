@@ -18,6 +18,8 @@ public:
                                  const QString& defaultText, QWidget* parent = nullptr) override;
     QString openFile(const QString& title, const QString& folder, const QString& filter,
                      QWidget* parent = nullptr) override;
+    QStringList openFiles(const QString& title, const QString& folder, const QString& filter,
+                          QWidget* parent = nullptr) override;
     QString saveFile(const QString& title, const QString& folder, const QString& filter,
                      QWidget* parent = nullptr) override;
     QString folder(const QString& title, const QString& start, QWidget* parent = nullptr) override;

@@ -233,6 +233,12 @@ QString ScriptedDialogService::openFile(const QString& title, const QString&, co
     return fileAnswer(DialogKind::OpenFile, title);
 }
 
+QStringList ScriptedDialogService::openFiles(const QString& title, const QString&, const QString&,
+                                             QWidget*)
+{
+    return fileAnswer(DialogKind::OpenFile, title).split(u'\n', Qt::SkipEmptyParts);
+}
+
 QString ScriptedDialogService::saveFile(const QString& title, const QString&, const QString&,
                                         QWidget*)
 {

@@ -91,6 +91,10 @@ public:
                                  const QString& defaultText, QWidget* parent = nullptr) override;
     QString openFile(const QString& title, const QString& folder, const QString& filter,
                      QWidget* parent = nullptr) override;
+    // An open-file expectation whose answer names the files separated by
+    // line breaks.
+    QStringList openFiles(const QString& title, const QString& folder, const QString& filter,
+                          QWidget* parent = nullptr) override;
     QString saveFile(const QString& title, const QString& folder, const QString& filter,
                      QWidget* parent = nullptr) override;
     QString folder(const QString& title, const QString& start, QWidget* parent = nullptr) override;
