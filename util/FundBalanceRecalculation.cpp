@@ -271,8 +271,7 @@ void FundBalanceRecalculation::endingBalance(LedgerDataSet& dataSet)
         m_progress.keepResponsive(100.0 * double(++position) / groups);
         if (LedgerDataSet::isExcludedFund(key.first) || !LedgerDataSet::hasRows(group))
             continue;
-        const Currency ending = LedgerDataSet::sum(group, Object::Beginning9791) +
-                                group.beginningAdjustments + group.revenue - group.expenditure;
+        const Currency ending = LedgerDataSet::sum(group, Object::Beginning9791) + group.flows;
         if (ending != LedgerDataSet::sum(group, Object::Ending979Z) ||
             LedgerDataSet::count(group, Object::Ending979Z) == 0)
             dataSet.write(key, Object::Ending979Z, ending);

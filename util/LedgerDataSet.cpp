@@ -43,7 +43,7 @@ bool LedgerDataSet::isExcludedFund(const QString& fund)
 }
 
 void LedgerDataSet::addStored(const QString& fund, const QString& resource, const QString& part,
-                              const QString& account, Currency total, int count,
+                              const QString& account, Currency total, Currency reserves, int count,
                               const QString& flag)
 {
     FundResource& g = group({fund, resource});
@@ -59,15 +59,10 @@ void LedgerDataSet::addStored(const QString& fund, const QString& resource, cons
         const std::size_t i = std::size_t(source - sourceCodes.begin());
         g.sourceSum[i] += total;
         g.sourceCount[i] += count;
-    } else if (part == QLatin1String("B")) {
-        g.beginningAdjustments += total;
-    } else if (part == QLatin1String("R")) {
-        g.revenue += total;
-    } else if (part == QLatin1String("E")) {
-        g.expenditure += total;
-    } else if (part == QLatin1String("O")) {
-        g.otherReserves += total;
+        return;
     }
+    g.flows += total;
+    g.otherReserves += reserves;
 }
 
 Currency LedgerDataSet::sum(const FundResource& group, Object object)

@@ -54,10 +54,10 @@ public:
 
     struct FundResource
     {
-        Currency beginningAdjustments; // 9793 and 9795
-        Currency revenue;              // 8000 to 8999
-        Currency expenditure;          // 1000 to 7999
-        Currency otherReserves;        // 9719, 9730, 9740, 9770, 9775, 9780
+        // Beginning-balance adjustments (9793, 9795) plus revenues (8000 to
+        // 8999) less expenditures (1000 to 7999).
+        Currency flows;
+        Currency otherReserves; // 9719, 9730, 9740, 9770, 9775, 9780
         std::array<Currency, SourceCount> sourceSum{};
         std::array<int, SourceCount> sourceCount{};
         int otherRows = 0; // rows of every object the recalculation does not write
@@ -81,10 +81,12 @@ public:
     const DataSetKey& key() const { return m_key; }
 
     // One row of the grouped read: part is the object of a written object or
-    // of a source, "B", "R", "E" or "O" for the summed classes above, empty
-    // for any other object; account is given for the written objects only.
+    // of a source, with its total; empty for the other objects, whose total
+    // is their flows and reserves their other reserves. Account is given for
+    // the written objects only.
     void addStored(const QString& fund, const QString& resource, const QString& part,
-                   const QString& account, Currency total, int count, const QString& flag);
+                   const QString& account, Currency total, Currency reserves, int count,
+                   const QString& flag);
 
     Groups& groups() { return m_groups; }
     FundResource& group(const GroupKey& key) { return m_groups[key]; }

@@ -17,22 +17,22 @@ namespace {
 
 const QString Savepoint = QStringLiteral("wexo_recalculation");
 
-// The ledger of one data set in one pass: the written objects row by row,
-// the sources by object, the rest summed by what the recalculation reads
-// them for ("B" beginning adjustments, "R" revenues, "E" expenditures, "O"
-// other reserves, "" anything else).
+// The ledger of one data set: the objects the recalculation writes row by
+// row, its sources by object, and for the rest of each fund and resource the
+// beginning-balance adjustments plus revenues less expenditures, the other
+// reserves and the number of rows.
 const QString LedgerQuery = QStringLiteral(
     "select fundCODE, resourceCODE, "
     "case when objectCODE in ('9711','9712','9713','9791','979Z','9790','9130','9320','9330') "
-    "then objectCODE "
-    "when objectCODE in ('9793','9795') then 'B' "
-    "when objectCODE between '8000' and '8999' then 'R' "
-    "when objectCODE between '1000' and '7999' then 'E' "
-    "when objectCODE in ('9719','9730','9740','9770','9775','9780') then 'O' "
-    "else '' end as part, "
+    "then objectCODE else '' end as part, "
     "case when objectCODE in ('9711','9712','9713','9791','979Z','9790') then account "
     "else '' end as acct, "
-    "sum(valueDATA) as total, count(*) as rowcount, max(importflag) as flag "
+    "sum(case when objectCODE in ('9711','9712','9713','9791','979Z','9790','9130','9320',"
+    "'9330','9793','9795') or objectCODE between '8000' and '8999' then valueDATA "
+    "when objectCODE between '1000' and '7999' then -valueDATA else 0 end) as total, "
+    "sum(case when objectCODE in ('9719','9730','9740','9770','9775','9780') then valueDATA "
+    "else 0 end) as reserves, "
+    "count(*) as rowcount, max(importflag) as flag "
     "from %1UserGL where leaid = ? and fiscalyear = ? and period = ? and ColCode = ? "
     "group by fundCODE, resourceCODE, part, acct");
 
@@ -202,20 +202,26 @@ bool RecalculationStore::load(LedgerDataSet& dataSet)
                    db::LockType::ReadOnly, keyValues(dataSet.key())))
         return failed();
     for (; !rows.Eof(); rows.MoveNext()) {
-        const QString totalText = db::ValueText(rows.Value(4));
-        const std::optional<Currency> total =
-            totalText.isEmpty() ? Currency() : Currency::tryParse(totalText);
-        if (!total) {
-            m_connection->SetErrors(
-                {{-1, QStringLiteral("The ledger sum \"%1\" is not an amount").arg(totalText),
-                  m_procedure}});
+        const std::optional<Currency> total = amount(rows.Value(4));
+        const std::optional<Currency> reserves = amount(rows.Value(5));
+        if (!total || !reserves)
             return failed();
-        }
         dataSet.addStored(db::ValueText(rows.Value(0)), db::ValueText(rows.Value(1)),
                           db::ValueText(rows.Value(2)), db::ValueText(rows.Value(3)), *total,
-                          rows.Value(5).toInt(), db::ValueText(rows.Value(6)));
+                          *reserves, rows.Value(6).toInt(), db::ValueText(rows.Value(7)));
     }
     return true;
+}
+
+std::optional<Currency> RecalculationStore::amount(const QVariant& sum)
+{
+    const QString text = db::ValueText(sum);
+    const std::optional<Currency> value = text.isEmpty() ? Currency() : Currency::tryParse(text);
+    if (!value)
+        m_connection->SetErrors(
+            {{-1, QStringLiteral("The ledger sum \"%1\" is not an amount").arg(text),
+              m_procedure}});
+    return value;
 }
 
 bool RecalculationStore::writeLedger(const DataSetKey& dataSet, const QString& account,

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -99,6 +100,8 @@ private:
     // statement; false after showing the failure, or for a null statement.
     bool run(db::WriteStatement* statement, const QVariantList& values, int amountPosition = -1,
              Currency amount = Currency());
+    // A sum read as an amount; none, with an error entry, when it is none.
+    std::optional<Currency> amount(const QVariant& sum);
     bool putElement(const DataSetKey& dataSet, const QString& code, const QString& value);
     bool writeLedger(const DataSetKey& dataSet, const QString& account, Currency value,
                      const QString& flag, bool insert);
