@@ -331,9 +331,34 @@ Operand Calculator::evaluate(const FormulaNode& node, const EvalContext& context
         return Operand::of(CellValue::number(node.op == '-' ? -n.toNumber() : n.toNumber()));
     }
     case Kind::Binary:
+        if (node.op == ' ')
+            return evaluateIntersection(node, context);
         return Operand::of(evaluateBinary(node, context));
     }
     return Operand::of(CellValue::error(CellValue::Error::Value));
+}
+
+Operand Calculator::evaluateIntersection(const FormulaNode& node, const EvalContext& context)
+{
+    const Operand left = evaluate(*node.children[0], context);
+    const Operand right = evaluate(*node.children[1], context);
+    for (const Operand* side : {&left, &right}) {
+        if (!side->isReference())
+            return Operand::of(side->value.isError() ? side->value
+                                                     : CellValue::error(CellValue::Error::Value));
+    }
+    Operand common;
+    for (const SheetArea& a : left.areas) {
+        for (const SheetArea& b : right.areas) {
+            const CellRange r{std::max(a.range.r1, b.range.r1), std::max(a.range.c1, b.range.c1),
+                              std::min(a.range.r2, b.range.r2), std::min(a.range.c2, b.range.c2)};
+            if (a.sheet == b.sheet && r.r1 <= r.r2 && r.c1 <= r.c2)
+                common.areas.push_back({a.sheet, r});
+        }
+    }
+    if (common.areas.empty())
+        return Operand::of(CellValue::error(CellValue::Error::Null));
+    return common;
 }
 
 CellValue Calculator::evaluateBinary(const FormulaNode& node, const EvalContext& context)

@@ -1,6 +1,7 @@
 #include "FormulaFunctions.h"
 
 #include "Calculator.h"
+#include "FunctionArgs.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -12,69 +13,7 @@ namespace wexo::sheet {
 
 namespace {
 
-using Args = std::vector<FormulaNodePtr>;
-using Error = CellValue::Error;
-
-Operand result(const CellValue& v)
-{
-    return Operand::of(v);
-}
-
-Operand fail(Error e)
-{
-    return Operand::of(CellValue::error(e));
-}
-
-Operand number(double n)
-{
-    return Operand::of(CellValue::number(n));
-}
-
-Operand boolean(bool b)
-{
-    return Operand::of(CellValue::boolean(b));
-}
-
-bool isMissing(const Args& args, std::size_t i)
-{
-    return i >= args.size() || args[i]->kind == FormulaNode::Kind::Missing;
-}
-
-// The argument as a number, or the error that prevents one.
-CellValue numberArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx)
-{
-    return Calculator::toNumber(calc.scalar(*args[i], ctx));
-}
-
-// The argument as a whole number (truncated), with a default when it is left
-// out.
-bool integerArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx,
-                double fallback, double& out, CellValue& error)
-{
-    if (isMissing(args, i)) {
-        out = fallback;
-        return true;
-    }
-    const CellValue n = numberArg(calc, args, i, ctx);
-    if (n.isError()) {
-        error = n;
-        return false;
-    }
-    out = std::trunc(n.toNumber());
-    return true;
-}
-
-bool textArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx,
-             QString& out, CellValue& error)
-{
-    const CellValue v = calc.scalar(*args[i], ctx);
-    if (v.isError()) {
-        error = v;
-        return false;
-    }
-    out = Calculator::toText(v);
-    return true;
-}
+using namespace functions;
 
 // Visits the values of the arguments: every cell that holds something in a
 // reference argument (fromReference true) and the value of every other
@@ -304,19 +243,15 @@ template <int What> Operand fnIsType(Calculator& calc, const Args& args, const E
         return boolean(v.isError() && v.errorValue() == Error::NA);
     case 2:
         return boolean(v.isNumber());
-    default:
+    case 3:
         return boolean(v.isText());
+    case 4: // ISERR
+        return boolean(v.isError() && v.errorValue() != Error::NA);
+    case 5: // ISLOGICAL
+        return boolean(v.isBoolean());
+    default: // ISNONTEXT
+        return boolean(!v.isText());
     }
-}
-
-// A number taken at 15 significant digits, as spreadsheets show it, so that
-// 2.675 * 100 counts as 267.5 and not as the 267.49999999999997 it computes
-// to.
-double significant(double x)
-{
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.15g", x);
-    return std::strtod(buffer, nullptr);
 }
 
 // Mode 0 rounds half away from zero, 1 away from zero, -1 towards zero.
@@ -963,66 +898,227 @@ Operand fnIfAggregate(Calculator& calc, const Args& args, const EvalContext& ctx
     return number(Sum ? total.value() : count);
 }
 
-const QHash<QString, FormulaFunction>& functions()
+// The cells of ranges[0] that meet every criterion (each on the cells at the
+// same place of its own range), visited with their place in the range;
+// false when the ranges differ in size or are no single areas.
+template <class Visit>
+bool forEachMatch(Calculator& calc, const std::vector<SheetArea>& ranges,
+                  const std::vector<Criterion>& criteria, Visit visit)
 {
-    static const QHash<QString, FormulaFunction> table{
-        {QStringLiteral("SUM"), fnSum},
-        {QStringLiteral("AVERAGE"), fnAverage},
-        {QStringLiteral("MIN"), fnMinMax<false>},
-        {QStringLiteral("MAX"), fnMinMax<true>},
-        {QStringLiteral("COUNT"), fnCount},
-        {QStringLiteral("COUNTA"), fnCountA},
-        {QStringLiteral("SUMIF"), fnIfAggregate<true>},
-        {QStringLiteral("COUNTIF"), fnIfAggregate<false>},
-        {QStringLiteral("AND"), fnAndOr<true>},
-        {QStringLiteral("OR"), fnAndOr<false>},
-        {QStringLiteral("NOT"), fnNot},
-        {QStringLiteral("TRUE"), fnTrue},
-        {QStringLiteral("FALSE"), fnFalse},
-        {QStringLiteral("NA"), fnNa},
-        {QStringLiteral("IF"), fnIf},
-        {QStringLiteral("IFERROR"), fnIfError},
-        {QStringLiteral("ROW"), fnRowColumn<0>},
-        {QStringLiteral("COLUMN"), fnRowColumn<1>},
-        {QStringLiteral("ISBLANK"), fnIsBlank},
-        {QStringLiteral("ISERROR"), fnIsType<0>},
-        {QStringLiteral("ISNA"), fnIsType<1>},
-        {QStringLiteral("ISNUMBER"), fnIsType<2>},
-        {QStringLiteral("ISTEXT"), fnIsType<3>},
-        {QStringLiteral("ROUND"), fnRound<0>},
-        {QStringLiteral("ROUNDUP"), fnRound<1>},
-        {QStringLiteral("ROUNDDOWN"), fnRound<-1>},
-        {QStringLiteral("ABS"), fnAbs},
-        {QStringLiteral("INT"), fnInt},
-        {QStringLiteral("MOD"), fnMod},
-        {QStringLiteral("CONCATENATE"), fnConcatenate},
-        {QStringLiteral("LEFT"), fnLeftRight<0>},
-        {QStringLiteral("RIGHT"), fnLeftRight<1>},
-        {QStringLiteral("MID"), fnMid},
-        {QStringLiteral("LEN"), fnText1<0>},
-        {QStringLiteral("TRIM"), fnText1<1>},
-        {QStringLiteral("UPPER"), fnText1<2>},
-        {QStringLiteral("LOWER"), fnText1<3>},
-        {QStringLiteral("VALUE"), fnValue},
-        {QStringLiteral("TEXT"), fnText},
-        {QStringLiteral("INDEX"), fnIndex},
-        {QStringLiteral("MATCH"), fnMatch},
-        {QStringLiteral("VLOOKUP"), fnLookup<true>},
-        {QStringLiteral("HLOOKUP"), fnLookup<false>},
-        {QStringLiteral("CHOOSE"), fnChoose},
-        {QStringLiteral("PRODUCT"), fnProduct},
-        {QStringLiteral("SUMPRODUCT"), fnSumProduct},
-        {QStringLiteral("SIGN"), fnMath1<0>},
-        {QStringLiteral("SQRT"), fnMath1<1>},
-        {QStringLiteral("POWER"), fnPower},
-        {QStringLiteral("EXACT"), fnExact},
-        {QStringLiteral("REPT"), fnRept},
-        {QStringLiteral("SUBSTITUTE"), fnSubstitute},
-        {QStringLiteral("FIND"), fnFind<true>},
-        {QStringLiteral("SEARCH"), fnFind<false>},
-        {QStringLiteral("COUNTBLANK"), fnCountBlank},
-        {QStringLiteral("N"), fnN},
+    const CellRange& first = ranges.front().range;
+    for (const SheetArea& area : ranges) {
+        if (area.range.rows() != first.rows() || area.range.cols() != first.cols())
+            return false;
+    }
+    int lastRow = 0;
+    int lastCol = 0;
+    for (const SheetArea& area : ranges) {
+        lastRow = std::max(lastRow, calc.lastRow(area.sheet) - area.range.r1);
+        lastCol = std::max(lastCol, calc.lastCol(area.sheet) - area.range.c1);
+    }
+    lastRow = std::min(first.rows() - 1, lastRow);
+    lastCol = std::min(first.cols() - 1, lastCol);
+    for (int r = 0; r <= lastRow; ++r) {
+        for (int c = 0; c <= lastCol; ++c) {
+            bool all = true;
+            for (std::size_t k = 0; all && k < criteria.size(); ++k) {
+                const SheetArea& area = ranges[k + 1];
+                all = criteria[k].matches(
+                    calc.cellValue(area.sheet, area.range.r1 + r, area.range.c1 + c));
+            }
+            if (all)
+                visit(r, c);
+        }
+    }
+    return true;
+}
+
+// SUMIFS (What 0), COUNTIFS (1) and AVERAGEIF (2). SUMIFS takes the sum
+// range first and then pairs of range and criterion; COUNTIFS only the
+// pairs; AVERAGEIF one pair and an optional range to average.
+template <int What> Operand fnMultiIf(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    const std::size_t firstPair = What == 0 ? 1 : 0;
+    const bool valid = What == 2
+                           ? args.size() == 2 || args.size() == 3
+                           : args.size() >= firstPair + 2 && (args.size() - firstPair) % 2 == 0;
+    if (!valid)
+        return fail(Error::Value);
+    std::vector<SheetArea> ranges(1);
+    std::vector<Criterion> criteria;
+    const auto area = [&](std::size_t i, SheetArea& out) {
+        const Operand op = calc.evaluate(*args[i], ctx);
+        if (!op.isReference() || op.areas.size() != 1)
+            return false;
+        out = op.areas.front();
+        return true;
     };
+    const std::size_t pairsEnd = What == 2 ? 2 : args.size();
+    for (std::size_t i = firstPair; i < pairsEnd; i += 2) {
+        ranges.emplace_back();
+        if (!area(i, ranges.back()))
+            return fail(Error::Value);
+        const CellValue c = calc.scalar(*args[i + 1], ctx);
+        if (c.isError())
+            return result(c);
+        criteria.emplace_back(c);
+    }
+    const std::size_t valuesArg = What == 0 ? 0 : What == 2 && args.size() == 3 ? 2 : 1;
+    if (What == 1 || (What == 2 && args.size() == 2))
+        ranges.front() = ranges[1];
+    else if (!area(valuesArg, ranges.front()))
+        return fail(Error::Value);
+    Total total;
+    double count = 0;
+    const SheetArea& values = ranges.front();
+    const bool sameSize = forEachMatch(calc, ranges, criteria, [&](int r, int c) {
+        const CellValue v = calc.cellValue(values.sheet, values.range.r1 + r, values.range.c1 + c);
+        if (What == 1) {
+            ++count;
+        } else if (v.isNumber()) {
+            total.add(v.toNumber());
+            ++count;
+        }
+    });
+    if (!sameSize)
+        return fail(Error::Value);
+    if (What == 2)
+        return count == 0 ? fail(Error::Div0) : number(total.value() / count);
+    return number(What == 1 ? count : total.value());
+}
+
+Operand fnMedian(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    std::vector<double> values;
+    const CellValue error = visitNumbers(calc, args, ctx, [&](double x) { values.push_back(x); });
+    if (error.isError())
+        return result(error);
+    if (values.empty())
+        return fail(Error::Num);
+    const std::size_t middle = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(middle), values.end());
+    const double upper = values[middle];
+    if (values.size() % 2 == 1)
+        return number(upper);
+    const double lower = *std::max_element(values.begin(), values.begin() + std::ptrdiff_t(middle));
+    return number((lower + upper) / 2);
+}
+
+// LOOKUP in its vector form: the last value not above the lookup value in an
+// ascending line, and the value at the same place of the result line (or of
+// the line searched). A table searches its first column (row) and answers
+// from its last when it has at least as many rows as columns (fewer).
+Operand fnLookupVector(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() < 2 || args.size() > 3)
+        return fail(Error::Value);
+    const CellValue lookup = calc.scalar(*args[0], ctx);
+    if (lookup.isError())
+        return result(lookup);
+    CellValue error;
+    const Operand searched = calc.evaluate(*args[1], ctx);
+    if (!singleArea(searched, error))
+        return result(error);
+    SheetArea line = searched.areas.front();
+    SheetArea answers = line;
+    const bool table = line.range.rows() > 1 && line.range.cols() > 1;
+    const bool vertical = line.range.rows() >= line.range.cols();
+    if (table) {
+        if (vertical) {
+            line.range.c2 = line.range.c1;
+            answers.range.c1 = answers.range.c2;
+        } else {
+            line.range.r2 = line.range.r1;
+            answers.range.r1 = answers.range.r2;
+        }
+    }
+    if (args.size() == 3) {
+        const Operand given = calc.evaluate(*args[2], ctx);
+        if (!singleArea(given, error))
+            return result(error);
+        answers = given.areas.front();
+    }
+    const int at = findInLine(calc, line, vertical, lineLength(calc, line, vertical),
+                              lookup.isEmpty() ? CellValue::number(0) : lookup, 1);
+    if (at < 0)
+        return fail(Error::NA);
+    const bool answersVertical = answers.range.rows() >= answers.range.cols();
+    return result(lineValue(calc, answers, answersVertical, at));
+}
+
+const QHash<QString, FormulaFunction>& functionTable()
+{
+    static const QHash<QString, FormulaFunction> table = [] {
+        Table all{
+            {QStringLiteral("SUM"), fnSum},
+            {QStringLiteral("AVERAGE"), fnAverage},
+            {QStringLiteral("MIN"), fnMinMax<false>},
+            {QStringLiteral("MAX"), fnMinMax<true>},
+            {QStringLiteral("COUNT"), fnCount},
+            {QStringLiteral("COUNTA"), fnCountA},
+            {QStringLiteral("SUMIF"), fnIfAggregate<true>},
+            {QStringLiteral("COUNTIF"), fnIfAggregate<false>},
+            {QStringLiteral("AND"), fnAndOr<true>},
+            {QStringLiteral("OR"), fnAndOr<false>},
+            {QStringLiteral("NOT"), fnNot},
+            {QStringLiteral("TRUE"), fnTrue},
+            {QStringLiteral("FALSE"), fnFalse},
+            {QStringLiteral("NA"), fnNa},
+            {QStringLiteral("IF"), fnIf},
+            {QStringLiteral("IFERROR"), fnIfError},
+            {QStringLiteral("ROW"), fnRowColumn<0>},
+            {QStringLiteral("COLUMN"), fnRowColumn<1>},
+            {QStringLiteral("ISBLANK"), fnIsBlank},
+            {QStringLiteral("ISERROR"), fnIsType<0>},
+            {QStringLiteral("ISNA"), fnIsType<1>},
+            {QStringLiteral("ISNUMBER"), fnIsType<2>},
+            {QStringLiteral("ISTEXT"), fnIsType<3>},
+            {QStringLiteral("ROUND"), fnRound<0>},
+            {QStringLiteral("ROUNDUP"), fnRound<1>},
+            {QStringLiteral("ROUNDDOWN"), fnRound<-1>},
+            {QStringLiteral("ABS"), fnAbs},
+            {QStringLiteral("INT"), fnInt},
+            {QStringLiteral("MOD"), fnMod},
+            {QStringLiteral("CONCATENATE"), fnConcatenate},
+            {QStringLiteral("LEFT"), fnLeftRight<0>},
+            {QStringLiteral("RIGHT"), fnLeftRight<1>},
+            {QStringLiteral("MID"), fnMid},
+            {QStringLiteral("LEN"), fnText1<0>},
+            {QStringLiteral("TRIM"), fnText1<1>},
+            {QStringLiteral("UPPER"), fnText1<2>},
+            {QStringLiteral("LOWER"), fnText1<3>},
+            {QStringLiteral("VALUE"), fnValue},
+            {QStringLiteral("TEXT"), fnText},
+            {QStringLiteral("INDEX"), fnIndex},
+            {QStringLiteral("MATCH"), fnMatch},
+            {QStringLiteral("VLOOKUP"), fnLookup<true>},
+            {QStringLiteral("HLOOKUP"), fnLookup<false>},
+            {QStringLiteral("CHOOSE"), fnChoose},
+            {QStringLiteral("PRODUCT"), fnProduct},
+            {QStringLiteral("SUMPRODUCT"), fnSumProduct},
+            {QStringLiteral("SIGN"), fnMath1<0>},
+            {QStringLiteral("SQRT"), fnMath1<1>},
+            {QStringLiteral("POWER"), fnPower},
+            {QStringLiteral("EXACT"), fnExact},
+            {QStringLiteral("REPT"), fnRept},
+            {QStringLiteral("SUBSTITUTE"), fnSubstitute},
+            {QStringLiteral("FIND"), fnFind<true>},
+            {QStringLiteral("SEARCH"), fnFind<false>},
+            {QStringLiteral("COUNTBLANK"), fnCountBlank},
+            {QStringLiteral("N"), fnN},
+            {QStringLiteral("ISERR"), fnIsType<4>},
+            {QStringLiteral("ISLOGICAL"), fnIsType<5>},
+            {QStringLiteral("ISNONTEXT"), fnIsType<6>},
+            {QStringLiteral("SUMIFS"), fnMultiIf<0>},
+            {QStringLiteral("COUNTIFS"), fnMultiIf<1>},
+            {QStringLiteral("AVERAGEIF"), fnMultiIf<2>},
+            {QStringLiteral("MEDIAN"), fnMedian},
+            {QStringLiteral("LOOKUP"), fnLookupVector},
+        };
+        addReferenceFunctions(all);
+        addNumberTextDateFunctions(all);
+        return all;
+    }();
     return table;
 }
 
@@ -1030,7 +1126,7 @@ const QHash<QString, FormulaFunction>& functions()
 
 FormulaFunction findFormulaFunction(const QString& name)
 {
-    return functions().value(name, nullptr);
+    return functionTable().value(name, nullptr);
 }
 
 } // namespace wexo::sheet

@@ -232,7 +232,23 @@ private:
             node->children.push_back(unary());
             return measured(node);
         }
-        return primary();
+        return intersection();
+    }
+
+    // The intersection operator: references separated by blanks only.
+    FormulaNodePtr intersection()
+    {
+        FormulaNodePtr left = primary();
+        while (m_pos < m_text.size() && m_text[m_pos].isSpace()) {
+            const QChar next = peek();
+            const bool operand = next.isLetter() || next == QLatin1Char('$') ||
+                                 next == QLatin1Char('\'') || next == QLatin1Char('(') ||
+                                 next == QLatin1Char('_');
+            if (!operand)
+                break;
+            left = binary(' ', left, primary());
+        }
+        return left;
     }
 
     FormulaNodePtr primary()
@@ -350,6 +366,7 @@ private:
         while (m_pos < m_text.size() && isNameChar(m_text[m_pos]))
             ++m_pos;
         QString name = m_text.mid(start, m_pos - start);
+        const qsizetype end = m_pos;
         if (peek() == QLatin1Char('(')) {
             ++m_pos;
             const Nested nested(*this);
@@ -374,6 +391,7 @@ private:
             }
             return measured(node);
         }
+        m_pos = end; // blanks after a name may be the intersection operator
         if (name.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ||
             name.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) {
             auto node = makeNode(Kind::Boolean);

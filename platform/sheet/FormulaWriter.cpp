@@ -24,15 +24,6 @@ QString corner(int row, int col, bool absRow, bool absCol)
     return text;
 }
 
-QString quotedSheet(const QString& name)
-{
-    if (!FormulaParser::sheetNeedsQuotes(name))
-        return name;
-    QString escaped = name;
-    escaped.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
-}
-
 QString operatorText(char op)
 {
     switch (op) {
@@ -48,6 +39,15 @@ QString operatorText(char op)
 }
 
 } // namespace
+
+QString FormulaWriter::quotedSheet(const QString& name)
+{
+    if (!FormulaParser::sheetNeedsQuotes(name))
+        return name;
+    QString escaped = name;
+    escaped.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
 
 QString FormulaWriter::number(double value)
 {

@@ -17,6 +17,8 @@ public:
 
     static QString write(const FormulaNode& node, const SheetName& sheetName);
     static QString reference(const FormulaRef& ref, const SheetName& sheetName);
+    // A sheet name as a reference writes it, in single quotes when needed.
+    static QString quotedSheet(const QString& name);
     // A number as formulas and cells write it in general form.
     static QString number(double value);
 };

@@ -1,0 +1,58 @@
+#include "FunctionArgs.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace wexo::sheet::functions {
+
+double significant(double x)
+{
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.15g", x);
+    return std::strtod(buffer, nullptr);
+}
+
+CellValue numberArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx)
+{
+    return Calculator::toNumber(calc.scalar(*args[i], ctx));
+}
+
+bool realArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx,
+             double fallback, double& out, CellValue& error)
+{
+    if (isMissing(args, i)) {
+        out = fallback;
+        return true;
+    }
+    const CellValue n = numberArg(calc, args, i, ctx);
+    if (n.isError()) {
+        error = n;
+        return false;
+    }
+    out = n.toNumber();
+    return true;
+}
+
+bool integerArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx,
+                double fallback, double& out, CellValue& error)
+{
+    if (!realArg(calc, args, i, ctx, fallback, out, error))
+        return false;
+    out = std::trunc(out);
+    return true;
+}
+
+bool textArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx,
+             QString& out, CellValue& error)
+{
+    const CellValue v = calc.scalar(*args[i], ctx);
+    if (v.isError()) {
+        error = v;
+        return false;
+    }
+    out = Calculator::toText(v);
+    return true;
+}
+
+} // namespace wexo::sheet::functions

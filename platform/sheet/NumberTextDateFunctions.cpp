@@ -1,0 +1,202 @@
+// Number, text and date functions beside the main table: TRUNC, CEILING,
+// FLOOR, FIXED, DOLLAR, CHAR, PROPER, DATE, YEAR, MONTH, DAY, TODAY, NOW.
+#include "FunctionArgs.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace wexo::sheet::functions {
+
+namespace {
+
+// Day numbers count from 30 December 1899, as workbook files store dates.
+const QDate DayZero(1899, 12, 30);
+constexpr double FirstDay = -693594; // 1 January of the year 1
+constexpr double LastDay = 2958465;  // 31 December 9999
+
+// The number rounded half away from zero at digits (to the left of the point
+// when negative), read at 15 significant digits first.
+double roundedAt(double value, int digits, bool truncate)
+{
+    const double scale = std::pow(10.0, std::abs(digits));
+    const double scaled = significant(digits >= 0 ? value * scale : value / scale);
+    const double whole = truncate ? std::trunc(scaled) : std::round(scaled);
+    return digits >= 0 ? whole / scale : whole * scale;
+}
+
+Operand fnTrunc(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.empty() || args.size() > 2)
+        return fail(Error::Value);
+    double value = 0;
+    double digits = 0;
+    CellValue error;
+    if (!realArg(calc, args, 0, ctx, 0, value, error) ||
+        !integerArg(calc, args, 1, ctx, 0, digits, error))
+        return result(error);
+    return number(digits > 15 ? value : roundedAt(value, int(std::max(digits, -308.0)), true));
+}
+
+// CEILING (Up true) and FLOOR: the multiple of the significance at or beyond
+// (before) the number; a positive number with a negative significance is
+// "#NUM!".
+template <bool Up> Operand fnMultiple(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.empty() || args.size() > 2)
+        return fail(Error::Value);
+    double value = 0;
+    double step = 0;
+    CellValue error;
+    if (!realArg(calc, args, 0, ctx, 0, value, error) ||
+        !realArg(calc, args, 1, ctx, value < 0 ? -1 : 1, step, error))
+        return result(error);
+    if (value == 0 || step == 0)
+        return number(0);
+    if (value > 0 && step < 0)
+        return fail(Error::Num);
+    const double ratio = significant(value / step);
+    // A negative number with a negative significance rounds away from zero
+    // for CEILING and towards it for FLOOR; with a positive one, the other
+    // way round, as the number line goes.
+    const bool awayFromZero = step < 0 ? Up : (Up == (value > 0));
+    const double whole = awayFromZero ? std::ceil(std::fabs(ratio)) : std::floor(std::fabs(ratio));
+    return number(significant(std::copysign(whole, ratio) * step));
+}
+
+// FIXED (Currency false) and DOLLAR: the number rounded to decimals and
+// written with thousands separators (FIXED may leave them out); DOLLAR puts
+// the currency sign in front, after the minus sign of a negative amount.
+template <bool Currency> Operand fnFixed(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.empty() || args.size() > (Currency ? 2u : 3u))
+        return fail(Error::Value);
+    double value = 0;
+    double decimals = 2;
+    CellValue error;
+    if (!realArg(calc, args, 0, ctx, 0, value, error) ||
+        !integerArg(calc, args, 1, ctx, 2, decimals, error))
+        return result(error);
+    bool separators = true;
+    if (!Currency && !isMissing(args, 2)) {
+        const CellValue b = Calculator::toBoolean(calc.scalar(*args[2], ctx));
+        if (b.isError())
+            return result(b);
+        separators = !b.booleanValue();
+    }
+    if (decimals > 127)
+        return fail(Error::Value);
+    const int places = int(std::clamp(decimals, -308.0, 127.0));
+    const double rounded = roundedAt(value, places, false);
+    QString code = separators ? QStringLiteral("#,##0") : QStringLiteral("0");
+    if (places > 0)
+        code += QLatin1Char('.') + QString(places, QLatin1Char('0'));
+    if (Currency)
+        code = QStringLiteral("$%1;-$%1").arg(code);
+    return text(calc.book().formatValue(CellValue::number(rounded), code));
+}
+
+Operand fnChar(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    double code = 0;
+    CellValue error;
+    if (args.size() != 1 || !integerArg(calc, args, 0, ctx, 0, code, error))
+        return args.size() != 1 ? fail(Error::Value) : result(error);
+    if (code < 1 || code > 255)
+        return fail(Error::Value);
+    // Codes above 127 are those of the Windows Latin-1 code page.
+    const QByteArray byte(1, char(int(code)));
+    return text(code < 128 ? QString(QLatin1Char(char(int(code)))) : QString::fromLatin1(byte));
+}
+
+// PROPER: every letter after a character that is no letter upper-case, the
+// others lower-case.
+Operand fnProper(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    QString value;
+    CellValue error;
+    if (args.size() != 1 || !textArg(calc, args, 0, ctx, value, error))
+        return args.size() != 1 ? fail(Error::Value) : result(error);
+    bool start = true;
+    for (QChar& c : value) {
+        c = start ? c.toUpper() : c.toLower();
+        start = !c.isLetter();
+    }
+    return text(value);
+}
+
+double dayNumber(const QDate& date)
+{
+    return double(DayZero.daysTo(date));
+}
+
+// DATE(year, month, day): years below 1900 count from 1900; months and days
+// beyond their range carry into the next (or previous) month and year.
+Operand fnDate(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 3)
+        return fail(Error::Value);
+    double year = 0;
+    double month = 0;
+    double day = 0;
+    CellValue error;
+    if (!integerArg(calc, args, 0, ctx, 0, year, error) ||
+        !integerArg(calc, args, 1, ctx, 0, month, error) ||
+        !integerArg(calc, args, 2, ctx, 0, day, error))
+        return result(error);
+    if (year < 0 || year > 9999 || std::fabs(month) > 120000 || std::fabs(day) > 3e6)
+        return fail(Error::Num);
+    if (year < 1900)
+        year += 1900;
+    const double months = year * 12 + month - 1;
+    const QDate first(int(std::floor(months / 12)), int(months - std::floor(months / 12) * 12) + 1,
+                      1);
+    const double serial = dayNumber(first) + day - 1;
+    if (!first.isValid() || serial < 0 || serial > LastDay)
+        return fail(Error::Num);
+    return number(serial);
+}
+
+// YEAR (Part 0), MONTH (1) and DAY (2) of a day number; numbers below 0 are
+// the days before 30 December 1899.
+template <int Part> Operand fnDatePart(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    double serial = 0;
+    CellValue error;
+    if (args.size() != 1 || !realArg(calc, args, 0, ctx, 0, serial, error))
+        return args.size() != 1 ? fail(Error::Value) : result(error);
+    if (serial < FirstDay || serial > LastDay)
+        return fail(Error::Num);
+    const QDate date = DayZero.addDays(qint64(std::floor(serial)));
+    return number(Part == 0 ? date.year() : Part == 1 ? date.month() : date.day());
+}
+
+// TODAY (WithTime false) and NOW.
+template <bool WithTime> Operand fnNow(Calculator&, const Args& args, const EvalContext&)
+{
+    if (!args.empty())
+        return fail(Error::Value);
+    const QDateTime now = QDateTime::currentDateTime();
+    const double time = WithTime ? now.time().msecsSinceStartOfDay() / 86400000.0 : 0;
+    return number(dayNumber(now.date()) + time);
+}
+
+} // namespace
+
+void addNumberTextDateFunctions(Table& table)
+{
+    table.insert(QStringLiteral("TRUNC"), fnTrunc);
+    table.insert(QStringLiteral("CEILING"), fnMultiple<true>);
+    table.insert(QStringLiteral("FLOOR"), fnMultiple<false>);
+    table.insert(QStringLiteral("FIXED"), fnFixed<false>);
+    table.insert(QStringLiteral("DOLLAR"), fnFixed<true>);
+    table.insert(QStringLiteral("CHAR"), fnChar);
+    table.insert(QStringLiteral("PROPER"), fnProper);
+    table.insert(QStringLiteral("DATE"), fnDate);
+    table.insert(QStringLiteral("YEAR"), fnDatePart<0>);
+    table.insert(QStringLiteral("MONTH"), fnDatePart<1>);
+    table.insert(QStringLiteral("DAY"), fnDatePart<2>);
+    table.insert(QStringLiteral("TODAY"), fnNow<false>);
+    table.insert(QStringLiteral("NOW"), fnNow<true>);
+}
+
+} // namespace wexo::sheet::functions
