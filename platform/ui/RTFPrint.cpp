@@ -53,7 +53,9 @@ int RTFPrint::WYSIWYG_RTF(QTextEdit& RTF, int LeftMarginWidth, int RightMarginWi
     if (width == 0)
         return 0;
     RTF.setLineWrapMode(QTextEdit::FixedPixelWidth);
-    RTF.setLineWrapColumnOrWidth(qRound(width * RTF.logicalDpiX() / TwipsPerInch));
+    // The wrap width holds the document's margins on both sides too.
+    RTF.setLineWrapColumnOrWidth(
+        qRound(width * RTF.logicalDpiX() / TwipsPerInch + 2 * RTF.document()->documentMargin()));
     return width;
 }
 

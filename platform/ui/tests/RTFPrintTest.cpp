@@ -101,7 +101,8 @@ TEST(RTFPrint, BoxWrapsAtThePrintedLineWidth)
     const int width = RTFPrint::WYSIWYG_RTF(edit, 1440, 1440);
     ASSERT_GT(width, 0);
     EXPECT_EQ(edit.lineWrapMode(), QTextEdit::FixedPixelWidth);
-    EXPECT_EQ(edit.lineWrapColumnOrWidth(), qRound(width * edit.logicalDpiX() / 1440.0));
+    EXPECT_EQ(edit.lineWrapColumnOrWidth(),
+              qRound(width * edit.logicalDpiX() / 1440.0 + 2 * edit.document()->documentMargin()));
 }
 
 } // namespace
