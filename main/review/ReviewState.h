@@ -23,6 +23,11 @@ struct ResultMemory
 // The state of one review engine instance: the run, the data set under
 // review and the running check. Each instance has its own (the user's review
 // window and every unattended official check), so runs never share it.
+//
+// Other names for the same fields: the data set's CheckLEA, CheckLEAType,
+// CheckFiscalYear, CheckColCode and CheckKeyString are TRCLEAID, TRCLEAType,
+// TRCFiscalYear, TRCColCode and TRCKeyString; a check's CheckDetail is
+// DetailLine.
 struct ReviewState
 {
     // ---- Run control -------------------------------------------------------
