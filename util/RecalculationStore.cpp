@@ -85,7 +85,7 @@ bool RecalculationStore::failed()
 
 bool RecalculationStore::failed(const db::WriteStatement& statement)
 {
-    m_connection->SetErrors({statement.error()});
+    m_connection->StatementFailed({statement.error()});
     return failed();
 }
 
@@ -148,21 +148,17 @@ bool RecalculationStore::finish()
 
 bool RecalculationStore::beginUnit()
 {
-    return m_connection->Execute(QStringLiteral("SAVEPOINT ") + Savepoint).has_value() || failed();
+    return m_connection->Savepoint(Savepoint) || failed();
 }
 
 bool RecalculationStore::commitUnit()
 {
-    return m_connection->Execute(QStringLiteral("RELEASE SAVEPOINT ") + Savepoint).has_value() ||
-           failed();
+    return m_connection->ReleaseSavepoint(Savepoint) || failed();
 }
 
 void RecalculationStore::rollbackUnit()
 {
-    const QList<db::DbError> errors = m_connection->Errors();
-    m_connection->Execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + Savepoint);
-    m_connection->Execute(QStringLiteral("RELEASE SAVEPOINT ") + Savepoint);
-    m_connection->SetErrors(errors);
+    m_connection->RollbackToSavepoint(Savepoint);
 }
 
 // ---- Queue -----------------------------------------------------------------
