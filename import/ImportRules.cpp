@@ -1,14 +1,28 @@
 #include "ImportRules.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace wexo::importrules {
 
-double leadingNumber(const QString& text)
+bool leadingNumberIsZero(QStringView text)
 {
-    static const QRegularExpression number(QStringLiteral("^ *([-+]?[0-9]*\\.?[0-9]*)"));
-    return number.match(text).captured(1).toDouble();
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text[i] == QLatin1Char(' '))
+        ++i;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        ++i;
+    bool point = false;
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('.') && !point)
+            point = true;
+        else if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            break;
+        else if (c != QLatin1Char('0'))
+            return false;
+    }
+    return true;
 }
 
 bool isSkippedBudgetFund(const QString& colCode, const QString& fund)

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace wexo::importrules {
 
-// The number at the start of a text, as the amounts of a file are tested for
-// zero: leading blanks skipped, a sign, digits and one decimal point;
-// anything else (a thousands comma included) ends it. 0 for no number.
-double leadingNumber(const QString& text);
+// Whether the number at the start of a text is 0, as the amounts of a file
+// are tested: leading blanks skipped, a sign, digits and one decimal point;
+// anything else (a thousands comma included) ends it. No number counts as 0.
+bool leadingNumberIsZero(QStringView text);
 
 // Ledger lines that are never imported: budget ("BB") lines of funds 76, 95,
 // 96 and 97, and asset or liability objects (9100 to 9699) in budget and

@@ -122,6 +122,7 @@ WexoUImp::BeginImport(std::shared_ptr<WexodBU> InWexodb, std::shared_ptr<WexoVar
             m_optData = QStringLiteral("TRANSFERDATANO");
         if (m_optWexodb.isEmpty())
             m_optWexodb = QStringLiteral("USEWEXODBYES");
+        m_transfer = m_optData == QStringLiteral("TRANSFERDATAYES");
         SetTableNames();
         m_db = std::move(InWexodb);
         m_vars = std::move(InWexoVars);
@@ -435,7 +436,6 @@ void WexoUImp::ProcessInput(const QString& line)
     run.record = run.reader->classify(line);
     if (run.record.recordClass == RecordClass::Header)
         run.groupType = run.record.groupType;
-    Yield();
 }
 
 QString WexoUImp::ImportGroupKey() const

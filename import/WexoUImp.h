@@ -37,7 +37,9 @@ class WexoVars;
 // the lock handshake: the host reads the data sets of the file
 // (GetStatusData), takes its locks and sets ControlStatus to "PROCEED" or
 // "STOP". The host stops a run by setting StopSTatus to "STOP" while the
-// engine yields. Questions go through the dialog service.
+// engine yields: at every progress point (every 20 lines of either pass),
+// while it waits for the handshake and between its steps; the stop is seen
+// at the next of these. Questions go through the dialog service.
 class WexoUImp : public QObject
 {
     Q_OBJECT
@@ -194,6 +196,8 @@ private:
     QString m_optData;
     QString m_optWexodb;
     QString m_optDllVersions;
+    // Written details are handed to the host (DATA "TRANSFERDATAYES").
+    bool m_transfer = false;
     QString m_fileName;
     bool m_official = false;
     bool m_deleteAll = false;

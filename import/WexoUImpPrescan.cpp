@@ -233,7 +233,6 @@ void WexoUImp::PrescanDetail()
     ++run.groupDetails;
     ++run.details;
     const QString& type = run.groupType;
-    const QString key = ImportGroupKey();
     if (type == submission::SubmissionReader::LedgerGroupType) {
         ++run.kindDetails[0];
         PrescanLedgerDetail();
@@ -242,12 +241,14 @@ void WexoUImp::PrescanDetail()
         PrescanElementDetail();
     } else if (type == QStringLiteral("EXPL")) {
         ++run.kindDetails[2];
+        const QString key = ImportGroupKey();
         if (run.keyValid && key != run.lastExplanationKey) {
             run.lastExplanationKey = key;
             AddKey(4, key);
         }
     } else if (type == QStringLiteral("TRCLOG")) {
         ++run.kindDetails[3];
+        const QString key = ImportGroupKey();
         if (run.keyValid && key != run.lastCheckLogKey) {
             run.lastCheckLogKey = key;
             AddKey(5, key);
@@ -284,7 +285,7 @@ void WexoUImp::PrescanLedgerDetail()
             LogLine(QStringLiteral("Warning: Assets (9100-9499) or Liabilities (9500-9699) ") +
                     QStringLiteral(" present for Budget or Interims-will be SKIPPED!"));
     }
-    if (!m_official && importrules::leadingNumber(t[1]) == 0) {
+    if (!m_official && importrules::leadingNumberIsZero(t[1])) {
         if (run.skippedZero++ == 0)
             LogLine(QStringLiteral("Warning: All GLs with zero amounts will be SKIPPED!"));
     }

@@ -76,6 +76,9 @@ struct WexoUImp::Run
     std::array<QString, 5> batchPeriod;
     std::array<int, 5> batchState{};
     QString lastStamped;
+    // The group and fund of the last stamp, to skip rebuilding its key.
+    int stampedGroup = 0;
+    QString stampedFund;
 };
 
 } // namespace wexo

@@ -267,7 +267,9 @@ bool WexoUImp::WriteDetail()
         if (write)
             result =
                 m_db->PutUserElement(run.fiscalYear, run.colCode, t[0], t[1], run.lea, run.period);
-        Transfer({QStringLiteral("ELEMENT:"), year, run.colCode, t[0], t[1], run.lea, run.period});
+        if (m_transfer)
+            Transfer(
+                {QStringLiteral("ELEMENT:"), year, run.colCode, t[0], t[1], run.lea, run.period});
     } else if (run.groupType == Explanation) {
         requireTokens(t, 5);
         const QString text = submission::decodeLineBreaks(t[4]);
@@ -303,7 +305,7 @@ bool WexoUImp::WriteLedgerDetail()
     amount.remove(QLatin1Char(','));
     if (importrules::isSkippedBalanceSheet(run.colCode, object) ||
         importrules::isSkippedBudgetFund(run.colCode, fund) ||
-        (importrules::leadingNumber(amount) == 0 && !m_official))
+        (importrules::leadingNumberIsZero(amount) && !m_official))
         return true;
     const bool withFlag = t.size() == 3;
     const QString flag = withFlag ? t[2] : QStringLiteral("I");
@@ -312,11 +314,18 @@ bool WexoUImp::WriteLedgerDetail()
         run.failed = true;
         return false;
     }
-    Transfer({withFlag ? QStringLiteral("USGL1:") : QStringLiteral("USGL2:"),
-              run.fiscalYear.trimmed(), run.colCode, account, amount, flag, run.lea, run.period});
+    if (m_transfer)
+        Transfer({withFlag ? QStringLiteral("USGL1:") : QStringLiteral("USGL2:"),
+                  run.fiscalYear.trimmed(), run.colCode, account, amount, flag, run.lea,
+                  run.period});
     if (m_official)
         return true;
+    // One stamp per data set and fund while the fund stays the same.
+    if (run.stampedGroup == run.groups && fund == run.stampedFund)
+        return true;
     const QString stamped = run.lea + run.fiscalYear + run.period + run.colCode + fund;
+    run.stampedGroup = run.groups;
+    run.stampedFund = fund;
     if (stamped == run.lastStamped)
         return true;
     run.lastStamped = stamped;
@@ -330,7 +339,7 @@ bool WexoUImp::WriteLedgerDetail()
 
 void WexoUImp::Transfer(QStringList record)
 {
-    if (m_optData != QStringLiteral("TRANSFERDATAYES"))
+    if (!m_transfer)
         return;
     m_data.append(std::move(record));
     emit DataReady();
