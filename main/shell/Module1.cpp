@@ -455,7 +455,11 @@ QString Module1::ColCodeDesc(const QString& ColCode)
 
 QString Module1::LEATypeName()
 {
-    AppState& s = state();
+    return LEATypeName(state());
+}
+
+QString Module1::LEATypeName(AppState& s)
+{
     const CodeTables::LEAType* entry = CodeTables::FindLEAType(s.CurrentLEAType);
     if (!entry) {
         s.LEATypeNameAbbrCAPS = QStringLiteral("UNKNOWN");

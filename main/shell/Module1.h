@@ -96,6 +96,8 @@ public:
     // The name of the current LEA's type; sets LEATypeNameAbbrCAPS and, for
     // a known type, LEATypeNameHeader.
     static QString LEATypeName();
+    // The same for the given state (the template engine's).
+    static QString LEATypeName(AppState& s);
 };
 
 } // namespace wexo::shell

@@ -1,0 +1,56 @@
+#include "CellDirective.h"
+
+#include "TemplateNumber.h"
+#include "util/WexoUtilities.h"
+
+namespace wexo::tmpl {
+
+namespace {
+
+// A position part that is a whole number, else the fallback.
+int positionPart(const QString& part, int fallback)
+{
+    bool ok = false;
+    const double value = part.trimmed().toDouble(&ok);
+    return ok ? int(qRound(value)) : fallback;
+}
+
+} // namespace
+
+CellDirective::CellDirective(const QString& callString)
+    : m_callString(callString),
+      m_tokens(WexoUtilities::GetAllTokens(callString, QStringLiteral(",")))
+{}
+
+bool CellDirective::isComplete(const QString& text)
+{
+    return text.startsWith(u'[') && text.endsWith(u']');
+}
+
+CellDirective CellDirective::fromText(const QString& text)
+{
+    return CellDirective(WexoUtilities::RemoveBrackets(text));
+}
+
+QString CellDirective::token(int n) const
+{
+    return n >= 1 && n <= m_tokens.size() ? m_tokens.at(n - 1) : QString();
+}
+
+double CellDirective::number(int n) const
+{
+    return leadingNumber(token(n));
+}
+
+std::pair<int, int> CellDirective::target(int row, int col) const
+{
+    const QString position = token(2);
+    if (position.trimmed().isEmpty())
+        return {row, col};
+    const qsizetype dot = position.indexOf(u'.');
+    const QString rowPart = dot < 0 ? position : position.left(dot);
+    const QString colPart = dot < 0 ? QString() : position.mid(dot + 1);
+    return {positionPart(rowPart, row), positionPart(colPart, col)};
+}
+
+} // namespace wexo::tmpl

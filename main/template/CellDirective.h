@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <utility>
+
+namespace wexo::tmpl {
+
+// One cell directive: the text between "[" and "]" split into its
+// comma-separated tokens (double quotes keep commas inside a token). Token 1
+// is the mode, token 2 the position of the target cell, token 3 the keyword
+// and the rest its arguments.
+class CellDirective
+{
+public:
+    // The call string: the directive without its brackets.
+    explicit CellDirective(const QString& callString);
+
+    // Whether a cell text is a whole directive: it begins with "[" and ends
+    // with "]".
+    static bool isComplete(const QString& text);
+    // The directive of a whole directive text, its brackets removed.
+    static CellDirective fromText(const QString& text);
+
+    const QString& callString() const { return m_callString; }
+    // Tokens from 1; "" past the last.
+    QString token(int n) const;
+    // The number a token begins with (0 when none).
+    double number(int n) const;
+    QString mode() const { return token(1); }
+    QString keyword() const { return token(3); }
+
+    // Modes are tested on their letters, case-sensitively: "R..." reads at
+    // load, "I..." instructs at load, "...W" is written back at save.
+    bool isRead() const { return mode().startsWith(u'R'); }
+    bool isInstruction() const { return mode().startsWith(u'I'); }
+    bool isWrite() const { return mode().endsWith(u'W'); }
+
+    // The target of the position token for a directive found at (row, col):
+    // an empty token is the cell itself; otherwise "row.col", where a part
+    // that is missing or not a number keeps the own row or column.
+    std::pair<int, int> target(int row, int col) const;
+
+private:
+    QString m_callString;
+    QStringList m_tokens;
+};
+
+} // namespace wexo::tmpl

@@ -1,0 +1,65 @@
+// Construction, the state the load hands over, and the engine's hold on the
+// progress window and the error routine.
+
+#include "F1BookHandler.h"
+
+#include "platform/base/RuntimeError.h"
+#include "platform/sheet/Book.h"
+#include "platform/ui/CallByName.h"
+#include "util/WexoUtilities.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+namespace wexo::tmpl {
+
+F1BookHandler::F1BookHandler(shell::AppState& state, WexodBU& db, QObject* parent)
+    : QObject(parent), m_state(state), m_db(db)
+{}
+
+F1BookHandler::~F1BookHandler() = default;
+
+sheet::Book& F1BookHandler::book() const
+{
+    if (!m_book)
+        throw RuntimeError(91, QStringLiteral("Object variable not set"),
+                           QStringLiteral("F1BookHandler"));
+    return *m_book;
+}
+
+sheet::Sheet& F1BookHandler::currentSheet() const
+{
+    return book().current();
+}
+
+void F1BookHandler::ReportStepError(const RuntimeError& error) const
+{
+    WexoUtilities::ErrorProc(error, QStringLiteral("Loading Workbook...") + m_stepName);
+}
+
+bool F1BookHandler::CancelRequested() const
+{
+    QCoreApplication::processEvents();
+    const auto flag = ui::CallByName::property(m_progress, QStringLiteral("CancelRequested"));
+    return flag && flag->toBool();
+}
+
+void F1BookHandler::setProgressLabel(const QString& text) const
+{
+    if (!m_progress)
+        return;
+    ui::CallByName::setProperty(m_progress, QStringLiteral("Label"), text);
+    ui::CallByName::invoke(m_progress, QStringLiteral("Refresh"));
+}
+
+void F1BookHandler::setProgressValue(double value) const
+{
+    ui::CallByName::setMember(m_progress, QStringLiteral("progressbar.Value"), int(value));
+}
+
+QWidget* F1BookHandler::dialogParent() const
+{
+    return qobject_cast<QWidget*>(m_parentForm);
+}
+
+} // namespace wexo::tmpl

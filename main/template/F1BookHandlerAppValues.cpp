@@ -1,0 +1,290 @@
+// The context of the load written into the book: application values as
+// defined names, brace placeholders replaced in names, print headers and
+// cells, the workbook settings read back, the ac_/bc_ name pairs, and the
+// write directives recorded before the scan overwrites their cells.
+
+#include "CellDirective.h"
+#include "F1BookHandler.h"
+#include "main/shell/AppState.h"
+#include "main/shell/Module1.h"
+#include "platform/base/RuntimeError.h"
+#include "platform/sheet/Book.h"
+#include "platform/ui/CallByName.h"
+#include "platform/ui/DialogService.h"
+#include "util/CodeTables.h"
+#include "util/WexoUtilities.h"
+
+#include <functional>
+
+namespace wexo::tmpl {
+
+namespace {
+
+constexpr int kMaxHeaderLength = 255;
+
+// A formula text constant: the value in double quotes, its own double
+// quotes doubled so that any value gives a valid constant.
+QString textConstant(const QString& value)
+{
+    QString doubled = value;
+    doubled.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + doubled + u'"';
+}
+
+// A bare value is written as a formula only when it is a number; anything
+// else becomes a text constant, so no value can turn into formula text.
+bool isNumber(const QString& value)
+{
+    bool ok = false;
+    value.trimmed().toDouble(&ok);
+    return ok;
+}
+
+QString adoptionDesc(const QString& code)
+{
+    const char* text = CodeTables::FindAdoptionType(code);
+    return text ? QString::fromLatin1(text) : QStringLiteral("Unknown Adoption Type");
+}
+
+} // namespace
+
+// One application value: its name (also its placeholder's, in braces), its
+// value, whether the name holds it as text or bare, and the placeholder's
+// value where that differs.
+struct F1BookHandler::AppValue
+{
+    QString name;
+    QString value;
+    bool text = true;
+    bool placeholder = true;
+    QString placeholderValue = value;
+};
+
+QString F1BookHandler::FollowingYear2(const QString& year)
+{
+    bool ok = false;
+    const double value = year.trimmed().toDouble(&ok);
+    if (!ok)
+        return QStringLiteral(" 1");
+    return QString::number(value + 1, 'g', 15).right(2);
+}
+
+QList<F1BookHandler::AppValue> F1BookHandler::appValues() const
+{
+    const shell::AppState& s = m_state;
+    const QString leaTypeName = shell::Module1::LEATypeName(m_state);
+    const QString otherDesig = GetDefinedName(QStringLiteral("OtherDesigDetailTotal"));
+    return {
+        {QStringLiteral("FormAbbr"), m_formAbbr},
+        {QStringLiteral("BudgetFY"), s.BudgetFY, false},
+        {QStringLiteral("BudgetFY2"), FollowingYear2(s.BudgetFY)},
+        {QStringLiteral("ActualsFY"), s.ActualsFY, false},
+        {QStringLiteral("ActualsFY2"), FollowingYear2(s.ActualsFY)},
+        {QStringLiteral("InterimFY"), s.InterimFY, false},
+        {QStringLiteral("InterimFY2"), FollowingYear2(s.InterimFY)},
+        {QStringLiteral("LEA"), s.CurrentLEA, false},
+        {QStringLiteral("County"), s.CurrentCounty, false},
+        {QStringLiteral("LEAName"), s.CurrentLEAName},
+        {QStringLiteral("CountyName"), s.CurrentCountyName},
+        {QStringLiteral("LEAType"), s.CurrentLEAType},
+        {QStringLiteral("LEATypeName"), leaTypeName},
+        {QStringLiteral("Period"), s.CurrentPeriod},
+        {QStringLiteral("ActualsColCode"), s.CurrentActualsColCode},
+        {QStringLiteral("AdoptionType"), s.CurrentAdoptionType},
+        {QStringLiteral("PeriodDesc"), shell::Module1::PeriodDesc(s.CurrentPeriod)},
+        {QStringLiteral("ActualsDesc"), shell::Module1::ColCodeDesc(s.CurrentActualsColCode)},
+        {QStringLiteral("AdoptionDesc"), adoptionDesc(s.CurrentAdoptionType)},
+        {QStringLiteral("InterimIO"), shell::Module1::ColCodeDesc(QStringLiteral("IO"))},
+        {QStringLiteral("InterimIB"), shell::Module1::ColCodeDesc(QStringLiteral("IB"))},
+        {QStringLiteral("InterimIA"), shell::Module1::ColCodeDesc(QStringLiteral("IA"))},
+        {QStringLiteral("InterimIP"), shell::Module1::ColCodeDesc(QStringLiteral("IP"))},
+        {QStringLiteral("Fund"), m_fund},
+        {QStringLiteral("FundName"), m_fundName},
+        {QStringLiteral("OtherDesigDetailTotalOriginal"), otherDesig, true, false},
+        {QStringLiteral("Version"), QStringLiteral("Version ") + s.AppVersion, true, true,
+         s.AppVersion},
+        {QStringLiteral("PrevInterimPeriod"), s.PrevInterimPeriod},
+        {QStringLiteral("BudgetPeriodUsed"), s.BudgetPeriodUsed},
+        {QStringLiteral("LEATypeNameAbbrCAPS"), s.LEATypeNameAbbrCAPS},
+        {QStringLiteral("LEATypeNameHeader"), s.LEATypeNameHeader},
+        {QStringLiteral("DBOwner"), s.DBOwner},
+    };
+}
+
+QString F1BookHandler::ReplacePlaceholders(const QString& text) const
+{
+    return replacePlaceholders(text, false);
+}
+
+QString F1BookHandler::replacePlaceholders(const QString& text, bool inFormula) const
+{
+    QString result = text;
+    result.replace(u'\n', u'\r');
+    if (!result.contains(u'{'))
+        return result;
+    for (const AppValue& v : appValues()) {
+        if (!v.placeholder)
+            continue;
+        QString value = v.placeholderValue;
+        if (inFormula)
+            value.replace(u'"', QStringLiteral("\"\""));
+        result.replace(u'{' + v.name + u'}', value);
+    }
+    return result;
+}
+
+void F1BookHandler::LoadAppValues()
+{
+    sheet::Book& b = book();
+    b.setTitle(m_state.AppTitle);
+    const int names = b.nameCount();
+    for (int i = 1; i <= names; ++i) {
+        try {
+            const QString name = b.nameAt(i);
+            const QString definition = b.nameDefinition(name);
+            const QString replaced = replacePlaceholders(definition, true);
+            if (replaced != definition)
+                b.setNameDefinition(name, replaced);
+        } catch (const RuntimeError& error) {
+            WexoUtilities::ErrorProc(error, QStringLiteral("Loading Application Values CellName"));
+        }
+    }
+    for (const AppValue& v : appValues()) {
+        try {
+            b.setNameDefinition(v.name, v.text || !isNumber(v.value) ? textConstant(v.value)
+                                                                     : v.value.trimmed());
+        } catch (const RuntimeError& error) {
+            WexoUtilities::ErrorProc(error, QStringLiteral("Loading Application Values ") + v.name);
+        }
+    }
+}
+
+void F1BookHandler::RetrieveWorkbookValues()
+{
+    ui::CallByName::setMember(m_parentForm, QStringLiteral("ViewSlider.Value"), book().viewScale());
+    const auto nameValue = [&](const QString& name) {
+        return book().hasName(name) ? FormulaString(name) : QString();
+    };
+    m_headerFY = nameValue(QStringLiteral("HeaderFY"));
+    if (m_headerFY.isEmpty())
+        m_headerFY = m_state.periodFiscalYear();
+    m_headerColCode = nameValue(QStringLiteral("HeaderColCode"));
+    if (m_headerColCode.isEmpty())
+        m_headerColCode = WexoUtilities::PeriodColCode(m_state.CurrentPeriod);
+    if (GetDefinedName(QStringLiteral("Landscape")) == QLatin1String("TRUE")) {
+        for (int i = 1; i <= book().sheetCount(); ++i)
+            book().sheet(i).setLandscape(true);
+    }
+}
+
+void F1BookHandler::LoadDefinedNameValues()
+{
+    for (int n = 1;; ++n) {
+        const QString number = QString::number(n);
+        QString evaluated;
+        try {
+            const QString formula = book().nameDefinition(QStringLiteral("ac_") + number);
+            if (!formula.isEmpty())
+                evaluated = FormulaString(formula);
+        } catch (const RuntimeError&) {
+            return;
+        }
+        QString value;
+        if (CellDirective::isComplete(evaluated)) {
+            const CellDirective directive = CellDirective::fromText(evaluated);
+            if (directive.isRead()) {
+                try {
+                    value = GetParsedValue(directive.callString());
+                } catch (const RuntimeError&) {
+                    return;
+                }
+            }
+        }
+        try {
+            book().setNameDefinition(QStringLiteral("bc_") + number, textConstant(value));
+        } catch (const RuntimeError&) {
+            return;
+        }
+    }
+}
+
+void F1BookHandler::putSheetHeaderText(bool footer)
+{
+    sheet::Sheet& sheet = currentSheet();
+    const QString current = footer ? sheet.printSettings().footer : sheet.printSettings().header;
+    QString text = ReplacePlaceholders(current);
+    if (text.size() > kMaxHeaderLength) {
+        text.truncate(kMaxHeaderLength);
+        ui::DialogService::instance().message(footer ? QStringLiteral("Print Footer Too Long")
+                                                     : QStringLiteral("Print Header Too Long"),
+                                              QStringLiteral("Truncated! Press 'OK'"),
+                                              ui::Buttons::Ok, ui::Icon::None, dialogParent());
+    }
+    if (footer)
+        sheet.setPrintFooter(text);
+    else
+        sheet.setPrintHeader(text);
+}
+
+void F1BookHandler::recordWriteDirective(int row, int col, const QString& callString)
+{
+    QString stored = callString;
+    stored.replace(u'"', u'~');
+    book().setNameDefinition(
+        QStringLiteral("R%1__C%2__S%3").arg(row).arg(col).arg(book().currentSheet()),
+        u'"' + stored + u'"');
+}
+
+void F1BookHandler::LoadSheetValues()
+{
+    const auto step = [&](const QString& name, const std::function<void()>& work) {
+        try {
+            work();
+        } catch (const RuntimeError& error) {
+            WexoUtilities::ErrorProc(error, QStringLiteral("Loading Sheet Values ") + name);
+        }
+    };
+    step(QStringLiteral("PrintHeader"), [&] { putSheetHeaderText(false); });
+    step(QStringLiteral("PrintFooter"), [&] { putSheetHeaderText(true); });
+    sheet::Sheet& sheet = currentSheet();
+    for (int row = 1; row <= sheet.lastRow(); ++row) {
+        for (int col = 1; col <= sheet.lastCol(); ++col) {
+            step(QStringLiteral("Row %1 Col %2 %1/%2").arg(row).arg(col), [&] {
+                QString text = sheet.text(row, col);
+                if (text.isEmpty())
+                    return;
+                if (text.contains(u'{')) {
+                    const QString replaced = ReplacePlaceholders(text);
+                    if (replaced != text)
+                        sheet.setText(row, col, replaced);
+                    text = replaced;
+                }
+                const QString shown = sheet.shownText(row, col);
+                if (shown != text)
+                    text = shown;
+                if (row == 1 || col == 1)
+                    return;
+                if (CellDirective::isComplete(text)) {
+                    const CellDirective d = CellDirective::fromText(text);
+                    if (d.isWrite() && d.token(2).trimmed().isEmpty())
+                        recordWriteDirective(row, col, d.callString());
+                    return;
+                }
+                const QString rowHead = sheet.shownText(row, 1);
+                const QString colHead = sheet.shownText(1, col);
+                QString joined;
+                if (rowHead.startsWith(u'[') && text.endsWith(u']') && !text.contains(u'['))
+                    joined = rowHead + text;
+                else if (text.startsWith(u'[') && !text.contains(u']') && colHead.endsWith(u']'))
+                    joined = text + colHead;
+                if (joined.isEmpty())
+                    return;
+                const CellDirective d = CellDirective::fromText(joined);
+                if (d.isWrite())
+                    recordWriteDirective(row, col, d.callString());
+            });
+        }
+    }
+}
+
+} // namespace wexo::tmpl

@@ -1,0 +1,63 @@
+// Formulas and defined names computed by the book itself, in cell (1, 1) of
+// the current sheet: templates keep their settings as names and formulas,
+// and the engine never parses them on its own.
+
+#include "F1BookHandler.h"
+#include "platform/sheet/Book.h"
+#include "platform/sheet/SheetError.h"
+
+namespace wexo::tmpl {
+
+namespace {
+
+// Empties the evaluation cell and enters the formula there, where it stays.
+void enterInEvaluationCell(sheet::Sheet& sheet, const QString& formula)
+{
+    sheet.setText(1, 1, QString());
+    if (!formula.isEmpty())
+        sheet.setFormula(1, 1, formula);
+}
+
+} // namespace
+
+double F1BookHandler::FormulaNumeric(const QString& Formula)
+{
+    sheet::Sheet& sheet = currentSheet();
+    enterInEvaluationCell(sheet, Formula);
+    return sheet.number(1, 1);
+}
+
+QString F1BookHandler::FormulaString(const QString& Formula)
+{
+    sheet::Sheet& sheet = currentSheet();
+    enterInEvaluationCell(sheet, Formula);
+    return sheet.shownText(1, 1);
+}
+
+QString F1BookHandler::GetDefinedName(const QString& NameString) const
+{
+    try {
+        return book().nameDefinition(NameString);
+    } catch (const sheet::SheetError& error) {
+        if (error.number() == sheet::SheetError::NameNotFound)
+            return QString();
+        throw;
+    }
+}
+
+QString F1BookHandler::GetDefinedNameFormulaString(const QString& InString)
+{
+    QString definition;
+    QString value;
+    try {
+        definition = GetDefinedName(InString);
+        value = FormulaString(definition);
+    } catch (const RuntimeError&) {
+        value.clear();
+    }
+    if (!value.isEmpty() && !value.startsWith(u'#'))
+        return value;
+    return definition;
+}
+
+} // namespace wexo::tmpl

@@ -1,0 +1,115 @@
+// The directive pass over one sheet: every cell from row 2 and column 2 to
+// the last used row and column (both read again as the pass goes, so rows
+// and columns that directives add are scanned too), each handled by the
+// first form of directive that applies to it.
+
+#include "CellDirective.h"
+#include "F1BookHandler.h"
+#include "TemplateSql.h"
+#include "platform/base/RuntimeError.h"
+#include "platform/sheet/A1Reference.h"
+#include "platform/sheet/Book.h"
+
+namespace wexo::tmpl {
+
+namespace {
+
+bool opens(const QString& text)
+{
+    return text.startsWith(u'[');
+}
+
+bool closes(const QString& text)
+{
+    return text.endsWith(u']');
+}
+
+// A bare row or column number of a heading directive; anything else fails.
+int headingPosition(const CellDirective& directive)
+{
+    bool ok = false;
+    const double value = directive.token(2).trimmed().toDouble(&ok);
+    if (!ok)
+        throw RuntimeError(13, QStringLiteral("Type mismatch"), QStringLiteral("F1BookHandler"));
+    return int(qRound(value));
+}
+
+} // namespace
+
+bool F1BookHandler::ScanSheet(int sheetIndex, int sheetCount)
+{
+    sheet::Sheet& sheet = currentSheet();
+    for (int row = 2; row <= sheet.lastRow(); ++row) {
+        if (m_debugFlag)
+            setProgressLabel(QStringLiteral("Performing Standard Processing...") +
+                             QString::number(row));
+        if (CancelRequested())
+            return false;
+        const float lastRow = float(sheet.lastRow());
+        setProgressValue(0.9f * (100.0f * float(sheetIndex - 1) / float(sheetCount) +
+                                 100.0f * (float(row) / lastRow) / float(sheetCount)));
+        const QString rowHeading = sheet.shownText(row, 1);
+        for (int col = 2; col <= sheet.lastCol(); ++col) {
+            m_stepName = QStringLiteral("Row %1 Col %2").arg(row).arg(col);
+            try {
+                scanCell(row, col, rowHeading);
+            } catch (const RuntimeError& error) {
+                ReportStepError(error);
+            }
+        }
+    }
+    return true;
+}
+
+void F1BookHandler::scanCell(int row, int col, const QString& rowHeading)
+{
+    sheet::Sheet& sheet = currentSheet();
+    const QString colHeading = sheet.shownText(1, col);
+    const QString text = sheet.shownText(row, col);
+    try {
+        if (CellDirective::isComplete(text)) { // the cell's own directive
+            const CellDirective d = CellDirective::fromText(text);
+            const auto [targetRow, targetCol] = d.target(row, col);
+            if (d.isRead())
+                readInto(d, targetRow, targetCol);
+            else if (d.isInstruction())
+                RunInstruction(d, targetRow, targetCol, row);
+        } else if (CellDirective::isComplete(rowHeading)) { // a row directive
+            const CellDirective d = CellDirective::fromText(rowHeading);
+            if (col == 2 && d.isRead())
+                readInto(d, row, headingPosition(d));
+        } else if (CellDirective::isComplete(colHeading)) { // a column directive
+            const CellDirective d = CellDirective::fromText(colHeading);
+            if (row == 2 && d.isRead())
+                readInto(d, headingPosition(d), col);
+        } else { // split forms
+            QString joined;
+            if (opens(rowHeading) && closes(text) && !text.contains(u'['))
+                joined = rowHeading + text;
+            else if (opens(text) && !text.contains(u']') && closes(colHeading))
+                joined = text + colHeading;
+            else if (opens(rowHeading) && closes(colHeading))
+                joined = rowHeading + colHeading;
+            if (!joined.isEmpty()) {
+                const CellDirective d = CellDirective::fromText(joined);
+                if (d.isRead())
+                    readInto(d, row, col);
+            }
+        }
+    } catch (const RuntimeError& error) {
+        if (error.number() != TemplateSql::Refused)
+            throw;
+        throw RuntimeError(error.number(),
+                           error.description() + QStringLiteral(" (sheet ") + sheet.name() +
+                               QStringLiteral(", cell ") + sheet::A1Reference::cell(row, col) +
+                               u')',
+                           error.source());
+    }
+}
+
+void F1BookHandler::readInto(const CellDirective& directive, int row, int col)
+{
+    currentSheet().setText(row, col, GetParsedValue(directive.callString()));
+}
+
+} // namespace wexo::tmpl

@@ -1,0 +1,147 @@
+#include "TemplateSql.h"
+
+#include "platform/base/RuntimeError.h"
+#include "platform/db/SqlScanner.h"
+
+#include <QStringList>
+
+namespace wexo::tmpl {
+
+namespace {
+
+using db::SqlScanner;
+
+[[noreturn]] void refuse(const QString& what, const QString& text)
+{
+    throw RuntimeError(TemplateSql::Refused, what + QStringLiteral(": ") + text,
+                       QStringLiteral("Template"));
+}
+
+// Words a query of a template may not hold: they write, change the schema or
+// the session, lock rows or name a second statement.
+const QStringList& forbiddenWords()
+{
+    static const QStringList words{
+        QStringLiteral("INSERT"),   QStringLiteral("UPDATE"),  QStringLiteral("DELETE"),
+        QStringLiteral("DROP"),     QStringLiteral("ALTER"),   QStringLiteral("CREATE"),
+        QStringLiteral("INTO"),     QStringLiteral("REPLACE"), QStringLiteral("MERGE"),
+        QStringLiteral("TRUNCATE"), QStringLiteral("GRANT"),   QStringLiteral("REVOKE"),
+        QStringLiteral("ATTACH"),   QStringLiteral("DETACH"),  QStringLiteral("PRAGMA"),
+        QStringLiteral("VACUUM"),   QStringLiteral("COPY"),    QStringLiteral("CALL"),
+        QStringLiteral("EXECUTE"),  QStringLiteral("EXEC"),    QStringLiteral("SET"),
+        QStringLiteral("LOCK"),     QStringLiteral("FOR"),     QStringLiteral("COMMIT"),
+        QStringLiteral("ROLLBACK"), QStringLiteral("BEGIN"),   QStringLiteral("SAVEPOINT"),
+        QStringLiteral("RELEASE"),  QStringLiteral("REINDEX"), QStringLiteral("ANALYZE"),
+        QStringLiteral("NOTIFY"),   QStringLiteral("LISTEN"),  QStringLiteral("LOAD"),
+    };
+    return words;
+}
+
+// Whether anything but blanks stands between the scanned tokens: the
+// scanner skips comments, so a gap holding text is a comment.
+bool hasComment(const QString& sql, const QList<SqlScanner::Token>& tokens)
+{
+    qsizetype at = 0;
+    auto blank = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            if (!sql[i].isSpace())
+                return false;
+        }
+        return true;
+    };
+    for (const auto& token : tokens) {
+        if (!blank(at, token.start))
+            return true;
+        at = token.start + token.length;
+    }
+    return !blank(at, sql.size());
+}
+
+// The columns whose names make a reading function paste a criterion as a
+// condition.
+const QStringList& criterionColumns()
+{
+    static const QStringList columns{
+        QStringLiteral("LEAID"),        QStringLiteral("FISCALYEAR"),
+        QStringLiteral("PERIOD"),       QStringLiteral("COLCODE"),
+        QStringLiteral("ACCOUNT"),      QStringLiteral("FUNDCODE"),
+        QStringLiteral("RESOURCECODE"), QStringLiteral("PROJECTYEAR"),
+        QStringLiteral("GOALCODE"),     QStringLiteral("FUNCTIONCODE"),
+        QStringLiteral("OBJECTCODE"),   QStringLiteral("ELEMENTCODES"),
+    };
+    return columns;
+}
+
+bool namesColumn(const QString& value)
+{
+    const QString upper = value.toUpper();
+    for (const QString& column : criterionColumns()) {
+        if (upper.contains(column))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void TemplateSql::checkQuery(const QString& sql)
+{
+    const QList<SqlScanner::Token> tokens = SqlScanner::tokens(sql);
+    if (tokens.isEmpty() || !tokens.first().isWord(sql, u"SELECT"))
+        refuse(QStringLiteral("Only a query may run from a template"), sql);
+    if (hasComment(sql, tokens))
+        refuse(QStringLiteral("A template query may hold no comment"), sql);
+    for (const auto& token : tokens) {
+        if (token.isSymbol(sql, u';'))
+            refuse(QStringLiteral("A template query must be one statement"), sql);
+        if (token.kind != SqlScanner::Kind::Word)
+            continue;
+        if (forbiddenWords().contains(token.text(sql).toString(), Qt::CaseInsensitive))
+            refuse(QStringLiteral("A template query may not use ") + token.text(sql).toString(),
+                   sql);
+    }
+}
+
+int TemplateSql::markerCount(const QString& sql)
+{
+    int count = 0;
+    for (const auto& token : SqlScanner::tokens(sql)) {
+        if (token.isSymbol(sql, u'?'))
+            ++count;
+    }
+    return count;
+}
+
+QString TemplateSql::criterion(const QString& value)
+{
+    if (namesColumn(value)) {
+        // A raw condition: it must hold nothing but a comparison. The check
+        // is the query check applied to the condition as a query's filter.
+        const QString asQuery = QStringLiteral("SELECT 1 WHERE ") + value;
+        const QList<SqlScanner::Token> tokens = SqlScanner::tokens(asQuery);
+        if (hasComment(asQuery, tokens))
+            refuse(QStringLiteral("A criterion may hold no comment"), value);
+        for (qsizetype i = 1; i < tokens.size(); ++i) {
+            const auto& token = tokens.at(i);
+            if (token.isSymbol(asQuery, u';') ||
+                (token.kind == SqlScanner::Kind::Word &&
+                 (token.isWord(asQuery, u"SELECT") ||
+                  forbiddenWords().contains(token.text(asQuery).toString(), Qt::CaseInsensitive))))
+                refuse(QStringLiteral("A criterion must be a comparison"), value);
+        }
+    }
+    return value;
+}
+
+void TemplateSql::checkTable(const QString& table, const QString& owner)
+{
+    static const QStringList tables{QStringLiteral("UserGL"), QStringLiteral("StateGL"),
+                                    QStringLiteral("UserElement"), QStringLiteral("StateElement")};
+    for (const QString& name : tables) {
+        if (table.compare(owner + name, Qt::CaseInsensitive) == 0)
+            return;
+    }
+    refuse(QStringLiteral("A template may read only the ledger and element tables"), table);
+}
+
+} // namespace wexo::tmpl

@@ -1,0 +1,138 @@
+#include "EngineFixture.h"
+#include "main/template/TemplateSql.h"
+#include "platform/ui/ScopedDialogScript.h"
+
+using namespace wexo;
+using namespace wexo::tmpl;
+using wexo::tmpl::test::DatabaseFixture;
+using wexo::ui::ScopedDialogScript;
+
+namespace {
+
+class GetParsedValue : public DatabaseFixture
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseFixture::SetUp();
+        if (IsSkipped())
+            return;
+        addGL(QStringLiteral("01"), QStringLiteral("0000"), QStringLiteral("8011"),
+              QStringLiteral("1500000.25"));
+        addGL(QStringLiteral("01"), QStringLiteral("0000"), QStringLiteral("8590"),
+              QStringLiteral("250.50"));
+        addGL(QStringLiteral("11"), QStringLiteral("0000"), QStringLiteral("8011"),
+              QStringLiteral("99"));
+        addElement(QStringLiteral("01CS.ENROLLMENT"), QStringLiteral("4200"));
+    }
+
+    // The number of the RuntimeError a call fails with, 0 when it does not.
+    int failure(const QString& call)
+    {
+        try {
+            engine->GetParsedValue(call);
+        } catch (const RuntimeError& error) {
+            return error.number();
+        }
+        return 0;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, GetParsedValue, ::testing::ValuesIn(db::test::allEngines()),
+                         wexo::tmpl::test::engineTestName);
+
+TEST_P(GetParsedValue, Keywords)
+{
+    struct Case
+    {
+        const char* call;
+        const char* value;
+    };
+    const Case cases[] = {
+        // Empty LEA and period are the current ones; an empty year finds nothing.
+        {"R,,USEL,01CS.ENROLLMENT,2003,BB", "4200"},
+        {"R,,USELU,01CS.ENROLLMENT,2003,BB,12345,BS1", "4200"},
+        {"R,,USEL,01CS.ENROLLMENT,,BB", ""},
+        {"R,,USEL,01CS.ENROLLMENT,2003,BB,12100", ""},
+        // Ledger: object, function, goal, project year, resource, fund, then the key.
+        {"R,,USGL,8011,,,,,01,2003,BB", "1500000.25"},
+        {"R,,USSUMM,,,,,,01,2003,BB", "1500250.75"},
+        {"R,,USSUMM,80%,,,,,,2003,BB", "1500099.25"},
+        {"R,,USSUMM,,,,,,05,2003,BB", "0"},
+        {"R,,GETGL,,,,,,01,2003,BB,,,COUNT,1,", "2"},
+        {"R,,GETGL,8590,,,,,01,2003,BB,,,objectCODE,0,WEXO.UserGL", "8590"},
+        // A raw criterion that is a plain comparison is accepted.
+        {"R,,USSUMM,OBJECTCODE >= '8500',,,,,01,2003,BB", "250.5"},
+        {"R,,STEL,ADA.P2.TOTAL,2001,BA,12345,A", "4125.37"},
+        {"R,,STSUMM,,,,,,01,2001,BA", "0"},
+        {"R,,LEA,12345,Name", "Brightwater Unified School District"},
+        {"R,,VALID,D,FU,01,0000,Name", "General Fund"},
+        {"R,,SELECT,\"select Name, CCode from WEXO.LEA where LEAID = '12100'\",CCode", "12"},
+        // Unknown and lower-case keywords give "" without a query.
+        {"R,,usel,01CS.ENROLLMENT,2003,BB", ""},
+        {"R,,NOSUCH,1", ""},
+    };
+    for (const Case& c : cases) {
+        const QString call =
+            QString::fromUtf8(c.call).replace(QStringLiteral("WEXO."), state.DBOwner);
+        const QString value = engine->GetParsedValue(call);
+        const QString expected = QString::fromUtf8(c.value);
+        // Amounts compare as numbers: the engines give them different scales.
+        bool numeric = false, expectedNumeric = false;
+        const double number = value.toDouble(&numeric);
+        const double expectedNumber = expected.toDouble(&expectedNumeric);
+        if (numeric && expectedNumeric)
+            EXPECT_DOUBLE_EQ(number, expectedNumber) << c.call;
+        else
+            EXPECT_EQ(value, expected) << c.call;
+    }
+}
+
+TEST_P(GetParsedValue, NoQueryForAnUnknownKeyword)
+{
+    db->setDBConnection(nullptr);
+    EXPECT_EQ(engine->GetParsedValue(QStringLiteral("R,,usel,X,2003,BB")), QString());
+    EXPECT_NE(failure(QStringLiteral("R,,USEL,X,2003,BB")), 0);
+}
+
+TEST_P(GetParsedValue, Refusals)
+{
+    const char* refused[] = {
+        // Statements that write, and two statements.
+        "R,,SELECT,\"insert into WEXO.LEA (LEAID, Name) values ('99999', 'X')\",1",
+        "R,,SELECT,\"update WEXO.LEA set Name = 'X'\",1",
+        "R,,SELECT,\"delete from WEXO.LEA\",1",
+        "R,,SELECT,\"drop table WEXO.LEA\",1",
+        "R,,SELECT,\"select 1 from WEXO.LEA; delete from WEXO.LEA\",1",
+        "R,,SELECT,select 1 from WEXO.LEA -- comment,1",
+        "R,,SELECT,\"select * into x from WEXO.LEA\",1",
+        // Criteria that are no plain comparison.
+        "R,,USSUMM,,,,,,01,2003,COLCODE = 'BB'; delete from WEXO.USERGL",
+        "R,,USSUMM,OBJECTCODE in (select objectCODE from WEXO.STATEGL),,,,,01,2003,BB",
+        // Tables other than the ledger and element tables.
+        "R,,GETGL,,,,,,01,2003,BB,,,COUNT,1,WEXO.LEA",
+        "R,,GETELEMENT,X,2003,BB,,,valueDATA,WEXO.TRCLOG",
+    };
+    for (const char* call : refused) {
+        const QString text =
+            QString::fromUtf8(call).replace(QStringLiteral("WEXO."), state.DBOwner);
+        EXPECT_EQ(failure(text), TemplateSql::Refused) << call;
+    }
+    EXPECT_EQ(
+        database->value(database->sql(QStringLiteral("select count(*) from WEXO.LEA"))).toInt() > 0,
+        true);
+    EXPECT_EQ(
+        database->value(database->sql(QStringLiteral("select count(*) from WEXO.USERGL"))).toInt(),
+        3);
+    // A value that names no column is compared as it stands: no row, no refusal.
+    EXPECT_EQ(engine->GetParsedValue(
+                  QStringLiteral("R,,USSUMM,,,,,,01,2003,\"BB') or 1=1; delete from USERGL; --\"")),
+              QStringLiteral("0"));
+}
+
+TEST_P(GetParsedValue, GetGLWithoutSummaryFlagFails)
+{
+    EXPECT_EQ(failure(QStringLiteral("R,,GETGL,,,,,,01,2003,BB,,,COUNT,,")), 13);
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+#include "EngineFixture.h"
+#include "main/template/CellDirective.h"
+#include "main/template/TemplateSql.h"
+
+using namespace wexo;
+using namespace wexo::tmpl;
+using wexo::tmpl::test::DatabaseFixture;
+
+namespace {
+
+// A sheet with a two-row template block in rows 5 and 6 ("{LINE}" in
+// column 5), the counter in C2 (0), the base row in C3 (10), and the county
+// code the query asks for in B4.
+class RecordSets : public DatabaseFixture
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseFixture::SetUp();
+        if (IsSkipped())
+            return;
+        put(2, 3, QStringLiteral("0"));
+        put(3, 3, QStringLiteral("10"));
+        put(4, 2, QStringLiteral("31"));
+        put(5, 5, QStringLiteral("LINE.{LINE}"));
+        put(6, 5, QStringLiteral("LINE.{LINE}.B"));
+        sheet().setRowHeight(6, 30);
+        put(10, 1, QStringLiteral("base"));
+        put(11, 1, QStringLiteral("after the block"));
+        book.defineName(QStringLiteral("Leas"), QStringLiteral("\"x;C2;C3;5;LEAS.COUNT;2;2\""));
+    }
+
+    void run(const QString& call, int row, int col)
+    {
+        const CellDirective d(QString(call).replace(QStringLiteral("WEXO."), state.DBOwner));
+        const auto [r, c] = d.target(row, col);
+        engine->RunInstruction(d, r, c, row);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, RecordSets, ::testing::ValuesIn(db::test::allEngines()),
+                         wexo::tmpl::test::engineTestName);
+
+TEST_P(RecordSets, TwoRowBlocksOfThreeFields)
+{
+    run(QStringLiteral("I,,LOADRS,\"select LEAID, Name, LEAType from WEXO.LEA where CCode = ? "
+                       "order by LEAID\",Leas,,4,2"),
+        3, 2);
+    // Three records: rows 11 to 16, each record on both rows of its block.
+    const char* rows[][3] = {
+        {"31100", "Quillan County Office of Education", "C"},
+        {"31410", "Larkmoor Union Elementary School District", "D"},
+        {"31420", "Sedgewick Joint Unified School District", "D"},
+    };
+    for (int k = 0; k < 3; ++k) {
+        for (int line = 0; line < 2; ++line) {
+            const int row = 11 + 2 * k + line;
+            for (int f = 0; f < 3; ++f)
+                EXPECT_EQ(shown(row, 2 + f), QString::fromUtf8(rows[k][f])) << row << "," << f;
+        }
+        EXPECT_EQ(sheet().text(11 + 2 * k, 5),
+                  QStringLiteral("LINE.%1").arg(2 * k + 1, 3, 10, QChar(u'0')));
+        EXPECT_EQ(sheet().text(12 + 2 * k, 5),
+                  QStringLiteral("LINE.%1.B").arg(2 * k + 2, 3, 10, QChar(u'0')));
+        EXPECT_DOUBLE_EQ(sheet().rowHeight(12 + 2 * k), 30);
+    }
+    EXPECT_EQ(shown(2, 3), QStringLiteral("3"));
+    EXPECT_EQ(shown(17, 1), QStringLiteral("after the block"));
+}
+
+TEST_P(RecordSets, EmptyResultChangesNothing)
+{
+    put(4, 2, QStringLiteral("99"));
+    run(QStringLiteral("I,,LOADRS,\"select LEAID from WEXO.LEA where CCode = ?\",Leas,,4,2"), 3, 2);
+    EXPECT_EQ(shown(2, 3), QStringLiteral("0"));
+    EXPECT_EQ(shown(11, 1), QStringLiteral("after the block"));
+}
+
+TEST_P(RecordSets, ColumnsAcross)
+{
+    book.defineName(QStringLiteral("Cols"), QStringLiteral("\"x;C2;C3;5;N;2;2\""));
+    put(3, 3, QStringLiteral("8"));
+    run(QStringLiteral("I,,CLOADRS,\"select LEAID, LEAType from WEXO.LEA where CCode = '47' "
+                       "order by LEAID\",Cols"),
+        20, 2);
+    // Two records of two columns each: columns 9 and 10, then 11 and 12.
+    for (int col : {9, 10}) {
+        EXPECT_EQ(shown(20, col), QStringLiteral("47100"));
+        EXPECT_EQ(shown(21, col), QStringLiteral("C"));
+    }
+    for (int col : {11, 12}) {
+        EXPECT_EQ(shown(20, col), QStringLiteral("47801"));
+        EXPECT_EQ(shown(21, col), QStringLiteral("J"));
+    }
+    EXPECT_EQ(sheet().text(5, 11), QStringLiteral("LINE.003"));
+}
+
+TEST_P(RecordSets, Refusals)
+{
+    const char* calls[] = {
+        // A cell text is never appended: the query needs its marker.
+        "I,,LOADRS,\"select LEAID from WEXO.LEA where CCode = \",Leas,,4,2",
+        "I,,LOADRS,\"delete from WEXO.LEA where CCode = ?\",Leas,,4,2",
+        "I,,CLOADRS,\"select 1 from WEXO.LEA; drop table WEXO.LEA\",Leas",
+    };
+    for (const char* call : calls) {
+        try {
+            run(QString::fromUtf8(call), 3, 2);
+            ADD_FAILURE() << "not refused: " << call;
+        } catch (const RuntimeError& error) {
+            EXPECT_EQ(error.number(), TemplateSql::Refused) << call;
+        }
+    }
+    EXPECT_EQ(
+        database->value(database->sql(QStringLiteral("select count(*) from WEXO.LEA"))).toInt(), 9);
+    // CLOADRS needs a number of columns per record.
+    book.defineName(QStringLiteral("Short"), QStringLiteral("\"x;C2;C3;5;N;2\""));
+    EXPECT_THROW(run(QStringLiteral("I,,CLOADRS,\"select LEAID from WEXO.LEA\",Short"), 3, 2),
+                 RuntimeError);
+}
+
+} // namespace

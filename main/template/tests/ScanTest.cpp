@@ -1,0 +1,134 @@
+#include "EngineFixture.h"
+#include "platform/ui/ScopedDialogScript.h"
+
+#include <QObject>
+
+using namespace wexo;
+using namespace wexo::tmpl;
+using wexo::tmpl::test::DatabaseFixture;
+using wexo::ui::ScopedDialogScript;
+using wexo::ui::TextMatch;
+
+namespace {
+
+class Scan : public DatabaseFixture
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseFixture::SetUp();
+        if (IsSkipped())
+            return;
+        addElement(QStringLiteral("A"), QStringLiteral("own"));
+        addElement(QStringLiteral("B"), QStringLiteral("row"));
+        addElement(QStringLiteral("C"), QStringLiteral("column"));
+        addElement(QStringLiteral("D"), QStringLiteral("split"));
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, Scan, ::testing::ValuesIn(db::test::allEngines()),
+                         wexo::tmpl::test::engineTestName);
+
+// Which form of directive a cell gets: its own beats its row's, which beats
+// its column's; the split forms come last, a before b before c.
+TEST_P(Scan, Precedence)
+{
+    struct Case
+    {
+        const char* name;
+        const char* rowHeading; // cell (3, 1)
+        const char* colHeading; // cell (1, 3)
+        const char* cell;       // cell (3, 3)
+        int row, col;           // where to look
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"own beats row", "[R,5,USEL,B,2003,BB]", "", "[R,,USEL,A,2003,BB]", 3, 3, "own"},
+        {"row value at its column", "[R,4,USEL,B,2003,BB]", "", "", 3, 4, "row"},
+        {"row beats column", "[R,4,USEL,B,2003,BB]", "[R,2,USEL,C,2003,BB]", "x", 3, 3, "x"},
+        {"column value at its row", "", "[R,4,USEL,C,2003,BB]", "", 4, 3, "column"},
+        {"4a", "[R,,USEL,", "", "D,2003,BB]", 3, 3, "split"},
+        {"4a refused when the cell opens too", "[R,,USEL,", "", "[D,2003,BB]", 3, 3, "[D,2003,BB]"},
+        {"4b", "", "2003,BB]", "[R,,USEL,D,", 3, 3, "split"},
+        {"4b refused when the cell closes", "", "2003,BB]", "[R,,USEL,D,]x", 3, 3, "[R,,USEL,D,]x"},
+        {"4c whatever the cell holds", "[R,,USEL,D,", "2003,BB]", "anything", 3, 3, "split"},
+        {"lower-case mode left alone", "", "", "[r,,USEL,A,2003,BB]", 3, 3, "[r,,USEL,A,2003,BB]"},
+        {"write-only mode left alone", "", "", "[W,,USEL,A,2003,BB]", 3, 3, "[W,,USEL,A,2003,BB]"},
+        {"position elsewhere", "", "", "[R,6.2,USEL,A,2003,BB]", 6, 2, "own"},
+        {"directive left in place", "", "", "[R,6.2,USEL,A,2003,BB]", 3, 3,
+         "[R,6.2,USEL,A,2003,BB]"},
+    };
+    for (const Case& c : cases) {
+        sheet::Book fresh;
+        engine->setF1Book(&fresh);
+        sheet::Sheet& s = fresh.current();
+        s.setText(3, 1, QString::fromUtf8(c.rowHeading));
+        s.setText(1, 3, QString::fromUtf8(c.colHeading));
+        s.setText(3, 3, QString::fromUtf8(c.cell));
+        s.setText(6, 6, QStringLiteral("end"));
+        ASSERT_TRUE(engine->ScanSheet(1, 1));
+        EXPECT_EQ(s.shownText(c.row, c.col), QString::fromUtf8(c.expected)) << c.name;
+    }
+}
+
+TEST_P(Scan, HeadingsAreNeverScannedThemselves)
+{
+    // Row 2's heading puts its value in the column its token 2 names; one
+    // that is not a number is an error of that cell, and the scan goes on.
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(TextMatch::exact(QStringLiteral("Loading Workbook...Row 2 Col 2")),
+                           TextMatch::contains(QStringLiteral("Type mismatch")));
+    put(1, 1, QStringLiteral("[R,,USEL,A,2003,BB]"));
+    put(1, 2, QStringLiteral("[R,,USEL,A,2003,BB]"));
+    put(2, 1, QStringLiteral("[R,x,USEL,A,2003,BB]"));
+    put(2, 3, QStringLiteral("after"));
+    ASSERT_TRUE(engine->ScanSheet(1, 1));
+    EXPECT_EQ(shown(1, 2), QStringLiteral("[R,,USEL,A,2003,BB]"));
+    EXPECT_EQ(shown(2, 1), QStringLiteral("[R,x,USEL,A,2003,BB]"));
+    EXPECT_EQ(shown(2, 3), QStringLiteral("after"));
+}
+
+TEST_P(Scan, RefusalNamesSheetAndCell)
+{
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(TextMatch::exact(QStringLiteral("Loading Workbook...Row 4 Col 3")),
+                           TextMatch::contains(QStringLiteral("(sheet Sheet1, cell C4)")));
+    put(4, 3, QStringLiteral("[R,,SELECT,\"delete from LEA\",1]"));
+    put(5, 3, QStringLiteral("[R,,USEL,A,2003,BB]"));
+    ASSERT_TRUE(engine->ScanSheet(1, 1));
+    EXPECT_EQ(shown(4, 3), QStringLiteral("[R,,SELECT,\"delete from LEA\",1]"));
+    EXPECT_EQ(shown(5, 3), QStringLiteral("own"));
+}
+
+// A progress window stand-in: the members the scan reaches by name.
+class FakeProgress : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Label MEMBER label)
+    Q_PROPERTY(bool CancelRequested MEMBER cancel)
+
+public:
+    QString label;
+    bool cancel = false;
+};
+
+TEST_P(Scan, CancelStopsAtTheNextRowAndRowsAddedAreScanned)
+{
+    FakeProgress progress;
+    engine->setProgressWindow(&progress);
+    engine->setDebugFlag(true);
+    // A value written below the last used row is scanned in turn.
+    put(2, 2, QStringLiteral("[R,3.2,LEA,12345,Name]"));
+    put(3, 3, QStringLiteral("[R,,USEL,A,2003,BB]"));
+    ASSERT_TRUE(engine->ScanSheet(1, 1));
+    EXPECT_EQ(shown(3, 3), QStringLiteral("own"));
+    EXPECT_EQ(progress.label, QStringLiteral("Performing Standard Processing...3"));
+    put(4, 3, QStringLiteral("[R,,USEL,A,2003,BB]"));
+    progress.cancel = true;
+    EXPECT_FALSE(engine->ScanSheet(1, 1));
+    EXPECT_EQ(shown(4, 3), QStringLiteral("[R,,USEL,A,2003,BB]"));
+}
+
+} // namespace
+
+#include "ScanTest.moc"
