@@ -250,7 +250,7 @@ void F1BookHandler::LoadSheetValues()
     for (int row = 1; row <= sheet.lastRow(); ++row) {
         for (int col = 1; col <= sheet.lastCol(); ++col) {
             step(QStringLiteral("Row %1 Col %2 %1/%2").arg(row).arg(col), [&] {
-                QString text = sheet.text(row, col);
+                QString text = sheet.entry(row, col);
                 if (text.isEmpty())
                     return;
                 if (text.contains(u'{')) {

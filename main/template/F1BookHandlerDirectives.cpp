@@ -1,7 +1,6 @@
 // GetParsedValue: one read directive resolved through the program's
-// database object. Criteria taken from the template pass the template
-// criterion check; tables and statements named by the template are checked
-// before they run.
+// database object. Tables and statements named by the template are checked
+// before they run; its criteria are checked by the readers themselves.
 
 #include "CellDirective.h"
 #include "F1BookHandler.h"
@@ -25,16 +24,10 @@ struct LedgerArguments
     QString FY, ColCode, LEA, Period, FU, RS, PY, GO, FN, OB;
 };
 
-QString criterion(const CellDirective& d, int n)
-{
-    return TemplateSql::criterion(d.token(n));
-}
-
 LedgerArguments ledgerArguments(const CellDirective& d)
 {
-    return {criterion(d, 10), criterion(d, 11), criterion(d, 12), criterion(d, 13),
-            criterion(d, 9),  criterion(d, 8),  criterion(d, 7),  criterion(d, 6),
-            criterion(d, 5),  criterion(d, 4)};
+    return {d.token(10), d.token(11), d.token(12), d.token(13), d.token(9),
+            d.token(8),  d.token(7),  d.token(6),  d.token(5),  d.token(4)};
 }
 
 // GETGL's summary flag: a truth value or a number; anything else fails as
@@ -59,8 +52,7 @@ QString F1BookHandler::GetParsedValue(const QString& CallString)
     const CellDirective d(CallString);
     WexodBU& db = m_db;
     const auto element = [&] {
-        return std::make_tuple(criterion(d, 5), criterion(d, 6), criterion(d, 4), criterion(d, 7),
-                               criterion(d, 8));
+        return std::make_tuple(d.token(5), d.token(6), d.token(4), d.token(7), d.token(8));
     };
     using Reader = std::function<QString()>;
     const std::map<QString, Reader> readers{

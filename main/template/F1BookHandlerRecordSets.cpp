@@ -193,7 +193,7 @@ void F1BookHandler::insertBlocks(bool columns, int count, int source, int base, 
         for (int j = 1; j <= (columns ? sheet.lastRow() : sheet.lastCol()); ++j) {
             const int r = columns ? j : i;
             const int c = columns ? i : j;
-            QString text = sheet.text(r, c);
+            QString text = sheet.entry(r, c);
             if (!text.contains(kLineMarker))
                 continue;
             text.replace(kLineMarker, number);

@@ -5,7 +5,6 @@
 
 #include "CellDirective.h"
 #include "F1BookHandler.h"
-#include "TemplateSql.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/sheet/A1Reference.h"
 #include "platform/sheet/Book.h"
@@ -97,8 +96,8 @@ void F1BookHandler::scanCell(int row, int col, const QString& rowHeading)
             }
         }
     } catch (const RuntimeError& error) {
-        if (error.number() != TemplateSql::Refused)
-            throw;
+        // The error box's title names the row and column; the text adds the
+        // sheet and the cell, so a template author finds the directive.
         throw RuntimeError(error.number(),
                            error.description() + QStringLiteral(" (sheet ") + sheet.name() +
                                QStringLiteral(", cell ") + sheet::A1Reference::cell(row, col) +

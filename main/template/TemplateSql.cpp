@@ -57,31 +57,6 @@ bool hasComment(const QString& sql, const QList<SqlScanner::Token>& tokens)
     return !blank(at, sql.size());
 }
 
-// The columns whose names make a reading function paste a criterion as a
-// condition.
-const QStringList& criterionColumns()
-{
-    static const QStringList columns{
-        QStringLiteral("LEAID"),        QStringLiteral("FISCALYEAR"),
-        QStringLiteral("PERIOD"),       QStringLiteral("COLCODE"),
-        QStringLiteral("ACCOUNT"),      QStringLiteral("FUNDCODE"),
-        QStringLiteral("RESOURCECODE"), QStringLiteral("PROJECTYEAR"),
-        QStringLiteral("GOALCODE"),     QStringLiteral("FUNCTIONCODE"),
-        QStringLiteral("OBJECTCODE"),   QStringLiteral("ELEMENTCODES"),
-    };
-    return columns;
-}
-
-bool namesColumn(const QString& value)
-{
-    const QString upper = value.toUpper();
-    for (const QString& column : criterionColumns()) {
-        if (upper.contains(column))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 void TemplateSql::checkQuery(const QString& sql)
@@ -110,27 +85,6 @@ int TemplateSql::markerCount(const QString& sql)
             ++count;
     }
     return count;
-}
-
-QString TemplateSql::criterion(const QString& value)
-{
-    if (namesColumn(value)) {
-        // A raw condition: it must hold nothing but a comparison. The check
-        // is the query check applied to the condition as a query's filter.
-        const QString asQuery = QStringLiteral("SELECT 1 WHERE ") + value;
-        const QList<SqlScanner::Token> tokens = SqlScanner::tokens(asQuery);
-        if (hasComment(asQuery, tokens))
-            refuse(QStringLiteral("A criterion may hold no comment"), value);
-        for (qsizetype i = 1; i < tokens.size(); ++i) {
-            const auto& token = tokens.at(i);
-            if (token.isSymbol(asQuery, u';') ||
-                (token.kind == SqlScanner::Kind::Word &&
-                 (token.isWord(asQuery, u"SELECT") ||
-                  forbiddenWords().contains(token.text(asQuery).toString(), Qt::CaseInsensitive))))
-                refuse(QStringLiteral("A criterion must be a comparison"), value);
-        }
-    }
-    return value;
 }
 
 void TemplateSql::checkTable(const QString& table, const QString& owner)

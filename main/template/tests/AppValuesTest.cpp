@@ -145,7 +145,7 @@ TEST_F(AppValues, WriteDirectivesAreRecorded)
     EXPECT_EQ(name("R7__C3__S1"), QStringLiteral("\"W,,USEL,G,2003,BB\""));
     EXPECT_EQ(name("R8__C2__S1"), QStringLiteral("<none>"));
     EXPECT_EQ(name("R9__C2__S1"), QStringLiteral("\"RW,,USEL,01CS.X,2003,BB\""));
-    EXPECT_EQ(sheet().text(9, 2), QStringLiteral("[RW,,USEL,01CS.X,2003,BB]"));
+    EXPECT_EQ(sheet().entry(9, 2), QStringLiteral("[RW,,USEL,01CS.X,2003,BB]"));
     for (const char* none : {"R1__C4__S1", "R4__C1__S1", "R6__C1__S1"})
         EXPECT_EQ(name(none), QStringLiteral("<none>")) << none;
 }

@@ -28,7 +28,7 @@ TEST_F(Evaluation, FormulasAreComputedInTheEvaluationCell)
     EXPECT_EQ(engine.FormulaString(QStringLiteral("B3/4")), QStringLiteral("10.00"));
     // Evaluating "" leaves the cell empty.
     engine.FormulaString(QString());
-    EXPECT_EQ(sheet().text(1, 1), QString());
+    EXPECT_EQ(sheet().entry(1, 1), QString());
     // A name that does not exist is the component's 20006.
     try {
         engine.FormulaNumeric(QStringLiteral("NoSuchName"));

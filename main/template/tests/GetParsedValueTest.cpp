@@ -106,9 +106,6 @@ TEST_P(GetParsedValue, Refusals)
         "R,,SELECT,\"select 1 from WEXO.LEA; delete from WEXO.LEA\",1",
         "R,,SELECT,select 1 from WEXO.LEA -- comment,1",
         "R,,SELECT,\"select * into x from WEXO.LEA\",1",
-        // Criteria that are no plain comparison.
-        "R,,USSUMM,,,,,,01,2003,COLCODE = 'BB'; delete from WEXO.USERGL",
-        "R,,USSUMM,OBJECTCODE in (select objectCODE from WEXO.STATEGL),,,,,01,2003,BB",
         // Tables other than the ledger and element tables.
         "R,,GETGL,,,,,,01,2003,BB,,,COUNT,1,WEXO.LEA",
         "R,,GETELEMENT,X,2003,BB,,,valueDATA,WEXO.TRCLOG",

@@ -125,7 +125,7 @@ TEST_F(Instructions, CopyCell)
     };
     for (const Case& c : cases) {
         run(QString::fromUtf8(c.call), 5, 2);
-        EXPECT_EQ(sheet().text(c.row, c.col), QString::fromUtf8(c.text)) << c.call;
+        EXPECT_EQ(sheet().entry(c.row, c.col), QString::fromUtf8(c.text)) << c.call;
     }
 }
 
@@ -139,9 +139,9 @@ TEST_F(Instructions, InputCellAsksThroughTheDialogService)
     dialogs->expectInput(TextMatch::exact(QStringLiteral("Again")), TextMatch::any()).cancel();
     put(3, 3, QStringLiteral("before"));
     run(QStringLiteral("I,,INPUTCELL,Enter the name,Title"), 3, 2);
-    EXPECT_EQ(sheet().text(3, 2), QStringLiteral("Typed"));
+    EXPECT_EQ(sheet().entry(3, 2), QStringLiteral("Typed"));
     run(QStringLiteral("I,,INPUTCELL,Prompt,Again"), 3, 3);
-    EXPECT_EQ(sheet().text(3, 3), QString());
+    EXPECT_EQ(sheet().entry(3, 3), QString());
 }
 
 } // namespace

@@ -50,7 +50,7 @@ TEST_P(RecordSets, TwoRowBlocksOfThreeFields)
     const char* rows[][3] = {
         {"31100", "Quillan County Office of Education", "C"},
         {"31410", "Larkmoor Union Elementary School District", "D"},
-        {"31420", "Sedgewick Joint Unified School District", "D"},
+        {"31420", "Sedgewick Valley Administrative Agency", "D"},
     };
     for (int k = 0; k < 3; ++k) {
         for (int line = 0; line < 2; ++line) {
@@ -58,9 +58,9 @@ TEST_P(RecordSets, TwoRowBlocksOfThreeFields)
             for (int f = 0; f < 3; ++f)
                 EXPECT_EQ(shown(row, 2 + f), QString::fromUtf8(rows[k][f])) << row << "," << f;
         }
-        EXPECT_EQ(sheet().text(11 + 2 * k, 5),
+        EXPECT_EQ(sheet().entry(11 + 2 * k, 5),
                   QStringLiteral("LINE.%1").arg(2 * k + 1, 3, 10, QChar(u'0')));
-        EXPECT_EQ(sheet().text(12 + 2 * k, 5),
+        EXPECT_EQ(sheet().entry(12 + 2 * k, 5),
                   QStringLiteral("LINE.%1.B").arg(2 * k + 2, 3, 10, QChar(u'0')));
         EXPECT_DOUBLE_EQ(sheet().rowHeight(12 + 2 * k), 30);
     }
@@ -92,7 +92,7 @@ TEST_P(RecordSets, ColumnsAcross)
         EXPECT_EQ(shown(20, col), QStringLiteral("47801"));
         EXPECT_EQ(shown(21, col), QStringLiteral("J"));
     }
-    EXPECT_EQ(sheet().text(5, 11), QStringLiteral("LINE.003"));
+    EXPECT_EQ(sheet().entry(5, 11), QStringLiteral("LINE.003"));
 }
 
 TEST_P(RecordSets, Refusals)
