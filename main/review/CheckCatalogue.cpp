@@ -1,5 +1,7 @@
 #include "CheckCatalogue.h"
 
+#include "ImportChecks.h"
+
 #include <vector>
 
 namespace wexo::review {
@@ -30,7 +32,59 @@ struct StandardRow
 // One row per built check: phase, TRCID, procedure name, function.
 CheckCatalogue BuildStandard()
 {
-    const std::vector<StandardRow> rows{};
+    const auto validCode = [](const char* column, const char* type, const char* element) {
+        return [=](ReviewEngine& e) {
+            TRC1A_ValidCode(e, QString::fromLatin1(column), QString::fromLatin1(type),
+                            QString::fromLatin1(element));
+        };
+    };
+    const auto validCombination = [](const char* column1, const char* column2, const char* type,
+                                     const char* element1, const char* element2) {
+        return [=](ReviewEngine& e) {
+            TRC1B_ValidCombination(e, QString::fromLatin1(column1), QString::fromLatin1(column2),
+                                   QString::fromLatin1(type), QString::fromLatin1(element1),
+                                   QString::fromLatin1(element2));
+        };
+    };
+    constexpr ReviewPhase Import = ReviewPhase::Import;
+    const char* const validCodeName = "TRC1A_ValidCode";
+    const char* const validCombinationName = "TRC1B_ValidCombination";
+    const std::vector<StandardRow> rows{
+        {Import, "CHECKFUND", validCodeName, validCode("FUNDCODE", "FU", "FUND")},
+        {Import, "CHECKRESOURCE", validCodeName, validCode("RESOURCECODE", "RS", "RESOURCE")},
+        {Import, "CHECKGOAL", validCodeName, validCode("GOALCODE", "GO", "GOAL")},
+        {Import, "CHECKFUNCTION", validCodeName, validCode("FUNCTIONCODE", "FN", "FUNCTION")},
+        {Import, "CHECKOBJECT", validCodeName, validCode("OBJECTCODE", "OB", "OBJECT")},
+        {Import, "CHK-FUNDxGOAL", validCombinationName,
+         validCombination("FUNDCODE", "GOALCODE", "FUGO", "FUND", "GOAL")},
+        {Import, "CHK-FUNDxFUNCTION", validCombinationName,
+         validCombination("FUNDCODE", "FUNCTIONCODE", "FUFN", "FUND", "FUNCTION")},
+        {Import, "CHK-FUNDxOBJECT", validCombinationName,
+         validCombination("FUNDCODE", "OBJECTCODE", "FUOB", "FUND", "OBJECT")},
+        {Import, "CHK-FUNDxRESOURCE", validCombinationName,
+         validCombination("FUNDCODE", "RESOURCECODE", "FURS", "FUND", "RESOURCE")},
+        {Import, "CHK-FUNCTIONxOBJECT", validCombinationName,
+         validCombination("FUNCTIONCODE", "OBJECTCODE", "FNOB", "FUNCTION", "OBJECT")},
+        {Import, "CHK-RESOURCExOBJECT", validCombinationName,
+         validCombination("RESOURCECODE", "OBJECTCODE", "RSOB", "RESOURCE", "OBJECT")},
+        {Import, "CHK-GOALxFUNCTION", validCombinationName,
+         validCombination("GOALCODE", "FUNCTIONCODE", "GOFN", "GOAL", "FUNCTION")},
+        {Import, "BALANCE-FDxRS", "TRC1C_Calculation_By_Fund_Resource",
+         TRC1C_Calculation_By_Fund_Resource},
+        {Import, "BALANCE-FDxRS-AGENCY", "TRC1E_Assets_minus_Liabilities",
+         TRC1E_Assets_minus_Liabilities},
+        {Import, "BALANCE-FDxRS-GRP96", "TRC1F_FixedAssets_minus_Investment_AcctGrp96",
+         TRC1F_FixedAssets_minus_Investment_AcctGrp9},
+        {Import, "BALANCE-FDxRS-GRP97", "TRC1H_OtherDebits_minus_LongTermLiabilities",
+         TRC1H_OtherDebits_minus_LongTermLiabilities},
+        {Import, "PY-EFB=CY-BFB", "TRC1D_PYEndingFund_CYBeginningFund_OB9791",
+         TRC1D_PYEndingFund_CYBeginningFund_OB9791},
+        {Import, "CH-PY-EFB=CY-BFB", "TRC_CH_PYEFB_CYBFB", TRC_CH_PYEFB_CYBFB},
+        {Import, "PY-ECA=CY-BCA", "TRC1G_PYEndingFixedAssets_CYBeginFixedAssets_By_Object",
+         TRC1G_PYEndingFixedAssets_CYBeginFixedAssets_By_Object},
+        {Import, "PY-ELTD=CY-BLTD", "TRC1I_PYEndingLongTermDebt_CYBeginLongTermDebt_By_Object",
+         TRC1I_PYEndingLongTermDebt_CYBeginLongTermDebt_By_Object},
+    };
     CheckCatalogue catalogue;
     for (const StandardRow& row : rows)
         catalogue.add(row.phase, QString::fromLatin1(row.TRCID),

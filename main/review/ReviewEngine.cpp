@@ -264,6 +264,21 @@ bool ReviewEngine::ExecuteBound(const QString& sql, const QVariantList& params)
     return false;
 }
 
+std::shared_ptr<db::Recordset> ReviewEngine::OpenQuery(const QString& sql,
+                                                       const QVariantList& params)
+{
+    auto rs = std::make_shared<db::Recordset>();
+    const auto connection = m_db.DBConnection();
+    if (!connection)
+        throw RuntimeError(91, QStringLiteral("Object variable or With block variable not set"));
+    if (!rs->Open(sql, connection, db::CursorType::ForwardOnly, db::LockType::ReadOnly, params)) {
+        m_db.ErrorProc(QStringLiteral("GetRecordsetA"));
+        throw RuntimeError(3704,
+                           QStringLiteral("Operation is not allowed when the object is closed."));
+    }
+    return rs;
+}
+
 void ReviewEngine::DeleteTRCLog()
 {
     const QString o = owner();

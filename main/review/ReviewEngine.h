@@ -18,7 +18,8 @@ class Recordset;
 }
 namespace shell {
 class AppState;
-}
+class Progress;
+} // namespace shell
 } // namespace wexo
 
 namespace wexo::review {
@@ -108,6 +109,15 @@ public:
     // Deletes the data set's results of the checks of the chosen phases.
     void DeleteTRCLog();
 
+    // ---- Official check ----------------------------------------------------
+    // The verdict an official export asks for: runs every phase of the review
+    // of each data column of the current period for the LEA, unattended, and
+    // returns true only when every column is clean by its stored "TRC.VALID"
+    // element. progress, when given, shows the run without its Cancel button
+    // and is hidden at the end. Meant for an engine of the caller's own, so
+    // that no review window's run state or report changes.
+    bool Official(const QString& Official_LEAID, shell::Progress* progress = nullptr);
+
     // ---- Catalogue and dispatcher ------------------------------------------
     // The catalogue rows of the data set for the chosen phases (or, before
     // any run, for phase number Phase), positioned on the first row; an
@@ -149,6 +159,16 @@ public:
 
     // The fiscal year as "2003/04".
     static QString FiscalYearText(const QString& fiscalYear);
+    // A fiscal year as the value bound to an integer column.
+    static QVariant YearValue(const QString& fiscalYear);
+
+    // ---- Support of the checks ---------------------------------------------
+    // Opens a check's query (forward-only, read-only) with its values bound
+    // to its "?" markers. A query the database refuses shows its errors and
+    // throws RuntimeError 3704, which ends the check.
+    std::shared_ptr<db::Recordset> OpenQuery(const QString& sql, const QVariantList& params = {});
+    // The report's tab stops (twips) for the running check's lines.
+    void SetTabStops(const QList<int>& twips) { m_report.setTabStops(twips); }
 
 signals:
     // The progress display: a percentage and its caption (for an official
@@ -166,13 +186,15 @@ private:
     void EndAction();
     void WriteResult(const TRCArgs& args);
     void setBusy(bool busy);
+    // One data column of the official check: its run and its verdict.
+    bool RunOfficialChecks();
+    void SetOfficialLabel(const QString& text, int percent);
+    // The verdict stored for the data set under review.
+    bool StoredVerdict();
     // Runs one check; a check that failed is reported and finished here.
     void RunCheck(const CheckEntry& check);
     // Runs a statement with bound values; false after its errors were shown.
     bool ExecuteBound(const QString& sql, const QVariantList& params);
-    // A fiscal year as the value bound to an integer column.
-    static QVariant YearValue(const QString& fiscalYear);
-
     const shell::AppState& m_app;
     WexodBU& m_db;
     WexoUtilities& m_utils;
@@ -182,6 +204,7 @@ private:
     ReviewReport m_report;
     bool m_checkOpen = false;
     bool m_busy = false;
+    shell::Progress* m_officialProgress = nullptr;
 };
 
 } // namespace wexo::review

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/base/Currency.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace wexo::review {
+
+// Small conversions the checks share.
+namespace CheckSupport {
+
+inline const QString CRLF = QStringLiteral("\r\n");
+inline const QString TAB = QStringLiteral("\t");
+// The account as "FD-RSRS-P-GOGO-FNFN-OBOB".
+inline const QString AccountMask = QStringLiteral("@@-@@@@-@-@@@@-@@@@-@@@@");
+
+// Text laid into a mask of "@" placeholders, filled from the right; a
+// placeholder left over shows a blank, characters beyond the mask stand
+// before it.
+QString FormatMask(const QString& text, const QString& mask);
+// An amount read from the database: null or empty text is zero; anything
+// else that is no amount throws RuntimeError 13.
+Currency AmountOf(const QVariant& value);
+// The last two digits of the year after a fiscal year ("2002" gives "03");
+// a year that is no number throws RuntimeError 13.
+QString NextYearDigits(const QString& fiscalYear);
+// Whether an amount lies within -10.00 to 10.00, both bounds included.
+bool WithinTolerance(Currency amount);
+
+} // namespace CheckSupport
+
+} // namespace wexo::review
