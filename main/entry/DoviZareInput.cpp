@@ -8,6 +8,7 @@
 #include "DoviZareSubInput.h"
 #include "LedgerAmount.h"
 #include "LedgerListing.h"
+#include "MaximizeInFrame.h"
 #include "ProgressSteps.h"
 #include "main/shell/AppState.h"
 #include "main/shell/LockService.h"
@@ -25,7 +26,6 @@
 #include <QDate>
 #include <QHeaderView>
 #include <QLocale>
-#include <QMdiSubWindow>
 #include <QPrinter>
 
 namespace wexo::entry {
@@ -476,10 +476,7 @@ void DoviZareInput::PrintMe()
 void DoviZareInput::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The window opens maximized inside the main window.
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()); frame && !m_shown)
-        frame->showMaximized();
-    m_shown = true;
+    m_shown = maximizeInFrame(this, m_shown);
 }
 
 void DoviZareInput::closeEvent(QCloseEvent* event)

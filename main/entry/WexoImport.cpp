@@ -1,5 +1,6 @@
 #include "WexoImport.h"
 
+#include "MaximizeInFrame.h"
 #include "main/shell/AppState.h"
 #include "main/shell/LockService.h"
 #include "main/shell/Progress.h"
@@ -381,6 +382,12 @@ void WexoImport::PrintMe()
     QTextDocument document;
     document.setPlainText(u'\n' + text);
     document.print(&printer);
+}
+
+void WexoImport::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_shown = maximizeInFrame(this, m_shown);
 }
 
 void WexoImport::closeEvent(QCloseEvent* event)

@@ -54,6 +54,7 @@ public:
     QStringList FileList() const { return m_fileList; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -90,6 +91,7 @@ private:
     bool m_locksHeld = false;
     bool m_closeTRC = false;
     bool m_running = false;
+    bool m_shown = false;
     QString m_startDir;
 };
 

@@ -154,6 +154,10 @@ QString QtDialogService::folder(const QString& title, const QString& start, QWid
 bool QtDialogService::print(QPrinter& printer, QWidget* parent)
 {
     QPrintDialog dialog(&printer, parent);
+    // A printer that comes with its range set to the selection offers that
+    // choice, preselected.
+    if (printer.printRange() == QPrinter::Selection)
+        dialog.setOption(QAbstractPrintDialog::PrintSelection);
     return dialog.exec() == QDialog::Accepted;
 }
 

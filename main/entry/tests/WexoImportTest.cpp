@@ -9,9 +9,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 using namespace wexo;
@@ -67,6 +69,9 @@ public:
         calls.last().answer = m_control;
         if (lockRows)
             calls.last().lockRowsAtAnswer = lockRows();
+        if (throwAfterHandshake)
+            throw RuntimeError(throwAfterHandshake, QStringLiteral("Overflow"),
+                               QStringLiteral("fake"));
         m_texts << QStringLiteral("done\r\n");
         emit StatusChange();
         return QStringList{};
@@ -91,6 +96,7 @@ public:
     std::function<void(int file)> duringRun;
     std::function<int()> lockRows;
     int throwNumber = 0;
+    int throwAfterHandshake = 0;
     bool throwInStatusData = false;
     QList<Call> calls;
 
@@ -304,11 +310,51 @@ TEST_P(WexoImportTest, ErrorsEndTheRunWithTheirTextAndReleaseTheLocks)
         << log().toStdString();
     EXPECT_EQ(buttons(), QStringLiteral("110111"));
 
+    // An error after the locks were taken still releases them.
     engine->throwNumber = 0;
+    engine->throwAfterHandshake = 6;
+    engine->lockRows = [this] { return importLocks(); };
+    button("cmdImport")->click();
+    EXPECT_EQ(engine->calls.last().answer, QStringLiteral("PROCEED"));
+    EXPECT_EQ(engine->calls.last().lockRowsAtAnswer, 1);
+    EXPECT_TRUE(log().contains(QStringLiteral("unknown error\nError #6")));
+    EXPECT_EQ(importLocks(), 0);
+    EXPECT_EQ(buttons(), QStringLiteral("110111"));
+
+    // An error inside the handshake never lets the engine write.
+    engine->throwAfterHandshake = 0;
     engine->throwInStatusData = true;
     button("cmdImport")->click();
     EXPECT_EQ(engine->calls.last().answer, QStringLiteral("STOP"));
     EXPECT_EQ(importLocks(), 0);
+}
+
+TEST_P(WexoImportTest, PrintsTheLogOrItsSelection)
+{
+    open();
+    window->MessageOutput(QStringLiteral("first line\r\nsecond line\r\n"));
+    run(QStringLiteral("/data/a.txt")); // a run enables Print
+    QTemporaryDir folder;
+    const auto printed = [&](const QString& name) {
+        const QString pdf = folder.filePath(name);
+        ScopedDialogScript dialogs;
+        dialogs->expectPrint().printToPdf(pdf);
+        window->PrintMe();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        text.waitForFinished();
+        return QString::fromUtf8(text.readAllStandardOutput());
+    };
+    EXPECT_TRUE(printed(QStringLiteral("all.pdf")).contains(QStringLiteral("second line")));
+
+    auto* log = child<QTextEdit>("Text1");
+    QTextCursor cursor = log->textCursor();
+    cursor.setPosition(0);
+    cursor.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+    log->setTextCursor(cursor);
+    const QString selection = printed(QStringLiteral("selection.pdf"));
+    EXPECT_TRUE(selection.contains(QStringLiteral("rst line"))) << selection.toStdString();
+    EXPECT_FALSE(selection.contains(QStringLiteral("second line")));
 }
 
 TEST_P(WexoImportTest, CloseAndGoToTheReviewOpensItAfterTheWindowClosed)
