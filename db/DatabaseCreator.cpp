@@ -6,7 +6,6 @@
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -114,7 +113,6 @@ std::shared_ptr<db::Connection> DatabaseCreator::CreateSqliteFile(const QString&
     DatabaseSchema::schemaName(options.ownerPrefix); // refuses a malformed prefix first
     if (QFileInfo::exists(path))
         throw RuntimeError(-1, QStringLiteral("%1 exists already").arg(path), kSource);
-    QDir().mkpath(QFileInfo(path).absolutePath());
     std::shared_ptr<db::Connection> connection = db::Connection::Create();
     if (!connection->OpenSqliteFile(path, true) ||
         !connection->SetOwnerPrefix(options.ownerPrefix)) {

@@ -144,9 +144,15 @@ public:
     void GetRegistry();
     void SaveRegistry();
     // The connection string used when none is stored: the standard provider
-    // fields, the data source named after the application, and the default
-    // login and owner prefix.
-    static QString DefaultConnectString(const QString& RegAppName);
+    // fields, the data source named after the application, the login of the
+    // installation's defaults file and the default owner prefix.
+    static QString DefaultConnectString(const QString& RegAppName,
+                                        const QString& defaultsFile = DefaultsFile());
+    // The installation's defaults file beside the program (DefaultsFileName):
+    // the default login's user and password in its [Database] section. Without
+    // the file the default login is empty.
+    static QString DefaultsFile();
+    static constexpr const char* DefaultsFileName = "wexo-defaults.ini";
 
     // A stored folder text as a real path: "\" is read as a separator and a
     // relative folder (such as the default "..\templates\") lies under the

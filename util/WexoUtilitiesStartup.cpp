@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSettings>
 #include <functional>
 
 namespace wexo {
@@ -235,10 +236,19 @@ void WexoUtilities::LEAInitialize()
     vars.setCurrentCountyName(db.GetCounty(vars.CurrentCounty(), QStringLiteral("CntyName")));
 }
 
-QString WexoUtilities::DefaultConnectString(const QString& RegAppName)
+QString WexoUtilities::DefaultsFile()
 {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(DefaultsFileName));
+}
+
+QString WexoUtilities::DefaultConnectString(const QString& RegAppName, const QString& defaultsFile)
+{
+    QSettings defaults(defaultsFile, QSettings::IniFormat);
+    defaults.beginGroup(QStringLiteral("Database"));
     return QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;") +
-           QStringLiteral("Data Source=") + RegAppName + QStringLiteral(";DOVIZARE;QURT;WEXO.");
+           QStringLiteral("Data Source=") + RegAppName + u';' +
+           defaults.value(QStringLiteral("User")).toString() + u';' +
+           defaults.value(QStringLiteral("Password")).toString() + QStringLiteral(";WEXO.");
 }
 
 void WexoUtilities::GetRegistry()

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace wexo;
@@ -320,6 +321,22 @@ TEST(DatabaseCreation, RefusesAnExistingFileAndAMalformedPrefix)
     EXPECT_THROW(
         DatabaseCreator::CreateSqliteFile(dir.filePath(QStringLiteral("b.sqlite")), badOwner),
         RuntimeError);
+}
+
+// The data is the user's: a new database file and the folder made for it
+// are readable by their user only.
+TEST(DatabaseCreation, NewFileAndFolderAreTheUsersOnly)
+{
+    QTemporaryDir scratch;
+    const QString folder = scratch.filePath(QStringLiteral("new"));
+    const QString path = folder + QStringLiteral("/db.sqlite");
+    SchemaOptions options;
+    options.sampleRows = false;
+    DatabaseCreator::CreateSqliteFile(path, options)->Close();
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(path.toStdString()).permissions(),
+              perms::owner_read | perms::owner_write);
+    EXPECT_EQ(std::filesystem::status(folder.toStdString()).permissions(), perms::owner_all);
 }
 
 TEST(DatabaseCreation, EmbeddedDatabaseIsWhereTheConnectionLooks)

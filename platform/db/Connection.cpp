@@ -8,6 +8,7 @@
 #include "SqliteFunctions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -38,6 +39,23 @@ sqlite3* sqliteHandle(const QSqlDatabase& database)
     if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(handle.data());
+}
+
+// A new database file and a folder made for it are readable by their user
+// only: the data is the user's. An existing file is left as it is.
+bool createPrivateFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return true;
+    const QString folder = info.absolutePath();
+    if (!QFileInfo::exists(folder) &&
+        (!QDir().mkpath(folder) ||
+         !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) &&
+           file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }
 
 } // namespace
@@ -291,8 +309,11 @@ bool Connection::OpenSqliteFile(const QString& path, bool createIfMissing)
             ProviderError));
         return false;
     }
-    if (createIfMissing)
-        QDir().mkpath(QFileInfo(path).absolutePath());
+    if (createIfMissing && !createPrivateFile(path)) {
+        d->fail(DriverErrors::layerError(
+            QStringLiteral("Cannot create the database file %1").arg(path), ProviderError));
+        return false;
+    }
     bool opened = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->name);

@@ -54,12 +54,28 @@ void makePrivate(const QString& path)
     QFile::setPermissions(path, ownerOnly);
 }
 
+// A file that others may read or write (an older program, a copy made by
+// hand) is made private the moment it is read: it may hold a login.
+void tighten(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return;
+    constexpr auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions permissions = info.permissions();
+    if (permissions & others)
+        QFile::setPermissions(path, permissions &
+                                        (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
 } // namespace
 
 QString SettingsStore::get(const QString& app, const QString& section, const QString& key,
                            const QString& defaultValue)
 {
     const auto settings = open(app);
+    tighten(settings->fileName());
     const QVariant value = settings->value(storedPath(*settings, section, key));
     if (!value.isValid()) {
         return defaultValue;

@@ -10,7 +10,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace wexo;
@@ -43,6 +46,27 @@ protected:
 };
 
 } // namespace
+
+// The default login is the installation's, from the defaults file beside
+// the program; without the file it is empty: the program holds none.
+TEST(DefaultConnectString, LoginComesFromTheDefaultsFile)
+{
+    const QString head =
+        QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=WEXOSUITE;");
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("defaults.ini"));
+    {
+        QSettings defaults(file, QSettings::IniFormat);
+        defaults.setValue(QStringLiteral("Database/User"), QStringLiteral("admin"));
+        defaults.setValue(QStringLiteral("Database/Password"), QStringLiteral("s3cret"));
+    }
+    EXPECT_EQ(WexoUtilities::DefaultConnectString(app, file),
+              head + QStringLiteral("admin;s3cret;WEXO."));
+    EXPECT_EQ(WexoUtilities::DefaultConnectString(app, folder.filePath(QStringLiteral("none"))),
+              head + QStringLiteral(";;WEXO."));
+    EXPECT_TRUE(QFileInfo::exists(WexoUtilities::DefaultsFile()))
+        << "the build puts the shipped defaults beside the program";
+}
 
 TEST_F(SettingsTest, NothingStoredGivesTheDefaults)
 {

@@ -70,6 +70,13 @@ TEST_F(SettingsStoreTest, FileIsReadableByItsUserOnly)
     EXPECT_EQ(std::filesystem::status(file.toStdString()).permissions(), ownerReadWrite);
     SettingsStore::save("WEXOSUITE", "LEA", "LEA", "12345");
     EXPECT_EQ(std::filesystem::status(file.toStdString()).permissions(), ownerReadWrite);
+
+    // A file others can read is made private when it is read.
+    std::filesystem::permissions(file.toStdString(), ownerReadWrite |
+                                                         std::filesystem::perms::group_read |
+                                                         std::filesystem::perms::others_read);
+    EXPECT_EQ(SettingsStore::get("WEXOSUITE", "LEA", "LEA"), QStringLiteral("12345"));
+    EXPECT_EQ(std::filesystem::status(file.toStdString()).permissions(), ownerReadWrite);
 }
 
 TEST_F(SettingsStoreTest, WriteProblemSaysWhyInPlainWords)
