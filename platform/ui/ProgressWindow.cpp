@@ -16,7 +16,7 @@ ProgressWindow::ProgressWindow(QObject* window) : m_window(window)
 void ProgressWindow::showUncancellable(const QString& caption)
 {
     CallByName::setProperty(m_window, QStringLiteral("Caption"), caption);
-    CallByName::setMember(m_window, QStringLiteral("cmdCancel.Visible"), false);
+    m_cancelHidden = CallByName::setMember(m_window, QStringLiteral("cmdCancel.Visible"), false);
     CallByName::invoke(m_window, QStringLiteral("Show"));
 }
 
@@ -35,6 +35,9 @@ void ProgressWindow::setValue(double percent)
 void ProgressWindow::hide()
 {
     CallByName::invoke(m_window, QStringLiteral("Hide"));
+    if (m_cancelHidden)
+        CallByName::setMember(m_window, QStringLiteral("cmdCancel.Visible"), true);
+    m_cancelHidden = false;
 }
 
 void ProgressWindow::keepResponsive(double percent)

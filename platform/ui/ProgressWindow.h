@@ -27,6 +27,8 @@ public:
     void setLabel(const QString& text);
     // The bar's value, a percentage (rounded to the bar's whole steps).
     void setValue(double percent);
+    // Hides the window; a Cancel button hidden by showUncancellable shows
+    // again, so that the next user of a shared window finds it as usual.
     void hide();
 
     // For long work on the user-interface thread, called often: at most
@@ -38,6 +40,7 @@ public:
 private:
     QPointer<QObject> m_window;
     QElapsedTimer m_sinceYield;
+    bool m_cancelHidden = false;
 };
 
 } // namespace wexo::ui

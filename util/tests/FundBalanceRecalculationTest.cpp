@@ -290,8 +290,9 @@ TEST_P(FundBalanceRecalculationTest, FailedWritesKeepTheQueueRow)
     }
 }
 
-// The progress window: caption, no Cancel, one text per queue row and pass,
-// the bar full after each row, hidden at the end.
+// The progress window: caption, no Cancel while it works, one text per queue
+// row and pass, the bar full after each row; hidden at the end with its
+// Cancel button back for the next user.
 TEST_P(FundBalanceRecalculationTest, ProgressWindow)
 {
     queue(2002, "BE", "BS1");
@@ -302,7 +303,8 @@ TEST_P(FundBalanceRecalculationTest, ProgressWindow)
                                         "Estimated Actuals");
     EXPECT_EQ(window.windowTitle(),
               QStringLiteral("Recalculating Reserves and Ending Fund Balances"));
-    EXPECT_FALSE(window.cancelVisible());
+    EXPECT_FALSE(window.cancelShownWhileWorking);
+    EXPECT_TRUE(window.cancelVisible());
     EXPECT_EQ(window.labels, QStringList({text, text + QStringLiteral("\rActuals EFB Pass"),
                                           text + QStringLiteral("\rBudget BFB Pass"),
                                           text + QStringLiteral("\rBudget EFB Pass")}));

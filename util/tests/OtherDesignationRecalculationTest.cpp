@@ -67,7 +67,8 @@ TEST_P(OtherDesignationRecalculationTest, EachDataSetItsOwnTotal)
     EXPECT_EQ(designations(2003, "IP", "I1"), Rows({{Designation, "6", "I"}}));
     EXPECT_EQ(designations(2003, "IO", "I1"), Rows());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Recalculating Other Designations"));
-    EXPECT_FALSE(window.cancelVisible());
+    EXPECT_FALSE(window.cancelShownWhileWorking);
+    EXPECT_TRUE(window.cancelVisible());
     EXPECT_EQ(window.labels.last(),
               QStringLiteral("Now processing 1 of 1\r\n12345 Alder Unified \r\nFirst Interim "
                              "2003/04 Board Approved Operating Budget\r"

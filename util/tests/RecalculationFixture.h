@@ -60,7 +60,7 @@ protected:
 };
 
 // A progress window with the members the recalculations drive by name; it
-// keeps every label it was given.
+// keeps every label it was given and whether its Cancel button showed then.
 class FakeProgress : public QWidget
 {
     Q_OBJECT
@@ -70,12 +70,17 @@ class FakeProgress : public QWidget
 public:
     FakeProgress();
     QString label() const { return labels.value(labels.size() - 1); }
-    void setLabel(const QString& text) { labels.append(text); }
+    void setLabel(const QString& text)
+    {
+        labels.append(text);
+        cancelShownWhileWorking = cancelShownWhileWorking || !m_cancel->isHidden();
+    }
     int value() const { return m_bar->value(); }
     bool cancelVisible() const { return !m_cancel->isHidden(); }
     Q_INVOKABLE void Refresh() {}
 
     QStringList labels;
+    bool cancelShownWhileWorking = false;
     int shown = 0;
     int hidden = 0;
 
