@@ -3,6 +3,7 @@
 #include "main/entry/WexoDelete.h"
 #include "main/entry/WexoImport.h"
 #include "main/entry/WexoUImpEngine.h"
+#include "main/review/WexoExpl.h"
 #include "main/review/WexoTech1.h"
 #include "main/shell/Module1.h"
 #include "main/shell/WexoAbout.h"
@@ -42,6 +43,10 @@ int main(int argc, char** argv)
     windows.add(WindowKind::WexoTech1, [](QWidget* parent) {
         return new wexo::review::WexoTech1(Module1::state(), Module1::db(),
                                            Module1::wexoUtilities(), parent);
+    });
+    windows.add(WindowKind::WexoExpl, [](QWidget* parent) {
+        return new wexo::review::WexoExpl(Module1::state(), Module1::db(), &Module1::locks(),
+                                          parent);
     });
 
     StartupOptions options;

@@ -1,5 +1,6 @@
 #include "WexoTech1.h"
 
+#include "WexoExpl.h"
 #include "main/shell/AppState.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/RTFPrint.h"
@@ -130,9 +131,14 @@ void WexoTech1::cmdExplanations_Click()
 {
     // The main window's Explanations command takes the locks and opens the
     // explanations of the current LEA and period.
-    if (auto* explanations = window()->findChild<QAction*>(QStringLiteral("mExpl"));
-        explanations && explanations->isEnabled())
-        explanations->trigger();
+    auto* command = window()->findChild<QAction*>(QStringLiteral("mExpl"));
+    if (!command || !command->isEnabled())
+        return;
+    command->trigger();
+    // Opened, the window shows the column this window reviews.
+    readOptions();
+    if (auto* explanations = window()->findChild<WexoExpl*>())
+        explanations->SelectColumn(m_engine.options().column);
 }
 
 void WexoTech1::PrintMe(bool ShowDialog)

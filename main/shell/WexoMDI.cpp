@@ -7,6 +7,7 @@
 #include "platform/ui/CallByName.h"
 #include "platform/ui/DialogService.h"
 #include "ui_WexoMDI.h"
+#include "util/PeriodDataSets.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -373,17 +374,44 @@ void WexoMDI::openExplanations()
 {
     if (!m_locks)
         return;
+    // An open window already holds the lock.
+    if (const auto it = m_singles.find(WindowKind::WexoExpl); it != m_singles.end() && it->second) {
+        showSingle(WindowKind::WexoExpl);
+        return;
+    }
+    // The period's data sets lie in up to two fiscal years; a lock under
+    // either keeps the window closed.
+    QStringList years;
+    for (const PeriodDataSet& dataSet : PeriodDataSets::of(m_state.CurrentPeriod, m_state.BudgetFY,
+                                                           m_state.ActualsFY, m_state.InterimFY)) {
+        if (!years.contains(dataSet.fiscalYear))
+            years << dataSet.fiscalYear;
+    }
+    const auto refuse = [this](const QString& locks) {
+        DialogService::instance().message(QStringLiteral("Sorry..."), locks, ui::Buttons::Ok,
+                                          ui::Icon::None, this);
+    };
     for (const QString& lockName : {QStringLiteral("IMPORT"), QStringLiteral("EXPLANATION")}) {
-        const QString locks = m_locks->CheckLock(m_state.CurrentLEA, m_state.InterimFY,
-                                                 m_state.CurrentPeriod, QString(), lockName);
+        QString locks;
+        for (const QString& year : years)
+            locks += m_locks->CheckLock(m_state.CurrentLEA, year, m_state.CurrentPeriod, QString(),
+                                        lockName);
         if (!locks.isEmpty()) {
-            DialogService::instance().message(QStringLiteral("Sorry..."), locks, ui::Buttons::Ok,
-                                              ui::Icon::None, this);
+            refuse(locks);
             return;
         }
     }
-    m_locks->SetOrReleaseLock(QStringLiteral("SET"), m_state.CurrentLEA, m_state.CurrentPeriod,
-                              QStringLiteral("EXPLANATION"), QString(), m_state.InterimFY);
+    const QString heldByOthers =
+        m_locks->SetOrReleaseLock(QStringLiteral("SET"), m_state.CurrentLEA, m_state.CurrentPeriod,
+                                  QStringLiteral("EXPLANATION"), QString(), m_state.InterimFY);
+    if (!heldByOthers.isEmpty()) {
+        // Taken by another user in the meantime: what this took goes back.
+        m_locks->SetOrReleaseLock(QStringLiteral("RELEASE"), m_state.CurrentLEA,
+                                  m_state.CurrentPeriod, QStringLiteral("EXPLANATION"), QString(),
+                                  m_state.InterimFY);
+        refuse(heldByOthers);
+        return;
+    }
     showSingle(WindowKind::WexoExpl);
 }
 

@@ -1,0 +1,258 @@
+// The explanations window headless, on the results of LEA 12345.
+#include "main/review/WexoExpl.h"
+
+#include "ReviewFixture.h"
+#include "main/shell/LockService.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+
+namespace wexo::review::test {
+
+namespace {
+
+class RecordingLocks : public shell::LockService
+{
+public:
+    QString CheckLock(const QString&, const QString&, const QString&, const QString&,
+                      const QString&) override
+    {
+        return QString();
+    }
+    QString SetOrReleaseLock(const QString& type, const QString& lea, const QString& period,
+                             const QString& element, const QString& colCode,
+                             const QString&) override
+    {
+        calls << QStringList{type, lea, period, element, colCode}.join(u'|');
+        return QString();
+    }
+    QStringList calls;
+};
+
+} // namespace
+
+class WexoExplTest : public ReviewTest
+{
+public:
+    void SetUp() override
+    {
+        ReviewTest::SetUp();
+        if (IsSkipped())
+            return;
+        app.CurrentLEAType = QStringLiteral("D");
+        database->execute(database->sql(QStringLiteral("delete from WEXO.TRC")));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        ReviewTest::TearDown();
+    }
+
+    // A result of the budget column of BD1 with its catalogue row.
+    void result(const QString& TRCID, int sequence, const QString& parm1, const QString& original,
+                const QString& current, const QString& colCode = QStringLiteral("BB"),
+                const QString& fiscalYear = QStringLiteral("2003"))
+    {
+        addCatalogue(TRCID, 1, sequence, app.CurrentPeriod, colCode);
+        addLogRow(fiscalYear, app.CurrentPeriod, colCode, TRCID, parm1, original, current);
+    }
+
+    void open()
+    {
+        window = std::make_unique<WexoExpl>(app, *db, &locks);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+
+    template <typename T> T* child(const char* name) const
+    {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+    QStringList lines() const
+    {
+        QStringList result;
+        auto* list = child<QListWidget>("List1");
+        for (int i = 0; i < list->count(); ++i)
+            result << list->item(i)->text();
+        return result;
+    }
+    QTextEdit* box() const { return child<QTextEdit>("RichTextBox1"); }
+    QString detail() const { return child<QTextEdit>("RichTextBox2")->toPlainText(); }
+    void show(int row) const { child<QListWidget>("List1")->setCurrentRow(row); }
+    void type(const QString& text) const { box()->setPlainText(text); }
+    void click(const char* name) const { child<QAbstractButton>(name)->click(); }
+
+    QStringList statuses() const
+    {
+        return rows(QStringLiteral("select TRCID, Parm1, CurrentSeverity from WEXO.TRCLOG order "
+                                   "by TRCID, Parm1"));
+    }
+    QStringList explanations() const
+    {
+        return rows(QStringLiteral(
+            "select TRCID, Parm1, Explanation from WEXO.EXPLANATION order by TRCID, Parm1"));
+    }
+
+    RecordingLocks locks;
+    std::unique_ptr<WexoExpl> window;
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, WexoExplTest, ::testing::ValuesIn(db::test::allEngines()),
+                         EngineName);
+
+TEST_P(WexoExplTest, ColumnOptionsPerPeriod)
+{
+    struct Case
+    {
+        const char* period;
+        const char* actuals;
+        const char* checked;
+        const char* colCode;
+        const char* fiscalYear;
+        const char* actualCaption;
+    };
+    const Case cases[] = {
+        {"BD1", "BE", "rb_Budget", "BB", "2003", "Estimated Actuals"},
+        {"BD2", "BA", "rb_Budget", "BB", "2003", "Unaudited Actuals"},
+        {"A", "BA", "rb_Actual", "BA", "2002", "Unaudited Actuals"},
+        {"I1", "BE", "rb_ProjectedTotals", "IP", "2003", "Board Approved Operating Budget"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.period);
+        app.CurrentPeriod = QString::fromLatin1(c.period);
+        app.CurrentActualsColCode = QString::fromLatin1(c.actuals);
+        open();
+        EXPECT_TRUE(child<QRadioButton>(c.checked)->isChecked());
+        EXPECT_EQ(window->ExplColCode(), QString::fromLatin1(c.colCode));
+        EXPECT_EQ(window->ExplFiscalYear(), QString::fromLatin1(c.fiscalYear));
+        EXPECT_EQ(child<QRadioButton>("rb_Actual")->text(), QString::fromLatin1(c.actualCaption));
+        EXPECT_EQ(detail(), QStringLiteral("No Explanations found."));
+        EXPECT_FALSE(child<QPushButton>("cmdPrint")->isEnabled());
+        EXPECT_FALSE(child<QPushButton>("cmdApply")->isEnabled());
+    }
+    // From the review window's "Actuals to Date" in an interim period.
+    result(QStringLiteral("IMP-A"), 1, QStringLiteral("01"), QStringLiteral("W"),
+           QStringLiteral("W"), QStringLiteral("IA"));
+    window->SelectColumn(ColumnOption::ActualToDate);
+    EXPECT_EQ(window->ExplColCode(), QStringLiteral("IA"));
+    EXPECT_EQ(lines(), QStringList{"1\tIMP-A\t\tW\tW\t01\t*\t*"});
+}
+
+TEST_P(WexoExplTest, ListLinesAndTheUnexplainedFilter)
+{
+    result(QStringLiteral("IMP-A"), 1, QStringLiteral("01"), QStringLiteral("W"),
+           QStringLiteral("W"));
+    result(QStringLiteral("TRAN-CHARGE"), 2, QStringLiteral("02"), QStringLiteral("W"),
+           QStringLiteral("W"));
+    result(QStringLiteral("BALANCE-FDxRS-AGENCY"), 3, QStringLiteral("76"), QStringLiteral("F"),
+           QStringLiteral("F"));
+    result(QStringLiteral("IMP-E"), 4, QStringLiteral("03"), QStringLiteral("W"),
+           QStringLiteral("E"));
+    result(QStringLiteral("IMP-P"), 5, QStringLiteral("*"), QStringLiteral("W"),
+           QStringLiteral("P"));
+    result(QStringLiteral("IMP-M"), 6, QStringLiteral("04"), QStringLiteral("WC"),
+           QStringLiteral("M"));
+    result(QStringLiteral("IMP-X"), 7, QStringLiteral("05"), QStringLiteral("W"),
+           QStringLiteral("W"));
+    addExplanation("2003", "BD1", "BB", QStringLiteral("IMP-M"), QStringLiteral("04"), QString());
+    addExplanation("2003", "BD1", "BB", QStringLiteral("IMP-X"), QStringLiteral("05"),
+                   QStringLiteral("Explained already."));
+    open();
+    EXPECT_EQ(lines(), QStringList({"1\tIMP-A\t\tW\tW\t01\t*\t*", "2\tTRAN-CHARGE\tW\tW\t02\t*\t*",
+                                    "3\tBALANCE-FDxRS-AGENCY\tF\tF\t76\t*\t*",
+                                    "4\tIMP-E\t\tW\tE\t03\t*\t*", "5\tIMP-P\t\tW\tP\t*\t*\t*",
+                                    "6\tIMP-M\t\tWC\tM\t04\t*\t*", "7\tIMP-X\t\tW\tW\t05\t*\t*"}));
+    click("rb_NoExplanation");
+    EXPECT_EQ(lines(), QStringList({"1\tIMP-A\t\tW\tW\t01\t*\t*", "2\tTRAN-CHARGE\tW\tW\t02\t*\t*",
+                                    "6\tIMP-M\t\tWC\tM\t04\t*\t*"}));
+    // The first line is shown: its message and keys.
+    EXPECT_EQ(detail(), QStringLiteral("\n(Key 1):01\t(Key 2):*\t(Key 3):*\n"));
+}
+
+TEST_P(WexoExplTest, SavingWritesTheExplanationAndItsStatusTogether)
+{
+    result(QStringLiteral("IMP-A"), 1, QStringLiteral("01"), QStringLiteral("W"),
+           QStringLiteral("W"));
+    result(QStringLiteral("IMP-O"), 2, QStringLiteral("02"), QStringLiteral("O"),
+           QStringLiteral("P"));
+    result(QStringLiteral("IMP-F"), 3, QStringLiteral("03"), QStringLiteral("F"),
+           QStringLiteral("F"));
+    open();
+    type(QStringLiteral("Grant received late."));
+    click("cmdApply");
+    EXPECT_FALSE(window->ExplChanged());
+    EXPECT_EQ(lines()[0], QStringLiteral("1\tIMP-A\t\tW\tE\t01\t*\t*"));
+
+    show(1);
+    type(QStringLiteral("Noted."));
+    click("cmdApply");
+    EXPECT_EQ(lines()[1], QStringLiteral("2\tIMP-O\t\tO\tP\t02\t*\t*"));
+
+    // A fatal result shows its message, which is never saved.
+    show(2);
+    EXPECT_EQ(box()->toPlainText(), WexoExpl::FatalText);
+    EXPECT_FALSE(box()->isEnabled());
+    EXPECT_TRUE(window->ExplChanged());
+    click("cmdApply");
+
+    // An emptied box writes nothing and keeps the stored explanation.
+    show(0);
+    EXPECT_EQ(box()->toPlainText(), QStringLiteral("Grant received late."));
+    type(QString());
+    show(1);
+
+    EXPECT_EQ(statuses(), QStringList({"IMP-A|01|E", "IMP-F|03|F", "IMP-O|02|P"}));
+    EXPECT_EQ(explanations(), QStringList({"IMP-A|01|Grant received late.", "IMP-O|02|Noted."}));
+}
+
+TEST_P(WexoExplTest, EditsKeptOrLostAsTheUserMoves)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(WexoExplTest&)> move;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"another row", [](WexoExplTest& t) { t.show(1); }, true},
+        {"the filter", [](WexoExplTest& t) { t.click("rb_NoExplanation"); }, true},
+        {"the Close button", [](WexoExplTest& t) { t.click("cmdClose"); }, true},
+        {"the column", [](WexoExplTest& t) { t.click("rb_Actual"); }, false},
+        {"the close box", [](WexoExplTest& t) { t.window->close(); }, false},
+    };
+    result(QStringLiteral("IMP-A"), 1, QStringLiteral("01"), QStringLiteral("W"),
+           QStringLiteral("W"));
+    result(QStringLiteral("IMP-B"), 2, QStringLiteral("02"), QStringLiteral("W"),
+           QStringLiteral("W"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        database->execute(database->sql(QStringLiteral("delete from WEXO.EXPLANATION")));
+        locks.calls.clear();
+        open();
+        type(QStringLiteral("Typed."));
+        c.move(*this);
+        EXPECT_EQ(explanations(), c.saved ? QStringList{"IMP-A|01|Typed."} : QStringList());
+        window.reset();
+        // The lock goes back once, whichever way the window closed.
+        EXPECT_EQ(locks.calls, QStringList{"RELEASE|12345|BD1|EXPLANATION|"});
+    }
+}
+
+TEST_P(WexoExplTest, ResultWithMissingValuesSavesAsEmptyText)
+{
+    addCatalogue(QStringLiteral("IMP-N"), 1, 1, "BD1", "BB");
+    database->execute(database->sql(QStringLiteral(
+        "insert into WEXO.TRCLOG (leaid, fiscalyear, period, ColCode, TRCID, Parm1, Parm2, "
+        "Parm3, OriginalSeverity, CurrentSeverity) values ('12345', 2003, 'BD1', 'BB', "
+        "'IMP-N', '01', '*', '*', 'W', 'W')")));
+    open();
+    EXPECT_EQ(detail(), QStringLiteral("\n(Key 1):01\t(Key 2):*\t(Key 3):*\n"));
+    type(QStringLiteral("Why."));
+    click("cmdApply");
+    EXPECT_EQ(statuses(), QStringList{"IMP-N|01|E"});
+    EXPECT_EQ(explanations(), QStringList{"IMP-N|01|Why."});
+}
+
+} // namespace wexo::review::test
