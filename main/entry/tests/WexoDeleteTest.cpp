@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace wexo;
@@ -101,6 +102,12 @@ TEST_P(WexoDeleteTest, ListsEveryDataSetOfAKnownLea)
                       }));
     EXPECT_FALSE(button("cmdDelete")->isEnabled());
     EXPECT_TRUE(button("cmdClose")->isEnabled());
+
+    // Space in the list flips Delete, whatever the selection.
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(button("cmdDelete")->isEnabled());
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_FALSE(button("cmdDelete")->isEnabled());
 }
 
 TEST_P(WexoDeleteTest, DeletesTheSelectedDataSetsAfterSortingAndNamesTheLockedOnes)

@@ -329,6 +329,32 @@ TEST_P(WexoImportTest, ErrorsEndTheRunWithTheirTextAndReleaseTheLocks)
     EXPECT_EQ(importLocks(), 0);
 }
 
+TEST_P(WexoImportTest, BrowseNamesTheFolderAndEveryChosenFile)
+{
+    open();
+    ScopedDialogScript dialogs;
+    dialogs->expectOpenFile(QStringLiteral("Import"))
+        .answer(QStringLiteral("/in/a.txt\n/in/b.dat\n/in/c.txt"));
+    button("cmdBrowse")->click();
+    EXPECT_EQ(child<QLineEdit>("txtInputFileName")->text(),
+              QStringLiteral("/in;a.txt;b.dat;c.txt"));
+    EXPECT_EQ(window->FileList(), (QStringList{"/in/a.txt", "/in/b.dat", "/in/c.txt"}));
+    EXPECT_EQ(buttons(), QStringLiteral("110011")); // Print waits for a log
+}
+
+TEST_P(WexoImportTest, ClosingDuringARunStopsItFirst)
+{
+    configure = [this](FakeEngine& fake) {
+        fake.duringRun = [this](int) { EXPECT_FALSE(window->close()); };
+    };
+    open();
+    window->show();
+    run(QStringLiteral("/in;1.txt;2.txt"));
+    EXPECT_EQ(engine->calls.size(), 1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->close());
+}
+
 TEST_P(WexoImportTest, PrintsTheLogOrItsSelection)
 {
     open();
