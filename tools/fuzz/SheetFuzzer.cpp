@@ -1,13 +1,16 @@
-// Feeds arbitrary bytes to the formula parser and evaluator and to the
-// number format renderer and reader. The first byte chooses the target.
+// Feeds arbitrary bytes to the formula parser and evaluator, to the number
+// format renderer and reader, and to the workbook readers (whole .xlsx and
+// .ods packages). The first byte chooses the target.
 //
 // Beyond "no crash, no sanitizer report" it checks that a formula the book
 // accepts is written back as text that parses again.
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/SheetError.h"
+#include "platform/sheet/io/WorkbookImport.h"
 
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -53,16 +56,47 @@ void fuzzNumberFormat(const std::uint8_t* data, std::size_t size)
     (void)wexo::NumberFormat::parseShownText(shown);
 }
 
+// A workbook package: whatever it holds, the reader either fills the book
+// or refuses the file with 20012; then the book is read as a caller would.
+void fuzzWorkbook(const std::uint8_t* data, std::size_t size)
+{
+    Book book;
+    try {
+        WorkbookImport::readBytes(book,
+                                  QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)),
+                                  QStringLiteral("fuzz"));
+    } catch (const SheetError& e) {
+        if (e.number() != SheetError::FileNotOpened)
+            std::abort();
+        return;
+    }
+    book.recalc();
+    for (int s = 1; s <= book.sheetCount(); ++s) {
+        const Sheet& sheet = book.sheet(s);
+        for (int row = 1; row <= std::min(sheet.lastRow(), 50); ++row) {
+            for (int col = 1; col <= std::min(sheet.lastCol(), 20); ++col)
+                (void)sheet.shownText(row, col);
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 1)
         return 0;
-    if (data[0] % 2 == 0)
+    switch (data[0] % 3) {
+    case 0:
         fuzzFormula(
             QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
-    else
+        break;
+    case 1:
         fuzzNumberFormat(data + 1, size - 1);
+        break;
+    default:
+        fuzzWorkbook(data + 1, size - 1);
+        break;
+    }
     return 0;
 }

@@ -20,6 +20,12 @@ namespace {
 // end of the sheet; nothing lies in them.
 constexpr int LongestHiddenRun = 1000;
 
+std::runtime_error damaged(const QString& part, const QXmlStreamReader& xml)
+{
+    return std::runtime_error(
+        QStringLiteral("its part %1 is damaged (%2)").arg(part, xml.errorString()).toStdString());
+}
+
 class Package
 {
 public:
@@ -37,7 +43,30 @@ public:
         const std::string key = name.toStdString();
         if (!m_archive.read_file_entry(key, buffer))
             return QByteArray();
+        // liborcus ends the buffer with a terminating zero of its own.
+        if (!buffer.empty() && buffer.back() == 0)
+            buffer.pop_back();
         return QByteArray(reinterpret_cast<const char*>(buffer.data()), qsizetype(buffer.size()));
+    }
+
+    // Refuses (throws std::runtime_error) a package with an XML part that is
+    // not well-formed: liborcus 0.17 reads such parts off their end and
+    // stops the process on its own assertion. Parts the caller checks as it
+    // reads them are left to it.
+    void checkWellFormed(const QStringList& checkedByCaller) const
+    {
+        for (std::size_t i = 0; i < m_archive.get_file_entry_count(); ++i) {
+            const QString name = fromUtf8View(m_archive.get_file_entry_name(i));
+            if ((!name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) &&
+                 !name.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive)) ||
+                checkedByCaller.contains(name))
+                continue;
+            QXmlStreamReader xml(entry(name));
+            while (!xml.atEnd())
+                xml.readNext();
+            if (xml.hasError())
+                throw damaged(name, xml);
+        }
     }
 
 private:
@@ -108,17 +137,20 @@ QStringList xlsxSheetParts(const Package& package)
     return parts;
 }
 
-// Sheet protection and hidden rows and columns of one sheet part.
+// Sheet protection, hidden rows and columns, merged areas and the page setup
+// of one sheet part, in one pass that also finds it well-formed.
 void scanXlsxSheet(const QByteArray& part, PackageScan& scan)
 {
     bool isProtected = false;
     QList<int> rows;
     QList<int> cols;
     QList<CellRange> merges;
+    PrintSettings print;
     QXmlStreamReader xml(part);
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
+        PageSetupScan::readXlsxElement(xml, print);
         const auto attributes = xml.attributes();
         const bool hidden = isTrue(attributes.value(QLatin1String("hidden")));
         if (xml.name() == QLatin1String("mergeCell")) {
@@ -139,8 +171,11 @@ void scanXlsxSheet(const QByteArray& part, PackageScan& scan)
     }
     scan.sheetProtected.append(isProtected);
     scan.hiddenRows.append(rows);
+    if (xml.hasError())
+        throw damaged(QStringLiteral("a sheet"), xml);
     scan.hiddenCols.append(cols);
     scan.merges.append(merges);
+    scan.pageSetup.append(print);
 }
 
 // A repeat count, at least 1. Repeats that run past the end of the sheet
@@ -195,6 +230,8 @@ public:
             else if (xml.isEndElement())
                 end(xml.qualifiedName());
         }
+        if (xml.hasError())
+            throw damaged(QStringLiteral("content.xml"), xml);
     }
 
     const QList<SheetPrint>& sheetPrints() const { return m_prints; }
@@ -447,11 +484,10 @@ PackageScan PackageScan::xlsx(const QByteArray& bytes)
     const Package package(bytes);
     PackageScan scan;
     scan.cellProtection = xlsxCellProtection(package.entry(QStringLiteral("xl/styles.xml")));
-    for (const QString& part : xlsxSheetParts(package)) {
-        const QByteArray sheet = package.entry(part);
-        scanXlsxSheet(sheet, scan);
-        scan.pageSetup.append(PageSetupScan::xlsxSheet(sheet));
-    }
+    const QStringList sheets = xlsxSheetParts(package);
+    package.checkWellFormed(sheets);
+    for (const QString& part : sheets)
+        scanXlsxSheet(package.entry(part), scan);
     scan.title = documentTitle(package.entry(QStringLiteral("docProps/core.xml")));
     return scan;
 }
@@ -459,6 +495,7 @@ PackageScan PackageScan::xlsx(const QByteArray& bytes)
 PackageScan PackageScan::ods(const QByteArray& bytes)
 {
     const Package package(bytes);
+    package.checkWellFormed({QStringLiteral("content.xml")});
     PackageScan scan;
     const QByteArray styles = package.entry(QStringLiteral("styles.xml"));
     const QByteArray content = package.entry(QStringLiteral("content.xml"));

@@ -53,38 +53,6 @@ double inches(const QXmlStreamAttributes& attributes, QLatin1String name, double
     return ok && std::isfinite(value) ? std::clamp(value, 0.0, 100.0) * PointsPerInch : fallback;
 }
 
-void readXlsxElement(QXmlStreamReader& xml, PrintSettings& ps)
-{
-    const auto a = xml.attributes();
-    const QStringView name = xml.name();
-    if (name == QLatin1String("pageSetUpPr")) {
-        ps.fitToPage = isTrue(a.value(QLatin1String("fitToPage")));
-    } else if (name == QLatin1String("printOptions")) {
-        ps.centerHorizontally = isTrue(a.value(QLatin1String("horizontalCentered")));
-        ps.centerVertically = isTrue(a.value(QLatin1String("verticalCentered")));
-    } else if (name == QLatin1String("pageMargins")) {
-        ps.leftMargin = inches(a, QLatin1String("left"), ps.leftMargin);
-        ps.rightMargin = inches(a, QLatin1String("right"), ps.rightMargin);
-        ps.topMargin = inches(a, QLatin1String("top"), ps.topMargin);
-        ps.bottomMargin = inches(a, QLatin1String("bottom"), ps.bottomMargin);
-        ps.headerMargin = inches(a, QLatin1String("header"), ps.headerMargin);
-        ps.footerMargin = inches(a, QLatin1String("footer"), ps.footerMargin);
-    } else if (name == QLatin1String("pageSetup")) {
-        ps.paperSize = xlsxPaper(boundedInt(a.value(QLatin1String("paperSize")), 1, 0, 1000));
-        ps.scale = boundedInt(a.value(QLatin1String("scale")), 100, 10, 400);
-        ps.fitWidth = boundedInt(a.value(QLatin1String("fitToWidth")), 1, 0, 32767);
-        ps.fitHeight = boundedInt(a.value(QLatin1String("fitToHeight")), 1, 0, 32767);
-        ps.landscape = a.value(QLatin1String("orientation")) == QLatin1String("landscape");
-        ps.pageOrder = a.value(QLatin1String("pageOrder")) == QLatin1String("overThenDown")
-                           ? PrintSettings::AcrossThenDown
-                           : PrintSettings::DownThenAcross;
-    } else if (name == QLatin1String("oddHeader")) {
-        ps.header = xml.readElementText().left(PrintSettings::MaxHeaderLength);
-    } else if (name == QLatin1String("oddFooter")) {
-        ps.footer = xml.readElementText().left(PrintSettings::MaxHeaderLength);
-    }
-}
-
 // Header or footer content of an .ods master page turned into header codes.
 class OdsHeaderText
 {
@@ -253,15 +221,36 @@ double odsLength(QStringView text)
     return 0;
 }
 
-PrintSettings xlsxSheet(const QByteArray& part)
+void readXlsxElement(QXmlStreamReader& xml, PrintSettings& ps)
 {
-    PrintSettings ps;
-    QXmlStreamReader xml(part);
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement)
-            readXlsxElement(xml, ps);
+    const auto a = xml.attributes();
+    const QStringView name = xml.name();
+    if (name == QLatin1String("pageSetUpPr")) {
+        ps.fitToPage = isTrue(a.value(QLatin1String("fitToPage")));
+    } else if (name == QLatin1String("printOptions")) {
+        ps.centerHorizontally = isTrue(a.value(QLatin1String("horizontalCentered")));
+        ps.centerVertically = isTrue(a.value(QLatin1String("verticalCentered")));
+    } else if (name == QLatin1String("pageMargins")) {
+        ps.leftMargin = inches(a, QLatin1String("left"), ps.leftMargin);
+        ps.rightMargin = inches(a, QLatin1String("right"), ps.rightMargin);
+        ps.topMargin = inches(a, QLatin1String("top"), ps.topMargin);
+        ps.bottomMargin = inches(a, QLatin1String("bottom"), ps.bottomMargin);
+        ps.headerMargin = inches(a, QLatin1String("header"), ps.headerMargin);
+        ps.footerMargin = inches(a, QLatin1String("footer"), ps.footerMargin);
+    } else if (name == QLatin1String("pageSetup")) {
+        ps.paperSize = xlsxPaper(boundedInt(a.value(QLatin1String("paperSize")), 1, 0, 1000));
+        ps.scale = boundedInt(a.value(QLatin1String("scale")), 100, 10, 400);
+        ps.fitWidth = boundedInt(a.value(QLatin1String("fitToWidth")), 1, 0, 32767);
+        ps.fitHeight = boundedInt(a.value(QLatin1String("fitToHeight")), 1, 0, 32767);
+        ps.landscape = a.value(QLatin1String("orientation")) == QLatin1String("landscape");
+        ps.pageOrder = a.value(QLatin1String("pageOrder")) == QLatin1String("overThenDown")
+                           ? PrintSettings::AcrossThenDown
+                           : PrintSettings::DownThenAcross;
+    } else if (name == QLatin1String("oddHeader")) {
+        ps.header = xml.readElementText().left(PrintSettings::MaxHeaderLength);
+    } else if (name == QLatin1String("oddFooter")) {
+        ps.footer = xml.readElementText().left(PrintSettings::MaxHeaderLength);
     }
-    return ps;
 }
 
 QHash<QString, PrintSettings> odsMasterPages(const QByteArray& styles)

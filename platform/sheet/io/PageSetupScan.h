@@ -7,15 +7,18 @@
 #include <QList>
 #include <QString>
 
+class QXmlStreamReader;
+
 namespace wexo::sheet {
 
 // The page setup of workbook files, which liborcus 0.17 does not read.
 namespace PageSetupScan {
 
-// The page setup of one .xlsx sheet part: margins, paper, orientation,
-// scale and fit, page order, centring, header and footer. The print area and
-// title rows come from the book's "Print_Area" and "Print_Titles" names.
-PrintSettings xlsxSheet(const QByteArray& part);
+// Reads into the page setup what the element of a .xlsx sheet part, at its
+// start, says of margins, paper, orientation, scale and fit, page order,
+// centring, header and footer; other elements are left alone. The print area
+// and title rows come from the book's "Print_Area" and "Print_Titles" names.
+void readXlsxElement(QXmlStreamReader& xml, PrintSettings& settings);
 
 // The page setups of an .ods package, by master page name, from styles.xml:
 // paper, margins, orientation, scale and fit, page order, centring, header

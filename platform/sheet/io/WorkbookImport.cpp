@@ -37,7 +37,12 @@ WorkbookImport::FileType WorkbookImport::read(Book& book, const QString& path)
         throw notOpened(path, file.errorString());
     if (file.size() > PackageLimits::LargestTotal)
         throw notOpened(path, QStringLiteral("the file is too large"));
-    const QByteArray bytes = file.readAll();
+    return readBytes(book, file.readAll(), path);
+}
+
+WorkbookImport::FileType WorkbookImport::readBytes(Book& book, const QByteArray& bytes,
+                                                   const QString& path)
+{
     const QString refused = PackageLimits::check(bytes);
     if (!refused.isEmpty())
         throw notOpened(path, refused);

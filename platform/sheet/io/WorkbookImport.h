@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace wexo::sheet {
@@ -18,6 +19,9 @@ public:
     // book is unchanged) or its content is no workbook that can be read (the
     // book is left with one empty sheet).
     static FileType read(Book& book, const QString& path);
+    // The same for the bytes of a workbook package; name tells the file in
+    // error texts.
+    static FileType readBytes(Book& book, const QByteArray& bytes, const QString& name);
 };
 
 } // namespace wexo::sheet

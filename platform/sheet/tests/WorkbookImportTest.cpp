@@ -279,8 +279,9 @@ TEST(WorkbookImportErrorTest, FilesThatAreNoWorkbookFailWith20012)
     }
 }
 
-// A package that claims more than it may expand to, or spells out cells by
-// the million, is refused before anything unpacks it.
+// A package that claims more than it may expand to, spells out cells by the
+// million, repeats past the sheet's end or holds a damaged part is refused
+// before liborcus reads it.
 TEST(WorkbookImportErrorTest, HostilePackagesAreRefusedWith20012)
 {
     QTemporaryDir dir;
@@ -311,7 +312,8 @@ TEST(WorkbookImportErrorTest, HostilePackagesAreRefusedWith20012)
     out.write(claimGigabyte(whole));
     out.close();
 
-    for (const QString& path : {claiming, dataFile("repeats.ods"), dataFile("overflow.ods")}) {
+    for (const QString& path :
+         {claiming, dataFile("repeats.ods"), dataFile("overflow.ods"), dataFile("damaged.ods")}) {
         Book book;
         EXPECT_EQ(readError(book, path), SheetError::FileNotOpened) << path.toStdString();
         EXPECT_EQ(book.sheetCount(), 1);

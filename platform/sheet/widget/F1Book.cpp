@@ -111,6 +111,17 @@ bool F1Book::isModified() const
     return m_book->isModified();
 }
 
+bool F1Book::autoRecalc() const
+{
+    return m_book->autoRecalc();
+}
+
+void F1Book::setAutoRecalc(bool on)
+{
+    m_book->setAutoRecalc(on);
+    m_view->viewport()->update();
+}
+
 void F1Book::setModified(bool modified)
 {
     m_book->setModified(modified);

@@ -37,6 +37,7 @@ class F1Book : public QWidget
     Q_PROPERTY(QString selection READ selection WRITE setSelection)
     Q_PROPERTY(bool showHeadings READ headingsShown WRITE setHeadingsShown)
     Q_PROPERTY(QString printFileName READ printFileName WRITE setPrintFileName)
+    Q_PROPERTY(bool autoRecalc READ autoRecalc WRITE setAutoRecalc)
 
 public:
     // Tab display codes of showTabs.
@@ -56,6 +57,9 @@ public:
     // 0 no tabs, 1 tabs at the bottom, 2 at the top.
     int showTabs() const;
     void setShowTabs(int display);
+    // Whether formulas recalculate by themselves (see Book::autoRecalc).
+    bool autoRecalc() const;
+    void setAutoRecalc(bool on);
     bool isModified() const;
     void setModified(bool modified);
     QString title() const;

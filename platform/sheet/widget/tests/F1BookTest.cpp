@@ -242,6 +242,38 @@ TEST_F(F1BookTest, ClickingACellMakesItActiveAndShiftClickSelectsARange)
     EXPECT_EQ(control.activeRow(), 3);
 }
 
+TEST_F(F1BookTest, AMergedAreaIsOneCellToClickEditAndLeave)
+{
+    sheet().merge(CellRange{3, 2, 4, 4}); // B3:D4
+    EXPECT_EQ(grid()->cellRect(4, 3), grid()->cellRect(3, 2));
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->cellRect(4, 4).center());
+    EXPECT_EQ(control.activeRow(), 3);
+    EXPECT_EQ(control.activeCol(), 2);
+    EXPECT_EQ(control.selection(), QStringLiteral("B3:D4"));
+    type(4, 3, QStringLiteral("Heading"));
+    EXPECT_EQ(sheet().entry(3, 2), QStringLiteral("Heading"));
+    EXPECT_TRUE(sheet().entry(4, 3).isEmpty());
+    // The arrows step out of the area from its far edge.
+    control.setActiveCell(3, 2);
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_Right);
+    EXPECT_EQ(control.activeCol(), 5);
+    control.setActiveCell(3, 2);
+    QTest::keyClick(grid(), Qt::Key_Down);
+    EXPECT_EQ(control.activeRow(), 5);
+}
+
+TEST_F(F1BookTest, AutomaticRecalculationIsASwitchReachedByName)
+{
+    EXPECT_EQ(sheet().number(2, 1), 10);
+    ASSERT_TRUE(control.setProperty("autoRecalc", false));
+    EXPECT_FALSE(control.book().autoRecalc());
+    sheet().setText(1, 1, QStringLiteral("7"));
+    EXPECT_EQ(sheet().number(2, 1), 10);
+    control.setProperty("autoRecalc", true);
+    EXPECT_EQ(sheet().number(2, 1), 14);
+}
+
 TEST_F(F1BookTest, ZoomScalesTheGridAndLeavesTheModifiedFlag)
 {
     control.setModified(false);

@@ -42,6 +42,9 @@ setup and the cells the reader must not bend:
 repeats.ods and overflow.ods are small hostile packages written directly:
 repeats.ods spells out a million cells by repeat counts; overflow.ods
 repeats rows and columns 2,147,483,647 times before a cell with a value.
+damaged.ods is no output of this script: the fuzzer (tools/fuzz) made it
+from form.ods; its styles part breaks off inside a tag, which stopped the
+process on an assertion of liborcus before the reader checked its parts.
 
 shared.xlsx is written directly, as other spreadsheet programs write: one
 formula shared down B1:B4 (only B1 spells it out), a truth value, hidden
