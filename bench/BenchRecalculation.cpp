@@ -189,7 +189,8 @@ double floorSeconds(const std::shared_ptr<wexo::db::Connection>& connection, int
         "when objectCODE between '1000' and '7999' then -valueDATA else 0 end) as ending, "
         "sum(case when objectCODE in ('9711','9712','9713','9719','9730','9740','9770','9775',"
         "'9780') then valueDATA else 0 end) as reserves "
-        "from USERGL where leaid = ? and fiscalyear = ? and period = ? and ColCode = ? "
+        "from USERGL where leaid = ? and fiscalyear = ? and ltrim(rtrim(period)) = ? "
+        "and ltrim(rtrim(ColCode)) = ? "
         "and fundCODE not in ('76','95','96','97') group by fundCODE, resourceCODE");
     QElapsedTimer timer;
     timer.start();

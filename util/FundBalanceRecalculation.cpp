@@ -38,11 +38,6 @@ Passes passesOf(const DataSetKey& row)
     return Passes::ReservesOnly;
 }
 
-DataSetKey trimmedKey(const DataSetKey& stored)
-{
-    return {stored.leaid, stored.fiscalYear, stored.period.trimmed(), stored.colCode.trimmed()};
-}
-
 Currency reserves(const LedgerDataSet::FundResource& group)
 {
     return LedgerDataSet::sum(group, Object::Reserve9711) +
@@ -89,9 +84,8 @@ void FundBalanceRecalculation::recalculateQueued(const QList<DataSetKey>& dataSe
     }
 }
 
-bool FundBalanceRecalculation::recalculate(const DataSetKey& queueRow, const QString& progressText)
+bool FundBalanceRecalculation::recalculate(const DataSetKey& row, const QString& progressText)
 {
-    const DataSetKey row = trimmedKey(queueRow);
     const auto step = [&](const char* name) {
         m_progress.setLabel(progressText + u'\r' + QLatin1String(name));
     };
@@ -118,8 +112,7 @@ bool FundBalanceRecalculation::recalculate(const DataSetKey& queueRow, const QSt
         case Passes::ReservesOnly:
             break;
         }
-        if (!m_readFailed && saveTouched() && m_store.deleteQueueRow(queueRow) &&
-            m_store.commitUnit())
+        if (!m_readFailed && saveTouched() && m_store.deleteQueueRow(row) && m_store.commitUnit())
             return true;
     } catch (...) {
         m_store.rollbackUnit();

@@ -49,7 +49,7 @@ private:
     enum class Pass { Actuals, Budget, Interim };
 
     void recalculateQueued(const QList<DataSetKey>& dataSets);
-    bool recalculate(const DataSetKey& queueRow, const QString& progressText);
+    bool recalculate(const DataSetKey& row, const QString& progressText);
     void copyReserves(LedgerDataSet& dataSet);
     void budgetBeginningBalance(const DataSetKey& queueRow);
     void endingBalance(const DataSetKey& queueRow, Pass pass);

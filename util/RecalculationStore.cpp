@@ -17,6 +17,11 @@ namespace {
 
 const QString Savepoint = QStringLiteral("wexo_recalculation");
 
+// The rows of a data set, its period and column code compared trimmed as
+// every reader and writer compares them.
+const QString DataSetCondition = QStringLiteral(
+    "leaid = ? and fiscalyear = ? and ltrim(rtrim(period)) = ? and ltrim(rtrim(ColCode)) = ?");
+
 // The ledger of one data set: the objects the recalculation writes row by
 // row, its sources by object, and for the rest of each fund and resource the
 // beginning-balance adjustments plus revenues less expenditures, the other
@@ -33,11 +38,7 @@ const QString LedgerQuery = QStringLiteral(
     "sum(case when objectCODE in ('9719','9730','9740','9770','9775','9780') then valueDATA "
     "else 0 end) as reserves, "
     "count(*) as rowcount, max(importflag) as flag "
-    "from %1UserGL where leaid = ? and fiscalyear = ? and period = ? and ColCode = ? "
-    "group by fundCODE, resourceCODE, part, acct");
-
-const QString DataSetCondition =
-    QStringLiteral("leaid = ? and fiscalyear = ? and period = ? and ColCode = ?");
+    "from %1UserGL where %2 group by fundCODE, resourceCODE, part, acct");
 
 QVariantList keyValues(const DataSetKey& key)
 {
@@ -167,8 +168,7 @@ std::optional<QList<DataSetKey>> RecalculationStore::queueRows(const DataSetKey&
 {
     db::Recordset rows;
     if (!rows.Open(QStringLiteral("select leaid, fiscalyear, period, ColCode from ") + m_owner +
-                       QStringLiteral("ImportLog where leaid = ? and fiscalyear = ? and "
-                                      "ltrim(rtrim(period)) = ? and ltrim(rtrim(ColCode)) = ?"),
+                       QStringLiteral("ImportLog where ") + DataSetCondition,
                    m_connection, db::CursorType::ForwardOnly, db::LockType::ReadOnly,
                    keyValues(dataSet))) {
         failed();
@@ -177,16 +177,17 @@ std::optional<QList<DataSetKey>> RecalculationStore::queueRows(const DataSetKey&
     QList<DataSetKey> result;
     for (; !rows.Eof(); rows.MoveNext()) {
         result.append({db::ValueText(rows.Value(0)), rows.Value(1).toInt(),
-                       db::ValueText(rows.Value(2)), db::ValueText(rows.Value(3))});
+                       db::ValueText(rows.Value(2)).trimmed(),
+                       db::ValueText(rows.Value(3)).trimmed()});
     }
     return result;
 }
 
-bool RecalculationStore::deleteQueueRow(const DataSetKey& stored)
+bool RecalculationStore::deleteQueueRow(const DataSetKey& dataSet)
 {
     return run(prepared(m_statements->deleteQueue,
                         QStringLiteral("delete from %1ImportLog where ") + DataSetCondition),
-               keyValues(stored));
+               keyValues(dataSet));
 }
 
 // ---- Ledger ----------------------------------------------------------------
@@ -194,8 +195,8 @@ bool RecalculationStore::deleteQueueRow(const DataSetKey& stored)
 bool RecalculationStore::load(LedgerDataSet& dataSet)
 {
     db::Recordset rows;
-    if (!rows.Open(LedgerQuery.arg(m_owner), m_connection, db::CursorType::ForwardOnly,
-                   db::LockType::ReadOnly, keyValues(dataSet.key())))
+    if (!rows.Open(LedgerQuery.arg(m_owner, DataSetCondition), m_connection,
+                   db::CursorType::ForwardOnly, db::LockType::ReadOnly, keyValues(dataSet.key())))
         return failed();
     for (; !rows.Eof(); rows.MoveNext()) {
         const std::optional<Currency> total = amount(rows.Value(4));

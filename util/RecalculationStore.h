@@ -23,8 +23,8 @@ class WexodBU;
 
 // The database side of the recalculations, on the connection of a linked
 // WexodBU: every value is bound, the ledger is read with one grouped query
-// per data set, and writes reuse prepared statements. Ledger rows are
-// addressed by their stored key, so the data set's codes compare exactly.
+// per data set, and writes reuse prepared statements. Period and column code
+// are compared trimmed, as everywhere.
 //
 // A failing statement is shown in the database error boxes titled with the
 // recalculation's name (WexodBU::ErrorProc) and makes the call answer false;
@@ -53,11 +53,9 @@ public:
     // Undoes the unit; the errors that caused it stay in the error list.
     void rollbackUnit();
 
-    // The queue rows of a data set (period and column code compared
-    // trimmed), with their codes as stored.
+    // The queue rows of a data set, their codes trimmed.
     std::optional<QList<DataSetKey>> queueRows(const DataSetKey& dataSet);
-    // Deletes one queue row by its stored key.
-    bool deleteQueueRow(const DataSetKey& stored);
+    bool deleteQueueRow(const DataSetKey& dataSet);
 
     // Reads the data set's ledger into an empty model.
     bool load(LedgerDataSet& dataSet);
