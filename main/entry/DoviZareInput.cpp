@@ -34,9 +34,6 @@ namespace {
 
 const QString LockName = QStringLiteral("USERDATA");
 
-// Columns of the general-ledger list; the last holds the amount's sort key.
-enum GLColumn { Fund, Resource, ProjectYear, Goal, Function, Object, Value, Flag, SortedValue };
-
 QString yearText(int year)
 {
     return (year < 0 ? QString() : QStringLiteral(" ")) + QString::number(year);
@@ -322,10 +319,8 @@ void DoviZareInput::SetupList()
         for (m_rows->MoveFirst(); !m_rows->Eof(); m_rows->MoveNext(), ++i) {
             if (gl) {
                 std::array<QString, 6> codes;
-                const char* columns[] = {"FundCODE", "ResourceCODE", "ProjectYear",
-                                         "GoalCODE", "FunctionCODE", "ObjectCODE"};
                 for (int c = 0; c < 6; ++c)
-                    codes[c] = db::ValueText(m_rows->Value(QString::fromLatin1(columns[c])));
+                    codes[c] = db::ValueText(m_rows->Value(QString::fromLatin1(CodeColumns[c])));
                 addGLRow(codes,
                          LedgerAmount::leadingNumber(
                              db::ValueText(m_rows->Value(QStringLiteral("ValueDATA")))),

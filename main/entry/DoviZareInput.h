@@ -94,6 +94,12 @@ protected:
 
 private:
     enum class Stamp { Set, Delete };
+    // Columns of the general-ledger list; the last holds the amount's sort
+    // key.
+    enum GLColumn { Fund, Resource, ProjectYear, Goal, Function, Object, Value, Flag, SortedValue };
+    // The USERGL columns of the six account codes, in list order.
+    static constexpr const char* CodeColumns[] = {"FundCODE", "ResourceCODE", "ProjectYear",
+                                                  "GoalCODE", "FunctionCODE", "ObjectCODE"};
 
     void load();
     void unload();
@@ -125,6 +131,7 @@ private:
     // stamp. False when one of them failed (it was shown).
     bool recordWrite(const QString& fund, Stamp stamp);
     QString dataSetText() const;
+    static QString codeConditions();
     QString groupDescription(const QString& group);
     bool deleteLine(QTreeWidgetItem* row);
     void copyRowToLine(const QTreeWidgetItem* row);

@@ -26,13 +26,21 @@ using ui::Icon;
 
 namespace {
 
-enum GLColumn { Fund, Resource, ProjectYear, Goal, Function, Object, Value, Flag, SortedValue };
+QVariant amountValue(Currency amount)
+{
+    return amount.toDouble();
+}
 
-const char* const CodeColumns[] = {"FundCODE", "ResourceCODE", "ProjectYear",
-                                   "GoalCODE", "FunctionCODE", "ObjectCODE"};
+Answer showMessage(QWidget* parent, const QString& title, const QString& text,
+                   Buttons buttons = Buttons::Ok)
+{
+    return DialogService::instance().message(title, text, buttons, Icon::None, parent);
+}
+
+} // namespace
 
 // " and FundCODE = ? and ResourceCODE = ? ..." for the six codes of a line.
-QString codeConditions()
+QString DoviZareInput::codeConditions()
 {
     QString conditions;
     for (const char* column : CodeColumns)
@@ -40,19 +48,6 @@ QString codeConditions()
             QStringLiteral(" and ") + QString::fromLatin1(column) + QStringLiteral(" = ?");
     return conditions;
 }
-
-QVariant amountValue(Currency amount)
-{
-    return amount.toDouble();
-}
-
-Answer DoviZareInputMessage(QWidget* parent, const QString& title, const QString& text,
-                            Buttons buttons = Buttons::Ok)
-{
-    return DialogService::instance().message(title, text, buttons, Icon::None, parent);
-}
-
-} // namespace
 
 QString DoviZareInput::dataSetText() const
 {
@@ -119,11 +114,11 @@ void DoviZareInput::cmdChange_Click()
     const QString title = QStringLiteral("G/L Change");
     const int selected = ListViewGLNumSelected();
     if (selected == 0) {
-        DoviZareInputMessage(this, title, QStringLiteral("Nothing Selected"));
+        showMessage(this, title, QStringLiteral("Nothing Selected"));
         return;
     }
     if (selected > 1) {
-        DoviZareInputMessage(this, title, QStringLiteral("More than 1 line selected"));
+        showMessage(this, title, QStringLiteral("More than 1 line selected"));
         return;
     }
     QTreeWidgetItem* row = ui->ListViewGL->currentItem();
@@ -131,7 +126,7 @@ void DoviZareInput::cmdChange_Click()
         return;
     if (!row->text(Flag).startsWith(u'E') && !m_selectedColCode.startsWith(u'I') &&
         !m_context.hasSwitch(QStringLiteral("/OVERIMPORT"))) {
-        DoviZareInputMessage(this, title, QStringLiteral("Not hand Entered - no change allowed"));
+        showMessage(this, title, QStringLiteral("Not hand Entered - no change allowed"));
         return;
     }
     if (!row->isSelected())
@@ -169,9 +164,9 @@ void DoviZareInput::cmdChange_Click()
     if (!changed)
         return;
     if (*changed == 0) {
-        DoviZareInputMessage(this, title,
-                             QStringLiteral("The line is no longer in the database; nothing "
-                                            "was changed."));
+        showMessage(this, title,
+                    QStringLiteral("The line is no longer in the database; nothing "
+                                   "was changed."));
         return;
     }
     std::copy(codes.begin(), codes.end(), m_line.begin());
@@ -208,9 +203,9 @@ bool DoviZareInput::deleteLine(QTreeWidgetItem* row)
     if (!deleted)
         return false;
     if (*deleted == 0) {
-        DoviZareInputMessage(this, QStringLiteral("G/L Delete"),
-                             QStringLiteral("The line is no longer in the database; the delete "
-                                            "stopped there."));
+        showMessage(this, QStringLiteral("G/L Delete"),
+                    QStringLiteral("The line is no longer in the database; the delete "
+                                   "stopped there."));
         return false;
     }
     recordWrite(row->text(Fund), Stamp::Set);
@@ -221,13 +216,12 @@ void DoviZareInput::cmdDelete_Click()
 {
     const QString title = QStringLiteral("G/L Delete");
     if (ListViewGLNumSelected() == 0) {
-        DoviZareInputMessage(this, title, QStringLiteral("Nothing Selected"));
+        showMessage(this, title, QStringLiteral("Nothing Selected"));
         return;
     }
-    if (DoviZareInputMessage(
-            this, QStringLiteral("Delete G/L Detail"),
-            QStringLiteral("Are you sure you wish to delete the Selected item(s)?"),
-            Buttons::YesNo) != Answer::Yes)
+    if (showMessage(this, QStringLiteral("Delete G/L Detail"),
+                    QStringLiteral("Are you sure you wish to delete the Selected item(s)?"),
+                    Buttons::YesNo) != Answer::Yes)
         return;
     QTreeWidget* list = ui->ListViewGL;
     for (int position = 0; position < list->topLevelItemCount();) {
@@ -238,9 +232,9 @@ void DoviZareInput::cmdDelete_Click()
         }
         if (!row->text(Flag).startsWith(u'E') && !m_selectedColCode.startsWith(u'I') &&
             !m_context.hasSwitch(QStringLiteral("/OVERIMPORT"))) {
-            DoviZareInputMessage(this, title,
-                                 QStringLiteral("Not hand Entered - no delete allowed - "
-                                                "discontinued"));
+            showMessage(this, title,
+                        QStringLiteral("Not hand Entered - no delete allowed - "
+                                       "discontinued"));
             break;
         }
         copyRowToLine(row);
@@ -287,10 +281,10 @@ void DoviZareInput::deleteFundGroups()
         if (!row->isSelected() || fund == lastGroup)
             continue;
         lastGroup = fund;
-        if (DoviZareInputMessage(this, QStringLiteral("Delete Fund Group"),
-                                 QStringLiteral("Fund: ") + fund + u'\t' + groupDescription(fund) +
-                                     QStringLiteral("\r\nAre you sure?"),
-                                 Buttons::YesNo) != Answer::Yes)
+        if (showMessage(this, QStringLiteral("Delete Fund Group"),
+                        QStringLiteral("Fund: ") + fund + u'\t' + groupDescription(fund) +
+                            QStringLiteral("\r\nAre you sure?"),
+                        Buttons::YesNo) != Answer::Yes)
             break;
         ui->lblStatusBar->setText(QStringLiteral("Deleting Fund ") + fund);
         ui->lblStatusBar->repaint();
@@ -327,10 +321,10 @@ void DoviZareInput::deleteFormGroups()
         if (group == lastGroup)
             continue;
         lastGroup = group;
-        if (DoviZareInputMessage(this, QStringLiteral("Delete Form Groups"),
-                                 QStringLiteral("Form: ") + group + u'\t' +
-                                     groupDescription(group) + QStringLiteral("\r\nAre you sure?"),
-                                 Buttons::YesNo) != Answer::Yes)
+        if (showMessage(this, QStringLiteral("Delete Form Groups"),
+                        QStringLiteral("Form: ") + group + u'\t' + groupDescription(group) +
+                            QStringLiteral("\r\nAre you sure?"),
+                        Buttons::YesNo) != Answer::Yes)
             break;
         if (group.isEmpty()) {
             ui->lblStatusBar->setText(QStringLiteral("No form to Delete"));
@@ -382,7 +376,7 @@ void DoviZareInput::cmdTotal_Click()
         }
         ++count;
     }
-    DoviZareInputMessage(
+    showMessage(
         this, QStringLiteral("Total Selected Items"),
         QStringLiteral("The total of  ") + QString::number(count) +
             (gl ? QStringLiteral(" G/L item(s) ") : QStringLiteral(" Supplemental item(s) ")) +
