@@ -3,6 +3,7 @@
 #include "WexoUtilities.h"
 #include "WexoVars.h"
 #include "platform/base/RuntimeError.h"
+#include "platform/db/DriverErrors.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/DialogService.h"
 
@@ -64,7 +65,27 @@ int WexodBU::Connect(const QString& ConnectString)
     if (connection.Open(source, fields.at(3), fields.at(4))) {
         return 0;
     }
-    const int first = connection.Errors().value(0).number;
+    int first = connection.Errors().value(0).number;
+    // An ODBC data source that refused the login: ask the user, as the
+    // driver's own login prompt would, and try once with the answer.
+    const QString name = db::Connection::DataSourceName(source);
+    if (first == db::Connection::LoginRefused && db::Connection::IsOdbcDataSource(name)) {
+        const auto login = ui::DialogService::instance().login(
+            QStringLiteral("Login"),
+            QStringLiteral("The data source %1 refused the login. Enter a user name and "
+                           "password:")
+                .arg(name),
+            fields.at(3));
+        if (!login) {
+            connection.SetErrors({db::DriverErrors::layerError(
+                QStringLiteral("Login Cancelled by User"), db::Connection::LoginCancelled)});
+            return db::Connection::LoginCancelled;
+        }
+        if (connection.Open(source, login->user, login->password)) {
+            return 0;
+        }
+        first = connection.Errors().value(0).number;
+    }
     if (first == db::Connection::LoginRefused || first == db::Connection::LoginCancelled) {
         return first;
     }

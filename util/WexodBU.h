@@ -60,8 +60,10 @@ public:
     // joined by ";" name the data source, field 4 is the user and field 5 the
     // password. Field 6, the owner prefix (empty when absent), is given to the
     // connection so that it resolves prefixed table names; an invalid prefix
-    // fails like a refused open. Returns 0, -103
-    // (refused login, no message), 3059 (cancelled login, no message) or the
+    // fails like a refused open. When an ODBC data source refuses the login,
+    // a login box asks for a user name and password (the password masked)
+    // and the open is tried once more with them. Returns 0, -103 (refused
+    // login, no message), 3059 (the login box cancelled, no message) or the
     // value of ErrorProc("Connect").
     int Connect(const QString& ConnectString);
     // Each returns 0, or the value of ErrorProc with its own name.

@@ -30,6 +30,15 @@ public:
     virtual std::optional<QString> input(const QString& title, const QString& prompt,
                                          const QString& defaultText, QWidget* parent = nullptr) = 0;
 
+    // A login box: the user name, filled in with user, and the password,
+    // which is never shown as typed; nullopt when the user cancelled.
+    struct Login
+    {
+        QString user;
+        QString password;
+    };
+    virtual std::optional<Login> login(const QString& title, const QString& prompt,
+                                       const QString& user, QWidget* parent = nullptr) = 0;
     // File and folder dialogs; empty text when the user cancelled.
     virtual QString openFile(const QString& title, const QString& folder, const QString& filter,
                              QWidget* parent = nullptr) = 0;

@@ -1,5 +1,7 @@
 #include "QtDialogService.h"
 
+#include "ui_LoginDialog.h"
+
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -126,6 +128,22 @@ std::optional<QString> QtDialogService::input(const QString& title, const QStrin
         return std::nullopt;
     }
     return text;
+}
+
+std::optional<DialogService::Login> QtDialogService::login(const QString& title,
+                                                           const QString& prompt,
+                                                           const QString& user, QWidget* parent)
+{
+    QDialog dialog(parent);
+    Ui::LoginDialog form;
+    form.setupUi(&dialog);
+    dialog.setWindowTitle(title);
+    form.lblPrompt->setText(displayText(prompt));
+    form.txtUser->setText(user);
+    (user.isEmpty() ? form.txtUser : form.txtPassword)->setFocus();
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return Login{form.txtUser->text(), form.txtPassword->text()};
 }
 
 QString QtDialogService::openFile(const QString& title, const QString& folder,

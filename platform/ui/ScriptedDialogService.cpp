@@ -13,6 +13,8 @@ QString kindName(DialogKind kind)
         return QStringLiteral("message box");
     case DialogKind::Input:
         return QStringLiteral("input box");
+    case DialogKind::Login:
+        return QStringLiteral("login box");
     case DialogKind::OpenFile:
         return QStringLiteral("open-file dialog");
     case DialogKind::SaveFile:
@@ -36,7 +38,8 @@ QString describe(const ShownDialog& dialog)
 {
     QString text =
         QStringLiteral("%1 titled \"%2\"").arg(kindName(dialog.kind), visible(dialog.title));
-    if (dialog.kind == DialogKind::Message || dialog.kind == DialogKind::Input) {
+    if (dialog.kind == DialogKind::Message || dialog.kind == DialogKind::Input ||
+        dialog.kind == DialogKind::Login) {
         text += QStringLiteral(" with text \"%1\"").arg(visible(dialog.text));
     }
     if (dialog.kind == DialogKind::Message) {
@@ -96,6 +99,14 @@ ScriptedDialogService::Expectation& ScriptedDialogService::Expectation::answer(c
     return *this;
 }
 
+ScriptedDialogService::Expectation&
+ScriptedDialogService::Expectation::login(const QString& user, const QString& password)
+{
+    m_login = Login{user, password};
+    m_cancelled = false;
+    return *this;
+}
+
 ScriptedDialogService::Expectation& ScriptedDialogService::Expectation::cancel()
 {
     m_cancelled = true;
@@ -134,6 +145,12 @@ ScriptedDialogService::Expectation& ScriptedDialogService::expectInput(const Tex
                                                                        const TextMatch& prompt)
 {
     return expect(DialogKind::Input, title, prompt);
+}
+
+ScriptedDialogService::Expectation& ScriptedDialogService::expectLogin(const TextMatch& title,
+                                                                       const TextMatch& prompt)
+{
+    return expect(DialogKind::Login, title, prompt);
 }
 
 ScriptedDialogService::Expectation& ScriptedDialogService::expectOpenFile(const TextMatch& title)
@@ -216,6 +233,16 @@ std::optional<QString> ScriptedDialogService::input(const QString& title, const 
         return std::nullopt;
     }
     return expected->m_text_answer.value_or(defaultText);
+}
+
+std::optional<DialogService::Login> ScriptedDialogService::login(const QString& title,
+                                                                 const QString& prompt,
+                                                                 const QString& user, QWidget*)
+{
+    const auto expected = take({DialogKind::Login, title, prompt});
+    if (!expected || expected->m_cancelled)
+        return std::nullopt;
+    return expected->m_login.value_or(Login{user, QString()});
 }
 
 QString ScriptedDialogService::fileAnswer(DialogKind kind, const QString& title)

@@ -9,7 +9,7 @@
 
 namespace wexo::ui {
 
-enum class DialogKind { Message, Input, OpenFile, SaveFile, Folder, Print };
+enum class DialogKind { Message, Input, Login, OpenFile, SaveFile, Folder, Print };
 
 // One dialog as the code under test asked for it. For an input box the text is
 // its prompt; file, folder and printer dialogs have no text.
@@ -46,6 +46,8 @@ public:
         Expectation& answer(const QString& text);
         Expectation& cancel();
         Expectation& printToPdf(const QString& path);
+        // A login box's answer: the user name and password typed.
+        Expectation& login(const QString& user, const QString& password);
 
         // Runs when the dialog is answered, before the answer reaches the
         // code under test (for example to change what that code sees next).
@@ -64,11 +66,13 @@ public:
         std::optional<QString> m_text_answer;
         bool m_cancelled = false;
         QString m_pdf;
+        std::optional<Login> m_login;
         std::function<void()> m_action;
     };
 
     Expectation& expectMessage(const TextMatch& title, const TextMatch& text);
     Expectation& expectInput(const TextMatch& title, const TextMatch& prompt);
+    Expectation& expectLogin(const TextMatch& title, const TextMatch& prompt);
     Expectation& expectOpenFile(const TextMatch& title);
     Expectation& expectSaveFile(const TextMatch& title);
     Expectation& expectFolder(const TextMatch& title);
@@ -89,6 +93,8 @@ public:
                    QWidget* parent = nullptr) override;
     std::optional<QString> input(const QString& title, const QString& prompt,
                                  const QString& defaultText, QWidget* parent = nullptr) override;
+    std::optional<Login> login(const QString& title, const QString& prompt, const QString& user,
+                               QWidget* parent = nullptr) override;
     QString openFile(const QString& title, const QString& folder, const QString& filter,
                      QWidget* parent = nullptr) override;
     // An open-file expectation whose answer names the files separated by

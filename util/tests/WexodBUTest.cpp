@@ -383,17 +383,33 @@ TEST_F(WexodBUConnect, InvalidOwnerIsRefused)
     EXPECT_FALSE(m_db.DBConnection()->IsOpen());
 }
 
-TEST(WexodBUConnectPostgres, RefusedLoginReturnsMinus103WithoutABox)
+// A refused login asks for a user name and password and tries them; a
+// second refusal is -103 without a message, Cancel is 3059.
+TEST(WexodBUConnectPostgres, RefusedLoginAsksForALogin)
 {
     const QString dsn = qEnvironmentVariable("WEXO_TEST_PG_DSN");
     if (dsn.isEmpty()) {
         GTEST_SKIP() << "WEXO_TEST_PG_DSN names no PostgreSQL data source";
     }
+    const QString refused = "Provider=MSDASQL.1;Persist Security Info=False;Data Source=" + dsn +
+                            ";" + qEnvironmentVariable("WEXO_TEST_PG_USER") + ";wrong;WEXO.";
+    const auto prompt = TextMatch::contains("refused the login");
     ScopedDialogScript dialogs;
     WexodBU db;
     db.Post_Init();
-    EXPECT_EQ(db.Connect("Provider=MSDASQL.1;Persist Security Info=False;Data Source=" + dsn +
-                         ";no_such_login_h2;wrong;WEXO."),
-              -103);
+
+    dialogs->expectLogin("Login", prompt).login("no_such_login_h2", "wrong");
+    EXPECT_EQ(db.Connect(refused), -103);
     EXPECT_FALSE(db.DBConnection()->IsOpen());
+
+    dialogs->expectLogin("Login", prompt).cancel();
+    EXPECT_EQ(db.Connect(refused), 3059);
+    EXPECT_EQ(db.DBConnection()->Errors().value(0).description,
+              QStringLiteral("Login Cancelled by User"));
+
+    dialogs->expectLogin("Login", prompt)
+        .login(qEnvironmentVariable("WEXO_TEST_PG_USER"),
+               qEnvironmentVariable("WEXO_TEST_PG_PASSWORD"));
+    EXPECT_EQ(db.Connect(refused), 0);
+    EXPECT_TRUE(db.DBConnection()->IsOpen());
 }

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -108,5 +110,42 @@ TEST(QtDialogService, MessageBoxIsWideEnoughForItsTitle)
         const int needed = QFontMetrics(bold).horizontalAdvance(title) + 100;
         EXPECT_GE(width, qMin(needed, screenWidth)) << title.toStdString();
         EXPECT_LE(width, screenWidth) << title.toStdString();
+    }
+}
+
+// The login box fills in the user, masks the password and hands back what
+// was typed; Cancel gives nothing.
+TEST(QtDialogService, LoginBoxMasksThePassword)
+{
+    for (const bool accept : {true, false}) {
+        QLineEdit::EchoMode echo = QLineEdit::Normal;
+        QString shownUser;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QDialog*>(widget);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                auto* user = dialog->findChild<QLineEdit*>(QStringLiteral("txtUser"));
+                auto* password = dialog->findChild<QLineEdit*>(QStringLiteral("txtPassword"));
+                shownUser = user->text();
+                echo = password->echoMode();
+                user->setText(QStringLiteral("ann"));
+                password->setText(QStringLiteral("s3cret"));
+                accept ? dialog->accept() : dialog->reject();
+                return;
+            }
+        });
+        QtDialogService service;
+        const auto login =
+            service.login(QStringLiteral("Login"), QStringLiteral("Who?"), QStringLiteral("bob"));
+        EXPECT_EQ(shownUser, QStringLiteral("bob"));
+        EXPECT_EQ(echo, QLineEdit::Password);
+        if (accept) {
+            ASSERT_TRUE(login);
+            EXPECT_EQ(login->user, QStringLiteral("ann"));
+            EXPECT_EQ(login->password, QStringLiteral("s3cret"));
+        } else {
+            EXPECT_FALSE(login);
+        }
     }
 }
