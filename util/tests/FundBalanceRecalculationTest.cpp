@@ -213,8 +213,9 @@ TEST_P(FundBalanceRecalculationTest, SecondRunOverUnchangedData)
     EXPECT_EQ(queued(), Rows());
 }
 
-// Entries are read up to the first blank one; the data sets of later
-// entries, and queue rows of data sets not listed, stay queued.
+// Entries are read up to the first blank one (blanks around their parts do
+// not count); the data sets of later entries, and queue rows of data sets not
+// listed, stay queued.
 TEST_P(FundBalanceRecalculationTest, ListUpToTheFirstBlankEntry)
 {
     struct Case
@@ -226,7 +227,7 @@ TEST_P(FundBalanceRecalculationTest, ListUpToTheFirstBlankEntry)
         {"", {{"2003", "IA", "I1"}, {"2003", "IA", "I2"}, {"2003", "IA", "I3"}}},
         {" ;12345,2003,I1,IA;", {{"2003", "IA", "I1"}, {"2003", "IA", "I2"}, {"2003", "IA", "I3"}}},
         {"12345,2003,I1,IA;;12345,2003,I2,IA;", {{"2003", "IA", "I2"}, {"2003", "IA", "I3"}}},
-        {"12345,2003,I2,IA;12345,2003,I1,IA", {{"2003", "IA", "I3"}}},
+        {"12345, 2003, I2 ,IA;12345,2003,I1,IA", {{"2003", "IA", "I3"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
