@@ -1,13 +1,12 @@
 // Times the IMPORT phase of a review of one large data set against the
-// floor: the same checks' SQL statements run bare on the same database, each
-// result walked to its end. The difference is what the engine adds: the
-// catalogue, the result logging (an explanation look-up and a TRCLOG row per
+// floor: the main statements of the same checks run bare on the same
+// database, each result walked to its end. The difference is what the engine
+// adds: the catalogue, the per-group and per-fund reads of the year-to-year
+// checks, the result logging (an explanation look-up and a TRCLOG row per
 // result), the report text and the housekeeping before and after the phase.
 //
-// The checks are stand-ins of the shape every import check has (one grouped
-// or filtered query over the data set, one result per row it returns) until
-// the import checks themselves are built; the data set is balanced except
-// for a few groups and carries two funds without a valid code.
+// The data set uses the sample kit's valid codes of a district; its rows
+// cancel out in pairs except a few groups, and two funds carry no valid code.
 //
 // Usage: bench_review [rows]   (default 1000000)
 #include "db/DatabaseCreator.h"
@@ -16,12 +15,12 @@
 #include "main/shell/Wexodb.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
-#include "platform/db/SqlText.h"
 #include "util/WexoUtilities.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,32 +33,59 @@ const QString Year = QStringLiteral("2003");
 const QString Period = QStringLiteral("BD1");
 const QString ColCode = QStringLiteral("BB");
 
-struct BenchCheck
-{
-    const char* TRCID;
-    const char* message;
-    // The query, with "{o}" for the owner prefix and "{key}" for the
-    // data-set condition; its leading columns are the result's key.
-    const char* sql;
-    int keyColumns;
+// The IMPORT checks of the catalogue, in their order.
+const char* const kChecks[] = {
+    "CHECKFUND",         "CHECKRESOURCE",        "CHECKGOAL",           "CHECKFUNCTION",
+    "CHECKOBJECT",       "CHK-FUNDxGOAL",        "CHK-FUNDxFUNCTION",   "CHK-FUNDxOBJECT",
+    "CHK-FUNDxRESOURCE", "CHK-FUNCTIONxOBJECT",  "CHK-RESOURCExOBJECT", "CHK-GOALxFUNCTION",
+    "BALANCE-FDxRS",     "BALANCE-FDxRS-AGENCY", "BALANCE-FDxRS-GRP96", "BALANCE-FDxRS-GRP97",
+    "PY-EFB=CY-BFB",     "CH-PY-EFB=CY-BFB",     "PY-ECA=CY-BCA",       "PY-ELTD=CY-BLTD",
 };
 
-const BenchCheck kChecks[] = {
-    {"BENCH-FUND", "Fund code is not valid.",
-     "SELECT DISTINCT FUNDCODE FROM {o}USERGL WHERE {key} AND FUNDCODE NOT IN (SELECT ELEMENT1 "
-     "FROM {o}VALIDATION WHERE VALIDATIONTYPE = 'FU' AND LEATYPE = 'D') ORDER BY FUNDCODE",
-     1},
-    {"BENCH-BALANCE", "Fund and resource do not balance.",
-     "SELECT FUNDCODE, RESOURCECODE, SUM(VALUEDATA) FROM {o}USERGL WHERE {key} GROUP BY "
-     "FUNDCODE, RESOURCECODE HAVING SUM(VALUEDATA) < -10 OR SUM(VALUEDATA) > 10 ORDER BY "
-     "FUNDCODE, RESOURCECODE",
-     2},
-    {"BENCH-OBJECT", "Object does not balance.",
-     "SELECT OBJECTCODE, SUM(VALUEDATA) FROM {o}USERGL WHERE {key} AND OBJECTCODE BETWEEN '9000' "
-     "AND '9999' GROUP BY OBJECTCODE HAVING SUM(VALUEDATA) < -10 OR SUM(VALUEDATA) > 10 ORDER BY "
-     "OBJECTCODE",
-     1},
-};
+// The floor's statements: "{o}" is the owner prefix, "{key}" the data-set
+// condition.
+QStringList FloorStatements()
+{
+    QStringList statements;
+    const char* codes[][2] = {{"FUNDCODE", "FU"},
+                              {"RESOURCECODE", "RS"},
+                              {"GOALCODE", "GO"},
+                              {"FUNCTIONCODE", "FN"},
+                              {"OBJECTCODE", "OB"}};
+    for (const auto& code : codes)
+        statements << QStringLiteral("SELECT ACCOUNT, %1, VALUEDATA FROM {o}USERGL WHERE {key} "
+                                     "AND %1 NOT IN (SELECT ELEMENT1 FROM {o}VALIDATION WHERE "
+                                     "LEATYPE = 'D' AND VALIDATIONTYPE = '%2' AND (BEGINUSE <= "
+                                     "2003 OR BEGINUSE IS NULL) AND (ENDUSE >= 2003 OR ENDUSE IS "
+                                     "NULL))")
+                          .arg(QLatin1String(code[0]), QLatin1String(code[1]));
+    const char* pairs[][3] = {
+        {"FUNDCODE", "GOALCODE", "FUGO"},       {"FUNDCODE", "FUNCTIONCODE", "FUFN"},
+        {"FUNDCODE", "OBJECTCODE", "FUOB"},     {"FUNDCODE", "RESOURCECODE", "FURS"},
+        {"FUNCTIONCODE", "OBJECTCODE", "FNOB"}, {"RESOURCECODE", "OBJECTCODE", "RSOB"},
+        {"GOALCODE", "FUNCTIONCODE", "GOFN"}};
+    for (const auto& pair : pairs)
+        statements << QStringLiteral(
+                          "SELECT ACCOUNT, %1, %2, VALUEDATA FROM {o}USERGL D WHERE {key} AND NOT "
+                          "EXISTS (SELECT 'FOUND' FROM {o}VALIDATION V WHERE LEATYPE = 'D' AND "
+                          "VALIDATIONTYPE = '%3' AND V.ELEMENT1 = D.%1 AND V.ELEMENT2 = D.%2 AND "
+                          "(V.BEGINUSE <= 2003 OR V.BEGINUSE IS NULL) AND (V.ENDUSE >= 2003 OR "
+                          "V.ENDUSE IS NULL)) ORDER BY %1, %2, ACCOUNT")
+                          .arg(QLatin1String(pair[0]), QLatin1String(pair[1]),
+                               QLatin1String(pair[2]));
+    const char* balanceFunds[] = {"NOT IN ('96','97','76','95')", "IN ('76','95')", "= '96'",
+                                  "= '97'"};
+    for (const char* funds : balanceFunds)
+        statements << QStringLiteral("SELECT FUNDCODE, RESOURCECODE, SUM(CASE WHEN OBJECTCODE "
+                                     "BETWEEN '8000' AND '8999' THEN VALUEDATA ELSE 0 END), "
+                                     "SUM(CASE WHEN OBJECTCODE BETWEEN '1000' AND '7999' THEN "
+                                     "VALUEDATA ELSE 0 END) FROM {o}USERGL WHERE {key} AND "
+                                     "FUNDCODE %1 GROUP BY 1, 2 ORDER BY 1, 2")
+                          .arg(QLatin1String(funds));
+    statements << QStringLiteral("SELECT FUNDCODE, SUM(VALUEDATA) FROM {o}USERGL WHERE {key} AND "
+                                 "OBJECTCODE = '9791' GROUP BY FUNDCODE ORDER BY 1");
+    return statements;
+}
 
 [[noreturn]] void fail(const QString& what, const QString& why)
 {
@@ -67,32 +93,44 @@ const BenchCheck kChecks[] = {
     std::exit(1);
 }
 
-QString CheckSql(const BenchCheck& check, const QString& owner, const QString& key)
+// The codes of the data set: row pair p takes its fund, object, function,
+// resource and goal from p read as a mixed-radix number, so that every
+// account is its own.
+const char* const kFunds[] = {"01", "03", "06", "11", "13", "76", "96", "97"};
+const char* const kObjects[] = {"1100", "4300", "8011", "9110", "9500", "9791"};
+const char* const kFunctions[] = {"0000", "1000"};
+constexpr int kResources = 100;
+
+QString Code(qint64 number)
 {
-    return QString::fromLatin1(check.sql)
-        .replace(QStringLiteral("{o}"), owner)
-        .replace(QStringLiteral("{key}"), key);
+    return QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
 }
 
-// Row pairs that cancel out, each pair with its own account; every 50000th
-// pair is 15.00 off, and two of the ten funds have no valid code.
-void fillLedger(WexodBU& db, qint64 rows)
+QString ResourceCode(int index)
 {
-    static const char* funds[] = {"01", "11", "13", "21", "01", "11", "13", "21", "77", "88"};
-    static const char* objects[] = {"1100", "2100", "4300", "8011", "9110", "9500", "9791"};
+    return Code(3000 + index);
+}
+
+// Row pairs that cancel out; every 50000th pair is 15.00 off and carries a
+// fund without a valid code.
+void fillLedger(WexodBU& db, qint64 rows, int& goals)
+{
     if (db.BeginTrans() != 0 || db.PutUserGLInit(Lea, Period) != 0)
         fail(QStringLiteral("open the batch"), QString());
+    goals = 0;
     for (qint64 i = 0; i < rows; ++i) {
         const qint64 pair = i / 2;
         const bool debit = i % 2 == 0;
+        const bool odd = pair % 50000 == 0;
+        const int goal = int(pair / 9600);
+        goals = std::max(goals, goal + 1);
         const QString account =
-            QString::fromLatin1(funds[pair % 10]) +
-            QStringLiteral("%1").arg(pair / 10 % 1000, 4, 10, QLatin1Char('0')) +
-            QString::number(i % 2) +
-            QStringLiteral("%1").arg(pair / 10000 % 100, 4, 10, QLatin1Char('0')) +
-            QStringLiteral("1000") + QString::fromLatin1(objects[pair % 7]);
-        Currency amount = Currency::fromInteger(pair % 1000) + Currency::parse(u"0.25");
-        if (debit && pair % 50000 == 0)
+            (odd ? QStringLiteral("88") : QString::fromLatin1(kFunds[pair % 8])) +
+            ResourceCode(int(pair / 96 % kResources)) + QString::number(i % 2) + Code(goal) +
+            QString::fromLatin1(kFunctions[pair / 48 % 2]) +
+            QString::fromLatin1(kObjects[pair / 8 % 6]);
+        Currency amount = Currency::fromInteger(pair % 1000 + 20) + Currency::parse(u"0.25");
+        if (debit && odd)
             amount += Currency::fromInteger(15);
         if (db.PutUserGL(Year, ColCode, account, (debit ? amount : -amount).toString(),
                          QStringLiteral("I"), Lea, Period) != 0)
@@ -102,56 +140,62 @@ void fillLedger(WexodBU& db, qint64 rows)
         fail(QStringLiteral("send the batch"), QString());
 }
 
-// A check that reports one result per row of its query.
-review::CheckProcedure ReportRows(const BenchCheck& check)
+// Every code and pair the data set uses is valid, but fund "88".
+void fillValidation(db::Connection& connection, int goals)
 {
-    return [&check](review::ReviewEngine& e) {
-        review::ReviewState& s = e.state();
-        s.CheckTRCID = QString::fromLatin1(check.TRCID);
-        s.CheckRequirement = QString::fromLatin1(check.message);
-        s.CheckSeverity = QStringLiteral("W");
-        s.CheckMessage = QString::fromLatin1(check.message);
-        s.CheckHeading1.clear();
-        s.CheckHeading2.clear();
-        e.TRCManager(review::ReviewEngine::BeginCheck);
-        auto rs = e.db().GetRecordsetA(CheckSql(check, e.app().DBOwner, s.TRCKeyString), 0, 0, 1);
-        if (rs->RecordCount() == 0) {
-            s.CheckStatus = QStringLiteral("P");
-            review::TRCArgs passed;
-            passed.Sequence = QString::number(s.CheckSequence);
-            e.TRCManager(review::ReviewEngine::CheckPassed, passed);
-        }
-        for (; !rs->Eof(); rs->MoveNext()) {
-            review::TRCArgs args;
-            QStringList detail;
-            for (int c = 0; c < rs->FieldCount(); ++c)
-                detail << (c < check.keyColumns
-                               ? rs->Value(c).toString()
-                               : review::ReviewEngine::FormatAmount(
-                                     Currency::tryParse(db::ValueText(rs->Value(c)))));
-            args.DetailErrorMsg = detail.join(u'\t');
-            args.Parm1 = rs->Value(0).toString();
-            if (check.keyColumns > 1)
-                args.Parm2 = rs->Value(1).toString();
-            args.ErrorMessage = s.CheckMessage;
-            args.Sequence = QString::number(s.CheckSequence);
-            e.TRCManager(review::ReviewEngine::CheckException, args);
-        }
-        e.TRCManager(review::ReviewEngine::EndCheck);
+    QStringList funds, resources, goalCodes, functions, objects;
+    for (const char* code : kFunds)
+        funds << QString::fromLatin1(code);
+    for (int r = 0; r < kResources; ++r)
+        resources << ResourceCode(r);
+    for (int g = 0; g < goals; ++g)
+        goalCodes << Code(g);
+    for (const char* code : kFunctions)
+        functions << QString::fromLatin1(code);
+    for (const char* code : kObjects)
+        objects << QString::fromLatin1(code);
+    const QString insert = QStringLiteral(
+        "insert into WEXO.VALIDATION (leatype, validationtype, element1, element2, name, "
+        "codegroup, beginuse, enduse) values ('D', ?, ?, ?, '', '', null, null)");
+    const auto add = [&](const char* type, const QStringList& first, const QStringList& second) {
+        for (const QString& a : first)
+            for (const QString& b : second)
+                if (!connection.Execute(insert, {QString::fromLatin1(type), a, b}))
+                    fail(QStringLiteral("validation"), connection.Errors().value(0).description);
     };
+    if (!connection.BeginTrans() ||
+        !connection.Execute(QStringLiteral("delete from WEXO.VALIDATION")))
+        fail(QStringLiteral("validation"), connection.Errors().value(0).description);
+    const QStringList single{QStringLiteral("0000")};
+    const struct
+    {
+        const char* type;
+        const QStringList& first;
+        const QStringList& second;
+    } sets[] = {
+        {"FU", funds, single},        {"RS", resources, single},    {"GO", goalCodes, single},
+        {"FN", functions, single},    {"OB", objects, single},      {"FUGO", funds, goalCodes},
+        {"FUFN", funds, functions},   {"FUOB", funds, objects},     {"FURS", funds, resources},
+        {"FNOB", functions, objects}, {"RSOB", resources, objects}, {"GOFN", goalCodes, functions},
+    };
+    for (const auto& set : sets)
+        add(set.type, set.first, set.second);
+    if (!connection.CommitTrans())
+        fail(QStringLiteral("validation"), connection.Errors().value(0).description);
 }
 
-// The floor: each check's query run and walked, nothing else.
+// The floor: each statement run and walked, nothing else.
 double RunBare(const std::shared_ptr<db::Connection>& connection, const QString& owner,
                const QString& key, qint64& results)
 {
     QElapsedTimer timer;
     timer.start();
     results = 0;
-    for (const BenchCheck& check : kChecks) {
+    for (QString statement : FloorStatements()) {
+        statement.replace(QStringLiteral("{o}"), owner).replace(QStringLiteral("{key}"), key);
         db::Recordset rs;
-        if (!rs.Open(CheckSql(check, owner, key), connection))
-            fail(QString::fromLatin1(check.TRCID), connection->Errors().value(0).description);
+        if (!rs.Open(statement, connection))
+            fail(statement, connection->Errors().value(0).description);
         for (; !rs.Eof(); rs.MoveNext())
             ++results;
     }
@@ -186,21 +230,22 @@ int main(int argc, char** argv)
     db->setDBConnection(connection);
     WexoUtilities utils;
     utils.LinkDB(db);
-    fillLedger(*db, count);
+    int goals = 0;
+    fillLedger(*db, count, goals);
+    fillValidation(*connection, goals);
 
-    review::CheckCatalogue catalogue;
+    // The catalogue of the run: the import checks alone.
+    if (!connection->Execute(QStringLiteral("delete from WEXO.TRC")))
+        fail(QStringLiteral("catalogue"), connection->Errors().value(0).description);
     int sequence = 0;
-    for (const BenchCheck& check : kChecks) {
-        catalogue.add(review::ReviewPhase::Import, QString::fromLatin1(check.TRCID),
-                      {QString::fromLatin1(check.TRCID), ReportRows(check)});
+    for (const char* TRCID : kChecks) {
         if (!connection->Execute(
                 QStringLiteral("insert into WEXO.TRC (TRCID, LEATYPE, PERIOD, COLCODE, PHASE, "
                                "SEQUENCE, fiscalyear) values (?, 'D', ?, ?, '1', ?, 2003)"),
-                {QString::fromLatin1(check.TRCID), Period, ColCode, ++sequence}))
+                {QString::fromLatin1(TRCID), Period, ColCode, ++sequence}))
             fail(QStringLiteral("catalogue"), connection->Errors().value(0).description);
     }
     review::ReviewEngine engine(app, *db, utils);
-    engine.setCatalogue(catalogue);
     engine.options().phase = review::PhaseOption::Import;
 
     const QString key =
@@ -215,8 +260,11 @@ int main(int argc, char** argv)
     const double bare = RunBare(connection, options.ownerPrefix, key, results);
 
     std::printf("ledger rows                            %lld\n", static_cast<long long>(count));
-    std::printf("checks / results reported              %d / %lld\n", int(std::size(kChecks)),
-                static_cast<long long>(results));
+    const QVariant logged = db->GetValue(
+        QStringLiteral("select count(*) from WEXO.TRCLOG where CurrentSeverity <> 'P'"));
+    std::printf("checks / exceptions logged             %d / %s\n", int(std::size(kChecks)),
+                qPrintable(logged.toString()));
+    std::printf("rows the bare statements return        %lld\n", static_cast<long long>(results));
     std::printf("review, IMPORT phase                   %.3f s\n", review);
     std::printf("the checks' statements run bare        %.3f s\n", bare);
     std::printf("ratio review / bare statements         %.2f (goal: at most 1.50)\n",

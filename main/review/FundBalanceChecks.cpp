@@ -6,7 +6,6 @@
 #include "ReviewEngine.h"
 #include "main/shell/AppState.h"
 #include "platform/db/Recordset.h"
-#include "util/WexodBU.h"
 
 #include <functional>
 #include <vector>
@@ -26,11 +25,12 @@ struct BalanceEquation
     const char* requirement;
     const char* message;
     QList<int> tabStops;
-    // The groups' statement after the data-set condition.
-    const char* groupCondition;
+    // The funds of the check, after the data-set condition.
+    const char* fundCondition;
     // Whether funds 01, 03 and 06 form one group per resource under "01".
     bool pooledGeneralFund;
-    std::vector<const char*> objectCriteria;
+    // The objects of each term.
+    std::vector<const char*> objectConditions;
     std::function<Currency(const Terms&)> total;
     // The lines after the fund and resource line.
     std::function<QString(const Terms&, Currency total)> detail;
@@ -59,11 +59,11 @@ const BalanceEquation ByFundResource{
     "Liabilities, must total Zero by Fund and Resource except for Agency Funds 76 and 95.",
     "The following calculation does not total Zero by Fund and Resource.",
     {1000, 6440, 7880},
-    "AND FUNDCODE NOT IN  ('01','03','06','96','97','76','95') ",
+    "FUNDCODE NOT IN ('96','97','76','95')",
     true,
-    {"OBJECTCODE IN ('9791','9793', '9795')", "objectCODE between '8000' AND '8999'",
-     "objectCODE between '1000' AND '7999'", "objectCODE between '9100' AND '9499'",
-     "objectCODE between '9500' AND '9699'"},
+    {"OBJECTCODE IN ('9791','9793','9795')", "OBJECTCODE BETWEEN '8000' AND '8999'",
+     "OBJECTCODE BETWEEN '1000' AND '7999'", "OBJECTCODE BETWEEN '9100' AND '9499'",
+     "OBJECTCODE BETWEEN '9500' AND '9699'"},
     [](const Terms& t) { return t[0] + t[1] - t[2] - t[3] + t[4]; },
     [](const Terms& t, Currency total) {
         const auto amount = [](Currency value) { return ReviewEngine::FormatAmount(value); };
@@ -86,9 +86,9 @@ const BalanceEquation Agency{
     "Assets minus Liabilities must total zero by fund and resource for Agency Funds 76 and 95.",
     "The following calculation does not total zero for the following fund and resource.",
     {1440, 3200, 6400},
-    " and (FUNDCODE IN ('76','95'))",
+    "FUNDCODE IN ('76','95')",
     false,
-    {"OBJECTCODE BETWEEN '9100' and '9499'", "OBJECTCODE BETWEEN '9500' and '9699'"},
+    {"OBJECTCODE BETWEEN '9100' AND '9499'", "OBJECTCODE BETWEEN '9500' AND '9699'"},
     AssetsMinusLiabilities,
     AssetsLines,
     false,
@@ -102,10 +102,10 @@ const BalanceEquation FixedAssetsGroup{
     "The following calculation does not total zero for the following resource for General "
     "Fixed Assets Account Group 96.",
     {1440, 3500},
-    " and FUNDCODE = '96'",
+    "FUNDCODE = '96'",
     false,
     {"OBJECTCODE IN ('9410','9420','9430','9440','9450')", "OBJECTCODE IN ('9425','9435','9445')",
-     "9990"},
+     "OBJECTCODE = '9990'"},
     [](const Terms& t) { return t[0] - t[2] - t[1]; },
     [](const Terms& t, Currency total) {
         return QStringLiteral("                Fixed Assets(9400-9499) ") + TAB + TAB +
@@ -126,26 +126,30 @@ const BalanceEquation LongTermDebtGroup{
     "The following calculation does not total zero by resource for General Long-Term Debt "
     "Account Group 97.",
     {1440, 3200, 6400},
-    "AND FUNDCODE = '97'",
+    "FUNDCODE = '97'",
     false,
-    {"OBJECTCODE BETWEEN '9980' and '9989'", "OBJECTCODE BETWEEN '9660' and '9669'"},
+    {"OBJECTCODE BETWEEN '9980' AND '9989'", "OBJECTCODE BETWEEN '9660' AND '9669'"},
     AssetsMinusLiabilities,
     AssetsLines,
     false,
     true,
 };
 
+// The groups of the check with the sums of their terms, in one pass over
+// the data set: per fund (the pooled general fund as "01") and resource.
 QString GroupStatement(const BalanceEquation& check, const QString& owner, const QString& key)
 {
-    const QString usergl = QStringLiteral("From ") + owner + QStringLiteral("USERGL WHERE ");
-    QString sql = QStringLiteral("SELECT DISTINCT FUNDCODE, RESOURCECODE ") + usergl + key +
-                  QLatin1Char(' ') + QLatin1String(check.groupCondition);
-    if (check.pooledGeneralFund) {
-        sql += QStringLiteral("UNION SELECT '01', RESOURCECODE ") + usergl + key +
-               QStringLiteral(" AND FUNDCODE IN  ('01','03','06') GROUP BY FUNDCODE, "
-                              "RESOURCECODE ORDER BY 1,2");
-    }
-    return sql;
+    const QString fund = check.pooledGeneralFund
+                             ? QStringLiteral("CASE WHEN FUNDCODE IN ('01','03','06') THEN '01' "
+                                              "ELSE FUNDCODE END")
+                             : QStringLiteral("FUNDCODE");
+    QString sql = QStringLiteral("SELECT ") + fund + QStringLiteral(", RESOURCECODE");
+    for (const char* objects : check.objectConditions)
+        sql += QStringLiteral(", SUM(CASE WHEN ") + QLatin1String(objects) +
+               QStringLiteral(" THEN VALUEDATA ELSE 0 END)");
+    return sql + QStringLiteral(" FROM ") + owner + QStringLiteral("USERGL WHERE ") + key +
+           QStringLiteral(" AND ") + QLatin1String(check.fundCondition) +
+           QStringLiteral(" GROUP BY 1, 2 ORDER BY 1, 2");
 }
 
 void ReportPass(ReviewEngine& engine)
@@ -178,19 +182,9 @@ void RunBalanceEquation(ReviewEngine& engine, const BalanceEquation& check)
     for (; !groups->Eof(); groups->MoveNext()) {
         const QString fund = groups->Value(0).toString();
         const QString resource = groups->Value(1).toString();
-        // The general fund's list is code; any other fund is a value from
-        // the ledger and only ever compared for equality.
-        const CriteriaValue fundCriterion =
-            fund == QLatin1String("01")
-                ? CriteriaValue(QStringLiteral(" FUNDCODE IN ") + ReviewEngine::GetFundString(fund))
-                : Equal(fund);
         Terms terms;
-        for (const char* objects : check.objectCriteria) {
-            terms.push_back(AmountOf(engine.db().GetUserGLSummary(
-                Equal(s.TRCFiscalYear), Equal(s.TRCColCode), Equal(s.TRCLEAID),
-                Equal(app.CurrentPeriod), {}, fundCriterion, Equal(resource), {}, {}, {},
-                QString::fromLatin1(objects))));
-        }
+        for (int term = 0; term < int(check.objectConditions.size()); ++term)
+            terms.push_back(AmountOf(groups->Value(2 + term)));
         const Currency total = check.total(terms);
         if (WithinTolerance(total)) {
             if (check.passPerGroup)

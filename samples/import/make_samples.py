@@ -14,6 +14,12 @@ Broken files, each breaking one rule of the prescan:
   broken-official-after-end.DAT  a data group after the official trailer
   broken-official-version.DAT  written by another major version
   broken-period-type.txt       period I1 with budget data of another year
+Data sets for the technical review, period BD1 (July 1 budget, dual adoption):
+  1212347.txt       Kestrel Valley HSD: a budget whose only exceptions are
+                    warnings that can be explained (an unknown resource), and
+                    estimated actuals that fail every import check
+  3131420.txt       Sedgewick Valley AA: budget and estimated actuals that
+                    pass every import check
 Run it in this folder: python3 make_samples.py
 """
 
@@ -52,13 +58,40 @@ CHECKLOG = [
 ]
 
 
-def group(year, colcode, tag, rows, period='A', count=None):
-    header = [year, KEY, period, colcode] + ([tag] if tag else [])
+def group(year, colcode, tag, rows, period='A', count=None, key=KEY):
+    header = [year, key, period, colcode] + ([tag] if tag else [])
     out = [line(*header)]
     for row in rows:
         out.append(line(*[v for v in row if v is not None]))
-    out.append(line('-1', 'EOD', KEY, period, colcode, str(len(rows) if count is None else count)))
+    out.append(line('-1', 'EOD', key, period, colcode, str(len(rows) if count is None else count)))
     return out
+
+
+# Accounts: fund, resource, project year, goal, function, object.
+BALANCED_BUDGET = [
+    ('0100000000000008011', '1,000.00', 'I'),  # revenue
+    ('0100000111010001100', '1,000.00', 'I'),  # teachers' salaries
+]
+EXPLAINABLE_BUDGET = BALANCED_BUDGET + [
+    ('0199990000000008011', '250.00', 'I'),  # resource 9999 is no valid code
+    ('0199990111010001100', '250.00', 'I'),
+]
+FAILING_ACTUALS = [
+    ('8800000000000008011', '100.00', 'I'),  # fund 88 is no valid code
+    ('1300000000000009791', '75.00', 'I'),  # no prior-year ending balance
+    ('7600000000000009110', '40.00', 'I'),  # agency assets without liabilities
+    ('9600000000000009990', '500.00', 'I'),  # investment without fixed assets
+    ('9700000000000009980', '30.00', 'I'),  # other debits without debt
+    ('0900000000000009791', '20.00', 'I'),  # charter fund balance
+    ('0100000ZZZZ99994300', '10.00', 'I'),  # goal and function not valid
+    ('0100000000010004300', '15.00', 'I'),  # goal 0000 not valid with function 1000
+    ('0100000111010001234', '5.00', 'I'),  # object 1234 not valid
+]
+
+
+def review_file(key, budget, actuals):
+    return other_file(group('2003/04', 'BB', None, budget, period='BD1', key=key) +
+                      group('2002/03', 'BE', None, actuals, period='BD1', key=key), key=key)
 
 
 def data_groups():
@@ -67,8 +100,8 @@ def data_groups():
             group('2002/03', 'BA', 'TRCLOG', CHECKLOG))
 
 
-def other_file(groups):
-    return groups + [line('-1', 'EOF', KEY, str(len(groups) + 1), '', '')]
+def other_file(groups, key=KEY):
+    return groups + [line('-1', 'EOF', key, str(len(groups) + 1), '', '')]
 
 
 def official_file(version, extra=()):
@@ -104,6 +137,8 @@ def main():
     write('broken-official-version.DAT', official_file('2.0.0'))
     write('broken-period-type.txt',
           other_file(group('2002/03', 'BB', None, LEDGER[:2], period='I1')))
+    write('1212347.txt', review_file('1212347', EXPLAINABLE_BUDGET, FAILING_ACTUALS))
+    write('3131420.txt', review_file('3131420', BALANCED_BUDGET, BALANCED_BUDGET))
 
 
 main()

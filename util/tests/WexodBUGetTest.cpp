@@ -330,6 +330,7 @@ TEST_P(GetFamily, ReferenceReaders)
     EXPECT_EQ(db.GetValidation("D", "OB", "8590", "0000", "beginuse"), QString());
     EXPECT_EQ(db.GetValidation("J", "FU__", "01", "%", "element2"), QStringLiteral("0000"));
 
+    base->execute(QStringLiteral("delete from WEXO.TRC"));
     base->execute(QStringLiteral("insert into WEXO.TRC values ('CHECKFUND', 'D', 'A', 'BA', '1', "
                                  "10, 2003)"));
     base->execute(QStringLiteral("insert into WEXO.TRC values ('CHECKFUND', 'D', 'A', 'BE', '2', "

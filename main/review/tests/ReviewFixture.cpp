@@ -10,6 +10,8 @@ void ReviewTest::SetUp()
         GTEST_SKIP() << "no PostgreSQL test data source (WEXO_TEST_PG_DSN)";
     dialogs = std::make_unique<ui::ScopedDialogScript>();
     database = std::make_unique<schema::TestDatabase>(GetParam());
+    // Each test lists the checks it runs.
+    database->execute(database->sql(QStringLiteral("delete from WEXO.TRC")));
     app.DBOwner = database->owner();
     app.blnFiscalYearExists = true;
     app.CurrentLEA = QStringLiteral("12345");
