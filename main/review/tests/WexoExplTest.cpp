@@ -4,9 +4,12 @@
 #include "ReviewFixture.h"
 #include "main/shell/LockService.h"
 
+#include <QFile>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 namespace wexo::review::test {
@@ -253,6 +256,37 @@ TEST_P(WexoExplTest, ResultWithMissingValuesSavesAsEmptyText)
     click("cmdApply");
     EXPECT_EQ(statuses(), QStringList{"IMP-N|01|E"});
     EXPECT_EQ(explanations(), QStringList{"IMP-N|01|Why."});
+}
+
+TEST_P(WexoExplTest, PrintsTheShownResultWithItsExplanation)
+{
+    app.CurrentLEAName = QStringLiteral("Brightwater Unified School District");
+    addCatalogue(QStringLiteral("IMP-A"), 1, 1, "BD1", "BB");
+    database->execute(database->sql(QStringLiteral(
+        "insert into WEXO.TRCLOG (leaid, fiscalyear, period, ColCode, TRCID, Parm1, Parm2, "
+        "Parm3, Parm1Description, ErrorMessage, OriginalSeverity, CurrentSeverity) values "
+        "('12345', 2003, 'BD1', 'BB', 'IMP-A', '01', '*', '*', 'FUND', 'Fund 01 is short.', "
+        "'W', 'W')")));
+    open();
+    type(QStringLiteral("Covered by the reserve."));
+    QTemporaryDir scratch;
+    const QString pdf = scratch.filePath(QStringLiteral("explanation.pdf"));
+    (*dialogs)->expectPrint().cancel();
+    click("cmdPrint");
+    EXPECT_FALSE(QFile::exists(pdf));
+    (*dialogs)->expectPrint().printToPdf(pdf);
+    QMetaObject::invokeMethod(window.get(), "PrintMe");
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    process.waitForFinished(60000);
+    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    for (const char* expected :
+         {"12345", "2003/04 Budget", "Technical Review Explanations",
+          "Brightwater Unified School District", "Marrow", "Fund 01 is short.", "FUND:01",
+          "Explanation:", "Covered by the reserve."})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n"
+                                                            << text.toStdString();
 }
 
 } // namespace wexo::review::test
