@@ -11,8 +11,10 @@
 //
 // It prints, for a quarter, half and all of the LEAs (each on a database of
 // its own), the floor, the first recalculation (which writes every balance)
-// and a second one over the unchanged ledger, their ratios to the floor and
-// the time per data set, which stays flat when the work grows linearly.
+// and a second one over the unchanged ledger, their ratios to the floor (of
+// the elapsed time, and of the processor time, which other programs on a
+// busy machine disturb less) and the time per data set, which stays flat
+// when the work grows linearly.
 //
 // Usage: bench_recalculation [LEAs]   (default 100)
 #include "LedgerRows.h"
@@ -28,6 +30,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -54,6 +57,22 @@ QList<DataSetKey> dataSetsOf(const QString& lea)
             add(2003, period, colCode);
     }
     return keys;
+}
+
+// Elapsed and processor seconds of some work.
+struct Timing
+{
+    double elapsed = 0;
+    double processor = 0;
+};
+
+template <typename Work> Timing timed(Work work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const std::clock_t start = std::clock();
+    work();
+    return {timer.nsecsElapsed() / 1e9, double(std::clock() - start) / CLOCKS_PER_SEC};
 }
 
 QString leaOf(int i)
@@ -180,7 +199,7 @@ QString listOf(int leas)
 
 // The floor: 979Z and 9790 of every fund and resource of every data set,
 // one aggregate statement per data set.
-double floorSeconds(const std::shared_ptr<wexo::db::Connection>& connection, int leas)
+Timing floorTiming(const std::shared_ptr<wexo::db::Connection>& connection, int leas)
 {
     const QString sql = QStringLiteral(
         "select fundCODE, resourceCODE, "
@@ -192,36 +211,34 @@ double floorSeconds(const std::shared_ptr<wexo::db::Connection>& connection, int
         "from USERGL where leaid = ? and fiscalyear = ? and ltrim(rtrim(period)) = ? "
         "and ltrim(rtrim(ColCode)) = ? "
         "and fundCODE not in ('76','95','96','97') group by fundCODE, resourceCODE");
-    QElapsedTimer timer;
-    timer.start();
     double checksum = 0;
-    for (int i = 0; i < leas; ++i) {
-        for (const DataSetKey& key : dataSetsOf(leaOf(i))) {
-            wexo::db::Recordset rows;
-            if (!rows.Open(sql, connection, wexo::db::CursorType::ForwardOnly,
-                           wexo::db::LockType::ReadOnly,
-                           {key.leaid, key.fiscalYear, key.period, key.colCode}))
-                fail(QStringLiteral("floor"), connection->Errors().value(0).description);
-            for (; !rows.Eof(); rows.MoveNext())
-                checksum += rows.Value(2).toDouble() - rows.Value(3).toDouble();
+    const Timing timing = timed([&] {
+        for (int i = 0; i < leas; ++i) {
+            for (const DataSetKey& key : dataSetsOf(leaOf(i))) {
+                wexo::db::Recordset rows;
+                if (!rows.Open(sql, connection, wexo::db::CursorType::ForwardOnly,
+                               wexo::db::LockType::ReadOnly,
+                               {key.leaid, key.fiscalYear, key.period, key.colCode}))
+                    fail(QStringLiteral("floor"), connection->Errors().value(0).description);
+                for (; !rows.Eof(); rows.MoveNext())
+                    checksum += rows.Value(2).toDouble() - rows.Value(3).toDouble();
+            }
         }
-    }
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    });
     if (checksum == 0)
         fail(QStringLiteral("floor"), QStringLiteral("no ledger"));
-    return seconds;
+    return timing;
 }
 
-double recalculationSeconds(const std::shared_ptr<wexo::db::Connection>& connection,
-                            const QString& list)
+Timing recalculationTiming(const std::shared_ptr<wexo::db::Connection>& connection,
+                           const QString& list)
 {
     wexo::WexoUtilities utils;
     utils.LinkDB(wexo::bench::databaseObject(connection));
-    QElapsedTimer timer;
-    timer.start();
-    if (utils.CEFBCalculation(list) != 0)
-        fail(QStringLiteral("CEFBCalculation"), QStringLiteral("failed"));
-    return timer.nsecsElapsed() / 1e9;
+    return timed([&] {
+        if (utils.CEFBCalculation(list) != 0)
+            fail(QStringLiteral("CEFBCalculation"), QStringLiteral("failed"));
+    });
 }
 
 qint64 count(const std::shared_ptr<wexo::db::Connection>& connection, const QString& sql)
@@ -245,26 +262,28 @@ int main(int argc, char** argv)
         return 2;
     }
     QTemporaryDir scratch;
-    std::printf("%6s %9s %9s %9s %9s %9s %7s %7s %11s\n", "LEAs", "sets", "lines", "floor s",
-                "first s", "second s", "1st/fl", "2nd/fl", "1st us/set");
+    std::printf("%5s %6s %8s %8s %8s %8s %7s %7s %7s %7s %9s\n", "LEAs", "sets", "lines", "floor s",
+                "first s", "second s", "1st/fl", "2nd/fl", "cpu 1st", "cpu 2nd", "us/set");
     for (const int n : {leas / 4, leas / 2, leas}) {
         qint64 lines = 0;
         const auto connection =
             createLedger(scratch.filePath(QStringLiteral("ledger%1.sqlite").arg(n)), n, lines);
         const qint64 sets = count(connection, QStringLiteral("select count(*) from IMPORTLOG"));
         const QString list = listOf(n);
-        floorSeconds(connection, n); // warms the page cache as the recalculation finds it
-        const double floor = floorSeconds(connection, n);
-        const double first = recalculationSeconds(connection, list);
+        floorTiming(connection, n); // warms the page cache as the recalculation finds it
+        const Timing floor = floorTiming(connection, n);
+        const Timing first = recalculationTiming(connection, list);
         if (count(connection, QStringLiteral("select count(*) from IMPORTLOG")) != 0)
             fail(QStringLiteral("queue"), QStringLiteral("rows left queued"));
         connection->Execute(QStringLiteral("insert into IMPORTLOG (leaid, fiscalyear, period, "
                                            "ColCode) select distinct leaid, fiscalyear, period, "
                                            "ColCode from USERGL"));
-        const double second = recalculationSeconds(connection, list);
-        std::printf("%6d %9lld %9lld %9.3f %9.3f %9.3f %7.2f %7.2f %11.1f\n", n,
-                    static_cast<long long>(sets), static_cast<long long>(lines), floor, first,
-                    second, first / floor, second / floor, first * 1e6 / double(sets));
+        const Timing second = recalculationTiming(connection, list);
+        std::printf("%5d %6lld %8lld %8.3f %8.3f %8.3f %7.2f %7.2f %7.2f %7.2f %9.1f\n", n,
+                    static_cast<long long>(sets), static_cast<long long>(lines), floor.elapsed,
+                    first.elapsed, second.elapsed, first.elapsed / floor.elapsed,
+                    second.elapsed / floor.elapsed, first.processor / floor.processor,
+                    second.processor / floor.processor, first.elapsed * 1e6 / double(sets));
         std::fflush(stdout);
     }
     std::printf("goal: the recalculation within 3x of the floor, time per data set flat\n");

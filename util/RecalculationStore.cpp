@@ -149,16 +149,23 @@ bool RecalculationStore::finish()
 
 bool RecalculationStore::beginUnit()
 {
+    m_unitElements.clear();
     return m_connection->Savepoint(Savepoint) || failed();
 }
 
 bool RecalculationStore::commitUnit()
 {
-    return m_connection->ReleaseSavepoint(Savepoint) || failed();
+    if (!m_connection->ReleaseSavepoint(Savepoint))
+        return failed();
+    m_unitElements.merge(m_writtenElements);
+    m_writtenElements.swap(m_unitElements);
+    m_unitElements.clear();
+    return true;
 }
 
 void RecalculationStore::rollbackUnit()
 {
+    m_unitElements.clear();
     m_connection->RollbackToSavepoint(Savepoint);
 }
 
@@ -271,6 +278,11 @@ bool RecalculationStore::save(LedgerDataSet& dataSet, const QString& stampTime)
 bool RecalculationStore::putElement(const DataSetKey& dataSet, const QString& code,
                                     const QString& value)
 {
+    const ElementKey key{dataSet, code};
+    const auto written = m_writtenElements.find(key);
+    if (written != m_writtenElements.end() && written->second == value)
+        return true;
+    m_unitElements[key] = value;
     db::WriteStatement* update =
         prepared(m_statements->updateElement,
                  QStringLiteral("update %1UserElement set valueDATA = ? where ") +

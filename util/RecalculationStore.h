@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -100,6 +101,8 @@ private:
              Currency amount = Currency());
     // A sum read as an amount; none, with an error entry, when it is none.
     std::optional<Currency> amount(const QVariant& sum);
+    // Writes an element of the data set, unless a committed unit of this
+    // call already left it holding the value.
     bool putElement(const DataSetKey& dataSet, const QString& code, const QString& value);
     bool writeLedger(const DataSetKey& dataSet, const QString& account, Currency value,
                      const QString& flag, bool insert);
@@ -111,6 +114,11 @@ private:
     int m_firstFailure = 0;
     bool m_ownTransaction = false;
     QHash<QString, QString> m_leaNames;
+    // Element values written by this call: by committed units, and by the
+    // open unit.
+    using ElementKey = std::pair<DataSetKey, QString>;
+    std::map<ElementKey, QString> m_writtenElements;
+    std::map<ElementKey, QString> m_unitElements;
     std::unique_ptr<Statements> m_statements;
 };
 
