@@ -290,12 +290,18 @@ void Book::createObjectsFromNames()
         Sheet& target = sheet(area.sheet);
         SheetObject object;
         object.name = n.name.left(n.name.size() - ButtonSuffix.size());
-        const SheetObject* existing = target.object(object.name);
-        object.id = existing ? existing->id : m_nextObjectId++;
         object.anchor = area.range;
         object.caption = target.shownText(area.range.r1, area.range.c1);
-        target.addObject(object);
+        addObject(area.sheet, object);
     }
+}
+
+void Book::addObject(int index, SheetObject object)
+{
+    Sheet& target = sheet(index);
+    const SheetObject* existing = target.object(object.name);
+    object.id = existing ? existing->id : m_nextObjectId++;
+    target.addObject(object);
 }
 
 void Book::clickObject(const QString& name)

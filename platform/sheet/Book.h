@@ -133,6 +133,9 @@ public:
     // Creates the buttons that "<ObjName>_button" names declare (see
     // SheetObject).
     void createObjectsFromNames();
+    // Puts the object on the sheet (by number), replacing one of that name;
+    // it gets the next id of the book unless it replaces one.
+    void addObject(int sheet, SheetObject object);
     // A click on the object: raises objectClicked.
     void clickObject(const QString& name);
 

@@ -9,11 +9,13 @@ namespace wexo::sheet {
 // An object drawn over a sheet: a button the user clicks. Clicking it raises
 // Book::objectClicked with its name and id.
 //
-// Workbook files carry no form controls we can read, so a template declares
-// each button by a defined name "<ObjName>_button" whose definition is the
-// range the button covers (for example Sheet2!$H$4:$I$4). The caption is the
-// text of the range's first cell; the command the click runs is the template's
-// own "<ObjName>_click" name. Book::createObjectsFromNames makes the buttons.
+// Buttons come two ways. A workbook file may hold them as drawn push buttons
+// (form controls of an .ods form layer or of an .xlsx sheet), read with their
+// names and captions. A template may also declare a button by a defined name
+// "<ObjName>_button" whose definition is the range the button covers (for
+// example Sheet2!$H$4:$I$4); its caption is the text of the range's first
+// cell. Book::createObjectsFromNames makes those. Either way the command the
+// click runs is the template's own "<ObjName>_click" name.
 struct SheetObject
 {
     QString name;

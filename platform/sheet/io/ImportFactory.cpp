@@ -241,7 +241,49 @@ void ImportFactory::applyScan()
     for (int i = 0; i < m_scan.pageSetup.size() && i < book.sheetCount(); ++i)
         book.sheet(i + 1).setPrintSettings(m_scan.pageSetup[i]);
     applyPrintNames();
+    applyButtons();
     book.setTitle(m_scan.title);
+}
+
+namespace {
+
+// The band (row or column) that holds a position in points, counted from
+// the sheet's edge; hidden bands take no room.
+int bandAt(double position, int limit, const std::function<double(int)>& extent)
+{
+    double edge = 0;
+    for (int band = 1; band < limit; ++band) {
+        edge += extent(band);
+        if (position < edge)
+            return band;
+    }
+    return limit;
+}
+
+} // namespace
+
+void ImportFactory::applyButtons()
+{
+    Book& book = m_context.book;
+    for (const PackageScan::Button& button : m_scan.buttons) {
+        if (button.sheet < 1 || button.sheet > book.sheetCount())
+            continue;
+        const Sheet& sheet = book.sheet(button.sheet);
+        SheetObject object;
+        object.name = button.name;
+        object.caption = button.caption;
+        if (button.cells) {
+            object.anchor = *button.cells;
+        } else {
+            const auto row = [&](int r) { return sheet.isRowHidden(r) ? 0 : sheet.rowHeight(r); };
+            const auto col = [&](int c) { return sheet.isColHidden(c) ? 0 : sheet.colWidth(c); };
+            const QRectF& at = button.place;
+            object.anchor = CellRange{bandAt(at.top(), MaxRow, row), bandAt(at.left(), MaxCol, col),
+                                      bandAt(at.bottom() - 0.01, MaxRow, row),
+                                      bandAt(at.right() - 0.01, MaxCol, col)};
+        }
+        book.addObject(button.sheet, object);
+    }
 }
 
 void ImportFactory::applyPrintNames()

@@ -55,6 +55,7 @@ private:
     void applyFormats();
     void applyScan();
     void applyPrintNames();
+    void applyButtons();
 
     ImportContext m_context;
     PackageScan m_scan;

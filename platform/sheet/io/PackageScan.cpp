@@ -3,9 +3,11 @@
 #include "OdsNumberStyles.h"
 #include "PackageLimits.h"
 #include "PageSetupScan.h"
+#include "XlsxControls.h"
 #include "platform/sheet/A1Reference.h"
 #include "platform/sheet/CellRange.h"
 
+#include <QDir>
 #include <QHash>
 #include <QXmlStreamReader>
 #include <orcus/zip_archive.hpp>
@@ -108,21 +110,35 @@ std::vector<PackageScan::Protection> xlsxCellProtection(const QByteArray& styles
     return out;
 }
 
-// The sheet parts in workbook order, as paths inside the package.
-QStringList xlsxSheetParts(const Package& package)
+// The parts a part refers to, by relationship id, as paths inside the
+// package.
+QHash<QString, QString> relationships(const Package& package, const QString& part)
 {
+    const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QString() : part.left(slash);
+    const QString file = part.mid(slash + 1);
     QHash<QString, QString> targets;
-    QXmlStreamReader rels(package.entry(QStringLiteral("xl/_rels/workbook.xml.rels")));
+    QXmlStreamReader rels(package.entry((folder.isEmpty() ? QString() : folder + QLatin1Char('/')) +
+                                        QStringLiteral("_rels/") + file + QStringLiteral(".rels")));
     while (!rels.atEnd()) {
         if (rels.readNext() == QXmlStreamReader::StartElement &&
             rels.name() == QLatin1String("Relationship")) {
             const auto attributes = rels.attributes();
-            QString target = attributes.value(QLatin1String("Target")).toString();
-            target = target.startsWith(QLatin1Char('/')) ? target.mid(1)
-                                                         : QStringLiteral("xl/") + target;
-            targets.insert(attributes.value(QLatin1String("Id")).toString(), target);
+            const QString target = attributes.value(QLatin1String("Target")).toString();
+            targets.insert(attributes.value(QLatin1String("Id")).toString(),
+                           target.startsWith(QLatin1Char('/'))
+                               ? target.mid(1)
+                               : QDir::cleanPath(folder + QLatin1Char('/') + target));
         }
     }
+    return targets;
+}
+
+// The sheet parts in workbook order, as paths inside the package.
+QStringList xlsxSheetParts(const Package& package)
+{
+    const QHash<QString, QString> targets =
+        relationships(package, QStringLiteral("xl/workbook.xml"));
     QStringList parts;
     QXmlStreamReader workbook(package.entry(QStringLiteral("xl/workbook.xml")));
     while (!workbook.atEnd()) {
@@ -137,10 +153,44 @@ QStringList xlsxSheetParts(const Package& package)
     return parts;
 }
 
-// Sheet protection, hidden rows and columns, merged areas and the page setup
-// of one sheet part, in one pass that also finds it well-formed.
-void scanXlsxSheet(const QByteArray& part, PackageScan& scan)
+// The push buttons among a sheet's form controls, with the captions its
+// legacy drawing gives them (by shape number, else in order).
+void addXlsxButtons(const Package& package, const QString& part, const XlsxControls& controls,
+                    PackageScan& scan)
 {
+    if (controls.controls().isEmpty())
+        return;
+    const QHash<QString, QString> targets = relationships(package, part);
+    const QList<XlsxControls::Caption> captions =
+        XlsxControls::buttonCaptions(package.entry(targets.value(controls.legacyDrawingId())));
+    qsizetype next = 0;
+    for (const XlsxControls::Control& control : controls.controls()) {
+        if (!XlsxControls::isButton(package.entry(targets.value(control.propertiesId))))
+            continue;
+        PackageScan::Button button;
+        button.sheet = int(scan.sheetProtected.size());
+        button.name = control.name;
+        button.cells = control.cells;
+        const auto numbered = std::find_if(captions.begin(), captions.end(), [&](const auto& c) {
+            return c.shapeId != 0 && c.shapeId == control.shapeId;
+        });
+        if (numbered != captions.end())
+            button.caption = numbered->text;
+        else if (next < captions.size())
+            button.caption = captions[next].text;
+        ++next;
+        if (!button.name.isEmpty())
+            scan.buttons.push_back(button);
+    }
+}
+
+// Sheet protection, hidden rows and columns, merged areas, the page setup
+// and the form controls of one sheet part, in one pass that also finds it
+// well-formed.
+void scanXlsxSheet(const Package& package, const QString& name, PackageScan& scan)
+{
+    const QByteArray part = package.entry(name);
+    XlsxControls controls;
     bool isProtected = false;
     QList<int> rows;
     QList<int> cols;
@@ -151,6 +201,9 @@ void scanXlsxSheet(const QByteArray& part, PackageScan& scan)
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         PageSetupScan::readXlsxElement(xml, print);
+        controls.readElement(xml);
+        if (!xml.isStartElement())
+            continue; // read on to its end
         const auto attributes = xml.attributes();
         const bool hidden = isTrue(attributes.value(QLatin1String("hidden")));
         if (xml.name() == QLatin1String("mergeCell")) {
@@ -176,6 +229,7 @@ void scanXlsxSheet(const QByteArray& part, PackageScan& scan)
     scan.hiddenCols.append(cols);
     scan.merges.append(merges);
     scan.pageSetup.append(print);
+    addXlsxButtons(package, name, controls, scan);
 }
 
 // A repeat count, at least 1. Repeats that run past the end of the sheet
@@ -296,6 +350,14 @@ private:
             m_prints.last().titleRowFirst = std::max(1, m_row + m_rowCount);
         } else if (name == QLatin1String("table:table-header-columns") && m_sheet > 0) {
             m_prints.last().titleColFirst = m_nextCol;
+        } else if (name == QLatin1String("form:button") && m_sheet > 0) {
+            m_formButtons.insert(controlId(attributes, QLatin1String("form:id")),
+                                 {attributes.value(QLatin1String("form:name")).toString(),
+                                  attributes.value(QLatin1String("form:label")).toString()});
+        } else if (name == QLatin1String("table:shapes")) {
+            m_inShapes = true;
+        } else if (name == QLatin1String("draw:control") && m_sheet > 0) {
+            readControl(attributes);
         } else if (m_text) {
             textElement(name, attributes);
         } else if (name == QLatin1String("table:named-range") ||
@@ -320,7 +382,10 @@ private:
 
     void end(QStringView name)
     {
-        if (name == QLatin1String("table:table")) {
+        if (name == QLatin1String("table:shapes")) {
+            m_inShapes = false;
+        } else if (name == QLatin1String("table:table")) {
+            placeButtons();
             m_sheet = 0;
         } else if (name == QLatin1String("table:table-row") && m_sheet > 0 &&
                    !m_rowShifts.isEmpty()) {
@@ -358,6 +423,54 @@ private:
         }
     }
 
+    static QString controlId(const QXmlStreamAttributes& attributes, QLatin1String name)
+    {
+        const auto id = attributes.value(name);
+        return (id.isEmpty() ? attributes.value(QLatin1String("xml:id")) : id).toString();
+    }
+
+    // A drawn form control: anchored to the cell it stands in (to the end
+    // cell it names), or to the page when it stands among the sheet's shapes.
+    void readControl(const QXmlStreamAttributes& a)
+    {
+        PackageScan::Button button;
+        button.sheet = m_sheet;
+        button.name = a.value(QLatin1String("draw:control")).toString(); // the control, for now
+        if (m_inShapes) {
+            button.place = QRectF(PageSetupScan::odsLength(a.value(QLatin1String("svg:x"))),
+                                  PageSetupScan::odsLength(a.value(QLatin1String("svg:y"))),
+                                  PageSetupScan::odsLength(a.value(QLatin1String("svg:width"))),
+                                  PageSetupScan::odsLength(a.value(QLatin1String("svg:height"))));
+        } else {
+            CellRange cells = CellRange::cell(m_row, m_cellCol);
+            if (const auto end = PageSetupScan::odsPrintRange(
+                    a.value(QLatin1String("table:end-cell-address")).toString());
+                end && end->r1 >= cells.r1 && end->c1 >= cells.c1) {
+                cells.r2 = end->r1;
+                cells.c2 = end->c1;
+            }
+            button.cells = cells;
+        }
+        m_controls.push_back(button);
+    }
+
+    // The controls of the sheet that are push buttons, with the button's name
+    // and caption.
+    void placeButtons()
+    {
+        for (PackageScan::Button& control : m_controls) {
+            const auto button = m_formButtons.constFind(control.name);
+            if (button == m_formButtons.constEnd())
+                continue;
+            control.name = button->first;
+            control.caption = button->second;
+            if (!control.name.isEmpty())
+                m_scan.buttons.push_back(control);
+        }
+        m_controls.clear();
+        m_formButtons.clear();
+    }
+
     void addValues(int col, int repeat, const CellValue& value)
     {
         for (int r = 0; r < m_rowCount && r < LongestHiddenRun && m_row + r <= MaxRow; ++r) {
@@ -393,6 +506,7 @@ private:
     {
         const int repeat =
             repeatCount(attributes, QLatin1String("table:number-columns-repeated"), m_col, MaxCol);
+        m_cellCol = m_col;
         placeCell(attributes, covered, repeat);
         const auto type = attributes.value(QLatin1String("office:value-type"));
         // A formula's value is computed again; only constants count.
@@ -429,6 +543,12 @@ private:
     int m_nextCol = 1;
     QList<SheetPrint> m_prints;
     int m_orcusCol = 1; // the column liborcus counts for the next cell
+    int m_cellCol = 1;  // the column of the cell being read
+    // The sheet's push buttons by control id (name, caption), and its drawn
+    // controls.
+    QHash<QString, QPair<QString, QString>> m_formButtons;
+    std::vector<PackageScan::Button> m_controls;
+    bool m_inShapes = false;
     QList<QPair<int, int>> m_rowShifts;
     // The text cell being read, while inside one.
     std::optional<QString> m_text;
@@ -487,7 +607,7 @@ PackageScan PackageScan::xlsx(const QByteArray& bytes)
     const QStringList sheets = xlsxSheetParts(package);
     package.checkWellFormed(sheets);
     for (const QString& part : sheets)
-        scanXlsxSheet(package.entry(part), scan);
+        scanXlsxSheet(package, part, scan);
     scan.title = documentTitle(package.entry(QStringLiteral("docProps/core.xml")));
     return scan;
 }

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QRectF>
 #include <vector>
 
 namespace wexo::sheet {
@@ -20,8 +21,8 @@ namespace wexo::sheet {
 //    percentage and currency values, texts whose cell shows other text
 //    than it holds (its paragraph holds the shown text) and texts with runs
 //    of blanks (stored as space elements);
-//  - both: the page setup of each sheet, merged areas and the document
-//    title.
+//  - both: the page setup of each sheet, merged areas, push buttons drawn
+//    on the sheets and the document title.
 // Reading refuses (throws std::runtime_error) a sheet whose repeat counts
 // spell out more cells than PackageLimits allows.
 struct PackageScan
@@ -38,6 +39,16 @@ struct PackageScan
         int col = 0;
         CellValue value;
     };
+    // A push button drawn on a sheet: over cells, or (anchored to the page)
+    // at a place in points from the sheet's top-left corner.
+    struct Button
+    {
+        int sheet = 0;
+        QString name;
+        QString caption;
+        std::optional<CellRange> cells;
+        QRectF place;
+    };
 
     // Protection of each cell format, by xf index (.xlsx only).
     std::optional<std::vector<Protection>> cellProtection;
@@ -50,6 +61,7 @@ struct PackageScan
     std::vector<ImportContext::Name> names;
     std::vector<Value> values;
     QList<PrintSettings> pageSetup; // by sheet, from 0
+    std::vector<Button> buttons;
     QList<QList<CellRange>> merges; // by sheet, from 0
     // .ods: see ImportContext::columnShifts.
     QHash<QPair<int, int>, QList<QPair<int, int>>> columnShifts;

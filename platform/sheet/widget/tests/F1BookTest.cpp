@@ -453,6 +453,24 @@ TEST_F(F1BookTest, ReadsAWorkbookWhateverItsNameWithTabsAndHiddenBands)
     EXPECT_FALSE(grid()->cellRect(9, 4).isEmpty());
 }
 
+// A push button drawn in the reference spreadsheet comes with the file, in
+// either format, and its click names it.
+TEST_F(F1BookTest, ButtonsDrawnInTheFileRaiseTheirClick)
+{
+    for (const char* file : {"buttons.ods", "buttons.xlsx"}) {
+        control.read(QStringLiteral(WEXO_SHEET_WORKBOOKS "/") + QLatin1String(file));
+        const SheetObject* button = control.book().sheet(1).object(QStringLiteral("cmdAddLine"));
+        ASSERT_NE(button, nullptr) << file;
+        EXPECT_EQ(button->caption, QStringLiteral("Add Line")) << file;
+        EXPECT_EQ(button->anchor, (CellRange{2, 2, 3, 4})) << file;
+        EXPECT_FALSE(control.isModified());
+        QSignalSpy clicks(&control, &F1Book::objClick);
+        control.book().clickObject(QStringLiteral("cmdAddLine"));
+        ASSERT_EQ(clicks.size(), 1) << file;
+        EXPECT_EQ(clicks[0][0].toString(), QStringLiteral("cmdAddLine"));
+    }
+}
+
 TEST_F(F1BookTest, ReadingAFileThatIsNoWorkbookFails)
 {
     try {

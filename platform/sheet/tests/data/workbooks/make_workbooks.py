@@ -39,6 +39,11 @@ setup and the cells the reader must not bend:
     H3 =Line+1 and H4 =Line+1, where Line is the name Report!$B1 (row relative)
   sheet "Other": portrait, fit to 1 page wide by any number tall, A1 "Other"
 
+buttons.ods and buttons.xlsx: a push button drawn over B2:D3 of sheet
+"Form", named "cmdAddLine" with the caption "Add Line", as the reference
+spreadsheet saves form controls in each format (from a form layer written
+here in its own markup).
+
 repeats.ods and overflow.ods are small hostile packages written directly:
 repeats.ods spells out a million cells by repeat counts; overflow.ods
 repeats rows and columns 2,147,483,647 times before a cell with a value.
@@ -214,6 +219,73 @@ def write_ods(path, rows):
                    '"content.xml" manifest:media-type="text/xml"/></manifest:manifest>')
 
 
+FORM_NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"'
+           ' xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"'
+           ' xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"'
+           ' xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"'
+           ' xmlns:form="urn:oasis:names:tc:opendocument:xmlns:form:1.0"'
+           ' xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"'
+           ' xmlns:xlink="http://www.w3.org/1999/xlink"'
+           ' xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"'
+           ' xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"'
+           ' xmlns:script="urn:oasis:names:tc:opendocument:xmlns:script:1.0"'
+           ' xmlns:dom="http://www.w3.org/2001/xml-events"'
+           ' xmlns:xforms="http://www.w3.org/2002/xforms"'
+           ' xmlns:xsd="http://www.w3.org/2001/XMLSchema"'
+           ' xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"'
+           ' xmlns:ooo="http://openoffice.org/2004/office"'
+           ' xmlns:loext="urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0"')
+# The button's model names the control that draws it; without it the
+# reference spreadsheet drops the button.
+BUTTON_CONTENT = (
+    '<?xml version="1.0" encoding="UTF-8"?><office:document-content %s office:version="1.3">'
+    '<office:scripts/><office:automatic-styles><style:style style:name="gr1"'
+    ' style:family="graphic"><style:graphic-properties draw:textarea-horizontal-align="center"'
+    ' draw:textarea-vertical-align="middle" style:protect="size"/></style:style>'
+    '<style:style style:name="P1" style:family="paragraph"><style:paragraph-properties'
+    ' fo:text-align="center"/></style:style></office:automatic-styles>'
+    '<office:body><office:spreadsheet><table:table table:name="Form">'
+    '<office:forms form:automatic-focus="false" form:apply-design-mode="false">'
+    '<form:form form:name="Standard" form:apply-filter="true" form:command-type="table"'
+    ' form:control-implementation="ooo:com.sun.star.form.component.Form"'
+    ' office:target-frame="" xlink:href="" xlink:type="simple">'
+    '<form:button form:name="cmdAddLine" form:control-implementation='
+    '"ooo:com.sun.star.form.component.CommandButton" xml:id="control1" form:id="control1"'
+    ' form:label="Add Line" office:target-frame="" xlink:href="" form:image-data=""'
+    ' form:delay-for-repeat="PT0.050000000S" form:image-position="center"><form:properties>'
+    '<form:property form:property-name="DefaultControl" office:value-type="string"'
+    ' office:string-value="com.sun.star.form.control.CommandButton"/></form:properties>'
+    '</form:button></form:form></office:forms>'
+    '<table:table-column table:number-columns-repeated="5"/>'
+    '<table:table-row><table:table-cell office:value-type="string"><text:p>Form</text:p>'
+    '</table:table-cell></table:table-row><table:table-row><table:table-cell/><table:table-cell>'
+    '<draw:control table:end-cell-address="Form.D3" table:end-x="0.2in" table:end-y="0.1in"'
+    ' draw:z-index="0" draw:style-name="gr1" draw:text-style-name="P1" svg:width="1.8in"'
+    ' svg:height="0.3in" svg:x="0.1in" svg:y="0.05in" draw:control="control1"/>'
+    '</table:table-cell></table:table-row><table:table-row><table:table-cell/>'
+    '</table:table-row></table:table></office:spreadsheet></office:body>'
+    '</office:document-content>' % FORM_NS)
+
+
+def button_books(work):
+    import zipfile
+    source = os.path.join(work, "source", "buttons.ods")
+    os.makedirs(os.path.dirname(source), exist_ok=True)
+    with zipfile.ZipFile(source, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.spreadsheet")
+        z.writestr("content.xml", BUTTON_CONTENT)
+        z.writestr("META-INF/manifest.xml",
+                   '<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest='
+                   '"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.3">'
+                   '<manifest:file-entry manifest:full-path="/" manifest:version="1.3"'
+                   ' manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/>'
+                   '<manifest:file-entry manifest:full-path="content.xml"'
+                   ' manifest:media-type="text/xml"/></manifest:manifest>')
+    minixlsx.soffice_convert(source, "ods", HERE, work)
+    minixlsx.soffice_convert(os.path.join(HERE, "buttons.ods"), "xlsx:Calc MS Excel 2007 XML",
+                             HERE, work)
+
+
 def hostile_packages():
     write_ods(os.path.join(HERE, "repeats.ods"),
               '<table:table-row table:number-rows-repeated="1000"><table:table-cell'
@@ -248,6 +320,7 @@ def main():
         minixlsx.soffice_convert(source, "ods", HERE, work)
         minixlsx.soffice_convert(os.path.join(HERE, "report.ods"),
                                  "xlsx:Calc MS Excel 2007 XML", HERE, work)
+        button_books(work)
     return 0
 
 
