@@ -3,6 +3,7 @@
 
 #include "F1BookHandler.h"
 
+#include "main/shell/Module1.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/sheet/Book.h"
 #include "platform/ui/CallByName.h"
@@ -14,7 +15,8 @@
 namespace wexo::tmpl {
 
 F1BookHandler::F1BookHandler(shell::AppState& state, WexodBU& db, QObject* parent)
-    : QObject(parent), m_state(state), m_db(db)
+    : QObject(parent), m_state(state), m_db(db),
+      m_debugFlag(shell::Module1::CommandLine().contains(QStringLiteral("/debug")))
 {}
 
 F1BookHandler::~F1BookHandler() = default;

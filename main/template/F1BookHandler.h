@@ -3,19 +3,26 @@
 #include "platform/sheet/CellFormat.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <chrono>
+#include <functional>
+#include <optional>
 
 namespace wexo {
 class RuntimeError;
 class WexodBU;
 namespace sheet {
 class Book;
+class F1Book;
 class Sheet;
 } // namespace sheet
 namespace shell {
 class AppState;
-}
+class LockService;
+} // namespace shell
 } // namespace wexo
 
 namespace wexo::tmpl {
@@ -36,12 +43,103 @@ class CellDirective;
 class F1BookHandler : public QObject
 {
     Q_OBJECT
+    // The load pause status: 10 go on, below 10 wait, exactly 20 give up.
+    // Written from any number, rounded to the nearest 16-bit integer.
+    Q_PROPERTY(QVariant PauseStatus READ PauseStatus WRITE setPauseStatus)
 
 public:
+    // The clock of PauseSeconds: a monotonic time since any fixed moment.
+    using Clock = std::function<std::chrono::milliseconds()>;
+
     // The engine reads the program's shared state and reads through the
-    // program's database object; both outlive it.
+    // program's database object; both outlive it. The debug flag follows
+    // the program's command line ("/debug", in lower case).
     F1BookHandler(shell::AppState& state, WexodBU& db, QObject* parent = nullptr);
     ~F1BookHandler() override;
+
+    // ---- The load (F1BookHandlerLoad.cpp) ---------------------------------
+    // Reads the template into the window's control (Filename absent: the
+    // book already there; empty: the open-file dialog), fills it and sets
+    // it up sheet by sheet, calling the window's LoadBookCustomPreSetup,
+    // LoadBookCustomMidSetup (per sheet) and LoadBookCustomPostSetup by
+    // name. A cancelled load closes the window and releases the form lock;
+    // LoadBook then returns at once and touches nothing more.
+    void LoadBook(sheet::F1Book* F1Book1In, const QString& FormNameIn, const QString& FormAbbrIn,
+                  QObject* ParentFormIn, int FormSheetIn, const std::optional<QString>& Filename,
+                  bool HideReport);
+    // Whether the last load was given up (the window is gone).
+    bool LoadCancelled() const { return m_loadCancelled; }
+    QString FormName() const { return m_formName; }
+    int FormSheet() const { return m_formSheet; }
+    // The first budget period whose budget data set holds ledger rows, else
+    // "BS1"; the load stores it in the shared state.
+    QString FindBudgetPeriodUsed();
+    // "01" unless the form code starts with two digits.
+    static QString FundOfForm(const QString& formAbbr);
+    // The active cell of every sheet from "StartingCell" and
+    // "StartingCell<n>"; the tab display from "ShowTabs".
+    void SetStartingCell();
+    void ShowTabs();
+
+    // Steps of the load that the inserted rows and columns and the other
+    // designations bring (F1BookHandlerInserted.cpp); they act on the
+    // current sheet. Saving the book goes through SaveBook.
+    virtual void LoadInsertedColumns();
+    virtual void LoadInsertedRows();
+    virtual void LoadFormInsertedRows();
+    virtual void LoadFormInsertedCols();
+    virtual void SetupOtherDesignations();
+    virtual bool SaveBook();
+
+    // ---- Protection (F1BookHandlerProtection.cpp) --------------------------
+    // The current sheet secured for entry (protected, directive row and
+    // column hidden, the user's freedoms off) or released for a developer.
+    void SecureForm();
+    void ReleaseForm();
+
+    // ---- Hiding, locking, shading (F1BookHandlerVisibility.cpp) ------------
+    void HideRows();
+    void HideColumns();
+    void LockCellRanges();
+    void UnHideVisibleRows();
+    void RangeLocks();
+    void RangeHideRows();
+    void RangeHideColumns();
+    void ShadeNA(int Row, int Col);
+
+    // ---- Printing (F1BookHandlerPrinting.cpp) ------------------------------
+    void PrintBook(bool ShowPrintDialog, bool PrintWorkBook);
+    bool FlipOrientation();
+    void SheetFormHeader();
+    void SheetFormFooter();
+
+    // ---- The host window (F1BookHandlerHost.cpp) ---------------------------
+    void ViewScale(int Percent);
+    void LoadMenu();
+    void UnloadMenu();
+    void DebugMenu0();
+    void DebugMenu1();
+    void DebugMenu2() {}
+    void DebugMenu3() {}
+    void DebugMenu4() {}
+    void DebugMenu5() {}
+    void DebugMenu6() {}
+    void DebugMenu7() {}
+    void CancelLoadBook(const QString& strFormAbbrIn);
+    void CancelSaveBook();
+    // The main window whose menu items LoadMenu and UnloadMenu switch (by
+    // their names); the program's main window unless set.
+    void setMainWindow(QObject* window) { m_mainWindow = window; }
+    // The form locks; the program's unless set.
+    void setLockService(shell::LockService* locks) { m_locks = locks; }
+
+    // ---- The load pause (F1BookHandlerHost.cpp) ---------------------------
+    QVariant PauseStatus() const { return QVariant::fromValue<qint16>(m_pauseStatus); }
+    void setPauseStatus(const QVariant& vNewValue);
+    qint16 pauseStatus() const { return m_pauseStatus; }
+    // Waits the seconds on the clock, yielding to the event loop meanwhile.
+    void PauseSeconds(int seconds);
+    void setClock(Clock clock) { m_clock = std::move(clock); }
 
     // ---- What the load hands over (F1BookHandler.cpp) ---------------------
     sheet::Book* F1Book() const { return m_book; }
@@ -127,6 +225,28 @@ public:
 
 private:
     sheet::Book& book() const;
+    // Load helpers.
+    bool loadCancelCheck();
+    void pauseBriefly() const;
+    bool runStep(const QString& name, const std::function<void()>& work);
+    void callHook(const QString& hook);
+    bool setUpSheet(int index, int count);
+    void openBook(const std::optional<QString>& filename);
+    void setButtons(const QStringList& names, const char* property, bool value);
+    void finishLoad();
+    QObject* progress();
+    void unloadProgress();
+    shell::LockService& locks() const;
+    void releaseFormLock(const QString& formAbbr);
+    // Hiding and locking.
+    void hideAreas(const QString& rangeText, bool rows);
+    void lockAreas(const QString& rangeText);
+    void rangeWalk(const QString& prefix, const QString& errorTitle,
+                   const std::function<void(const QString&)>& apply);
+    // Printing.
+    void showSheetObjects(bool shown);
+    void sheetTitle(bool footer);
+    QObject* mainWindow() const;
     sheet::Sheet& currentSheet() const;
     void setProgressLabel(const QString& text) const;
     void setProgressValue(double value) const;
@@ -161,8 +281,19 @@ private:
     shell::AppState& m_state;
     WexodBU& m_db;
     sheet::Book* m_book = nullptr;
-    QObject* m_parentForm = nullptr;
-    QObject* m_progress = nullptr;
+    QPointer<sheet::F1Book> m_control;
+    QPointer<QObject> m_parentForm;
+    QPointer<QObject> m_progress;
+    QPointer<QObject> m_mainWindow;
+    shell::LockService* m_locks = nullptr;
+    Clock m_clock;
+    qint16 m_pauseStatus = 10;
+    bool m_loadCancelled = false;
+    bool m_sharedProgress = false;
+    QString m_formAbbrIn; // as the caller gave it: it names the form lock
+    QString m_fileName;
+    QString m_formName;
+    int m_formSheet = 1;
     QString m_formAbbr;
     QString m_fund;
     QString m_fundName;

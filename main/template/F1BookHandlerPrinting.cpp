@@ -1,0 +1,148 @@
+// Printing a loaded form: the sheet objects kept out of the printout, the
+// template's one-time offer to turn the paper, the print itself through the
+// control, and everything put back so that a print never marks the form as
+// changed. Each sheet's print header and footer come from defined names.
+
+#include "F1BookHandler.h"
+#include "platform/base/RuntimeError.h"
+#include "platform/sheet/Book.h"
+#include "platform/sheet/PrintSettings.h"
+#include "platform/sheet/SheetError.h"
+#include "platform/sheet/widget/F1Book.h"
+#include "platform/ui/DialogService.h"
+#include "util/WexoUtilities.h"
+
+#include <QCoreApplication>
+
+namespace wexo::tmpl {
+
+namespace {
+
+const QString kPrintTitle = QStringLiteral("Printing Workbook...");
+
+void reportPrintError(const RuntimeError& error)
+{
+    if (error.number() != sheet::SheetError::LoadCancelled)
+        WexoUtilities::ErrorProc(error, kPrintTitle);
+}
+
+} // namespace
+
+void F1BookHandler::showSheetObjects(bool shown)
+{
+    for (int index = 1; index <= book().sheetCount(); ++index) {
+        book().setCurrentSheet(index);
+        sheet::Sheet& sheet = currentSheet();
+        try {
+            for (const sheet::SheetObject& object : sheet.objects())
+                sheet.setObjectShown(object.name, shown);
+        } catch (const RuntimeError&) {
+            // A sheet whose objects cannot be walked prints with them.
+        }
+    }
+}
+
+void F1BookHandler::PrintBook(bool ShowPrintDialog, bool PrintWorkBook)
+{
+    bool modified = false;
+    int current = 1;
+    try {
+        modified = book().isModified();
+        current = book().currentSheet();
+        book().sheetCount();
+        if (!m_control)
+            throw RuntimeError(91, QStringLiteral("Object variable not set"),
+                               QStringLiteral("F1BookHandler"));
+    } catch (const RuntimeError& error) {
+        reportPrintError(error);
+        return;
+    }
+    showSheetObjects(false);
+    book().setCurrentSheet(current);
+
+    bool turned = false;
+    try {
+        if (GetDefinedName(QStringLiteral("ChangePrintOrientation")).toUpper() == u"ALLOW") {
+            const QString question =
+                GetDefinedNameFormulaString(QStringLiteral("ChangePrintOrientationPrompt"));
+            const QString title = currentSheet().printSettings().landscape
+                                      ? QStringLiteral("Current Print Orientation: Landscape")
+                                      : QStringLiteral("Current Print Orientation: Portrait");
+            if (ui::DialogService::instance().message(title, question, ui::Buttons::YesNo,
+                                                      ui::Icon::None,
+                                                      dialogParent()) == ui::Answer::Yes) {
+                FlipOrientation();
+                turned = true;
+            }
+        }
+    } catch (const RuntimeError&) {
+        // No usable orientation names: no question.
+    }
+    book().setCurrentSheet(current);
+
+    std::optional<RuntimeError> failure;
+    try {
+        m_control->filePrintEx(ShowPrintDialog, PrintWorkBook);
+    } catch (const RuntimeError& error) {
+        failure = error;
+    }
+    if (turned)
+        FlipOrientation();
+    showSheetObjects(true);
+    book().setCurrentSheet(current);
+
+    if (failure) {
+        reportPrintError(*failure);
+        // A cancelled dialog printed nothing and changed nothing.
+        if (failure->number() == sheet::SheetError::LoadCancelled)
+            book().setModified(modified);
+        return;
+    }
+    const int scale = book().viewScale();
+    ViewScale(scale + 5);
+    QCoreApplication::processEvents();
+    ViewScale(book().viewScale() - 5);
+    book().setModified(modified);
+}
+
+bool F1BookHandler::FlipOrientation()
+{
+    try {
+        for (int index = 1; index <= book().sheetCount(); ++index) {
+            book().setCurrentSheet(index);
+            sheet::Sheet& sheet = currentSheet();
+            sheet.setLandscape(!sheet.printSettings().landscape);
+        }
+    } catch (const RuntimeError&) {
+        return false;
+    }
+    return true;
+}
+
+void F1BookHandler::sheetTitle(bool footer)
+{
+    sheet::Sheet& sheet = currentSheet();
+    const QString name =
+        (footer ? QStringLiteral("SheetPageFooter") : QStringLiteral("SheetPageHeader")) +
+        QString::number(sheet.index());
+    const QString text =
+        GetDefinedNameFormulaString(name).left(sheet::PrintSettings::MaxHeaderLength);
+    if (text.isEmpty())
+        return;
+    if (footer)
+        sheet.setPrintFooter(text);
+    else
+        sheet.setPrintHeader(text);
+}
+
+void F1BookHandler::SheetFormHeader()
+{
+    sheetTitle(false);
+}
+
+void F1BookHandler::SheetFormFooter()
+{
+    sheetTitle(true);
+}
+
+} // namespace wexo::tmpl
