@@ -3,6 +3,7 @@
 #include "main/entry/WexoDelete.h"
 #include "main/entry/WexoImport.h"
 #include "main/entry/WexoUImpEngine.h"
+#include "main/reports/WexoReport1.h"
 #include "main/review/WexoExpl.h"
 #include "main/review/WexoTech1.h"
 #include "main/shell/Module1.h"
@@ -39,6 +40,9 @@ int main(int argc, char** argv)
     });
     windows.add(WindowKind::WexoPref, [](QWidget* parent) {
         return new WexoPref(Module1::PreferencesContext(), parent);
+    });
+    windows.add(WindowKind::WexoReport1, [](QWidget* parent) {
+        return new wexo::reports::WexoReport1(Module1::state(), Module1::db(), parent);
     });
     windows.add(WindowKind::WexoTech1, [](QWidget* parent) {
         return new wexo::review::WexoTech1(Module1::state(), Module1::db(),

@@ -132,6 +132,9 @@ public:
     void setMainWindow(QObject* window) { m_mainWindow = window; }
     // The form locks; the program's unless set.
     void setLockService(shell::LockService* locks) { m_locks = locks; }
+    // Releases "FORM-" and the code for the current LEA and period, unless
+    // the window says it holds no lock (its HoldsFormLock, cleared here).
+    void ReleaseFormLock(const QString& formAbbr);
 
     // ---- The load pause (F1BookHandlerHost.cpp) ---------------------------
     QVariant PauseStatus() const { return QVariant::fromValue<qint16>(m_pauseStatus); }
@@ -237,7 +240,6 @@ private:
     QObject* progress();
     void unloadProgress();
     shell::LockService& locks() const;
-    void releaseFormLock(const QString& formAbbr);
     // Hiding and locking.
     void hideAreas(const QString& rangeText, bool rows);
     void lockAreas(const QString& rangeText);

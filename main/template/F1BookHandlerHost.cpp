@@ -127,7 +127,7 @@ void F1BookHandler::CancelLoadBook(const QString& strFormAbbrIn)
     // holds); the window is gone afterwards, so nothing here touches it but
     // to ask whether it still holds the lock.
     CallByName::invoke(m_parentForm, QStringLiteral("close"));
-    releaseFormLock(strFormAbbrIn);
+    ReleaseFormLock(strFormAbbrIn);
 }
 
 void F1BookHandler::CancelSaveBook()
@@ -140,7 +140,7 @@ shell::LockService& F1BookHandler::locks() const
     return m_locks ? *m_locks : shell::Module1::locks();
 }
 
-void F1BookHandler::releaseFormLock(const QString& formAbbr)
+void F1BookHandler::ReleaseFormLock(const QString& formAbbr)
 {
     // A window that says it holds no lock (a blank form, or one released
     // already) releases nothing; one that does not say is taken to hold it.

@@ -236,7 +236,7 @@ void F1BookHandler::finishLoad()
             QLatin1String("TRUE"))
             return;
         setButtons({QStringLiteral("cmdApply")}, "visible", false);
-        releaseFormLock(m_formAbbrIn);
+        ReleaseFormLock(m_formAbbrIn);
     });
     runStep(QStringLiteral("SetupOtherDesignations"), [&] { SetupOtherDesignations(); });
     runStep(QStringLiteral("SetStartingCell"), [&] { SetStartingCell(); });

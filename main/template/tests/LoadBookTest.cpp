@@ -1,0 +1,271 @@
+#include "EngineFixture.h"
+#include "FakeReportWindow.h"
+#include "db/tests/TestDatabase.h"
+#include "main/shell/Module1.h"
+#include "platform/sheet/widget/F1Book.h"
+#include "platform/ui/ScopedDialogScript.h"
+
+#include <QTimer>
+
+using namespace wexo;
+using namespace wexo::tmpl;
+using wexo::tmpl::test::DatabaseFixture;
+using wexo::tmpl::test::FakeReportWindow;
+using wexo::tmpl::test::RecordingLocks;
+using wexo::ui::ScopedDialogScript;
+using wexo::ui::TextMatch;
+
+namespace {
+
+const QString kFormLock = QStringLiteral("RELEASE|12345|BS1|FORM- 01CS ||");
+
+// A load into a fake window on a book built in the test (the file already
+// in the control), with a clock that moves a second per reading.
+class LoadBook : public DatabaseFixture
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseFixture::SetUp();
+        if (IsSkipped())
+            return;
+        engine->setLockService(&locks);
+        engine->setMainWindow(&mainWindow);
+        engine->setClock([this] { return std::chrono::milliseconds(ticks++ * 1000); });
+        resetBook();
+    }
+    // Two sheets with a directive row and one cell each, no names.
+    void resetBook()
+    {
+        book2().clear();
+        book2().addSheet(QStringLiteral("Second"));
+        for (int s = 1; s <= 2; ++s) {
+            sheet::Sheet& sh = book2().sheet(s);
+            sh.setText(1, 1, QStringLiteral("directive row"));
+            sh.setText(3, 3, QStringLiteral("cell"));
+        }
+        control.setShowTabs(sheet::Book::TabsBottom);
+    }
+    void TearDown() override
+    {
+        if (shell::Module1::progressLoaded())
+            shell::Module1::unloadProgress();
+    }
+
+    sheet::Book& book2() { return control.book(); }
+    void name(const QString& n, const QString& definition) { book2().defineName(n, definition); }
+    void load(std::optional<QString> file = std::nullopt, int sheet = 1)
+    {
+        engine->LoadBook(&control, QStringLiteral("Cash Summary"), QStringLiteral(" 01CS "),
+                         &window, sheet, file, false);
+    }
+    bool enabled(const char* n) const { return window.control(n)->isEnabled(); }
+    bool hidden(const char* n) const { return window.control(n)->isHidden(); }
+
+    sheet::F1Book control;
+    FakeReportWindow window;
+    RecordingLocks locks;
+    QObject mainWindow;
+    qint64 ticks = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, LoadBook, ::testing::ValuesIn(db::test::allEngines()),
+                         wexo::tmpl::test::engineTestName);
+
+TEST(FundOfForm, TwoLeadingDigitsElseGeneralFund)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"01ABC", "01"}, {"12CS", "12"}, {"TC", "01"}, {"SEMOE", "01"}, {"1A", "01"}, {"", "01"}};
+    for (const auto& [code, fund] : cases)
+        EXPECT_EQ(F1BookHandler::FundOfForm(QString::fromLatin1(code)), QString::fromLatin1(fund))
+            << code;
+}
+
+TEST_P(LoadBook, BudgetPeriodUsedIsTheFirstBudgetWithLedgerRows)
+{
+    const auto add = [&](const char* period) {
+        database->execute(database->sql(
+            QStringLiteral(
+                "insert into WEXO.USERGL (leaid, fiscalyear, period, ColCode, account, "
+                "fundCODE, resourceCODE, projectyear, goalCODE, functionCODE, "
+                "objectCODE, valueDATA, importflag) values ('12345', 2003, '%1', 'BB', "
+                "'01000000000000008011', '01', '0000', '0', '0000', '0000', '8011', 1, 'I')")
+                .arg(QString::fromLatin1(period))));
+    };
+    database->execute(database->sql(QStringLiteral("delete from WEXO.USERGL")));
+    EXPECT_EQ(engine->FindBudgetPeriodUsed(), QStringLiteral("BS1"));
+    add("BD2");
+    EXPECT_EQ(engine->FindBudgetPeriodUsed(), QStringLiteral("BD2"));
+    add("BD1");
+    EXPECT_EQ(engine->FindBudgetPeriodUsed(), QStringLiteral("BD1"));
+    add("BS1");
+    EXPECT_EQ(engine->FindBudgetPeriodUsed(), QStringLiteral("BS1"));
+}
+
+TEST_P(LoadBook, SetsUpEverySheetAndCallsTheHooksInOrder)
+{
+    ScopedDialogScript dialogs;
+    name(QStringLiteral("HiddenRows"), QStringLiteral("$5:$6,$9:$9"));
+    bool buttonsOffDuringLoad = false;
+    window.pre = [&] { buttonsOffDuringLoad = !enabled("cmdApply") && !enabled("ViewSlider"); };
+    load();
+
+    EXPECT_EQ(window.calls, (QStringList{QStringLiteral("Pre"), QStringLiteral("Mid"),
+                                         QStringLiteral("Mid"), QStringLiteral("Post")}));
+    EXPECT_TRUE(buttonsOffDuringLoad);
+    for (const char* n : {"cmdPrint", "cmdApply", "cmdCancel", "ViewSlider"})
+        EXPECT_TRUE(enabled(n)) << n;
+    EXPECT_TRUE(hidden("cmdInsertRow"));
+    for (int s = 1; s <= 2; ++s) {
+        const sheet::Sheet& sh = book2().sheet(s);
+        EXPECT_TRUE(sh.isProtected());
+        EXPECT_TRUE(sh.isRowHidden(1) && sh.isColHidden(1));
+        EXPECT_TRUE(sh.isRowHidden(5) && sh.isRowHidden(6) && sh.isRowHidden(9));
+        EXPECT_FALSE(sh.isRowHidden(7));
+        EXPECT_EQ(sh.gridColor(), QColor(128, 128, 128));
+    }
+    EXPECT_EQ(engine->FormAbbr(), QStringLiteral("01CS"));
+    EXPECT_EQ(engine->Fund(), QStringLiteral("01"));
+    EXPECT_EQ(state.BudgetPeriodUsed, QStringLiteral("BS1"));
+    EXPECT_EQ(book2().currentSheet(), 1);
+    EXPECT_TRUE(locks.calls.isEmpty());
+    EXPECT_FALSE(engine->LoadCancelled());
+    EXPECT_FALSE(shell::Module1::progressLoaded());
+}
+
+TEST_P(LoadBook, WorkbookSettings)
+{
+    struct Case
+    {
+        const char* startingCell;
+        const char* sheet2Cell;
+        const char* showTabs;
+        int expectedRow1, expectedCol1, expectedRow2, expectedCol2, tabs;
+    };
+    const Case cases[] = {
+        {"\"[4,3]\"", nullptr, "\"truetop\"", 4, 3, 4, 3, sheet::Book::TabsTop},
+        {"\"4,3\"", "\"7,2\"", "\"FALSE\"", 4, 3, 7, 2, sheet::Book::NoTabs},
+        {nullptr, "\"7,2\"", "\"HIDE\"", 1, 1, 1, 1, sheet::Book::NoTabs},
+        {nullptr, nullptr, "\"sideways\"", 1, 1, 1, 1, sheet::Book::TabsBottom},
+    };
+    for (const Case& c : cases) {
+        resetBook();
+        ScopedDialogScript dialogs;
+        if (c.startingCell)
+            name(QStringLiteral("StartingCell"), QString::fromLatin1(c.startingCell));
+        if (c.sheet2Cell)
+            name(QStringLiteral("StartingCell2"), QString::fromLatin1(c.sheet2Cell));
+        name(QStringLiteral("ShowTabs"), QString::fromLatin1(c.showTabs));
+        load();
+        const sheet::Sheet& s1 = book2().sheet(1);
+        const sheet::Sheet& s2 = book2().sheet(2);
+        EXPECT_EQ(std::pair(s1.activeRow(), s1.activeCol()),
+                  std::pair(c.expectedRow1, c.expectedCol1))
+            << c.showTabs;
+        EXPECT_EQ(std::pair(s2.activeRow(), s2.activeCol()),
+                  std::pair(c.expectedRow2, c.expectedCol2))
+            << c.showTabs;
+        EXPECT_EQ(control.showTabs(), c.tabs) << c.showTabs;
+    }
+}
+
+TEST_P(LoadBook, StartingCellInLettersIsReportedForEverySheet)
+{
+    ScopedDialogScript dialogs;
+    name(QStringLiteral("StartingCell"), QStringLiteral("\"C4\""));
+    for (int i = 0; i < 2; ++i)
+        dialogs->expectMessage(QStringLiteral("Loading Workbook...SetStartingCell"),
+                               TextMatch::any());
+    load();
+    EXPECT_EQ(window.calls.last(), QStringLiteral("Post"));
+}
+
+TEST_P(LoadBook, SaveButtonDisabledReleasesTheFormLock)
+{
+    ScopedDialogScript dialogs;
+    name(QStringLiteral("SaveButtonDisabled"), QStringLiteral("\"TRUE\""));
+    name(QStringLiteral("InsertRowBeforeNum"), QStringLiteral("10"));
+    load();
+    EXPECT_TRUE(hidden("cmdApply"));
+    EXPECT_FALSE(hidden("cmdInsertRow"));
+    EXPECT_EQ(locks.calls, QStringList{kFormLock});
+    EXPECT_FALSE(window.closed);
+}
+
+TEST_P(LoadBook, UnreadableFileGivesOneBoxAndNoWindow)
+{
+    ScopedDialogScript dialogs;
+    const QString missing = QStringLiteral("/nonexistent/CS.VTS");
+    dialogs->expectMessage(
+        QStringLiteral("Error Opening..."),
+        QStringLiteral("File ") + missing +
+            QStringLiteral(" could not be opened. File may be in use or non-existent."));
+    load(missing);
+    EXPECT_TRUE(window.closed);
+    EXPECT_TRUE(engine->LoadCancelled());
+    EXPECT_TRUE(window.calls.isEmpty());
+    EXPECT_EQ(locks.calls, QStringList{kFormLock});
+}
+
+TEST_P(LoadBook, MidHookCancellingEndsTheLoadAfterThatSheet)
+{
+    ScopedDialogScript dialogs;
+    window.mid = [&] { engine->setPauseStatus(20); };
+    load();
+    EXPECT_EQ(window.calls, (QStringList{QStringLiteral("Pre"), QStringLiteral("Mid")}));
+    EXPECT_TRUE(window.closed);
+    EXPECT_EQ(locks.calls, QStringList{kFormLock});
+    EXPECT_FALSE(book2().sheet(2).isProtected()); // never set up
+}
+
+TEST_P(LoadBook, PauseHoldsTheLoadUntilTheWindowGoesOn)
+{
+    ScopedDialogScript dialogs;
+    int midCalls = 0;
+    window.mid = [&] {
+        if (++midCalls > 1)
+            return;
+        engine->setPauseStatus(4);
+        QTimer::singleShot(0, [&] { engine->setPauseStatus(15); });
+    };
+    load();
+    EXPECT_EQ(window.calls.last(), QStringLiteral("Post"));
+    EXPECT_FALSE(window.closed);
+}
+
+TEST(PauseStatus, ConvertsToTheNearest16BitInteger)
+{
+    shell::AppState state;
+    shell::Wexodb db{state};
+    F1BookHandler engine{state, db};
+    EXPECT_EQ(engine.pauseStatus(), 10);
+    const std::pair<QVariant, int> cases[] = {
+        {1.6, 2}, {-1, -1}, {2.5, 2}, {3.5, 4}, {QStringLiteral("20"), 20}, {32767, 32767}};
+    for (const auto& [value, expected] : cases) {
+        engine.setProperty("PauseStatus", value);
+        EXPECT_EQ(engine.property("PauseStatus").toInt(), expected)
+            << value.toString().toStdString();
+    }
+    EXPECT_THROW(engine.setPauseStatus(40000), RuntimeError);
+}
+
+TEST(PauseSeconds, WaitsOnTheClock)
+{
+    shell::AppState state;
+    shell::Wexodb db{state};
+    F1BookHandler engine{state, db};
+    qint64 now = 86'399'000; // a wait across midnight ends all the same
+    int readings = 0;
+    engine.setClock([&] {
+        ++readings;
+        return std::chrono::milliseconds(now += 250);
+    });
+    engine.PauseSeconds(2);
+    EXPECT_GE(now, 86'399'000 + 2000);
+    EXPECT_LE(readings, 10);
+    readings = 0;
+    engine.PauseSeconds(0);
+    EXPECT_EQ(readings, 0);
+}
+
+} // namespace
