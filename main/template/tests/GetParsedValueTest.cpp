@@ -97,30 +97,44 @@ TEST_P(GetParsedValue, NoQueryForAnUnknownKeyword)
 
 TEST_P(GetParsedValue, Refusals)
 {
-    const char* refused[] = {
-        // Statements that write, and two statements.
-        "R,,SELECT,\"insert into WEXO.LEA (LEAID, Name) values ('99999', 'X')\",1",
-        "R,,SELECT,\"update WEXO.LEA set Name = 'X'\",1",
-        "R,,SELECT,\"delete from WEXO.LEA\",1",
-        "R,,SELECT,\"drop table WEXO.LEA\",1",
-        "R,,SELECT,\"select 1 from WEXO.LEA; delete from WEXO.LEA\",1",
-        "R,,SELECT,select 1 from WEXO.LEA -- comment,1",
-        "R,,SELECT,\"select * into x from WEXO.LEA\",1",
-        // Tables other than the ledger and element tables.
-        "R,,GETGL,,,,,,01,2003,BB,,,COUNT,1,WEXO.LEA",
-        "R,,GETELEMENT,X,2003,BB,,,valueDATA,WEXO.TRCLOG",
+    const auto count = [&](const char* table) {
+        return database
+            ->value(database->sql(QStringLiteral("select count(*) from WEXO.") +
+                                  QString::fromUtf8(table)))
+            .toInt();
     };
-    for (const char* call : refused) {
+    const int leas = count("LEA");
+    const int ledger = count("USERGL");
+    struct Case
+    {
+        const char* call;
+        int error;
+    };
+    const Case cases[] = {
+        // Statements that write, and two statements.
+        {"R,,SELECT,\"insert into WEXO.LEA (LEAID, Name) values ('99999', 'X')\",1",
+         TemplateSql::Refused},
+        {"R,,SELECT,\"update WEXO.LEA set Name = 'X'\",1", TemplateSql::Refused},
+        {"R,,SELECT,\"delete from WEXO.LEA\",1", TemplateSql::Refused},
+        {"R,,SELECT,\"drop table WEXO.LEA\",1", TemplateSql::Refused},
+        {"R,,SELECT,\"select 1 from WEXO.LEA; delete from WEXO.LEA\",1", TemplateSql::Refused},
+        {"R,,SELECT,select 1 from WEXO.LEA -- comment,1", TemplateSql::Refused},
+        {"R,,SELECT,\"select * into x from WEXO.LEA\",1", TemplateSql::Refused},
+        // Tables other than the ledger and element tables.
+        {"R,,GETGL,,,,,,01,2003,BB,,,COUNT,1,WEXO.LEA", TemplateSql::Refused},
+        {"R,,GETELEMENT,X,2003,BB,,,valueDATA,WEXO.TRCLOG", TemplateSql::Refused},
+        // Raw criteria that are no plain comparison: the readers refuse them.
+        {"R,,USSUMM,,,,,,01,2003,COLCODE = 'BB'; delete from WEXO.USERGL", 5},
+        {"R,,USSUMM,OBJECTCODE in (select objectCODE from WEXO.STATEGL),,,,,01,2003,BB", 5},
+        {"R,,USEL,ELEMENTCODES like 'A%' or 1=1,2003,BB", 5},
+    };
+    for (const Case& c : cases) {
         const QString text =
-            QString::fromUtf8(call).replace(QStringLiteral("WEXO."), state.DBOwner);
-        EXPECT_EQ(failure(text), TemplateSql::Refused) << call;
+            QString::fromUtf8(c.call).replace(QStringLiteral("WEXO."), state.DBOwner);
+        EXPECT_EQ(failure(text), c.error) << c.call;
     }
-    EXPECT_EQ(
-        database->value(database->sql(QStringLiteral("select count(*) from WEXO.LEA"))).toInt() > 0,
-        true);
-    EXPECT_EQ(
-        database->value(database->sql(QStringLiteral("select count(*) from WEXO.USERGL"))).toInt(),
-        3);
+    EXPECT_EQ(count("LEA"), leas);
+    EXPECT_EQ(count("USERGL"), ledger);
     // A value that names no column is compared as it stands: no row, no refusal.
     EXPECT_EQ(engine->GetParsedValue(
                   QStringLiteral("R,,USSUMM,,,,,,01,2003,\"BB') or 1=1; delete from USERGL; --\"")),

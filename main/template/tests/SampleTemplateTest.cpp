@@ -1,0 +1,120 @@
+#include "EngineFixture.h"
+#include "platform/sheet/A1Reference.h"
+#include "platform/sheet/io/WorkbookImport.h"
+#include "platform/ui/ScopedDialogScript.h"
+
+using namespace wexo;
+using namespace wexo::tmpl;
+using wexo::tmpl::test::DatabaseFixture;
+using wexo::ui::ScopedDialogScript;
+using wexo::ui::TextMatch;
+
+namespace {
+
+// The sample templates filled for the sample agency of the sample data,
+// through the engine's steps in the order a load takes them.
+class SampleTemplates : public DatabaseFixture
+{
+protected:
+    void load(const QString& file, const QString& formAbbr)
+    {
+        state.CurrentLEA = QStringLiteral("12346");
+        state.CurrentLEAName = QStringLiteral("Fernhollow Elementary School District");
+        sheet::WorkbookImport::read(book, QStringLiteral(WEXO_TEMPLATES_DIR "/") + file);
+        engine->setFormAbbr(formAbbr);
+        engine->setFundName(QStringLiteral("General Fund"));
+        engine->LoadAppValues();
+        engine->RetrieveWorkbookValues();
+        engine->LoadDefinedNameValues();
+        for (int i = 1; i <= book.sheetCount(); ++i) {
+            book.setCurrentSheet(i);
+            engine->LoadSheetValues();
+        }
+        for (int i = 1; i <= book.sheetCount(); ++i) {
+            book.setCurrentSheet(i);
+            ASSERT_TRUE(engine->ScanSheet(i, book.sheetCount()));
+        }
+        book.setCurrentSheet(1);
+    }
+
+    // Cells by reference and the text they should show.
+    void expectShown(const std::vector<std::pair<const char*, const char*>>& cells)
+    {
+        for (const auto& [reference, text] : cells) {
+            const auto area = sheet::A1Reference::parseArea(QString::fromUtf8(reference));
+            ASSERT_TRUE(area) << reference;
+            EXPECT_EQ(shown(area->r1, area->c1), QString::fromUtf8(text)) << reference;
+        }
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, SampleTemplates, ::testing::ValuesIn(db::test::allEngines()),
+                         wexo::tmpl::test::engineTestName);
+
+TEST_P(SampleTemplates, BudgetSummaryShowsTheSampleFigures)
+{
+    load(QStringLiteral("01SUM.xlsx"), QStringLiteral("01SUM"));
+    expectShown({
+        {"B3", "Fernhollow Elementary School District, Marrow County (School District)"},
+        {"C5", "Budget 2003-04"},
+        {"C6", "6,412,350.00"}, // 4c
+        {"D6", "6,201,880.00"},
+        {"C10", "100,300.00"}, // a like pattern
+        {"C11", "9,698,850.00"},
+        {"C12", "5,591,340.00"}, // 4a
+        {"D12", "5,452,000.00"},
+        {"C13", "967,050.00"}, // 4b
+        {"C14", "5,102,440.00"},
+        {"D14", "4,980,700.00"},
+        {"E15", "14"},
+        {"C16", "1842"},    // row directive
+        {"E17", "1771.45"}, // column directive
+        {"C18", "96.5"},
+        {"C19", "5,987,310.00"},
+        {"C20", "8,247,990.50"},
+        {"C21", "1,748.92"},
+        {"C23", "Dana Whitcomb"}, // bc_1
+        {"C24", "Fernhollow Elementary School District"},
+        {"C25", "Dana Whitcomb"},
+        {"C26", "General Fund Budget Summary"},
+        {"C27", "General Fund"},
+    });
+    EXPECT_EQ(sheet().printSettings().header,
+              QStringLiteral("&CFernhollow Elementary School District (12346) - 01SUM - July 1 "
+                             "Budget (Single Adoption) 2003-04"));
+    EXPECT_EQ(engine->HeaderFY(), QStringLiteral("2003"));
+}
+
+TEST_P(SampleTemplates, AgencyListLoadsRecordSetsAndInstructions)
+{
+    ScopedDialogScript dialogs;
+    dialogs
+        ->expectInput(TextMatch::exact(QStringLiteral("Preparer")),
+                      TextMatch::exact(QStringLiteral("Name of the person preparing this list")))
+        .answer(QStringLiteral("Dana Whitcomb"));
+    load(QStringLiteral("AGYLIST.ods"), QStringLiteral("AGYLIST"));
+    expectShown({
+        {"C4", "Agencies of Marrow County"},
+        {"C5", "Dana Whitcomb"},
+        {"C6", "2"},
+        {"K9", "Form 001"},
+        {"K10", "01SUM"},
+        {"L10", "AGYLIST"},
+        {"L11", "Agencies and Forms of the County"},
+        {"C7", "4"},
+        {"B14", "001"},
+        {"C14", "12100"},
+        {"D15", "Brightwater Unified School District"},
+        {"B17", "004"},
+        {"E17", "D"},
+    });
+    EXPECT_TRUE(sheet().isRowHidden(13));
+    EXPECT_TRUE(sheet().isColHidden(8));
+    EXPECT_TRUE(sheet().isColHidden(10));
+    EXPECT_FALSE(sheet().format(5, 3).locked);
+    EXPECT_EQ(sheet().format(12, 4).patternStyle, 1);
+    EXPECT_EQ(sheet().format(12, 4).borders[sheet::CellFormat::Bottom].style,
+              sheet::CellFormat::Medium);
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+# Agencies of the county and the forms on file: record sets loaded into
+# inserted blocks, and every instruction keyword. Column H holds the
+# instructions (hidden by the last of them, with the template column J);
+# row 13 is the template row of the agency list and is hidden too. Nothing
+# with a position stands below row 13 or right of column J, where the
+# blocks are inserted.
+format ods
+
+header Agencies of {CountyName} County - {PeriodDesc}
+footer {FormAbbr} - Version {Version}
+
+# Block groups: any text; counter cell; base cell; template row (column);
+# element of the count; column (row) selected after an insertion; rows
+# (columns) per record.
+name Agencies = "Agencies;C7;E7;13;AGYLIST.COUNT;3;1"
+name FormCols = "FormCols;C6;E6;10;AGYLIST.FORMS;10;1"
+
+sheet Agencies
+width A 24
+width B 70
+width C 70
+width D 260
+width E 50
+width H 40
+width J 90
+bold B2:E2
+bold B9:B12
+
+B2 Agencies of {CountyName} County
+B3 County code
+C3 {County}
+B4 Prepared for
+B5 Prepared by
+B6 Forms listed
+C6 0
+D6 First form column
+E6 10
+B7 Agencies listed
+C7 0
+D7 Block base row
+E7 13
+
+B9 Forms on file
+J9 Form {LINE}
+B10 Code
+B11 Description
+B12 Line
+C12 Agency
+D12 Name
+E12 Type
+B13 {LINE}
+
+H2 [I,2.2,BORDERSTYLECELL,3,6]
+H3 [I,2.2,BORDERCOLORCELL,3,255]
+H4 [I,4.3,COPYCELL,2,2]
+H5 [I,5.3,INPUTCELL,Name of the person preparing this list,Preparer]
+H6 [I,5.3,CELLLOCK,0]
+H7 [I,12.2,SHADECELL,13434879,0,1,12,5,1]
+H8 [I,12.2,BORDERSTYLECOLORCELL,3,2,8421504,12,5]
+# CLOADRS: one column per form from column K, its fields down from row 10.
+H9 [I,10.11,CLOADRS,"select Form, Description from {DBOwner}FORM order by Form",FormCols]
+# LOADRS: one row per agency from row 14, its fields across from column C;
+# the query's marker takes the text of C3 (tokens 7 and 8).
+H10 [I,.3,LOADRS,"select LEAID, Name, LEAType from {DBOwner}LEA where CCode = ? order by LEAID",Agencies,,3,3]
+H11 [I,13.,HIDEROWS,1]
+H12 [I,1.8,HIDECOLS,1,,10]
