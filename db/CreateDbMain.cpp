@@ -96,8 +96,9 @@ int main(int argc, char* argv[])
                                    QStringLiteral("prefix"), QStringLiteral("WEXO."));
     const QCommandLineOption noOwner(QStringLiteral("no-owner"),
                                      QStringLiteral("Create the tables without an owner prefix"));
-    const QCommandLineOption noSample(QStringLiteral("no-sample"),
-                                      QStringLiteral("Leave out the sample reference rows"));
+    const QCommandLineOption noSample(
+        QStringLiteral("no-sample"),
+        QStringLiteral("Leave out the sample reference rows and the sample forms' rows"));
     const QCommandLineOption noFormYear(
         QStringLiteral("no-form-fiscal-year"),
         QStringLiteral("Create FORM, FORMDEPENDENCY and TRC without the fiscal-year column"));
@@ -124,6 +125,7 @@ int main(int argc, char* argv[])
     schema::SchemaOptions options;
     options.ownerPrefix = parser.isSet(noOwner) ? QString() : parser.value(owner);
     options.sampleRows = !parser.isSet(noSample);
+    options.sampleForms = options.sampleRows;
     options.formFiscalYear = !parser.isSet(noFormYear);
     try {
         if (parser.isSet(check))

@@ -56,9 +56,9 @@ QVariantList bindable(const SampleTable& sample, const QVariantList& row)
     return values;
 }
 
-bool insertSamples(db::Connection& connection, const SchemaOptions& options)
+bool insertSamples(db::Connection& connection, const SchemaOptions& options, SampleData::Set set)
 {
-    for (const SampleTable& sample : SampleData::load(options.formFiscalYear)) {
+    for (const SampleTable& sample : SampleData::load(options.formFiscalYear, set)) {
         QStringList markers;
         markers.fill(QStringLiteral("?"), sample.columns.size());
         const QString insert =
@@ -95,9 +95,11 @@ bool DatabaseCreator::Create(db::Connection& connection, const SchemaOptions& op
     const QStringList statements = DatabaseSchema::createStatements(dialect, options);
     if (!connection.BeginTrans())
         return false;
-    const bool done = (!replace || runAll(connection, dropStatements(dialect, options))) &&
-                      runAll(connection, statements) &&
-                      (!options.sampleRows || insertSamples(connection, options));
+    const bool done =
+        (!replace || runAll(connection, dropStatements(dialect, options))) &&
+        runAll(connection, statements) &&
+        (!options.sampleRows || insertSamples(connection, options, SampleData::Set::Reference)) &&
+        (!options.sampleForms || insertSamples(connection, options, SampleData::Set::Forms));
     if (!done) {
         const QList<db::DbError> errors = connection.Errors();
         connection.RollbackTrans();

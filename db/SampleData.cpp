@@ -118,11 +118,13 @@ SampleTable SampleData::parse(const TableDefinition& table, const QString& csvTe
     return result;
 }
 
-QList<SampleTable> SampleData::load(bool withOptionalFiscalYear)
+QList<SampleTable> SampleData::load(bool withOptionalFiscalYear, Set set)
 {
+    const QString folder = set == Set::Forms ? QStringLiteral(":/wexo/db/sample/forms/")
+                                             : QStringLiteral(":/wexo/db/sample/");
     QList<SampleTable> result;
     for (const TableDefinition& table : DatabaseSchema::tables()) {
-        QFile file(QStringLiteral(":/wexo/db/sample/%1.csv").arg(table.name));
+        QFile file(folder + table.name + QStringLiteral(".csv"));
         if (!file.open(QIODevice::ReadOnly))
             continue;
         result.append(parse(table, QString::fromUtf8(file.readAll()), withOptionalFiscalYear));

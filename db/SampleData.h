@@ -5,16 +5,19 @@
 
 namespace wexo::schema {
 
-// The sample reference rows kept as CSV text under db/sample/, one file per
-// table named after it. Lines starting with "#" are comments, the first other
+// The sample rows kept as CSV text, one file per table named after it: the
+// reference rows under db/sample/, the rows of the sample forms under
+// db/sample/forms/. Lines starting with "#" are comments, the first other
 // line names the columns, "\N" unquoted is a null, a field in double quotes may
 // hold commas and doubled quotes.
 class SampleData
 {
 public:
-    // Every table that has a sample file. Without the optional fiscal-year
-    // column its values are left out.
-    static QList<SampleTable> load(bool withOptionalFiscalYear);
+    enum class Set { Reference, Forms };
+
+    // Every table that has a sample file in the set. Without the optional
+    // fiscal-year column its values are left out.
+    static QList<SampleTable> load(bool withOptionalFiscalYear, Set set = Set::Reference);
 
     // Throws RuntimeError on a column the table does not have, a row with the
     // wrong number of fields, or a number that does not parse.

@@ -35,7 +35,7 @@ void DatabaseFixture::SetUp()
 {
     if (!schema::TestDatabase::available(GetParam()))
         GTEST_SKIP() << "no PostgreSQL test data source (WEXO_TEST_PG_DSN)";
-    database = std::make_unique<schema::TestDatabase>(GetParam());
+    database = std::make_unique<schema::TestDatabase>(GetParam(), options);
     setContext(state);
     state.DBOwner = database->owner();
     db = std::make_unique<shell::Wexodb>(state);

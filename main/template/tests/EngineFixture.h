@@ -44,6 +44,8 @@ protected:
                const QString& amount, const QString& colCode = QStringLiteral("BB"));
     void addElement(const QString& code, const QString& value);
 
+    // How the database is made; a test may change it before SetUp.
+    schema::SchemaOptions options;
     std::unique_ptr<schema::TestDatabase> database;
     shell::AppState state;
     std::unique_ptr<shell::Wexodb> db;

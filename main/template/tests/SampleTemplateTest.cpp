@@ -1,7 +1,10 @@
 #include "EngineFixture.h"
+#include "db/SampleData.h"
 #include "platform/sheet/A1Reference.h"
 #include "platform/sheet/io/WorkbookImport.h"
 #include "platform/ui/ScopedDialogScript.h"
+
+#include <QFileInfo>
 
 using namespace wexo;
 using namespace wexo::tmpl;
@@ -16,6 +19,8 @@ namespace {
 class SampleTemplates : public DatabaseFixture
 {
 protected:
+    SampleTemplates() { options.sampleForms = true; }
+
     void load(const QString& file, const QString& formAbbr)
     {
         state.CurrentLEA = QStringLiteral("12346");
@@ -115,6 +120,39 @@ TEST_P(SampleTemplates, AgencyListLoadsRecordSetsAndInstructions)
     EXPECT_EQ(sheet().format(12, 4).patternStyle, 1);
     EXPECT_EQ(sheet().format(12, 4).borders[sheet::CellFormat::Bottom].style,
               sheet::CellFormat::Medium);
+}
+
+// The sample forms' rows agree with the templates and with themselves.
+TEST(SampleFormRows, NameTheTemplatesAndKeepAccountsWhole)
+{
+    int forms = 0;
+    for (const schema::SampleTable& t :
+         schema::SampleData::load(true, schema::SampleData::Set::Forms)) {
+        if (t.table == u"FORM") {
+            for (const QVariantList& row : t.rows) {
+                for (const char* column : {"CountyFile", "DistrictFile", "JPAFile"}) {
+                    const QString file = row[t.columns.indexOf(QLatin1String(column))].toString();
+                    EXPECT_TRUE(QFileInfo::exists(QStringLiteral(WEXO_TEMPLATES_DIR "/") + file))
+                        << file.toStdString();
+                }
+                ++forms;
+            }
+        }
+        const qsizetype account = t.columns.indexOf(QStringLiteral("account"));
+        if (account < 0)
+            continue;
+        const std::pair<qsizetype, qsizetype> segments[] = {{0, 2}, {2, 4},  {6, 1},
+                                                            {7, 4}, {11, 4}, {15, 4}};
+        for (const QVariantList& row : t.rows) {
+            const QString code = row[account].toString();
+            ASSERT_EQ(code.size(), 19);
+            for (qsizetype s = 0; s < 6; ++s)
+                EXPECT_EQ(row[account + 1 + s].toString(),
+                          code.mid(segments[s].first, segments[s].second))
+                    << code.toStdString();
+        }
+    }
+    EXPECT_EQ(forms, 2);
 }
 
 } // namespace
