@@ -112,9 +112,25 @@ void XlsxWriter::setNumber(int sheet, int row, int col, double value)
 
 void XlsxWriter::setText(int sheet, int row, int col, const QString& text)
 {
-    m_sheets[sheet - 1].cells[{row, col}] = "<c r=\"" + cellRef(row, col) +
-                                            "\" t=\"inlineStr\"><is><t>" + escaped(text) +
-                                            "</t></is></c>";
+    // Texts go to the shared-string table, as spreadsheet programs save them.
+    const auto found = m_stringIndex.find(text);
+    const int index = found != m_stringIndex.end() ? found->second : int(m_strings.size());
+    if (found == m_stringIndex.end()) {
+        m_strings.append(text);
+        m_stringIndex.emplace(text, index);
+    }
+    m_sheets[sheet - 1].cells[{row, col}] =
+        "<c r=\"" + cellRef(row, col) + "\" t=\"s\"><v>" + QByteArray::number(index) + "</v></c>";
+}
+
+QByteArray XlsxWriter::sharedStringsXml() const
+{
+    QByteArray xml = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst xmlns=\"") +
+                     MainNs + "\" count=\"" + QByteArray::number(m_strings.size()) +
+                     "\" uniqueCount=\"" + QByteArray::number(m_strings.size()) + "\">";
+    for (const QString& text : m_strings)
+        xml += "<si><t xml:space=\"preserve\">" + escaped(text) + "</t></si>";
+    return xml + "</sst>";
 }
 
 void XlsxWriter::setFormula(int sheet, int row, int col, const QString& formula)
@@ -186,7 +202,8 @@ bool XlsxWriter::save(const QString& path) const
                        "ContentType=\"" +
                        ct +
                        "sheet.main+xml\"/><Override PartName=\"/xl/styles.xml\" ContentType=\"" +
-                       ct + "styles+xml\"/>";
+                       ct + "styles+xml\"/><Override PartName=\"/xl/sharedStrings.xml\" " +
+                       "ContentType=\"" + ct + "sharedStrings+xml\"/>";
     QByteArray rels = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
                                  "xmlns=\"http://schemas.openxmlformats.org/package/2006/"
                                  "relationships\">");
@@ -200,7 +217,8 @@ bool XlsxWriter::save(const QString& path) const
         entries.append({"xl/worksheets/sheet" + n + ".xml", sheetXml(m_sheets[i])});
     }
     rels += QByteArray("<Relationship Id=\"rIdStyles\" Type=\"") + RelNs +
-            "/styles\" Target=\"styles.xml\"/></Relationships>";
+            "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rIdStrings\" Type=\"" + RelNs +
+            "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>";
     types += "</Types>";
     const QByteArray packageRels =
         QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://"
@@ -208,6 +226,7 @@ bool XlsxWriter::save(const QString& path) const
                    "Id=\"rId1\" Type=\"") +
         RelNs + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
     entries.prepend({"xl/_rels/workbook.xml.rels", rels});
+    entries.prepend({"xl/sharedStrings.xml", sharedStringsXml()});
     entries.prepend({"xl/styles.xml", stylesXml()});
     entries.prepend({"xl/workbook.xml", workbookXml()});
     entries.prepend({"_rels/.rels", packageRels});

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <utility>
 
@@ -34,8 +35,11 @@ private:
     QByteArray workbookXml() const;
     QByteArray stylesXml() const;
     static QByteArray sheetXml(const Sheet& sheet);
+    QByteArray sharedStringsXml() const;
 
     QString m_numberFormat;
     QList<Sheet> m_sheets;
     QList<std::pair<QString, QString>> m_names;
+    QStringList m_strings;
+    std::map<QString, int> m_stringIndex;
 };

@@ -1,0 +1,204 @@
+// bench_template_scan: the directive pass of a large template. Generates a
+// workbook of 20,000 cells with 3,000 read directives (a mix of USGL, USSUMM
+// and USEL) over a ledger of 100 LEAs, loads it, fills it through the
+// template engine (application values, sheet values, the scan resolving every
+// directive) and times that against liborcus's own command-line reader of the
+// same file with no output (the parse-only floor), in the same run.
+//
+//   bench_template_scan [--keep FILE]
+#include "../LedgerRows.h"
+#include "../sheetload/XlsxWriter.h"
+#include "main/shell/AppState.h"
+#include "main/shell/Wexodb.h"
+#include "main/template/F1BookHandler.h"
+#include "platform/db/Connection.h"
+#include "platform/sheet/Book.h"
+#include "platform/sheet/io/WorkbookImport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <cmath>
+
+using namespace wexo;
+
+namespace {
+
+constexpr int Leas = 100;
+constexpr int Accounts = 200; // ledger rows per LEA
+constexpr int Elements = 300; // element rows per LEA
+constexpr int Rows = 1000;
+constexpr int Cols = 20; // a label, three directives, sixteen other cells
+constexpr int Runs = 3;
+const QString CurrentLea = QStringLiteral("10050");
+
+QString leaId(int k)
+{
+    return QString::number(10000 + k);
+}
+
+QString object(int i)
+{
+    return QString::number(1000 + i * 40);
+}
+
+double amount(int lea, int i)
+{
+    return double((lea * 7919 + i * 104729) % 1000000) / 100.0;
+}
+
+// 100 LEAs, each with a general-fund ledger and supplemental elements of
+// the 2003 budget.
+void fillDatabase(db::Connection& connection)
+{
+    if (!connection.BeginTrans())
+        bench::fail(QStringLiteral("begin"), connection.Errors().value(0).description);
+    const QString lea = QStringLiteral("insert into WEXO.LEA (LEAID, Name, CCode, LEAType, "
+                                       "DistrictType) values (?, ?, '12', 'D', '54')");
+    const QString gl = QStringLiteral(
+        "insert into WEXO.USERGL (leaid, fiscalyear, period, ColCode, account, fundCODE, "
+        "resourceCODE, projectyear, goalCODE, functionCODE, objectCODE, valueDATA, importflag) "
+        "values (?, 2003, 'BS1', 'BB', ?, '01', '0000', '0', '0000', '0000', ?, ?, 'I')");
+    const QString element = QStringLiteral(
+        "insert into WEXO.USERELEMENT (leaid, fiscalyear, period, ColCode, elementCODES, "
+        "valueDATA) values (?, 2003, 'BS1', 'BB', ?, ?)");
+    for (int k = 0; k < Leas; ++k) {
+        bool ok =
+            connection.Execute(lea, {leaId(k), QStringLiteral("District %1").arg(k)}).has_value();
+        for (int i = 0; ok && i < Accounts; ++i)
+            ok = connection
+                     .Execute(gl, {leaId(k), QStringLiteral("010000000000000") + object(i),
+                                   object(i), amount(k, i)})
+                     .has_value();
+        for (int i = 0; ok && i < Elements; ++i)
+            ok = connection
+                     .Execute(element, {leaId(k), QStringLiteral("FORM.EL.%1").arg(i),
+                                        QString::number(amount(k, i), 'f', 2)})
+                     .has_value();
+        if (!ok)
+            bench::fail(QStringLiteral("fill"), connection.Errors().value(0).description);
+    }
+    if (!connection.CommitTrans())
+        bench::fail(QStringLiteral("commit"), connection.Errors().value(0).description);
+}
+
+// The form: per row a label, a USGL, a USSUMM and a USEL directive of the
+// current LEA, numbers and a formula.
+bool generate(const QString& path)
+{
+    XlsxWriter writer(QStringLiteral("###,##0.00;-###,##0.00;;\\(\\N\\O\\ \\V\\A\\L\\U\\E\\)"));
+    const int form = writer.addSheet(QStringLiteral("Form"));
+    writer.setText(form, 1, 2, QStringLiteral("{LEAName} - {FormAbbr} {BudgetFY}"));
+    for (int r = 2; r <= Rows + 1; ++r) {
+        const int i = r % Accounts;
+        writer.setText(form, r, 1, QStringLiteral("Line %1").arg(r));
+        writer.setText(form, r, 2,
+                       QStringLiteral("[R,,USGL,%1,,,,,01,{BudgetFY},BB]").arg(object(i)));
+        writer.setText(form, r, 3,
+                       QStringLiteral("[R,,USSUMM,%1%,,,,,01,{BudgetFY},BB]").arg(r % 8 + 1));
+        writer.setText(form, r, 4,
+                       QStringLiteral("[R,,USEL,FORM.EL.%1,{BudgetFY},BB]").arg(r % Elements));
+        for (int c = 5; c < Cols; ++c)
+            writer.setNumber(form, r, c, (r * 31 + c) % 1000);
+        writer.setFormula(form, r, Cols, QStringLiteral("B%1+C%1").arg(r));
+    }
+    return writer.save(path);
+}
+
+template <typename Work> qint64 bestOf(Work work)
+{
+    qint64 best = -1;
+    for (int i = 0; i < Runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!work())
+            return -1;
+        best = best < 0 ? timer.nsecsElapsed() : std::min(best, timer.nsecsElapsed());
+    }
+    return best;
+}
+
+double ms(qint64 ns)
+{
+    return double(ns) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTemporaryDir dir;
+    const QStringList args = app.arguments();
+    const qsizetype keep = args.indexOf(QStringLiteral("--keep"));
+    const QString path = keep > 0 && keep + 1 < args.size()
+                             ? args[keep + 1]
+                             : dir.filePath(QStringLiteral("FORM.VTS"));
+    if (!generate(path)) {
+        out << "could not write " << path << '\n';
+        return 1;
+    }
+    auto connection = bench::createDatabase(dir.filePath(QStringLiteral("bench.db")));
+    fillDatabase(*connection);
+
+    shell::AppState state;
+    state.CurrentLEA = CurrentLea;
+    state.CurrentLEAName = QStringLiteral("District 50");
+    state.CurrentLEAType = QStringLiteral("D");
+    state.CurrentPeriod = QStringLiteral("BS1");
+    state.DBOwner = QStringLiteral("WEXO.");
+    shell::Wexodb db(state);
+    db.setDBConnection(connection);
+
+    QString sample;
+    int unresolved = 0;
+    const qint64 fill = bestOf([&] {
+        sheet::Book book;
+        sheet::WorkbookImport::read(book, path);
+        tmpl::F1BookHandler engine(state, db);
+        engine.setF1Book(&book);
+        engine.setFormAbbr(QStringLiteral("BENCH"));
+        engine.LoadAppValues();
+        engine.RetrieveWorkbookValues();
+        engine.LoadDefinedNameValues();
+        engine.LoadSheetValues();
+        if (!engine.ScanSheet(1, 1))
+            return false;
+        sheet::Sheet& sheet = book.current();
+        unresolved = 0;
+        for (int r = 2; r <= Rows + 1; ++r) {
+            for (int c = 2; c <= 4; ++c)
+                unresolved += sheet.shownText(r, c).startsWith(u'[');
+        }
+        sample = sheet.shownText(2, 3);
+        return true;
+    });
+
+    const QString orcus = QStandardPaths::findExecutable(QStringLiteral("orcus-xlsx"));
+    const qint64 floor = orcus.isEmpty() ? -1 : bestOf([&] {
+        QProcess process;
+        process.start(orcus, {QStringLiteral("-f"), QStringLiteral("none"), path});
+        return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
+               process.readAllStandardError().isEmpty();
+    });
+
+    out << "template: " << (Rows * Cols + 1) << " cells, " << Rows * 3
+        << " read directives; database: " << Leas << " LEAs, " << Leas * Accounts
+        << " ledger rows, " << Leas * Elements << " elements (" << path << ")\n";
+    out << "load + application values + scan: " << ms(fill) << " ms (best of " << Runs << ")\n";
+    out << "directives left unresolved: " << unresolved << "; USSUMM of objects 3xxx: " << sample
+        << '\n';
+    if (floor < 0) {
+        out << "orcus-xlsx -f none: not available or failed (package liborcus-bin)\n";
+        return unresolved == 0 ? 0 : 1;
+    }
+    out << "orcus-xlsx -f none (process, parse only): " << ms(floor) << " ms\n";
+    out << "ratio engine / parse floor: " << QString::number(double(fill) / double(floor), 'f', 2)
+        << '\n';
+    return unresolved == 0 ? 0 : 1;
+}
