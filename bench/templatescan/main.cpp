@@ -179,6 +179,13 @@ int main(int argc, char* argv[])
         return true;
     });
 
+    // The import alone, to tell the engine's share of the time.
+    const qint64 import = bestOf([&] {
+        sheet::Book book;
+        sheet::WorkbookImport::read(book, path);
+        return book.current().lastRow() > Rows;
+    });
+
     const QString orcus = QStandardPaths::findExecutable(QStringLiteral("orcus-xlsx"));
     const qint64 floor = orcus.isEmpty() ? -1 : bestOf([&] {
         QProcess process;
@@ -191,6 +198,9 @@ int main(int argc, char* argv[])
         << " read directives; database: " << Leas << " LEAs, " << Leas * Accounts
         << " ledger rows, " << Leas * Elements << " elements (" << path << ")\n";
     out << "load + application values + scan: " << ms(fill) << " ms (best of " << Runs << ")\n";
+    out << "  of which the workbook import: " << ms(import)
+        << " ms; the engine: " << QString::number(double(fill - import) / 1e3 / (Rows * 3), 'f', 1)
+        << " us per directive (one SQL statement each)\n";
     out << "directives left unresolved: " << unresolved << "; USSUMM of objects 3xxx: " << sample
         << '\n';
     if (floor < 0) {
