@@ -1,7 +1,6 @@
 #include "PackageLimits.h"
 
 #include <QtEndian>
-#include <cstring>
 
 namespace wexo::sheet::PackageLimits {
 
@@ -42,8 +41,10 @@ qint64 findEndRecord(const Bytes& bytes)
     return -1;
 }
 
-QString checkSizes(quint64 packed, quint64 expanded, qint64& total)
+QString checkSizes(quint64 packed, quint64 expanded, qint64 packageSize, qint64& total)
 {
+    if (packed > quint64(packageSize))
+        return QStringLiteral("a part claims %1 packed bytes of a smaller package").arg(packed);
     if (expanded > quint64(LargestPart))
         return QStringLiteral("a part expands to %1 bytes").arg(expanded);
     if (expanded > quint64(1024 * 1024) && expanded > packed * quint64(LargestRatio))
@@ -76,14 +77,14 @@ QString check(const QByteArray& package)
     for (int i = 0; i < entries; ++i) {
         if (!bytes.has(at, EntrySize) || bytes.u32(at) != DirectoryEntry)
             return QStringLiteral("the package directory is damaged");
-        const QString why = checkSizes(bytes.u32(at + 20), bytes.u32(at + 24), total);
+        const QString why = checkSizes(bytes.u32(at + 20), bytes.u32(at + 24), bytes.size(), total);
         if (!why.isEmpty())
             return why;
         // The part's own header may state other sizes; they must pass too.
         const qint64 local = bytes.u32(at + 42);
         if (bytes.has(local, LocalSize) && bytes.u32(local) == LocalHeader) {
             const QString localWhy =
-                checkSizes(bytes.u32(local + 18), bytes.u32(local + 22), localTotal);
+                checkSizes(bytes.u32(local + 18), bytes.u32(local + 22), bytes.size(), localTotal);
             if (!localWhy.isEmpty())
                 return localWhy;
         }

@@ -8,7 +8,8 @@ namespace wexo::sheet {
 // What a workbook package may expand to. The sizes a zip package states are
 // checked before anything unpacks it, so that a small damaged or hostile
 // file cannot claim gigabytes: each part, the whole package and the ratio
-// of a part's expanded to its packed size are capped.
+// of a part's expanded to its packed size are capped, and no part may claim
+// more packed bytes than the package holds.
 namespace PackageLimits {
 
 constexpr qint64 LargestPart = 128LL * 1024 * 1024;

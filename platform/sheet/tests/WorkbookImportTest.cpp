@@ -289,31 +289,34 @@ TEST(WorkbookImportErrorTest, HostilePackagesAreRefusedWith20012)
     QFile form(dataFile("form.xlsx"));
     ASSERT_TRUE(form.open(QIODevice::ReadOnly));
     const QByteArray whole = form.readAll();
-    // Every part's stated expanded size (central directory and local
-    // headers) becomes a gigabyte.
-    const auto claimGigabyte = [](QByteArray bytes) {
-        const struct
-        {
-            const char* signature;
-            int offset;
-        } headers[] = {{"PK\x01\x02", 24}, {"PK\x03\x04", 22}};
-        for (const auto& header : headers) {
-            for (qsizetype at = bytes.indexOf(header.signature); at >= 0;
-                 at = bytes.indexOf(header.signature, at + 4)) {
+    // Every part's stated size, expanded or packed (central directory and
+    // local headers: field offsets in each), becomes a gigabyte.
+    struct Claim
+    {
+        const char* file;
+        int central;
+        int local;
+    };
+    QStringList claiming;
+    for (const Claim& claim : {Claim{"EXPANDED.VTS", 24, 22}, Claim{"PACKED.VTS", 20, 18}}) {
+        QByteArray bytes = whole;
+        for (const auto& [signature, offset] :
+             {std::pair("PK\x01\x02", claim.central), std::pair("PK\x03\x04", claim.local)}) {
+            for (qsizetype at = bytes.indexOf(signature); at >= 0;
+                 at = bytes.indexOf(signature, at + 4)) {
                 const char gigabyte[4] = {0, 0, 0, 0x40};
-                bytes.replace(at + header.offset, 4, gigabyte, 4);
+                bytes.replace(at + offset, 4, gigabyte, 4);
             }
         }
-        return bytes;
-    };
-    const QString claiming = dir.filePath(QStringLiteral("CLAIM.VTS"));
-    QFile out(claiming);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(claimGigabyte(whole));
-    out.close();
+        claiming << dir.filePath(QLatin1String(claim.file));
+        QFile out(claiming.last());
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
 
     for (const QString& path :
-         {claiming, dataFile("repeats.ods"), dataFile("overflow.ods"), dataFile("damaged.ods")}) {
+         claiming + QStringList{dataFile("repeats.ods"), dataFile("overflow.ods"),
+                                dataFile("damaged.ods")}) {
         Book book;
         EXPECT_EQ(readError(book, path), SheetError::FileNotOpened) << path.toStdString();
         EXPECT_EQ(book.sheetCount(), 1);
