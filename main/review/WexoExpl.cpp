@@ -38,6 +38,13 @@ const QString ListQueryColumns = QStringLiteral(
     "T.originalseverity, T.currentSeverity, T.value1, T.value2, T.exptransuse, T.difference, "
     "T.percentage, TRC.PHASE, TRC.SEQUENCE ");
 
+// The list's tab stops: one every 50 dialog units, a quarter of the average
+// character width each.
+qreal ListTabStop(const QFontMetrics& metrics)
+{
+    return metrics.averageCharWidth() * 50.0 / 4.0;
+}
+
 // List lines hold tabs; they are drawn at the list's tab stops.
 class TabbedLineDelegate : public QStyledItemDelegate
 {
@@ -53,9 +60,7 @@ public:
         item.text.clear();
         item.widget->style()->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
         QTextOption layout;
-        // One stop every 50 dialog units: a quarter of the average character
-        // width each.
-        layout.setTabStopDistance(item.fontMetrics.averageCharWidth() * 50.0 / 4.0);
+        layout.setTabStopDistance(ListTabStop(item.fontMetrics));
         layout.setWrapMode(QTextOption::NoWrap);
         painter->save();
         painter->setPen(item.palette.color(
@@ -97,6 +102,7 @@ WexoExpl::WexoExpl(const shell::AppState& app, WexodBU& db, shell::LockService* 
     ui->RichTextBox2->setDocument(&m_detail->document());
     ui->RichTextBox3->setDocument(&m_page->document());
     ui->List1->setItemDelegate(new TabbedLineDelegate(ui->List1));
+    AlignHeadings();
     ui->List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QPalette face = ui->RichTextBox2->palette();
     face.setColor(QPalette::Base, palette().color(QPalette::Window));
@@ -135,6 +141,19 @@ WexoExpl::~WexoExpl()
     // The boxes' documents belong to the reports, which go first.
     ui->RichTextBox2->setDocument(new QTextDocument(ui->RichTextBox2));
     ui->RichTextBox3->setDocument(new QTextDocument(ui->RichTextBox3));
+}
+
+void WexoExpl::AlignHeadings()
+{
+    // Each title stands over its column of the list lines: sequence, TRCID
+    // (two stops wide), check type, status, then the keys.
+    const qreal stop = ListTabStop(ui->List1->fontMetrics());
+    ui->headingLayout->setSpacing(0);
+    ui->headingLayout->setContentsMargins(ui->List1->frameWidth() + 2, 0, 0, 0);
+    const std::pair<QLabel*, int> columns[] = {
+        {ui->Label2, 1}, {ui->Label3, 2}, {ui->Label5, 1}, {ui->Label4, 1}};
+    for (const auto& [label, stops] : columns)
+        label->setFixedWidth(int(stop * stops));
 }
 
 void WexoExpl::SetPeriodOptions()
@@ -320,10 +339,13 @@ void WexoExpl::List1_Click()
     LoadCheckDetail(*m_page);
 
     const Row& row = m_ExplRS[selected];
-    ui->RichTextBox1->setPlainText(m_db.GetExplanation(
+    const QString explanation = m_db.GetExplanation(
         Equal(field(row, "FISCALYEAR")), Equal(field(row, "COLCODE")), Equal(field(row, "TRCID")),
         Equal(field(row, "PARM1")), Equal(field(row, "PARM2")), Equal(field(row, "PARM3")), {}, {},
-        QStringLiteral("Explanation")));
+        QStringLiteral("Explanation"));
+    // Only a change of the text counts as one.
+    if (ui->RichTextBox1->toPlainText() != explanation)
+        ui->RichTextBox1->setPlainText(explanation);
     m_ExplChanged = false;
 
     const QString severity = field(row, "ORIGINALSEVERITY").trimmed();

@@ -69,6 +69,7 @@ protected:
 private:
     using Row = QHash<QString, QVariant>;
 
+    void AlignHeadings();
     void SetPeriodOptions();
     void LoadErrors();
     QString ListLine(const Row& row, const QString& status) const;

@@ -183,7 +183,9 @@ TEST_P(WexoExplTest, SavingWritesTheExplanationAndItsStatusTogether)
     result(QStringLiteral("IMP-F"), 3, QStringLiteral("03"), QStringLiteral("F"),
            QStringLiteral("F"));
     open();
+    EXPECT_FALSE(child<QPushButton>("cmdApply")->isEnabled());
     type(QStringLiteral("Grant received late."));
+    EXPECT_TRUE(child<QPushButton>("cmdApply")->isEnabled());
     click("cmdApply");
     EXPECT_FALSE(window->ExplChanged());
     EXPECT_EQ(lines()[0], QStringLiteral("1\tIMP-A\t\tW\tE\t01\t*\t*"));

@@ -531,6 +531,66 @@ TEST_F(WexoMDITest, ExplanationsCheckLocksBeforeOpening)
     }
 }
 
+TEST_F(WexoMDITest, ExplanationsSeeEveryYearOfThePeriodAndGiveBackALockTakenInVain)
+{
+    // A budget period's data sets lie in the budget and the actuals year.
+    class YearLocks : public FakeLocks
+    {
+    public:
+        QString CheckLock(const QString& lea, const QString& fy, const QString& period,
+                          const QString& colCode, const QString& name) override
+        {
+            FakeLocks::CheckLock(lea, fy, period, colCode, name);
+            return fy == importYear && name == u"IMPORT" ? QStringLiteral("\r\nIMPORT.LOCKED by x")
+                                                         : QString();
+        }
+        QString SetOrReleaseLock(const QString& type, const QString& lea, const QString& period,
+                                 const QString& name, const QString& colCode,
+                                 const QString& fy) override
+        {
+            FakeLocks::SetOrReleaseLock(type, lea, period, name, colCode, fy);
+            return type == u"SET" ? takenBy : QString();
+        }
+        QString importYear;
+        QString takenBy;
+    };
+    struct Case
+    {
+        const char* importYear;
+        const char* takenBy;
+        const char* message;
+        QStringList taken;
+    };
+    const Case cases[] = {
+        {"2002", "", "\r\nIMPORT.LOCKED by x", {}},
+        {"",
+         "\r\nEXPLANATION.LOCKED by y",
+         "\r\nEXPLANATION.LOCKED by y",
+         {"SET|12345|BD1|EXPLANATION||2003", "RELEASE|12345|BD1|EXPLANATION||2003"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        registerAll();
+        created.clear();
+        state.CurrentPeriod = QStringLiteral("BD1");
+        state.InterimFY = QStringLiteral("2003");
+        YearLocks locks;
+        locks.importYear = QString::fromLatin1(c.importYear);
+        locks.takenBy = QString::fromLatin1(c.takenBy);
+        open();
+        mdi->setLockService(&locks);
+        {
+            ScopedDialogScript dialogs;
+            dialogs->expectMessage("Sorry...", c.message).buttons(Buttons::Ok).icon(Icon::None);
+            trigger(QStringLiteral("mExpl"));
+        }
+        EXPECT_EQ(created[WindowKind::WexoExpl], 0);
+        EXPECT_TRUE(locks.checks.contains(QStringLiteral("12345|2002|BD1||IMPORT")));
+        EXPECT_EQ(locks.taken, c.taken);
+        mdi.reset();
+    }
+}
+
 TEST_F(WexoMDITest, ExitStopsWhenAChildRefusesToClose)
 {
     for (const bool refuse : {true, false}) {
