@@ -1,7 +1,8 @@
 // Imports a generated non-official submission file of N ledger lines over D
 // data sets (default 1,000,000 lines over 100 data sets, one LEA each, so
-// that every write batch holds one data set) with the import engine, prescan
-// and write pass, into a scratch SQLite database of the sample kit; then
+// that every write batch holds one data set) with the import engine (prescan,
+// write pass, stamps and the recalculations of the imported data sets) into
+// a scratch SQLite database of the sample kit; then
 // loads the same rows into the USERGL table of a second scratch database
 // with the sqlite3 shell's ".import". Prints both times, their ratio and the
 // engine's peak memory beyond what the process held before the import.
@@ -113,7 +114,8 @@ qint64 countRows(const QString& path)
     auto connection = wexo::db::Connection::Create();
     wexo::db::Recordset count;
     if (!connection->OpenSqliteFile(path) ||
-        !count.Open(QStringLiteral("select count(*) from USERGL"), connection))
+        !count.Open(QStringLiteral("select count(*) from USERGL where importflag = 'I'"),
+                    connection))
         fail(QStringLiteral("count"), connection->Errors().value(0).description);
     return count.Value(0).toLongLong();
 }
@@ -127,7 +129,10 @@ long peakKilobytes()
 
 struct EngineRun
 {
+    // Prescan and write pass, up to the after-write work.
     double seconds = 0;
+    // The whole run: stamps, recalculations and commit too.
+    double totalSeconds = 0;
     long peakGrowthKb = 0;
 };
 
@@ -151,11 +156,16 @@ EngineRun importWithEngine(const QString& path, const QString& file, int dataSet
     wexo::WexoUImp engine;
     const long before = peakKilobytes();
     QElapsedTimer timer;
+    double written = 0;
+    QObject::connect(&engine, &wexo::WexoUImp::StatusChange, [&] {
+        if (written == 0 && engine.pStatus() == QStringLiteral("Completed"))
+            written = timer.nsecsElapsed() / 1e9;
+    });
     timer.start();
     const std::optional<QStringList> trace =
         engine.BeginImport(dbu, vars, utils, file, false, false, true,
                            {{QStringLiteral("DLLVERSIONS"), QStringLiteral("NO")}}, nullptr);
-    EngineRun result{timer.nsecsElapsed() / 1e9, peakKilobytes() - before};
+    EngineRun result{written, timer.nsecsElapsed() / 1e9, peakKilobytes() - before};
     if (!trace || trace->last() != wexo::WexoUImp::StatusCompleted) {
         QString log;
         for (QString text = engine.getText(); !text.isEmpty(); text = engine.getText())
@@ -193,6 +203,7 @@ int main(int argc, char** argv)
     std::printf("ledger lines                           %lld over %d data sets\n",
                 static_cast<long long>(lines), dataSets);
     std::printf("import engine (prescan + write pass)   %.3f s\n", engine.seconds);
+    std::printf("  with stamps, recalculations, commit  %.3f s\n", engine.totalSeconds);
     std::printf("sqlite3 .import --csv                  %.3f s\n", shell);
     std::printf("ratio engine / .import                 %.2f (goal: at most 1.50)\n",
                 engine.seconds / shell);

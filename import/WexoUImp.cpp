@@ -276,7 +276,6 @@ void WexoUImp::ControlImport()
             SetStatus(QStringLiteral("Completed"));
             m_finalStatus = StatusCompleted;
             m_progress = 100;
-            LogLine(QStringLiteral("Import Completed at ") + Now());
             m_progress = 0;
             run.state = 14;
         }
@@ -299,6 +298,8 @@ void WexoUImp::ControlImport()
                 }
                 --m_transactions;
             }
+            // Said only once the file is committed.
+            LogLine(QStringLiteral("Import Completed at ") + Now());
             SetStatus(QString());
             run.state = 16;
         }

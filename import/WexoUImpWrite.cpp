@@ -358,6 +358,24 @@ void WexoUImp::AfterWrite()
             return;
         }
     }
+    Log(CrLf + QStringLiteral("Other Designation Calculations starting") + CrLf);
+    SetStatus(QStringLiteral("Other Designation Calculations"));
+    Yield();
+    if (m_utils->OthDesigCalculation(RecalculationList(), m_progressForm) != 0) {
+        run.failed = true;
+        return;
+    }
+    LogLine(QStringLiteral("Other Designation Calculations completed at ") + Now());
+    Log(CrLf + QStringLiteral("Fund Balance Calculations starting") + CrLf);
+    SetStatus(QStringLiteral("Fund Balance Calculations"));
+    Yield();
+    // The fund-balance recalculation takes the data sets the pass queued in
+    // the import log.
+    if (m_utils->CEFBCalculation(RecalculationList(), m_progressForm) != 0) {
+        run.failed = true;
+        return;
+    }
+    LogLine(QStringLiteral("Fund Balance Calculations completed at ") + Now());
 }
 
 QString WexoUImp::RecalculationList() const

@@ -111,7 +111,7 @@ TEST_P(RunControlTest, OptionsAndHandshake)
         EXPECT_EQ(result.log.contains("Import DISCONTINUED due to Lock Failure after Prescan."),
                   c.lockFailureLogged);
         const bool written = c.finalStatus == WexoUImp::StatusCompleted;
-        EXPECT_EQ(rows("select count(*) from {P}USERGL"),
+        EXPECT_EQ(rows("select count(*) from {P}USERGL where importflag <> 'C'"),
                   QList<QStringList>({{written ? "6" : "0"}}));
     }
 }

@@ -39,12 +39,14 @@ protected:
     }
     QList<QStringList> ledger()
     {
-        return rows("select ColCode, account, valueDATA, importflag from {P}USERGL order by "
-                    "ColCode, account");
+        // Without the rows the recalculations write (flag "C").
+        return rows("select ColCode, account, valueDATA, importflag from {P}USERGL where "
+                    "importflag <> 'C' order by ColCode, account");
     }
     QList<QStringList> elementCodes()
     {
-        return rows("select elementCODES from {P}USERELEMENT order by elementCODES");
+        return rows("select elementCODES from {P}USERELEMENT where fiscalyear = 2002 order by "
+                    "elementCODES");
     }
 };
 
@@ -61,7 +63,10 @@ TEST_P(WritePassTest, SoundSampleWritesEveryKind)
                                             {"BA", "0100000000111001100", "-612300.1", "I"},
                                             {"BA", "1300000000000008220", "21040", "I"},
                                             {"BA", "1300000000370001300", "-19880.4", "I"}}));
-    EXPECT_EQ(rows("select elementCODES, valueDATA from {P}USERELEMENT order by elementCODES"),
+    // The data set of the file (the fund-balance recalculation also stamps
+    // the budget's beginning balances).
+    EXPECT_EQ(rows("select elementCODES, valueDATA from {P}USERELEMENT where fiscalyear = 2002 "
+                   "order by elementCODES"),
               QList<QStringList>({{"01GL.DATETIME.LAST.SAVED", "06/30/2003 05:10:00 PM"},
                                   {"13GL.DATETIME.LAST.SAVED", "06/30/2003 05:10:00 PM"},
                                   {"SE.FED.CONT", "1200.00"},
@@ -74,8 +79,13 @@ TEST_P(WritePassTest, SoundSampleWritesEveryKind)
                    "{P}TRCLOG"),
               QList<QStringList>(
                   {{"GL-NEG", "Negative fund balance\r\nin fund 01", "E", "-612300.1", "1"}}));
-    EXPECT_EQ(rows("select leaid, fiscalyear, period, ColCode from {P}IMPORTLOG"),
-              QList<QStringList>({{"12345", "2002", "A", "BA"}}));
+    // The fund-balance recalculation took the data set off the queue and
+    // wrote its balances.
+    EXPECT_EQ(rows("select count(*) from {P}IMPORTLOG"), QList<QStringList>({{"0"}}));
+    EXPECT_NE(rows("select count(*) from {P}USERGL where importflag = 'C'"),
+              QList<QStringList>({{"0"}}));
+    EXPECT_TRUE(result.log.contains("Other Designation Calculations completed at 06/30/2003 "
+                                    "05:10:00 PM\r\n\r\nFund Balance Calculations starting\r\n"));
     EXPECT_TRUE(result.log.contains("\r\n22 records processed with 4 groups of 13 detail \r\n"));
     EXPECT_TRUE(result.log.contains("Importing Group 4 of 4\r\n"));
 }
@@ -137,7 +147,8 @@ TEST_P(WritePassTest, SkippedLedgerLines)
         call.official = c.official;
         const ImportResult result = run(writeFile("skip.txt", lines), call);
         ASSERT_EQ(result.finalStatus(), WexoUImp::StatusCompleted) << result.log.toStdString();
-        const QList<QStringList> stored = rows("select valueDATA from {P}USERGL");
+        const QList<QStringList> stored =
+            rows("select valueDATA from {P}USERGL where importflag <> 'C'");
         EXPECT_EQ(stored.size(), c.written ? 1 : 0);
         if (c.written && QString::fromLatin1(c.amount).contains(',')) {
             EXPECT_EQ(stored, QList<QStringList>({{"1234.5"}}));
@@ -159,7 +170,13 @@ TEST_P(WritePassTest, DeleteModesKeepLockRows)
     const QList<Case> cases = {
         {false,
          {{"BA", "0100000000000008011", "9", "I"}, {"BA", "0200000000000008011", "2", "E"}},
-         {{"01GL.DATETIME.LAST.SAVED"}, {"IMPORT.LOCKED"}, {"SAX.OLD"}, {"S_.NEW"}, {"TRC.VALID"}}},
+         // The fund-balance recalculation stamps the fund kept from before.
+         {{"01GL.DATETIME.LAST.SAVED"},
+          {"02GL.DATETIME.LAST.SAVED"},
+          {"IMPORT.LOCKED"},
+          {"SAX.OLD"},
+          {"S_.NEW"},
+          {"TRC.VALID"}}},
         {true,
          {{"BA", "0100000000000008011", "9", "I"}},
          {{"01GL.DATETIME.LAST.SAVED"}, {"IMPORT.LOCKED"}, {"S_.NEW"}, {"TRC.VALID"}}},
@@ -367,7 +384,8 @@ TEST_P(WritePassTest, RoundTripThroughTheWriter)
                          QString::fromLatin1(t.table) == "USERELEMENT"
                              ? "where elementCODES not like '%.DATETIME.LAST.SAVED' and "
                                "elementCODES <> 'TRC.VALID'"
-                             : "");
+                         : QString::fromLatin1(t.table) == "USERGL" ? "where importflag <> 'C'"
+                                                                    : "");
         QString fromSource = filtered;
         fromSource.replace("{P}", source.owner());
         db::Recordset rs;
