@@ -1,7 +1,5 @@
 #include "ImportRules.h"
 
-#include <QStringList>
-
 namespace wexo::importrules {
 
 bool leadingNumberIsZero(QStringView text)
@@ -47,6 +45,19 @@ QString elementPrefix(const QString& code)
 {
     const qsizetype dot = code.indexOf(QLatin1Char('.'));
     return dot > 0 ? code.left(dot + 1) : code;
+}
+
+QString recalculationList(const QStringList& ledgerKeys)
+{
+    QString list;
+    for (const QString& key : ledgerKeys) {
+        const QString item = key.mid(0, 8).trimmed() + QLatin1Char(',') + key.mid(8, 4).trimmed() +
+                             QLatin1Char(',') + key.mid(12, 4).trimmed() + QLatin1Char(',') +
+                             key.mid(16, 4).trimmed();
+        if (!list.contains(item))
+            list += item + QLatin1Char(';');
+    }
+    return list;
 }
 
 } // namespace wexo::importrules

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace wexo::importrules {
@@ -23,5 +24,10 @@ bool isReservedElement(const QString& code);
 // The element prefix of a code: up to and including its first "."; the whole
 // code when it has none or begins with it.
 QString elementPrefix(const QString& code);
+
+// The data-set list of the recalculations from the ledger keys of a file
+// (packed data-set key and fund): each data set's LEA, fiscal year, period
+// and column code joined by "," and followed by ";", once per data set.
+QString recalculationList(const QStringList& ledgerKeys);
 
 } // namespace wexo::importrules

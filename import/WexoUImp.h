@@ -181,7 +181,6 @@ private:
     bool CloseBatches();
     void Transfer(QStringList record);
     void AfterWrite();
-    QString RecalculationList() const;
 
     // The state of one run, reset by StartImport.
     struct Run;

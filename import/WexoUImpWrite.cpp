@@ -361,7 +361,8 @@ void WexoUImp::AfterWrite()
     Log(CrLf + QStringLiteral("Other Designation Calculations starting") + CrLf);
     SetStatus(QStringLiteral("Other Designation Calculations"));
     Yield();
-    if (m_utils->OthDesigCalculation(RecalculationList(), m_progressForm) != 0) {
+    if (m_utils->OthDesigCalculation(importrules::recalculationList(m_keyLists[1]),
+                                     m_progressForm) != 0) {
         run.failed = true;
         return;
     }
@@ -371,24 +372,12 @@ void WexoUImp::AfterWrite()
     Yield();
     // The fund-balance recalculation takes the data sets the pass queued in
     // the import log.
-    if (m_utils->CEFBCalculation(RecalculationList(), m_progressForm) != 0) {
+    if (m_utils->CEFBCalculation(importrules::recalculationList(m_keyLists[1]), m_progressForm) !=
+        0) {
         run.failed = true;
         return;
     }
     LogLine(QStringLiteral("Fund Balance Calculations completed at ") + Now());
-}
-
-QString WexoUImp::RecalculationList() const
-{
-    QString list;
-    for (const QString& key : m_keyLists[1]) {
-        const QString item = key.mid(0, 8).trimmed() + QLatin1Char(',') + key.mid(8, 4).trimmed() +
-                             QLatin1Char(',') + key.mid(12, 4).trimmed() + QLatin1Char(',') +
-                             key.mid(16, 4).trimmed();
-        if (!list.contains(item))
-            list += item + QLatin1Char(';');
-    }
-    return list;
 }
 
 } // namespace wexo

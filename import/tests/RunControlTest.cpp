@@ -164,6 +164,19 @@ TEST_P(RunControlTest, SecondRunStartsAfresh)
     EXPECT_EQ(engine->getData(), QStringList());
 }
 
+TEST(WexoUImpText, PauseSecondsWaitsByTheClock)
+{
+    WexoUImp engine;
+    QDateTime now(QDate(2003, 6, 30), QTime(17, 0));
+    int reads = 0;
+    engine.setClock([&] {
+        ++reads;
+        return now = now.addMSecs(250);
+    });
+    engine.PauseSeconds(2);
+    EXPECT_EQ(reads, 9);
+}
+
 TEST(WexoUImpText, FieldExtractAndErrorText)
 {
     EXPECT_EQ(WexoUImp::FieldExtract("a\tLEA:12345\tB", "LEA:"), QStringLiteral("12345"));

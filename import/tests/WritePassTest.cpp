@@ -203,6 +203,29 @@ TEST_P(WritePassTest, DeleteModesKeepLockRows)
     }
 }
 
+// Groups of one LEA alternating between two periods: every change of period
+// closes the batch of the other and opens one of its own; nothing is lost.
+TEST_P(WritePassTest, BatchesFollowTheGroupsPeriods)
+{
+    QStringList lines;
+    const QStringList keys = {"\"2002/03\",\"1212345\",\"A\",\"BA\"",
+                              "\"2002/03\",\"1212345\",\"BS1\",\"BE\"",
+                              "\"2002/03\",\"1212345\",\"A\",\"BA\""};
+    const QStringList ends = {"\"-1\",\"EOD\",\"1212345\",\"A\",\"BA\",\"1\"",
+                              "\"-1\",\"EOD\",\"1212345\",\"BS1\",\"BE\",\"1\"",
+                              "\"-1\",\"EOD\",\"1212345\",\"A\",\"BA\",\"1\""};
+    for (int i = 0; i < 3; ++i) {
+        const QString account = QStringLiteral("0%1").arg(i + 1) + "00000000000008011";
+        lines << keys[i] << "\"" + account + "\",\"" + QString::number(i + 1) + "\"" << ends[i];
+    }
+    ASSERT_EQ(run(writeFile("periods.txt", lines)).finalStatus(), WexoUImp::StatusCompleted);
+    EXPECT_EQ(rows("select period, account, valueDATA from {P}USERGL where importflag = 'I' "
+                   "order by account"),
+              QList<QStringList>({{"A", "0100000000000008011", "1"},
+                                  {"BS1", "0200000000000008011", "2"},
+                                  {"A", "0300000000000008011", "3"}}));
+}
+
 TEST_P(WritePassTest, StopRollsBackDeletesAndWrites)
 {
     storeLedger("BA", "0100000000000008590", "1");

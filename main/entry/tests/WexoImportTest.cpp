@@ -415,10 +415,11 @@ TEST_P(WexoImportTest, ImportsASampleFileThroughTheEngine)
         context, [] { return std::make_unique<wexo::entry::WexoUImpEngine>(); });
     ScopedDialogScript dialogs;
     run(QStringLiteral(WEXO_SAMPLES "/import/1212345.txt"));
-    // Seven ledger lines, one of them a zero amount the engine skips.
+    // Seven ledger lines, one of them a zero amount the engine skips (the
+    // recalculations' own rows, flag "C", left out).
     EXPECT_EQ(data->value(QStringLiteral("select count(*) from WEXO.USERGL where leaid = '12345' "
                                          "and fiscalyear = 2002 and period = 'A' and ColCode = "
-                                         "'BA'"))
+                                         "'BA' and importflag <> 'C'"))
                   .toInt(),
               6)
         << log().toStdString();
