@@ -191,7 +191,7 @@ void WexoUImp::ControlImport()
             LogLine(QStringLiteral("Import Log"));
             QString current = QStringLiteral("Current LEA:") + m_vars->CurrentLEA();
             if (UseDatabase())
-                current += QStringLiteral("  ") + m_db->GetLEA(m_vars->CurrentLEA(), "Name");
+                current += QStringLiteral("  ") + m_db->GetLEA(Equal(m_vars->CurrentLEA()), "Name");
             Log(CrLf + QStringLiteral("--------------------") + CrLf + current + CrLf);
             LogLine(QStringLiteral("Prescanning from: ") + m_fileName + QStringLiteral(" at ") +
                     Now());

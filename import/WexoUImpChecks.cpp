@@ -68,14 +68,14 @@ void WexoUImp::DataSetChecks(const QString& county)
     Run& run = *m_run;
     const QString& lea = run.lea;
     if (UseDatabase()) {
-        if (m_db->GetLEA(lea, "Name").isEmpty())
+        if (m_db->GetLEA(Equal(lea), "Name").isEmpty())
             Error(QStringLiteral("*** Error: LEA ") + lea + QStringLiteral(" is not a valid LEA."));
-        if (m_db->GetLEA(lea, "CCode") != county)
+        if (m_db->GetLEA(Equal(lea), "CCode") != county)
             Error(QStringLiteral("*** Error: The County (") + county +
                   QStringLiteral(") for LEA ") + lea + QStringLiteral(" is not valid."));
         const QString current = m_vars->CurrentLEA();
         // A county office imports the files of its districts without asking.
-        if (lea != current && m_db->GetLEA(current, "LEAType") != QStringLiteral("C") &&
+        if (lea != current && m_db->GetLEA(Equal(current), "LEAType") != QStringLiteral("C") &&
             !run.askedLEAs.contains(lea + QLatin1Char(','))) {
             run.askedLEAs += lea + QLatin1Char(',');
             if (!Ask(QStringLiteral("LEA ") + lea + QStringLiteral(" does not match current LEA ") +

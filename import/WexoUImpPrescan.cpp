@@ -126,7 +126,8 @@ void WexoUImp::PrescanHeader()
     if (t[1] != run.lastCountyLEA) {
         if (UseDatabase())
             LogLine(CrLf + QStringLiteral("--------------------") + CrLf + QStringLiteral("LEA: ") +
-                    countyLEAText(t[1]) + QStringLiteral("  ") + m_db->GetLEA(run.lea, "Name"));
+                    countyLEAText(t[1]) + QStringLiteral("  ") +
+                    m_db->GetLEA(Equal(run.lea), "Name"));
     } else {
         LogLine(QString());
     }

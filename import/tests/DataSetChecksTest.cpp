@@ -129,11 +129,14 @@ TEST_P(DataSetChecksTest, LEAAndCountyOfTheTable)
     ScopedDialogScript dialogs;
     const ImportResult result = prescan(groupsFile({{"2002/03", "1212346", "A", "BA"},
                                                     {"2002/03", "3112345", "A", "BA"},
-                                                    {"2002/03", "1299999", "A", "BA"}}),
+                                                    {"2002/03", "1299999", "A", "BA"},
+                                                    {"2002/03", "12LEAID", "A", "BA"}}),
                                         false);
     EXPECT_TRUE(result.log.contains("*** Error: The County (31) for LEA 12345 is not valid.\r\n"));
     EXPECT_TRUE(result.log.contains("*** Error: LEA 99999 is not a valid LEA.\r\n"));
     EXPECT_TRUE(result.log.contains("*** Error: The County (12) for LEA 99999 is not valid.\r\n"));
+    // An LEA that reads like a column name is a value like any other.
+    EXPECT_TRUE(result.log.contains("*** Error: LEA LEAID is not a valid LEA.\r\n"));
 }
 
 TEST_P(DataSetChecksTest, SecondActualsOfADualBudget)
