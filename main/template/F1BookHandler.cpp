@@ -6,6 +6,7 @@
 #include "main/shell/Module1.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/sheet/Book.h"
+#include "platform/sheet/widget/F1Book.h"
 #include "platform/ui/CallByName.h"
 #include "util/WexoUtilities.h"
 
@@ -20,6 +21,12 @@ F1BookHandler::F1BookHandler(shell::AppState& state, WexodBU& db, QObject* paren
 {}
 
 F1BookHandler::~F1BookHandler() = default;
+
+void F1BookHandler::setF1Book(sheet::F1Book* control)
+{
+    m_control = control;
+    m_book = control ? &control->book() : nullptr;
+}
 
 sheet::Book& F1BookHandler::book() const
 {

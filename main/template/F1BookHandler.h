@@ -147,6 +147,9 @@ public:
     // ---- What the load hands over (F1BookHandler.cpp) ---------------------
     sheet::Book* F1Book() const { return m_book; }
     void setF1Book(sheet::Book* book) { m_book = book; }
+    // The window's control: its book, and the control's own file reading
+    // and printing.
+    void setF1Book(sheet::F1Book* control);
     QObject* ParentForm() const { return m_parentForm; }
     void setParentForm(QObject* form) { m_parentForm = form; }
     // The shared progress window (reached by name: Label, progressbar,

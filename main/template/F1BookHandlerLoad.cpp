@@ -70,8 +70,7 @@ void F1BookHandler::LoadBook(sheet::F1Book* F1Book1In, const QString& FormNameIn
                              const QString& FormAbbrIn, QObject* ParentFormIn, int FormSheetIn,
                              const std::optional<QString>& Filename, bool HideReport)
 {
-    m_control = F1Book1In;
-    m_book = F1Book1In ? &F1Book1In->book() : nullptr;
+    setF1Book(F1Book1In);
     m_parentForm = ParentFormIn;
     m_formAbbrIn = FormAbbrIn;
     m_fileName = Filename.value_or(QString());
