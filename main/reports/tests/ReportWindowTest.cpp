@@ -1,1 +1,356 @@
+#include "bench/sheetload/XlsxWriter.h"
+#include "db/tests/TestDatabase.h"
+#include "main/reports/WexoReport1.h"
+#include "main/shell/AppState.h"
+#include "main/shell/LockService.h"
+#include "main/shell/Module1.h"
+#include "main/shell/Wexodb.h"
+#include "main/template/F1BookHandler.h"
+#include "platform/sheet/Book.h"
+#include "platform/sheet/widget/F1Book.h"
+#include "platform/ui/CallByName.h"
+#include "platform/ui/ScopedDialogScript.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace wexo;
+using wexo::ui::Answer;
+using wexo::ui::ScopedDialogScript;
+using wexo::ui::TextMatch;
+
+namespace {
+
+class RecordingLocks : public shell::LockService
+{
+public:
+    QString CheckLock(const QString&, const QString&, const QString&, const QString&,
+                      const QString&) override
+    {
+        return {};
+    }
+    QString SetOrReleaseLock(const QString& type, const QString& lea, const QString& period,
+                             const QString& element, const QString& colCode,
+                             const QString& year) override
+    {
+        calls << QStringList{type, lea, period, element, colCode, year}.join(u'|');
+        return {};
+    }
+    QStringList calls;
+};
+
+// What the engine's save does in a test: one ledger row written inside the
+// window's transaction, and the result given.
+struct SaveScript
+{
+    bool result = true;
+    std::function<void(WexodBU&)> write;
+};
+
+class ScriptedSaveEngine : public tmpl::F1BookHandler
+{
+public:
+    ScriptedSaveEngine(shell::AppState& state, WexodBU& db, SaveScript& script)
+        : F1BookHandler(state, db), m_db(db), m_script(script)
+    {}
+    bool SaveBook() override
+    {
+        if (m_script.write)
+            m_script.write(m_db);
+        return m_script.result;
+    }
+
+private:
+    WexodBU& m_db;
+    SaveScript& m_script;
+};
+
+class TestReport : public reports::WexoReport1
+{
+public:
+    TestReport(shell::AppState& state, WexodBU& db, SaveScript& script)
+        : WexoReport1(state, db), m_script(script)
+    {}
+
+protected:
+    tmpl::F1BookHandler* createEngine(shell::AppState& state, WexodBU& db) override
+    {
+        return new ScriptedSaveEngine(state, db, m_script);
+    }
+
+private:
+    SaveScript& m_script;
+};
+
+const QString kRelease = QStringLiteral("RELEASE|12345|BS1|FORM-01CS||");
+
+class ReportWindow : public ::testing::TestWithParam<schema::TestDatabase::Engine>
+{
+protected:
+    void SetUp() override
+    {
+        if (!schema::TestDatabase::available(GetParam()))
+            GTEST_SKIP() << "no PostgreSQL test data source";
+        database = std::make_unique<schema::TestDatabase>(GetParam());
+        state.CurrentLEA = QStringLiteral("12345");
+        state.CurrentLEAType = QStringLiteral("D");
+        state.CurrentPeriod = QStringLiteral("BS1");
+        state.InterimFY = QStringLiteral("2003");
+        state.DBOwner = database->owner();
+        db = std::make_unique<shell::Wexodb>(state);
+        db->setDBConnection(database->connection());
+        script.write = [this](WexodBU& d) {
+            d.Execute(database->sql(QStringLiteral(
+                "insert into WEXO.USERGL (leaid, fiscalyear, period, ColCode, account, fundCODE, "
+                "resourceCODE, projectyear, goalCODE, functionCODE, objectCODE, valueDATA, "
+                "importflag) values ('12345', 2003, 'BS1', 'BB', '01000000000000008011', '01', "
+                "'0000', '0', '0000', '0000', '8011', 5, 'E')")));
+        };
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete window.data();
+        if (shell::Module1::progressLoaded())
+            shell::Module1::unloadProgress();
+    }
+
+    // A one-sheet template holding a directive row and column and the names.
+    QString writeTemplate(const QList<std::pair<QString, QString>>& names)
+    {
+        XlsxWriter writer(QStringLiteral("General"));
+        const int sheet = writer.addSheet(QStringLiteral("Cash"));
+        writer.setText(sheet, 2, 2, QStringLiteral("Cash in county treasury"));
+        writer.setNumber(sheet, 2, 3, 1250);
+        for (const auto& [name, definition] : names)
+            writer.defineName(name, definition);
+        const QString path = dir.filePath(QStringLiteral("CS.VTS"));
+        EXPECT_TRUE(writer.save(path));
+        return path;
+    }
+
+    // Opens the form as the form chooser does, by name.
+    TestReport* open(const QString& path, bool blank = false, bool hidden = false)
+    {
+        window = new TestReport(state, *db, script);
+        window->setLockService(&locks);
+        window->engine().setMainWindow(&mainWindow);
+        window->engine().setClock([this] { return std::chrono::milliseconds(ticks++ * 1000); });
+        window->F1Book1()->setPrintFileName(pdf);
+        EXPECT_TRUE(ui::CallByName::invoke(window, QStringLiteral("LoadBook"),
+                                           {QStringLiteral("Cash Summary"), QStringLiteral("01CS"),
+                                            1, path, blank, hidden, false, true}));
+        return window;
+    }
+    int savedRows()
+    {
+        return database
+            ->value(database->sql(
+                QStringLiteral("select count(*) from WEXO.USERGL where importflag = 'E'")))
+            .toInt();
+    }
+
+    std::unique_ptr<schema::TestDatabase> database;
+    shell::AppState state;
+    std::unique_ptr<shell::Wexodb> db;
+    SaveScript script;
+    RecordingLocks locks;
+    QObject mainWindow;
+    qint64 ticks = 0;
+    QTemporaryDir dir;
+    QString pdf = dir.filePath(QStringLiteral("form.pdf"));
+    QPointer<TestReport> window;
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, ReportWindow, ::testing::ValuesIn(db::test::allEngines()),
+                         [](const auto& info) { return db::test::engineName(info.param); });
+
+TEST_P(ReportWindow, LoadShowsTheSecuredFormReadyForEntry)
+{
+    ScopedDialogScript dialogs;
+    TestReport* w = open(writeTemplate({}));
+    sheet::F1Book* control = w->F1Book1();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(control->isVisible());
+    EXPECT_FALSE(control->isModified());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("01CS - Cash Summary"));
+    const sheet::Sheet& sheet = control->book().current();
+    EXPECT_TRUE(sheet.isProtected());
+    EXPECT_TRUE(sheet.isRowHidden(1) && sheet.isColHidden(1));
+    EXPECT_EQ(sheet.shownText(2, 3), QStringLiteral("1250"));
+    for (const char* name : {"cmdPrint", "cmdApply", "cmdCancel", "ViewSlider"})
+        EXPECT_TRUE(w->findChild<QWidget*>(QString::fromLatin1(name))->isEnabled()) << name;
+    EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("cmdInsertRow"))->isHidden());
+
+    // Zooming leaves the form unmodified; the caption follows the slider.
+    w->findChild<QSlider*>(QStringLiteral("ViewSlider"))->setValue(140);
+    EXPECT_EQ(control->viewScale(), 140);
+    EXPECT_FALSE(control->isModified());
+    EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("lblViewSize"))->property("text").toString(),
+              QStringLiteral("View Si&ze: 140%"));
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(locks.calls, QStringList{kRelease});
+}
+
+TEST_P(ReportWindow, CloseRules)
+{
+    struct Box
+    {
+        const char* title;
+        const char* text;
+        Answer answer;
+    };
+    struct Case
+    {
+        const char* closeMsg;
+        const char* closeMsg1;
+        const char* type;
+        bool modified;
+        bool blank;
+        std::vector<Box> boxes;
+        bool saveResult;
+        bool closes;
+        bool releases;
+        int savedRows;
+    };
+    const char* fatal = "Totals differ\r\nClick OK to return to Form";
+    const char* warning = "Totals differ by 5\r\nClick OK to Close or CANCEL to return to Form";
+    const char* prompt = "Would you like to save your changes?";
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, false, false, {}, true, true, true, 0},
+        {"OK",
+         nullptr,
+         nullptr,
+         true,
+         false,
+         {{"Modified...", prompt, Answer::No}},
+         true,
+         true,
+         true,
+         0},
+        {"Totals differ",
+         nullptr,
+         "FATAL",
+         true,
+         false,
+         {{"Fatal...", fatal, Answer::Ok}},
+         true,
+         false,
+         false,
+         0},
+        {"Totals differ",
+         " by 5",
+         "fatal",
+         false,
+         false,
+         {{"Warning...", warning, Answer::Cancel}},
+         true,
+         false,
+         false,
+         0},
+        {"Totals differ",
+         " by 5",
+         "WARN",
+         false,
+         false,
+         {{"Warning...", warning, Answer::Ok}},
+         true,
+         true,
+         true,
+         0},
+        {nullptr,
+         nullptr,
+         nullptr,
+         true,
+         false,
+         {{"Modified...", prompt, Answer::Yes}},
+         false,
+         false,
+         false,
+         0},
+        {nullptr,
+         nullptr,
+         nullptr,
+         true,
+         false,
+         {{"Modified...", prompt, Answer::Yes}},
+         true,
+         true,
+         true,
+         1},
+        {nullptr,
+         nullptr,
+         nullptr,
+         true,
+         false,
+         {{"Modified...", prompt, Answer::Cancel}},
+         true,
+         false,
+         false,
+         0},
+        {nullptr, nullptr, nullptr, false, true, {}, true, true, false, 0},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        ++row;
+        database->execute(
+            database->sql(QStringLiteral("delete from WEXO.USERGL where importflag = 'E'")));
+        locks.calls.clear();
+        script.result = c.saveResult;
+        QList<std::pair<QString, QString>> names;
+        const auto add = [&](const char* name, const char* value) {
+            if (value)
+                names.append({QString::fromLatin1(name), u'"' + QString::fromLatin1(value) + u'"'});
+        };
+        add("CLOSEMSG", c.closeMsg);
+        add("CLOSEMSG1", c.closeMsg1);
+        add("CLOSEMSGTYPE", c.type);
+        {
+            ScopedDialogScript dialogs;
+            TestReport* w = open(writeTemplate(names), c.blank);
+            if (c.modified)
+                w->F1Book1()->book().current().setText(2, 3, QStringLiteral("1300"));
+            for (const Box& box : c.boxes)
+                dialogs
+                    ->expectMessage(QString::fromLatin1(box.title), QString::fromLatin1(box.text))
+                    .answer(box.answer);
+            EXPECT_EQ(w->close(), c.closes) << "case " << row;
+        }
+        EXPECT_EQ(locks.calls, c.releases ? QStringList{kRelease} : QStringList{})
+            << "case " << row;
+        EXPECT_EQ(savedRows(), c.savedRows) << "case " << row;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete window.data();
+    }
+}
+
+TEST_P(ReportWindow, HiddenLoadPrintsAndClosesWithoutAsking)
+{
+    ScopedDialogScript dialogs;
+    const QString path =
+        writeTemplate({{QStringLiteral("CLOSEMSG"), QStringLiteral("\"Stop\"")},
+                       {QStringLiteral("CLOSEMSGTYPE"), QStringLiteral("\"FATAL\"")}});
+    open(path, false, true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(locks.calls, QStringList{kRelease});
+}
+
+TEST_P(ReportWindow, HiddenLoadOfAnUnreadableFilePrintsNothing)
+{
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(QStringLiteral("Error Opening..."),
+                           TextMatch::contains(QStringLiteral("could not be opened")));
+    open(dir.filePath(QStringLiteral("missing.vts")), false, true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(locks.calls, QStringList{kRelease});
+}
+
+} // namespace
