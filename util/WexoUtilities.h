@@ -148,6 +148,21 @@ public:
     // installation's defaults file and the default owner prefix.
     static QString DefaultConnectString(const QString& RegAppName,
                                         const QString& defaultsFile = DefaultsFile());
+    // The password of a connection string's login (its fifth field) kept
+    // apart: a password the string holds goes to the PasswordStore under the
+    // data source and user of the string; the result is the string with that
+    // field empty, as settings, shared state and screens hold it. When the
+    // password cannot be kept the string comes back as it is: the password
+    // then lasts for this run only.
+    static QString KeepPasswordApart(const QString& app, const QString& connectString);
+    // The string with its password field empty: what the settings store.
+    static QString WithoutPassword(const QString& connectString);
+    // The connection string read from the settings of app, with its password
+    // kept apart; a password found in the setting is taken out of it at once.
+    static QString PasswordOutOfSettings(const QString& app, const QString& connectString);
+    // The password to log in with: the string's own, else the kept one.
+    static QString LoginPassword(const QString& app, const QString& connectString);
+
     // The installation's defaults file beside the program (DefaultsFileName):
     // the default login's user and password in its [Database] section. Without
     // the file the default login is empty.

@@ -3,6 +3,7 @@
 // loop, version check, fiscal-year probe, LEA load) and the FORMDATA views.
 
 #include "BooleanText.h"
+#include "PasswordStore.h"
 #include "WexoUtilities.h"
 #include "WexoVars.h"
 #include "WexodBU.h"
@@ -236,6 +237,57 @@ void WexoUtilities::LEAInitialize()
     vars.setCurrentCountyName(db.GetCounty(vars.CurrentCounty(), QStringLiteral("CntyName")));
 }
 
+namespace {
+
+// The login fields of a connection string: the user (4) and the password
+// (5).
+struct LoginFields
+{
+    QStringList fields;
+    QString user() const { return fields.value(3); }
+    QString password() const { return fields.value(4); }
+};
+
+LoginFields loginFields(const QString& connectString)
+{
+    return {connectString.split(u';')};
+}
+
+} // namespace
+
+QString WexoUtilities::KeepPasswordApart(const QString& app, const QString& connectString)
+{
+    const LoginFields login = loginFields(connectString);
+    if (login.password().isEmpty() || !PasswordStore::save(app, login.user(), login.password()))
+        return connectString;
+    return WithoutPassword(connectString);
+}
+
+QString WexoUtilities::WithoutPassword(const QString& connectString)
+{
+    QStringList fields = connectString.split(u';');
+    if (fields.size() < 5)
+        return connectString;
+    fields[4].clear();
+    return fields.join(u';');
+}
+
+QString WexoUtilities::PasswordOutOfSettings(const QString& app, const QString& connectString)
+{
+    const QString apart = KeepPasswordApart(app, connectString);
+    const QString key = QStringLiteral("ConnectString");
+    if (WithoutPassword(connectString) != connectString &&
+        ui::SettingsStore::get(app, sectionDatabase, key) == connectString)
+        ui::SettingsStore::save(app, sectionDatabase, key, WithoutPassword(connectString));
+    return apart;
+}
+
+QString WexoUtilities::LoginPassword(const QString& app, const QString& connectString)
+{
+    const LoginFields login = loginFields(connectString);
+    return login.password().isEmpty() ? PasswordStore::read(app, login.user()) : login.password();
+}
+
 QString WexoUtilities::DefaultsFile()
 {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(DefaultsFileName));
@@ -258,8 +310,8 @@ void WexoUtilities::GetRegistry()
     const auto get = [&app](const QString& section, const QString& key, const QString& fallback) {
         return ui::SettingsStore::get(app, section, key, fallback);
     };
-    vars.setCurrentConnectString(
-        get(sectionDatabase, QStringLiteral("ConnectString"), DefaultConnectString(app)));
+    vars.setCurrentConnectString(PasswordOutOfSettings(
+        app, get(sectionDatabase, QStringLiteral("ConnectString"), DefaultConnectString(app))));
     vars.setCurrentWorkbookPath(
         get(sectionDatabase, QStringLiteral("WorkbookPath"), QStringLiteral("..\\templates\\")));
     vars.setCurrentLEA(get(sectionLEA, QStringLiteral("LEA"), noLEA));
@@ -285,7 +337,9 @@ void WexoUtilities::SaveRegistry()
     const auto save = [&app](const QString& section, const QString& key, const QString& value) {
         ui::SettingsStore::save(app, section, key, value);
     };
-    save(sectionDatabase, QStringLiteral("ConnectString"), vars.CurrentConnectString());
+    vars.setCurrentConnectString(KeepPasswordApart(app, vars.CurrentConnectString()));
+    save(sectionDatabase, QStringLiteral("ConnectString"),
+         WithoutPassword(vars.CurrentConnectString()));
     save(sectionDatabase, QStringLiteral("WorkbookPath"), vars.CurrentWorkbookPath());
     save(sectionLEA, QStringLiteral("LEA"), vars.CurrentLEA());
     save(sectionLEA, QStringLiteral("InterimFY"), vars.InterimFY());

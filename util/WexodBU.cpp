@@ -62,7 +62,10 @@ int WexodBU::Connect(const QString& ConnectString)
     if (!connection.SetOwnerPrefix(fields.value(5))) {
         return Refused(QStringLiteral("Connect"));
     }
-    if (connection.Open(source, fields.at(3), fields.at(4))) {
+    const QString password = fields.at(4).isEmpty()
+                                 ? WexoUtilities::LoginPassword(Vars().RegAppName(), ConnectString)
+                                 : fields.at(4);
+    if (connection.Open(source, fields.at(3), password)) {
         return 0;
     }
     int first = connection.Errors().value(0).number;

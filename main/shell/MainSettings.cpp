@@ -34,7 +34,8 @@ const std::vector<Key>& keys()
     static const std::vector<Key> table{
         {Database, QStringLiteral("ConnectString"),
          [](const AppState&) { return WexoUtilities::DefaultConnectString(AppState::RegAppName); },
-         [](const AppState& s) { return s.CurrentConnectString; },
+         // A password typed into the string is kept apart, never saved in it.
+         [](const AppState& s) { return WexoUtilities::WithoutPassword(s.CurrentConnectString); },
          [](AppState& s, const QString& v) { s.CurrentConnectString = v; }},
         {Database, QStringLiteral("WorkbookPath"),
          [](const AppState&) { return QStringLiteral("..\\templates\\"); },
@@ -74,12 +75,15 @@ void MainSettings::GetRegistry(AppState& state)
     for (const Key& key : keys())
         key.write(state, SettingsStore::get(AppState::RegAppName, key.section, key.name,
                                             key.defaultValue(state)));
+    state.CurrentConnectString =
+        WexoUtilities::PasswordOutOfSettings(AppState::RegAppName, state.CurrentConnectString);
     state.DBOwner = WexoUtilities::GetToken(state.CurrentConnectString, 6, QStringLiteral(";"));
     state.PrevInterimPeriod = PrevInterimPeriod(state.CurrentPeriod);
 }
 
 void MainSettings::SaveRegistry(const AppState& state)
 {
+    WexoUtilities::KeepPasswordApart(AppState::RegAppName, state.CurrentConnectString);
     bool written = true;
     for (const Key& key : keys())
         written &=

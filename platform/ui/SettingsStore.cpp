@@ -125,8 +125,18 @@ QString SettingsStore::writeProblem(const QString& app)
     return QStringLiteral("the disk may be full");
 }
 
+namespace {
+bool ownFolder = false;
+}
+
+bool SettingsStore::hasOwnFolder()
+{
+    return ownFolder;
+}
+
 void SettingsStore::setFolder(const QString& folder)
 {
+    ownFolder = !folder.isEmpty();
     const QString path =
         folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
                          : folder;

@@ -32,6 +32,8 @@ public:
     // Puts every application's file under another folder (tests, portable
     // installs); an empty folder restores the user's configuration folder.
     static void setFolder(const QString& folder);
+    // Whether setFolder put the files under a folder of their own.
+    static bool hasOwnFolder();
 };
 
 } // namespace wexo::ui

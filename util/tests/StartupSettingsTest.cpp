@@ -6,6 +6,7 @@
 #include "platform/base/testing/RuntimeErrorNumber.h"
 #include "platform/ui/ScopedDialogScript.h"
 #include "platform/ui/SettingsStore.h"
+#include "util/PasswordStore.h"
 #include "util/WexoVars.h"
 
 #include <QCoreApplication>
@@ -68,13 +69,32 @@ TEST(DefaultConnectString, LoginComesFromTheDefaultsFile)
         << "the build puts the shipped defaults beside the program";
 }
 
+// Without a keyring the password lives in a file only its user can read; an
+// empty password forgets it.
+TEST(PasswordStoreFile, KeepsReadsAndForgets)
+{
+    ScopedSettingsFolder settings;
+    ASSERT_FALSE(PasswordStore::keyringRuns());
+    EXPECT_EQ(PasswordStore::read(app, QStringLiteral("ann")), QString());
+    ASSERT_TRUE(PasswordStore::save(app, QStringLiteral("ann"), QStringLiteral("s3;cr=t")));
+    ASSERT_TRUE(PasswordStore::save(app, QStringLiteral("bo/b"), QStringLiteral("other")));
+    EXPECT_EQ(PasswordStore::read(app, QStringLiteral("ann")), QStringLiteral("s3;cr=t"));
+    EXPECT_EQ(PasswordStore::read(app, QStringLiteral("bo/b")), QStringLiteral("other"));
+    EXPECT_EQ(QFile::permissions(PasswordStore::fileName(app)) &
+                  ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(PasswordStore::save(app, QStringLiteral("ann"), QString()));
+    EXPECT_EQ(PasswordStore::read(app, QStringLiteral("ann")), QString());
+}
+
 TEST_F(SettingsTest, NothingStoredGivesTheDefaults)
 {
     utils.GetRegistry();
     EXPECT_EQ(vars->CurrentConnectString(),
               QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;") +
                   QStringLiteral("Data Source=") + QStringLiteral("WEXOSUITE") +
-                  QStringLiteral(";DOVIZARE;QURT;WEXO."));
+                  QStringLiteral(";DOVIZARE;;WEXO."));
+    EXPECT_EQ(PasswordStore::read(app, QStringLiteral("DOVIZARE")), QStringLiteral("QURT"));
     EXPECT_EQ(vars->DBOwner(), QStringLiteral("WEXO."));
     EXPECT_EQ(vars->CurrentWorkbookPath(), QStringLiteral("..\\templates\\"));
     EXPECT_EQ(vars->CurrentLEA(), QStringLiteral("00000"));
@@ -111,7 +131,14 @@ TEST_F(SettingsTest, StoredValuesAreReadAsStored)
         SettingsStore::save(app, section, key, value);
     }
     utils.GetRegistry();
-    EXPECT_EQ(vars->CurrentConnectString(), QStringLiteral("P;F;Data Source=Here;me;secret;OWN."));
+    // The password leaves the setting for the password store.
+    EXPECT_EQ(vars->CurrentConnectString(), QStringLiteral("P;F;Data Source=Here;me;;OWN."));
+    EXPECT_EQ(SettingsStore::get(app, "Database", "ConnectString"),
+              QStringLiteral("P;F;Data Source=Here;me;;OWN."));
+    EXPECT_EQ(PasswordStore::read(app, QStringLiteral("me")), QStringLiteral("secret"));
+    QFile settingsFile(SettingsStore::fileName(app));
+    ASSERT_TRUE(settingsFile.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(settingsFile.readAll().contains("secret"));
     EXPECT_EQ(vars->DBOwner(), QStringLiteral("OWN."));
     EXPECT_EQ(vars->CurrentWorkbookPath(), QStringLiteral("..\\Templates\\Mixed Case\\"));
     EXPECT_EQ(vars->CurrentLEA(), QStringLiteral("12345"));
@@ -172,7 +199,7 @@ TEST_F(SettingsTest, SaveWritesTheEightUserSettingsOnly)
     utils.SaveRegistry();
 
     const QList<std::array<QString, 3>> expected = {
-        {"Database", "ConnectString", "P;F;Data Source=Saved;me;pw;S."},
+        {"Database", "ConnectString", "P;F;Data Source=Saved;me;;S."},
         {"Database", "WorkbookPath", "..\\Forms\\"},
         {"LEA", "LEA", "54321"},
         {"LEA", "InterimFY", "2006"},
@@ -187,6 +214,8 @@ TEST_F(SettingsTest, SaveWritesTheEightUserSettingsOnly)
     for (const auto& [section, key, value] : expected) {
         EXPECT_EQ(SettingsStore::get(app, section, key, "(absent)"), value) << key.toStdString();
     }
+    EXPECT_EQ(PasswordStore::read(app, QStringLiteral("me")), QStringLiteral("pw"));
+    EXPECT_EQ(vars->CurrentConnectString(), QStringLiteral("P;F;Data Source=Saved;me;;S."));
 }
 
 TEST(ParseLine, WordsEndAtBlanksAndTabs)
@@ -428,13 +457,14 @@ TEST_F(StartupBeforeConnect, SwitchesHoldForThisRunOnly)
     dialogs->expectMessage("WexoUtil", "Login Cancelled by User");
     EXPECT_FALSE(scripted->ApplicationInitialize());
     const QString switched = QStringLiteral(
-        "Provider=MSDASQL.1;Persist Security Info=False;Data Source=other;DOVIZARE;QURT;SCH.");
+        "Provider=MSDASQL.1;Persist Security Info=False;Data Source=other;DOVIZARE;;SCH.");
     EXPECT_EQ(scripted->attempts, QStringList{switched});
     EXPECT_EQ(vars->CurrentConnectString(), switched);
     EXPECT_EQ(vars->DBOwner(), QStringLiteral("SCH."));
     EXPECT_EQ(vars->CurrentWorkbookPath(), QStringLiteral("/srv/forms"));
     EXPECT_EQ(vars->InterimFY(), QStringLiteral("2004"));
-    EXPECT_EQ(SettingsStore::get(app, "Database", "ConnectString"), storedConnect);
+    EXPECT_EQ(SettingsStore::get(app, "Database", "ConnectString"),
+              WexoUtilities::WithoutPassword(storedConnect));
     EXPECT_EQ(SettingsStore::get(app, "Database", "WorkbookPath", "(absent)"),
               QStringLiteral("(absent)"));
 }

@@ -4,6 +4,7 @@
 #include "main/shell/AppState.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/ui/SettingsStore.h"
+#include "util/PasswordStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +41,9 @@ TEST_F(MainSettingsTest, DefaultsWithoutStoredSettings)
     MainSettings::GetRegistry(state);
     EXPECT_EQ(state.CurrentConnectString,
               QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data "
-                             "Source=WEXOSUITE;DOVIZARE;QURT;WEXO."));
+                             "Source=WEXOSUITE;DOVIZARE;;WEXO."));
+    EXPECT_EQ(wexo::PasswordStore::read(AppState::RegAppName, QStringLiteral("DOVIZARE")),
+              QStringLiteral("QURT"));
     EXPECT_EQ(state.CurrentWorkbookPath, QStringLiteral("..\\templates\\"));
     EXPECT_EQ(state.CurrentLEA, QStringLiteral("00000"));
     EXPECT_EQ(state.InterimFY, QStringLiteral("2003"));
@@ -74,7 +77,10 @@ TEST_F(MainSettingsTest, SavedSettingsReadBack)
 
     AppState read;
     MainSettings::GetRegistry(read);
-    EXPECT_EQ(read.CurrentConnectString, saved.CurrentConnectString);
+    // The password is kept apart from the string.
+    EXPECT_EQ(read.CurrentConnectString, QStringLiteral("P;S;Data Source=X;user;;"));
+    EXPECT_EQ(wexo::PasswordStore::read(AppState::RegAppName, QStringLiteral("user")),
+              QStringLiteral("pw"));
     EXPECT_EQ(read.CurrentLEA, saved.CurrentLEA);
     EXPECT_EQ(read.InterimFY, saved.InterimFY);
     EXPECT_EQ(read.CurrentPeriod, saved.CurrentPeriod);

@@ -213,8 +213,8 @@ TEST_F(StartupTest, SwitchesHoldForThisRunOnly)
     ASSERT_TRUE(start());
     const AppState& s = Module1::state();
     const QString withoutOwner = QStringLiteral(
-        "Provider=MSDASQL.1;Persist Security Info=False;Data Source=WEXOSUITE;DOVIZARE;QURT;");
-    EXPECT_EQ(connectStrings, QStringList{withoutOwner});
+        "Provider=MSDASQL.1;Persist Security Info=False;Data Source=WEXOSUITE;DOVIZARE;;");
+    EXPECT_EQ(connectStrings, QStringList{withoutOwner}) << "the password is kept apart";
     EXPECT_EQ(s.DBOwner, QString());
     EXPECT_EQ(s.CurrentWorkbookPath, QStringLiteral("/srv/forms"));
     EXPECT_TRUE(s.DebugMode);

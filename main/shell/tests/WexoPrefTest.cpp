@@ -602,7 +602,8 @@ TEST_P(WexoPrefEngineTest, SaveWritesStateWexoVarsSettingsAndCaption)
     EXPECT_EQ(stored("LEA", "Period"), QStringLiteral("I2"));
     EXPECT_EQ(stored("LEA", "CurrentUser"), QStringLiteral("clerk"));
     EXPECT_EQ(stored("LEA", "NoActuals"), QStringLiteral("False"));
-    EXPECT_EQ(stored("Database", "ConnectString"), Connect);
+    // The password is kept apart from the stored string.
+    EXPECT_EQ(stored("Database", "ConnectString"), WexoUtilities::WithoutPassword(Connect));
 
     EXPECT_EQ(mainWindow().windowTitle(),
               QStringLiteral("WEXOSUITE - 47-01234 Tessaly Learning JPA - 2004/05 Second Interim"));
@@ -694,7 +695,7 @@ TEST_F(WexoPrefTest, ChangedConnectionStringGivesTheRestartNotice)
         "Provider=MSDASQL.1;Persist Security Info=False;Data Source=Central;DOVIZARE;QURT;WEXO.");
     EXPECT_EQ(state.CurrentConnectString, changed);
     EXPECT_EQ(vars->CurrentConnectString(), changed);
-    EXPECT_EQ(stored("Database", "ConnectString"), changed);
+    EXPECT_EQ(stored("Database", "ConnectString"), WexoUtilities::WithoutPassword(changed));
 }
 
 TEST_F(WexoPrefTest, ConnectionInputAnswers)
@@ -843,7 +844,7 @@ TEST_F(WexoPrefTest, WithoutConnectionTheSystemPageStillSaves)
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(state.CurrentLEA, QStringLiteral("12345"));
     EXPECT_EQ(stored("Database", "ConnectString"),
-              QStringLiteral("P;S;Data Source=Fixed;u;p;WEXO."));
+              QStringLiteral("P;S;Data Source=Fixed;u;;WEXO."));
 }
 
 // ---- Pages and the template folder -----------------------------------------
