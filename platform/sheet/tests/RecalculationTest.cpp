@@ -119,6 +119,16 @@ TEST(Recalculation, ACircleThroughANameIsCircular)
     sheet.setFormula(3, 3, "INDEX(Column,2)+1");
     EXPECT_EQ(sheet.shownText(2, 3), QStringLiteral("#CIRC!"));
     EXPECT_EQ(sheet.shownText(3, 3), QStringLiteral("#CIRC!"));
+    // A longer ring, entered in either order, and a relative name that
+    // points back at the cell using it.
+    book.defineName("Loop", "Sheet1!$E$6");
+    sheet.setFormula(6, 5, "E5+1");
+    sheet.setFormula(5, 5, "Loop*2");
+    book.defineName("Here", "Sheet1!A1");
+    sheet.setFormula(8, 8, "Here+1");
+    for (const auto& [row, col] : {std::pair(5, 5), std::pair(6, 5), std::pair(8, 8)})
+        EXPECT_EQ(sheet.shownText(row, col), QStringLiteral("#CIRC!")) << row << "," << col;
+    EXPECT_EQ(book.evaluate("Loop").errorValue(), CellValue::Error::Circular);
 }
 
 TEST(Recalculation, ManualRecalculationKeepsValuesUntilAsked)
