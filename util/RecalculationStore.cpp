@@ -157,8 +157,8 @@ bool RecalculationStore::commitUnit()
 {
     if (!m_connection->ReleaseSavepoint(Savepoint))
         return failed();
-    m_unitElements.merge(m_writtenElements);
-    m_writtenElements.swap(m_unitElements);
+    for (const auto& [key, value] : m_unitElements)
+        m_writtenElements.insert_or_assign(key, value);
     m_unitElements.clear();
     return true;
 }
