@@ -154,6 +154,8 @@ void WexoExpl::AlignHeadings()
         {ui->Label2, 1}, {ui->Label3, 2}, {ui->Label5, 1}, {ui->Label4, 1}};
     for (const auto& [label, stops] : columns)
         label->setFixedWidth(int(stop * stops));
+    for (QLabel* label : {ui->Label2, ui->Label3, ui->Label5, ui->Label4, ui->PARM})
+        label->setFont(ui->List1->font());
 }
 
 void WexoExpl::SetPeriodOptions()
