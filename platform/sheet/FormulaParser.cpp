@@ -371,7 +371,11 @@ private:
             ++m_pos;
             const Nested nested(*this);
             auto node = makeNode(Kind::Function);
-            name = name.toUpper();
+            // Function names are ASCII; upper-casing other letters may
+            // change them into characters no name holds ("ǰ" becomes "J"
+            // and a combining caron), so they stay as written (and unknown).
+            if (std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 128; }))
+                name = name.toUpper();
             if (name.startsWith(QLatin1String("_XLFN.")))
                 name = name.mid(6);
             node->text = name;

@@ -33,6 +33,9 @@ TEST(FormulaParser, WritesFormulasBackAsEntered)
         {"true", "TRUE"},
         {"Rate_1*2", "Rate_1*2"},
         {"B2:A1", "A1:B2"},
+        {"SUM(A1:C3 B2:D4)", "SUM(A1:C3 B2:D4)"},
+        {"Rate  A1:B2", "Rate A1:B2"},
+        {"sl\u01F0okup(1)", "sl\u01F0okup(1)"}, // no ASCII name: kept as written
     };
     for (const RoundTrip& c : cases) {
         book.current().setFormula(1, 1, c.input, false);
