@@ -545,7 +545,9 @@ void WexoPref::apply()
     state.CurrentPeriod = m_WorkPeriod;
     state.CurrentActualsColCode = m_WorkActualsColCode;
     state.CurrentAdoptionType = m_WorkAdoptionType;
-    state.CurrentConnectString = m_connectString;
+    // A password typed into the string is kept apart from it.
+    state.CurrentConnectString =
+        WexoUtilities::KeepPasswordApart(AppState::RegAppName, m_connectString);
     state.CurrentWorkbookPath = ui->lblWorkbookPath->text();
     state.CurrentUser = ui->lblCurrentUserString->text();
     state.CurrentNoActuals = ui->chkNoActuals->isChecked();

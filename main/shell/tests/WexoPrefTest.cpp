@@ -589,7 +589,7 @@ TEST_P(WexoPrefEngineTest, SaveWritesStateWexoVarsSettingsAndCaption)
                                QStringLiteral("BE"),
                                QStringLiteral("S"),
                                QStringLiteral("false"),
-                               Connect,
+                               WexoUtilities::WithoutPassword(Connect),
                                QStringLiteral("..\\templates\\"),
                                QStringLiteral("clerk")};
     EXPECT_EQ(snapshot(state), expected);
@@ -693,8 +693,9 @@ TEST_F(WexoPrefTest, ChangedConnectionStringGivesTheRestartNotice)
     }
     const QString changed = QStringLiteral(
         "Provider=MSDASQL.1;Persist Security Info=False;Data Source=Central;DOVIZARE;QURT;WEXO.");
-    EXPECT_EQ(state.CurrentConnectString, changed);
-    EXPECT_EQ(vars->CurrentConnectString(), changed);
+    // The password is kept apart: the string holds none, here or saved.
+    EXPECT_EQ(state.CurrentConnectString, WexoUtilities::WithoutPassword(changed));
+    EXPECT_EQ(vars->CurrentConnectString(), WexoUtilities::WithoutPassword(changed));
     EXPECT_EQ(stored("Database", "ConnectString"), WexoUtilities::WithoutPassword(changed));
 }
 
@@ -730,7 +731,8 @@ TEST_F(WexoPrefTest, ConnectionInputAnswers)
                 dialogs->expectMessage("ODBC Connection String has been Changed", TextMatch::any());
             click("cmdClose");
         }
-        EXPECT_EQ(state.CurrentConnectString, QLatin1String(c.connectString));
+        EXPECT_EQ(state.CurrentConnectString,
+                  WexoUtilities::WithoutPassword(QLatin1String(c.connectString)));
         EXPECT_FALSE(control<QLabel>("lblConnectString")->text().contains("secret"));
     }
 }
