@@ -69,9 +69,14 @@ void ReportWindow::setLockService(shell::LockService* locks)
 
 void ReportWindow::setFrameVisible(bool visible)
 {
-    // Inside the main window the frame shows and hides with the window.
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->setVisible(visible);
+    // Inside the main window the frame shows and hides with the window; a
+    // form opens filling the main window, where the most of it is seen.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        if (visible)
+            frame->showMaximized();
+        else
+            frame->hide();
+    }
     setVisible(visible);
 }
 
