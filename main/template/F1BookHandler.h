@@ -52,7 +52,8 @@ public:
     using Clock = std::function<std::chrono::milliseconds()>;
 
     // The engine reads the program's shared state and reads through the
-    // program's database object; both outlive it. The debug flag follows
+    // program's database object; both outlive it. Debug mode (step names in
+    // the progress window) is on when the command line holds "/debug". The debug flag follows
     // the program's command line ("/debug", in lower case).
     F1BookHandler(shell::AppState& state, WexodBU& db, QObject* parent = nullptr);
     ~F1BookHandler() override;
@@ -307,6 +308,8 @@ private:
     QString m_headerColCode;
     sheet::CellFormat m_cellFormat;
     QString m_stepName;
+    // Each placeholder ("{Name}") and its value, made on first use in a load.
+    mutable QList<std::pair<QString, QString>> m_placeholders;
 };
 
 } // namespace wexo::tmpl

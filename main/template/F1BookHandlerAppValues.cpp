@@ -122,19 +122,24 @@ QString F1BookHandler::replacePlaceholders(const QString& text, bool inFormula) 
     result.replace(u'\n', u'\r');
     if (!result.contains(u'{'))
         return result;
-    for (const AppValue& v : appValues()) {
-        if (!v.placeholder)
-            continue;
-        QString value = v.placeholderValue;
-        if (inFormula)
-            value.replace(u'"', QStringLiteral("\"\""));
-        result.replace(u'{' + v.name + u'}', value);
+    if (m_placeholders.isEmpty()) {
+        for (const AppValue& v : appValues()) {
+            if (v.placeholder)
+                m_placeholders.append({u'{' + v.name + u'}', v.placeholderValue});
+        }
+    }
+    for (const auto& [placeholder, value] : std::as_const(m_placeholders)) {
+        if (!inFormula)
+            result.replace(placeholder, value);
+        else
+            result.replace(placeholder, QString(value).replace(u'"', QStringLiteral("\"\"")));
     }
     return result;
 }
 
 void F1BookHandler::LoadAppValues()
 {
+    m_placeholders.clear(); // the values of this load
     sheet::Book& b = book();
     b.setTitle(m_state.AppTitle);
     const int names = b.nameCount();
