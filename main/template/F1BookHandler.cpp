@@ -4,7 +4,6 @@
 #include "F1BookHandler.h"
 
 #include "main/shell/Module1.h"
-#include "main/shell/Module1.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/widget/F1Book.h"

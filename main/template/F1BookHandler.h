@@ -52,8 +52,7 @@ public:
     using Clock = std::function<std::chrono::milliseconds()>;
 
     // The engine reads the program's shared state and reads through the
-    // program's database object; both outlive it. Debug mode (step names in
-    // the progress window) is on when the command line holds "/debug". The debug flag follows
+    // program's database object; both outlive it. The debug flag follows
     // the program's command line ("/debug", in lower case).
     F1BookHandler(shell::AppState& state, WexodBU& db, QObject* parent = nullptr);
     ~F1BookHandler() override;

@@ -78,10 +78,14 @@ void F1BookHandler::loadRecordSet(const CellDirective& directive, int row, int c
             QStringLiteral("The query's ? markers do not match the cells it names: ") + sql,
             QStringLiteral("Template"));
 
-    db::Recordset rs;
     const auto connection = m_db.DBConnection();
-    if (!connection ||
-        !rs.Open(sql, connection, db::CursorType::Static, db::LockType::ReadOnly, params)) {
+    if (!connection)
+        throw RuntimeError(91, QStringLiteral("Object variable not set"),
+                           QStringLiteral("F1BookHandler"));
+    // A query the database refuses is shown by the database object, and the
+    // directive writes nothing.
+    db::Recordset rs;
+    if (!rs.Open(sql, connection, db::CursorType::Static, db::LockType::ReadOnly, params)) {
         m_db.ErrorProc(QStringLiteral("GetRecordset"));
         return;
     }

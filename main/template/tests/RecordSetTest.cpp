@@ -1,10 +1,13 @@
 #include "EngineFixture.h"
 #include "main/template/CellDirective.h"
 #include "main/template/TemplateSql.h"
+#include "platform/ui/ScopedDialogScript.h"
 
 using namespace wexo;
 using namespace wexo::tmpl;
 using wexo::tmpl::test::DatabaseFixture;
+using wexo::ui::ScopedDialogScript;
+using wexo::ui::TextMatch;
 
 namespace {
 
@@ -72,6 +75,19 @@ TEST_P(RecordSets, EmptyResultChangesNothing)
 {
     put(4, 2, QStringLiteral("99"));
     run(QStringLiteral("I,,LOADRS,\"select LEAID from WEXO.LEA where CCode = ?\",Leas,,4,2"), 3, 2);
+    EXPECT_EQ(shown(2, 3), QStringLiteral("0"));
+    EXPECT_EQ(shown(11, 1), QStringLiteral("after the block"));
+}
+
+TEST_P(RecordSets, FailingQueryIsShownAndWritesNothing)
+{
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(TextMatch::exact(QStringLiteral("Database Error in GetRecordset")),
+                           TextMatch::any());
+    run(QStringLiteral(
+            "I,,LOADRS,\"select LEAID from WEXO.NOSUCHTABLE where CCode = ?\",Leas,,4,2"),
+        3, 2);
+    dialogs.verify();
     EXPECT_EQ(shown(2, 3), QStringLiteral("0"));
     EXPECT_EQ(shown(11, 1), QStringLiteral("after the block"));
 }
