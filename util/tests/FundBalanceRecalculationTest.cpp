@@ -291,6 +291,30 @@ TEST_P(FundBalanceRecalculationTest, FailedWritesKeepTheQueueRow)
     }
 }
 
+// Each queue row is a unit of its own: a row whose writes the database
+// refuses stays queued with nothing written, the other is done.
+TEST_P(FundBalanceRecalculationTest, OneFailedDataSetLeavesTheOthersDone)
+{
+    if (GetParam() != TestEngine::SQLite)
+        GTEST_SKIP() << "the refusing trigger is written for SQLite";
+    post({{2003, "IA", account("01", "0000", "8011"), "5", "I1"},
+          {2004, "IA", account("01", "0000", "8011"), "6", "I1"}});
+    queue(2003, "IA", "I1");
+    queue(2004, "IA", "I1");
+    database->run({QStringLiteral("create trigger refuse_2004 before insert on USERGL "
+                                  "when new.fiscalyear = 2004 begin "
+                                  "select raise(abort, 'refused'); end")});
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage("Database Error in CEFBCalculation", TextMatch::contains("refused"));
+    EXPECT_NE(run(QStringLiteral("12345,2004,I1,IA;12345,2003,I1,IA;")), 0);
+    EXPECT_EQ(queued(), Rows({{"2004", "IA", "I1"}}));
+    EXPECT_EQ(ledger(2003, "IA", "I1"), Rows({{account("01", "0000", "9790"), "5", "C"},
+                                              {account("01", "0000", "979Z"), "5", "C"}}));
+    EXPECT_EQ(ledger(2004, "IA", "I1"), Rows());
+    EXPECT_EQ(elements(), Rows({{"2003", "IA", "01GL.DATETIME.LAST.SAVED", Stamp},
+                                {"2003", "IA", "TRC.VALID", "FALSE"}}));
+}
+
 // The progress window: caption, no Cancel while it works, one text per queue
 // row and pass, the bar full after each row; hidden at the end with its
 // Cancel button back for the next user.
