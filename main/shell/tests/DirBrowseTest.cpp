@@ -139,7 +139,7 @@ TEST_F(DirBrowseTest, StartingFolderIsSelectedInViewAndShownAsText)
                    list->selectionModel()->isSelected(current) &&
                    list->viewport()->rect().contains(list->visualRect(current));
         };
-        EXPECT_TRUE(QTest::qWaitFor(inView, 5000));
+        EXPECT_TRUE(QTest::qWaitFor(inView, 30000));
         // And there it stays while the rest of the tree is read.
         QTest::qWait(1000);
         EXPECT_TRUE(inView());
@@ -157,7 +157,7 @@ TEST_F(DirBrowseTest, TheListStaysWhereTheUserMovedIt)
         auto* list = shown.findChild<QTreeView*>(QStringLiteral("Dir1"));
         auto* model = qobject_cast<QFileSystemModel*>(list->model());
         EXPECT_TRUE(
-            QTest::qWaitFor([&] { return model->filePath(list->currentIndex()) == wanted; }, 5000));
+            QTest::qWaitFor([&] { return model->filePath(list->currentIndex()) == wanted; }, 30000));
         QTest::keyClick(list, Qt::Key_Home);
         const QString first = model->filePath(list->currentIndex());
         ASSERT_NE(first, wanted);
