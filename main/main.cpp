@@ -3,6 +3,7 @@
 #include "main/entry/WexoDelete.h"
 #include "main/entry/WexoImport.h"
 #include "main/entry/WexoUImpEngine.h"
+#include "main/reports/WexoForms.h"
 #include "main/reports/WexoReport1.h"
 #include "main/review/WexoExpl.h"
 #include "main/review/WexoTech1.h"
@@ -16,6 +17,36 @@
 #include <QApplication>
 
 using namespace wexo::shell;
+
+namespace {
+
+// A report window of a kind for the form chooser; null for a kind the
+// program has no window for.
+wexo::reports::ReportWindow* createReportWindow(wexo::reports::ReportKind kind)
+{
+    using wexo::reports::ReportKind;
+    switch (kind) {
+    case ReportKind::Report1:
+        return new wexo::reports::WexoReport1(Module1::state(), Module1::db());
+    default:
+        return nullptr;
+    }
+}
+
+// Opens a chosen form in a new report window inside the main window.
+bool openChosenForm(wexo::reports::ReportKind kind, const wexo::reports::FormLoad& load)
+{
+    wexo::reports::ReportWindow* report = createReportWindow(kind);
+    if (!report)
+        return false;
+    if (WexoMDI* main = Module1::mainWindow())
+        main->addChild(report);
+    report->LoadBook(load.formName, load.formAbbr, load.formSheet, load.filename, load.printBlank,
+                     load.hideReportWindow);
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -43,6 +74,10 @@ int main(int argc, char** argv)
     });
     windows.add(WindowKind::WexoReport1, [](QWidget* parent) {
         return new wexo::reports::WexoReport1(Module1::state(), Module1::db(), parent);
+    });
+    windows.add(WindowKind::WexoForms, [](QWidget* parent) {
+        return new wexo::reports::WexoForms(Module1::state(), Module1::db(), Module1::locks(),
+                                            openChosenForm, parent);
     });
     windows.add(WindowKind::WexoTech1, [](QWidget* parent) {
         return new wexo::review::WexoTech1(Module1::state(), Module1::db(),

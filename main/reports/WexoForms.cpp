@@ -1,0 +1,349 @@
+#include "WexoForms.h"
+
+#include "main/shell/AppState.h"
+#include "main/shell/LockService.h"
+#include "platform/db/SqlText.h"
+#include "platform/ui/DialogService.h"
+#include "ui_WexoForms.h"
+#include "util/PeriodDataSets.h"
+#include "util/WexodBU.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
+
+namespace wexo::reports {
+
+namespace {
+
+// The budget year whose forms the form table holds where it keeps a year.
+const QString kFormTableYear = QStringLiteral("2003");
+
+struct TypeEntry
+{
+    const char16_t* type;
+    const char16_t* title;
+    const char16_t* openCaption;
+    bool printBlank;
+};
+
+constexpr TypeEntry kTypes[] = {
+    {u"F", u"Fund Reports", u"&Open Form", true},
+    {u"S", u"Supplemental Reports", u"&Open Form", true},
+    {u"C", u"Criteria and Standards Reports", u"&Open Form", true},
+    {u"R", u"User Reports", u"&Open Report", false},
+    {u"G", u"Government-wide Reports", u"&Open Report", false},
+};
+
+// Fund forms such as "01" carry numbers for codes.
+bool isNumericCode(const QString& code)
+{
+    if (code.isEmpty())
+        return false;
+    for (QChar c : code) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+QString text(const std::shared_ptr<db::Recordset>& rows, const char* column)
+{
+    return rows->Value(QString::fromLatin1(column)).toString();
+}
+
+} // namespace
+
+WexoForms::WexoForms(shell::AppState& state, WexodBU& db, shell::LockService& locks,
+                     ReportOpener openReport, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::WexoForms>()), m_state(state), m_db(db),
+      m_locks(locks), m_openReport(std::move(openReport))
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("WexoForms"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    connect(ui->cmdOpen, &QPushButton::clicked, this, &WexoForms::openClicked);
+    connect(ui->FormList, &QListWidget::itemDoubleClicked, this, &WexoForms::openClicked);
+    connect(ui->cmdPrintBlank, &QPushButton::clicked, this, [this] { GetForm(true, true); });
+    connect(ui->cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->FormList, &QWidget::customContextMenuRequested, this, &WexoForms::showPopup);
+}
+
+WexoForms::~WexoForms() = default;
+
+QString WexoForms::AddFormCriteria(const QString& leaType, bool fiscalYearExists,
+                                   const QString& period)
+{
+    QString criteria;
+    if (leaType == u"C")
+        criteria += QStringLiteral("and CountyFile <> '' ");
+    else if (leaType == u"D")
+        criteria += QStringLiteral("and DistrictFile <> '' ");
+    else if (leaType == u"J")
+        criteria += QStringLiteral("and JPAFile <> '' ");
+    if (fiscalYearExists)
+        criteria += QStringLiteral(" and fiscalyear = '") + kFormTableYear + u'\'';
+    if (period == u"BS1" || period == u"BD1" || period == u"BD2")
+        criteria += QStringLiteral("and ReqBudget <> '' order by form");
+    else if (period == u"A")
+        criteria += QStringLiteral("and ReqActuals <> '' order by form");
+    else if (period == u"I1" || period == u"I2" || period == u"I3")
+        criteria += QStringLiteral("and ReqInterim <> '' order by form");
+    return criteria;
+}
+
+ReportKind WexoForms::KindOf(const QString& vbContainer, const QString& form,
+                             const QString& leaType)
+{
+    const QString container = vbContainer.trimmed().toUpper();
+    if (container == u"1")
+        return ReportKind::Report1;
+    if (container == u"2")
+        return form.trimmed() == u"01" && leaType == u"J" ? ReportKind::Report3
+                                                          : ReportKind::Report2;
+    if (container == u"3")
+        return ReportKind::Report3;
+    if (container == u"4")
+        return ReportKind::Report4;
+    return ReportKind::None;
+}
+
+void WexoForms::Display(const QString& FormType)
+{
+    // The list and the rows behind it stay as they are while forms of the
+    // list are being opened or printed.
+    if (m_busy)
+        return;
+    const TypeEntry* entry = nullptr;
+    for (const TypeEntry& candidate : kTypes) {
+        if (FormType == QStringView(candidate.type))
+            entry = &candidate;
+    }
+    if (!entry)
+        return;
+    setWindowTitle(QString::fromUtf16(entry->title));
+    ui->cmdOpen->setText(QString::fromUtf16(entry->openCaption));
+    ui->cmdPrintBlank->setVisible(entry->printBlank);
+
+    const QString sql =
+        QStringLiteral("select * from ") + m_state.DBOwner +
+        QStringLiteral("Form where formtype like '") + FormType + QStringLiteral("' ") +
+        AddFormCriteria(m_state.CurrentLEAType, m_state.blnFiscalYearExists, m_state.CurrentPeriod);
+    m_rows.clear();
+    ui->FormList->clear();
+    const std::shared_ptr<db::Recordset> rows = m_db.GetRecordset(sql);
+    if (!rows || !rows->IsOpen())
+        return;
+    if (rows->RecordCount() > 0)
+        rows->MoveFirst();
+    for (; !rows->Eof(); rows->MoveNext()) {
+        FormRow row;
+        row.form = text(rows, "Form");
+        row.description = text(rows, "Description");
+        row.countyFile = text(rows, "CountyFile");
+        row.districtFile = text(rows, "DistrictFile");
+        row.jpaFile = text(rows, "JPAFile");
+        row.container = text(rows, "vb_container");
+        row.sheet = rows->Value(QStringLiteral("Sheet")).toInt();
+        ui->FormList->addItem(row.form + u'\t' + row.description);
+        m_rows.push_back(row);
+    }
+}
+
+QString WexoForms::templateOf(const FormRow& row) const
+{
+    const QString& type = m_state.CurrentLEAType;
+    if (type == u"C")
+        return row.countyFile;
+    if (type == u"D")
+        return row.districtFile;
+    if (type == u"J")
+        return row.jpaFile;
+    return {};
+}
+
+QStringList WexoForms::lockYears() const
+{
+    // A lock of any data set of the period counts, each under its own year.
+    QStringList years;
+    for (const PeriodDataSet& dataSet : PeriodDataSets::of(m_state.CurrentPeriod, m_state.BudgetFY,
+                                                           m_state.ActualsFY, m_state.InterimFY)) {
+        if (!years.contains(dataSet.fiscalYear))
+            years << dataSet.fiscalYear;
+    }
+    if (years.isEmpty())
+        years << m_state.InterimFY;
+    return years;
+}
+
+QString WexoForms::checkLock(const QString& lockName)
+{
+    QString found;
+    for (const QString& year : lockYears())
+        found +=
+            m_locks.CheckLock(m_state.CurrentLEA, year, m_state.CurrentPeriod, QString(), lockName);
+    return found;
+}
+
+QString WexoForms::lockConflicts(const QString& code)
+{
+    QString found = checkLock(QStringLiteral("FORM-") + code);
+    found += checkLock(QStringLiteral("USERDATA"));
+    found += checkLock(QStringLiteral("IMPORT"));
+
+    QString sql = QStringLiteral("select * from ") + m_state.DBOwner +
+                  QStringLiteral("FormDependency  where ltrim(rtrim(Period)) = ") +
+                  db::QuoteLiteral(m_state.CurrentPeriod) +
+                  QStringLiteral("  and (ltrim(rtrim(Form)) = ") + db::QuoteLiteral(code) +
+                  QStringLiteral("   or ltrim(rtrim(DependentOnForm)) = ") +
+                  db::QuoteLiteral(code) + QStringLiteral(") ");
+    if (m_state.blnFiscalYearExists)
+        sql += QStringLiteral(" and fiscalyear = '") + kFormTableYear + u'\'';
+    const std::shared_ptr<db::Recordset> rows = m_db.GetRecordset(sql);
+    if (!rows || !rows->IsOpen())
+        return found;
+    if (rows->RecordCount() > 0)
+        rows->MoveFirst();
+    for (; !rows->Eof(); rows->MoveNext()) {
+        const QString form = text(rows, "Form").trimmed();
+        const QString partner =
+            (form == code ? text(rows, "DependentOnForm") : text(rows, "Form")).trimmed();
+        if (isNumericCode(partner))
+            continue;
+        const QString partnerLocks = checkLock(QStringLiteral("FORM-") + partner);
+        if (!found.contains(partnerLocks))
+            found += partnerLocks;
+    }
+    return found;
+}
+
+void WexoForms::GetForm(bool PrintBlank, bool HideReportWindow)
+{
+    if (m_busy || m_rows.empty())
+        return;
+    setBusy(true);
+    // The chooser may be closed by the program while a form loads; the walk
+    // ends with it.
+    const QPointer<WexoForms> alive(this);
+    const QString prefix = PrintBlank ? QStringLiteral("BLANK") : QString();
+    ui::DialogService& dialogs = ui::DialogService::instance();
+
+    for (int line = 0; alive && line < int(m_rows.size()); ++line) {
+        if (!ui->FormList->item(line)->isSelected())
+            continue;
+        const FormRow row = m_rows[size_t(line)];
+        const QString code = row.form.trimmed();
+        if (!PrintBlank && !isNumericCode(code)) {
+            const QString conflicts = lockConflicts(code);
+            if (!conflicts.isEmpty()) {
+                dialogs.message(QStringLiteral("Sorry..."),
+                                QStringLiteral("The following forms/windows are currently open. "
+                                               "\r\nPlease close them to continue. \r\n") +
+                                    conflicts,
+                                ui::Buttons::Ok, ui::Icon::None, this);
+                break;
+            }
+        }
+        // The window and the template are settled before the lock is taken,
+        // so that a form that cannot be shown leaves no lock behind.
+        const ReportKind kind = KindOf(row.container, row.form, m_state.CurrentLEAType);
+        if (kind == ReportKind::None) {
+            dialogs.message(m_state.AppTitle, QStringLiteral("VB Container Type not found"),
+                            ui::Buttons::Ok, ui::Icon::None, this);
+            break;
+        }
+        const QString file = templateOf(row);
+        if (file.isEmpty())
+            continue;
+        // Stored folders may use "\" as their separator.
+        const FormLoad load{
+            row.description,
+            code,
+            row.sheet,
+            QString(m_state.CurrentWorkbookPath).replace(u'\\', u'/') + u'/' + prefix + file,
+            PrintBlank,
+            HideReportWindow};
+        if (!PrintBlank)
+            m_locks.SetOrReleaseLock(QStringLiteral("SET"), m_state.CurrentLEA,
+                                     m_state.CurrentPeriod, QStringLiteral("FORM-") + code,
+                                     QString(), QString());
+        if (!m_openReport(kind, load)) {
+            if (!PrintBlank)
+                m_locks.SetOrReleaseLock(QStringLiteral("RELEASE"), m_state.CurrentLEA,
+                                         m_state.CurrentPeriod, QStringLiteral("FORM-") + code,
+                                         QString(), QString());
+            dialogs.message(m_state.AppTitle, QStringLiteral("VB Container Type not found"),
+                            ui::Buttons::Ok, ui::Icon::None, this);
+            break;
+        }
+    }
+    if (alive)
+        setBusy(false);
+}
+
+void WexoForms::setBusy(bool busy)
+{
+    m_busy = busy;
+    for (QWidget* control :
+         {static_cast<QWidget*>(ui->FormList), static_cast<QWidget*>(ui->cmdOpen),
+          static_cast<QWidget*>(ui->cmdPrintBlank), static_cast<QWidget*>(ui->cmdCancel)})
+        control->setEnabled(!busy);
+}
+
+void WexoForms::openClicked()
+{
+    if (ui->FormList->selectedItems().size() > 1) {
+        ui::DialogService::instance().message(QStringLiteral("Select One..."),
+                                              QStringLiteral("Please select only one form to open"),
+                                              ui::Buttons::Ok, ui::Icon::None, this);
+        return;
+    }
+    GetForm(false, false);
+}
+
+void WexoForms::showPopup(const QPoint& position)
+{
+    QWidget* main = window();
+    auto* popup = main ? main->findChild<QMenu*>(QStringLiteral("mPrintForm")) : nullptr;
+    if (!popup || m_busy)
+        return;
+    if (auto* blank = main->findChild<QAction*>(QStringLiteral("mPrintBlankForm")))
+        blank->setVisible(!ui->cmdPrintBlank->isHidden());
+    popup->popup(ui->FormList->viewport()->mapToGlobal(position));
+}
+
+void WexoForms::closeEvent(QCloseEvent* event)
+{
+    // The walk of the list needs the window until it ends.
+    if (m_busy)
+        event->ignore();
+    else
+        event->accept();
+}
+
+void WexoForms::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !m_busy) {
+        openClicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void WexoForms::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int w = width();
+    const int h = height();
+    ui->FormList->setGeometry(int(0.1 * w), int(0.03 * h), int(0.8 * w), int(0.8 * h));
+    const int top = ui->FormList->geometry().bottom() + 4;
+    const int height = ui->cmdOpen->sizeHint().height();
+    ui->cmdOpen->setGeometry(int(0.25 * w), top, int(0.1 * w), height);
+    ui->cmdPrintBlank->setGeometry(int(0.45 * w), top, int(0.1 * w), height);
+    ui->cmdCancel->setGeometry(int(0.65 * w), top, int(0.1 * w), height);
+}
+
+} // namespace wexo::reports

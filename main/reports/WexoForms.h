@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Ui {
+class WexoForms;
+}
+
+namespace wexo {
+class WexodBU;
+namespace shell {
+class AppState;
+class LockService;
+} // namespace shell
+} // namespace wexo
+
+namespace wexo::reports {
+
+// The kinds of report window a form can be hosted in.
+enum class ReportKind { None, Report1, Report2, Report3, Report4 };
+
+// What a report window's LoadBook is given for one form.
+struct FormLoad
+{
+    QString formName;
+    QString formAbbr;
+    int formSheet = 0;
+    QString filename;
+    bool printBlank = false;
+    bool hideReportWindow = false;
+};
+
+// The form chooser: lists the forms of one type for the current LEA type and
+// period and opens the chosen ones, each in a new report window of the kind
+// its row names, under its form lock; or prints them, filled or blank.
+class WexoForms : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Opens a form in a new report window of a kind, placed where windows
+    // are shown (inside the main window); returns when the window shows, or
+    // when a hidden load has printed. False when no such window can be made.
+    using ReportOpener = std::function<bool(ReportKind kind, const FormLoad& load)>;
+
+    WexoForms(shell::AppState& state, WexodBU& db, shell::LockService& locks,
+              ReportOpener openReport, QWidget* parent = nullptr);
+    ~WexoForms() override;
+
+    // Shows the forms of a type: "F", "S", "C", "R" or "G".
+    Q_INVOKABLE void Display(const QString& FormType);
+    // Opens (or prints) every selected form in list order; ends at the first
+    // form that is locked elsewhere.
+    Q_INVOKABLE void GetForm(bool PrintBlank, bool HideReportWindow);
+
+    // The type and ordering conditions of the form query.
+    static QString AddFormCriteria(const QString& leaType, bool fiscalYearExists,
+                                   const QString& period);
+    // The window kind for a row's container type; the fund form "01" of a
+    // joint powers agency goes to the window with its own account rows.
+    static ReportKind KindOf(const QString& vbContainer, const QString& form,
+                             const QString& leaType);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct FormRow
+    {
+        QString form;
+        QString description;
+        QString countyFile;
+        QString districtFile;
+        QString jpaFile;
+        QString container;
+        int sheet = 0;
+    };
+
+    void openClicked();
+    void showPopup(const QPoint& position);
+    QString templateOf(const FormRow& row) const;
+    QString lockConflicts(const QString& code);
+    QString checkLock(const QString& lockName);
+    QStringList lockYears() const;
+    void setBusy(bool busy);
+
+    std::unique_ptr<Ui::WexoForms> ui;
+    shell::AppState& m_state;
+    WexodBU& m_db;
+    shell::LockService& m_locks;
+    ReportOpener m_openReport;
+    std::vector<FormRow> m_rows;
+    bool m_busy = false;
+};
+
+} // namespace wexo::reports

@@ -1,0 +1,314 @@
+#include "main/reports/WexoForms.h"
+
+#include "db/tests/TestDatabase.h"
+#include "main/shell/AppState.h"
+#include "main/shell/LockService.h"
+#include "main/shell/Wexodb.h"
+#include "platform/ui/ScopedDialogScript.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace wexo;
+using reports::FormLoad;
+using reports::ReportKind;
+using reports::WexoForms;
+using wexo::ui::ScopedDialogScript;
+
+namespace {
+
+// Locks held elsewhere, by "name|fiscal year"; records every call.
+class ScriptedLocks : public shell::LockService
+{
+public:
+    QString CheckLock(const QString& lea, const QString& year, const QString& period,
+                      const QString& colCode, const QString& name) override
+    {
+        checks << QStringList{lea, year, period, colCode, name}.join(u'|');
+        const auto it = held.find(name + u'|' + year);
+        return it == held.end() ? QString() : it->second;
+    }
+    QString SetOrReleaseLock(const QString& type, const QString& lea, const QString& period,
+                             const QString& element, const QString& colCode,
+                             const QString& year) override
+    {
+        sets << QStringList{type, lea, period, element, colCode, year}.join(u'|');
+        return {};
+    }
+    std::map<QString, QString> held;
+    QStringList checks;
+    QStringList sets;
+};
+
+class FormChooser : public ::testing::TestWithParam<schema::TestDatabase::Engine>
+{
+protected:
+    void SetUp() override
+    {
+        if (!schema::TestDatabase::available(GetParam()))
+            GTEST_SKIP() << "no PostgreSQL test data source";
+        database = std::make_unique<schema::TestDatabase>(GetParam());
+        state.CurrentLEA = QStringLiteral("12345");
+        state.CurrentLEAType = QStringLiteral("D");
+        state.CurrentPeriod = QStringLiteral("BS1");
+        state.InterimFY = QStringLiteral("2003");
+        state.CurrentWorkbookPath = QStringLiteral("C:\\forms");
+        state.DBOwner = database->owner();
+        state.blnFiscalYearExists = true;
+        db = std::make_unique<shell::Wexodb>(state);
+        db->setDBConnection(database->connection());
+        database->execute(QStringLiteral("delete from WEXO.FORM"));
+        // Form, type, district file, JPA file, budget, interim, container.
+        const char* forms[][7] = {
+            {"01", "F", "01.vts", "01J.vts", "R", "", "2"},
+            {"A", "F", "A.vts", "", "R", "R", "1"},
+            {"CEB", "F", "CEB.vts", "CEB.vts", "R", "", "3"},
+            {"NEA", "F", "NEA.vts", "NEA.vts", "R", "", "9"},
+            {"SEL", "F", "SEL.vts", "SEL.vts", "", "R", "4"},
+            {"ASUP", "S", "ASUP.vts", "ASUP.vts", "R", "", "1"},
+            {"USR", "R", "USR.vts", "USR.vts", "R", "R", "1"},
+        };
+        for (const auto& f : forms)
+            database->execute(database->sql(
+                QStringLiteral("insert into WEXO.FORM (Form, Description, FormType, CountyFile, "
+                               "DistrictFile, JPAFile, ReqBudget, ReqActuals, ReqInterim, "
+                               "vb_container, Sheet, FiscalYear) values ('%1', 'Form %1', '%2', "
+                               "'', '%3', '%4', '%5', '', '%6', '%7', 2, 2003)")
+                    .arg(QString::fromLatin1(f[0]), QString::fromLatin1(f[1]),
+                         QString::fromLatin1(f[2]), QString::fromLatin1(f[3]),
+                         QString::fromLatin1(f[4]), QString::fromLatin1(f[5]),
+                         QString::fromLatin1(f[6]))));
+        window = std::make_unique<WexoForms>(state, *db, locks,
+                                             [this](ReportKind kind, const FormLoad& load) {
+                                                 opened.push_back({kind, load});
+                                                 return true;
+                                             });
+    }
+
+    void dependency(const char* form, const char* partner)
+    {
+        database->execute(database->sql(
+            QStringLiteral("insert into WEXO.FORMDEPENDENCY (Form, DependentOnForm, Period, "
+                           "ColCode, fiscalyear) values ('%1', '%2', 'BS1', 'BB', 2003)")
+                .arg(QString::fromLatin1(form), QString::fromLatin1(partner))));
+    }
+
+    QListWidget* list() const
+    {
+        return window->findChild<QListWidget*>(QStringLiteral("FormList"));
+    }
+    QStringList lines() const
+    {
+        QStringList result;
+        for (int i = 0; i < list()->count(); ++i)
+            result << list()->item(i)->text();
+        return result;
+    }
+    void select(const QStringList& codes)
+    {
+        for (int i = 0; i < list()->count(); ++i)
+            list()->item(i)->setSelected(
+                codes.contains(list()->item(i)->text().section(u'\t', 0, 0)));
+    }
+    QStringList openedCodes() const
+    {
+        QStringList result;
+        for (const auto& [kind, load] : opened)
+            result << load.formAbbr;
+        return result;
+    }
+
+    std::unique_ptr<schema::TestDatabase> database;
+    shell::AppState state;
+    std::unique_ptr<shell::Wexodb> db;
+    ScriptedLocks locks;
+    std::vector<std::pair<ReportKind, FormLoad>> opened;
+    std::unique_ptr<WexoForms> window;
+};
+
+TEST(FormChooserRules, CriteriaByLeaTypeFiscalYearAndPeriod)
+{
+    struct Case
+    {
+        const char* leaType;
+        bool fiscalYear;
+        const char* period;
+        const char* criteria;
+    };
+    const Case cases[] = {
+        {"D", true, "BS1",
+         "and DistrictFile <> ''  and fiscalyear = '2003'and ReqBudget <> '' order by form"},
+        {"C", false, "BD2", "and CountyFile <> '' and ReqBudget <> '' order by form"},
+        {"J", false, "A", "and JPAFile <> '' and ReqActuals <> '' order by form"},
+        {"J", true, "I3",
+         "and JPAFile <> ''  and fiscalyear = '2003'and ReqInterim <> '' order by form"},
+        {"X", false, "I1", "and ReqInterim <> '' order by form"},
+        {"D", false, "Q", "and DistrictFile <> '' "},
+        {"", false, "bs1", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WexoForms::AddFormCriteria(QString::fromLatin1(c.leaType), c.fiscalYear,
+                                             QString::fromLatin1(c.period)),
+                  QString::fromLatin1(c.criteria))
+            << c.leaType << " " << c.period;
+}
+
+TEST(FormChooserRules, WindowKindByContainer)
+{
+    struct Case
+    {
+        const char* container;
+        const char* form;
+        const char* leaType;
+        ReportKind kind;
+    };
+    const Case cases[] = {
+        {"1", "A", "D", ReportKind::Report1},   {"2", "01", "J", ReportKind::Report3},
+        {"2", "01", "D", ReportKind::Report2},  {"2", "01", "C", ReportKind::Report2},
+        {"2", "03", "J", ReportKind::Report2},  {"3", "CEB", "D", ReportKind::Report3},
+        {"4", "SEL", "C", ReportKind::Report4}, {"5", "A", "D", ReportKind::None},
+        {"", "A", "D", ReportKind::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WexoForms::KindOf(QString::fromLatin1(c.container), QString::fromLatin1(c.form),
+                                    QString::fromLatin1(c.leaType)),
+                  c.kind)
+            << c.container << " " << c.form << " " << c.leaType;
+}
+
+TEST_P(FormChooser, DisplayListsTheFormsOfTypeLeaTypeAndPeriodInOrder)
+{
+    auto* blank = window->findChild<QPushButton*>(QStringLiteral("cmdPrintBlank"));
+    auto* open = window->findChild<QPushButton*>(QStringLiteral("cmdOpen"));
+    window->Display(QStringLiteral("F"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Fund Reports"));
+    EXPECT_EQ(lines(), (QStringList{"01\tForm 01", "A\tForm A", "CEB\tForm CEB", "NEA\tForm NEA"}));
+    EXPECT_FALSE(blank->isHidden());
+
+    window->Display(QStringLiteral("R"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("User Reports"));
+    EXPECT_EQ(open->text(), QStringLiteral("&Open Report"));
+    EXPECT_TRUE(blank->isHidden());
+    EXPECT_EQ(lines(), QStringList{"USR\tForm USR"});
+
+    state.CurrentLEAType = QStringLiteral("J");
+    state.CurrentPeriod = QStringLiteral("I2");
+    window->Display(QStringLiteral("F"));
+    EXPECT_EQ(open->text(), QStringLiteral("&Open Form"));
+    EXPECT_FALSE(blank->isHidden());
+    EXPECT_EQ(lines(), QStringList{"SEL\tForm SEL"}); // form A has no JPA file
+}
+
+TEST_P(FormChooser, OpensEachFormWithItsWindowTemplateAndLock)
+{
+    window->Display(QStringLiteral("F"));
+    select({"01"});
+    window->GetForm(false, false);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].first, ReportKind::Report2);
+    const FormLoad& load = opened[0].second;
+    EXPECT_EQ(load.formName, QStringLiteral("Form 01"));
+    EXPECT_EQ(load.formSheet, 2);
+    EXPECT_EQ(load.filename, QStringLiteral("C:/forms/01.vts"));
+    EXPECT_FALSE(load.printBlank);
+    // A numeric code is checked against nothing but still takes its lock.
+    EXPECT_TRUE(locks.checks.isEmpty());
+    EXPECT_EQ(locks.sets, QStringList{"SET|12345|BS1|FORM-01||"});
+
+    locks.sets.clear();
+    opened.clear();
+    select({"A", "CEB"});
+    window->GetForm(true, true);
+    EXPECT_EQ(openedCodes(), (QStringList{"A", "CEB"}));
+    EXPECT_EQ(opened[0].second.filename, QStringLiteral("C:/forms/BLANKA.vts"));
+    EXPECT_EQ(opened[1].first, ReportKind::Report3);
+    EXPECT_TRUE(opened[1].second.printBlank && opened[1].second.hideReportWindow);
+    // Blank forms neither check nor take locks.
+    EXPECT_TRUE(locks.checks.isEmpty());
+    EXPECT_TRUE(locks.sets.isEmpty());
+}
+
+TEST_P(FormChooser, LockChecksCoverEveryYearOfThePeriodAndListPartnersOnce)
+{
+    dependency("A", "CEB");
+    dependency("CEB", "A");
+    dependency("A", "01");
+    locks.held[QStringLiteral("FORM-CEB|2002")] = QStringLiteral("\nCEB in use by Pat");
+    window->Display(QStringLiteral("F"));
+    select({"A"});
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(QStringLiteral("Sorry..."),
+                               QStringLiteral("The following forms/windows are currently open. "
+                                              "\r\nPlease close them to continue. \r\n"
+                                              "\nCEB in use by Pat"));
+        window->GetForm(false, true);
+    }
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(locks.sets.isEmpty());
+    // Budget periods hold data sets of the budget and the actuals year.
+    EXPECT_TRUE(locks.checks.contains(QStringLiteral("12345|2003|BS1||USERDATA")));
+    EXPECT_TRUE(locks.checks.contains(QStringLiteral("12345|2002|BS1||IMPORT")));
+    EXPECT_FALSE(locks.checks.contains(QStringLiteral("12345|2003|BS1||FORM-01")));
+}
+
+TEST_P(FormChooser, ALockedFormEndsTheWalkAfterTheFormsBeforeIt)
+{
+    locks.held[QStringLiteral("FORM-CEB|2003")] = QStringLiteral("\nCEB locked");
+    window->Display(QStringLiteral("F"));
+    select({"01", "A", "CEB", "NEA"});
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(QStringLiteral("Sorry..."), ui::TextMatch::contains("CEB locked"));
+    window->GetForm(false, true);
+    EXPECT_EQ(openedCodes(), (QStringList{"01", "A"}));
+}
+
+TEST_P(FormChooser, FormsThatCannotBeShownTakeNoLock)
+{
+    window->Display(QStringLiteral("F"));
+    {
+        select({"NEA", "A"});
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(state.AppTitle, QStringLiteral("VB Container Type not found"));
+        window->GetForm(false, false);
+    }
+    // The walk ends at the unknown container; form A (before it) opened.
+    EXPECT_EQ(openedCodes(), QStringList{"A"});
+    EXPECT_EQ(locks.sets, QStringList{"SET|12345|BS1|FORM-A||"});
+
+    // An LEA type without template files opens nothing and goes on.
+    locks.sets.clear();
+    opened.clear();
+    state.CurrentLEAType = QStringLiteral("X");
+    select({"01", "A"});
+    window->GetForm(false, false);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(locks.sets.isEmpty());
+}
+
+TEST_P(FormChooser, OpenTakesExactlyOneForm)
+{
+    window->Display(QStringLiteral("F"));
+    select({"01", "A"});
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(QStringLiteral("Select One..."),
+                               QStringLiteral("Please select only one form to open"));
+        window->findChild<QPushButton*>(QStringLiteral("cmdOpen"))->click();
+    }
+    EXPECT_TRUE(opened.empty());
+    select({});
+    window->findChild<QPushButton*>(QStringLiteral("cmdOpen"))->click();
+    EXPECT_TRUE(opened.empty());
+    select({"A"});
+    window->findChild<QPushButton*>(QStringLiteral("cmdOpen"))->click();
+    EXPECT_EQ(openedCodes(), QStringList{"A"});
+    EXPECT_FALSE(opened[0].second.hideReportWindow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, FormChooser, ::testing::ValuesIn(db::test::allEngines()),
+                         [](const auto& info) { return db::test::engineName(info.param); });
+
+} // namespace
