@@ -75,6 +75,12 @@ public:
     TestReport(shell::AppState& state, WexodBU& db, SaveScript& script)
         : WexoReport1(state, db), m_script(script)
     {}
+    void LoadBookCustomMidSetup() override
+    {
+        if (midSetup)
+            midSetup();
+    }
+    std::function<void()> midSetup;
 
 protected:
     tmpl::F1BookHandler* createEngine(shell::AppState& state, WexodBU& db) override
@@ -326,6 +332,22 @@ TEST_P(ReportWindow, CloseRules)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete window.data();
     }
+}
+
+TEST_P(ReportWindow, NoCloseWhileTheLoadRuns)
+{
+    ScopedDialogScript dialogs;
+    window = new TestReport(state, *db, script);
+    std::optional<bool> closedDuringLoad;
+    window->midSetup = [&] { closedDuringLoad = window->close(); };
+    window->setLockService(&locks);
+    window->engine().setMainWindow(&mainWindow);
+    window->engine().setClock([this] { return std::chrono::milliseconds(ticks++ * 1000); });
+    window->LoadBook(QStringLiteral("Cash Summary"), QStringLiteral("01CS"), 1, writeTemplate({}));
+    EXPECT_EQ(closedDuringLoad, std::optional<bool>(false));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(locks.calls.isEmpty());
+    EXPECT_TRUE(window->close());
 }
 
 TEST_P(ReportWindow, HiddenLoadPrintsAndClosesWithoutAsking)
