@@ -186,6 +186,21 @@ int main(int argc, char* argv[])
         return book.current().lastRow() > Rows;
     });
 
+    // The same 3,000 reads through GetParsedValue alone, no workbook: the
+    // database object's share.
+    QStringList calls;
+    for (int r = 2; r <= Rows + 1; ++r) {
+        calls << QStringLiteral("R,,USGL,%1,,,,,01,2003,BB").arg(object(r % Accounts))
+              << QStringLiteral("R,,USSUMM,%1%,,,,,01,2003,BB").arg(r % 8 + 1)
+              << QStringLiteral("R,,USEL,FORM.EL.%1,2003,BB").arg(r % Elements);
+    }
+    const qint64 reads = bestOf([&] {
+        tmpl::F1BookHandler engine(state, db);
+        for (const QString& call : calls)
+            engine.GetParsedValue(call);
+        return true;
+    });
+
     const QString orcus = QStandardPaths::findExecutable(QStringLiteral("orcus-xlsx"));
     const qint64 floor = orcus.isEmpty() ? -1 : bestOf([&] {
         QProcess process;
@@ -201,6 +216,7 @@ int main(int argc, char* argv[])
     out << "  of which the workbook import: " << ms(import)
         << " ms; the engine: " << QString::number(double(fill - import) / 1e3 / (Rows * 3), 'f', 1)
         << " us per directive (one SQL statement each)\n";
+    out << "  the same reads through GetParsedValue alone: " << ms(reads) << " ms\n";
     out << "directives left unresolved: " << unresolved << "; USSUMM of objects 3xxx: " << sample
         << '\n';
     if (floor < 0) {
