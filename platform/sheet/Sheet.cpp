@@ -547,20 +547,27 @@ void Sheet::insertRange(int r1, int c1, int r2, int c2, int type)
         m_hiddenCols = shifted(m_hiddenCols, first, count, limit);
         m_colWidths = shifted(m_colWidths, first, count, limit);
     }
-    // Objects and merged areas move with their cells; inserted inside one,
-    // lines widen it.
-    const auto move = [&](CellRange& area) {
-        int& from = rows ? area.r1 : area.c1;
-        int& to = rows ? area.r2 : area.c2;
+    // Objects, merged areas, the print area and the title rows (columns)
+    // move with their cells; inserted inside one, lines widen it.
+    const auto moveSpan = [&](int& from, int& to) {
         if (to >= first)
             to = std::min(to + count, limit);
         if (from >= first)
             from = std::min(from + count, limit);
     };
+    const auto move = [&](CellRange& area) {
+        moveSpan(rows ? area.r1 : area.c1, rows ? area.r2 : area.c2);
+    };
     for (SheetObject& o : m_objects)
         move(o.anchor);
     for (CellRange& area : m_merges)
         move(area);
+    if (m_print.printArea)
+        move(*m_print.printArea);
+    if (rows && m_print.titleRowFirst > 0)
+        moveSpan(m_print.titleRowFirst, m_print.titleRowLast);
+    if (!rows && m_print.titleColFirst > 0)
+        moveSpan(m_print.titleColFirst, m_print.titleColLast);
     contentChanged();
     layoutChanged();
 }

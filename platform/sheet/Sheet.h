@@ -161,7 +161,8 @@ public:
     // Inserts whole rows r1..r2 (type InsertRows, columns given as -1) or whole
     // columns c1..c2 (type InsertColumns, rows given as -1); what lies below
     // (right) moves down (right). References, names, formats, hidden flags and
-    // sizes follow their cells. Other types throw SheetError BadArgument.
+    // sizes follow their cells, as do objects, merged areas, the print area and
+    // the title rows and columns. Other types throw SheetError BadArgument.
     void insertRange(int r1, int c1, int r2, int c2, int type);
     // Copies source cells (content and format) into the destination, repeating
     // the source to fill it. Relative references move with the copy, absolute

@@ -206,3 +206,24 @@ TEST(StructureEdit, MergedAreasStayOneCellThroughEdits)
     other.unmerge(CellRange{20, 2, 21, 3});
     EXPECT_EQ(other.merges(), (QList<CellRange>{{1, 1, 1, 2}}));
 }
+
+TEST(StructureEdit, PrintAreaAndTitlesFollowInsertedLines)
+{
+    Book book;
+    Sheet& sheet = book.current();
+    PrintSettings settings;
+    settings.printArea = CellRange{1, 1, 40, 4};
+    settings.titleRowFirst = 1;
+    settings.titleRowLast = 2;
+    settings.titleColFirst = 2;
+    settings.titleColLast = 2;
+    sheet.setPrintSettings(settings);
+    sheet.insertRange(10, -1, 14, -1, Sheet::InsertRows);  // inside the area
+    sheet.insertRange(-1, 1, -1, 1, Sheet::InsertColumns); // before everything
+    const PrintSettings& after = sheet.printSettings();
+    EXPECT_EQ(after.printArea, (CellRange{1, 2, 45, 5}));
+    EXPECT_EQ(after.titleRowFirst, 1);
+    EXPECT_EQ(after.titleRowLast, 2);
+    EXPECT_EQ(after.titleColFirst, 3);
+    EXPECT_EQ(after.titleColLast, 3);
+}

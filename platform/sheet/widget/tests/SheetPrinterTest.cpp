@@ -270,6 +270,23 @@ TEST_F(SheetPrinterTest, AMergedHeadingPrintsAsOneCell)
     EXPECT_FALSE(text.contains(QStringLiteral("Covered Cell")));
 }
 
+TEST_F(SheetPrinterTest, TitleColumnsComeAgainOnPagesAcross)
+{
+    Sheet& revenue = control.book().sheet(1);
+    revenue.setColWidth(2, 600); // column B fills a page of its own
+    revenue.setText(1, 4, QStringLiteral("Far Column"));
+    PrintSettings settings = revenue.printSettings();
+    settings.titleColFirst = 1;
+    settings.titleColLast = 1;
+    revenue.setPrintSettings(settings);
+    control.filePrint(false);
+    const int pages = pageCount(pdf());
+    ASSERT_GE(pages, 2);
+    const QString last = pageText(pdf(), pages);
+    EXPECT_TRUE(last.contains(QStringLiteral("Far Column")));
+    EXPECT_TRUE(last.contains(QStringLiteral("Property Taxes")));
+}
+
 TEST_F(SheetPrinterTest, ScaleFitCentringAndPageOrder)
 {
     Sheet& revenue = control.book().sheet(1);
