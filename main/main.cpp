@@ -5,6 +5,8 @@
 #include "main/entry/WexoUImpEngine.h"
 #include "main/reports/WexoForms.h"
 #include "main/reports/WexoReport1.h"
+#include "main/reports/WexoReport2.h"
+#include "main/reports/WexoReport3.h"
 #include "main/review/WexoExpl.h"
 #include "main/review/WexoTech1.h"
 #include "main/shell/Module1.h"
@@ -28,6 +30,10 @@ wexo::reports::ReportWindow* createReportWindow(wexo::reports::ReportKind kind)
     switch (kind) {
     case ReportKind::Report1:
         return new wexo::reports::WexoReport1(Module1::state(), Module1::db());
+    case ReportKind::Report2:
+        return new wexo::reports::WexoReport2(Module1::state(), Module1::db());
+    case ReportKind::Report3:
+        return new wexo::reports::WexoReport3(Module1::state(), Module1::db());
     default:
         return nullptr;
     }
@@ -78,6 +84,9 @@ int main(int argc, char** argv)
     windows.add(WindowKind::WexoForms, [](QWidget* parent) {
         return new wexo::reports::WexoForms(Module1::state(), Module1::db(), Module1::locks(),
                                             openChosenForm, parent);
+    });
+    windows.add(WindowKind::WexoReport3, [](QWidget* parent) {
+        return new wexo::reports::WexoReport3(Module1::state(), Module1::db(), parent);
     });
     windows.add(WindowKind::WexoTech1, [](QWidget* parent) {
         return new wexo::review::WexoTech1(Module1::state(), Module1::db(),
