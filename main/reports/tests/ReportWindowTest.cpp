@@ -350,6 +350,27 @@ TEST_P(ReportWindow, NoCloseWhileTheLoadRuns)
     EXPECT_TRUE(window->close());
 }
 
+TEST_P(ReportWindow, EmptyFileNameAsksForTheFile)
+{
+    const QString path = writeTemplate({});
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectOpenFile(QString()).answer(path);
+        open(QString());
+        EXPECT_TRUE(window->F1Book1()->isVisible());
+        EXPECT_EQ(window->F1Book1()->book().sheet(1).name(), QStringLiteral("Cash"));
+        EXPECT_TRUE(window->close());
+    }
+    // A cancelled dialog ends the load without a word.
+    locks.calls.clear();
+    ScopedDialogScript dialogs;
+    dialogs->expectOpenFile(QString()).cancel();
+    open(QString());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(locks.calls, QStringList{kRelease});
+}
+
 TEST_P(ReportWindow, HiddenLoadPrintsAndClosesWithoutAsking)
 {
     ScopedDialogScript dialogs;
