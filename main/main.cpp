@@ -7,6 +7,7 @@
 #include "main/reports/WexoReport1.h"
 #include "main/reports/WexoReport2.h"
 #include "main/reports/WexoReport3.h"
+#include "main/reports/WexoReport4.h"
 #include "main/review/WexoExpl.h"
 #include "main/review/WexoTech1.h"
 #include "main/shell/Module1.h"
@@ -34,6 +35,8 @@ wexo::reports::ReportWindow* createReportWindow(wexo::reports::ReportKind kind)
         return new wexo::reports::WexoReport2(Module1::state(), Module1::db());
     case ReportKind::Report3:
         return new wexo::reports::WexoReport3(Module1::state(), Module1::db());
+    case ReportKind::Report4:
+        return new wexo::reports::WexoReport4(Module1::state(), Module1::db());
     default:
         return nullptr;
     }
