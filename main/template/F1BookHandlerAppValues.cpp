@@ -198,17 +198,19 @@ void F1BookHandler::LoadDefinedNameValues()
         if (CellDirective::isComplete(evaluated)) {
             const CellDirective directive = CellDirective::fromText(evaluated);
             if (directive.isRead()) {
+                // The pass reports nothing: a read that fails leaves the
+                // value empty, and the next pair follows.
                 try {
                     value = GetParsedValue(directive.callString());
                 } catch (const RuntimeError&) {
-                    return;
+                    value.clear();
                 }
             }
         }
         try {
             book().setNameDefinition(QStringLiteral("bc_") + number, textConstant(value));
         } catch (const RuntimeError&) {
-            return;
+            continue;
         }
     }
 }
@@ -259,7 +261,8 @@ void F1BookHandler::LoadSheetValues()
                 if (text.isEmpty())
                     return;
                 if (text.contains(u'{')) {
-                    const QString replaced = ReplacePlaceholders(text);
+                    // In a formula the values stand inside text constants.
+                    const QString replaced = replacePlaceholders(text, text.startsWith(u'='));
                     if (replaced != text)
                         sheet.setText(row, col, replaced);
                     text = replaced;

@@ -134,6 +134,8 @@ TEST_F(AppValues, WriteDirectivesAreRecorded)
     put(1, 3, QStringLiteral("2003,BB]"));
     put(8, 2, QStringLiteral("[R,,USEL,H,2003,BB]")); // read only: none
     put(9, 2, QStringLiteral("[RW,,USEL,{FormAbbr}.X,2003,BB]"));
+    state.CurrentLEAName = QStringLiteral("The \"Oaks\"");
+    put(10, 3, QStringLiteral("=\"{LEAName} budget\""));
     engine.LoadSheetValues();
     const auto name = [&](const char* n) {
         return book.hasName(QString::fromUtf8(n)) ? book.nameDefinition(QString::fromUtf8(n))
@@ -146,6 +148,8 @@ TEST_F(AppValues, WriteDirectivesAreRecorded)
     EXPECT_EQ(name("R8__C2__S1"), QStringLiteral("<none>"));
     EXPECT_EQ(name("R9__C2__S1"), QStringLiteral("\"RW,,USEL,01CS.X,2003,BB\""));
     EXPECT_EQ(sheet().entry(9, 2), QStringLiteral("[RW,,USEL,01CS.X,2003,BB]"));
+    // A value put into a formula's text constant keeps the formula whole.
+    EXPECT_EQ(shown(10, 3), QStringLiteral("The \"Oaks\" budget"));
     for (const char* none : {"R1__C4__S1", "R4__C1__S1", "R6__C1__S1"})
         EXPECT_EQ(name(none), QStringLiteral("<none>")) << none;
 }
@@ -163,14 +167,18 @@ TEST_P(DefinedNameValues, PairsStopAtTheFirstGap)
     addElement(QStringLiteral("ADA"), QStringLiteral("4125.37"));
     book.defineName(QStringLiteral("ac_1"), QStringLiteral("\"[R,,USEL,SCHOOL.NAME,2003,BB]\""));
     book.defineName(QStringLiteral("ac_2"), QStringLiteral("\"[W,,USEL,ADA,2003,BB]\""));
-    book.defineName(QStringLiteral("ac_4"), QStringLiteral("\"[R,,USEL,ADA,2003,BB]\""));
-    book.defineName(QStringLiteral("bc_4"), QStringLiteral("\"untouched\""));
+    // A read that fails gives an empty value; the pass goes on.
+    book.defineName(QStringLiteral("ac_3"), QStringLiteral("\"[R,,SELECT,delete from LEA,1]\""));
+    // No ac_4: the pass ends there.
+    book.defineName(QStringLiteral("ac_5"), QStringLiteral("\"[R,,USEL,ADA,2003,BB]\""));
+    book.defineName(QStringLiteral("bc_5"), QStringLiteral("\"untouched\""));
     engine->LoadDefinedNameValues();
     EXPECT_EQ(engine->FormulaString(QStringLiteral("bc_1")), QStringLiteral("Oak \"Main\" Campus"));
     // Not a read directive: an empty text constant.
     EXPECT_EQ(book.nameDefinition(QStringLiteral("bc_2")), QStringLiteral("\"\""));
-    EXPECT_FALSE(book.hasName(QStringLiteral("bc_3")));
-    EXPECT_EQ(book.nameDefinition(QStringLiteral("bc_4")), QStringLiteral("\"untouched\""));
+    EXPECT_EQ(book.nameDefinition(QStringLiteral("bc_3")), QStringLiteral("\"\""));
+    EXPECT_FALSE(book.hasName(QStringLiteral("bc_4")));
+    EXPECT_EQ(book.nameDefinition(QStringLiteral("bc_5")), QStringLiteral("\"untouched\""));
 }
 
 } // namespace
