@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 
 namespace wexo::shell {
 
@@ -47,6 +48,7 @@ WexoMDI::WexoMDI(AppState& state, const WindowFactory& windows, QWidget* parent)
     : QMainWindow(parent), ui(new Ui::WexoMDI), m_state(state), m_windows(windows)
 {
     ui->setupUi(this);
+    fitToScreen();
     ui->mChildMenu->menuAction()->setVisible(false);
     ui->mChildMenu->menuAction()->setEnabled(false);
     ui->mDebugMenu->menuAction()->setVisible(false);
@@ -59,6 +61,15 @@ WexoMDI::WexoMDI(AppState& state, const WindowFactory& windows, QWidget* parent)
     ui->mAbout->setText(QStringLiteral("&About ") + m_state.AppTitle + QStringLiteral("..."));
     m_state.OpenWindowCount = 1;
     refreshMenus();
+}
+
+void WexoMDI::fitToScreen()
+{
+    // The window opens at its designed size, but never larger than the
+    // screen: on a small one the bottom of every child (its buttons) would
+    // otherwise be out of reach.
+    if (const QScreen* screen = this->screen())
+        resize(size().boundedTo(screen->availableGeometry().size()));
 }
 
 WexoMDI::~WexoMDI()

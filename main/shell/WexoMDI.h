@@ -86,6 +86,7 @@ private:
         WindowKind kind;
     };
 
+    void fitToScreen();
     void connectMenus();
     void buildMenuArrays();
     void connectWindow(QAction* action, WindowKind kind, std::function<void()> open);

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -691,4 +692,13 @@ TEST_F(WexoMDITest, AboutOpensModallyWithoutCounting)
     trigger(QStringLiteral("mAbout"));
     EXPECT_EQ(created[WindowKind::WexoAbout], 1);
     EXPECT_EQ(state.OpenWindowCount, 1);
+}
+
+TEST_F(WexoMDITest, OpensNoLargerThanTheScreen)
+{
+    registerAll();
+    open();
+    const QRect screen = mdi->screen()->availableGeometry();
+    EXPECT_LE(mdi->width(), screen.width());
+    EXPECT_LE(mdi->height(), screen.height());
 }
