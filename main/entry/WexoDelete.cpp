@@ -72,6 +72,7 @@ WexoDelete::WexoDelete(const EntryContext& context, QWidget* parent)
     WexoUtilities::FullRowSelect(ui->ListViewSelect, true);
     ui->ListViewSelect->header()->setSectionsClickable(true);
     ui->ListViewSelect->installEventFilter(this);
+    ui->ListViewSelect->viewport()->installEventFilter(this);
     ui->lblNotes->setText(QStringLiteral("Note 1: Click on row number to select the row."));
 
     connect(ui->ListViewSelect, &QTreeWidget::itemSelectionChanged, this, [this] {
@@ -265,6 +266,10 @@ bool WexoDelete::runDeletes(const Key& key)
 
 bool WexoDelete::eventFilter(QObject* watched, QEvent* event)
 {
+    // The columns follow the list's own width: a window opened maximized in
+    // the frame lays its list out after its own resize.
+    if (watched == ui->ListViewSelect->viewport() && event->type() == QEvent::Resize)
+        sizeColumns();
     // Enter or space in the list flips Delete.
     if (watched == ui->ListViewSelect && event->type() == QEvent::KeyPress && !m_busy) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -292,9 +297,8 @@ void WexoDelete::closeEvent(QCloseEvent* event)
         event->accept();
 }
 
-void WexoDelete::resizeEvent(QResizeEvent* event)
+void WexoDelete::sizeColumns()
 {
-    QWidget::resizeEvent(event);
     const double ratios[] = {0.02, 0.09, 0.32, 0.26, 0.11, 0.20};
     const int width = ui->ListViewSelect->viewport()->width();
     // The row number keeps room for its digits.

@@ -35,7 +35,6 @@ protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Key;
@@ -47,6 +46,7 @@ private:
     bool runDeletes(const Key& key);
     void setStatus(const QString& text);
     void setProgress(int percent);
+    void sizeColumns();
 
     std::unique_ptr<Ui::WexoDelete> ui;
     EntryContext m_context;

@@ -4,6 +4,8 @@
 #include "platform/ui/ScopedDialogScript.h"
 
 #include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -188,6 +190,27 @@ TEST_P(WexoDeleteTest, NothingSelectedOrCancelledDeletesNothing)
     EXPECT_EQ(data->paused, QList<double>{2});
     EXPECT_TRUE(button("cmdDelete")->isEnabled());
     EXPECT_EQ(count(QStringLiteral("WEXO.USERGL")), 3);
+}
+
+TEST_P(WexoDeleteTest, ColumnsShareTheListWidthWhenOpenedMaximizedInTheFrame)
+{
+    QMdiArea frame;
+    frame.resize(1000, 560);
+    frame.show();
+    open();
+    QMdiSubWindow* child = frame.addSubWindow(window.get());
+    child->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QCoreApplication::processEvents();
+
+    int total = 0;
+    for (int c = 0; c < 6; ++c)
+        total += list->columnWidth(c);
+    const int width = list->viewport()->width();
+    EXPECT_LE(total, width);
+    EXPECT_GE(total, width - 10);
+    EXPECT_GT(list->columnWidth(2), list->columnWidth(5)); // the name is the widest
+    frame.removeSubWindow(window.get());
 }
 
 ENTRY_ENGINES(WexoDeleteTest);
