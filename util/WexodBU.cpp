@@ -149,12 +149,12 @@ int WexodBU::InsertUpdate(const QString& InsertString, const QString& UpdateStri
     return Execute(InsertString);
 }
 
-int WexodBU::Execute(const QString& SQLstring)
+int WexodBU::Execute(const QString& SQLstring, const QVariantList& params)
 {
     db::Connection& connection = RequireConnection();
     connection.SetCommandTimeout(db::Connection::DefaultCommandTimeout);
     m_DBRecordset.reset();
-    const auto affected = connection.Execute(SQLstring);
+    const auto affected = connection.Execute(SQLstring, params);
     if (!affected) {
         m_RecordsAffected = 0;
         return Refused(QStringLiteral("Execute"));

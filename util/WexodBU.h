@@ -245,9 +245,10 @@ public:
     // Runs UpdateString; when it changed no row, runs InsertString. Returns
     // the value of the last Execute.
     int InsertUpdate(const QString& InsertString, const QString& UpdateString);
-    // Runs one statement with the command timeout; DBRecordset becomes null.
-    // Returns 0 or the value of ErrorProc("Execute").
-    int Execute(const QString& SQLstring);
+    // Runs one statement with the command timeout, params bound to its "?"
+    // markers in order; DBRecordset becomes null. Returns 0 or the value of
+    // ErrorProc("Execute").
+    int Execute(const QString& SQLstring, const QVariantList& params = {});
     // One value of the first row as text, empty for no row or null. The
     // result stays in DBRecordset on that row. Handles nothing itself: a
     // failed query (after GetRecordsetA's boxes) or an unknown column throws.

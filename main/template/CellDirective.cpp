@@ -1,6 +1,7 @@
 #include "CellDirective.h"
 
 #include "TemplateNumber.h"
+#include "platform/base/RuntimeError.h"
 #include "util/WexoUtilities.h"
 
 namespace wexo::tmpl {
@@ -51,6 +52,15 @@ std::pair<int, int> CellDirective::target(int row, int col) const
     const QString rowPart = dot < 0 ? position : position.left(dot);
     const QString colPart = dot < 0 ? QString() : position.mid(dot + 1);
     return {positionPart(rowPart, row), positionPart(colPart, col)};
+}
+
+int CellDirective::wholePosition() const
+{
+    bool ok = false;
+    const double value = token(2).trimmed().toDouble(&ok);
+    if (!ok)
+        throw RuntimeError(13, QStringLiteral("Type mismatch"), QStringLiteral("F1BookHandler"));
+    return int(qRound(value));
 }
 
 } // namespace wexo::tmpl

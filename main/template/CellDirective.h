@@ -40,6 +40,9 @@ public:
     // an empty token is the cell itself; otherwise "row.col", where a part
     // that is missing or not a number keeps the own row or column.
     std::pair<int, int> target(int row, int col) const;
+    // The position of a row or column directive: a bare number, rounded;
+    // anything else fails with a type mismatch.
+    int wholePosition() const;
 
 private:
     QString m_callString;

@@ -25,7 +25,16 @@ F1BookHandler::~F1BookHandler() = default;
 void F1BookHandler::setF1Book(sheet::F1Book* control)
 {
     m_control = control;
-    m_book = control ? &control->book() : nullptr;
+    setF1Book(control ? &control->book() : nullptr);
+}
+
+void F1BookHandler::setF1Book(sheet::Book* book)
+{
+    if (m_book)
+        disconnect(m_book, &sheet::Book::linesInserted, this, nullptr);
+    m_book = book;
+    if (m_book)
+        connect(m_book, &sheet::Book::linesInserted, this, &F1BookHandler::moveWriteBindings);
 }
 
 sheet::Book& F1BookHandler::book() const
@@ -59,6 +68,12 @@ void F1BookHandler::setProgressLabel(const QString& text) const
         return;
     ui::CallByName::setProperty(m_progress, QStringLiteral("Label"), text);
     ui::CallByName::invoke(m_progress, QStringLiteral("Refresh"));
+}
+
+void F1BookHandler::focusControl() const
+{
+    if (m_control)
+        m_control->setFocus();
 }
 
 void F1BookHandler::setProgressValue(double value) const

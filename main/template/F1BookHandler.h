@@ -9,11 +9,13 @@
 #include <QVariant>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace wexo {
 class RuntimeError;
 class WexodBU;
+class WexoUtilities;
 namespace sheet {
 class Book;
 class F1Book;
@@ -81,16 +83,6 @@ public:
     void SetStartingCell();
     void ShowTabs();
 
-    // Steps of the load that the inserted rows and columns and the other
-    // designations bring (F1BookHandlerInserted.cpp); they act on the
-    // current sheet. Saving the book goes through SaveBook.
-    virtual void LoadInsertedColumns();
-    virtual void LoadInsertedRows();
-    virtual void LoadFormInsertedRows();
-    virtual void LoadFormInsertedCols();
-    virtual void SetupOtherDesignations();
-    virtual bool SaveBook();
-
     // ---- Protection (F1BookHandlerProtection.cpp) --------------------------
     // The current sheet secured for entry (protected, directive row and
     // column hidden, the user's freedoms off) or released for a developer.
@@ -146,7 +138,7 @@ public:
 
     // ---- What the load hands over (F1BookHandler.cpp) ---------------------
     sheet::Book* F1Book() const { return m_book; }
-    void setF1Book(sheet::Book* book) { m_book = book; }
+    void setF1Book(sheet::Book* book);
     // The window's control: its book, and the control's own file reading
     // and printing.
     void setF1Book(sheet::F1Book* control);
@@ -229,6 +221,63 @@ public:
     void FormInsertCol(int ColCount, int SourceCol, int BaseCol, int ActiveRow, int NumCols,
                        int NumSubCols);
 
+    // ---- Sheet buttons (F1BookHandlerButtons.cpp) --------------------------
+    // Runs the command of the object's "<ObjName>_click" name: SetCell,
+    // UnHideNextRow, InsertRow or InsertCol (exact case); any other does
+    // nothing.
+    void F1Book1_ObjClick_Handler(const QString& ObjName, int ObjID);
+
+    // ---- Inserted rows and columns (F1BookHandlerInsert.cpp) ---------------
+    // Insert one whole row (column) before the sheet's InsertRowBeforeNum
+    // (InsertColBeforeNum), copy the template row (column) into it, write the
+    // directive head (tail) into column 1 (row 1) and the heading into the
+    // heading cell, which is left selected and unlocked.
+    void InsertRow(const QString& RowHead, const QString& RowDesc);
+    void InsertColumn(const QString& ColumnHead, const QString& ColumnDesc);
+    // The insert buttons: a row (column) numbered one above the highest the
+    // sheet uses, its heading cell made active and the control focused.
+    void NewRow();
+    void NewColumn();
+    // Templates with an other-designations block: the insert-row button's
+    // caption, and the summary cell showing the live detail total once the
+    // total's definition has grown.
+    virtual void SetupOtherDesignations();
+
+    // ---- Re-creation at load (F1BookHandlerReload.cpp) ---------------------
+    // On the current sheet: the saved inserted columns and rows with their
+    // headings, in number order, and the saved number of blocks of each
+    // block group. A name the sheet lacks ends a step quietly; any other
+    // failure is shown and gives the load up.
+    virtual void LoadInsertedColumns();
+    virtual void LoadInsertedRows();
+    virtual void LoadFormInsertedRows();
+    virtual void LoadFormInsertedCols();
+
+    // ---- Writing back (F1BookHandlerWriting.cpp) ---------------------------
+    // Writes one value through a write directive without its brackets and
+    // records the data set it wrote to. Returns the write's status, 0 when
+    // the keyword writes nothing. Refused statements throw RuntimeError.
+    int PutParsedValue(const QString& Value, const QString& CallString);
+    // The ledger account of a USGL or USGLU directive: fund, resource,
+    // project year, goal, function and object, empty segments zeroed.
+    static QString AccountCode(const QString& CallString);
+    // The data sets written by the save under way, or by the last save:
+    // fiscal year (4), column code (4), LEA (5) and period (4), each padded
+    // or cut, in the order of their first write.
+    const QStringList& ChangedKeys() const { return m_changedKeys; }
+
+    // ---- Saving (F1BookHandlerSave.cpp) ------------------------------------
+    // Writes every write directive of the book, the headings of inserted
+    // rows and columns and the directives the load kept in names, then
+    // stamps each data set written and marks its review not valid. Runs in
+    // the caller's transaction; false when the user cancelled, a heading is
+    // missing or a write failed (the caller rolls back; the book stays
+    // modified). True clears the book's modified flag.
+    virtual bool SaveBook();
+    // The object that stamps data sets; one of its own on the engine's
+    // database object unless set.
+    void setUtilities(WexoUtilities* utilities) { m_utilities = utilities; }
+
 private:
     sheet::Book& book() const;
     // Load helpers.
@@ -257,6 +306,41 @@ private:
     void setProgressValue(double value) const;
     QWidget* dialogParent() const;
 
+    // Writing back and saving.
+    int executeDirective(const CellDirective& directive);
+    void RecordChangedKey(const QString& FY, const QString& ColCode, const QString& LEA,
+                          const QString& Period);
+    bool saveSheet(int sheetIndex, int sheetCount);
+    void saveCell(int row, int col, const QString& rowText, bool& rowDone, QList<int>& colsDone);
+    void write(const QString& value, const CellDirective& directive);
+    bool saveColumnHeadings(int sheetIndex, int lastCol);
+    bool saveRowHeadings();
+    void putHeading(const QString& element, const QString& heading);
+    bool refuseSave(const QString& message);
+    void saveNamedDirectives();
+    void stampChangedDataSets();
+    int nameNumber(const QString& name);
+    int nameLine(const QString& name);
+    QString nextRowNumber() const;
+    QString nextColumnNumber() const;
+    void focusControl() const;
+    void reloadStep(const QString& title, const std::function<void()>& work);
+    QList<std::pair<QString, QString>> savedRows(const QString& sql, const QVariantList& params,
+                                                 int columns);
+    QString headerKeyString(const QString& select);
+    void reloadInsertedLines(bool rows);
+    void reloadBlocks(bool columns);
+    // The row and column of the cell a name (or reference) gives.
+    std::pair<int, int> namedCell(const QString& name);
+    void unhideNextRow(int first, int last, int col, const QString& marker);
+    // The inserted-row code (form code, ".", sheet, ".R.", number) of a
+    // column-1 text, or "" when it holds none.
+    QString insertedRowCode(const QString& columnOneText) const;
+    WexoUtilities& utilities();
+    // Keeps the names of write directives on their cells when lines are
+    // inserted.
+    void moveWriteBindings(int sheet, bool rows, int at, int count);
+
     // Directive scan.
     void scanCell(int row, int col, const QString& rowHeading);
     void readInto(const CellDirective& directive, int row, int col);
@@ -277,7 +361,14 @@ private:
     // Record sets and blocks.
     void loadRecordSet(const CellDirective& directive, int row, int col, bool columns);
     QString directiveCellText(const CellDirective& directive, int rowToken, int colToken) const;
-    struct BlockGroup;
+    // The fields of a block group's definition, from 1.
+    struct BlockGroup
+    {
+        QStringList fields;
+        QString field(int n) const { return fields.value(n - 1); }
+        // Rows (columns) per block: field 7, at least 1.
+        int height() const;
+    };
     BlockGroup readBlockGroup(const QString& name);
     int blockSetup(const QString& name, int count, bool columns);
     void insertBlocks(bool columns, int count, int source, int base, int active, int blocks,
@@ -309,6 +400,9 @@ private:
     QString m_stepName;
     // Each placeholder ("{Name}") and its value, made on first use in a load.
     mutable QList<std::pair<QString, QString>> m_placeholders;
+    QStringList m_changedKeys;
+    WexoUtilities* m_utilities = nullptr;
+    std::unique_ptr<WexoUtilities> m_ownUtilities;
 };
 
 } // namespace wexo::tmpl

@@ -41,13 +41,10 @@ int strictBlockSize(const QString& item)
 
 } // namespace
 
-// The fields of a block group's definition.
-struct F1BookHandler::BlockGroup
+int F1BookHandler::BlockGroup::height() const
 {
-    QStringList fields;
-    QString field(int n) const { return n <= fields.size() ? fields.at(n - 1) : QString(); }
-    int height() const { return std::max(1, leadingInt(field(7))); }
-};
+    return std::max(1, leadingInt(field(7)));
+}
 
 QString F1BookHandler::directiveCellText(const CellDirective& directive, int rowToken,
                                          int colToken) const
@@ -121,6 +118,13 @@ F1BookHandler::BlockGroup F1BookHandler::readBlockGroup(const QString& name)
     return {WexoUtilities::GetAllTokens(FormulaString(GetDefinedName(name)), QStringLiteral(";"))};
 }
 
+std::pair<int, int> F1BookHandler::namedCell(const QString& name)
+{
+    const int row = int(FormulaNumeric(QStringLiteral("ROW(") + name + u')'));
+    const int col = int(FormulaNumeric(QStringLiteral("COLUMN(") + name + u')'));
+    return {row, col};
+}
+
 int F1BookHandler::FormInsertRowSetup(const QString& BlockGroup, int NumRows)
 {
     return blockSetup(BlockGroup, NumRows, false);
@@ -135,14 +139,9 @@ int F1BookHandler::blockSetup(const QString& name, int count, bool columns)
 {
     const BlockGroup group = readBlockGroup(name);
     sheet::Sheet& sheet = currentSheet();
-    const auto cellOf = [&](const QString& cellName) {
-        const int r = int(FormulaNumeric(QStringLiteral("ROW(") + cellName + u')'));
-        const int c = int(FormulaNumeric(QStringLiteral("COLUMN(") + cellName + u')'));
-        return std::make_pair(r, c);
-    };
-    const auto [baseRow, baseCol] = cellOf(group.field(3));
+    const auto [baseRow, baseCol] = namedCell(group.field(3));
     const int base = leadingInt(sheet.shownText(baseRow, baseCol));
-    const auto [counterRow, counterCol] = cellOf(group.field(2));
+    const auto [counterRow, counterCol] = namedCell(group.field(2));
     const int done = leadingInt(sheet.shownText(counterRow, counterCol));
     sheet.setText(counterRow, counterCol, QString::number(done + count));
     const int height = group.height();

@@ -23,16 +23,6 @@ bool closes(const QString& text)
     return text.endsWith(u']');
 }
 
-// A bare row or column number of a heading directive; anything else fails.
-int headingPosition(const CellDirective& directive)
-{
-    bool ok = false;
-    const double value = directive.token(2).trimmed().toDouble(&ok);
-    if (!ok)
-        throw RuntimeError(13, QStringLiteral("Type mismatch"), QStringLiteral("F1BookHandler"));
-    return int(qRound(value));
-}
-
 } // namespace
 
 bool F1BookHandler::ScanSheet(int sheetIndex, int sheetCount)
@@ -76,11 +66,11 @@ void F1BookHandler::scanCell(int row, int col, const QString& rowHeading)
         } else if (CellDirective::isComplete(rowHeading)) { // a row directive
             const CellDirective d = CellDirective::fromText(rowHeading);
             if (col == 2 && d.isRead())
-                readInto(d, row, headingPosition(d));
+                readInto(d, row, d.wholePosition());
         } else if (CellDirective::isComplete(colHeading)) { // a column directive
             const CellDirective d = CellDirective::fromText(colHeading);
             if (row == 2 && d.isRead())
-                readInto(d, headingPosition(d), col);
+                readInto(d, d.wholePosition(), col);
         } else { // split forms
             QString joined;
             if (opens(rowHeading) && closes(text) && !text.contains(u'['))

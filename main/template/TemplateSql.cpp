@@ -77,6 +77,19 @@ void TemplateSql::checkQuery(const QString& sql)
     }
 }
 
+void TemplateSql::checkStatement(const QString& sql)
+{
+    const QList<SqlScanner::Token> tokens = SqlScanner::tokens(sql);
+    if (tokens.isEmpty())
+        refuse(QStringLiteral("A template statement is empty"), sql);
+    if (hasComment(sql, tokens))
+        refuse(QStringLiteral("A template statement may hold no comment"), sql);
+    for (const auto& token : tokens) {
+        if (token.isSymbol(sql, u';'))
+            refuse(QStringLiteral("A template may run one statement at a time"), sql);
+    }
+}
+
 int TemplateSql::markerCount(const QString& sql)
 {
     int count = 0;

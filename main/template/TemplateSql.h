@@ -19,6 +19,10 @@ public:
     // statement separator, comment or word that writes or locks.
     static void checkQuery(const QString& sql);
 
+    // One statement of any kind, without a comment: what a template's
+    // EXECUTE runs, its cell texts bound to its markers.
+    static void checkStatement(const QString& sql);
+
     // The number of "?" markers outside literals and quoted names.
     static int markerCount(const QString& sql);
 

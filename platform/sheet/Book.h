@@ -145,6 +145,9 @@ signals:
     void cellsChanged(int sheet);
     // Rows or columns of the sheet were inserted, hidden or resized.
     void layoutChanged(int sheet);
+    // Whole rows (or columns) at..at+count-1 of the sheet were inserted; what
+    // lay there moved down (right) by count.
+    void linesInserted(int sheet, bool rows, int at, int count);
     // Current sheet, tabs or scale changed.
     void viewChanged();
 

@@ -570,6 +570,7 @@ void Sheet::insertRange(int r1, int c1, int r2, int c2, int type)
         moveSpan(m_print.titleColFirst, m_print.titleColLast);
     contentChanged();
     layoutChanged();
+    emit m_book.linesInserted(self, rows, first, count);
 }
 
 void Sheet::copyRange(int r1, int c1, int r2, int c2, const Sheet& source, int sr1, int sc1,

@@ -1,0 +1,45 @@
+// Buttons drawn on a template's sheets: each object's "<name>_click" name
+// holds a command that sets a cell, shows the next prepared row, or appends
+// a block of rows or columns.
+
+#include "F1BookHandler.h"
+#include "TemplateNumber.h"
+#include "platform/sheet/Book.h"
+#include "util/WexoUtilities.h"
+
+namespace wexo::tmpl {
+
+void F1BookHandler::F1Book1_ObjClick_Handler(const QString& ObjName, int ObjID)
+{
+    Q_UNUSED(ObjID);
+    const QStringList fields = WexoUtilities::GetAllTokens(
+        FormulaString(GetDefinedName(ObjName + QStringLiteral("_click"))), QStringLiteral(";"));
+    const auto field = [&](int n) { return fields.value(n - 1); };
+    const QString command = field(1);
+    if (command == QLatin1String("SetCell")) {
+        const auto [row, col] = namedCell(field(2));
+        currentSheet().setText(row, col, field(3));
+    } else if (command == QLatin1String("UnHideNextRow")) {
+        unhideNextRow(leadingInt(field(2)), leadingInt(field(3)), leadingInt(field(4)), field(5));
+    } else if (command == QLatin1String("InsertRow")) {
+        FormInsertRowSetup(field(2), 1);
+    } else if (command == QLatin1String("InsertCol")) {
+        FormInsertColSetup(field(2), 1);
+    }
+}
+
+void F1BookHandler::unhideNextRow(int first, int last, int col, const QString& marker)
+{
+    if (marker.isEmpty() || first < 1 || last < 1 || col < 1 || last <= first)
+        return;
+    sheet::Sheet& sheet = currentSheet();
+    for (int row = first; row <= last; ++row) {
+        if (sheet.entry(row, col) == marker)
+            continue;
+        sheet.setText(row, col, marker);
+        sheet.setRowHidden(row, false);
+        return;
+    }
+}
+
+} // namespace wexo::tmpl

@@ -1,0 +1,132 @@
+// Rows and columns the user adds to a form: each is a copy of the template
+// row (column) that the sheet's names point at, numbered after the highest
+// number the sheet already uses, with a heading cell the user fills in.
+// Column 1 of an inserted row holds the head of a write directive, row 1 of
+// an inserted column its tail: the cell where they cross saves its element.
+
+#include "F1BookHandler.h"
+#include "TemplateNumber.h"
+#include "platform/sheet/A1Reference.h"
+#include "platform/sheet/Book.h"
+#include "platform/ui/CallByName.h"
+#include "util/WexoUtilities.h"
+
+namespace wexo::tmpl {
+
+namespace {
+
+QString lineNumber(double number)
+{
+    return QStringLiteral("%1").arg(qint64(number), 3, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+int F1BookHandler::nameLine(const QString& name)
+{
+    return int(qRound(FormulaNumeric(name)));
+}
+
+void F1BookHandler::InsertRow(const QString& RowHead, const QString& RowDesc)
+{
+    book().recalc();
+    sheet::Sheet& sheet = currentSheet();
+    const int before = nameLine(QStringLiteral("InsertRowBeforeNum"));
+    sheet.insertRange(before, -1, before, -1, sheet::Sheet::InsertRows);
+    const int copy = nameLine(QStringLiteral("InsertRowCopyNum"));
+    const int lastCol = sheet.lastCol();
+    sheet.copyRange(before, 1, before, lastCol, sheet, copy, 1, copy, lastCol);
+    const int head = nameLine(QStringLiteral("InsertRowHeadColNum"));
+    sheet.setText(before, 1, RowHead);
+    sheet.setText(before, head, RowDesc);
+    sheet.setSelection(sheet::A1Reference::cell(before, head));
+    sheet::CellFormat format = sheet.selectionFormat();
+    format.locked = false;
+    sheet.applySelectionFormat(format);
+    sheet.setRowHeight(before, sheet.rowHeight(copy));
+}
+
+void F1BookHandler::InsertColumn(const QString& ColumnHead, const QString& ColumnDesc)
+{
+    sheet::Sheet& sheet = currentSheet();
+    const int before = nameLine(QStringLiteral("InsertColBeforeNum"));
+    sheet.insertRange(-1, before, -1, before, sheet::Sheet::InsertColumns);
+    const int copy = nameLine(QStringLiteral("InsertColCopyNum"));
+    const int lastRow = sheet.lastRow();
+    sheet.copyRange(1, before, lastRow, before, sheet, 1, copy, lastRow, copy);
+    const int head = nameLine(QStringLiteral("InsertColHeadRowNum"));
+    sheet.setText(1, before, ColumnHead);
+    sheet.setText(head, before, ColumnDesc);
+    sheet.setSelection(sheet::A1Reference::cell(head, before));
+    sheet.setSelectionProtection(false, false);
+    sheet.setColWidth(before, sheet.colWidth(copy));
+}
+
+QString F1BookHandler::nextRowNumber() const
+{
+    const sheet::Sheet& sheet = currentSheet();
+    double highest = 0;
+    for (int row = 1; row <= sheet.lastRow(); ++row) {
+        const QString code = insertedRowCode(sheet.entry(row, 1));
+        if (!code.isEmpty())
+            highest = std::max(highest, leadingNumber(code.section(u'.', -1)));
+    }
+    return lineNumber(highest + 1);
+}
+
+QString F1BookHandler::nextColumnNumber() const
+{
+    const sheet::Sheet& sheet = currentSheet();
+    double highest = 0;
+    for (int col = 1; col <= sheet.lastCol(); ++col) {
+        const QStringList parts =
+            WexoUtilities::GetToken(WexoUtilities::RemoveBrackets(sheet.entry(1, col)), 1,
+                                    QStringLiteral(","))
+                .split(u'.');
+        if (parts.value(1) == QLatin1String("C"))
+            highest = std::max(highest, leadingNumber(parts.value(2)));
+    }
+    return lineNumber(highest + 1);
+}
+
+void F1BookHandler::NewRow()
+{
+    const QString rowHead = QStringLiteral("[RW,,USEL,") + m_formAbbr + u'.' +
+                            QString::number(book().currentSheet()) + QStringLiteral(".R.") +
+                            nextRowNumber();
+    InsertRow(rowHead, QString());
+    const int row = nameLine(QStringLiteral("InsertRowBeforeNum")) - 1;
+    const int col = nameLine(QStringLiteral("InsertRowHeadColNum"));
+    if (row >= 1 && col >= 1)
+        currentSheet().setActiveCell(row, col);
+    focusControl();
+    SetupOtherDesignations();
+}
+
+void F1BookHandler::NewColumn()
+{
+    const QString columnHead = QStringLiteral(".C.") + nextColumnNumber() + u',' + m_headerFY +
+                               u',' + m_headerColCode + u']';
+    InsertColumn(columnHead, QString());
+    const int col = nameLine(QStringLiteral("InsertColBeforeNum")) - 1;
+    const int row = nameLine(QStringLiteral("InsertColHeadRowNum"));
+    if (row >= 1 && col >= 1)
+        currentSheet().setActiveCell(row, col);
+    focusControl();
+}
+
+void F1BookHandler::SetupOtherDesignations()
+{
+    if (GetDefinedName(QStringLiteral("OtherDesigSummary")).isEmpty())
+        return;
+    ui::CallByName::setMember(m_parentForm, QStringLiteral("cmdInsertRow.text"),
+                              QStringLiteral("&New Designation"));
+    if (GetDefinedName(QStringLiteral("OtherDesigDetailTotalOriginal")) ==
+        u'"' + GetDefinedName(QStringLiteral("OtherDesigDetailTotal")) + u'"')
+        return;
+    const int row = nameLine(QStringLiteral("ROW(OtherDesigSummary)"));
+    const int col = nameLine(QStringLiteral("COLUMN(OtherDesigSummary)"));
+    currentSheet().setFormula(row, col, QStringLiteral("OtherDesigDetailTotal"));
+}
+
+} // namespace wexo::tmpl

@@ -1,0 +1,311 @@
+// SaveBook: the user's edits written back through the write directives of
+// the book, sheet by sheet; the headings of inserted rows and columns; the
+// directives the load kept in names; and the stamps of every data set
+// written. One save is all or nothing: any failure ends it with false and
+// the caller rolls its transaction back.
+
+#include "CellDirective.h"
+#include "F1BookHandler.h"
+#include "TemplateNumber.h"
+#include "main/shell/AppState.h"
+#include "platform/base/RuntimeError.h"
+#include "platform/sheet/Book.h"
+#include "platform/sheet/SheetError.h"
+#include "platform/ui/CallByName.h"
+#include "platform/ui/DialogService.h"
+#include "util/WexoUtilities.h"
+#include "util/WexodBU.h"
+
+#include <QRegularExpression>
+
+namespace wexo::tmpl {
+
+namespace {
+
+// A write the database refused; the database object has shown why.
+struct WriteFailed
+{
+};
+
+// "R<row>__C<col>__S<sheet>": a write directive the load replaced by its value.
+const QRegularExpression& bindingName()
+{
+    static const QRegularExpression re(QStringLiteral("^R(\\d+)__C(\\d+)__S(\\d+)$"));
+    return re;
+}
+
+QString bindingNameOf(int row, int col, int sheet)
+{
+    return QStringLiteral("R%1__C%2__S%3").arg(row).arg(col).arg(sheet);
+}
+
+} // namespace
+
+QString F1BookHandler::insertedRowCode(const QString& columnOneText) const
+{
+    const QString code = WexoUtilities::GetToken(WexoUtilities::RemoveBrackets(columnOneText), 4,
+                                                 QStringLiteral(","));
+    // The form code may hold dots or digits of its own: only the prefix
+    // it forms is taken off, never its occurrences inside the number.
+    const QString rest =
+        !m_formAbbr.isEmpty() && code.startsWith(m_formAbbr) ? code.mid(m_formAbbr.size()) : code;
+    const QStringList parts = rest.split(u'.');
+    return parts.value(2) == QLatin1String("R") ? code : QString();
+}
+
+bool F1BookHandler::SaveBook()
+{
+    QObject* window = progress();
+    ui::CallByName::setProperty(window, QStringLiteral("Caption"),
+                                QStringLiteral("Saving Template..."));
+    ui::CallByName::invoke(window, QStringLiteral("show"));
+    setProgressLabel(QString());
+    m_changedKeys.clear();
+    sheet::Book& b = book();
+    const int remembered = b.currentSheet();
+    const int count = b.sheetCount();
+    try {
+        for (int i = 1; i <= count; ++i) {
+            b.setCurrentSheet(i);
+            if (!saveSheet(i, count)) {
+                CancelSaveBook();
+                return false;
+            }
+        }
+        b.setCurrentSheet(remembered);
+        setProgressValue(100);
+        saveNamedDirectives();
+        b.setCurrentSheet(remembered);
+        stampChangedDataSets();
+    } catch (const WriteFailed&) {
+        CancelSaveBook();
+        return false;
+    } catch (const RuntimeError& error) {
+        WexoUtilities::ErrorProc(error, QStringLiteral("Saving Workbook..."));
+        CancelSaveBook();
+        return false;
+    }
+    b.setModified(false);
+    unloadProgress();
+    return true;
+}
+
+int F1BookHandler::nameNumber(const QString& name)
+{
+    // A name the template does not define counts 0 on every sheet.
+    try {
+        return int(qRound(FormulaNumeric(name)));
+    } catch (const sheet::SheetError& error) {
+        if (error.number() != sheet::SheetError::NameNotFound)
+            throw;
+        return 0;
+    }
+}
+
+bool F1BookHandler::saveSheet(int sheetIndex, int sheetCount)
+{
+    sheet::Sheet& sheet = currentSheet();
+    int lastCol = nameNumber(QStringLiteral("LastCol"));
+    if (lastCol == 0)
+        lastCol = sheet.lastCol();
+    const int lastRow = sheet.lastRow();
+    // Row 1 and column 1 hold the row and column directives; each is
+    // written once, at the first cell of its line that has none of its own.
+    QList<int> colsDone;
+    for (int row = 2; row <= lastRow; ++row) {
+        if (CancelRequested())
+            return false;
+        setProgressValue(0.9f * (100.0f * float(sheetIndex - 1) / float(sheetCount) +
+                                 100.0f * (float(row) / float(lastRow)) / float(sheetCount)));
+        if (m_debugFlag)
+            setProgressLabel(QStringLiteral("Saving Sheet %1    Row %2").arg(sheetIndex).arg(row));
+        const QString rowText = sheet.shownText(row, 1);
+        bool rowDone = false;
+        for (int col = 2; col <= sheet.lastCol(); ++col)
+            saveCell(row, col, rowText, rowDone, colsDone);
+    }
+    return saveColumnHeadings(sheetIndex, lastCol) && saveRowHeadings();
+}
+
+void F1BookHandler::saveCell(int row, int col, const QString& rowText, bool& rowDone,
+                             QList<int>& colsDone)
+{
+    sheet::Sheet& sheet = currentSheet();
+    const QString colText = sheet.shownText(1, col);
+    const QString cellText = sheet.shownText(row, col);
+    if (CellDirective::isComplete(cellText)) {
+        const CellDirective d = CellDirective::fromText(cellText);
+        if (d.isWrite()) {
+            const auto [targetRow, targetCol] = d.target(row, col);
+            write(sheet.shownText(targetRow, targetCol), d);
+        }
+    } else if (CellDirective::isComplete(rowText)) {
+        if (rowDone)
+            return;
+        rowDone = true;
+        const CellDirective d = CellDirective::fromText(rowText);
+        if (d.isWrite())
+            write(sheet.shownText(row, d.wholePosition()), d);
+    } else if (CellDirective::isComplete(colText)) {
+        if (colsDone.contains(col))
+            return;
+        colsDone.append(col);
+        const CellDirective d = CellDirective::fromText(colText);
+        if (d.isWrite())
+            write(sheet.shownText(d.wholePosition(), col), d);
+    } else if (rowText.startsWith(u'[') && colText.endsWith(u']')) {
+        const CellDirective d = CellDirective::fromText(rowText + colText);
+        if (d.isWrite())
+            write(sheet.shownText(row, col), d);
+    }
+}
+
+void F1BookHandler::write(const QString& value, const CellDirective& directive)
+{
+    if (PutParsedValue(value, directive.callString()) != 0)
+        throw WriteFailed{};
+}
+
+bool F1BookHandler::saveColumnHeadings(int sheetIndex, int lastCol)
+{
+    const int headRow = nameNumber(QStringLiteral("InsertColHeadRowNum"));
+    if (headRow == 0 ||
+        GetDefinedName(QStringLiteral("DisableColHeaderSave")).toUpper() == QLatin1String("TRUE"))
+        return true;
+    if (m_debugFlag)
+        setProgressLabel(QStringLiteral("Inserted column headers"));
+    sheet::Sheet& sheet = currentSheet();
+    for (int col = 1; col <= lastCol; ++col) {
+        const QString tail = WexoUtilities::RemoveBrackets(sheet.entry(1, col));
+        if (tail.split(u'.').value(1) != QLatin1String("C"))
+            continue;
+        const QString heading = sheet.entry(headRow, col);
+        if (heading.isEmpty() &&
+            GetDefinedName(QStringLiteral("AllowEmptyColTitle")) != QLatin1String("TRUE"))
+            return refuseSave(QStringLiteral("All columns must have titles"));
+        putHeading(m_formAbbr + u'.' + QString::number(sheetIndex) +
+                       WexoUtilities::GetToken(tail, 1, QStringLiteral(",")),
+                   heading);
+    }
+    return true;
+}
+
+bool F1BookHandler::saveRowHeadings()
+{
+    const int headCol = nameNumber(QStringLiteral("InsertRowHeadColNum"));
+    if (headCol == 0 ||
+        GetDefinedName(QStringLiteral("DisableRowHeaderSave")).toUpper() == QLatin1String("TRUE"))
+        return true;
+    if (m_debugFlag)
+        setProgressLabel(QStringLiteral("Inserted row headers"));
+    sheet::Sheet& sheet = currentSheet();
+    for (int row = 1; row <= sheet.lastRow(); ++row) {
+        const QString code = insertedRowCode(sheet.entry(row, 1));
+        if (code.isEmpty())
+            continue;
+        const QString heading = sheet.entry(row, headCol);
+        if (heading.isEmpty())
+            return refuseSave(QStringLiteral("Inserted rows must have titles"));
+        putHeading(code, heading);
+    }
+    return true;
+}
+
+void F1BookHandler::putHeading(const QString& element, const QString& heading)
+{
+    if (m_db.PutUserElement(m_headerFY, m_headerColCode, element + QStringLiteral(".HEADING"),
+                            heading) != 0)
+        throw WriteFailed{};
+}
+
+bool F1BookHandler::refuseSave(const QString& message)
+{
+    ui::DialogService::instance().message(m_state.AppTitle, message, ui::Buttons::Ok,
+                                          ui::Icon::Exclamation, dialogParent());
+    return false;
+}
+
+void F1BookHandler::saveNamedDirectives()
+{
+    sheet::Book& b = book();
+    for (int j = 1; j <= b.nameCount(); ++j) {
+        if (m_debugFlag)
+            setProgressLabel(QStringLiteral("Saving Name %1").arg(j));
+        const QString name = b.nameAt(j);
+        const auto match = bindingName().match(name);
+        if (!match.hasMatch())
+            continue;
+        const int row = match.captured(1).toInt();
+        const int col = match.captured(2).toInt();
+        b.setCurrentSheet(match.captured(3).toInt());
+        QString text = WexoUtilities::GetToken(GetDefinedName(name), 1, QStringLiteral(","));
+        text.replace(u'~', u'"');
+        const CellDirective d(text);
+        if (!d.isWrite())
+            continue;
+        sheet::Sheet& sheet = currentSheet();
+        QString value = sheet.entry(row, col);
+        if (!d.token(2).trimmed().isEmpty()) {
+            const auto [targetRow, targetCol] = d.target(row, col);
+            value = sheet.shownText(targetRow, targetCol);
+        }
+        write(value, d);
+    }
+}
+
+void F1BookHandler::stampChangedDataSets()
+{
+    if (m_debugFlag)
+        setProgressLabel(QStringLiteral("Updating Datetimestamps and TRCValid"));
+    WexoUtilities& stamps = utilities();
+    for (const QString& key : std::as_const(m_changedKeys)) {
+        const QString fy = key.mid(0, 4).trimmed();
+        const QString colCode = key.mid(4, 4).trimmed();
+        const QString lea = key.mid(8, 5).trimmed();
+        const QString period = key.mid(13, 4).trimmed();
+        if (stamps.SetDateTimeStamp(m_formAbbr, fy, colCode, lea, period) != 0 ||
+            stamps.SetTRCInvalid(fy, colCode, lea, period) != 0)
+            throw WriteFailed{};
+    }
+}
+
+WexoUtilities& F1BookHandler::utilities()
+{
+    if (m_utilities)
+        return *m_utilities;
+    if (!m_ownUtilities) {
+        m_ownUtilities = std::make_unique<WexoUtilities>();
+        // The engine's database object outlives it: linked, not owned.
+        m_ownUtilities->LinkDB(std::shared_ptr<WexodBU>(&m_db, [](WexodBU*) {}));
+    }
+    return *m_ownUtilities;
+}
+
+void F1BookHandler::moveWriteBindings(int sheet, bool rows, int at, int count)
+{
+    sheet::Book& b = book();
+    QList<std::pair<QString, QString>> moved;
+    for (int j = 1; j <= b.nameCount(); ++j) {
+        const QString name = b.nameAt(j);
+        const auto match = bindingName().match(name);
+        if (!match.hasMatch() || match.captured(3).toInt() != sheet)
+            continue;
+        int row = match.captured(1).toInt();
+        int col = match.captured(2).toInt();
+        int& line = rows ? row : col;
+        if (line < at)
+            continue;
+        line += count;
+        moved.append({name, bindingNameOf(row, col, sheet)});
+    }
+    // All are taken off first: a moved name may take the place of another.
+    QList<std::pair<QString, QString>> definitions;
+    for (const auto& [from, to] : std::as_const(moved)) {
+        definitions.append({to, b.nameDefinition(from)});
+        b.removeName(from);
+    }
+    for (const auto& [name, definition] : std::as_const(definitions))
+        b.setNameDefinition(name, definition);
+}
+
+} // namespace wexo::tmpl

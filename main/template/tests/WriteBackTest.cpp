@@ -1,0 +1,343 @@
+#include "EngineFixture.h"
+#include "main/shell/Progress.h"
+#include "main/template/TemplateSql.h"
+#include "platform/base/RuntimeError.h"
+#include "platform/ui/ScopedDialogScript.h"
+
+#include <QProgressBar>
+
+using namespace wexo;
+using namespace wexo::tmpl;
+using wexo::tmpl::test::DatabaseFixture;
+using wexo::ui::ScopedDialogScript;
+using wexo::ui::TextMatch;
+
+namespace {
+
+TEST(AccountCode, EmptySegmentsAreZeroedAndTokensKeptAsWritten)
+{
+    struct Case
+    {
+        const char* call;
+        const char* account;
+    };
+    const Case cases[] = {
+        {"W,,USGL,8011,1000,1110,0,6010,01,2003,BB,,BS1", "0160100111010008011"},
+        {"W,,USGL,8011,,,,,01,2003,BB", "0100000000000008011"},
+        {"W,,USGL,,,,,,,2003,BB", "0000000000000000000"},
+        {"W,,USGL,8,1,2,3,4,5", "543218"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(F1BookHandler::AccountCode(QString::fromUtf8(c.call)),
+                  QString::fromUtf8(c.account))
+            << c.call;
+}
+
+// Writing back into the sample data set of LEA 12345, 2003 "BS1" "BB".
+class WriteBack : public DatabaseFixture
+{
+protected:
+    QString element(const QString& code, const QString& colCode = QStringLiteral("BB"),
+                    const QString& period = QString())
+    {
+        return db->GetUserElement(QStringLiteral("2003"), colCode, code, QString(), period,
+                                  "ValueData");
+    }
+    QString ledger(const QString& account)
+    {
+        return db->GetUserGL(QStringLiteral("2003"), QStringLiteral("BB"), QString(), QString(),
+                             account, {}, {}, {}, {}, {}, {}, "ValueData");
+    }
+    int elementRows()
+    {
+        return db->GetValue(database->sql(QStringLiteral("select count(*) from WEXO.USERELEMENT")))
+            .toInt();
+    }
+    QString owned(const char* sql) const
+    {
+        return QString::fromUtf8(sql).replace(QStringLiteral("WEXO."), state.DBOwner);
+    }
+    void addSheet() { book.addSheet(QStringLiteral("Sheet2")); }
+    // Headings go to the book's own data set, here the sample one.
+    void useHeaderDataSet()
+    {
+        book.defineName(QStringLiteral("HeaderFY"), QStringLiteral("2003"));
+        book.defineName(QStringLiteral("HeaderColCode"), QStringLiteral("\"BB\""));
+        engine->RetrieveWorkbookValues();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, WriteBack, ::testing::ValuesIn(db::test::allEngines()),
+                         wexo::tmpl::test::engineTestName);
+
+TEST_P(WriteBack, KeywordsWriteTheirTables)
+{
+    addElement(QStringLiteral("SUM.A"), QStringLiteral("10"));
+    addGL(QStringLiteral("01"), QStringLiteral("0000"), QStringLiteral("8011"),
+          QStringLiteral("100"));
+    EXPECT_EQ(engine->PutParsedValue(QStringLiteral("12"), QStringLiteral("W,,USEL,E.1,2003,BB")),
+              0);
+    EXPECT_EQ(element(QStringLiteral("E.1")), QStringLiteral("12"));
+    struct Sum
+    {
+        const char* code;
+        const char* cell;
+        const char* stored;
+    };
+    // Stored 10 plus the cell; no stored value counts 0; grouping commas
+    // are not a stop.
+    const Sum sums[] = {{"SUM.A", "5", " 15"},
+                        {"SUM.B", "5", " 5"},
+                        {"SUM.C", "1,234.00", " 1234"},
+                        {"SUM.D", "-7", "-7"}};
+    for (const Sum& s : sums) {
+        engine->PutParsedValue(QString::fromUtf8(s.cell),
+                               QStringLiteral("W,,USELU,%1,2003,BB").arg(s.code));
+        EXPECT_EQ(element(QString::fromUtf8(s.code)), QString::fromUtf8(s.stored)) << s.code;
+    }
+    // A ledger write of fund and object only, and an addition to a stored
+    // amount; both carry the import flag "E".
+    engine->PutParsedValue(QStringLiteral("40"),
+                           QStringLiteral("W,,USGL,8012,,,,,01,2003,BB,,BS1"));
+    EXPECT_EQ(ledger(QStringLiteral("0100000000000008012")).toDouble(), 40);
+    engine->PutParsedValue(QStringLiteral("5"),
+                           QStringLiteral("W,,USGLU,8011,,,,,01,2003,BB,,BS1"));
+    EXPECT_EQ(ledger(QStringLiteral("0100000000000008011")).toDouble(), 105);
+    EXPECT_EQ(db->GetValue(
+                  database->sql(QStringLiteral("select importflag from WEXO.USERGL where account = "
+                                               "'0100000000000008012'"))),
+              QStringLiteral("E"));
+}
+
+TEST_P(WriteBack, ReadKeywordsWriteNothing)
+{
+    const int before = elementRows();
+    for (const char* call :
+         {"W,,STEL,E.1,2003,BB", "W,,GETGL,8011,,,,,01,2003,BB", "W,,USSUMM,8011,,,,,01,2003,BB",
+          "W,,SELECT,\"select 1 from WEXO.LEA\"", "W,,LEA,12345,Name", "W,,usel,E.1,2003,BB"}) {
+        EXPECT_EQ(engine->PutParsedValue(QStringLiteral("9"), owned(call)), 0) << call;
+    }
+    EXPECT_EQ(elementRows(), before);
+    EXPECT_TRUE(engine->ChangedKeys().isEmpty());
+}
+
+TEST_P(WriteBack, ChangedKeysAreRecordedOnceInFirstWriteOrder)
+{
+    const char* calls[] = {"W,,USEL,E.1,2003,BB,,BS2",      "W,,USEL,E.2,2003,BB,,BS1",
+                           "W,,USEL,E.3,2003,BB,,BS2",      "W,,USGL,8011,,,,,01,2003,BB,,BS1",
+                           "W,,USEL,E.4,2003,BB,12345,BS1", "W,,USEL,E.5,2003,BB"};
+    for (const char* call : calls)
+        engine->PutParsedValue(QStringLiteral("1"), QString::fromUtf8(call));
+    EXPECT_EQ(
+        engine->ChangedKeys(),
+        QStringList({QStringLiteral("2003BB       BS2 "), QStringLiteral("2003BB       BS1 "),
+                     QStringLiteral("2003BB  12345BS1 "), QStringLiteral("2003BB           ")}));
+    // Cut to width, never longer than 17 characters.
+    engine->PutParsedValue(QStringLiteral("1"),
+                           QStringLiteral("W,,USEL,E.6,200399,BBBBB,1234567,BS1XX"));
+    EXPECT_EQ(engine->ChangedKeys().last(), QStringLiteral("2003BBBB12345BS1X"));
+}
+
+TEST_P(WriteBack, ExecuteBindsTheTwoCellTexts)
+{
+    addElement(QStringLiteral("X.1"), QStringLiteral("old"));
+    put(3, 2, QStringLiteral("it's new"));
+    put(4, 2, QStringLiteral("X.1"));
+    const QString update =
+        owned("update WEXO.USERELEMENT set valueDATA = ? where elementCODES = ?");
+    EXPECT_EQ(
+        engine->PutParsedValue(QString(), QStringLiteral("W,,EXECUTE,\"%1\",3,2,4,2").arg(update)),
+        0);
+    EXPECT_EQ(element(QStringLiteral("X.1")), QStringLiteral("it's new"));
+    EXPECT_TRUE(engine->ChangedKeys().isEmpty());
+    // A cell not named (position 0 or not a number) binds nothing; markers
+    // and cells must agree, and only one statement runs.
+    const QString refused[] = {
+        QStringLiteral("W,,EXECUTE,\"%1\",0,2,4,2").arg(update),
+        QStringLiteral("W,,EXECUTE,\"%1\",x,2,4,2").arg(update),
+        QStringLiteral("W,,EXECUTE,\"%1; delete from T\",3,2,4,2").arg(update),
+    };
+    for (const QString& call : refused)
+        EXPECT_THROW(engine->PutParsedValue(QString(), call), RuntimeError) << call.toStdString();
+}
+
+TEST_P(WriteBack, SaveWithoutDirectivesWritesNothing)
+{
+    put(2, 2, QStringLiteral("just text"));
+    book.setModified(true);
+    const int before = elementRows();
+    EXPECT_TRUE(engine->SaveBook());
+    EXPECT_EQ(elementRows(), before);
+    EXPECT_FALSE(book.isModified());
+}
+
+TEST_P(WriteBack, SaveWritesEveryFormOfDirectiveOnceAndStamps)
+{
+    addElement(QStringLiteral("ROW.SUM"), QStringLiteral("10"));
+    addElement(QStringLiteral("COL.SUM"), QStringLiteral("10"));
+    // Whole directives with their positions: own cell, row.col, a part that
+    // is not a number keeps the own row or column.
+    struct Position
+    {
+        const char* position;
+        const char* code;
+        const char* expected;
+    };
+    put(5, 3, QStringLiteral("53"));
+    put(5, 5, QStringLiteral("55"));
+    put(5, 6, QStringLiteral("56"));
+    put(20, 7, QStringLiteral("207"));
+    const Position positions[] = {
+        {"5.3", "P.1", "53"}, {"x.7", "P.2", "207"}, {"5.x", "P.3", "55"}, {"5", "P.4", "56"}};
+    int col = 3;
+    for (const Position& p : positions)
+        put(20, col++, QStringLiteral("[W,%1,USEL,%2,2003,BB]").arg(p.position, p.code));
+    // A row directive (value in column 4) and a column directive (value in
+    // row 9) add once however many cells their line has.
+    put(8, 1, QStringLiteral("[W,4,USELU,ROW.SUM,2003,BB]"));
+    put(8, 4, QStringLiteral("5"));
+    put(1, 9, QStringLiteral("[W,9,USELU,COL.SUM,2003,BB]"));
+    put(9, 9, QStringLiteral("7"));
+    // A split directive; a read row directive with a word for its position.
+    put(10, 1, QStringLiteral("[W,,USEL,SPLIT."));
+    put(1, 10, QStringLiteral("A,2003,BB]"));
+    put(10, 10, QStringLiteral("split"));
+    put(11, 1, QStringLiteral("[R,x,USEL,NONE,2003,BB]"));
+    // A directive the load replaced by its value, kept in a name with "~"
+    // for its quotes.
+    put(12, 3, QStringLiteral("named"));
+    book.defineName(QStringLiteral("R12__C3__S1"),
+                    QStringLiteral("\"W,,USEL,~NAMED,1~,2003,BB,,BS2\""));
+    book.setModified(true);
+
+    ScopedDialogScript dialogs;
+    EXPECT_TRUE(engine->SaveBook());
+    dialogs.verify();
+    for (const Position& p : positions)
+        EXPECT_EQ(element(QString::fromUtf8(p.code)), QString::fromUtf8(p.expected)) << p.code;
+    EXPECT_EQ(element(QStringLiteral("ROW.SUM")), QStringLiteral(" 15"));
+    EXPECT_EQ(element(QStringLiteral("COL.SUM")), QStringLiteral(" 17"));
+    EXPECT_EQ(element(QStringLiteral("SPLIT.A")), QStringLiteral("split"));
+    EXPECT_EQ(element(QStringLiteral("NAMED,1"), QStringLiteral("BB"), QStringLiteral("BS2")),
+              QStringLiteral("named"));
+    EXPECT_FALSE(book.isModified());
+    // Both data sets are stamped and no longer valid.
+    for (const char* period : {"BS1", "BS2"}) {
+        EXPECT_FALSE(element(QStringLiteral("01CS.DATETIME.LAST.SAVED"), QStringLiteral("BB"),
+                             QString::fromUtf8(period))
+                         .isEmpty())
+            << period;
+        EXPECT_EQ(
+            element(QStringLiteral("TRC.VALID"), QStringLiteral("BB"), QString::fromUtf8(period)),
+            QStringLiteral("FALSE"));
+    }
+}
+
+TEST_P(WriteBack, HeadingsOfInsertedLinesNeedTitles)
+{
+    struct Case
+    {
+        const char* name;
+        const char* colHeading;
+        const char* allowEmpty;
+        const char* disable;
+        const char* rowHeading;
+        const char* message; // null: the save succeeds
+    };
+    const Case cases[] = {
+        {"titled", "Col A", nullptr, nullptr, "Row A", nullptr},
+        {"empty column", "", nullptr, nullptr, "Row A", "All columns must have titles"},
+        {"empty column allowed", "", "TRUE", nullptr, "Row A", nullptr},
+        {"column save off in any case", "", nullptr, "true", "Row A", nullptr},
+        {"empty row", "Col A", "TRUE", nullptr, "", "Inserted rows must have titles"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        book.clear();
+        useHeaderDataSet();
+        book.defineName(QStringLiteral("InsertColHeadRowNum"), QStringLiteral("3"));
+        book.defineName(QStringLiteral("InsertRowHeadColNum"), QStringLiteral("2"));
+        if (c.allowEmpty)
+            book.defineName(QStringLiteral("AllowEmptyColTitle"), QString::fromUtf8(c.allowEmpty));
+        if (c.disable)
+            book.defineName(QStringLiteral("DisableColHeaderSave"), QString::fromUtf8(c.disable));
+        put(1, 5, QStringLiteral(".C.002,2003,BB]"));
+        put(3, 5, QString::fromUtf8(c.colHeading));
+        put(7, 1, QStringLiteral("[RW,,USEL,01CS.1.R.004"));
+        put(7, 2, QString::fromUtf8(c.rowHeading));
+        ScopedDialogScript dialogs;
+        if (c.message)
+            dialogs->expectMessage(TextMatch::exact(state.AppTitle),
+                                   TextMatch::exact(QString::fromUtf8(c.message)));
+        EXPECT_EQ(engine->SaveBook(), c.message == nullptr);
+        dialogs.verify();
+    }
+    // The headings are stored under the header data set.
+    EXPECT_EQ(element(QStringLiteral("01CS.1.R.004.HEADING")), QStringLiteral("Row A"));
+}
+
+TEST_P(WriteBack, NamesAreReadAnewOnEverySheet)
+{
+    // Sheet 1 sets the heading column; sheet 2 does not define it, so its
+    // row code with an empty heading is no inserted row to save.
+    useHeaderDataSet();
+    book.defineName(QStringLiteral("InsertRowHeadColNum"), QStringLiteral("2"), 1);
+    put(7, 1, QStringLiteral("[RW,,USEL,01CS.1.R.001"));
+    put(7, 2, QStringLiteral("Row"));
+    addSheet();
+    book.setCurrentSheet(2);
+    put(7, 1, QStringLiteral("[RW,,USEL,01CS.2.R.001"));
+    book.setCurrentSheet(1);
+    ScopedDialogScript dialogs;
+    EXPECT_TRUE(engine->SaveBook());
+    dialogs.verify();
+    EXPECT_EQ(element(QStringLiteral("01CS.1.R.001.HEADING")), QStringLiteral("Row"));
+    EXPECT_EQ(book.currentSheet(), 1);
+}
+
+TEST_P(WriteBack, CancelOnTheSecondSheetStopsTheSave)
+{
+    put(2, 2, QStringLiteral("[W,,USEL,S1,2003,BB]"));
+    put(3, 2, QStringLiteral("x"));
+    addSheet();
+    book.setCurrentSheet(2);
+    put(2, 2, QStringLiteral("[W,,USEL,S2,2003,BB]"));
+    put(3, 2, QStringLiteral("x"));
+    book.setCurrentSheet(1);
+    book.setModified(true);
+    shell::Progress progress;
+    auto* bar = progress.findChild<QProgressBar*>(QStringLiteral("ProgressBar"));
+    ASSERT_NE(bar, nullptr);
+    QObject::connect(bar, &QProgressBar::valueChanged, &progress, [&](int value) {
+        if (value >= 45) // the last row of sheet 1
+            progress.setCancelRequested(true);
+    });
+    engine->setProgressWindow(&progress);
+    EXPECT_FALSE(engine->SaveBook());
+    EXPECT_TRUE(book.isModified());
+    EXPECT_FALSE(element(QStringLiteral("S1")).isEmpty());
+    EXPECT_TRUE(element(QStringLiteral("S2")).isEmpty());
+    EXPECT_EQ(progress.windowTitle(), QStringLiteral("Saving Template..."));
+}
+
+TEST_P(WriteBack, AFailedWriteFailsTheSaveAndRollsBack)
+{
+    put(2, 2, QStringLiteral("[W,,USEL,FIRST,2003,BB]"));
+    put(3, 2, QStringLiteral("[W,,USGL,8011,,,,,01,2003,BB]"));
+    put(3, 3, QStringLiteral("[W,,USEL,LAST,2003,BB]"));
+    book.setModified(true);
+    database->execute(database->sql(QStringLiteral("drop table WEXO.USERGL")));
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(TextMatch::contains(QStringLiteral("Database Error")),
+                           TextMatch::contains(QString()));
+    ASSERT_EQ(db->BeginTrans(), 0);
+    EXPECT_FALSE(engine->SaveBook());
+    db->Rollback();
+    dialogs.verify();
+    EXPECT_TRUE(book.isModified());
+    EXPECT_TRUE(element(QStringLiteral("FIRST")).isEmpty());
+    EXPECT_TRUE(element(QStringLiteral("LAST")).isEmpty());
+    EXPECT_TRUE(element(QStringLiteral("TRC.VALID")).isEmpty());
+}
+
+} // namespace
