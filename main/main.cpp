@@ -5,9 +5,8 @@
 #include "main/entry/WexoUImpEngine.h"
 #include "main/reports/WexoForms.h"
 #include "main/reports/WexoReport1.h"
-#include "main/reports/WexoReport2.h"
 #include "main/reports/WexoReport3.h"
-#include "main/reports/WexoReport4.h"
+#include "main/reports/WexoReport5.h"
 #include "main/review/WexoExpl.h"
 #include "main/review/WexoTech1.h"
 #include "main/shell/Module1.h"
@@ -23,29 +22,11 @@ using namespace wexo::shell;
 
 namespace {
 
-// A report window of a kind for the form chooser; null for a kind the
-// program has no window for.
-wexo::reports::ReportWindow* createReportWindow(wexo::reports::ReportKind kind)
-{
-    using wexo::reports::ReportKind;
-    switch (kind) {
-    case ReportKind::Report1:
-        return new wexo::reports::WexoReport1(Module1::state(), Module1::db());
-    case ReportKind::Report2:
-        return new wexo::reports::WexoReport2(Module1::state(), Module1::db());
-    case ReportKind::Report3:
-        return new wexo::reports::WexoReport3(Module1::state(), Module1::db());
-    case ReportKind::Report4:
-        return new wexo::reports::WexoReport4(Module1::state(), Module1::db());
-    default:
-        return nullptr;
-    }
-}
-
 // Opens a chosen form in a new report window inside the main window.
 bool openChosenForm(wexo::reports::ReportKind kind, const wexo::reports::FormLoad& load)
 {
-    wexo::reports::ReportWindow* report = createReportWindow(kind);
+    wexo::reports::ReportWindow* report =
+        wexo::reports::CreateReportWindow(kind, Module1::state(), Module1::db());
     if (!report)
         return false;
     if (WexoMDI* main = Module1::mainWindow())
@@ -90,6 +71,9 @@ int main(int argc, char** argv)
     });
     windows.add(WindowKind::WexoReport3, [](QWidget* parent) {
         return new wexo::reports::WexoReport3(Module1::state(), Module1::db(), parent);
+    });
+    windows.add(WindowKind::WexoReport5, [](QWidget* parent) {
+        return new wexo::reports::WexoReport5(Module1::state(), Module1::db(), parent);
     });
     windows.add(WindowKind::WexoTech1, [](QWidget* parent) {
         return new wexo::review::WexoTech1(Module1::state(), Module1::db(),

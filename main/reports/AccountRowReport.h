@@ -48,6 +48,9 @@ protected:
     // segments, others as written.
     QString GetRowParsedValue(int Row, const QString& CallString);
 
+    // The text a cell of the current sheet shows; empty outside the sheet.
+    QString Shown(int row, int col) const;
+
 private:
     struct Pass
     {
@@ -62,7 +65,6 @@ private:
     bool RowStep(Pass& pass, int row);
     void Directive(int row, int col, const QString& header);
     void HideFlaggedRows(int hideRowFlagCol);
-    QString Shown(int row, int col) const;
 
     // Fund, resource, project year, goal, function and object columns.
     std::array<int, 6> m_segmentCols{};

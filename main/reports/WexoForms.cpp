@@ -95,22 +95,6 @@ QString WexoForms::AddFormCriteria(const QString& leaType, bool fiscalYearExists
     return criteria;
 }
 
-ReportKind WexoForms::KindOf(const QString& vbContainer, const QString& form,
-                             const QString& leaType)
-{
-    const QString container = vbContainer.trimmed().toUpper();
-    if (container == u"1")
-        return ReportKind::Report1;
-    if (container == u"2")
-        return form.trimmed() == u"01" && leaType == u"J" ? ReportKind::Report3
-                                                          : ReportKind::Report2;
-    if (container == u"3")
-        return ReportKind::Report3;
-    if (container == u"4")
-        return ReportKind::Report4;
-    return ReportKind::None;
-}
-
 void WexoForms::Display(const QString& FormType)
 {
     // The list and the rows behind it stay as they are while forms of the
@@ -151,18 +135,6 @@ void WexoForms::Display(const QString& FormType)
         ui->FormList->addItem(row.form + u'\t' + row.description);
         m_rows.push_back(row);
     }
-}
-
-QString WexoForms::templateOf(const FormRow& row) const
-{
-    const QString& type = m_state.CurrentLEAType;
-    if (type == u"C")
-        return row.countyFile;
-    if (type == u"D")
-        return row.districtFile;
-    if (type == u"J")
-        return row.jpaFile;
-    return {};
 }
 
 QStringList WexoForms::lockYears() const
@@ -249,23 +221,23 @@ void WexoForms::GetForm(bool PrintBlank, bool HideReportWindow)
         }
         // The window and the template are settled before the lock is taken,
         // so that a form that cannot be shown leaves no lock behind.
-        const ReportKind kind = KindOf(row.container, row.form, m_state.CurrentLEAType);
+        const ReportKind kind = ReportKindOf(row.container, row.form, m_state.CurrentLEAType);
         if (kind == ReportKind::None) {
             dialogs.message(m_state.AppTitle, QStringLiteral("VB Container Type not found"),
                             ui::Buttons::Ok, ui::Icon::None, this);
             break;
         }
-        const QString file = templateOf(row);
+        const QString file =
+            TemplateFileFor(m_state.CurrentLEAType, row.countyFile, row.districtFile, row.jpaFile);
         if (file.isEmpty())
             continue;
-        // Stored folders may use "\" as their separator.
-        const FormLoad load{
-            row.description,
-            code,
-            row.sheet,
-            QString(m_state.CurrentWorkbookPath).replace(u'\\', u'/') + u'/' + prefix + file,
-            PrintBlank,
-            HideReportWindow};
+        FormLoad load;
+        load.formName = row.description;
+        load.formAbbr = code;
+        load.formSheet = row.sheet;
+        load.filename = TemplatePath(m_state.CurrentWorkbookPath, prefix, file);
+        load.printBlank = PrintBlank;
+        load.hideReportWindow = HideReportWindow;
         if (!PrintBlank)
             m_locks.SetOrReleaseLock(QStringLiteral("SET"), m_state.CurrentLEA,
                                      m_state.CurrentPeriod, QStringLiteral("FORM-") + code,

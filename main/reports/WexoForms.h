@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReportKinds.h"
+
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -19,9 +21,6 @@ class LockService;
 } // namespace wexo
 
 namespace wexo::reports {
-
-// The kinds of report window a form can be hosted in.
-enum class ReportKind { None, Report1, Report2, Report3, Report4 };
 
 // What a report window's LoadBook is given for one form.
 struct FormLoad
@@ -60,10 +59,6 @@ public:
     // The type and ordering conditions of the form query.
     static QString AddFormCriteria(const QString& leaType, bool fiscalYearExists,
                                    const QString& period);
-    // The window kind for a row's container type; the fund form "01" of a
-    // joint powers agency goes to the window with its own account rows.
-    static ReportKind KindOf(const QString& vbContainer, const QString& form,
-                             const QString& leaType);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -84,7 +79,6 @@ private:
 
     void openClicked();
     void showPopup(const QPoint& position);
-    QString templateOf(const FormRow& row) const;
     QString lockConflicts(const QString& code);
     QString checkLock(const QString& lockName);
     QStringList lockYears() const;

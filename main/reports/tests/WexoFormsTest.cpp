@@ -172,8 +172,9 @@ TEST(FormChooserRules, WindowKindByContainer)
         {"", "A", "D", ReportKind::None},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(WexoForms::KindOf(QString::fromLatin1(c.container), QString::fromLatin1(c.form),
-                                    QString::fromLatin1(c.leaType)),
+        EXPECT_EQ(reports::ReportKindOf(QString::fromLatin1(c.container),
+                                        QString::fromLatin1(c.form),
+                                        QString::fromLatin1(c.leaType)),
                   c.kind)
             << c.container << " " << c.form << " " << c.leaType;
 }

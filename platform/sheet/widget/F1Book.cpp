@@ -257,6 +257,8 @@ void F1Book::filePrintEx(bool showDialog, bool wholeBook)
     if (!m_printFileName.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_printFileName);
+    } else if (!m_printerName.isEmpty()) {
+        printer.setPrinterName(m_printerName);
     }
     if (showDialog && !ui::DialogService::instance().print(printer, this)) {
         throw SheetError(SheetError::LoadCancelled, QStringLiteral("Printing was cancelled."));

@@ -79,6 +79,10 @@ public:
     // when empty (a printer dialog may choose otherwise).
     QString printFileName() const { return m_printFileName; }
     void setPrintFileName(const QString& path) { m_printFileName = path; }
+    // The printer that printouts go to when no file is named; the system's
+    // default printer when empty.
+    QString printerName() const { return m_printerName; }
+    void setPrinterName(const QString& name) { m_printerName = name; }
 
     // Reads a workbook file (.xlsx or .ods, told by content) into the book,
     // replacing what it held, and makes the buttons its names declare. The
@@ -126,6 +130,7 @@ private:
     QLineEdit* m_entry = nullptr;
     QVBoxLayout* m_layout = nullptr;
     QString m_printFileName;
+    QString m_printerName;
     int m_placedTabs = -1; // the tab display the layout was made for
 };
 

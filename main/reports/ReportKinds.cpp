@@ -1,0 +1,59 @@
+#include "ReportKinds.h"
+
+#include "WexoReport1.h"
+#include "WexoReport2.h"
+#include "WexoReport3.h"
+#include "WexoReport4.h"
+
+namespace wexo::reports {
+
+ReportKind ReportKindOf(const QString& vbContainer, const QString& form, const QString& leaType)
+{
+    const QString container = vbContainer.trimmed().toUpper();
+    if (container == u"1")
+        return ReportKind::Report1;
+    if (container == u"2")
+        return form.trimmed() == u"01" && leaType == u"J" ? ReportKind::Report3
+                                                          : ReportKind::Report2;
+    if (container == u"3")
+        return ReportKind::Report3;
+    if (container == u"4")
+        return ReportKind::Report4;
+    return ReportKind::None;
+}
+
+ReportWindow* CreateReportWindow(ReportKind kind, shell::AppState& state, WexodBU& db)
+{
+    switch (kind) {
+    case ReportKind::Report1:
+        return new WexoReport1(state, db);
+    case ReportKind::Report2:
+        return new WexoReport2(state, db);
+    case ReportKind::Report3:
+        return new WexoReport3(state, db);
+    case ReportKind::Report4:
+        return new WexoReport4(state, db);
+    case ReportKind::None:
+        break;
+    }
+    return nullptr;
+}
+
+QString TemplateFileFor(const QString& leaType, const QString& countyFile,
+                        const QString& districtFile, const QString& jpaFile)
+{
+    if (leaType == u"C")
+        return countyFile;
+    if (leaType == u"D")
+        return districtFile;
+    if (leaType == u"J")
+        return jpaFile;
+    return {};
+}
+
+QString TemplatePath(const QString& folder, const QString& prefix, const QString& file)
+{
+    return QString(folder).replace(u'\\', u'/') + u'/' + prefix + file;
+}
+
+} // namespace wexo::reports
