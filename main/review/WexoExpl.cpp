@@ -1,6 +1,7 @@
 #include "WexoExpl.h"
 
 #include "CheckSupport.h"
+#include "PeriodColumnOptions.h"
 #include "ReviewReport.h"
 #include "main/shell/AppState.h"
 #include "main/shell/LockService.h"
@@ -160,26 +161,8 @@ void WexoExpl::AlignHeadings()
 
 void WexoExpl::SetPeriodOptions()
 {
-    const QString& period = m_app.CurrentPeriod;
-    if (period == QLatin1String("BD1") || period == QLatin1String("BS1") ||
-        period == QLatin1String("BD2")) {
-        if (m_app.CurrentActualsColCode == QLatin1String("BE"))
-            ui->rb_Actual->setText(QStringLiteral("Estimated Actuals"));
-        else if (m_app.CurrentActualsColCode == QLatin1String("BA"))
-            ui->rb_Actual->setText(QStringLiteral("Unaudited Actuals"));
-    } else if (period == QLatin1String("A")) {
-        ui->rb_Budget->setEnabled(true);
-        ui->rb_Actual->setChecked(true);
-        ui->rb_Actual->setText(QStringLiteral("Unaudited Actuals"));
-    } else if (period == QLatin1String("I1") || period == QLatin1String("I2") ||
-               period == QLatin1String("I3")) {
-        ui->rb_Budget->setEnabled(true);
-        ui->rb_Budget->setText(QStringLiteral("Original Budget"));
-        ui->rb_Actual->setText(QStringLiteral("Board Approved Operating Budget"));
-        ui->rb_ActualToDate->setEnabled(true);
-        ui->rb_ProjectedTotals->setEnabled(true);
-        ui->rb_ProjectedTotals->setChecked(true);
-    }
+    SetPeriodColumnOptions(
+        m_app, {ui->rb_Budget, ui->rb_Actual, ui->rb_ActualToDate, ui->rb_ProjectedTotals});
 }
 
 void WexoExpl::SelectColumn(ColumnOption column)
