@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <chrono>
+#include <future>
+#include <thread>
 
 using wexo::test::errorNumber;
 using wexo::test::ScopedEnvironment;
@@ -175,24 +178,30 @@ TEST_P(ConnectionTest, FullDiskFailsTheTransaction)
 // timeout instead of failing at once.
 TEST_P(ConnectionTest, SecondWriterWaitsForTheFirst)
 {
-    auto first = db->connect();
+    // Two programs that each read, then write, in a transaction: the second
+    // waits for the first instead of failing with "database is locked".
+    const QString read = db->sql(QStringLiteral("select count(*) from {P}LEA"));
+    const QString insert = db->sql(QStringLiteral("insert into {P}LEA (leaid) values ('%1')"));
+    std::promise<void> firstWrote;
+    std::thread firstProgram([&] {
+        auto first = db->connect();
+        first->SetCommandTimeout(10); // a deadlock must end the test, not hang it
+        const bool wrote = first->BeginTrans() && first->Execute(read) &&
+                           first->Execute(insert.arg(QStringLiteral("03333")));
+        firstWrote.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(wrote && first->CommitTrans())
+            << first->Errors().value(0).description.toStdString();
+    });
+    firstWrote.get_future().wait();
     auto second = db->connect();
-    second->SetCommandTimeout(1);
-    ASSERT_TRUE(first->BeginTrans());
-    ASSERT_TRUE(second->BeginTrans() || GetParam() == TestEngine::SQLite);
-    if (GetParam() == TestEngine::SQLite) {
-        // The write lock is taken at BEGIN: the second waits its second and
-        // gives up with an error; once the first commits it goes through.
-        EXPECT_FALSE(second->InTransaction());
-        ASSERT_TRUE(first->CommitTrans());
-        ASSERT_TRUE(second->BeginTrans());
-    } else {
-        ASSERT_TRUE(first->CommitTrans());
-    }
-    ASSERT_TRUE(
-        second->Execute(db->sql(QStringLiteral("insert into {P}LEA (leaid) values ('03333')"))));
-    ASSERT_TRUE(second->CommitTrans());
-    EXPECT_EQ(leaCount(), QStringLiteral("5"));
+    second->SetCommandTimeout(10);
+    const bool wrote = second->BeginTrans() && second->Execute(read) &&
+                       second->Execute(insert.arg(QStringLiteral("04444"))) &&
+                       second->CommitTrans();
+    firstProgram.join();
+    EXPECT_TRUE(wrote) << second->Errors().value(0).description.toStdString();
+    EXPECT_EQ(leaCount(), QStringLiteral("6"));
 }
 
 // Quoting never depends on the server's settings: a backslash in a value
