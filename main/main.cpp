@@ -3,6 +3,7 @@
 #include "main/entry/WexoDelete.h"
 #include "main/entry/WexoImport.h"
 #include "main/entry/WexoUImpEngine.h"
+#include "main/reports/WexoCEFB.h"
 #include "main/reports/WexoForms.h"
 #include "main/reports/WexoReport1.h"
 #include "main/reports/WexoReport3.h"
@@ -74,6 +75,15 @@ int main(int argc, char** argv)
     });
     windows.add(WindowKind::WexoReport5, [](QWidget* parent) {
         return new wexo::reports::WexoReport5(Module1::state(), Module1::db(), parent);
+    });
+    windows.add(WindowKind::WexoCEFB, [](QWidget* parent) {
+        return new wexo::reports::WexoCEFB(
+            Module1::state(), Module1::db(), Module1::wexoUtilities(), Module1::locks(),
+            [] {
+                if (WexoMDI* main = Module1::mainWindow())
+                    main->showSingle(WindowKind::WexoImport);
+            },
+            parent);
     });
     windows.add(WindowKind::WexoTech1, [](QWidget* parent) {
         return new wexo::review::WexoTech1(Module1::state(), Module1::db(),

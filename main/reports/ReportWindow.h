@@ -93,13 +93,14 @@ protected:
     // Saves the book in one transaction: committed when the engine's save
     // succeeds, rolled back when it fails.
     bool ApplyChanges();
+    // The template's closing message (CLOSEMSG...): whether the close may go on.
+    bool closingMessage();
 
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     bool closeRules();
-    bool closingMessage();
     bool releaseFlag() const;
     void setFrameVisible(bool visible);
 

@@ -1,11 +1,11 @@
 #include "WexoForms.h"
 
+#include "PeriodLocks.h"
 #include "main/shell/AppState.h"
 #include "main/shell/LockService.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/DialogService.h"
 #include "ui_WexoForms.h"
-#include "util/PeriodDataSets.h"
 #include "util/WexodBU.h"
 
 #include <QAction>
@@ -137,34 +137,10 @@ void WexoForms::Display(const QString& FormType)
     }
 }
 
-QStringList WexoForms::lockYears() const
-{
-    // A lock of any data set of the period counts, each under its own year.
-    QStringList years;
-    for (const PeriodDataSet& dataSet : PeriodDataSets::of(m_state.CurrentPeriod, m_state.BudgetFY,
-                                                           m_state.ActualsFY, m_state.InterimFY)) {
-        if (!years.contains(dataSet.fiscalYear))
-            years << dataSet.fiscalYear;
-    }
-    if (years.isEmpty())
-        years << m_state.InterimFY;
-    return years;
-}
-
-QString WexoForms::checkLock(const QString& lockName)
-{
-    QString found;
-    for (const QString& year : lockYears())
-        found +=
-            m_locks.CheckLock(m_state.CurrentLEA, year, m_state.CurrentPeriod, QString(), lockName);
-    return found;
-}
-
 QString WexoForms::lockConflicts(const QString& code)
 {
-    QString found = checkLock(QStringLiteral("FORM-") + code);
-    found += checkLock(QStringLiteral("USERDATA"));
-    found += checkLock(QStringLiteral("IMPORT"));
+    QString found =
+        CheckPeriodLocks(m_locks, m_state, {QStringLiteral("FORM-") + code, "USERDATA", "IMPORT"});
 
     QString sql = QStringLiteral("select * from ") + m_state.DBOwner +
                   QStringLiteral("FormDependency  where ltrim(rtrim(Period)) = ") +
@@ -185,7 +161,8 @@ QString WexoForms::lockConflicts(const QString& code)
             (form == code ? text(rows, "DependentOnForm") : text(rows, "Form")).trimmed();
         if (isNumericCode(partner))
             continue;
-        const QString partnerLocks = checkLock(QStringLiteral("FORM-") + partner);
+        const QString partnerLocks =
+            CheckPeriodLocks(m_locks, m_state, {QStringLiteral("FORM-") + partner});
         if (!found.contains(partnerLocks))
             found += partnerLocks;
     }

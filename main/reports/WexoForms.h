@@ -80,8 +80,6 @@ private:
     void openClicked();
     void showPopup(const QPoint& position);
     QString lockConflicts(const QString& code);
-    QString checkLock(const QString& lockName);
-    QStringList lockYears() const;
     void setBusy(bool busy);
 
     std::unique_ptr<Ui::WexoForms> ui;

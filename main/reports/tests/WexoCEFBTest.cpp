@@ -1,0 +1,347 @@
+#include "main/reports/WexoCEFB.h"
+
+#include "bench/sheetload/XlsxWriter.h"
+#include "db/tests/TestDatabase.h"
+#include "main/shell/AppState.h"
+#include "main/shell/LockService.h"
+#include "main/shell/Module1.h"
+#include "main/shell/Wexodb.h"
+#include "main/template/F1BookHandler.h"
+#include "platform/db/SqlText.h"
+#include "platform/sheet/Book.h"
+#include "platform/sheet/widget/F1Book.h"
+#include "platform/ui/ScopedDialogScript.h"
+#include "util/WexoUtilities.h"
+
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace wexo;
+using reports::WexoCEFB;
+using wexo::ui::Answer;
+using wexo::ui::ScopedDialogScript;
+using wexo::ui::TextMatch;
+
+namespace {
+
+class ScriptedLocks : public shell::LockService
+{
+public:
+    QString CheckLock(const QString&, const QString& year, const QString&, const QString&,
+                      const QString& name) override
+    {
+        return held.value(name + u'|' + year);
+    }
+    QString SetOrReleaseLock(const QString& type, const QString&, const QString&,
+                             const QString& element, const QString&, const QString&) override
+    {
+        calls << type + u' ' + element;
+        return {};
+    }
+    QMap<QString, QString> held;
+    QStringList calls;
+};
+
+TEST(FundBalanceComponentsRules, ListLinesByColumnCode)
+{
+    struct Case
+    {
+        const char* colCode;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"BB", "2003/04\t%1\t\tFund: 01\tResource: 0000   Unrestricted"},
+        {"BE", "2003/04\t%1\tFund: 01\tResource: 0000   Unrestricted"},
+        {"IP", "2003/04\t%1\t\t\tFund: 01\tResource: 0000   Unrestricted"},
+        {"IB", "2003/04\t%1\tFund: 01\tResource: 0000   Unrestricted"},
+        {"XX", "2003/04\t%1\tFund: 01\tResource: 0000"},
+    };
+    for (const Case& c : cases) {
+        const QString col = QString::fromLatin1(c.colCode);
+        EXPECT_EQ(
+            WexoCEFB::ListLine({"2003", col + u' ', "01", "0000"}, QStringLiteral("Unrestricted")),
+            QString::fromLatin1(c.line).arg(WexoUtilities::ColCodeDesc(col)))
+            << c.colCode;
+    }
+}
+
+// A components sheet: column 1 the row's directive, 4 its title, 6 the amount.
+class FundBalanceComponents : public ::testing::TestWithParam<schema::TestDatabase::Engine>
+{
+protected:
+    void SetUp() override
+    {
+        if (!schema::TestDatabase::available(GetParam()))
+            GTEST_SKIP() << "no PostgreSQL test data source";
+        database = std::make_unique<schema::TestDatabase>(GetParam());
+        state.CurrentLEA = QStringLiteral("12345");
+        state.CurrentLEAType = QStringLiteral("D");
+        state.CurrentPeriod = QStringLiteral("BS1");
+        state.BudgetFY = QStringLiteral("2003");
+        state.ActualsFY = QStringLiteral("2002");
+        state.InterimFY = QStringLiteral("2003");
+        state.CurrentActualsColCode = QStringLiteral("BE");
+        state.DBOwner = database->owner();
+        state.CurrentWorkbookPath = dir.path();
+        db = std::make_shared<shell::Wexodb>(state);
+        db->setDBConnection(database->connection());
+        utilities = std::make_shared<WexoUtilities>();
+        utilities->LinkDB(db);
+        ledger("2003", "BB", "01", "0000", "9711", 100);
+        ledger("2003", "BB", "01", "0000", "9712", 40);
+        ledger("2002", "BE", "01", "0000", "9711", 80);
+        ledger("2003", "BB", "01", "1100", "9711", 10);
+        ledger("2001", "BB", "01", "0000", "9711", 1); // another year: not listed
+        element("CEFB:01:0000.1.R.001", "25");
+        element("CEFB:01:0000.1.R.001.HEADING", "Board reserve");
+        writeTemplate();
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete window.data();
+        if (shell::Module1::progressLoaded())
+            shell::Module1::unloadProgress();
+    }
+
+    void ledger(const char* fy, const char* col, const char* fund, const char* resource,
+                const char* object, int value)
+    {
+        const QString account = QString::fromLatin1(fund) + QString::fromLatin1(resource) +
+                                QStringLiteral("000000000") + QString::fromLatin1(object);
+        database->execute(database->sql(
+            QStringLiteral("insert into WEXO.USERGL (leaid, fiscalyear, period, ColCode, account, "
+                           "fundCODE, resourceCODE, projectyear, goalCODE, functionCODE, "
+                           "objectCODE, valueDATA, importflag) values ('12345', %1, 'BS1', '%2', "
+                           "'%3', '%4', '%5', '0', '0000', '0000', '%6', %7, 'I')")
+                .arg(QString::fromLatin1(fy), QString::fromLatin1(col), account,
+                     QString::fromLatin1(fund), QString::fromLatin1(resource),
+                     QString::fromLatin1(object))
+                .arg(value)));
+    }
+    void element(const QString& code, const QString& value)
+    {
+        database->execute(database->sql(
+            QStringLiteral("insert into WEXO.USERELEMENT (leaid, fiscalyear, period, ColCode, "
+                           "elementCODES, valueDATA) values ('12345', 2003, 'BS1', 'BB', '%1', "
+                           "'%2')")
+                .arg(code, value)));
+    }
+
+    void writeTemplate()
+    {
+        XlsxWriter writer(QStringLiteral("General"));
+        const int s = writer.addSheet(QStringLiteral("Components"));
+        writer.setText(s, 2, 4,
+                       QStringLiteral("Fund {Fund} {FundName}, resource {Res} {FY}-{FY2}"));
+        const char* rows[][2] = {
+            {"[RW,6,USSUMM,9711,,,,{Res},{Fund},{FY},{COL}]", "Revolving cash"},
+            {"[RW,6,USSUMM,9712,,,,{Res},{Fund},{FY},{COL}]", "Stores"},
+            {"[RW,6,USSUMM,9711,,,,{Res},{Fund},{FY},{COL}]", "Revolving cash again"},
+            {"[RW,,USEL,CEFB:{Fund}:{Res}.1.R.001", "Board reserve"},
+        };
+        // Other-designation rows are closed by row 1 of the amount column.
+        writer.setText(s, 1, 6, QStringLiteral(",{FY},{COL}]"));
+        for (int i = 0; i < 4; ++i) {
+            writer.setText(s, 3 + i, 1, QString::fromLatin1(rows[i][0]));
+            writer.setText(s, 3 + i, 4, QString::fromLatin1(rows[i][1]));
+        }
+        EXPECT_TRUE(writer.save(dir.filePath(QStringLiteral("CEFB.VTS"))));
+    }
+
+    WexoCEFB* open()
+    {
+        window = new WexoCEFB(state, *db, *utilities, locks, [this] { ++importsOpened; });
+        window->engine().setMainWindow(&mainWindow);
+        window->engine().setClock([this] { return std::chrono::milliseconds(ticks++ * 1000); });
+        window->LoadList();
+        return window;
+    }
+    QListWidget* list() const { return window->findChild<QListWidget*>("FundResourceList"); }
+    sheet::Sheet& sheet() const { return window->F1Book1()->book().current(); }
+    void setAmount(int row, const QString& value)
+    {
+        sheet().setText(row, 6, value);
+        window->F1Book1()->setModified(true);
+    }
+    QStringList ledgerOf(const char* object)
+    {
+        QStringList rows;
+        const auto result = db->GetRecordset(database->sql(
+            QStringLiteral("select valueDATA, importflag from WEXO.USERGL where fiscalyear = 2003 "
+                           "and ColCode = 'BB' and fundCODE = '01' and resourceCODE = '0000' and "
+                           "objectCODE = '%1'")
+                .arg(QString::fromLatin1(object))));
+        if (result->RecordCount() > 0)
+            result->MoveFirst();
+        for (; !result->Eof(); result->MoveNext())
+            rows << db::ValueText(result->Value(0)) + u' ' + result->Value(1).toString();
+        return rows;
+    }
+    int designationRows()
+    {
+        return database
+            ->value(database->sql(QStringLiteral(
+                "select count(*) from WEXO.USERELEMENT where elementCODES like 'CEFB:01:0000.1.R.001%'")))
+            .toInt();
+    }
+
+    std::unique_ptr<schema::TestDatabase> database;
+    shell::AppState state;
+    std::shared_ptr<shell::Wexodb> db;
+    std::shared_ptr<WexoUtilities> utilities;
+    ScriptedLocks locks;
+    QObject mainWindow;
+    qint64 ticks = 0;
+    int importsOpened = 0;
+    QTemporaryDir dir;
+    QPointer<WexoCEFB> window;
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, FundBalanceComponents,
+                         ::testing::ValuesIn(db::test::allEngines()),
+                         [](const auto& info) { return db::test::engineName(info.param); });
+
+TEST_P(FundBalanceComponents, ListsTheFundsAndResourcesOfThePeriodAndOpensTheFirst)
+{
+    ScopedDialogScript dialogs;
+    ASSERT_TRUE(open()->isVisible());
+    ASSERT_EQ(list()->count(), 3);
+    EXPECT_TRUE(list()->item(0)->text().startsWith(QStringLiteral("2002/03\t")));
+    EXPECT_TRUE(list()->item(1)->text().contains(QStringLiteral("Fund: 01\tResource: 0000")));
+    EXPECT_TRUE(list()->item(2)->text().contains(QStringLiteral("Resource: 1100")));
+    EXPECT_EQ(locks.calls, QStringList{"SET FORM-CEFB"});
+    EXPECT_EQ(window->engine().FormAbbr(), QStringLiteral("CEFB:01:0000"));
+    EXPECT_EQ(sheet().shownText(3, 6), QStringLiteral("80"));
+    EXPECT_TRUE(sheet().shownText(2, 4).startsWith(QStringLiteral("Fund 01 ")));
+    EXPECT_TRUE(sheet().shownText(2, 4).endsWith(QStringLiteral("resource 0000 2002-03")));
+
+    // Another line opens under the same lock.
+    window->ChooseLine(1);
+    EXPECT_EQ(sheet().shownText(3, 6), QStringLiteral("100"));
+    EXPECT_EQ(sheet().shownText(6, 6), QStringLiteral("25"));
+    EXPECT_EQ(locks.calls, QStringList{"SET FORM-CEFB"});
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(locks.calls, (QStringList{"SET FORM-CEFB", "RELEASE FORM-CEFB"}));
+}
+
+TEST_P(FundBalanceComponents, SavingRewritesChangedSummariesAndDeletesDesignations)
+{
+    ScopedDialogScript dialogs;
+    open()->ChooseLine(1);
+    // Unchanged: nothing written.
+    EXPECT_TRUE(window->SaveCEFBBook());
+    EXPECT_EQ(ledgerOf("9711"), QStringList{"100 I"});
+
+    setAmount(3, QStringLiteral("0"));
+    EXPECT_TRUE(window->SaveCEFBBook());
+    EXPECT_EQ(ledgerOf("9711"), QStringList{"0 E"});
+    EXPECT_EQ(ledgerOf("9712"), QStringList{"40 I"});
+
+    // Two rows of one object: the later row's amount remains.
+    setAmount(3, QStringLiteral("5"));
+    setAmount(5, QStringLiteral("7"));
+    EXPECT_TRUE(window->SaveCEFBBook());
+    EXPECT_EQ(ledgerOf("9711"), QStringList{"7 E"});
+
+    sheet().setActiveCell(6, 6);
+    window->DeleteDesignation();
+    EXPECT_TRUE(sheet().isRowHidden(6));
+    EXPECT_EQ(sheet().shownText(6, 4), QStringLiteral("Board reserve Deleted"));
+    EXPECT_EQ(designationRows(), 2);
+    EXPECT_TRUE(window->SaveCEFBBook());
+    EXPECT_EQ(designationRows(), 0);
+}
+
+TEST_P(FundBalanceComponents, AFailingStatementRollsTheWholeSaveBack)
+{
+    ScopedDialogScript dialogs;
+    open()->ChooseLine(1);
+    setAmount(3, QStringLiteral("0"));
+    sheet().setActiveCell(6, 6);
+    window->DeleteDesignation();
+    database->execute(database->sql(QStringLiteral("drop table WEXO.USERELEMENT")));
+    dialogs->expectMessage(TextMatch::contains("Database Error"), TextMatch::any());
+    EXPECT_FALSE(window->SaveCEFBBook());
+    EXPECT_EQ(ledgerOf("9711"), QStringList{"100 I"});
+    // The window stays open with its lock.
+    dialogs->expectMessage(QStringLiteral("Modified..."), TextMatch::any()).answer(Answer::Yes);
+    dialogs->expectMessage(TextMatch::contains("Database Error"), TextMatch::any());
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->LockHeld());
+}
+
+TEST_P(FundBalanceComponents, SavePromptAnswers)
+{
+    struct Case
+    {
+        Answer answer;
+        bool closes;
+        const char* ledger;
+    };
+    const Case cases[] = {
+        {Answer::Yes, true, "0 E"},
+        {Answer::No, true, "100 I"},
+        {Answer::Cancel, false, "100 I"},
+    };
+    for (const Case& c : cases) {
+        ScopedDialogScript dialogs;
+        open()->ChooseLine(1);
+        setAmount(3, QStringLiteral("0"));
+        dialogs
+            ->expectMessage(QStringLiteral("Modified..."),
+                            QStringLiteral("Would you like to save your changes?"))
+            .answer(c.answer);
+        EXPECT_EQ(window->close(), c.closes);
+        EXPECT_EQ(ledgerOf("9711"), QStringList{QString::fromLatin1(c.ledger)});
+        EXPECT_EQ(window->LockHeld(), !c.closes);
+        delete window.data();
+        database->execute(database->sql(
+            QStringLiteral("update WEXO.USERGL set valueDATA = 100, importflag = 'I' where "
+                           "fiscalyear = 2003 and objectCODE = '9711' and resourceCODE = '0000'")));
+    }
+}
+
+TEST_P(FundBalanceComponents, ChoosingAnotherLineAsksAndCancelKeepsTheOpenBook)
+{
+    ScopedDialogScript dialogs;
+    open()->ChooseLine(1);
+    setAmount(3, QStringLiteral("0"));
+    dialogs->expectMessage(QStringLiteral("Modified..."), TextMatch::any()).answer(Answer::Cancel);
+    window->ChooseLine(2);
+    EXPECT_EQ(window->CurrentLine(), 1);
+    EXPECT_EQ(list()->currentRow(), 1);
+    dialogs->expectMessage(QStringLiteral("Modified..."), TextMatch::any()).answer(Answer::No);
+    window->ChooseLine(2);
+    EXPECT_EQ(window->CurrentLine(), 2);
+    EXPECT_EQ(ledgerOf("9711"), QStringList{"100 I"});
+}
+
+TEST_P(FundBalanceComponents, RefusedByLocksOrWithoutLedgerData)
+{
+    {
+        locks.held[QStringLiteral("USERDATA|2002")] = QStringLiteral("\nUSERDATA by Pat");
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(QStringLiteral("Data in Use"), QStringLiteral("\nUSERDATA by Pat"));
+        open();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(window);
+        EXPECT_TRUE(locks.calls.isEmpty());
+    }
+    state.CurrentLEA = QStringLiteral("99999");
+    ScopedDialogScript dialogs;
+    dialogs
+        ->expectMessage(QStringLiteral("Components of Ending Fund Balance..."),
+                        QStringLiteral("There is no General Ledger data found.  Would you like "
+                                       "to Import now?"))
+        .answer(Answer::Yes);
+    open();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
+    EXPECT_EQ(importsOpened, 1);
+}
+
+} // namespace
