@@ -17,7 +17,8 @@ Source lines (blank lines and lines starting with "#" are skipped):
     footer TEXT              print footer of every sheet (centre)
     name NAME = FORMULA      a workbook defined name; FORMULA as a
                              spreadsheet user types it without "=", e.g.
-                             "text" for a text constant, 12, TRUE
+                             "text" for a text constant, 12, TRUE,
+                             Sheet!$A$1 for a cell of a named sheet
     width COL POINTS         column width, e.g. "width B 220"
     amount RANGE             amount number format on a range, e.g. C6:D12
     bold RANGE               bold font on a range
@@ -39,7 +40,8 @@ SOURCES = os.path.join(HERE, "src")
 
 CELL = re.compile(r"^([A-Z]+)([0-9]+)$")
 NUMBER = re.compile(r"^-?[0-9]+(\.[0-9]+)?$")
-REFERENCE = re.compile(r"(?<![A-Za-z.\"])(\$?[A-Z]+\$?[0-9]+)(:\$?[A-Z]+\$?[0-9]+)?(?![A-Za-z0-9(])")
+REFERENCE = re.compile(r"(?<![A-Za-z.\"])(?:([A-Za-z_][A-Za-z0-9_]*)!)?"
+                       r"(\$?[A-Z]+\$?[0-9]+)(:\$?[A-Z]+\$?[0-9]+)?(?![A-Za-z0-9(!])")
 
 
 def column_number(letters):
@@ -71,7 +73,8 @@ def odf_formula(formula):
     for k, part in enumerate(parts):
         if k % 2 == 0:
             part = REFERENCE.sub(
-                lambda m: "[." + m.group(1) + (":." + m.group(2)[1:] if m.group(2) else "") + "]",
+                lambda m: "[" + ("$" + m.group(1) if m.group(1) else "") + "." + m.group(2)
+                + (":." + m.group(3)[1:] if m.group(3) else "") + "]",
                 part)
         out.append(part)
     return "of:=" + "".join(out)

@@ -2,10 +2,12 @@
 
 #include "main/shell/AppState.h"
 #include "main/template/F1BookHandler.h"
+#include "platform/base/RuntimeError.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/widget/F1Book.h"
 #include "platform/ui/DialogService.h"
 #include "ui_ReportWindow.h"
+#include "util/WexoUtilities.h"
 #include "util/WexodBU.h"
 
 #include <QCloseEvent>
@@ -35,6 +37,26 @@ ReportWindow::ReportWindow(shell::AppState& state, WexodBU& db, QWidget* parent)
     connect(ui->cmdPrint, &QPushButton::clicked, this, [this] { engine().PrintBook(true, false); });
     connect(ui->cmdApply, &QPushButton::clicked, this, [this] { ApplyChanges(); });
     connect(ui->cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->cmdInsertRow, &QPushButton::clicked, this,
+            [this] { runCommand(QStringLiteral("cmdInsertRow"), [this] { engine().NewRow(); }); });
+    connect(ui->cmdInsertCol, &QPushButton::clicked, this, [this] {
+        runCommand(QStringLiteral("cmdInsertCol"), [this] { engine().NewColumn(); });
+    });
+    connect(ui->F1Book1, &sheet::F1Book::objClick, this, [this](const QString& name, int id) {
+        runCommand(QStringLiteral("F1Book1_ObjClick"),
+                   [&] { engine().F1Book1_ObjClick_Handler(name, id); });
+    });
+}
+
+void ReportWindow::runCommand(const QString& source, const std::function<void()>& command)
+{
+    // A template that names a cell or line the sheet lacks fails here; the
+    // user is told and the form stays as it is.
+    try {
+        command();
+    } catch (const RuntimeError& error) {
+        WexoUtilities::ErrorProc(error, source);
+    }
 }
 
 ReportWindow::~ReportWindow() = default;

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -100,6 +101,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Runs a button's or sheet object's command; a failure is shown.
+    void runCommand(const QString& source, const std::function<void()>& command);
     bool closeRules();
     bool releaseFlag() const;
     void setFrameVisible(bool visible);

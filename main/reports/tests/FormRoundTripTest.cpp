@@ -1,0 +1,168 @@
+#include "db/tests/TestDatabase.h"
+#include "main/reports/WexoReport1.h"
+#include "main/shell/AppState.h"
+#include "main/shell/LockService.h"
+#include "main/shell/Module1.h"
+#include "main/shell/Wexodb.h"
+#include "main/template/F1BookHandler.h"
+#include "platform/sheet/Book.h"
+#include "platform/sheet/widget/F1Book.h"
+#include "platform/ui/CallByName.h"
+#include "platform/ui/ScopedDialogScript.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace wexo;
+using wexo::ui::ScopedDialogScript;
+
+namespace {
+
+class NoLocks : public shell::LockService
+{
+public:
+    QString CheckLock(const QString&, const QString&, const QString&, const QString&,
+                      const QString&) override
+    {
+        return {};
+    }
+    QString SetOrReleaseLock(const QString&, const QString&, const QString&, const QString&,
+                             const QString&, const QString&) override
+    {
+        return {};
+    }
+};
+
+// The sample entry form of the sample agency: figures typed, a designation
+// row, a data column and a staff line added, saved, and read back in a new
+// window.
+class FormRoundTrip : public ::testing::TestWithParam<schema::TestDatabase::Engine>
+{
+protected:
+    void SetUp() override
+    {
+        if (!schema::TestDatabase::available(GetParam()))
+            GTEST_SKIP() << "no PostgreSQL test data source";
+        database = std::make_unique<schema::TestDatabase>(GetParam());
+        state.CurrentLEA = QStringLiteral("12345");
+        state.CurrentLEAType = QStringLiteral("D");
+        state.CurrentPeriod = QStringLiteral("BS1");
+        state.BudgetFY = QStringLiteral("2003");
+        state.ActualsFY = QStringLiteral("2002");
+        state.InterimFY = QStringLiteral("2003");
+        state.DBOwner = database->owner();
+        db = std::make_unique<shell::Wexodb>(state);
+        db->setDBConnection(database->connection());
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (shell::Module1::progressLoaded())
+            shell::Module1::unloadProgress();
+    }
+
+    reports::WexoReport1* open()
+    {
+        auto* window = new reports::WexoReport1(state, *db);
+        window->setLockService(&locks);
+        window->engine().setMainWindow(&mainWindow);
+        EXPECT_TRUE(ui::CallByName::invoke(
+            window, QStringLiteral("LoadBook"),
+            {QStringLiteral("General Fund Entries"), QStringLiteral("01ENT"), 1,
+             QStringLiteral(WEXO_TEMPLATES_DIR "/01ENT.xlsx"), false, false, false, false}));
+        return window;
+    }
+    void click(QWidget* window, const char* button)
+    {
+        window->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+    }
+    QString element(const QString& code)
+    {
+        return db->GetUserElement(QStringLiteral("2003"), QStringLiteral("BB"), code, QString(),
+                                  QString(), "ValueData");
+    }
+
+    std::unique_ptr<schema::TestDatabase> database;
+    shell::AppState state;
+    std::unique_ptr<shell::Wexodb> db;
+    NoLocks locks;
+    QObject mainWindow;
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, FormRoundTrip, ::testing::ValuesIn(db::test::allEngines()),
+                         [](const auto& info) { return db::test::engineName(info.param); });
+
+TEST_P(FormRoundTrip, EverythingTypedAndAddedComesBack)
+{
+    database->execute(database->sql(
+        QStringLiteral("insert into WEXO.USERELEMENT (leaid, fiscalyear, period, ColCode, "
+                       "elementCODES, valueDATA) values ('12345', 2003, 'BS1', 'BB', "
+                       "'01SUM.PREPARER', 'Someone'), ('12345', 2003, 'BS1', 'BB', "
+                       "'01ENT.ADJUSTMENTS', '10')")));
+    ScopedDialogScript dialogs;
+    QPointer<reports::WexoReport1> first = open();
+    sheet::F1Book* control = first->F1Book1();
+    sheet::Sheet& sheet = control->book().current();
+    ASSERT_EQ(sheet.shownText(2, 2), QStringLiteral("01ENT: General Fund Entries"));
+    sheet.setText(4, 3, QStringLiteral("Pat Doe"));
+    sheet.setText(6, 3, QStringLiteral("42"));
+    sheet.setText(7, 3, QStringLiteral("1500"));
+    sheet.setText(8, 4, QStringLiteral("5"));
+    // A designation row (row 13, titled in B) and a data column (E, titled
+    // in row 5); the cell where they cross is an entry cell of its own.
+    click(first, "cmdInsertRow");
+    EXPECT_EQ(sheet.activeRow(), 13);
+    sheet.setText(13, 2, QStringLiteral("Reserve for books"));
+    sheet.setText(13, 3, QStringLiteral("300"));
+    click(first, "cmdInsertCol");
+    sheet.setText(5, 5, QStringLiteral("Next year"));
+    sheet.setText(13, 5, QStringLiteral("77"));
+    // A staff line after the base row, which moved down with the new row.
+    control->book().clickObject(QStringLiteral("AddStaff"));
+    EXPECT_EQ(sheet.shownText(22, 2), QStringLiteral("Staff line 001"));
+    sheet.setText(22, 3, QStringLiteral("50000"));
+    control->setModified(true);
+
+    click(first, "cmdApply");
+    EXPECT_FALSE(control->isModified());
+    EXPECT_EQ(element(QStringLiteral("01ENT.TEACHERS")), QStringLiteral("42"));
+    EXPECT_EQ(element(QStringLiteral("01ENT.ADJUSTMENTS")), QStringLiteral(" 15"));
+    EXPECT_EQ(element(QStringLiteral("01ENT.1.R.001.HEADING")),
+              QStringLiteral("Reserve for books"));
+    EXPECT_EQ(element(QStringLiteral("01ENT.1.C.001.HEADING")), QStringLiteral("Next year"));
+    // A cell whose directive the load kept in a name gives its text, one
+    // found in the sheet the text it shows.
+    EXPECT_EQ(element(QStringLiteral("01ENT.1.R.001.C.001")), QStringLiteral("77.00"));
+    EXPECT_EQ(element(QStringLiteral("01ENT.STAFF.COUNT")), QStringLiteral("1"));
+    EXPECT_EQ(element(QStringLiteral("01SUM.PREPARER")), QStringLiteral("Pat Doe"));
+    EXPECT_FALSE(element(QStringLiteral("01ENT.DATETIME.LAST.SAVED")).isEmpty());
+    EXPECT_EQ(element(QStringLiteral("TRC.VALID")), QStringLiteral("FALSE"));
+    EXPECT_TRUE(first->close());
+
+    QPointer<reports::WexoReport1> second = open();
+    const sheet::Sheet& again = second->F1Book1()->book().current();
+    const std::pair<std::pair<int, int>, const char*> expected[] = {
+        {{4, 3}, "Pat Doe"},
+        {{6, 3}, "42.00"},
+        {{7, 3}, "1,500.00"},
+        {{8, 3}, "15.00"},
+        {{13, 2}, "Reserve for books"},
+        {{13, 3}, "300.00"},
+        {{5, 5}, "Next year"},
+        {{13, 5}, "77.00"},
+        {{20, 3}, "1"},
+        {{22, 2}, "Staff line 001"},
+        {{22, 3}, "50,000.00"},
+    };
+    for (const auto& [cell, text] : expected)
+        EXPECT_EQ(again.shownText(cell.first, cell.second).toStdString(), text)
+            << cell.first << "," << cell.second;
+    EXPECT_TRUE(again.isRowHidden(17));
+    EXPECT_FALSE(second->F1Book1()->isModified());
+    EXPECT_TRUE(second->close());
+    dialogs.verify();
+}
+
+} // namespace
