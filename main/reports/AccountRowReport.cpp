@@ -1,11 +1,17 @@
 #include "AccountRowReport.h"
 
+#include "DesignationRows.h"
+#include "main/shell/AppState.h"
 #include "main/template/F1BookHandler.h"
 #include "platform/base/RuntimeError.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/SqlText.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/widget/F1Book.h"
 #include "platform/ui/CallByName.h"
+#include "platform/ui/DialogService.h"
 #include "util/WexoUtilities.h"
+#include "util/WexodBU.h"
 
 #include <QCoreApplication>
 #include <cmath>
@@ -53,7 +59,7 @@ bool isLedgerKeyword(const QString& keyword)
 } // namespace
 
 AccountRowReport::AccountRowReport(shell::AppState& state, WexodBU& db, QWidget* parent)
-    : ReportWindow(state, db, parent)
+    : ReportWindow(state, db, parent), m_state(state), m_db(db)
 {}
 
 QString AccountRowReport::MergeRowSegments(const QString& CallString,
@@ -131,6 +137,8 @@ void AccountRowReport::LoadBookCustomMidSetup()
     if (!ShadingNamesFirst())
         ReadShadingNames();
 
+    LoadCEFBRows();
+
     if (pass.lastCol != 0) {
         for (pass.col = pass.firstCol; pass.col <= pass.lastCol; ++pass.col) {
             pass.header = Shown(1, pass.col);
@@ -205,6 +213,72 @@ void AccountRowReport::Directive(int row, int col, const QString& header)
     if (!token(call, 1).startsWith(u'R'))
         return;
     sheet.setText(targetRow, targetCol, GetRowParsedValue(row, call));
+}
+
+void AccountRowReport::LoadCEFBRows()
+{
+    if (NameNumber(QStringLiteral("InsertRowBeforeNum")) == 0 ||
+        NameNumber(QStringLiteral("InsertRowCopyNum")) == 0)
+        return;
+    tmpl::F1BookHandler& e = engine();
+    const QString fund = e.GetDefinedName(QStringLiteral("Fund")).isEmpty()
+                             ? QString()
+                             : e.FormulaString(QStringLiteral("Fund"));
+    const DesignationStyle style = Designations();
+    const sheet::Book& book = F1Book1()->book();
+    const int sheet = book.current().index();
+    const QString& period = m_state.CurrentPeriod;
+    const bool interim = period == u"I1" || period == u"I2" || period == u"I3";
+    QString sql;
+    if (period == u"BS1" || period == u"BD1" || period == u"BD2" || period == u"A") {
+        sql = DesignationRows::BudgetQuery(
+            m_state.DBOwner, m_state.CurrentLEA, period, m_state.BudgetFY, m_state.ActualsFY, fund,
+            style.currentSheet ? QString::number(sheet) : QStringLiteral("1"));
+    } else if (interim) {
+        const int split = !style.currentSheet && book.sheetCount() >= 2 ? sheet : 0;
+        sql = DesignationRows::InterimQuery(m_state.DBOwner, m_state.CurrentLEA, period,
+                                            m_state.InterimFY, fund, split);
+    } else {
+        return;
+    }
+    const std::shared_ptr<db::Recordset> rows = m_db.GetRecordset(sql);
+    if (!rows || !rows->IsOpen() || rows->RecordCount() <= 0)
+        return;
+    QStringList skipped;
+    for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext()) {
+        const QString code = rows->Value(QStringLiteral("ElementCodes")).toString().trimmed();
+        const QString colCode = rows->Value(QStringLiteral("ColCode")).toString().trimmed();
+        QString heading = rows->Value(QStringLiteral("ValueData")).toString();
+        bool restricted = false;
+        if (style.splitRestricted) {
+            bool numeric = false;
+            restricted = DesignationRows::Resource(code).toInt(&numeric) >= 2000;
+            if (!numeric) {
+                skipped << code + QStringLiteral(": the resource is not a number");
+                continue;
+            }
+        }
+        const QString name =
+            DesignationRows::ColumnName(colCode, style.splitRestricted, restricted);
+        const int column = name.isEmpty() ? 0 : NameNumber(name);
+        if (column == 0) {
+            skipped << code + QStringLiteral(": no column for ") + colCode;
+            continue;
+        }
+        if (interim && style.indentInterim)
+            heading = QString(12, u' ') + heading;
+        e.InsertRow(DesignationRows::Directive(
+                        QString::number(column), code,
+                        db::ValueText(rows->Value(QStringLiteral("FiscalYear"))), colCode),
+                    heading);
+    }
+    // A heading the form has no place for is left out, not the whole form.
+    if (!skipped.isEmpty())
+        ui::DialogService::instance().message(
+            QStringLiteral("Loading Workbook..."),
+            QStringLiteral("These designations are not shown on the form:\r\n") +
+                skipped.join(QStringLiteral("\r\n")),
+            ui::Buttons::Ok, ui::Icon::None, this);
 }
 
 void AccountRowReport::HideFlaggedRows(int hideRowFlagCol)

@@ -40,6 +40,23 @@ protected:
     // 0 for none.
     virtual int ShadingFlagCol(const QString& marker) const = 0;
 
+    // How a window shows the fund-balance designations of its data sets.
+    struct DesignationStyle
+    {
+        // Budget and actuals headings in restricted or unrestricted columns.
+        bool splitRestricted = false;
+        // Interim headings indented by twelve blanks.
+        bool indentInterim = false;
+        // Headings of the current sheet (else of sheet 1), and no interim
+        // split between the sheets.
+        bool currentSheet = false;
+    };
+    virtual DesignationStyle Designations() const { return {}; }
+
+    // Inserts one row per designation heading of the LEA and period into the
+    // current sheet, its amount read into the column of its data set.
+    void LoadCEFBRows();
+
     // A defined name's value as a whole number; 0 when the template does
     // not define it.
     int NameNumber(const QString& name);
@@ -66,6 +83,8 @@ private:
     void Directive(int row, int col, const QString& header);
     void HideFlaggedRows(int hideRowFlagCol);
 
+    shell::AppState& m_state;
+    WexodBU& m_db;
     // Fund, resource, project year, goal, function and object columns.
     std::array<int, 6> m_segmentCols{};
 };

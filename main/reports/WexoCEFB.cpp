@@ -418,8 +418,8 @@ void WexoCEFB::DeleteDesignation()
     const QString text = sheet.shownText(row, 1);
     if (text.startsWith(kDesignationPrefix + QStringLiteral("CEFB"))) {
         // The element code is the directive's fourth part.
-        const QString code = WexoUtilities::GetToken(WexoUtilities::RemoveBrackets(text), 4,
-                                                     QStringLiteral(","));
+        const QString code =
+            WexoUtilities::GetToken(WexoUtilities::RemoveBrackets(text), 4, QStringLiteral(","));
         m_deleted << code << code + QStringLiteral(".HEADING");
         sheet.setText(row, 6, QStringLiteral("0"));
         sheet.setText(row, 4, sheet.shownText(row, 4) + QStringLiteral(" Deleted"));

@@ -19,6 +19,7 @@ protected:
     void ReadShadingNames() override;
     bool VisitsColumn(const QString& marker) const override;
     int ShadingFlagCol(const QString& marker) const override;
+    DesignationStyle Designations() const override { return {true, true, false}; }
 
 private:
     int m_restCol = 0;

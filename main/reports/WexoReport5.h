@@ -35,6 +35,7 @@ public:
     void PrintContents(bool All, bool Blank);
 
 protected:
+    DesignationStyle Designations() const override { return {false, false, true}; }
     void closeEvent(QCloseEvent* event) override;
 
 private:

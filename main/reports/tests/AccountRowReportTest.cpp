@@ -1,5 +1,6 @@
 #include "bench/sheetload/XlsxWriter.h"
 #include "db/tests/TestDatabase.h"
+#include "main/reports/DesignationRows.h"
 #include "main/reports/WexoReport2.h"
 #include "main/reports/WexoReport3.h"
 #include "main/shell/AppState.h"
@@ -65,6 +66,43 @@ TEST(AccountRowReportRules, RowSegmentsMergeIntoTheLedgerCriteria)
         EXPECT_EQ(AccountRowReport::MergeRowSegments(QString::fromUtf8(c.call), c.segments),
                   QString::fromUtf8(c.merged))
             << c.call;
+}
+
+TEST(DesignationRowRules, ColumnsDirectivesAndFunds)
+{
+    using reports::DesignationRows;
+    struct Case
+    {
+        const char* colCode;
+        bool split;
+        bool restricted;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"BB", false, true, "BudgetColNum"},
+        {"BB", true, true, "BudgetRestColNum"},
+        {"BB ", true, false, "BudgetUnRestColNum"},
+        {"BE", true, true, "ActualsRestColNum"},
+        {"BA", true, false, "ActualsUnRestColNum"},
+        {"BA", false, false, "ActualsColNum"},
+        {"IA", true, true, "IAColNum"},
+        {"IP", false, false, "IPColNum"},
+        {"XX", false, false, ""},
+        {"bb", false, false, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            DesignationRows::ColumnName(QString::fromLatin1(c.colCode), c.split, c.restricted),
+            QString::fromLatin1(c.name))
+            << c.colCode << c.split << c.restricted;
+    EXPECT_EQ(DesignationRows::Directive(QStringLiteral("7"),
+                                         QStringLiteral("CEFB:01:2000.1.R.001.HEADING"),
+                                         QStringLiteral("2003"), QStringLiteral("BB ")),
+              QStringLiteral("[R,7,USEL,CEFB:01:2000.1.R.001,2003,BB]"));
+    EXPECT_EQ(DesignationRows::Resource(QStringLiteral("CEFB:01:2000.1.R.001.HEADING")),
+              QStringLiteral("2000"));
+    EXPECT_EQ(DesignationRows::FundList(QStringLiteral("01")), QStringLiteral("'01','03','06'"));
+    EXPECT_EQ(DesignationRows::FundList(QStringLiteral("1'2")), QStringLiteral("'1''2'"));
 }
 
 // An account-row form: column 1 row directives, 2 headings, 3 to 8 the
@@ -226,6 +264,68 @@ TEST_P(AccountRows, TheSplitWindowVisitsOnlyMarkedColumns)
     // Left to the engine's own pass: read without the row's segments.
     EXPECT_FALSE(shaded(sheet, 3, 10));
     EXPECT_EQ(sheet.shownText(3, 10), QStringLiteral("50"));
+}
+
+// Designation headings of the sample agency: budget and actuals years of
+// sheet 1, one of sheet 11, one of another fund, one without a column.
+TEST_P(AccountRows, DesignationRowsInOrderInTheirDataSetsColumns)
+{
+    const char* headings[][5] = {
+        {"2003", "BB", "CEFB:01:0000.1.R.001", "Budget unrestricted", "11"},
+        {"2003", "BB", "CEFB:03:2000.1.R.001", "Budget restricted", "22"},
+        {"2003", "BB", "CEFB:01:0000.11.R.001", "Sheet eleven", "1"},
+        {"2003", "BB", "CEFB:09:0000.1.R.001", "Other fund", "1"},
+        {"2002", "BE", "CEFB:06:1999.1.R.002", "Actuals unrestricted", "33"},
+        {"2002", "XX", "CEFB:01:0000.1.R.003", "No column", "1"},
+    };
+    for (const auto& h : headings) {
+        for (const bool heading : {true, false})
+            database->execute(database->sql(
+                QStringLiteral("insert into WEXO.USERELEMENT (leaid, fiscalyear, period, ColCode, "
+                               "elementCODES, valueDATA) values ('12345', %1, 'BS1', '%2', '%3', "
+                               "'%4')")
+                    .arg(QString::fromLatin1(h[0]), QString::fromLatin1(h[1]),
+                         QString::fromLatin1(h[2]) +
+                             (heading ? QStringLiteral(".HEADING") : QString()),
+                         QString::fromLatin1(heading ? h[3] : h[4]))));
+    }
+    state.BudgetFY = QStringLiteral("2003");
+    state.ActualsFY = QStringLiteral("2002");
+    XlsxWriter writer(QStringLiteral("General"));
+    const int s = writer.addSheet(QStringLiteral("Rows"));
+    const char* names[][2] = {{"FirstCol", "9"},
+                              {"LastCol", "10"},
+                              {"BudgetColNum", "9"},
+                              {"ActualsColNum", "10"},
+                              {"InsertRowBeforeNum", "ROW(Rows!$B$5)"},
+                              {"InsertRowCopyNum", "ROW(Rows!$B$4)"},
+                              {"InsertRowHeadColNum", "2"}};
+    for (const auto& [name, value] : names)
+        writer.defineName(QString::fromLatin1(name), QString::fromLatin1(value));
+    writer.setText(s, 3, 2, QStringLiteral("Designations"));
+    writer.setText(s, 4, 2, QStringLiteral("(template row)"));
+    writer.setText(s, 5, 2, QStringLiteral("Total"));
+    ASSERT_TRUE(writer.save(dir.filePath(QStringLiteral("DESIG.xlsx"))));
+
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(QStringLiteral("Loading Workbook..."),
+                           QStringLiteral("These designations are not shown on the form:\r\n"
+                                          "CEFB:01:0000.1.R.003.HEADING: no column for XX"));
+    auto* w = new reports::WexoReport3(state, *db);
+    window = w;
+    w->setLockService(&locks);
+    w->engine().setMainWindow(&mainWindow);
+    w->engine().setClock([this] { return std::chrono::milliseconds(ticks++ * 1000); });
+    w->LoadBook(QStringLiteral("Designations"), QStringLiteral("01"), 1,
+                dir.filePath(QStringLiteral("DESIG.xlsx")));
+    const sheet::Sheet& sheet = w->F1Book1()->book().current();
+    QStringList shown;
+    for (int row = 5; row <= 7; ++row)
+        shown << sheet.shownText(row, 2) + u'|' + sheet.shownText(row, 9) + u'|' +
+                     sheet.shownText(row, 10);
+    EXPECT_EQ(shown, (QStringList{"Actuals unrestricted||33", "Budget unrestricted|11|",
+                                  "Budget restricted|22|"}));
+    EXPECT_EQ(sheet.shownText(8, 2), QStringLiteral("Total"));
 }
 
 } // namespace
