@@ -24,22 +24,6 @@ namespace {
 
 using namespace wexo::bench;
 
-double writeThroughBatch(const QString& path, const std::vector<LedgerRow>& rows)
-{
-    const auto dbu = databaseObject(createDatabase(path));
-    QElapsedTimer timer;
-    timer.start();
-    if (dbu->BeginTrans() != 0 || dbu->PutUserGLInit(Lea, Period) != 0)
-        fail(QStringLiteral("open the batch"), QString());
-    for (const LedgerRow& row : rows) {
-        if (dbu->PutUserGL(Year, ColCode, row.account, row.amount, Flag, Lea, Period) != 0)
-            fail(QStringLiteral("PutUserGL"), row.account);
-    }
-    if (dbu->PutUserGLTerminate() != 0 || dbu->CommitTrans() != 0)
-        fail(QStringLiteral("send the batch"), QString());
-    return timer.nsecsElapsed() / 1e9;
-}
-
 void writeCsv(const QString& path, const std::vector<LedgerRow>& rows)
 {
     QFile file(path);

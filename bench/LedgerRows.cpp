@@ -6,6 +6,7 @@
 #include "util/WexoVars.h"
 #include "util/WexodBU.h"
 
+#include <QElapsedTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -41,6 +42,22 @@ std::shared_ptr<WexodBU> databaseObject(std::shared_ptr<db::Connection> connecti
     dbu->LinkVars(vars);
     dbu->setDBConnection(std::move(connection));
     return dbu;
+}
+
+double writeThroughBatch(const QString& path, const std::vector<LedgerRow>& rows)
+{
+    const auto dbu = databaseObject(createDatabase(path));
+    QElapsedTimer timer;
+    timer.start();
+    if (dbu->BeginTrans() != 0 || dbu->PutUserGLInit(Lea, Period) != 0)
+        fail(QStringLiteral("open the batch"), QString());
+    for (const LedgerRow& row : rows) {
+        if (dbu->PutUserGL(Year, ColCode, row.account, row.amount, Flag, Lea, Period) != 0)
+            fail(QStringLiteral("PutUserGL"), row.account);
+    }
+    if (dbu->PutUserGLTerminate() != 0 || dbu->CommitTrans() != 0)
+        fail(QStringLiteral("send the batch"), QString());
+    return timer.nsecsElapsed() / 1e9;
 }
 
 qint64 countRows(const QString& path)

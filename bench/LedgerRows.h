@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace wexo {
 class WexodBU;
@@ -35,6 +36,11 @@ std::shared_ptr<db::Connection> createDatabase(const QString& path);
 
 // A database object with its own shared state, on connection.
 std::shared_ptr<WexodBU> databaseObject(std::shared_ptr<db::Connection> connection);
+
+// Writes the rows through the batched writer (PutUserGLInit, PutUserGL for
+// each, PutUserGLTerminate, in one transaction) into a fresh database at
+// path; the seconds it took.
+double writeThroughBatch(const QString& path, const std::vector<LedgerRow>& rows);
 
 // The number of ledger rows of the database file.
 qint64 countRows(const QString& path);

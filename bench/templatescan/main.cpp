@@ -3,7 +3,10 @@
 // and USEL) over a ledger of 100 LEAs, loads it, fills it through the
 // template engine (application values, sheet values, the scan resolving every
 // directive) and times that against liborcus's own command-line reader of the
-// same file with no output (the parse-only floor), in the same run.
+// same file with no output (the parse-only floor), in the same run. Then it
+// times a save of a form of 3,000 write directives whose cells all changed,
+// in one transaction, beside the batched ledger writer's time for 3,000 rows
+// (bench_writers' measure).
 //
 //   bench_template_scan [--keep FILE]
 #include "../LedgerRows.h"
@@ -109,6 +112,44 @@ bool generate(const QString& path)
     return writer.save(path);
 }
 
+// A form of 3,000 write directives (a USGL, a USEL and a USELU per row),
+// loaded and read as a load does, then saved Runs times with every
+// directive's cell changed before each save; the best save, or -1 when a
+// save failed.
+qint64 timeSave(shell::AppState& state, shell::Wexodb& db)
+{
+    sheet::Book book;
+    sheet::Sheet& sheet = book.current();
+    for (int r = 2; r <= Rows + 1; ++r) {
+        const QString resource = QStringLiteral("%1").arg(r / Accounts, 4, 10, QLatin1Char('0'));
+        sheet.setText(
+            r, 2,
+            QStringLiteral("[RW,,USGL,%1,,,,%2,01,2003,BB]").arg(object(r % Accounts), resource));
+        sheet.setText(r, 3, QStringLiteral("[RW,,USEL,FORM.SAVE.%1,2003,BB]").arg(r));
+        sheet.setText(r, 4, QStringLiteral("[RW,,USELU,FORM.SUM.%1,2003,BB]").arg(r));
+    }
+    tmpl::F1BookHandler engine(state, db);
+    QObject progress; // no window: the save runs unseen
+    engine.setProgressWindow(&progress);
+    engine.setF1Book(&book);
+    engine.setFormAbbr(QStringLiteral("BENCH"));
+    engine.LoadSheetValues();
+    engine.ScanSheet(1, 1);
+    qint64 best = -1;
+    for (int run = 1; run <= Runs; ++run) {
+        for (int r = 2; r <= Rows + 1; ++r) {
+            for (int c = 2; c <= 4; ++c)
+                sheet.setNumber(r, c, r * 10 + c + run);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        if (db.BeginTrans() != 0 || !engine.SaveBook() || db.CommitTrans() != 0)
+            return -1;
+        best = best < 0 ? timer.nsecsElapsed() : std::min(best, timer.nsecsElapsed());
+    }
+    return best;
+}
+
 template <typename Work> qint64 bestOf(Work work)
 {
     qint64 best = -1;
@@ -201,6 +242,17 @@ int main(int argc, char* argv[])
         return true;
     });
 
+    const qint64 save = timeSave(state, db);
+    std::vector<bench::LedgerRow> ledger;
+    for (int i = 0; i < Rows * 3; ++i)
+        ledger.push_back(bench::ledgerRow(i));
+    double writer = -1;
+    for (int i = 0; i < Runs; ++i) {
+        const double s =
+            bench::writeThroughBatch(dir.filePath(QStringLiteral("writer%1.db").arg(i)), ledger);
+        writer = writer < 0 ? s : std::min(writer, s);
+    }
+
     const QString orcus = QStandardPaths::findExecutable(QStringLiteral("orcus-xlsx"));
     const qint64 floor = orcus.isEmpty() ? -1 : bestOf([&] {
         QProcess process;
@@ -219,6 +271,13 @@ int main(int argc, char* argv[])
     out << "  the same reads through GetParsedValue alone: " << ms(reads) << " ms\n";
     out << "directives left unresolved: " << unresolved << "; USSUMM of objects 3xxx: " << sample
         << '\n';
+    out << "save of " << Rows * 3 << " changed write directives, one transaction: "
+        << (save < 0 ? QStringLiteral("failed") : QString::number(ms(save))) << " ms (best of "
+        << Runs << ")\n";
+    out << "bench_writers' batched writer, " << Rows * 3 << " ledger rows: " << writer * 1e3
+        << " ms\n";
+    out << "ratio save / writer: " << QString::number(double(save) / 1e9 / writer, 'f', 2)
+        << " (goal: at most 3)\n";
     if (floor < 0) {
         out << "orcus-xlsx -f none: not available or failed (package liborcus-bin)\n";
         return unresolved == 0 ? 0 : 1;
