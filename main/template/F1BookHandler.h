@@ -16,6 +16,9 @@ namespace wexo {
 class RuntimeError;
 class WexodBU;
 class WexoUtilities;
+namespace db {
+class Recordset;
+}
 namespace sheet {
 class Book;
 class F1Book;
@@ -349,6 +352,13 @@ private:
     struct AppValue;
     QList<AppValue> appValues() const;
     QString replacePlaceholders(const QString& text, bool inFormula) const;
+    // Each placeholder ("{Name}") and its value, made on first use in a load.
+    const QList<std::pair<QString, QString>>& placeholders() const;
+    // Runs a query of the template with the values bound to its markers;
+    // a query the database refuses is shown (titled with procedure) and
+    // answers false.
+    bool openQuery(db::Recordset& rs, const QString& sql, const QStringList& texts,
+                   const QString& procedure);
     void putSheetHeaderText(bool footer);
     void recordWriteDirective(int row, int col, const QString& callString);
 
@@ -398,7 +408,6 @@ private:
     QString m_headerColCode;
     sheet::CellFormat m_cellFormat;
     QString m_stepName;
-    // Each placeholder ("{Name}") and its value, made on first use in a load.
     mutable QList<std::pair<QString, QString>> m_placeholders;
     QStringList m_changedKeys;
     WexoUtilities* m_utilities = nullptr;

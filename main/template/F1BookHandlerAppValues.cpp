@@ -46,6 +46,16 @@ QString adoptionDesc(const QString& code)
     return text ? QString::fromLatin1(text) : QStringLiteral("Unknown Adoption Type");
 }
 
+// A directive (whole or its opening part) whose keyword runs a query.
+bool isQueryDirective(const QString& text)
+{
+    if (!text.startsWith(u'['))
+        return false;
+    const QString keyword = CellDirective::fromText(text).keyword().toUpper();
+    return keyword == QLatin1String("SELECT") || keyword == QLatin1String("LOADRS") ||
+           keyword == QLatin1String("CLOADRS");
+}
+
 } // namespace
 
 // One application value: its name (also its placeholder's, in braces), its
@@ -116,19 +126,24 @@ QString F1BookHandler::ReplacePlaceholders(const QString& text) const
     return replacePlaceholders(text, false);
 }
 
-QString F1BookHandler::replacePlaceholders(const QString& text, bool inFormula) const
+const QList<std::pair<QString, QString>>& F1BookHandler::placeholders() const
 {
-    QString result = text;
-    result.replace(u'\n', u'\r');
-    if (!result.contains(u'{'))
-        return result;
     if (m_placeholders.isEmpty()) {
         for (const AppValue& v : appValues()) {
             if (v.placeholder)
                 m_placeholders.append({u'{' + v.name + u'}', v.placeholderValue});
         }
     }
-    for (const auto& [placeholder, value] : std::as_const(m_placeholders)) {
+    return m_placeholders;
+}
+
+QString F1BookHandler::replacePlaceholders(const QString& text, bool inFormula) const
+{
+    QString result = text;
+    result.replace(u'\n', u'\r');
+    if (!result.contains(u'{'))
+        return result;
+    for (const auto& [placeholder, value] : placeholders()) {
         if (!inFormula)
             result.replace(placeholder, value);
         else
@@ -261,8 +276,14 @@ void F1BookHandler::LoadSheetValues()
                 if (text.isEmpty())
                     return;
                 if (text.contains(u'{')) {
-                    // In a formula the values stand inside text constants.
-                    const QString replaced = replacePlaceholders(text, text.startsWith(u'='));
+                    // In a formula the values stand inside text constants; a
+                    // query keeps its placeholders, which it binds as values.
+                    const QString replaced =
+                        isQueryDirective(text)
+                            ? QString(text)
+                                  .replace(u'\n', u'\r')
+                                  .replace(QStringLiteral("{DBOwner}"), m_state.DBOwner)
+                            : replacePlaceholders(text, text.startsWith(u'='));
                     if (replaced != text)
                         sheet.setText(row, col, replaced);
                     text = replaced;

@@ -7,6 +7,8 @@
 #include "TemplateSql.h"
 #include "main/shell/AppState.h"
 #include "platform/base/RuntimeError.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/SqlText.h"
 #include "util/BooleanText.h"
 #include "util/WexodBU.h"
 
@@ -115,8 +117,12 @@ QString F1BookHandler::GetParsedValue(const QString& CallString)
          }},
         {QStringLiteral("SELECT"),
          [&] {
-             TemplateSql::checkQuery(d.token(4));
-             return db.GetValue(d.token(4), column(d.token(5)));
+             db::Recordset rs;
+             if (!openQuery(rs, d.token(4), {}, QStringLiteral("GetRecordsetA")))
+                 throw RuntimeError(db::Recordset::ErrorNoCurrentRow,
+                                    QStringLiteral("The query failed: ") + d.token(4),
+                                    QStringLiteral("F1BookHandler"));
+             return rs.Eof() ? QString() : db::ValueText(column(d.token(5)).valueIn(rs));
          }},
     };
     QString keyword = d.keyword();

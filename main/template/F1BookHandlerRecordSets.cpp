@@ -8,6 +8,7 @@
 #include "F1BookHandler.h"
 #include "TemplateNumber.h"
 #include "TemplateSql.h"
+#include "main/shell/AppState.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -62,30 +63,15 @@ void F1BookHandler::loadRecordSet(const CellDirective& directive, int row, int c
     const int height = std::max(1, columns ? strictBlockSize(item7) : leadingInt(item7));
 
     // The texts of cells A and B are bound to the query's markers in order.
-    const QString sql = directive.token(4);
-    TemplateSql::checkQuery(sql);
-    QVariantList params;
+    QStringList texts;
     if (directive.number(7) > 0 && directive.number(8) > 0)
-        params << directiveCellText(directive, 7, 8);
+        texts << directiveCellText(directive, 7, 8);
     if (directive.number(9) > 0 && directive.number(10) > 0)
-        params << directiveCellText(directive, 9, 10);
-    if (TemplateSql::markerCount(sql) != params.size())
-        throw RuntimeError(
-            TemplateSql::Refused,
-            QStringLiteral("The query's ? markers do not match the cells it names: ") + sql,
-            QStringLiteral("Template"));
-
-    const auto connection = m_db.DBConnection();
-    if (!connection)
-        throw RuntimeError(91, QStringLiteral("Object variable not set"),
-                           QStringLiteral("F1BookHandler"));
-    // A query the database refuses is shown by the database object, and the
-    // directive writes nothing.
+        texts << directiveCellText(directive, 9, 10);
+    // A query the database refuses writes nothing.
     db::Recordset rs;
-    if (!rs.Open(sql, connection, db::CursorType::Static, db::LockType::ReadOnly, params)) {
-        m_db.ErrorProc(QStringLiteral("GetRecordset"));
+    if (!openQuery(rs, directive.token(4), texts, QStringLiteral("GetRecordset")))
         return;
-    }
     if (rs.RecordCount() == 0)
         return;
     const int count = int(rs.RecordCount());
@@ -111,6 +97,23 @@ void F1BookHandler::loadRecordSet(const CellDirective& directive, int row, int c
                                  .arg(count));
         first += height;
     }
+}
+
+bool F1BookHandler::openQuery(db::Recordset& rs, const QString& sql, const QStringList& texts,
+                              const QString& procedure)
+{
+    const TemplateSql::BoundQuery query =
+        TemplateSql::bind(sql, m_state.DBOwner, placeholders(), texts);
+    TemplateSql::checkQuery(query.sql);
+    const auto connection = m_db.DBConnection();
+    if (!connection)
+        throw RuntimeError(91, QStringLiteral("Object variable not set"),
+                           QStringLiteral("F1BookHandler"));
+    if (rs.Open(query.sql, connection, db::CursorType::Static, db::LockType::ReadOnly,
+                query.params))
+        return true;
+    m_db.ErrorProc(procedure);
+    return false;
 }
 
 F1BookHandler::BlockGroup F1BookHandler::readBlockGroup(const QString& name)

@@ -100,6 +100,71 @@ int TemplateSql::markerCount(const QString& sql)
     return count;
 }
 
+TemplateSql::BoundQuery TemplateSql::bind(const QString& sql, const QString& owner,
+                                          const QList<std::pair<QString, QString>>& placeholders,
+                                          const QStringList& texts)
+{
+    const QString ownerPlaceholder = QStringLiteral("{DBOwner}");
+    const auto placeholderAt = [&](const QString& text, qsizetype at) -> const QString* {
+        for (const auto& [name, value] : placeholders) {
+            if (name != ownerPlaceholder && QStringView(text).mid(at).startsWith(name))
+                return &name;
+        }
+        return nullptr;
+    };
+    const auto valueOf = [&](const QString& name) {
+        for (const auto& [placeholder, value] : placeholders) {
+            if (placeholder == name)
+                return value;
+        }
+        return QString();
+    };
+    const QString text = QString(sql).replace(ownerPlaceholder, owner);
+    BoundQuery query;
+    qsizetype nextText = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text[i];
+        if (c == u'\'' || c == u'"') { // a literal or a quoted name, copied whole
+            qsizetype end = i + 1;
+            while (end < text.size() &&
+                   (text[end] != c || (end + 1 < text.size() && text[end + 1] == c)))
+                end += text[end] == c ? 2 : 1;
+            const QString quoted = text.mid(i, end - i + 1);
+            const QString inner = quoted.mid(1, quoted.size() - 2);
+            const QString* name = placeholderAt(inner, 0);
+            if (c == u'\'' && name && *name == inner) {
+                query.sql += u'?';
+                query.params << valueOf(*name);
+            } else {
+                for (qsizetype k = 0; k < inner.size(); ++k) {
+                    if (placeholderAt(inner, k))
+                        refuse(QStringLiteral("A placeholder in a query must stand alone in its "
+                                              "quotes, so that its value is passed as a value"),
+                               sql);
+                }
+                query.sql += quoted;
+            }
+            i = end + 1;
+        } else if (const QString* name = placeholderAt(text, i)) {
+            query.sql += u'?';
+            query.params << valueOf(*name);
+            i += name->size();
+        } else {
+            if (c == u'?') {
+                if (nextText >= texts.size())
+                    refuse(QStringLiteral("The query's ? markers do not match the cells it names"),
+                           sql);
+                query.params << texts.at(nextText++);
+            }
+            query.sql += c;
+            ++i;
+        }
+    }
+    if (nextText != texts.size())
+        refuse(QStringLiteral("The query's ? markers do not match the cells it names"), sql);
+    return query;
+}
+
 void TemplateSql::checkTable(const QString& table, const QString& owner)
 {
     static const QStringList tables{QStringLiteral("UserGL"), QStringLiteral("StateGL"),

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <utility>
 
 namespace wexo::tmpl {
 
@@ -25,6 +29,23 @@ public:
 
     // The number of "?" markers outside literals and quoted names.
     static int markerCount(const QString& sql);
+
+    // A query and the values bound to its "?" markers, in order.
+    struct BoundQuery
+    {
+        QString sql;
+        QVariantList params;
+    };
+
+    // The query a template wrote, with its values made bound values: the
+    // owner placeholder becomes the owner prefix (a checked identifier);
+    // every other placeholder, bare ({LEA}) or alone in a quoted text
+    // ('{County}'), becomes a "?" marker bound to its value; each "?" the
+    // template wrote is bound to the next of texts. Refused: a placeholder
+    // inside a longer quoted text, and markers that do not match the texts.
+    static BoundQuery bind(const QString& sql, const QString& owner,
+                           const QList<std::pair<QString, QString>>& placeholders,
+                           const QStringList& texts);
 
     // A table argument: the owner prefix followed by UserGL, StateGL,
     // UserElement or StateElement (letter case aside).

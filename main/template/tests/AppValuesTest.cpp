@@ -134,6 +134,10 @@ TEST_F(AppValues, WriteDirectivesAreRecorded)
     put(1, 3, QStringLiteral("2003,BB]"));
     put(8, 2, QStringLiteral("[R,,USEL,H,2003,BB]")); // read only: none
     put(9, 2, QStringLiteral("[RW,,USEL,{FormAbbr}.X,2003,BB]"));
+    // A query keeps its placeholders (it binds them); the owner is written in.
+    state.DBOwner = QStringLiteral("WEXO.");
+    put(11, 2,
+        QStringLiteral("[R,,SELECT,\"select 1 from {DBOwner}LEA where LEAID = '{LEA}'\",1]"));
     state.CurrentLEAName = QStringLiteral("The \"Oaks\"");
     put(10, 3, QStringLiteral("=\"{LEAName} budget\""));
     engine.LoadSheetValues();
@@ -148,6 +152,8 @@ TEST_F(AppValues, WriteDirectivesAreRecorded)
     EXPECT_EQ(name("R8__C2__S1"), QStringLiteral("<none>"));
     EXPECT_EQ(name("R9__C2__S1"), QStringLiteral("\"RW,,USEL,01CS.X,2003,BB\""));
     EXPECT_EQ(sheet().entry(9, 2), QStringLiteral("[RW,,USEL,01CS.X,2003,BB]"));
+    EXPECT_EQ(sheet().entry(11, 2),
+              QStringLiteral("[R,,SELECT,\"select 1 from WEXO.LEA where LEAID = '{LEA}'\",1]"));
     // A value put into a formula's text constant keeps the formula whole.
     EXPECT_EQ(shown(10, 3), QStringLiteral("The \"Oaks\" budget"));
     for (const char* none : {"R1__C4__S1", "R4__C1__S1", "R6__C1__S1"})

@@ -141,6 +141,33 @@ TEST_P(GetParsedValue, Refusals)
               QStringLiteral("0"));
 }
 
+// Placeholders in a query's text reach the database as bound values.
+TEST_P(GetParsedValue, QueryPlaceholdersAreBoundValues)
+{
+    state.CurrentLEAName = QStringLiteral("O'Brien \"North\" -- x");
+    struct Case
+    {
+        const char* call;
+        const char* value; // null: refused
+    };
+    const Case cases[] = {
+        {"R,,SELECT,\"select Name from {DBOwner}LEA where LEAID = '{LEA}'\",Name",
+         "Brightwater Unified School District"},
+        {"R,,SELECT,\"select count(*) as n from {DBOwner}LEA where CCode = {County}\",n", "4"},
+        {"R,,SELECT,\"select count(*) as n from {DBOwner}LEA where Name = '{LEAName}'\",n", "0"},
+        {"R,,SELECT,\"select count(*) as n from {DBOwner}LEA where Name like '%{LEAName}%'\",n",
+         nullptr},
+        {"R,,SELECT,\"select count(*) as n from {DBOwner}LEA where LEAID = ?\",n", nullptr},
+    };
+    for (const Case& c : cases) {
+        const QString call = QString::fromUtf8(c.call);
+        if (c.value)
+            EXPECT_EQ(engine->GetParsedValue(call), QString::fromUtf8(c.value)) << c.call;
+        else
+            EXPECT_EQ(failure(call), TemplateSql::Refused) << c.call;
+    }
+}
+
 TEST_P(GetParsedValue, GetGLWithoutSummaryFlagFails)
 {
     EXPECT_EQ(failure(QStringLiteral("R,,GETGL,,,,,,01,2003,BB,,,COUNT,,")), 13);
