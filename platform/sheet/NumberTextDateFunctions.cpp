@@ -156,9 +156,9 @@ Operand fnDate(Calculator& calc, const Args& args, const EvalContext& ctx)
     return number(serial);
 }
 
-// YEAR (Part 0), MONTH (1) and DAY (2) of a day number; numbers below 0 are
+// YEAR (Field 0), MONTH (1) and DAY (2) of a day number; numbers below 0 are
 // the days before 30 December 1899.
-template <int Part> Operand fnDatePart(Calculator& calc, const Args& args, const EvalContext& ctx)
+template <int Field> Operand fnDatePart(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     double serial = 0;
     CellValue error;
@@ -167,7 +167,7 @@ template <int Part> Operand fnDatePart(Calculator& calc, const Args& args, const
     if (serial < FirstDay || serial > LastDay)
         return fail(Error::Num);
     const QDate date = DayZero.addDays(qint64(std::floor(serial)));
-    return number(Part == 0 ? date.year() : Part == 1 ? date.month() : date.day());
+    return number(Field == 0 ? date.year() : Field == 1 ? date.month() : date.day());
 }
 
 // TODAY (WithTime false) and NOW.

@@ -110,9 +110,9 @@ private:
         const qsizetype end = m_text.indexOf(QLatin1Char('"'), m_pos + 2);
         if (end < 0)
             return false;
-        const QString spec = m_text.mid(m_pos + 2, end - m_pos - 2);
-        const QString family = spec.section(QLatin1Char(','), 0, 0).trimmed();
-        const QString style = spec.section(QLatin1Char(','), 1).trimmed().toLower();
+        const QString font = m_text.mid(m_pos + 2, end - m_pos - 2);
+        const QString family = font.section(QLatin1Char(','), 0, 0).trimmed();
+        const QString style = font.section(QLatin1Char(','), 1).trimmed().toLower();
         if (family != QLatin1String("-"))
             m_font.family = family;
         if (!style.isEmpty()) {
