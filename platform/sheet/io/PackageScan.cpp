@@ -599,14 +599,19 @@ private:
 
 } // namespace
 
+void PackageScan::checkParts(const QByteArray& bytes)
+{
+    const Package package(bytes);
+    // The sheets, the largest parts, are checked as the scan reads them.
+    package.checkWellFormed(xlsxSheetParts(package) << QStringLiteral("content.xml"));
+}
+
 PackageScan PackageScan::xlsx(const QByteArray& bytes)
 {
     const Package package(bytes);
     PackageScan scan;
     scan.cellProtection = xlsxCellProtection(package.entry(QStringLiteral("xl/styles.xml")));
-    const QStringList sheets = xlsxSheetParts(package);
-    package.checkWellFormed(sheets);
-    for (const QString& part : sheets)
+    for (const QString& part : xlsxSheetParts(package))
         scanXlsxSheet(package, part, scan);
     scan.title = documentTitle(package.entry(QStringLiteral("docProps/core.xml")));
     return scan;
@@ -615,7 +620,6 @@ PackageScan PackageScan::xlsx(const QByteArray& bytes)
 PackageScan PackageScan::ods(const QByteArray& bytes)
 {
     const Package package(bytes);
-    package.checkWellFormed({QStringLiteral("content.xml")});
     PackageScan scan;
     const QByteArray styles = package.entry(QStringLiteral("styles.xml"));
     const QByteArray content = package.entry(QStringLiteral("content.xml"));

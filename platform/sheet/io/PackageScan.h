@@ -67,6 +67,11 @@ struct PackageScan
     QHash<QPair<int, int>, QList<QPair<int, int>>> columnShifts;
     QString title;
 
+    // Refuses (throws std::runtime_error) a package with an XML part that is
+    // not well-formed; liborcus, which stops the process on such parts,
+    // must not look at a package before it passes. The sheets are checked
+    // by the scans that read them.
+    static void checkParts(const QByteArray& package);
     static PackageScan xlsx(const QByteArray& package);
     static PackageScan ods(const QByteArray& package);
 };

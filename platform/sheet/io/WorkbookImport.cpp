@@ -51,6 +51,7 @@ WorkbookImport::FileType WorkbookImport::readBytes(Book& book, const QByteArray&
 
     book.clear();
     try {
+        PackageScan::checkParts(bytes);
         if (orcus::orcus_xlsx::detect(data, size)) {
             readWith<orcus::orcus_xlsx>(book, bytes, PackageScan::xlsx(bytes));
             return FileType::Xlsx;

@@ -316,7 +316,7 @@ TEST(WorkbookImportErrorTest, HostilePackagesAreRefusedWith20012)
 
     for (const QString& path :
          claiming + QStringList{dataFile("repeats.ods"), dataFile("overflow.ods"),
-                                dataFile("damaged.ods")}) {
+                                dataFile("damaged.ods"), dataFile("damaged.xlsx")}) {
         Book book;
         EXPECT_EQ(readError(book, path), SheetError::FileNotOpened) << path.toStdString();
         EXPECT_EQ(book.sheetCount(), 1);

@@ -47,9 +47,11 @@ here in its own markup).
 repeats.ods and overflow.ods are small hostile packages written directly:
 repeats.ods spells out a million cells by repeat counts; overflow.ods
 repeats rows and columns 2,147,483,647 times before a cell with a value.
-damaged.ods is no output of this script: the fuzzer (tools/fuzz) made it
-from form.ods; its styles part breaks off inside a tag, which stopped the
-process on an assertion of liborcus before the reader checked its parts.
+damaged.ods and damaged.xlsx are no output of this script: the fuzzer
+(tools/fuzz) made them from form.ods and form.xlsx; parts of them break off
+inside a tag, which stopped the process on an assertion of liborcus (while
+it read the styles, or while it only looked whether the file was a .xlsx)
+before the reader checked the parts first.
 
 shared.xlsx is written directly, as other spreadsheet programs write: one
 formula shared down B1:B4 (only B1 spells it out), a truth value, hidden
