@@ -118,10 +118,11 @@ void ReviewEngine::ExceptionAction(const TRCArgs& args)
         s.CheckReport += args.DetailErrorMsg + CRLF;
     } else if (s.CheckTRCID != s.CheckState.LastTRCID || args.Parm1 != s.CheckState.LastParm1 ||
                args.Parm2 != s.CheckState.LastParm2 || args.Parm3 != s.CheckState.LastParm3) {
-        const QString explanation =
+        // Quotes are stored escaped; the report shows them as typed.
+        const QString explanation = WexodBU::QuoteUnEscape(
             m_db.GetExplanation(Equal(s.TRCFiscalYear), Equal(s.TRCColCode), Equal(s.CheckTRCID),
                                 Equal(args.Parm1), Equal(args.Parm2), Equal(args.Parm3),
-                                Equal(s.TRCLEAID), {}, QStringLiteral("Explanation"));
+                                Equal(s.TRCLEAID), {}, QStringLiteral("Explanation")));
         if (!explanation.isEmpty()) {
             s.CheckStatus = QStringLiteral("E");
             s.CheckReport += args.DetailErrorMsg + CRLF + QStringLiteral("Explanation:") +

@@ -324,10 +324,11 @@ void WexoExpl::List1_Click()
     LoadCheckDetail(*m_page);
 
     const Row& row = m_ExplRS[selected];
-    const QString explanation = m_db.GetExplanation(
+    // Quotes are stored escaped; the box shows them as typed.
+    const QString explanation = WexodBU::QuoteUnEscape(m_db.GetExplanation(
         Equal(field(row, "FISCALYEAR")), Equal(field(row, "COLCODE")), Equal(field(row, "TRCID")),
         Equal(field(row, "PARM1")), Equal(field(row, "PARM2")), Equal(field(row, "PARM3")), {}, {},
-        QStringLiteral("Explanation"));
+        QStringLiteral("Explanation")));
     // Only a change of the text counts as one.
     if (ui->RichTextBox1->toPlainText() != explanation)
         ui->RichTextBox1->setPlainText(explanation);

@@ -398,6 +398,21 @@ TEST_P(ReviewEngineTest, SameKeyTwiceKeepsTheStatusAndEndsWithATab)
         << reportText().toStdString();
 }
 
+TEST_P(ReviewEngineTest, ExplanationWithQuotesReportedAsTyped)
+{
+    addBudgetData();
+    addCatalogue(QStringLiteral("CHK-W"), 1, 1, QStringLiteral("BD1"), QStringLiteral("BB"));
+    addFailingCheck(ReviewPhase::Import, QStringLiteral("CHK-W"), QStringLiteral("W"),
+                    {QStringLiteral("01")});
+    // The stored form of an explanation saved by the explanations window.
+    addExplanation(QStringLiteral("2003"), QStringLiteral("BD1"), QStringLiteral("BB"),
+                   QStringLiteral("CHK-W"), QStringLiteral("01"),
+                   QStringLiteral("It\\x27s the \\x22board\\x22."));
+    engine->Start();
+    EXPECT_TRUE(reportText().contains(QStringLiteral("Explanation:It's the \"board\".\r\n")))
+        << reportText().toStdString();
+}
+
 TEST_P(ReviewEngineTest, PassedLinesFollowTheDisplayOption)
 {
     addBudgetData();

@@ -212,6 +212,22 @@ TEST_P(WexoExplTest, SavingWritesTheExplanationAndItsStatusTogether)
     EXPECT_EQ(explanations(), QStringList({"IMP-A|01|Grant received late.", "IMP-O|02|Noted."}));
 }
 
+TEST_P(WexoExplTest, QuotesInAnExplanationReadBackAsTyped)
+{
+    result(QStringLiteral("IMP-A"), 1, QStringLiteral("01"), QStringLiteral("W"),
+           QStringLiteral("W"));
+    result(QStringLiteral("IMP-B"), 2, QStringLiteral("02"), QStringLiteral("W"),
+           QStringLiteral("W"));
+    const QString typed = QStringLiteral("It's the \"board's\" choice.");
+    open();
+    type(typed);
+    click("cmdApply");
+    show(1);
+    show(0);
+    EXPECT_EQ(box()->toPlainText(), typed);
+    EXPECT_FALSE(window->ExplChanged());
+}
+
 TEST_P(WexoExplTest, EditsKeptOrLostAsTheUserMoves)
 {
     struct Case
