@@ -12,6 +12,9 @@ names. Run it after editing a source and commit both:
 Source lines (blank lines and lines starting with "#" are skipped):
 
     format xlsx|ods          output format of the workbook
+    file NAME                the output file's name (default: the source's
+                             name with the format's extension), e.g. the
+                             program's fixed names "TC.vts" or "CEFB.VTS"
     sheet NAME               starts a sheet; cells below belong to it
     header TEXT              print header of every sheet (centre)
     footer TEXT              print footer of every sheet (centre)
@@ -84,6 +87,7 @@ class Workbook:
     def __init__(self, name):
         self.name = name
         self.format = "xlsx"
+        self.file = None
         self.header = ""
         self.footer = ""
         self.names = []
@@ -106,6 +110,8 @@ def parse(path):
             try:
                 if word == "format":
                     book.format = rest.strip()
+                elif word == "file":
+                    book.file = rest.strip()
                 elif word == "sheet":
                     book.sheets.append((rest.strip(), {}, {}, {}))
                 elif word == "header":
@@ -230,7 +236,7 @@ def build(source):
         subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless",
                         "--convert-to", filters[book.format], "--outdir", work, flat],
                        check=True, stdout=subprocess.DEVNULL)
-        target = os.path.join(HERE, book.name + "." + book.format)
+        target = os.path.join(HERE, book.file or book.name + "." + book.format)
         shutil.copyfile(os.path.join(work, book.name + "." + book.format), target)
         print("wrote", os.path.relpath(target))
 

@@ -101,11 +101,11 @@ TEST_P(SampleTemplates, AgencyListLoadsRecordSetsAndInstructions)
     expectShown({
         {"C4", "Agencies of Marrow County"},
         {"C5", "Dana Whitcomb"},
-        {"C6", "2"},
+        {"C6", "5"},
         {"K9", "Form 001"},
-        {"K10", "01SUM"},
-        {"L10", "AGYLIST"},
-        {"L11", "Agencies and Forms of the County"},
+        {"K10", "01EXP"},
+        {"L10", "01REV"},
+        {"L11", "General Fund Revenues by Restriction"},
         {"C7", "4"},
         {"B14", "001"},
         {"C14", "12100"},
@@ -152,7 +152,7 @@ TEST(SampleFormRows, NameTheTemplatesAndKeepAccountsWhole)
                     << code.toStdString();
         }
     }
-    EXPECT_EQ(forms, 2);
+    EXPECT_EQ(forms, 5);
 }
 
 } // namespace

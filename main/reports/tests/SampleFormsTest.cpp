@@ -1,0 +1,192 @@
+#include "db/tests/TestDatabase.h"
+#include "main/reports/ReportKinds.h"
+#include "main/reports/WexoCEFB.h"
+#include "main/reports/WexoReport4.h"
+#include "main/reports/WexoReport5.h"
+#include "main/shell/AppState.h"
+#include "main/shell/LockService.h"
+#include "main/shell/Module1.h"
+#include "main/shell/Wexodb.h"
+#include "main/template/F1BookHandler.h"
+#include "platform/sheet/Book.h"
+#include "platform/sheet/widget/F1Book.h"
+#include "platform/ui/ScopedDialogScript.h"
+#include "util/WexoUtilities.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace wexo;
+using wexo::ui::ScopedDialogScript;
+using wexo::ui::TextMatch;
+
+namespace {
+
+class NoLocks : public shell::LockService
+{
+public:
+    QString CheckLock(const QString&, const QString&, const QString&, const QString&,
+                      const QString&) override
+    {
+        return {};
+    }
+    QString SetOrReleaseLock(const QString&, const QString&, const QString&, const QString&,
+                             const QString&, const QString&) override
+    {
+        return {};
+    }
+};
+
+// The sample kit's forms of each window kind, filled for the sample agency.
+class SampleForms : public ::testing::TestWithParam<schema::TestDatabase::Engine>
+{
+protected:
+    void SetUp() override
+    {
+        if (!schema::TestDatabase::available(GetParam()))
+            GTEST_SKIP() << "no PostgreSQL test data source";
+        schema::SchemaOptions options;
+        options.sampleForms = true;
+        database = std::make_unique<schema::TestDatabase>(GetParam(), options);
+        state.CurrentLEA = QStringLiteral("12346");
+        state.CurrentLEAName = QStringLiteral("Fernhollow Elementary School District");
+        state.CurrentLEAType = QStringLiteral("D");
+        state.CurrentCounty = QStringLiteral("12");
+        state.CurrentPeriod = QStringLiteral("BS1");
+        state.BudgetFY = QStringLiteral("2003");
+        state.ActualsFY = QStringLiteral("2002");
+        state.InterimFY = QStringLiteral("2003");
+        state.CurrentActualsColCode = QStringLiteral("BE");
+        state.DBOwner = database->owner();
+        state.CurrentWorkbookPath = QStringLiteral(WEXO_TEMPLATES_DIR);
+        db = std::make_shared<shell::Wexodb>(state);
+        db->setDBConnection(database->connection());
+        utilities = std::make_shared<WexoUtilities>();
+        utilities->LinkDB(db);
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete window.data();
+        if (shell::Module1::progressLoaded())
+            shell::Module1::unloadProgress();
+    }
+
+    template <typename Window> Window* prepare(Window* w)
+    {
+        window = w;
+        w->setLockService(&locks);
+        w->engine().setMainWindow(&mainWindow);
+        w->engine().setClock([this] { return std::chrono::milliseconds(ticks++ * 1000); });
+        return w;
+    }
+    const sheet::Sheet& load(reports::ReportKind kind, const char* form)
+    {
+        reports::ReportWindow* w = prepare(reports::CreateReportWindow(kind, state, *db));
+        const QString code = QString::fromLatin1(form);
+        w->LoadBook(code, code, 1, QDir(state.CurrentWorkbookPath).filePath(code + ".xlsx"));
+        return w->F1Book1()->book().current();
+    }
+    static QStringList cells(const sheet::Sheet& sheet, int row, std::initializer_list<int> cols)
+    {
+        QStringList texts;
+        for (int col : cols)
+            texts << sheet.shownText(row, col);
+        return texts;
+    }
+
+    std::unique_ptr<schema::TestDatabase> database;
+    shell::AppState state;
+    std::shared_ptr<shell::Wexodb> db;
+    std::shared_ptr<WexoUtilities> utilities;
+    NoLocks locks;
+    QObject mainWindow;
+    qint64 ticks = 0;
+    QPointer<reports::ReportWindow> window;
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, SampleForms, ::testing::ValuesIn(db::test::allEngines()),
+                         [](const auto& info) { return db::test::engineName(info.param); });
+
+TEST_P(SampleForms, RevenuesByRestriction)
+{
+    ScopedDialogScript dialogs;
+    const sheet::Sheet& sheet = load(reports::ReportKind::Report2, "01REV");
+    EXPECT_EQ(cells(sheet, 4, {9, 10}), (QStringList{"6,412,350.00", "0.00"}));
+    EXPECT_EQ(cells(sheet, 6, {9, 10}), (QStringList{"0.00", "412,600.00"}));
+    EXPECT_EQ(cells(sheet, 12, {9, 10}), (QStringList{"8,932,300.00", "1,067,800.00"}));
+    EXPECT_EQ(sheet.format(4, 10).patternStyle, sheet::CellFormat::Solid);
+    EXPECT_TRUE(sheet.isRowHidden(11));
+}
+
+TEST_P(SampleForms, ExpendituresWithDesignationRows)
+{
+    ScopedDialogScript dialogs;
+    const sheet::Sheet& sheet = load(reports::ReportKind::Report3, "01EXP");
+    EXPECT_EQ(cells(sheet, 4, {9, 10}), (QStringList{"5,591,340.00", "5,452,000.00"}));
+    EXPECT_TRUE(sheet.isRowHidden(10));
+    EXPECT_EQ(cells(sheet, 15, {2, 9, 10}),
+              (QStringList{"Board designation for textbooks", "", "80,000.00"}));
+    EXPECT_EQ(cells(sheet, 16, {2, 9, 10}),
+              (QStringList{"Special education carry-over", "", "96,400.00"}));
+    EXPECT_EQ(cells(sheet, 17, {2, 9, 10}),
+              (QStringList{"Reserve for economic uncertainties", "310,000.00", ""}));
+    EXPECT_EQ(cells(sheet, 19, {2, 9, 10}),
+              (QStringList{"Total designations", "310,000.00", "176,400.00"}));
+}
+
+TEST_P(SampleForms, ChosenAgencies)
+{
+    ScopedDialogScript dialogs;
+    auto* w = prepare(new reports::WexoReport4(state, *db));
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (w->engine().pauseStatus() != reports::WexoReport4::PauseWaiting)
+            return;
+        auto* list = w->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            list->topLevelItem(i)->setSelected(
+                QStringList{"12345", "12346"}.contains(list->topLevelItem(i)->text(0)));
+        w->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    });
+    answer.start(0);
+    w->LoadBook("SELLEA", "SELLEA", 1, QDir(state.CurrentWorkbookPath).filePath("SELLEA.xlsx"));
+    const sheet::Sheet& sheet = w->F1Book1()->book().current();
+    EXPECT_EQ(sheet.shownText(4, 3), QStringLiteral("'12345','12346'"));
+    EXPECT_EQ(sheet.shownText(5, 3), QStringLiteral("Fernhollow Elementary School District"));
+}
+
+TEST_P(SampleForms, FundBalanceComponents)
+{
+    ScopedDialogScript dialogs;
+    auto* w = prepare(new reports::WexoCEFB(state, *db, *utilities, locks, {}));
+    ASSERT_TRUE(w->LoadList());
+    const sheet::Sheet& sheet = w->F1Book1()->book().current();
+    EXPECT_EQ(sheet.shownText(3, 4),
+              QStringLiteral("Fund 01 General Fund - Resource 0000 Unrestricted"));
+    EXPECT_EQ(cells(sheet, 6, {6}), QStringList{"15,000.00"});
+    EXPECT_EQ(cells(sheet, 11, {6}), QStringList{"1,491,300.00"});
+}
+
+TEST_P(SampleForms, TableOfContentsPrintsTheFormsWithData)
+{
+    ScopedDialogScript dialogs;
+    QTemporaryDir out;
+    auto* w = prepare(new reports::WexoReport5(state, *db));
+    w->LoadBook("Table of Contents", "TC", 1, QDir(state.CurrentWorkbookPath).filePath("TC.vts"),
+                false, false, true, true);
+    dialogs->expectPrint().printToPdf(out.filePath("contents.pdf"));
+    dialogs->expectInput(TextMatch::exact("Preparer"), TextMatch::any()).answer("Dana Whitcomb");
+    w->findChild<QPushButton*>(QStringLiteral("cmdPrtAllData"))->click();
+    EXPECT_EQ(QDir(out.path()).entryList({"*.pdf"}, QDir::Files, QDir::Name),
+              (QStringList{"contents-01EXP.pdf", "contents-01REV.pdf", "contents-01SUM.pdf",
+                           "contents-AGYLIST.pdf"}));
+}
+
+} // namespace

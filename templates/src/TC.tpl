@@ -1,0 +1,98 @@
+# Table of contents of the budget and actuals periods: one row per form with its flag (B,
+# "N" prints, "Y" hides), code, description, container type, first sheet,
+# the template of each LEA type and the data marks of the period's data
+# sets (G ledger, S supplemental data). TC and TCI list the same forms.
+format xlsx
+file TC.vts
+
+header {LEAName} ({LEA}) - Table of Contents - {PeriodDesc}
+footer Table of Contents - Version {Version}
+
+name StartRow = 7
+name EndRow = 12
+name HideRowFlagCol = 2
+name FormCol = 3
+name DescriptionDataCol = 4
+name ContainerCol = 5
+name SheetCol = 6
+name CountyFileCol = 7
+name DistrictFileCol = 8
+name JPAFileCol = 9
+name BudgetDataCol = 10
+name ActualsDataCol = 11
+
+sheet Contents
+width A 24
+width B 20
+width C 60
+width D 260
+width E 0
+width F 0
+width G 0
+width H 0
+width I 0
+width J 40
+width K 40
+bold C2:M6
+
+C2 Table of Contents
+C3 {LEAName} - {PeriodDesc}
+C4 Select forms on this sheet, then print them with the buttons below.
+C6 Form
+D6 Description
+J6 Budget
+K6 Actuals
+B7 N
+C7 01SUM
+D7 General Fund Budget Summary
+E7 '1
+F7 1
+G7 01SUM.xlsx
+H7 01SUM.xlsx
+I7 01SUM.xlsx
+J7 G
+K7 G
+B8 N
+C8 01REV
+D8 General Fund Revenues by Restriction
+E8 '2
+F8 1
+G8 01REV.xlsx
+H8 01REV.xlsx
+I8 01REV.xlsx
+J8 G
+B9 N
+C9 01EXP
+D9 General Fund Expenditures and Designations
+E9 '3
+F9 1
+G9 01EXP.xlsx
+H9 01EXP.xlsx
+I9 01EXP.xlsx
+J9 G
+K9 G
+B10 N
+C10 SELLEA
+D10 Chosen agencies of the county
+E10 '4
+F10 1
+G10 SELLEA.xlsx
+H10 SELLEA.xlsx
+I10 SELLEA.xlsx
+B11 N
+C11 AGYLIST
+D11 Agencies and Forms of the County
+E11 '1
+F11 1
+G11 AGYLIST.ods
+H11 AGYLIST.ods
+I11 AGYLIST.ods
+K11 S
+B12 Y
+C12 OLDFORM
+D12 Retired form (not printed)
+E12 '1
+F12 1
+G12 01SUM.xlsx
+H12 01SUM.xlsx
+I12 01SUM.xlsx
