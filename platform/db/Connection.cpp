@@ -416,7 +416,7 @@ std::optional<int> Connection::Execute(const QString& sql, const QVariantList& p
 {
     requireOpen();
     if (d->transactionFailed) {
-        d->fail(failedTransactionError());
+        d->fail(FailedTransactionError());
         return std::nullopt;
     }
     if (!d->applyTimeout())
@@ -439,7 +439,7 @@ std::optional<int> Connection::Execute(const QString& sql, const QVariantList& p
     return query.isSelect() ? -1 : query.numRowsAffected();
 }
 
-DbError Connection::failedTransactionError()
+DbError Connection::FailedTransactionError()
 {
     return DriverErrors::layerError(
         QStringLiteral("A statement of the open transaction failed, so the transaction failed: "
@@ -483,7 +483,7 @@ bool Connection::CommitTrans()
         return false;
     }
     if (d->transactionFailed) {
-        d->fail(failedTransactionError());
+        d->fail(FailedTransactionError());
         return false;
     }
     bool committed = false;

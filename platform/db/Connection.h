@@ -148,9 +148,12 @@ public:
     bool ReleaseSavepoint(const QString& name);
     bool RollbackToSavepoint(const QString& name);
 
+    // The error entry of a statement refused because the open transaction
+    // failed.
+    static DbError FailedTransactionError();
+
 private:
     Connection();
-    static DbError failedTransactionError();
     bool openOdbc(const QString& name, const QString& user, const QString& password);
     bool finishOpen(bool opened);
     void requireOpen() const;

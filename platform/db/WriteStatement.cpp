@@ -128,6 +128,12 @@ void WriteStatement::bindUtf8(int position, const char* text, qsizetype size)
 
 bool WriteStatement::exec()
 {
+    // Nothing runs in a failed transaction: the engine may have ended it
+    // already, and the row would commit on its own.
+    if (m_connection.TransactionFailed()) {
+        m_error = Connection::FailedTransactionError();
+        return false;
+    }
     if (!m_statement) {
         if (m_query.exec())
             return true;

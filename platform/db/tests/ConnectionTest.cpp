@@ -163,6 +163,12 @@ TEST_P(ConnectionTest, FullDiskFailsTheTransaction)
     EXPECT_TRUE(connection->TransactionFailed());
     EXPECT_FALSE(connection->Execute(insert, {QStringLiteral("AFTER"), QString()}))
         << "a write after the failure must not commit on its own";
+    Recordset set;
+    ASSERT_TRUE(set.Open(db->sql(QStringLiteral("select leaid from {P}LEA")), connection,
+                         CursorType::Keyset, LockType::Optimistic));
+    set.AddNew();
+    set.SetValue(0, QStringLiteral("ROWSET"));
+    EXPECT_FALSE(set.Update()) << "nor a recordset's write";
     EXPECT_FALSE(connection->CommitTrans());
     EXPECT_TRUE(connection->RollbackTrans());
     EXPECT_EQ(leaCount(), QStringLiteral("4"));
