@@ -190,7 +190,7 @@ private:
     }
     void factor()
     {
-        if (!ok())
+        if (!ok() || !deeper())
             return;
         if (accept(atName("NOT"))) {
             factor();
@@ -200,6 +200,17 @@ private:
         } else {
             predicate();
         }
+        --m_depth;
+    }
+    // Nesting is read by recursion: a bound keeps a very long condition from
+    // exhausting the stack.
+    bool deeper()
+    {
+        if (++m_depth > MaxDepth) {
+            fail(QStringLiteral("it nests more than %1 levels deep").arg(MaxDepth));
+            return false;
+        }
+        return true;
     }
     void predicate()
     {
@@ -249,10 +260,13 @@ private:
         const QString name = peek().text;
         if (isTrim(name)) {
             ++m_pos;
+            if (!deeper())
+                return true;
             expectSymbol("(");
             if (ok() && !columnExpression())
                 fail(QStringLiteral("%1 takes a column, not %2").arg(name, describe(peek())));
             expectSymbol(")");
+            --m_depth;
             return true;
         }
         if (isKeyword(name))
@@ -280,9 +294,12 @@ private:
             fail(QStringLiteral("expected a value, not %1").arg(describe(peek())));
     }
 
+    static constexpr int MaxDepth = 1000;
+
     const QList<Token>& m_tokens;
     const QStringList& m_columns;
     qsizetype m_pos = 0;
+    int m_depth = 0;
     QString m_error;
 };
 

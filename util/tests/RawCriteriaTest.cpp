@@ -55,6 +55,33 @@ TEST(RawCriteria, RefusesEverythingElse)
         QString());
 }
 
+// Very long conditions are read without exhausting the stack: nesting has a
+// bound, while a long flat condition still passes.
+TEST(RawCriteria, LongConditions)
+{
+    const QStringList ledger = RawCriteria::ColumnsOf(QStringLiteral("UserGL"));
+    const int deep = 2000000;
+    const QString nested[] = {
+        QString(deep, u'(') + QStringLiteral("period = 'A'") + QString(deep, u')'),
+        QStringLiteral("NOT ").repeated(deep) + QStringLiteral("period = 'A'"),
+        QStringLiteral("trim(").repeated(deep) + QStringLiteral("period") + QString(deep, u')') +
+            QStringLiteral(" = 'A'"),
+    };
+    for (const QString& condition : nested)
+        EXPECT_NE(RawCriteria::Check(condition, ledger), QString())
+            << condition.left(20).toStdString();
+
+    QStringList codes;
+    for (int i = 0; i < 50000; ++i)
+        codes.append(QStringLiteral("'%1'").arg(i));
+    EXPECT_EQ(RawCriteria::Check(QStringLiteral("objectcode in (") + codes.join(u',') +
+                                     QStringLiteral(") or ") +
+                                     QStringLiteral("period = 'A' or ").repeated(20000) +
+                                     QStringLiteral("period = 'B'"),
+                                 ledger),
+              QString());
+}
+
 TEST(RawCriteria, RequireNamesTheRefusedValue)
 {
     try {
