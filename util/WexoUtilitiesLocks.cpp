@@ -87,10 +87,10 @@ QString WexoUtilities::CheckLock(const QString& strLeaid, const QString& strFisc
     QString sql = QStringLiteral(" SELECT * FROM ") + Vars().DBOwner() +
                   QStringLiteral("USERELEMENT WHERE LEAID = ? AND FISCALYEAR = ? AND "
                                  "ltrim(rtrim(PERIOD)) = ? and VALUEDATA <> '' ");
-    QVariantList params{strLeaid, FiscalYearValue(strFiscalYear), strPeriod};
+    QVariantList params{strLeaid, FiscalYearValue(strFiscalYear), strPeriod.trimmed()};
     if (!strColCode.isEmpty()) {
         sql += QStringLiteral(" AND ltrim(rtrim(COLCODE)) = ? ");
-        params.append(strColCode);
+        params.append(strColCode.trimmed());
     }
     if (!strElementAbbreviationToLock.isEmpty()) {
         sql += QStringLiteral(" AND ELEMENTCODES = ? ");

@@ -223,8 +223,14 @@ TEST_P(WexoUtilitiesLocksTest, PaddedLockRowIsTheSameLock)
     ScopedDialogScript dialogs;
     database->run({QStringLiteral("insert into {P}USERELEMENT values ('12345', 2002, 'A ', ' BA', "
                                   "'IMPORT.LOCKED', 'Ann : x')")});
-    EXPECT_EQ(set(program, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("2002")),
-              QStringLiteral("\r\nIMPORT.LOCKED by Ann : x"));
+    for (const char* period : {"A", "A ", " A"}) {
+        for (const char* colCode : {"BA", "BA ", " BA"}) {
+            EXPECT_EQ(set(program, QString::fromLatin1(period), QString::fromLatin1(colCode),
+                          QStringLiteral("2002")),
+                      QStringLiteral("\r\nIMPORT.LOCKED by Ann : x"))
+                << '"' << period << "\" \"" << colCode << '"';
+        }
+    }
     EXPECT_EQ(release(program, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("2002")),
               QString());
     EXPECT_EQ(lockRows(), QList<QStringList>({{"2002", " BA", "IMPORT.LOCKED", "Ann : x"}}));
