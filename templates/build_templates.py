@@ -25,6 +25,7 @@ Source lines (blank lines and lines starting with "#" are skipped):
     width COL POINTS         column width, e.g. "width B 220"
     amount RANGE             amount number format on a range, e.g. C6:D12
     bold RANGE               bold font on a range
+    unlock RANGE             cells the user may type into on the protected form
     A1 TEXT                  a cell: "=..." a formula (A1 references),
                              a number, or text; a leading "'" keeps the
                              rest as text
@@ -124,7 +125,7 @@ def parse(path):
                 elif word == "width":
                     col, points = rest.split()
                     book.sheet()[2][column_number(col)] = float(points)
-                elif word in ("amount", "bold"):
+                elif word in ("amount", "bold", "unlock"):
                     for cell in range_cells(rest.strip()):
                         book.sheet()[3].setdefault(cell, set()).add(word)
                 elif CELL.match(word):
@@ -180,6 +181,8 @@ def document(book):
     for combo in sorted(combos, key=sorted):
         attrs = ' style:data-style-name="N_amount"' if "amount" in combo else ""
         text = '<style:text-properties fo:font-weight="bold"/>' if "bold" in combo else ""
+        if "unlock" in combo:
+            text = '<style:table-cell-properties style:cell-protect="none"/>' + text
         cell_styles.append('<style:style style:name="ce_%s" style:family="table-cell"'
                            ' style:parent-style-name="Default"%s>%s</style:style>'
                            % ("_".join(sorted(combo)), attrs, text))

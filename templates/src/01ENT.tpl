@@ -14,10 +14,11 @@ footer {FundName} - Version {Version}
 name HeaderFY = "{BudgetFY}"
 name HeaderColCode = "BB"
 
-# Designation rows: inserted before row 13 as copies of row 16, titled in
+# Designation rows: inserted before row 12, inside the range of the total
+# below them, as copies of row 16, titled in
 # column B. Data columns: inserted before column E as copies of column F,
 # titled in row 5.
-name InsertRowBeforeNum = ROW(Entry!$A$13)
+name InsertRowBeforeNum = ROW(Entry!$A$12)
 name InsertRowCopyNum = ROW(Entry!$A$16)
 name InsertRowHeadColNum = 2
 name InsertColBeforeNum = COLUMN(Entry!$E$1)
@@ -43,6 +44,12 @@ width E 90
 width F 90
 bold B2:F5
 amount C6:F17
+# Cells the user types into; added rows, columns and lines copy theirs.
+unlock C4
+unlock C6:C7
+unlock D8:D9
+unlock C16:F16
+unlock C17
 
 # Row 1: the closing part of every split directive of column C, and a
 # column directive adding the amount typed in row 9 of column D.

@@ -110,15 +110,15 @@ TEST_P(FormRoundTrip, EverythingTypedAndAddedComesBack)
     sheet.setText(6, 3, QStringLiteral("42"));
     sheet.setText(7, 3, QStringLiteral("1500"));
     sheet.setText(8, 4, QStringLiteral("5"));
-    // A designation row (row 13, titled in B) and a data column (E, titled
+    // A designation row (row 12, titled in B) and a data column (E, titled
     // in row 5); the cell where they cross is an entry cell of its own.
     click(first, "cmdInsertRow");
-    EXPECT_EQ(sheet.activeRow(), 13);
-    sheet.setText(13, 2, QStringLiteral("Reserve for books"));
-    sheet.setText(13, 3, QStringLiteral("300"));
+    EXPECT_EQ(sheet.activeRow(), 12);
+    sheet.setText(12, 2, QStringLiteral("Reserve for books"));
+    sheet.setText(12, 3, QStringLiteral("300"));
     click(first, "cmdInsertCol");
     sheet.setText(5, 5, QStringLiteral("Next year"));
-    sheet.setText(13, 5, QStringLiteral("77"));
+    sheet.setText(12, 5, QStringLiteral("77"));
     // A staff line after the base row, which moved down with the new row.
     control->book().clickObject(QStringLiteral("AddStaff"));
     EXPECT_EQ(sheet.shownText(22, 2), QStringLiteral("Staff line 001"));
@@ -148,10 +148,11 @@ TEST_P(FormRoundTrip, EverythingTypedAndAddedComesBack)
         {{6, 3}, "42.00"},
         {{7, 3}, "1,500.00"},
         {{8, 3}, "15.00"},
-        {{13, 2}, "Reserve for books"},
-        {{13, 3}, "300.00"},
+        {{12, 2}, "Reserve for books"},
+        {{12, 3}, "300.00"},
+        {{14, 3}, "300.00"}, // the total of the designations grew with them
         {{5, 5}, "Next year"},
-        {{13, 5}, "77.00"},
+        {{12, 5}, "77.00"},
         {{20, 3}, "1"},
         {{22, 2}, "Staff line 001"},
         {{22, 3}, "50,000.00"},
