@@ -17,7 +17,10 @@ Broken files, each breaking one rule of the prescan:
 Data sets for the technical review, period BD1 (July 1 budget, dual adoption):
   1212347.txt       Kestrel Valley HSD: a budget whose only exceptions are
                     warnings that can be explained (an unknown resource), and
-                    estimated actuals that fail every import check
+                    estimated actuals that pass every import check
+  3131410.txt       Larkmoor Union ESD: estimated actuals that fail every
+                    import check (their ending balances become the budget's
+                    beginning balances, so its budget fails too)
   3131420.txt       Sedgewick Valley AA: budget and estimated actuals that
                     pass every import check
 Run it in this folder: python3 make_samples.py
@@ -137,7 +140,11 @@ def main():
     write('broken-official-version.DAT', official_file('2.0.0'))
     write('broken-period-type.txt',
           other_file(group('2002/03', 'BB', None, LEDGER[:2], period='I1')))
-    write('1212347.txt', review_file('1212347', EXPLAINABLE_BUDGET, FAILING_ACTUALS))
+    # The fund-balance recalculation carries the estimated actuals' ending
+    # balances into the budget: failing actuals belong to another agency
+    # than the explainable budget.
+    write('1212347.txt', review_file('1212347', EXPLAINABLE_BUDGET, BALANCED_BUDGET))
+    write('3131410.txt', review_file('3131410', BALANCED_BUDGET, FAILING_ACTUALS))
     write('3131420.txt', review_file('3131420', BALANCED_BUDGET, BALANCED_BUDGET))
 
 
