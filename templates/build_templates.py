@@ -22,7 +22,8 @@ Source lines (blank lines and lines starting with "#" are skipped):
                              spreadsheet user types it without "=", e.g.
                              "text" for a text constant, 12, TRUE,
                              Sheet!$A$1 for a cell of a named sheet
-    width COL POINTS         column width, e.g. "width B 220"
+    width COL POINTS         column width, e.g. "width B 220"; 0 hides the
+                             column
     amount RANGE             amount number format on a range, e.g. C6:D12
     bold RANGE               bold font on a range
     unlock RANGE             cells the user may type into on the protected form
@@ -160,7 +161,8 @@ def sheet_xml(sheet):
     out = ['<table:table table:name=%s>' % quoteattr(name)]
     for c in range(1, last_col + 1):
         style = "co_%d" % c if c in widths else "co_default"
-        out.append('<table:table-column table:style-name="%s"/>' % style)
+        hidden = ' table:visibility="collapse"' if widths.get(c) == 0 else ""
+        out.append('<table:table-column table:style-name="%s"%s/>' % (style, hidden))
     for r in range(1, last_row + 1):
         out.append("<table:table-row>")
         for c in range(1, last_col + 1):

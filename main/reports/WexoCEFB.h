@@ -61,6 +61,9 @@ public:
     // Queues the designation row of the active cell for deletion and hides it.
     void DeleteDesignation();
 
+    // Room for the list above a readable part of the sheet.
+    QSize sizeHint() const override { return {900, 640}; }
+
     bool LockHeld() const { return m_lockHeld; }
     int CurrentLine() const { return m_current; }
 

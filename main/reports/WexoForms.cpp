@@ -65,6 +65,7 @@ WexoForms::WexoForms(shell::AppState& state, WexodBU& db, shell::LockService& lo
     ui->setupUi(this);
     setObjectName(QStringLiteral("WexoForms"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumSize(320, 240);
     connect(ui->cmdOpen, &QPushButton::clicked, this, &WexoForms::openClicked);
     connect(ui->FormList, &QListWidget::itemDoubleClicked, this, &WexoForms::openClicked);
     connect(ui->cmdPrintBlank, &QPushButton::clicked, this, [this] { GetForm(true, true); });

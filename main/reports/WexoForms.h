@@ -56,6 +56,10 @@ public:
     // form that is locked elsewhere.
     Q_INVOKABLE void GetForm(bool PrintBlank, bool HideReportWindow);
 
+    // The controls are placed by fractions of the window, so it asks for
+    // room of its own inside the main window.
+    QSize sizeHint() const override { return {520, 420}; }
+
     // The type and ordering conditions of the form query.
     static QString AddFormCriteria(const QString& leaType, bool fiscalYearExists,
                                    const QString& period);

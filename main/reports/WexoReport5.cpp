@@ -69,6 +69,8 @@ WexoReport5::WexoReport5(shell::AppState& state, WexodBU& db, QWidget* parent)
     findChild<QPushButton*>(QStringLiteral("cmdApply"))->setText(QStringLiteral("S&ave"));
     cmdPrint->setText(QStringLiteral("&Print Table of Contents"));
     cmdCancel->setText(QStringLiteral("&Close"));
+    // The longer caption keeps its room beside the four print buttons.
+    cmdPrint->setMinimumWidth(cmdPrint->sizeHint().width());
     // From left to right before Close: all with data, selected with data,
     // all blank, selected blank.
     if (auto* row = qobject_cast<QBoxLayout*>(cmdCancel->parentWidget()->layout())) {
