@@ -238,7 +238,7 @@ void F1BookHandler::saveNamedDirectives()
         const int row = match.captured(1).toInt();
         const int col = match.captured(2).toInt();
         b.setCurrentSheet(match.captured(3).toInt());
-        QString text = WexoUtilities::GetToken(GetDefinedName(name), 1, QStringLiteral(","));
+        QString text = WexoUtilities::GetToken(b.nameDefinitionAt(j), 1, QStringLiteral(","));
         text.replace(u'~', u'"');
         const CellDirective d(text);
         if (!d.isWrite())

@@ -166,7 +166,13 @@ QString Book::nameDefinition(const QString& name) const
     if (i < 0)
         throw SheetError(SheetError::NameNotFound,
                          QStringLiteral("Name not defined: %1").arg(name));
-    const DefinedName& n = m_names[std::size_t(i)];
+    return nameDefinitionAt(i + 1);
+}
+
+QString Book::nameDefinitionAt(int index) const
+{
+    nameAt(index); // checks the index
+    const DefinedName& n = m_names[std::size_t(index - 1)];
     return n.definition ? write(n.definition) : n.rawText;
 }
 

@@ -99,6 +99,8 @@ public:
     QString nameAt(int index) const;
     // The sheet of a sheet-level name, 0 for a workbook name.
     int nameScope(int index) const;
+    // The definition of name index, as nameDefinition gives it.
+    QString nameDefinitionAt(int index) const;
     // Whether the name is visible from the current sheet.
     bool hasName(const QString& name) const;
     // The definition of the name visible from the current sheet (a name of
