@@ -111,6 +111,7 @@ void WexoForms::Display(const QString& FormType)
         return;
     setWindowTitle(QString::fromUtf16(entry->title));
     ui->cmdOpen->setText(QString::fromUtf16(entry->openCaption));
+    PlaceControls();
     ui->cmdPrintBlank->setVisible(entry->printBlank);
 
     const QString sql =
@@ -286,14 +287,24 @@ void WexoForms::keyPressEvent(QKeyEvent* event)
 void WexoForms::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    PlaceControls();
+}
+
+void WexoForms::PlaceControls()
+{
     const int w = width();
     const int h = height();
     ui->FormList->setGeometry(int(0.1 * w), int(0.03 * h), int(0.8 * w), int(0.8 * h));
     const int top = ui->FormList->geometry().bottom() + 4;
     const int height = ui->cmdOpen->sizeHint().height();
-    ui->cmdOpen->setGeometry(int(0.25 * w), top, int(0.1 * w), height);
-    ui->cmdPrintBlank->setGeometry(int(0.45 * w), top, int(0.1 * w), height);
-    ui->cmdCancel->setGeometry(int(0.65 * w), top, int(0.1 * w), height);
+    // A tenth of the width, or what the caption needs on a narrow window.
+    const auto place = [&](QPushButton* button, double left) {
+        button->setGeometry(int(left * w), top, std::max(int(0.1 * w), button->sizeHint().width()),
+                            height);
+    };
+    place(ui->cmdOpen, 0.25);
+    place(ui->cmdPrintBlank, 0.45);
+    place(ui->cmdCancel, 0.65);
 }
 
 } // namespace wexo::reports

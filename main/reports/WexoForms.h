@@ -85,6 +85,8 @@ private:
     void showPopup(const QPoint& position);
     QString lockConflicts(const QString& code);
     void setBusy(bool busy);
+    // Places the list and the buttons by fractions of the window.
+    void PlaceControls();
 
     std::unique_ptr<Ui::WexoForms> ui;
     shell::AppState& m_state;

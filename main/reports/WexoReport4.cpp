@@ -149,6 +149,8 @@ void WexoReport4::ShowSelection(bool shown)
         if (auto* window = qobject_cast<QWidget*>(progress))
             window->setVisible(!shown);
     }
+    // The panel gives its room back to the sheet when the list goes.
+    ui->lblIntro->parentWidget()->setVisible(shown);
     ui->lblIntro->setVisible(shown);
     ui->ListView1->setVisible(shown);
     ui->cmdOK->setVisible(shown);

@@ -17,6 +17,7 @@ width E 10
 width F 110
 bold D2:D4
 amount F6:F11
+unlock F6:F10
 
 D2 Components of Ending Fund Balance
 D3 Fund {Fund} {FundName} - Resource {Res} {ResName}
