@@ -16,6 +16,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <algorithm>
 #include <atomic>
 #include <limits>
 #include <sqlite3.h>
@@ -419,6 +420,11 @@ std::optional<int> Connection::Execute(const QString& sql, const QVariantList& p
         d->fail(FailedTransactionError());
         return std::nullopt;
     }
+    if (sql.contains(QChar(0)) || std::any_of(params.begin(), params.end(), HoldsNul)) {
+        d->fail(NulTextError());
+        d->statementFailed();
+        return std::nullopt;
+    }
     if (!d->applyTimeout())
         return std::nullopt;
     QSqlQuery query(d->database());
@@ -445,6 +451,12 @@ DbError Connection::FailedTransactionError()
         QStringLiteral("A statement of the open transaction failed, so the transaction failed: "
                        "roll it back before anything else runs on this connection"),
         ProviderError);
+}
+
+DbError Connection::NulTextError()
+{
+    return DriverErrors::layerError(
+        QStringLiteral("A text holds a NUL character, which cannot be stored"), InvalidArgument);
 }
 
 bool Connection::BeginTrans()

@@ -54,6 +54,8 @@ public:
     static constexpr int LoginCancelled = 3059;
     // Number of an error the driver gave no native number for (E_FAIL).
     static constexpr int ProviderError = -2147467259;
+    // A value no engine can store as given (a text holding a NUL character).
+    static constexpr int InvalidArgument = 5;
     // Numbers of the run-time errors thrown by calls that cannot be made.
     static constexpr int ErrorObjectClosed = 3704;     // operation on a closed object
     static constexpr int ErrorConnectionClosed = 3709; // statement on a closed connection
@@ -97,7 +99,8 @@ public:
 
     // Runs one statement; values in params are bound to its "?" markers in
     // order. Returns the number of rows changed (-1 for a query), or nothing
-    // when the statement failed.
+    // when the statement failed. A statement or value holding a NUL
+    // character is refused.
     std::optional<int> Execute(const QString& sql, const QVariantList& params = {});
 
     // One transaction level: BeginTrans inside a transaction, or Commit and
@@ -151,6 +154,9 @@ public:
     // The error entry of a statement refused because the open transaction
     // failed.
     static DbError FailedTransactionError();
+    // The error entry of a statement refused because a text it would write
+    // holds a NUL character.
+    static DbError NulTextError();
 
 private:
     Connection();

@@ -34,4 +34,10 @@ QVariant BindableValue(const QVariant& value)
     return value.isNull() ? QVariant(QMetaType::fromType<QString>()) : value;
 }
 
+bool HoldsNul(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QString &&
+           static_cast<const QString*>(value.constData())->contains(QChar(0));
+}
+
 } // namespace wexo::db

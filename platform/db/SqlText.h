@@ -17,4 +17,8 @@ QString ValueText(const QVariant& value);
 // The value as a driver can bind it: a null gets a type, which ODBC needs.
 QVariant BindableValue(const QVariant& value);
 
+// Whether the value is a text holding a NUL character, which an engine
+// would store cut short at the NUL (ODBC) and no writer may send.
+bool HoldsNul(const QVariant& value);
+
 } // namespace wexo::db

@@ -6,6 +6,7 @@
 #include "SqlText.h"
 
 #include <QSqlError>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace wexo::db {
@@ -49,8 +50,17 @@ bool WriteStatement::prepare(const QString& sql)
     return false;
 }
 
+void WriteStatement::noteNul(int position, bool holdsNul)
+{
+    if (holdsNul)
+        m_nulPositions.insert(position);
+    else if (!m_nulPositions.isEmpty())
+        m_nulPositions.remove(position);
+}
+
 void WriteStatement::bind(int position, const QVariant& value)
 {
+    noteNul(position, HoldsNul(value));
     if (!m_statement) {
         m_query.bindValue(position, BindableValue(value));
         return;
@@ -93,6 +103,7 @@ void WriteStatement::bind(int position, const QVariant& value)
 
 void WriteStatement::bindNull(int position)
 {
+    noteNul(position, false);
     if (m_statement)
         sqlite3_bind_null(m_statement, position + 1);
     else
@@ -101,6 +112,7 @@ void WriteStatement::bindNull(int position)
 
 void WriteStatement::bindInteger(int position, qint64 value)
 {
+    noteNul(position, false);
     if (m_statement)
         sqlite3_bind_int64(m_statement, position + 1, value);
     else
@@ -109,6 +121,7 @@ void WriteStatement::bindInteger(int position, qint64 value)
 
 void WriteStatement::bindDecimal(int position, qint64 tenThousandths)
 {
+    noteNul(position, false);
     // Both operands are exact, so the quotient is the double nearest to the
     // amount, as SQLite would read it from its text.
     if (m_statement)
@@ -119,6 +132,7 @@ void WriteStatement::bindDecimal(int position, qint64 tenThousandths)
 
 void WriteStatement::bindUtf8(int position, const char* text, qsizetype size)
 {
+    noteNul(position, size > 0 && std::memchr(text, 0, size_t(size)) != nullptr);
     if (m_statement)
         sqlite3_bind_text(m_statement, position + 1, text, int(size), SQLITE_STATIC);
     else
@@ -132,6 +146,10 @@ bool WriteStatement::exec()
     // already, and the row would commit on its own.
     if (m_connection.TransactionFailed()) {
         m_error = Connection::FailedTransactionError();
+        return false;
+    }
+    if (!m_nulPositions.isEmpty()) {
+        m_error = Connection::NulTextError();
         return false;
     }
     if (!m_statement) {

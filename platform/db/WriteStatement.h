@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -45,10 +46,14 @@ public:
     DbError error() const;
 
 private:
+    void noteNul(int position, bool holdsNul);
+
     Connection& m_connection;
     QSqlQuery m_query;
     sqlite3_stmt* m_statement = nullptr;
     DbError m_error;
+    // Positions whose bound text holds a NUL character: exec refuses to run.
+    QSet<int> m_nulPositions;
 };
 
 } // namespace wexo::db

@@ -224,6 +224,27 @@ TEST_P(ConnectionTest, BackslashStaysInsideItsLiteral)
     EXPECT_EQ(recordset.Value(0).toString(), QStringLiteral("0"));
 }
 
+// A text holding a NUL character is refused on every write path instead of
+// being stored cut short at the NUL.
+TEST_P(ConnectionTest, NulInABoundTextIsRefused)
+{
+    const QString cut = QStringLiteral("Alpha") + QChar(0) + QStringLiteral("Omega");
+    EXPECT_FALSE(connection->Execute(
+        db->sql(QStringLiteral("update {P}LEA set name = ? where leaid = '01234'")), {cut}));
+    Recordset set;
+    ASSERT_TRUE(set.Open(db->sql(QStringLiteral("select leaid, name from {P}LEA")), connection,
+                         CursorType::Keyset, LockType::Optimistic));
+    set.AddNew();
+    set.SetValue(0, QStringLiteral("03333"));
+    set.SetValue(1, cut);
+    EXPECT_FALSE(set.Update());
+    EXPECT_EQ(leaCount(), QStringLiteral("4"));
+    Recordset names;
+    ASSERT_TRUE(names.Open(db->sql(QStringLiteral("select name from {P}LEA where leaid = '01234'")),
+                           connection));
+    EXPECT_NE(names.Value(0).toString(), QStringLiteral("Alpha"));
+}
+
 // A statement that waits on another connection's lock gives up after the
 // command timeout with an error, instead of hanging for the default 900 s.
 TEST_P(ConnectionTest, CommandTimeoutEndsAWaitForALock)
