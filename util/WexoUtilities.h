@@ -336,6 +336,10 @@ private:
     int DeleteLockElement(const HeldLock& row);
     // Inserts or refreshes one lock row; false when another program holds it.
     bool TakeLockElement(const HeldLock& row, const QString& Value);
+    // Takes the lock, or names who holds it ("\r\n" and the holder).
+    QString TakeOrNameHolder(const HeldLock& row, const QString& Value,
+                             const PeriodDataSet& dataSet, const QString& Period,
+                             const QString& ElementName);
     // Empties this program's lock row.
     void ClearLockElement(const HeldLock& row);
     // Runs a statement with bound values on the database object's

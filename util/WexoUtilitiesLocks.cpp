@@ -169,9 +169,8 @@ QString WexoUtilities::SetOrReleaseLock(const QString& strLockType, const QStrin
         const HeldLock row = lockRow(strLeaid, strPeriod, dataSet, element);
         if (release) {
             DeleteLockElement(row);
-        } else if (writeRows && set && !TakeLockElement(row, value)) {
-            heldByOthers += CheckLock(strLeaid, dataSet.fiscalYear, strPeriod, dataSet.colCode,
-                                      strElementNameToLock);
+        } else if (writeRows && set) {
+            heldByOthers += TakeOrNameHolder(row, value, dataSet, strPeriod, strElementNameToLock);
         } else if (writeRows && !set) {
             ClearLockElement(row);
         }
@@ -195,6 +194,24 @@ HeldLock WexoUtilities::lockRow(const QString& LEA, const QString& Period,
 QString WexoUtilities::lockDataSource()
 {
     return db::Connection::DataSourceName(Vars().CurrentConnectString()) + u'|' + Vars().DBOwner();
+}
+
+QString WexoUtilities::TakeOrNameHolder(const HeldLock& row, const QString& Value,
+                                        const PeriodDataSet& dataSet, const QString& Period,
+                                        const QString& ElementName)
+{
+    // A holder may let go between the refused take and the question who it
+    // is: then the take is tried again, so that "free" always means "taken".
+    constexpr int Attempts = 100;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        if (TakeLockElement(row, Value))
+            return QString();
+        const QString holders =
+            CheckLock(row.lea, dataSet.fiscalYear, Period, dataSet.colCode, ElementName);
+        if (!holders.isEmpty())
+            return holders;
+    }
+    return QStringLiteral("\r\n") + row.element + QStringLiteral(" by another program");
 }
 
 bool WexoUtilities::TakeLockElement(const HeldLock& row, const QString& Value)

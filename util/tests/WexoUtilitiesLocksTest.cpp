@@ -284,6 +284,42 @@ TEST_P(WexoUtilitiesLocksTest, LocksOfAnEndedProgramAreReleasedAtTheNextStart)
               QString());
 }
 
+// A take that finds the lock held, by a holder that lets go before it can
+// be named, tries again: a program that is told the lock is free holds it.
+TEST_P(WexoUtilitiesLocksTest, TakeFreedWhileRefusedIsRetried)
+{
+    ScopedDialogScript dialogs;
+    // SQLite does not queue waiting writers: the holder leaves the other a
+    // turn there, and fewer rounds keep the test short.
+    const bool sqlite = GetParam() == db::test::TestEngine::SQLite;
+    const int rounds = sqlite ? 30 : 100;
+    std::atomic<bool> done = false;
+    std::thread holder([&] {
+        LinkedServices ann = database->connect(QStringLiteral("Ann"));
+        useLockSwitch(ann, true);
+        while (!done) {
+            set(ann, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("2002"));
+            release(ann, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("2002"));
+            if (sqlite)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    LinkedServices bob = database->connect(QStringLiteral("Bob"));
+    useLockSwitch(bob, true);
+    int wrong = 0;
+    for (int i = 0; i < rounds; ++i) {
+        if (!set(bob, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("2002")).isEmpty())
+            continue;
+        const QList<QStringList> rows = lockRows();
+        if (rows.size() != 1 || !rows[0][3].startsWith(QStringLiteral("Bob : ")))
+            ++wrong;
+        release(bob, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("2002"));
+    }
+    done = true;
+    holder.join();
+    EXPECT_EQ(wrong, 0) << "times told the lock was free without holding it";
+}
+
 // Two programs on their own connections take the same locks at the same
 // moment: each lock ends up with exactly one of them, and each knows
 // whether it got it.
