@@ -12,6 +12,8 @@ names. Run it after editing a source and commit both:
 Source lines (blank lines and lines starting with "#" are skipped):
 
     format xlsx|ods          output format of the workbook
+    blank                    also writes the blank form "BLANK" + the file
+                             name: the same workbook without its directives
     file NAME                the output file's name (default: the source's
                              name with the format's extension), e.g. the
                              program's fixed names "TC.vts" or "CEFB.VTS"
@@ -32,6 +34,7 @@ Source lines (blank lines and lines starting with "#" are skipped):
                              rest as text
 """
 
+import copy
 import os
 import re
 import shutil
@@ -90,6 +93,7 @@ class Workbook:
         self.name = name
         self.format = "xlsx"
         self.file = None
+        self.blank = False
         self.header = ""
         self.footer = ""
         self.names = []
@@ -114,6 +118,8 @@ def parse(path):
                     book.format = rest.strip()
                 elif word == "file":
                     book.file = rest.strip()
+                elif word == "blank":
+                    book.blank = True
                 elif word == "sheet":
                     book.sheets.append((rest.strip(), {}, {}, {}))
                 elif word == "header":
@@ -230,8 +236,21 @@ def document(book):
        "\n".join(sheet_xml(s) for s in book.sheets), names)
 
 
-def build(source):
-    book = parse(source)
+def is_directive(text):
+    """A cell that holds a read directive or a part of one."""
+    text = text.lstrip("'")
+    return text.startswith("[") or text.endswith("]")
+
+
+def without_directives(book):
+    blank = copy.deepcopy(book)
+    for _, cells, _, _ in blank.sheets:
+        for cell in [c for c, text in cells.items() if is_directive(text)]:
+            del cells[cell]
+    return blank
+
+
+def write(book, file_name):
     with tempfile.TemporaryDirectory() as work:
         flat = os.path.join(work, book.name + ".fods")
         with open(flat, "w", encoding="utf-8") as f:
@@ -241,9 +260,17 @@ def build(source):
         subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless",
                         "--convert-to", filters[book.format], "--outdir", work, flat],
                        check=True, stdout=subprocess.DEVNULL)
-        target = os.path.join(HERE, book.file or book.name + "." + book.format)
+        target = os.path.join(HERE, file_name)
         shutil.copyfile(os.path.join(work, book.name + "." + book.format), target)
         print("wrote", os.path.relpath(target))
+
+
+def build(source):
+    book = parse(source)
+    file_name = book.file or book.name + "." + book.format
+    write(book, file_name)
+    if book.blank:
+        write(without_directives(book), "BLANK" + file_name)
 
 
 def main(argv):

@@ -6,6 +6,7 @@
 # each a copy of row 14, their amounts read into the column of their data
 # set; the total sums rows 14 to 15, so it grows with them.
 format xlsx
+blank
 
 header {LEAName} ({LEA}) - {FormAbbr} - {PeriodDesc} {BudgetFY}-{BudgetFY2}
 footer {FundName} - Version {Version}

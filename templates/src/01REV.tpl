@@ -4,6 +4,7 @@
 # condition of their column. Row 2 marks the columns; K and L flag the
 # cells that do not apply ("Z"), M hides a row ("Y").
 format xlsx
+blank
 
 header {LEAName} ({LEA}) - {FormAbbr} - {PeriodDesc} {BudgetFY}-{BudgetFY2}
 footer {FundName} - Version {Version}

@@ -2,6 +2,7 @@
 # Column 1 and row 1 hold the shared parts of directives; cell (1, 1) is the
 # engine's evaluation cell and holds nothing of the form.
 format xlsx
+blank
 
 header {LEAName} ({LEA}) - {FormAbbr} - {PeriodDesc} {BudgetFY}-{BudgetFY2}
 footer {FundName} - Version {Version}

@@ -5,6 +5,7 @@
 # with a position stands below row 13 or right of column J, where the
 # blocks are inserted.
 format ods
+blank
 
 header Agencies of {CountyName} County - {PeriodDesc}
 footer {FormAbbr} - Version {Version}

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -187,6 +188,28 @@ TEST_P(SampleForms, TableOfContentsPrintsTheFormsWithData)
     EXPECT_EQ(QDir(out.path()).entryList({"*.pdf"}, QDir::Files, QDir::Name),
               (QStringList{"contents-01EXP.pdf", "contents-01REV.pdf", "contents-01SUM.pdf",
                            "contents-AGYLIST.pdf"}));
+}
+
+TEST_P(SampleForms, TableOfContentsPrintsEveryFormBlank)
+{
+    ScopedDialogScript dialogs;
+    QTemporaryDir out;
+    auto* w = prepare(new reports::WexoReport5(state, *db));
+    w->LoadBook("Table of Contents", "TC", 1, QDir(state.CurrentWorkbookPath).filePath("TC.vts"),
+                false, false, true, true);
+    dialogs->expectPrint().printToPdf(out.filePath("blank.pdf"));
+    dialogs->expectMessage(state.AppTitle, TextMatch::contains("SELLEA: a form with a selection"));
+    w->findChild<QPushButton*>(QStringLiteral("cmdPrtAllBlanks"))->click();
+    EXPECT_EQ(QDir(out.path()).entryList({"*.pdf"}, QDir::Files, QDir::Name),
+              (QStringList{"blank-01EXP.pdf", "blank-01REV.pdf", "blank-01SUM.pdf",
+                           "blank-AGYLIST.pdf"}));
+    // Blank forms carry their layout and no figures.
+    QProcess text;
+    text.start("pdftotext", {out.filePath("blank-01REV.pdf"), "-"});
+    ASSERT_TRUE(text.waitForFinished());
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains("Revenue limit state aid"));
+    EXPECT_FALSE(printed.contains("6,412,350.00"));
 }
 
 } // namespace
