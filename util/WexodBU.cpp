@@ -165,8 +165,15 @@ int WexodBU::Execute(const QString& SQLstring, const QVariantList& params)
 
 QString WexodBU::GetValue(const QString& SQLstring, const ColumnRef& Column)
 {
-    const auto rs = GetRecordsetA(SQLstring, 0, static_cast<int>(db::CursorType::ForwardOnly),
-                                  static_cast<int>(db::LockType::ReadOnly));
+    return GetBoundValue(SQLstring, {}, Column);
+}
+
+QString WexodBU::GetBoundValue(const QString& SQLstring, const QVariantList& params,
+                               const ColumnRef& Column)
+{
+    const auto rs = OpenRecordset(SQLstring, static_cast<int>(db::CursorType::ForwardOnly),
+                                  static_cast<int>(db::LockType::ReadOnly),
+                                  QStringLiteral("GetRecordsetA"), params);
     if (rs->Eof()) {
         return QString();
     }
@@ -187,13 +194,14 @@ std::shared_ptr<db::Recordset> WexodBU::GetRecordsetA(const QString& SQLstring, 
 }
 
 std::shared_ptr<db::Recordset> WexodBU::OpenRecordset(const QString& SQLstring, int rsType,
-                                                      int rsLockType, const QString& procedure)
+                                                      int rsLockType, const QString& procedure,
+                                                      const QVariantList& params)
 {
     m_DBRecordset = std::make_shared<db::Recordset>();
     db::Connection& connection = RequireConnection();
     connection.SetCommandTimeout(db::Connection::DefaultCommandTimeout);
     if (m_DBRecordset->Open(SQLstring, m_DBConnection, static_cast<db::CursorType>(rsType),
-                            static_cast<db::LockType>(rsLockType))) {
+                            static_cast<db::LockType>(rsLockType), params)) {
         AfterOpen(*m_DBRecordset);
     } else {
         ErrorProc(procedure);

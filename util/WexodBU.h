@@ -298,16 +298,30 @@ protected:
     // The connection, or RuntimeError 91 when there is none.
     db::Connection& RequireConnection() const;
 
+public:
+    // Conditions under construction (WexodBUGet.cpp).
+    struct Conditions;
+
 private:
-    // KeyString with raw conditions checked against the given columns.
-    QString KeyConditions(const QString& SQLstring, const CriteriaValue& FY,
-                          const CriteriaValue& ColCode, const CriteriaValue& LEA,
-                          const CriteriaValue& Period, const QStringList& columns);
+    // The four key conditions appended to conditions, raw ones checked
+    // against the given columns.
+    void KeyConditions(Conditions& conditions, const CriteriaValue& FY,
+                       const CriteriaValue& ColCode, const CriteriaValue& LEA,
+                       const CriteriaValue& Period, const QStringList& columns);
+    // "select * from " the owner's Table " where " and its key conditions,
+    // values as literals.
+    QString InlineKeyConditions(const QString& Table, const CriteriaValue& FY,
+                                const CriteriaValue& ColCode, const CriteriaValue& LEA,
+                                const CriteriaValue& Period);
+    // GetValue of a statement whose "?" markers take params in order.
+    QString GetBoundValue(const QString& SQLstring, const QVariantList& params,
+                          const ColumnRef& Column);
     // A connection call the database refused: the value of ErrorProc with the
     // operation's name. A refusal that left no error entry throws.
     int Refused(const QString& procedure);
     std::shared_ptr<db::Recordset> OpenRecordset(const QString& SQLstring, int rsType,
-                                                 int rsLockType, const QString& procedure);
+                                                 int rsLockType, const QString& procedure,
+                                                 const QVariantList& params = {});
 
     int m_RecordsAffected = 0;
     std::shared_ptr<db::Connection> m_DBConnection;

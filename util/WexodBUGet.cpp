@@ -28,13 +28,14 @@ struct Criterion
     const char* equal;    // text before the quoted value of an equality
     const char* like;     // text before the quoted value of a like pattern
     const char* closing;  // text after the quoted value
+    bool integer = false; // an integer column: a whole number is bound as one
 };
 
 // The data-set key. The LEA condition stands first after " where ", so its
 // raw form has no leading "and".
 constexpr Criterion kLea{"LEAID", "(", ")", "leaid = ", "leaid like ", " "};
 constexpr Criterion kFiscalYear{
-    "FISCALYEAR", " and (", ")", "and fiscalyear = ", "and fiscalyear like ", " "};
+    "FISCALYEAR", " and (", ")", "and fiscalyear = ", "and fiscalyear like ", " ", true};
 constexpr Criterion kPeriod{
     "PERIOD", " and (", ")", "and ltrim(rtrim(period)) = ", "and ltrim(rtrim(period)) like ", " "};
 constexpr Criterion kColCode{
@@ -72,39 +73,87 @@ const QString kCheckResultOrder =
     QStringLiteral(" order by leaid, fiscalyear, period, ColCode, TRCID, Parm1, Parm2, Parm3");
 const QString kDataSetOrder = QStringLiteral(" order by leaid, fiscalyear, period, ColCode");
 
-// The comparison forms only: used for the defaults, which are never raw
-// and never patterns.
-QString equalCondition(const Criterion& criterion, const QString& value)
-{
-    return QLatin1String(criterion.equal) + db::QuoteLiteral(value) +
-           QLatin1String(criterion.closing);
-}
+// Conditions under construction: their text, and the values bound to its
+// "?" markers in order. Built with bind false, every value is a quoted
+// literal in the text instead (KeyString's text for callers to run).
+} // namespace
 
-QString comparison(const Criterion& criterion, const CriteriaValue& value)
+struct WexodBU::Conditions
 {
-    return QLatin1String(value.isPattern() ? criterion.like : criterion.equal) +
-           db::QuoteLiteral(value.text()) + QLatin1String(criterion.closing);
-}
+    enum Values { Bound, Inline };
 
-// The condition of one value; a raw value must pass the grammar over
-// columns, the read table's columns.
-QString condition(const Criterion& criterion, const CriteriaValue& value,
-                  const QStringList& columns = {})
-{
-    if (criterion.marker && value.namesColumn(QLatin1StringView(criterion.marker))) {
-        RawCriteria::Require(value.text(), columns);
-        return QLatin1String(criterion.rawOpen) + value.text() + QLatin1String(criterion.rawClose);
+    explicit Conditions(const QString& start, Values values = Bound)
+        : text(start), bind(values == Bound)
+    {}
+
+    QString text;
+    QVariantList params;
+    bool bind;
+
+    // A compared value: bound, except a fiscal year that is no whole number
+    // (or a pattern of one), which stays a literal so that the engine judges
+    // it as before.
+    void append(const Criterion& criterion, const char* form, const QString& value, bool pattern)
+    {
+        text += QLatin1String(form);
+        bool whole = false;
+        const int year = criterion.integer && !pattern ? value.trimmed().toInt(&whole) : 0;
+        if (!bind || (criterion.integer && !whole)) {
+            text += db::QuoteLiteral(value);
+        } else {
+            text += u'?';
+            params.append(criterion.integer ? QVariant(year) : QVariant(value));
+        }
+        text += QLatin1String(criterion.closing);
     }
-    return comparison(criterion, value);
-}
 
-// The LEA or period condition: an empty value stands for the current one,
-// compared for equality.
-QString conditionOrCurrent(const Criterion& criterion, const CriteriaValue& value,
-                           const QString& current, const QStringList& columns)
+    // The comparison forms only: used for the defaults, which are never raw
+    // and never patterns.
+    void equal(const Criterion& criterion, const QString& value)
+    {
+        append(criterion, criterion.equal, value, false);
+    }
+
+    void comparison(const Criterion& criterion, const CriteriaValue& value)
+    {
+        append(criterion, value.isPattern() ? criterion.like : criterion.equal, value.text(),
+               value.isPattern());
+    }
+
+    // The condition of one value; a raw value must pass the grammar over
+    // columns, the read table's columns.
+    void condition(const Criterion& criterion, const CriteriaValue& value,
+                   const QStringList& columns = {})
+    {
+        if (criterion.marker && value.namesColumn(QLatin1StringView(criterion.marker))) {
+            RawCriteria::Require(value.text(), columns);
+            text +=
+                QLatin1String(criterion.rawOpen) + value.text() + QLatin1String(criterion.rawClose);
+        } else {
+            comparison(criterion, value);
+        }
+    }
+
+    // The LEA or period condition: an empty value stands for the current
+    // one, compared for equality.
+    void conditionOrCurrent(const Criterion& criterion, const CriteriaValue& value,
+                            const QString& current, const QStringList& columns)
+    {
+        if (value.isEmpty())
+            equal(criterion, current);
+        else
+            condition(criterion, value, columns);
+    }
+};
+
+namespace {
+
+// The inline text of one condition, for the readers that run literal text.
+QString condition(const Criterion& criterion, const CriteriaValue& value)
 {
-    return value.isEmpty() ? equalCondition(criterion, current)
-                           : condition(criterion, value, columns);
+    WexodBU::Conditions conditions(QString(), WexodBU::Conditions::Inline);
+    conditions.condition(criterion, value);
+    return conditions.text;
 }
 
 bool isBlank(const QString& value)
@@ -135,27 +184,46 @@ QString WexodBU::KeyString(const QString& SQLstring, const CriteriaValue& FY,
                            const CriteriaValue& ColCode, const CriteriaValue& LEA,
                            const CriteriaValue& Period)
 {
-    return KeyConditions(SQLstring, FY, ColCode, LEA, Period, RawCriteria::ColumnsOf(QString()));
+    Conditions conditions(SQLstring, Conditions::Inline);
+    KeyConditions(conditions, FY, ColCode, LEA, Period, RawCriteria::ColumnsOf(QString()));
+    return conditions.text;
 }
 
-QString WexodBU::KeyConditions(const QString& SQLstring, const CriteriaValue& FY,
-                               const CriteriaValue& ColCode, const CriteriaValue& LEA,
-                               const CriteriaValue& Period, const QStringList& columns)
+void WexodBU::KeyConditions(Conditions& conditions, const CriteriaValue& FY,
+                            const CriteriaValue& ColCode, const CriteriaValue& LEA,
+                            const CriteriaValue& Period, const QStringList& columns)
 {
-    return SQLstring + conditionOrCurrent(kLea, LEA, ContextLEA(), columns) +
-           condition(kFiscalYear, FY, columns) +
-           conditionOrCurrent(kPeriod, Period, ContextPeriod(), columns) +
-           condition(kColCode, ColCode, columns);
+    conditions.conditionOrCurrent(kLea, LEA, ContextLEA(), columns);
+    conditions.condition(kFiscalYear, FY, columns);
+    conditions.conditionOrCurrent(kPeriod, Period, ContextPeriod(), columns);
+    conditions.condition(kColCode, ColCode, columns);
+}
+
+QString WexodBU::InlineKeyConditions(const QString& Table, const CriteriaValue& FY,
+                                     const CriteriaValue& ColCode, const CriteriaValue& LEA,
+                                     const CriteriaValue& Period)
+{
+    Conditions conditions(QStringLiteral("select * from ") + ContextOwner() + Table +
+                              QStringLiteral(" where "),
+                          Conditions::Inline);
+    KeyConditions(conditions, FY, ColCode, LEA, Period, RawCriteria::ColumnsOf(Table));
+    return conditions.text;
 }
 
 QString WexodBU::PutInitKeyString(const QString& LEA, const QString& Period, const QString& Table)
 {
-    const auto keyCondition = [](const Criterion& criterion, const QString& value,
-                                 const QString& current) {
-        return value.isEmpty() ? equalCondition(criterion, current) : comparison(criterion, value);
+    Conditions conditions(QStringLiteral("select * from ") + Table + QStringLiteral(" where "),
+                          Conditions::Inline);
+    const auto keyCondition = [&](const Criterion& criterion, const QString& value,
+                                  const QString& current) {
+        if (value.isEmpty())
+            conditions.equal(criterion, current);
+        else
+            conditions.comparison(criterion, value);
     };
-    return QStringLiteral("select * from ") + Table + QStringLiteral(" where ") +
-           keyCondition(kLea, LEA, ContextLEA()) + keyCondition(kPeriod, Period, ContextPeriod());
+    keyCondition(kLea, LEA, ContextLEA());
+    keyCondition(kPeriod, Period, ContextPeriod());
+    return conditions.text;
 }
 
 QString WexodBU::GetUserGL(const CriteriaValue& FY, const CriteriaValue& ColCode,
@@ -210,21 +278,22 @@ QString WexodBU::GetGL(const CriteriaValue& FY, const CriteriaValue& ColCode,
                        bool Summary, const QString& Table)
 {
     const QStringList columns = RawCriteria::ColumnsOf(Table);
-    QString conditions = KeyConditions(QStringLiteral(" from ") + Table + QStringLiteral(" where "),
-                                       FY, ColCode, LEA, Period, columns);
+    Conditions conditions(QStringLiteral(" from ") + Table + QStringLiteral(" where "));
+    KeyConditions(conditions, FY, ColCode, LEA, Period, columns);
     const CriteriaValue segments[] = {Account, FU, RS, PY, GO, FN, OB};
     for (std::size_t i = 0; i < std::size(segments); ++i) {
         if (!segments[i].isEmpty())
-            conditions += condition(kAccountCriteria[i], segments[i], columns);
+            conditions.condition(kAccountCriteria[i], segments[i], columns);
     }
     const bool count = Column.isName() && Column.name() == QLatin1String("COUNT");
     const ColumnRef column = count ? ColumnRef("TOTALCOUNT") : Column;
     const QString value =
-        Summary ? GetValue(QStringLiteral("select sum(valueDATA) as valueDATA, count(*) as "
-                                          "TOTALCOUNT ") +
-                               conditions,
-                           column)
-                : GetValue(QStringLiteral("select * ") + conditions + kLedgerOrder, column);
+        Summary ? GetBoundValue(QStringLiteral("select sum(valueDATA) as valueDATA, count(*) as "
+                                               "TOTALCOUNT ") +
+                                    conditions.text,
+                                conditions.params, column)
+                : GetBoundValue(QStringLiteral("select * ") + conditions.text + kLedgerOrder,
+                                conditions.params, column);
     return Summary && value.isEmpty() ? QStringLiteral("0") : value;
 }
 
@@ -266,11 +335,11 @@ QString WexodBU::GetElement(const CriteriaValue& FY, const CriteriaValue& ColCod
                             const QString& Table)
 {
     const QStringList columns = RawCriteria::ColumnsOf(Table);
-    const QString conditions =
-        KeyConditions(QStringLiteral(" from ") + Table + QStringLiteral(" where "), FY, ColCode,
-                      LEA, Period, columns) +
-        condition(kElement, Element, columns);
-    return GetValue(QStringLiteral("select * ") + conditions + kElementOrder, Column);
+    Conditions conditions(QStringLiteral(" from ") + Table + QStringLiteral(" where "));
+    KeyConditions(conditions, FY, ColCode, LEA, Period, columns);
+    conditions.condition(kElement, Element, columns);
+    return GetBoundValue(QStringLiteral("select * ") + conditions.text + kElementOrder,
+                         conditions.params, Column);
 }
 
 QString WexodBU::GetExplanation(const CriteriaValue& FY, const CriteriaValue& ColCode,
@@ -279,14 +348,12 @@ QString WexodBU::GetExplanation(const CriteriaValue& FY, const CriteriaValue& Co
                                 const CriteriaValue& LEA, const CriteriaValue& Period,
                                 const ColumnRef& Column)
 {
-    const QString sql = KeyConditions(QStringLiteral("select * from ") + ContextOwner() +
-                                          QStringLiteral("Explanation where "),
-                                      FY, ColCode, LEA, Period,
-                                      RawCriteria::ColumnsOf(QStringLiteral("Explanation"))) +
-                        condition(plain("and TRCID = ", "and TRCID like "), TRCID) +
-                        condition(plain("and Parm1 = ", "and Parm1 like "), Parm1) +
-                        condition(plain("and Parm2 = ", "and Parm2 like "), Parm2) +
-                        condition(plain("and Parm3 = ", "and Parm3 like "), Parm3);
+    const QString sql =
+        InlineKeyConditions(QStringLiteral("Explanation"), FY, ColCode, LEA, Period) +
+        condition(plain("and TRCID = ", "and TRCID like "), TRCID) +
+        condition(plain("and Parm1 = ", "and Parm1 like "), Parm1) +
+        condition(plain("and Parm2 = ", "and Parm2 like "), Parm2) +
+        condition(plain("and Parm3 = ", "and Parm3 like "), Parm3);
     return GetValue(sql + kCheckResultOrder, Column);
 }
 
@@ -298,9 +365,7 @@ QString WexodBU::GetTRCLog(const CriteriaValue& FY, const CriteriaValue& ColCode
                            const CriteriaValue& CurrentSeverity, const ColumnRef& Column)
 {
     const QString sql =
-        KeyConditions(QStringLiteral("select * from ") + ContextOwner() +
-                          QStringLiteral("TRCLog where "),
-                      FY, ColCode, LEA, Period, RawCriteria::ColumnsOf(QStringLiteral("TRCLog"))) +
+        InlineKeyConditions(QStringLiteral("TRCLog"), FY, ColCode, LEA, Period) +
         condition(plain("and TRCID = ", "and TRCID like "), TRCID) +
         condition(plain("and Parm1 = ", "and Parm1 like "), Parm1) +
         condition(plain("and Parm2 = ", "and Parm2 like "), Parm2) +
@@ -344,10 +409,7 @@ QString WexodBU::GetImportLog(const CriteriaValue& FY, const CriteriaValue& ColC
                               const CriteriaValue& LEA, const CriteriaValue& Period,
                               const ColumnRef& Column)
 {
-    return GetValue(KeyConditions(QStringLiteral("select * from ") + ContextOwner() +
-                                      QStringLiteral("ImportLog where "),
-                                  FY, ColCode, LEA, Period,
-                                  RawCriteria::ColumnsOf(QStringLiteral("ImportLog"))) +
+    return GetValue(InlineKeyConditions(QStringLiteral("ImportLog"), FY, ColCode, LEA, Period) +
                         kDataSetOrder,
                     Column);
 }

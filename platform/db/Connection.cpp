@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -74,6 +75,8 @@ struct Connection::Impl
     int commandTimeout = DefaultCommandTimeout;
     int appliedTimeout = -1;
     QList<DbError> errors;
+    // The statements kept by KeptQuery, by text; emptied when full.
+    QHash<QString, std::shared_ptr<QSqlQuery>> keptQueries;
 
     QSqlDatabase database() const { return QSqlDatabase::database(name, false); }
     QString source() const { return engine == Engine::SQLite ? SqliteSource : OdbcSource; }
@@ -182,6 +185,7 @@ struct Connection::Impl
 
     void drop()
     {
+        keptQueries.clear();
         {
             QSqlDatabase db = database();
             if (db.isOpen()) {
@@ -443,6 +447,26 @@ std::optional<int> Connection::Execute(const QString& sql, const QVariantList& p
         return std::nullopt;
     }
     return query.isSelect() ? -1 : query.numRowsAffected();
+}
+
+QSqlQuery* Connection::KeptQuery(const QString& sqlText)
+{
+    requireOpen();
+    if (d->engine != Engine::SQLite)
+        return nullptr;
+    if (const auto kept = d->keptQueries.constFind(sqlText); kept != d->keptQueries.cend())
+        return kept->get();
+    // Templates read in a few dozen shapes; a bound keeps one-off texts from
+    // piling up.
+    constexpr qsizetype MaxKeptQueries = 128;
+    if (d->keptQueries.size() >= MaxKeptQueries)
+        d->keptQueries.clear();
+    auto query = std::make_shared<QSqlQuery>(d->database());
+    query->setForwardOnly(true);
+    if (!query->prepare(sqlText))
+        return nullptr;
+    d->keptQueries.insert(sqlText, query);
+    return query.get();
 }
 
 DbError Connection::FailedTransactionError()

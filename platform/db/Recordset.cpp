@@ -252,10 +252,13 @@ struct Recordset::Impl
     bool run(QSqlQuery& query, const QString& sql, const QVariantList& params)
     {
         query.setForwardOnly(true);
-        if (!query.prepare(sql))
-            return false;
-        for (const QVariant& value : params)
-            query.addBindValue(BindableValue(value));
+        return query.prepare(sql) && runPrepared(query, params);
+    }
+
+    bool runPrepared(QSqlQuery& query, const QVariantList& params)
+    {
+        for (qsizetype i = 0; i < params.size(); ++i)
+            query.bindValue(int(i), BindableValue(params[i]));
         return query.exec();
     }
 
@@ -596,6 +599,21 @@ bool Recordset::Open(const QString& sql, const std::shared_ptr<Connection>& conn
     const auto select =
         lockType == LockType::ReadOnly ? std::nullopt : SelectStatement::singleTable(text);
 
+    if (!select && !params.isEmpty()) {
+        // A read of a shape that recurs with other values: its statement is
+        // compiled once and kept by the connection.
+        if (QSqlQuery* kept = connection->KeptQuery(text)) {
+            const bool ran = d->runPrepared(*kept, params);
+            if (ran)
+                d->readRows(*kept, false);
+            const QSqlError error = kept->lastError();
+            kept->finish();
+            if (!ran)
+                return d->fail(error);
+            d->open = true;
+            return true;
+        }
+    }
     QSqlQuery query(connection->database());
     bool withRowId = false;
     if (select && connection->engine() == Connection::Engine::SQLite) {

@@ -257,6 +257,45 @@ TEST_P(RecordsetTest, ImmediateWritesGoOutAtOnce)
     EXPECT_EQ(check.Value(2).toString(), QStringLiteral("D"));
 }
 
+// Reads of one shape with other values reuse one statement on SQLite: each
+// must see its own values and the data as it stands, and a kept statement
+// must hold no read that keeps another connection from writing.
+TEST_P(RecordsetTest, BoundReadsOfOneShapeSeeTheirOwnValuesAndFreshData)
+{
+    const QString sql = db->sql(QStringLiteral("select name from {P}LEA where leaid = ?"));
+    const auto nameOf = [&](const QString& leaid) {
+        Recordset set;
+        EXPECT_TRUE(
+            set.Open(sql, connection, CursorType::ForwardOnly, LockType::ReadOnly, {leaid}));
+        return set.Eof() ? QStringLiteral("(none)") : set.Value(0).toString();
+    };
+    const struct
+    {
+        const char* leaid;
+        const char* name;
+    } cases[] = {{"01234", "(first)"}, {"07777", ""}, {"none", "(none)"}, {"01234", "(first)"}};
+    const QString first = nameOf(QStringLiteral("01234"));
+    for (const auto& c : cases) {
+        const QString expected =
+            qstrcmp(c.name, "(first)") == 0 ? first : QString::fromLatin1(c.name);
+        EXPECT_EQ(nameOf(QString::fromLatin1(c.leaid)), expected) << c.leaid;
+    }
+
+    auto other = db->connect();
+    ASSERT_TRUE(other
+                    ->Execute(db->sql(
+                        QStringLiteral("update {P}LEA set name = 'Renamed' where leaid = '01234'")))
+                    .has_value())
+        << other->Errors().value(0).description.toStdString();
+    EXPECT_EQ(nameOf(QStringLiteral("01234")), QStringLiteral("Renamed"));
+
+    Recordset bad;
+    EXPECT_FALSE(bad.Open(db->sql(QStringLiteral("select nocolumn from {P}LEA where leaid = ?")),
+                          connection, CursorType::ForwardOnly, LockType::ReadOnly,
+                          {QStringLiteral("01234")}));
+    EXPECT_FALSE(connection->Errors().isEmpty());
+}
+
 TEST_P(RecordsetTest, TableWithoutKeyIsWrittenByRowIdentity)
 {
     db->run(*connection, {QStringLiteral("create table {P}NOKEY (code varchar(4), amount "
