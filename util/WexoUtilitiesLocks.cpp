@@ -224,9 +224,10 @@ bool WexoUtilities::TakeLockElement(const HeldLock& row, const QString& Value)
         QStringLiteral(" AS held (leaid, fiscalyear, period, ColCode, elementCODES, valueDATA) "
                        "SELECT ?, ?, ?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM ") +
         table + QStringLiteral(" other WHERE ") + HeldByAnother +
-        QStringLiteral(") ON CONFLICT (leaid, fiscalyear, period, ColCode, elementCODES) DO UPDATE "
-                       "SET valueDATA = excluded.valueDATA WHERE held.valueDATA = '' OR "
-                       "held.valueDATA = ?");
+        QStringLiteral(
+            ") ON CONFLICT (leaid, fiscalyear, period, ColCode, elementCODES) DO UPDATE "
+            "SET valueDATA = excluded.valueDATA WHERE coalesce(held.valueDATA, '') = '' OR "
+            "held.valueDATA = ?");
     const QVariantList params{row.lea,     row.fiscalYear, row.period,     row.colCode, row.element,
                               Value,       row.lea,        row.fiscalYear, row.period,  row.colCode,
                               row.element, row.period,     row.colCode,    ownValue,    ownValue};
@@ -257,10 +258,11 @@ bool WexoUtilities::TakeLockElement(const HeldLock& row, const QString& Value)
 int WexoUtilities::DeleteLockElement(const HeldLock& row)
 {
     const HeldLock* own = m_heldLocks->find(row);
-    const QString sql = QStringLiteral("Delete from ") + Vars().DBOwner() +
-                        QStringLiteral("UserElement AS other where ") + SameLock +
-                        QStringLiteral(" AND (other.valueDATA = '' OR (other.period = ? AND "
-                                       "other.ColCode = ? AND other.valueDATA = ?))");
+    const QString sql =
+        QStringLiteral("Delete from ") + Vars().DBOwner() +
+        QStringLiteral("UserElement AS other where ") + SameLock +
+        QStringLiteral(" AND (coalesce(other.valueDATA, '') = '' OR (other.period = ? AND "
+                       "other.ColCode = ? AND other.valueDATA = ?))");
     const int result = ExecuteBound(sql,
                                     {row.lea, row.fiscalYear, row.period, row.colCode, row.element,
                                      row.period, row.colCode, own ? own->value : QString()},

@@ -152,17 +152,23 @@ TEST_P(WexoUtilitiesLocksTest, AnotherUsersLockStays)
     EXPECT_EQ(lockRows().value(0).value(3), QStringLiteral("Other : ") + TakenAtText);
 }
 
-// A row whose value is empty is no lock: anybody may take it.
+// A row whose value is empty (or null) is no lock: anybody may take it.
 TEST_P(WexoUtilitiesLocksTest, EmptyRowIsNoLock)
 {
-    database->run({QStringLiteral("insert into {P}USERELEMENT values ('12345', 2002, 'A', 'BA', "
-                                  "'IMPORT.LOCKED', '')")});
-    EXPECT_EQ(program.utils->CheckLock(QStringLiteral("12345"), QStringLiteral("2002"),
-                                       QStringLiteral("A")),
-              QString());
-    EXPECT_EQ(set(program, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("2002")),
-              QString());
-    EXPECT_EQ(lockRows().value(0).value(3), QStringLiteral("Tester : ") + TakenAtText);
+    for (const char* value : {"''", "NULL"}) {
+        SCOPED_TRACE(value);
+        database->run({QStringLiteral("delete from {P}USERELEMENT"),
+                       QStringLiteral("insert into {P}USERELEMENT values ('12345', 2002, 'A', "
+                                      "'BA', 'IMPORT.LOCKED', %1)")
+                           .arg(QLatin1String(value))});
+        EXPECT_EQ(program.utils->CheckLock(QStringLiteral("12345"), QStringLiteral("2002"),
+                                           QStringLiteral("A")),
+                  QString());
+        EXPECT_EQ(set(program, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("2002")),
+                  QString());
+        EXPECT_EQ(lockRows().value(0).value(3), QStringLiteral("Tester : ") + TakenAtText);
+        release(program, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("2002"));
+    }
 }
 
 TEST_P(WexoUtilitiesLocksTest, CheckLockListsEachLockOnce)
