@@ -21,13 +21,18 @@ name HideRowFlagCol = 13
 sheet Revenues
 width A 24
 width B 220
-width C 36
-width H 40
+# The fund, object and flag columns only steer the form: hidden.
+width C 0
+width D 0
+width E 0
+width F 0
+width G 0
+width H 0
+width K 0
+width L 0
+width M 0
 width I 100
 width J 100
-width K 20
-width L 20
-width M 20
 bold B2:J3
 amount I4:J12
 

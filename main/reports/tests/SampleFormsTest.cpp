@@ -101,6 +101,15 @@ protected:
             texts << sheet.shownText(row, col);
         return texts;
     }
+    // Columns 1 to `last` that the user sees; the form's helper columns stay hidden.
+    static QList<int> shownCols(const sheet::Sheet& sheet, int last)
+    {
+        QList<int> shown;
+        for (int col = 1; col <= last; ++col)
+            if (!sheet.isColHidden(col))
+                shown << col;
+        return shown;
+    }
 
     std::unique_ptr<schema::TestDatabase> database;
     shell::AppState state;
@@ -124,6 +133,7 @@ TEST_P(SampleForms, RevenuesByRestriction)
     EXPECT_EQ(cells(sheet, 12, {9, 10}), (QStringList{"8,932,300.00", "1,067,800.00"}));
     EXPECT_EQ(sheet.format(4, 10).patternStyle, sheet::CellFormat::Solid);
     EXPECT_TRUE(sheet.isRowHidden(11));
+    EXPECT_EQ(shownCols(sheet, 13), (QList<int>{2, 9, 10}));
 }
 
 TEST_P(SampleForms, ExpendituresWithDesignationRows)
@@ -132,6 +142,7 @@ TEST_P(SampleForms, ExpendituresWithDesignationRows)
     const sheet::Sheet& sheet = load(reports::ReportKind::Report3, "01EXP");
     EXPECT_EQ(cells(sheet, 4, {9, 10}), (QStringList{"5,591,340.00", "5,452,000.00"}));
     EXPECT_TRUE(sheet.isRowHidden(10));
+    EXPECT_EQ(shownCols(sheet, 12), (QList<int>{2, 9, 10}));
     EXPECT_EQ(cells(sheet, 15, {2, 9, 10}),
               (QStringList{"Board designation for textbooks", "", "80,000.00"}));
     EXPECT_EQ(cells(sheet, 16, {2, 9, 10}),
