@@ -4,6 +4,10 @@
 #include "WexoReport2.h"
 #include "WexoReport3.h"
 #include "WexoReport4.h"
+#include "main/template/TemplateFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace wexo::reports {
 
@@ -53,7 +57,14 @@ QString TemplateFileFor(const QString& leaType, const QString& countyFile,
 
 QString TemplatePath(const QString& folder, const QString& prefix, const QString& file)
 {
-    return QString(folder).replace(u'\\', u'/') + u'/' + prefix + file;
+    const QString dir = QString(folder).replace(u'\\', u'/');
+    const QString name = prefix + file;
+    const QString found = tmpl::TemplateFolder::find(dir, name);
+    if (!found.isEmpty())
+        return found;
+    // A missing or refused name still names a file of the folder, never one
+    // outside it, so that the load reports that file as not opened.
+    return QDir(dir).filePath(QFileInfo(QString(name).replace(u'\\', u'/')).fileName());
 }
 
 } // namespace wexo::reports

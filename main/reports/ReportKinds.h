@@ -29,7 +29,8 @@ QString TemplateFileFor(const QString& leaType, const QString& countyFile,
                         const QString& districtFile, const QString& jpaFile);
 
 // A template's path in the template folder, "BLANK" before the file name for
-// blank forms. Stored folders may use "\" as their separator.
+// blank forms: the folder's file of that bare name in any letter case. Stored
+// folders may use "\" as their separator.
 QString TemplatePath(const QString& folder, const QString& prefix, const QString& file);
 
 } // namespace wexo::reports

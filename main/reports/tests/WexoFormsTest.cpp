@@ -6,8 +6,11 @@
 #include "main/shell/Wexodb.h"
 #include "platform/ui/ScopedDialogScript.h"
 
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -177,6 +180,36 @@ TEST(FormChooserRules, WindowKindByContainer)
                                         QString::fromLatin1(c.leaType)),
                   c.kind)
             << c.container << " " << c.form << " " << c.leaType;
+}
+
+TEST(FormChooserRules, TemplatePathKeepsToTheTemplateFolder)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString folder = root.filePath(QStringLiteral("forms"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& path :
+         {folder + QStringLiteral("/01REV.xlsx"), folder + QStringLiteral("/BLANK01REV.xlsx"),
+          root.filePath(QStringLiteral("outside.xlsx"))}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    struct Case
+    {
+        const char* prefix;
+        const char* file;
+        const char* expected; // in the folder
+    };
+    const Case cases[] = {
+        {"", "01REV.xlsx", "01REV.xlsx"},           {"", "01rev.XLSX", "01REV.xlsx"},
+        {"BLANK", "01Rev.xlsx", "BLANK01REV.xlsx"}, {"", "missing.xlsx", "missing.xlsx"},
+        {"", "../outside.xlsx", "outside.xlsx"},    {"", "..\\outside.xlsx", "outside.xlsx"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reports::TemplatePath(folder, QString::fromLatin1(c.prefix),
+                                        QString::fromLatin1(c.file)),
+                  folder + u'/' + QString::fromLatin1(c.expected))
+            << c.prefix << c.file;
 }
 
 TEST_P(FormChooser, DisplayListsTheFormsOfTypeLeaTypeAndPeriodInOrder)
