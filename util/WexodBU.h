@@ -239,6 +239,22 @@ public:
     // conditions (WexodBUGet.cpp).
     QString PutInitKeyString(const QString& LEA = QString(), const QString& Period = QString(),
                              const QString& Table = QString());
+    // While a KeptWrites lives, the Puts that write at once keep their
+    // prepared update and insert for the next Put of their family, values
+    // bound, instead of preparing them anew: for a run of many such writes on
+    // one open connection (a form's save). The connection must not close
+    // while one lives.
+    class KeptWrites
+    {
+    public:
+        explicit KeptWrites(WexodBU& db);
+        ~KeptWrites();
+        KeptWrites(const KeptWrites&) = delete;
+        KeptWrites& operator=(const KeptWrites&) = delete;
+
+    private:
+        WexodBU& m_db;
+    };
     // ==== end of the Put families ==========================================
 
     // ---- Statements and readers --------------------------------------------

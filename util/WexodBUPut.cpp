@@ -14,10 +14,15 @@
 #include "platform/base/RuntimeError.h"
 #include "platform/db/DriverErrors.h"
 #include "platform/db/SqlText.h"
+#include "platform/db/WriteStatement.h"
 
 #include <QStringList>
 #include <array>
+#include <deque>
+#include <memory>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace wexo {
 
@@ -132,6 +137,82 @@ std::optional<db::DbError> refusal(const WriteLayout& layout, std::span<const QS
     return std::nullopt;
 }
 
+// The values of one row written at once, in the forms they are bound: the
+// escaped columns' quotes escaped, period and column code also trimmed for
+// the key conditions.
+class RowValues
+{
+public:
+    RowValues(const WriteLayout& layout, std::span<const QStringView> cells)
+        : m_layout(layout), m_period(cells[2].trimmed().toString()),
+          m_colCode(cells[3].trimmed().toString())
+    {
+        m_escaped.reserve(cells.size());
+        for (qsizetype i = 0; i < layout.columnCount(); ++i) {
+            const WriteColumn& column = layout.column(i);
+            QStringView value = cells[std::size_t(i)];
+            if (column.escaped)
+                value = m_escaped.emplace_back(WexodBU::QuoteEscape(value.toString()));
+            m_values.push_back(WriteValue::of(column.kind, value));
+        }
+    }
+
+    // The value columns (or, for a family without any, the column code),
+    // then the row's key.
+    void bindUpdate(db::WriteStatement& statement)
+    {
+        const qsizetype keys = m_layout.keyColumns.size();
+        const qsizetype firstValue = keys + m_layout.newRowColumns.size();
+        int position = 0;
+        for (qsizetype i = firstValue; i < m_layout.columnCount(); ++i)
+            bind(statement, position++, m_values[std::size_t(i)]);
+        if (firstValue == m_layout.columnCount())
+            bind(statement, position++, m_values[3]);
+        bind(statement, position++, m_values[0]);
+        bind(statement, position++, m_values[1]);
+        bind(statement, position++, WriteValue::of(ColumnKind::Text, m_period));
+        bind(statement, position++, WriteValue::of(ColumnKind::Text, m_colCode));
+        for (qsizetype i = 4; i < keys; ++i)
+            bind(statement, position++, m_values[std::size_t(i)]);
+    }
+
+    void bindInsert(db::WriteStatement& statement)
+    {
+        for (std::size_t i = 0; i < m_values.size(); ++i)
+            bind(statement, int(i), m_values[i]);
+    }
+
+private:
+    void bind(db::WriteStatement& statement, int position, const WriteValue& value)
+    {
+        switch (value.form()) {
+        case WriteValue::Form::Null:
+            statement.bindNull(position);
+            break;
+        case WriteValue::Form::Integer:
+            statement.bindInteger(position, value.integer());
+            break;
+        case WriteValue::Form::Decimal:
+            statement.bindDecimal(position, value.integer());
+            break;
+        case WriteValue::Form::Text: {
+            const QByteArray& text = m_utf8.emplace_back(value.text().toUtf8());
+            statement.bindUtf8(position, text.constData(), text.size());
+            break;
+        }
+        }
+    }
+
+    const WriteLayout& m_layout;
+    const QString m_period;
+    const QString m_colCode;
+    // What the values and bindings refer to, kept in place until the
+    // statements ran.
+    std::vector<QString> m_escaped;
+    std::vector<WriteValue> m_values;
+    std::deque<QByteArray> m_utf8;
+};
+
 } // namespace
 
 // The five write batches and the steps every family shares. A member of
@@ -153,6 +234,37 @@ struct WexodBU::Writers
     static int putAtOnce(WexodBU& self, const WriteLayout& layout,
                          std::span<const QStringView> cells);
     static int terminate(WexodBU& self, WriteBatch& batch, const QString& procedure);
+
+    // The update and insert of one family's writes at once, values bound to
+    // their markers, for the table named.
+    struct AtOnce
+    {
+        QString table;
+        std::unique_ptr<db::WriteStatement> update;
+        std::unique_ptr<db::WriteStatement> insert;
+
+        // Equal conditions only: the written row's own key, never a pattern.
+        // Period and column code are compared trimmed, as the tables'
+        // trimmed-key index has them. The queue has nothing to change: its
+        // update rewrites the column code so that the count of changed rows
+        // tells whether the data set is queued.
+        static QString updateText(const WriteLayout& layout, const QString& table);
+        static QString insertText(const WriteLayout& layout, const QString& table);
+    };
+    // The statements of the writes at once, kept by family while a
+    // KeptWrites lives, for the connection they were prepared on.
+    std::unordered_map<const WriteLayout*, AtOnce> kept;
+    const db::Connection* keptOn = nullptr;
+    int keeping = 0;
+
+    AtOnce& keptFor(db::Connection& connection, const WriteLayout& layout, const QString& table);
+    // The statement prepared, or null after its error became the
+    // connection's.
+    static std::unique_ptr<db::WriteStatement> prepared(db::Connection& connection,
+                                                        const QString& sql);
+    // Runs the statement, keeping its count of changed rows; a failure
+    // becomes the connection's error.
+    static bool run(WexodBU& self, db::WriteStatement& statement);
 
     // A failure the database reported, shown under the operation's name.
     static int failed(WexodBU& self, const QString& procedure)
@@ -238,49 +350,92 @@ int WexodBU::Writers::put(WexodBU& self, WriteBatch& batch, std::span<QStringVie
 int WexodBU::Writers::putAtOnce(WexodBU& self, const WriteLayout& layout,
                                 std::span<const QStringView> cells)
 {
-    const auto literal = [](const WriteColumn& column, QStringView value) {
-        if (!column.escaped)
-            return WriteValue::of(column.kind, value).literal();
-        const QString escaped = QuoteEscape(value.toString());
-        return WriteValue::of(column.kind, escaped).literal();
-    };
-    const qsizetype keys = layout.keyColumns.size();
-    QStringList columns;
-    QStringList values;
-    QStringList assignments;
-    qsizetype position = 0;
-    for (const auto* group : {&layout.keyColumns, &layout.newRowColumns, &layout.valueColumns}) {
-        for (const WriteColumn& column : *group) {
-            columns.append(column.name);
-            values.append(literal(column, cells[std::size_t(position)]));
-            if (group == &layout.valueColumns)
-                assignments.append(column.name + QStringLiteral(" = ") + values.last());
-            ++position;
-        }
-    }
-    // The queue has nothing to change: its update rewrites the column code
-    // so that the count of changed rows tells whether the data set is queued.
-    if (assignments.isEmpty())
-        assignments.append(QStringLiteral("ColCode = ") + values[3]);
-    // Equal conditions only: the written row's own key, never a pattern.
-    // Period and column code are compared trimmed, values trimmed here, as
-    // the tables' trimmed-key index has them.
-    QStringList conditions{
-        QStringLiteral("leaid = ") + values[0],
-        QStringLiteral("fiscalyear = ") + values[1],
-        QStringLiteral("ltrim(rtrim(period)) = ") + db::QuoteLiteral(cells[2].trimmed().toString()),
-        QStringLiteral("ltrim(rtrim(ColCode)) = ") +
-            db::QuoteLiteral(cells[3].trimmed().toString()),
-    };
-    for (qsizetype i = 4; i < keys; ++i)
-        conditions.append(columns[i] + QStringLiteral(" = ") + values[i]);
-
+    db::Connection& connection = self.RequireConnection();
+    self.m_DBRecordset.reset();
     const QString table = self.ContextOwner() + layout.table;
-    const QString insert = QStringLiteral("insert into %1 (%2) values (%3)")
-                               .arg(table, columns.join(u", "), values.join(u", "));
-    const QString update = QStringLiteral("update %1 set %2 where %3")
-                               .arg(table, assignments.join(u", "), conditions.join(u" and "));
-    return self.InsertUpdate(insert, update);
+    Writers& writers = self.PutWriters();
+    AtOnce once;
+    AtOnce& statements = writers.keeping > 0 ? writers.keptFor(connection, layout, table) : once;
+    if (!statements.update &&
+        !(statements.update = prepared(connection, AtOnce::updateText(layout, table))))
+        return failed(self, QStringLiteral("Execute"));
+
+    RowValues row(layout, cells);
+    row.bindUpdate(*statements.update);
+    if (!run(self, *statements.update))
+        return failed(self, QStringLiteral("Execute"));
+    if (self.m_RecordsAffected >= 1)
+        return 0;
+
+    if (!statements.insert &&
+        !(statements.insert = prepared(connection, AtOnce::insertText(layout, table))))
+        return failed(self, QStringLiteral("Execute"));
+    row.bindInsert(*statements.insert);
+    if (!run(self, *statements.insert))
+        return failed(self, QStringLiteral("Execute"));
+    return 0;
+}
+
+std::unique_ptr<db::WriteStatement> WexodBU::Writers::prepared(db::Connection& connection,
+                                                               const QString& sql)
+{
+    auto statement = std::make_unique<db::WriteStatement>(connection);
+    if (statement->prepare(connection.AdaptSql(sql)))
+        return statement;
+    connection.StatementFailed({statement->error()});
+    return nullptr;
+}
+
+bool WexodBU::Writers::run(WexodBU& self, db::WriteStatement& statement)
+{
+    if (!statement.exec()) {
+        self.m_RecordsAffected = 0;
+        self.RequireConnection().StatementFailed({statement.error()});
+        return false;
+    }
+    self.m_RecordsAffected = int(statement.rowsAffected());
+    return true;
+}
+
+WexodBU::Writers::AtOnce& WexodBU::Writers::keptFor(db::Connection& connection,
+                                                    const WriteLayout& layout, const QString& table)
+{
+    if (keptOn != &connection) {
+        kept.clear();
+        keptOn = &connection;
+    }
+    AtOnce& statements = kept[&layout];
+    // The owner prefix names the table: another prefix, other statements.
+    if (statements.table != table)
+        statements = AtOnce{table, nullptr, nullptr};
+    return statements;
+}
+
+QString WexodBU::Writers::AtOnce::updateText(const WriteLayout& layout, const QString& table)
+{
+    QStringList assignments;
+    for (const WriteColumn& column : layout.valueColumns)
+        assignments.append(column.name + QStringLiteral(" = ?"));
+    if (assignments.isEmpty())
+        assignments.append(QStringLiteral("ColCode = ?"));
+    QStringList conditions{QStringLiteral("leaid = ?"), QStringLiteral("fiscalyear = ?"),
+                           QStringLiteral("ltrim(rtrim(period)) = ?"),
+                           QStringLiteral("ltrim(rtrim(ColCode)) = ?")};
+    for (qsizetype i = 4; i < layout.keyColumns.size(); ++i)
+        conditions.append(layout.keyColumns[i].name + QStringLiteral(" = ?"));
+    return QStringLiteral("update %1 set %2 where %3")
+        .arg(table, assignments.join(u", "), conditions.join(u" and "));
+}
+
+QString WexodBU::Writers::AtOnce::insertText(const WriteLayout& layout, const QString& table)
+{
+    QStringList columns;
+    for (qsizetype i = 0; i < layout.columnCount(); ++i)
+        columns.append(layout.column(i).name);
+    QStringList markers;
+    markers.fill(QStringLiteral("?"), columns.size());
+    return QStringLiteral("insert into %1 (%2) values (%3)")
+        .arg(table, columns.join(u", "), markers.join(u", "));
 }
 
 int WexodBU::Writers::terminate(WexodBU& self, WriteBatch& batch, const QString& procedure)
@@ -290,6 +445,20 @@ int WexodBU::Writers::terminate(WexodBU& self, WriteBatch& batch, const QString&
     if (batch.isBroken() || !batch.send(self.RequireConnection(), self.ContextOwner()))
         return failed(self, procedure);
     return 0;
+}
+
+WexodBU::KeptWrites::KeptWrites(WexodBU& db) : m_db(db)
+{
+    ++m_db.PutWriters().keeping;
+}
+
+WexodBU::KeptWrites::~KeptWrites()
+{
+    Writers& writers = m_db.PutWriters();
+    if (--writers.keeping == 0) {
+        writers.kept.clear();
+        writers.keptOn = nullptr;
+    }
 }
 
 // ---- UserGL ---------------------------------------------------------------

@@ -61,6 +61,9 @@ bool F1BookHandler::SaveBook()
     ui::CallByName::invoke(window, QStringLiteral("show"));
     setProgressLabel(QString());
     m_changedKeys.clear();
+    // A form writes its cells one at a time, each a statement of the same
+    // few shapes: they are prepared once for the whole save.
+    const WexodBU::KeptWrites keptWrites(m_db);
     sheet::Book& b = book();
     const int remembered = b.currentSheet();
     const int count = b.sheetCount();

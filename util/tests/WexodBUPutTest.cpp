@@ -420,8 +420,7 @@ TEST_P(WexodBUPutTest, RefusedValues)
             ASSERT_EQ(dbu().PutUserGLTerminate(), 0);
             ASSERT_EQ(dbu().PutUserElementTerminate(), 0);
         }
-        EXPECT_EQ(ledger(QStringLiteral("valueDATA")),
-                  QList<QStringList>({{"-1000.5"}}));
+        EXPECT_EQ(ledger(QStringLiteral("valueDATA")), QList<QStringList>({{"-1000.5"}}));
         EXPECT_TRUE(
             database->rows(QStringLiteral("select valueDATA from {P}USERELEMENT")).isEmpty());
         database->run({QStringLiteral("delete from {P}USERGL")});
@@ -429,3 +428,36 @@ TEST_P(WexodBUPutTest, RefusedValues)
 }
 
 } // namespace
+
+// Puts that keep their statements prepared across a run write what Puts
+// preparing them anew write, and a refused one still fails and leaves the
+// kept statements usable after the rollback.
+TEST_P(WexodBUPutTest, KeptStatementsWriteAlikeAndStillFail)
+{
+    ScopedDialogScript dialogs;
+    const WexodBU::KeptWrites kept(dbu());
+    ASSERT_EQ(dbu().BeginTrans(), 0);
+    EXPECT_EQ(putGL(QStringLiteral("1")), 0);
+    EXPECT_EQ(putGL(QStringLiteral("2")), 0);
+    EXPECT_EQ(putGL(QStringLiteral("3"), QStringLiteral("99999")), 0);
+    EXPECT_EQ(dbu().PutUserElement(QStringLiteral("2003"), QStringLiteral("BA"),
+                                   QStringLiteral("E1"), QStringLiteral("it's")),
+              0);
+    ASSERT_EQ(dbu().CommitTrans(), 0);
+    EXPECT_EQ(ledger(QStringLiteral("leaid, valueDATA")),
+              QList<QStringList>({{"12345", "2"}, {"99999", "3"}}));
+    EXPECT_EQ(elements(), QList<QStringList>({{"E1", "it\\x27s"}}));
+
+    // No fiscal year: the key column refuses NULL, and the save rolls back.
+    dialogs->expectMessage("Database Error in Execute", TextMatch::any());
+    ASSERT_EQ(dbu().BeginTrans(), 0);
+    EXPECT_EQ(putGL(QStringLiteral("4")), 0);
+    EXPECT_NE(dbu().PutUserGL(QString(), QStringLiteral("BA"), Account, QStringLiteral("5"),
+                              QStringLiteral("I")),
+              0);
+    ASSERT_EQ(dbu().Rollback(), 0);
+    dialogs.verify();
+    EXPECT_EQ(putGL(QStringLiteral("6")), 0);
+    EXPECT_EQ(ledger(QStringLiteral("leaid, valueDATA")),
+              QList<QStringList>({{"12345", "6"}, {"99999", "3"}}));
+}
