@@ -5,6 +5,7 @@
 #include "WexoReport3.h"
 #include "WexoReport4.h"
 #include "main/template/TemplateFolder.h"
+#include "util/WexoUtilities.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,7 +58,7 @@ QString TemplateFileFor(const QString& leaType, const QString& countyFile,
 
 QString TemplatePath(const QString& folder, const QString& prefix, const QString& file)
 {
-    const QString dir = QString(folder).replace(u'\\', u'/');
+    const QString dir = WexoUtilities::FolderPath(folder);
     const QString name = prefix + file;
     const QString found = tmpl::TemplateFolder::find(dir, name);
     if (!found.isEmpty())

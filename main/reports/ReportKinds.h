@@ -30,7 +30,8 @@ QString TemplateFileFor(const QString& leaType, const QString& countyFile,
 
 // A template's path in the template folder, "BLANK" before the file name for
 // blank forms: the folder's file of that bare name in any letter case. Stored
-// folders may use "\" as their separator.
+// folders may use "\" as their separator; a relative folder is the
+// program's.
 QString TemplatePath(const QString& folder, const QString& prefix, const QString& file);
 
 } // namespace wexo::reports

@@ -8,9 +8,11 @@
 #include "platform/ui/DialogService.h"
 #include "ui_WexoMDI.h"
 #include "util/PeriodDataSets.h"
+#include "util/WexoUtilities.h"
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -30,11 +32,7 @@ bool hasInvokable(const QObject* object, const char* signature)
 
 QString templateFile(const QString& folder, const QString& fileName)
 {
-    // Stored folders may use "\" as their separator.
-    QString path = QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path + fileName;
+    return QDir(WexoUtilities::FolderPath(folder)).filePath(fileName);
 }
 
 bool isInterimPeriod(const QString& period)

@@ -6,6 +6,7 @@
 #include "main/shell/Wexodb.h"
 #include "platform/ui/ScopedDialogScript.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -57,7 +58,7 @@ protected:
         state.CurrentLEAType = QStringLiteral("D");
         state.CurrentPeriod = QStringLiteral("BS1");
         state.InterimFY = QStringLiteral("2003");
-        state.CurrentWorkbookPath = QStringLiteral("C:\\forms");
+        state.CurrentWorkbookPath = QStringLiteral("\\forms\\");
         state.DBOwner = database->owner();
         state.blnFiscalYearExists = true;
         db = std::make_unique<shell::Wexodb>(state);
@@ -210,6 +211,11 @@ TEST(FormChooserRules, TemplatePathKeepsToTheTemplateFolder)
                                         QString::fromLatin1(c.file)),
                   folder + u'/' + QString::fromLatin1(c.expected))
             << c.prefix << c.file;
+    // The default folder is beside the program's own, wherever it is started from.
+    EXPECT_EQ(reports::TemplatePath(QStringLiteral("..\\templates\\"), QString(),
+                                    QStringLiteral("none.xlsx")),
+              QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                              QStringLiteral("/../templates/none.xlsx")));
 }
 
 TEST_P(FormChooser, DisplayListsTheFormsOfTypeLeaTypeAndPeriodInOrder)
@@ -245,7 +251,7 @@ TEST_P(FormChooser, OpensEachFormWithItsWindowTemplateAndLock)
     const FormLoad& load = opened[0].second;
     EXPECT_EQ(load.formName, QStringLiteral("Form 01"));
     EXPECT_EQ(load.formSheet, 2);
-    EXPECT_EQ(load.filename, QStringLiteral("C:/forms/01.vts"));
+    EXPECT_EQ(load.filename, QStringLiteral("/forms/01.vts"));
     EXPECT_FALSE(load.printBlank);
     // A numeric code is checked against nothing but still takes its lock.
     EXPECT_TRUE(locks.checks.isEmpty());
@@ -256,7 +262,7 @@ TEST_P(FormChooser, OpensEachFormWithItsWindowTemplateAndLock)
     select({"A", "CEB"});
     window->GetForm(true, true);
     EXPECT_EQ(openedCodes(), (QStringList{"A", "CEB"}));
-    EXPECT_EQ(opened[0].second.filename, QStringLiteral("C:/forms/BLANKA.vts"));
+    EXPECT_EQ(opened[0].second.filename, QStringLiteral("/forms/BLANKA.vts"));
     EXPECT_EQ(opened[1].first, ReportKind::Report3);
     EXPECT_TRUE(opened[1].second.printBlank && opened[1].second.hideReportWindow);
     // Blank forms neither check nor take locks.

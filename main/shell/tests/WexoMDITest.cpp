@@ -7,6 +7,7 @@
 #include "platform/ui/ScopedDialogScript.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -465,7 +466,10 @@ TEST_F(WexoMDITest, StoredTemplateFolderWithBackslashes)
     open();
     trigger(QStringLiteral("mTC"));
     ASSERT_NE(active(), nullptr);
-    EXPECT_TRUE(active()->calls.value(0).contains(QStringLiteral("|../templates/TC.vts|")))
+    // A relative folder is the program's, wherever the program was started from.
+    const QString file = QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                         QStringLiteral("/../templates/TC.vts"));
+    EXPECT_TRUE(active()->calls.value(0).contains(u'|' + file + u'|'))
         << active()->calls.value(0).toStdString();
 }
 
