@@ -265,8 +265,11 @@ public:
     // clears this program's rows to empty with "/LOCK". Taking with a year
     // that is not four digits shows why and counts as not taken. Returns the
     // locks of others that kept a data set from being taken, in CheckLock's
-    // form (and the reasons of refused years), else empty text. Database
-    // failures are shown and skipped.
+    // form (and the reasons of refused years), and once, as "<lock name>.LOCKED
+    // could not be taken: " and the database's reason, a refused write (a
+    // database the user may only read); else empty text. A release of a lock
+    // this program never took writes nothing. Other database failures are
+    // shown and skipped.
     QString SetOrReleaseLock(const QString& strLockType, const QString& strLeaid,
                              const QString& strPeriod, const QString& strElementNameToLock,
                              const QString& strColCode = QString(),
@@ -334,12 +337,17 @@ private:
     // Deletes this program's lock row (or an empty one); 0 or the database
     // error's number (which may not fit 16 bits).
     int DeleteLockElement(const HeldLock& row);
-    // Inserts or refreshes one lock row; false when another program holds it.
-    bool TakeLockElement(const HeldLock& row, const QString& Value);
-    // Takes the lock, or names who holds it ("\r\n" and the holder).
+    // Inserts or refreshes one lock row; false when another program holds it
+    // or, with the database's reason in refusal (not shown), when the
+    // database refused the write.
+    bool TakeLockElement(const HeldLock& row, const QString& Value, QString& refusal);
+    // Takes the lock, or names who holds it ("\r\n" and the holder); a
+    // refused write names nobody and leaves the reason in refusal.
     QString TakeOrNameHolder(const HeldLock& row, const QString& Value,
                              const PeriodDataSet& dataSet, const QString& Period,
-                             const QString& ElementName);
+                             const QString& ElementName, QString& refusal);
+    // Whether a row of the lock holds an empty value (is no lock).
+    bool HasEmptyLockRow(const HeldLock& row);
     // Empties this program's lock row.
     void ClearLockElement(const HeldLock& row);
     // Runs a statement with bound values on the database object's
@@ -347,6 +355,10 @@ private:
     // failure titled with the procedure, the first error's number.
     int ExecuteBound(const QString& sql, const QVariantList& params, const QString& procedure,
                      int* changed = nullptr);
+    // The same without showing a failure: the rows changed, or nothing, with
+    // the first error's description in LastDatabaseError.
+    std::optional<int> ExecuteQuietly(const QString& sql, const QVariantList& params);
+    QString LastDatabaseError();
     // A fiscal year as the integer its column holds; NULL, which matches no
     // row, for text that is no year.
     static QVariant FiscalYearValue(const QString& FY);

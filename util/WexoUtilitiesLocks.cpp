@@ -64,14 +64,27 @@ QVariant WexoUtilities::FiscalYearValue(const QString& FY)
     return ok ? QVariant(year) : QVariant();
 }
 
-int WexoUtilities::ExecuteBound(const QString& sql, const QVariantList& params,
-                                const QString& procedure, int* changed)
+std::optional<int> WexoUtilities::ExecuteQuietly(const QString& sql, const QVariantList& params)
 {
     const std::shared_ptr<db::Connection> connection = DB().DBConnection();
     if (!connection)
         throw RuntimeError(91, QStringLiteral("Object variable or With block variable not set"),
                            QStringLiteral("WexoUtilities"));
-    const std::optional<int> rows = connection->Execute(sql, params);
+    return connection->Execute(sql, params);
+}
+
+QString WexoUtilities::LastDatabaseError()
+{
+    const std::shared_ptr<db::Connection> connection = DB().DBConnection();
+    const QString description = connection ? connection->Errors().value(0).description : QString();
+    return description.isEmpty() ? QStringLiteral("the database refused the statement")
+                                 : description;
+}
+
+int WexoUtilities::ExecuteBound(const QString& sql, const QVariantList& params,
+                                const QString& procedure, int* changed)
+{
+    const std::optional<int> rows = ExecuteQuietly(sql, params);
     if (changed)
         *changed = rows.value_or(0);
     if (rows)
@@ -170,7 +183,15 @@ QString WexoUtilities::SetOrReleaseLock(const QString& strLockType, const QStrin
         if (release) {
             DeleteLockElement(row);
         } else if (writeRows && set) {
-            heldByOthers += TakeOrNameHolder(row, value, dataSet, strPeriod, strElementNameToLock);
+            QString refusal;
+            heldByOthers +=
+                TakeOrNameHolder(row, value, dataSet, strPeriod, strElementNameToLock, refusal);
+            // Every data set of a database that refuses writes gives the same
+            // reason: it is told once.
+            const QString refused = QStringLiteral("\r\n") + element +
+                                    QStringLiteral(" could not be taken: ") + refusal;
+            if (!refusal.isEmpty() && !heldByOthers.contains(refused))
+                heldByOthers += refused;
         } else if (writeRows && !set) {
             ClearLockElement(row);
         }
@@ -198,13 +219,13 @@ QString WexoUtilities::lockDataSource()
 
 QString WexoUtilities::TakeOrNameHolder(const HeldLock& row, const QString& Value,
                                         const PeriodDataSet& dataSet, const QString& Period,
-                                        const QString& ElementName)
+                                        const QString& ElementName, QString& refusal)
 {
     // A holder may let go between the refused take and the question who it
     // is: then the take is tried again, so that "free" always means "taken".
     constexpr int Attempts = 100;
     for (int attempt = 0; attempt < Attempts; ++attempt) {
-        if (TakeLockElement(row, Value))
+        if (TakeLockElement(row, Value, refusal) || !refusal.isEmpty())
             return QString();
         const QString holders =
             CheckLock(row.lea, dataSet.fiscalYear, Period, dataSet.colCode, ElementName);
@@ -214,7 +235,7 @@ QString WexoUtilities::TakeOrNameHolder(const HeldLock& row, const QString& Valu
     return QStringLiteral("\r\n") + row.element + QStringLiteral(" by another program");
 }
 
-bool WexoUtilities::TakeLockElement(const HeldLock& row, const QString& Value)
+bool WexoUtilities::TakeLockElement(const HeldLock& row, const QString& Value, QString& refusal)
 {
     const HeldLock* own = m_heldLocks->find(row);
     const QString ownValue = own ? own->value : QString();
@@ -231,33 +252,41 @@ bool WexoUtilities::TakeLockElement(const HeldLock& row, const QString& Value)
     const QVariantList params{row.lea,     row.fiscalYear, row.period,     row.colCode, row.element,
                               Value,       row.lea,        row.fiscalYear, row.period,  row.colCode,
                               row.element, row.period,     row.colCode,    ownValue,    ownValue};
-    const QString procedure = QStringLiteral("SetOrReleaseLock");
     // SQLite would refuse the second of two programs that write at the same
     // moment; taking the write lock first makes it wait its turn instead.
     const std::shared_ptr<db::Connection> connection = DB().DBConnection();
     const bool ownWriteLock = connection &&
                               connection->engine() == db::Connection::Engine::SQLite &&
                               !connection->InTransaction();
-    if (ownWriteLock && ExecuteBound(QStringLiteral("BEGIN IMMEDIATE"), {}, procedure) != 0)
-        return true;
-    int changed = 0;
-    const int result = ExecuteBound(sql, params, procedure, &changed);
-    if (ownWriteLock) {
-        ExecuteBound(result == 0 ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"), {},
-                     procedure);
+    // A database that refuses the write (one the user may only read) takes
+    // no lock; the caller tells why, once for all its data sets.
+    if (ownWriteLock && !ExecuteQuietly(QStringLiteral("BEGIN IMMEDIATE"), {})) {
+        refusal = LastDatabaseError();
+        return false;
     }
-    if (result == 0 && changed > 0) {
+    const std::optional<int> changed = ExecuteQuietly(sql, params);
+    if (!changed)
+        refusal = LastDatabaseError();
+    if (ownWriteLock)
+        ExecuteQuietly(changed ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"), {});
+    if (!changed)
+        return false;
+    if (*changed > 0) {
         HeldLock taken = row;
         taken.value = Value;
         m_heldLocks->add(taken);
     }
-    // A failure was shown; it took nothing from anybody.
-    return result != 0 || changed > 0;
+    return *changed > 0;
 }
 
 int WexoUtilities::DeleteLockElement(const HeldLock& row)
 {
     const HeldLock* own = m_heldLocks->find(row);
+    // A lock this program never took leaves nothing of its own to delete:
+    // only a row that is no lock would go, and a database that may only be
+    // read is not written when there is none.
+    if (!own && !HasEmptyLockRow(row))
+        return 0;
     const QString sql =
         QStringLiteral("Delete from ") + Vars().DBOwner() +
         QStringLiteral("UserElement AS other where ") + SameLock +
@@ -270,6 +299,23 @@ int WexoUtilities::DeleteLockElement(const HeldLock& row)
     if (result == 0)
         m_heldLocks->remove(row);
     return result;
+}
+
+bool WexoUtilities::HasEmptyLockRow(const HeldLock& row)
+{
+    const std::shared_ptr<db::Connection> connection = DB().DBConnection();
+    if (!connection)
+        throw RuntimeError(91, QStringLiteral("Object variable or With block variable not set"),
+                           QStringLiteral("WexoUtilities"));
+    db::Recordset rows;
+    const QString sql = QStringLiteral("SELECT 1 FROM ") + Vars().DBOwner() +
+                        QStringLiteral("UserElement other WHERE ") + SameLock +
+                        QStringLiteral(" AND coalesce(other.valueDATA, '') = ''");
+    // A query that fails leaves the delete to show why.
+    if (!rows.Open(sql, connection, db::CursorType::Static, db::LockType::ReadOnly,
+                   {row.lea, row.fiscalYear, row.period, row.colCode, row.element}))
+        return true;
+    return !rows.Eof();
 }
 
 void WexoUtilities::ClearLockElement(const HeldLock& row)

@@ -23,14 +23,31 @@ std::shared_ptr<db::Recordset> BoundSql::query(shell::Wexodb& database, const QS
 std::optional<int> BoundSql::execute(shell::Wexodb& database, const QString& sql,
                                      const QVariantList& params, const QString& procedure)
 {
-    const std::shared_ptr<db::Connection> connection = database.DBConnection();
-    if (!connection)
-        throw db::Connection::ClosedError(procedure);
-    const std::optional<int> rows = connection->Execute(sql, params);
-    database.setRecordsAffected(rows.value_or(0));
+    QString failure;
+    const std::optional<int> rows = tryExecute(database, sql, params, failure);
     if (!rows)
         database.ErrorProc(procedure);
     return rows;
+}
+
+std::optional<int> BoundSql::tryExecute(shell::Wexodb& database, const QString& sql,
+                                        const QVariantList& params, QString& failure)
+{
+    const std::shared_ptr<db::Connection> connection = database.DBConnection();
+    if (!connection)
+        throw db::Connection::ClosedError(QStringLiteral("Execute"));
+    const std::optional<int> rows = connection->Execute(sql, params);
+    database.setRecordsAffected(rows.value_or(0));
+    if (!rows)
+        failure = BoundSql::failure(*connection);
+    return rows;
+}
+
+QString BoundSql::failure(const db::Connection& connection)
+{
+    const QString description = connection.Errors().value(0).description;
+    return description.isEmpty() ? QStringLiteral("the database refused the statement")
+                                 : description;
 }
 
 QVariant BoundSql::fiscalYear(const QString& text)

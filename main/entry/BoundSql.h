@@ -6,8 +6,9 @@
 #include <optional>
 
 namespace wexo::db {
+class Connection;
 class Recordset;
-}
+} // namespace wexo::db
 
 namespace wexo::shell {
 class Wexodb;
@@ -28,6 +29,11 @@ public:
     // The rows a statement changed, or nothing after showing why it failed.
     static std::optional<int> execute(shell::Wexodb& db, const QString& sql,
                                       const QVariantList& params, const QString& procedure);
+    // The same without showing a failure: its description goes to failure.
+    static std::optional<int> tryExecute(shell::Wexodb& db, const QString& sql,
+                                         const QVariantList& params, QString& failure);
+    // Why the connection's last call failed, in the database's words.
+    static QString failure(const db::Connection& connection);
     // A fiscal year as its column holds it (blanks around it allowed); NULL,
     // which matches no row, for text that is no year.
     static QVariant fiscalYear(const QString& text);

@@ -5,6 +5,7 @@
 #include "main/shell/LockService.h"
 #include "main/shell/Module1.h"
 #include "main/shell/Wexodb.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/DialogService.h"
@@ -168,6 +169,7 @@ void WexoDelete::cmdDelete_Click()
     ui->cmdClose->setEnabled(false);
     m_busy = true;
     QString lockedText;
+    QString failedText;
     if (ListViewSelectNumSelected() == 0) {
         DialogService::instance().message(QStringLiteral("Delete Data"),
                                           QStringLiteral("Nothing Selected to Delete"), Buttons::Ok,
@@ -198,13 +200,19 @@ void WexoDelete::cmdDelete_Click()
             const QString description =
                 QStringList{row->text(1), row->text(2), row->text(3), row->text(4), row->text(5)}
                     .join(u'\t');
-            deleteDataSet(Key::of(keyText), description, lockedText);
+            deleteDataSet(Key::of(keyText), description, lockedText, failedText);
         }
         if (!lockedText.isEmpty()) {
             DialogService::instance().message(
                 QStringLiteral("Locked Datasets"),
                 QStringLiteral("The following datasets were locked and could not be deleted: ") +
                     lockedText,
+                Buttons::Ok, Icon::None, this);
+        }
+        if (!failedText.isEmpty()) {
+            DialogService::instance().message(
+                QStringLiteral("Datasets Not Deleted"),
+                QStringLiteral("The following datasets could not be deleted: ") + failedText,
                 Buttons::Ok, Icon::None, this);
         }
         BuildDatasetList();
@@ -214,7 +222,8 @@ void WexoDelete::cmdDelete_Click()
     ui->cmdClose->setEnabled(true);
 }
 
-void WexoDelete::deleteDataSet(const Key& key, const QString& description, QString& lockedText)
+void WexoDelete::deleteDataSet(const Key& key, const QString& description, QString& lockedText,
+                               QString& failedText)
 {
     shell::LockService& locks = *m_context.locks;
     QString held = locks.CheckLock(key.lea, key.fiscalYear, key.period, key.colCode, QString());
@@ -226,7 +235,10 @@ void WexoDelete::deleteDataSet(const Key& key, const QString& description, QStri
         lockedText += QStringLiteral("\r\n  For: ") + description + held;
         return;
     }
-    if (!runDeletes(key)) {
+    const QString failure = runDeletes(key);
+    if (!failure.isEmpty()) {
+        failedText +=
+            QStringLiteral("\r\n  For: ") + description + QStringLiteral("\r\n    ") + failure;
         locks.SetOrReleaseLock(QStringLiteral("RELEASE"), key.lea, key.period, LockName,
                                key.colCode, key.fiscalYear);
     }
@@ -234,34 +246,41 @@ void WexoDelete::deleteDataSet(const Key& key, const QString& description, QStri
 
 // The four deletes of a data set, all or nothing. The lock row lies among the
 // data set's elements, so a committed delete takes it too.
-bool WexoDelete::runDeletes(const Key& key)
+QString WexoDelete::runDeletes(const Key& key)
 {
     shell::Wexodb& database = *m_context.db;
-    if (database.BeginTrans() != 0)
-        return false;
+    const std::shared_ptr<db::Connection> connection = database.DBConnection();
+    if (!connection)
+        throw db::Connection::ClosedError(QStringLiteral("Execute"));
+    // Nothing is shown here: the run tells every data set not deleted once,
+    // with the reason returned.
+    if (!connection->BeginTrans())
+        return BoundSql::failure(*connection);
     const QVariantList params{key.lea, BoundSql::fiscalYear(key.fiscalYear), key.period,
                               key.colCode};
     for (const DataTable& table : DataTables) {
-        const std::optional<int> deleted = BoundSql::execute(
+        QString failure;
+        const std::optional<int> deleted = BoundSql::tryExecute(
             database,
             QStringLiteral("Delete from ") + m_context.state->DBOwner +
                 QString::fromLatin1(table.table) +
                 QStringLiteral(
                     " Where LEAID = ? and FiscalYear = ? and Period = ? and ColCode = ?"),
-            params, QStringLiteral("Execute"));
+            params, failure);
         if (!deleted) {
-            database.Rollback();
-            return false;
+            connection->RollbackTrans();
+            return failure;
         }
         if (*deleted > 0)
             setStatus(QStringLiteral("Deleted ") + QString::number(*deleted) +
                       QString::fromLatin1(table.label));
     }
-    if (database.CommitTrans() != 0) {
-        database.Rollback();
-        return false;
+    if (!connection->CommitTrans()) {
+        const QString failure = BoundSql::failure(*connection);
+        connection->RollbackTrans();
+        return failure;
     }
-    return true;
+    return QString();
 }
 
 bool WexoDelete::eventFilter(QObject* watched, QEvent* event)

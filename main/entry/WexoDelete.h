@@ -41,9 +41,12 @@ private:
 
     void cmdDelete_Click();
     // Deletes one data set, unless it is locked: then its description and
-    // locks are added to lockedText.
-    void deleteDataSet(const Key& key, const QString& description, QString& lockedText);
-    bool runDeletes(const Key& key);
+    // locks are added to lockedText; a deletion the database refused adds its
+    // description and the reason to failedText.
+    void deleteDataSet(const Key& key, const QString& description, QString& lockedText,
+                       QString& failedText);
+    // Empty text when the data set is deleted, else why it is not.
+    QString runDeletes(const Key& key);
     void setStatus(const QString& text);
     void setProgress(int percent);
     void sizeColumns();

@@ -106,6 +106,33 @@ TEST_P(WexoUtilitiesLocksTest, PeriodsSwitchAndLockTypes)
     }
 }
 
+// A program whose database refuses writes takes no lock and says why once,
+// for all data sets of the period; releasing what it never took writes
+// nothing and shows nothing, with or without "/LOCK".
+TEST_P(WexoUtilitiesLocksTest, ReadOnlyDatabaseRefusesOnceAndReleasesQuietly)
+{
+    ScopedDialogScript dialogs;
+    program.connection->Execute(database->engine() == TestEngine::SQLite
+                                    ? QStringLiteral("PRAGMA query_only = ON")
+                                    : QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION "
+                                                     "READ ONLY"));
+    for (const bool lockSwitch : {true, false}) {
+        SCOPED_TRACE(lockSwitch ? "/LOCK" : "no /LOCK");
+        useLockSwitch(program, lockSwitch);
+        const QString refused = set(program, QStringLiteral("BD2"));
+        if (lockSwitch) {
+            EXPECT_TRUE(
+                refused.startsWith(QStringLiteral("\r\nIMPORT.LOCKED could not be taken: ")))
+                << refused.toStdString();
+            EXPECT_EQ(refused.count(QStringLiteral("\r\n")), 1);
+        } else {
+            EXPECT_EQ(refused, QString());
+        }
+        EXPECT_EQ(release(program, QStringLiteral("BD2")), QString());
+        EXPECT_TRUE(lockRows().isEmpty());
+    }
+}
+
 TEST_P(WexoUtilitiesLocksTest, SwitchInSmallLettersWritesNothing)
 {
     program.vars->setCommandLine(QStringLiteral("wexomain /lock"));

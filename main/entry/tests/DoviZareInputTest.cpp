@@ -356,6 +356,28 @@ TEST_P(DoviZareInputTest, ALockOnAnyDataSetOfThePeriodMakesItReadOnly)
     EXPECT_EQ(count(QStringLiteral("WEXO.USERELEMENT where elementCODES = 'FORM-CEFB.LOCKED'")), 1);
 }
 
+// On a database the user may only read, a lock that cannot be taken is told
+// once and the window opens read-only; without "/LOCK" there is no lock to
+// take. Either way closing releases nothing and shows nothing.
+TEST_P(DoviZareInputTest, AReadOnlyDatabaseTellsOnceAndClosesQuietly)
+{
+    data->refuseWrites(GetParam());
+    for (const bool lockSwitch : {true, false}) {
+        SCOPED_TRACE(lockSwitch ? "/LOCK" : "no /LOCK");
+        data->setCommandLine(lockSwitch ? QStringLiteral("/LOCK") : QString());
+        ScopedDialogScript dialogs;
+        if (lockSwitch) {
+            dialogs->expectMessage(QStringLiteral("Data Locked"),
+                                   TextMatch::contains("USERDATA.LOCKED could not be taken: "));
+        }
+        open();
+        EXPECT_EQ(window->ReadOnlyMode(), lockSwitch);
+        EXPECT_EQ(button("cmdAdd")->isEnabled(), !lockSwitch);
+        window->close();
+        window.reset();
+    }
+}
+
 TEST_P(DoviZareInputTest, PrintsTheListing)
 {
     open();

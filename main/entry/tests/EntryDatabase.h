@@ -85,6 +85,15 @@ public:
     QVariant value(const QString& statement) const { return database.value(sql(statement)); }
     void execute(const QString& statement) const { database.execute(sql(statement)); }
 
+    // From now on the program's connection may only read, as for a user who
+    // cannot write the database file.
+    void refuseWrites(Engine engine) const
+    {
+        execute(engine == Engine::SQLite
+                    ? QStringLiteral("PRAGMA query_only = ON")
+                    : QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+    }
+
     // A ledger line of LEA 12345.
     void addLine(const QString& year, const QString& period, const QString& colCode,
                  const QString& account, const QString& amount, const QString& flag) const

@@ -162,13 +162,46 @@ TEST_P(WexoDeleteTest, AFailingDeleteRollsTheDataSetBack)
     selectLea(QStringLiteral("12-12345"), QStringLiteral("2003"));
     ScopedDialogScript dialogs;
     dialogs->expectMessage(QStringLiteral("Delete"), TextMatch::any()).answer(Answer::Ok);
-    dialogs->expectMessage(QStringLiteral("Database Error in Execute"), TextMatch::any());
+    dialogs->expectMessage(QStringLiteral("Datasets Not Deleted"),
+                           TextMatch::contains("  For: 12-12345\tBrightwater"));
     button("cmdDelete")->click();
 
     EXPECT_EQ(count(QStringLiteral("WEXO.USERGL where leaid = '12345' and period = 'BS1'")), 1);
     EXPECT_EQ(count(QStringLiteral("WEXO.USERELEMENT where elementCODES = 'CEFB.X'")), 1);
     EXPECT_EQ(count(QStringLiteral("WEXO.USERELEMENT where elementCODES = 'DATASETS.LOCKED'")), 0);
     EXPECT_EQ(list->topLevelItemCount(), 4);
+}
+
+// On a database the user may only read, the run says once per data set
+// that it was not deleted and why, and the data set stays listed: with
+// "/LOCK" its deletion lock cannot be taken, without it the deletes fail.
+TEST_P(WexoDeleteTest, AReadOnlyDatabaseSaysOnceTheDataSetWasNotDeleted)
+{
+    struct Case
+    {
+        const char* commandLine;
+        const char* title;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"/LOCK", "Locked Datasets", "DATASETS.LOCKED could not be taken: "},
+        {"", "Datasets Not Deleted", "  For: 12-12345\tBrightwater"},
+    };
+    open();
+    data->refuseWrites(GetParam());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        data->setCommandLine(QString::fromLatin1(c.commandLine));
+        selectLea(QStringLiteral("12-12345"), QStringLiteral("2003"));
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(QStringLiteral("Delete"), TextMatch::any()).answer(Answer::Ok);
+        dialogs->expectMessage(QString::fromLatin1(c.title),
+                               TextMatch::contains(QString::fromLatin1(c.reason)));
+        button("cmdDelete")->click();
+
+        EXPECT_EQ(count(QStringLiteral("WEXO.USERGL where leaid = '12345' and period = 'BS1'")), 1);
+        EXPECT_EQ(list->topLevelItemCount(), 4);
+    }
 }
 
 TEST_P(WexoDeleteTest, NothingSelectedOrCancelledDeletesNothing)
