@@ -20,6 +20,10 @@ class QObject;
 
 namespace wexo {
 
+namespace db {
+class Connection;
+}
+
 class WexoVars;
 class WexodBU;
 
@@ -355,7 +359,9 @@ private:
     // failure titled with the procedure, the first error's number.
     int ExecuteBound(const QString& sql, const QVariantList& params, const QString& procedure,
                      int* changed = nullptr);
-    // The same without showing a failure: the rows changed, or nothing, with
+    // The database object's connection, or RuntimeError 91 when there is none.
+    std::shared_ptr<db::Connection> LockConnection();
+    // As ExecuteBound without showing a failure: the rows changed, or nothing, with
     // the first error's description in LastDatabaseError.
     std::optional<int> ExecuteQuietly(const QString& sql, const QVariantList& params);
     QString LastDatabaseError();

@@ -64,12 +64,18 @@ QVariant WexoUtilities::FiscalYearValue(const QString& FY)
     return ok ? QVariant(year) : QVariant();
 }
 
-std::optional<int> WexoUtilities::ExecuteQuietly(const QString& sql, const QVariantList& params)
+std::shared_ptr<db::Connection> WexoUtilities::LockConnection()
 {
-    const std::shared_ptr<db::Connection> connection = DB().DBConnection();
+    std::shared_ptr<db::Connection> connection = DB().DBConnection();
     if (!connection)
         throw RuntimeError(91, QStringLiteral("Object variable or With block variable not set"),
                            QStringLiteral("WexoUtilities"));
+    return connection;
+}
+
+std::optional<int> WexoUtilities::ExecuteQuietly(const QString& sql, const QVariantList& params)
+{
+    const std::shared_ptr<db::Connection> connection = LockConnection();
     return connection->Execute(sql, params);
 }
 
@@ -113,10 +119,7 @@ QString WexoUtilities::CheckLock(const QString& strLeaid, const QString& strFisc
     }
     sql += QStringLiteral(" ORDER BY COLCODE, ELEMENTCODES");
 
-    const std::shared_ptr<db::Connection> connection = DB().DBConnection();
-    if (!connection)
-        throw RuntimeError(91, QStringLiteral("Object variable or With block variable not set"),
-                           QStringLiteral("WexoUtilities"));
+    const std::shared_ptr<db::Connection> connection = LockConnection();
     auto rows = std::make_shared<db::Recordset>();
     const bool opened =
         rows->Open(sql, connection, db::CursorType::Dynamic, db::LockType::Pessimistic, params);
@@ -303,10 +306,7 @@ int WexoUtilities::DeleteLockElement(const HeldLock& row)
 
 bool WexoUtilities::HasEmptyLockRow(const HeldLock& row)
 {
-    const std::shared_ptr<db::Connection> connection = DB().DBConnection();
-    if (!connection)
-        throw RuntimeError(91, QStringLiteral("Object variable or With block variable not set"),
-                           QStringLiteral("WexoUtilities"));
+    const std::shared_ptr<db::Connection> connection = LockConnection();
     db::Recordset rows;
     const QString sql = QStringLiteral("SELECT 1 FROM ") + Vars().DBOwner() +
                         QStringLiteral("UserElement other WHERE ") + SameLock +
