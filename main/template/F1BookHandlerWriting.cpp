@@ -35,12 +35,9 @@ QString fitted(const QString& text, int width)
     return text.left(width).leftJustified(width, u' ');
 }
 
-} // namespace
-
-QString F1BookHandler::AccountCode(const QString& CallString)
+// Fund, resource, project year, goal, function, object.
+QString accountOf(const CellDirective& d)
 {
-    const CellDirective d(CallString);
-    // Fund, resource, project year, goal, function, object.
     static const std::pair<int, const char*> segments[] = {{9, "00"},   {8, "0000"}, {7, "0"},
                                                            {6, "0000"}, {5, "0000"}, {4, "0000"}};
     QString account;
@@ -49,6 +46,13 @@ QString F1BookHandler::AccountCode(const QString& CallString)
         account += value.isEmpty() ? QString::fromLatin1(empty) : value;
     }
     return account;
+}
+
+} // namespace
+
+QString F1BookHandler::AccountCode(const QString& CallString)
+{
+    return accountOf(CellDirective(CallString));
 }
 
 int F1BookHandler::PutParsedValue(const QString& Value, const QString& CallString)
@@ -75,8 +79,8 @@ int F1BookHandler::PutParsedValue(const QString& Value, const QString& CallStrin
                 sumText(m_db.GetUserGL(fy, colCode, lea, period, QString(), d.token(9), d.token(8),
                                        d.token(7), d.token(6), d.token(5), d.token(4), "ValueData"),
                         Value);
-        const int status = m_db.PutUserGL(fy, colCode, AccountCode(CallString), value,
-                                          QStringLiteral("E"), lea, period);
+        const int status =
+            m_db.PutUserGL(fy, colCode, accountOf(d), value, QStringLiteral("E"), lea, period);
         RecordChangedKey(fy, colCode, lea, period);
         return status;
     }
