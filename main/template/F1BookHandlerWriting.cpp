@@ -9,6 +9,10 @@
 #include "platform/sheet/Book.h"
 #include "util/WexodBU.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+
 namespace wexo::tmpl {
 
 namespace {
@@ -30,9 +34,20 @@ QString sumText(const QString& stored, const QString& cell)
     return sum < 0 ? text : u' ' + text;
 }
 
-QString fitted(const QString& text, int width)
+// The texts cut or padded with blanks to their widths, one after another.
+QString fittedKey(std::initializer_list<std::pair<QStringView, int>> parts)
 {
-    return text.left(width).leftJustified(width, u' ');
+    qsizetype size = 0;
+    for (const auto& part : parts)
+        size += part.second;
+    QString key(size, u' ');
+    QChar* at = key.data();
+    for (const auto& [text, width] : parts) {
+        const QStringView kept = text.left(width);
+        std::copy(kept.begin(), kept.end(), at);
+        at += width;
+    }
+    return key;
 }
 
 // Fund, resource, project year, goal, function, object.
@@ -115,7 +130,7 @@ int F1BookHandler::executeDirective(const CellDirective& directive)
 void F1BookHandler::RecordChangedKey(const QString& FY, const QString& ColCode, const QString& LEA,
                                      const QString& Period)
 {
-    const QString key = fitted(FY, 4) + fitted(ColCode, 4) + fitted(LEA, 5) + fitted(Period, 4);
+    const QString key = fittedKey({{FY, 4}, {ColCode, 4}, {LEA, 5}, {Period, 4}});
     if (!m_changedKeys.contains(key))
         m_changedKeys.append(key);
 }
