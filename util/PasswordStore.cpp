@@ -91,8 +91,17 @@ QString PasswordStore::fileName(const QString& app)
 
 QString PasswordStore::read(const QString& app, const QString& user)
 {
-    if (keyringRuns()) {
-        if (const auto password = readKeyring(app, user))
+    if (!keyringRuns())
+        return read(app, user, {});
+    return read(app, user, [&app](const QString& key) { return readKeyring(app, key); });
+}
+
+QString PasswordStore::read(const QString& app, const QString& user, const KeyringReader& keyring)
+{
+    if (keyring) {
+        // save keeps the password in the file when the keyring refuses it, so
+        // an empty keyring is no answer.
+        if (const auto password = keyring(user); password && !password->isEmpty())
             return *password;
     }
     if (!QFileInfo::exists(fileName(app)))

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <optional>
 
 namespace wexo {
 
@@ -15,6 +17,12 @@ class PasswordStore
 public:
     // The kept password; empty text when none is kept.
     static QString read(const QString& app, const QString& user);
+    // The keyring's answer for a user: the kept password, empty text when it
+    // holds none, nothing when it did not answer.
+    using KeyringReader = std::function<std::optional<QString>(const QString& user)>;
+    // read with the keyring given: a password the keyring holds wins; when it
+    // holds none or does not answer, the file that save falls back to is read.
+    static QString read(const QString& app, const QString& user, const KeyringReader& keyring);
     // Keeps the password (an empty one forgets it); false when it could not
     // be kept.
     static bool save(const QString& app, const QString& user, const QString& password);

@@ -87,6 +87,31 @@ TEST(PasswordStoreFile, KeepsReadsAndForgets)
     EXPECT_EQ(PasswordStore::read(app, QStringLiteral("ann")), QString());
 }
 
+// A keyring that runs but holds no entry, or does not answer, leaves the
+// password that save put in the file (when the keyring refused it) in force.
+TEST(PasswordStoreFile, KeyringWithoutTheEntryFallsBackToTheFile)
+{
+    ScopedSettingsFolder settings;
+    ASSERT_TRUE(PasswordStore::save(app, QStringLiteral("ann"), QStringLiteral("filed")));
+    const struct
+    {
+        std::optional<QString> keyring;
+        QString expected;
+    } cases[] = {
+        {QString(), QStringLiteral("filed")},
+        {std::nullopt, QStringLiteral("filed")},
+        {QStringLiteral("kept"), QStringLiteral("kept")},
+    };
+    for (const auto& c : cases) {
+        const auto keyring = [&c](const QString& user) {
+            EXPECT_EQ(user, QStringLiteral("ann"));
+            return c.keyring;
+        };
+        EXPECT_EQ(PasswordStore::read(app, QStringLiteral("ann"), keyring), c.expected)
+            << c.keyring.value_or(QStringLiteral("<no answer>")).toStdString();
+    }
+}
+
 TEST_F(SettingsTest, NothingStoredGivesTheDefaults)
 {
     utils.GetRegistry();
