@@ -109,7 +109,7 @@ QString WexoCEFB::ListLine(const FundResource& row, const QString& resourceName)
 
 QString WexoCEFB::ResourceName(const QString& resource)
 {
-    return m_db.GetValidation(m_state.CurrentLEAType, QStringLiteral("RS"), resource,
+    return m_db.GetValidation(Equal(m_state.CurrentLEAType), QStringLiteral("RS"), Equal(resource),
                               QStringLiteral("0000"), "Name");
 }
 
@@ -282,7 +282,7 @@ void WexoCEFB::ReplaceTokens()
     const std::pair<QString, QString> tokens[] = {
         {QStringLiteral("{Fund}"), row.fund},
         {QStringLiteral("{FundName}"),
-         m_db.GetValidation(m_state.CurrentLEAType, QStringLiteral("FU"), row.fund,
+         m_db.GetValidation(Equal(m_state.CurrentLEAType), QStringLiteral("FU"), Equal(row.fund),
                             QStringLiteral("0000"), "Name")},
         {QStringLiteral("{Res}"), row.resource},
         {QStringLiteral("{ResName}"), ResourceName(row.resource)},
@@ -351,7 +351,8 @@ bool WexoCEFB::RewriteSummaryRows()
             continue;
         const QString remove = m_db.KeyString(QStringLiteral("delete from ") + m_state.DBOwner +
                                                   QStringLiteral("usergl where "),
-                                              fy, col, m_state.CurrentLEA, m_state.CurrentPeriod) +
+                                              Equal(fy), Equal(col), Equal(m_state.CurrentLEA),
+                                              Equal(m_state.CurrentPeriod)) +
                                QStringLiteral(" and fundCODE = ") + quoted(row.fund) +
                                QStringLiteral(" and resourceCODE = ") + quoted(row.resource) +
                                QStringLiteral(" and objectCODE = ") + quoted(object);
@@ -373,11 +374,12 @@ bool WexoCEFB::DeleteQueuedDesignations()
 {
     const FundResource& row = current();
     for (const QString& code : m_deleted) {
-        const QString remove = m_db.KeyString(QStringLiteral("delete from ") + m_state.DBOwner +
-                                                  QStringLiteral("userelement where "),
-                                              row.fiscalYear, row.colCode.trimmed(),
-                                              m_state.CurrentLEA, m_state.CurrentPeriod) +
-                               QStringLiteral(" and elementCODES = ") + quoted(code);
+        const QString remove =
+            m_db.KeyString(QStringLiteral("delete from ") + m_state.DBOwner +
+                               QStringLiteral("userelement where "),
+                           Equal(row.fiscalYear), Equal(row.colCode.trimmed()),
+                           Equal(m_state.CurrentLEA), Equal(m_state.CurrentPeriod)) +
+            QStringLiteral(" and elementCODES = ") + quoted(code);
         if (m_db.Execute(remove) != 0)
             return false;
     }

@@ -19,7 +19,7 @@ QString fieldText(const db::Recordset& row, const QString& name)
 
 void MainLEA::LEAInitialize(AppState& state, WexoVars& vars, WexodBU& db)
 {
-    state.CurrentLEAName = db.GetLEA(state.CurrentLEA, QStringLiteral("Name"));
+    state.CurrentLEAName = db.GetLEA(Equal(state.CurrentLEA), QStringLiteral("Name"));
     if (state.CurrentLEAName.isEmpty()) {
         state.CurrentLEAType.clear();
         state.CurrentCounty.clear();
@@ -29,7 +29,8 @@ void MainLEA::LEAInitialize(AppState& state, WexoVars& vars, WexodBU& db)
         state.CurrentLEAType = fieldText(row, QStringLiteral("LEAType"));
         state.CurrentDistrictType = fieldText(row, QStringLiteral("DistrictType"));
         state.CurrentCounty = fieldText(row, QStringLiteral("CCode"));
-        state.CurrentCountyName = db.GetCounty(state.CurrentCounty, QStringLiteral("CntyName"));
+        state.CurrentCountyName =
+            db.GetCounty(Equal(state.CurrentCounty), QStringLiteral("CntyName"));
     }
     // The name goes along too: a library that shows the LEA must not show
     // the one chosen before.

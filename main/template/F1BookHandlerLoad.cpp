@@ -89,8 +89,8 @@ void F1BookHandler::LoadBook(sheet::F1Book* F1Book1In, const QString& FormNameIn
     m_formSheet = FormSheetIn;
     runStep(QString(), [&] {
         m_fund = FundOfForm(m_formAbbr);
-        m_fundName = m_db.GetValidation(m_state.CurrentLEAType, QStringLiteral("FU"), m_fund,
-                                        QStringLiteral("0000"), "Name");
+        m_fundName = m_db.GetValidation(Equal(m_state.CurrentLEAType), QStringLiteral("FU"),
+                                        Equal(m_fund), QStringLiteral("0000"), "Name");
     });
 
     QObject* window = progress();

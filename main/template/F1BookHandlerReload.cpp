@@ -62,7 +62,7 @@ QList<std::pair<QString, QString>> F1BookHandler::savedRows(const QString& sql,
 QString F1BookHandler::headerKeyString(const QString& select)
 {
     return m_db.KeyString(select + m_state.DBOwner + QStringLiteral("UserElement where "),
-                          m_headerFY, m_headerColCode, QString(), QString());
+                          Equal(m_headerFY), Equal(m_headerColCode), QString(), QString());
 }
 
 void F1BookHandler::reloadInsertedLines(bool rows)

@@ -108,27 +108,39 @@ protected:
     }
 
     void ledger(const char* fy, const char* col, const char* fund, const char* resource,
-                const char* object, int value)
+                const char* object, int value, const char* lea = "12345")
     {
         const QString account = QString::fromLatin1(fund) + QString::fromLatin1(resource) +
                                 QStringLiteral("000000000") + QString::fromLatin1(object);
         database->execute(database->sql(
             QStringLiteral("insert into WEXO.USERGL (leaid, fiscalyear, period, ColCode, account, "
                            "fundCODE, resourceCODE, projectyear, goalCODE, functionCODE, "
-                           "objectCODE, valueDATA, importflag) values ('12345', %1, 'BS1', '%2', "
+                           "objectCODE, valueDATA, importflag) values ('%8', %1, 'BS1', '%2', "
                            "'%3', '%4', '%5', '0', '0000', '0000', '%6', %7, 'I')")
                 .arg(QString::fromLatin1(fy), QString::fromLatin1(col), account,
                      QString::fromLatin1(fund), QString::fromLatin1(resource),
                      QString::fromLatin1(object))
-                .arg(value)));
+                .arg(value)
+                .arg(QString::fromLatin1(lea))));
     }
-    void element(const QString& code, const QString& value)
+    void element(const QString& code, const QString& value,
+                 const QString& lea = QStringLiteral("12345"))
     {
         database->execute(database->sql(
             QStringLiteral("insert into WEXO.USERELEMENT (leaid, fiscalyear, period, ColCode, "
-                           "elementCODES, valueDATA) values ('12345', 2003, 'BS1', 'BB', '%1', "
+                           "elementCODES, valueDATA) values ('%3', 2003, 'BS1', 'BB', '%1', "
                            "'%2')")
-                .arg(code, value)));
+                .arg(code, value, lea)));
+    }
+    // The rows of an LEA in a table that the condition selects.
+    int rowsOf(const char* table, const char* lea, const char* condition = "1 = 1")
+    {
+        return database
+            ->value(database->sql(
+                QStringLiteral("select count(*) from WEXO.%1 where leaid = '%2' and %3")
+                    .arg(QString::fromLatin1(table), QString::fromLatin1(lea),
+                         QString::fromLatin1(condition))))
+            .toInt();
     }
 
     void writeTemplate()
@@ -184,8 +196,8 @@ protected:
     int designationRows()
     {
         return database
-            ->value(database->sql(QStringLiteral(
-                "select count(*) from WEXO.USERELEMENT where elementCODES like 'CEFB:01:0000.1.R.001%'")))
+            ->value(database->sql(QStringLiteral("select count(*) from WEXO.USERELEMENT where "
+                                                 "elementCODES like 'CEFB:01:0000.1.R.001%'")))
             .toInt();
     }
 
@@ -254,6 +266,30 @@ TEST_P(FundBalanceComponents, SavingRewritesChangedSummariesAndDeletesDesignatio
     EXPECT_EQ(designationRows(), 2);
     EXPECT_TRUE(window->SaveCEFBBook());
     EXPECT_EQ(designationRows(), 0);
+}
+
+// The keys of the saved line are data: a like wildcard in one ("_" in the LEA
+// here) must not widen the deletes to another LEA's rows that it would match.
+TEST_P(FundBalanceComponents, AWildcardInAKeyDeletesOnlyTheLinesOwnRows)
+{
+    ScopedDialogScript dialogs;
+    state.CurrentLEA = QStringLiteral("1234_");
+    ledger("2003", "BB", "01", "0000", "9711", 60, "1234_");
+    element(QStringLiteral("CEFB:01:0000.1.R.001"), QStringLiteral("30"), QStringLiteral("1234_"));
+    const int otherLedger = rowsOf("USERGL", "12345");
+    open();
+    ASSERT_EQ(list()->count(), 1);
+    setAmount(3, QStringLiteral("0"));
+    sheet().setActiveCell(6, 6);
+    window->DeleteDesignation();
+    EXPECT_TRUE(window->SaveCEFBBook());
+    const char* designations = "elementCODES like 'CEFB:01:0000.1.R.001%'";
+    EXPECT_EQ(rowsOf("USERELEMENT", "1234_", designations), 0);
+    EXPECT_EQ(rowsOf("USERELEMENT", "12345", designations), 2);
+    EXPECT_EQ(rowsOf("USERGL", "12345"), otherLedger);
+    QStringList ledgers = ledgerOf("9711");
+    ledgers.sort();
+    EXPECT_EQ(ledgers, (QStringList{"0 E", "100 I"}));
 }
 
 TEST_P(FundBalanceComponents, AFailingStatementRollsTheWholeSaveBack)
