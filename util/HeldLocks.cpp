@@ -79,6 +79,10 @@ QString HeldLocks::DefaultFolder()
 
 QString HeldLocks::Record(const QString& folder)
 {
+    // One record per program: a second one would let go of the first, which
+    // would then look like an ended program's and its rows be released.
+    if (m_running)
+        return QString();
     if (!QDir().mkpath(folder) ||
         !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                            QFileDevice::ExeOwner))

@@ -45,7 +45,8 @@ public:
     void add(const HeldLock& row);
     void remove(const HeldLock& row);
 
-    // Starts keeping the record in folder (made readable by its user only).
+    // Starts keeping the record in folder (made readable by its user only);
+    // once started, a later call keeps the record it has.
     // Returns an error text, or empty text.
     QString Record(const QString& folder);
 

@@ -141,6 +141,9 @@ bool WexoUtilities::ApplicationInitialize()
 
     // From here on a failing step is passed over: start-up goes on.
     ignoringErrors([this] { ProbeFiscalYear(); });
+    // Locks a crashed or killed run left behind; from here on this run keeps
+    // the record that lets a later start release its own.
+    ignoringErrors([this] { ReleaseLocksOfEndedPrograms(); });
     const QString lea = vars.CurrentLEA();
     if (lea.isEmpty() || lea == noLEA) {
         message(QStringLiteral("LEA Setting Problem"), QStringLiteral("LEA not set!"));

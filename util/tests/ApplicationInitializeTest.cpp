@@ -6,8 +6,10 @@
 #include "db/DatabaseCreator.h"
 #include "platform/ui/ScopedDialogScript.h"
 #include "platform/ui/SettingsStore.h"
+#include "util/HeldLocks.h"
 #include "util/WexoVars.h"
 
+#include <QDir>
 #include <QFile>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -344,9 +346,16 @@ TEST(StartupEmbedded, MainInitConnectsLoadsAndChecks)
                             ";DOVIZARE;QURT;WEXO.");
     SettingsStore::save(app, "LEA", "LEA", "12345");
 
+    const auto records = [] {
+        return QDir(HeldLocks::DefaultFolder()).entryList(QDir::Files).size();
+    };
+    const qsizetype recordsBefore = records();
+
     WexoUtilities utils;
     ScopedDialogScript dialogs;
     EXPECT_TRUE(utils.Main_Init());
+    EXPECT_GT(records(), recordsBefore)
+        << "the record that releases this run's locks after a crash";
     ASSERT_NE(utils.DB().DBConnection(), nullptr);
     EXPECT_TRUE(utils.DB().DBConnection()->IsOpen());
     EXPECT_EQ(utils.Vars().DBOwner(), QStringLiteral("WEXO."));
