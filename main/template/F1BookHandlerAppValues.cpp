@@ -14,7 +14,6 @@
 #include "util/CodeTables.h"
 #include "util/WexoUtilities.h"
 
-#include <functional>
 
 namespace wexo::tmpl {
 
@@ -259,19 +258,24 @@ void F1BookHandler::recordWriteDirective(int row, int col, const QString& callSt
 
 void F1BookHandler::LoadSheetValues()
 {
-    const auto step = [&](const QString& name, const std::function<void()>& work) {
+    // The step's name is made only for its error message: a sheet has many
+    // cells.
+    const auto step = [&](const auto& name, const auto& work) {
         try {
             work();
         } catch (const RuntimeError& error) {
-            WexoUtilities::ErrorProc(error, QStringLiteral("Loading Sheet Values ") + name);
+            WexoUtilities::ErrorProc(error, QStringLiteral("Loading Sheet Values ") + name());
         }
     };
-    step(QStringLiteral("PrintHeader"), [&] { putSheetHeaderText(false); });
-    step(QStringLiteral("PrintFooter"), [&] { putSheetHeaderText(true); });
+    step([] { return QStringLiteral("PrintHeader"); }, [&] { putSheetHeaderText(false); });
+    step([] { return QStringLiteral("PrintFooter"); }, [&] { putSheetHeaderText(true); });
     sheet::Sheet& sheet = currentSheet();
     for (int row = 1; row <= sheet.lastRow(); ++row) {
         for (int col = 1; col <= sheet.lastCol(); ++col) {
-            step(QStringLiteral("Row %1 Col %2 %1/%2").arg(row).arg(col), [&] {
+            const auto name = [&] {
+                return QStringLiteral("Row %1 Col %2 %1/%2").arg(row).arg(col);
+            };
+            step(name, [&] {
                 QString text = sheet.entry(row, col);
                 if (text.isEmpty())
                     return;
@@ -299,13 +303,17 @@ void F1BookHandler::LoadSheetValues()
                         recordWriteDirective(row, col, d.callString());
                     return;
                 }
-                const QString rowHead = sheet.shownText(row, 1);
-                const QString colHead = sheet.shownText(1, col);
+                // The heads are formatted only for a cell that may join one:
+                // most cells hold plain values.
                 QString joined;
-                if (rowHead.startsWith(u'[') && text.endsWith(u']') && !text.contains(u'['))
-                    joined = rowHead + text;
-                else if (text.startsWith(u'[') && !text.contains(u']') && colHead.endsWith(u']'))
-                    joined = text + colHead;
+                if (text.endsWith(u']') && !text.contains(u'[')) {
+                    if (const QString rowHead = sheet.shownText(row, 1); rowHead.startsWith(u'['))
+                        joined = rowHead + text;
+                }
+                if (joined.isEmpty() && text.startsWith(u'[') && !text.contains(u']')) {
+                    if (const QString colHead = sheet.shownText(1, col); colHead.endsWith(u']'))
+                        joined = text + colHead;
+                }
                 if (joined.isEmpty())
                     return;
                 const CellDirective d = CellDirective::fromText(joined);

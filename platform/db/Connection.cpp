@@ -402,6 +402,7 @@ bool Connection::SetOwnerPrefix(const QString& ownerPrefix)
         return false;
     }
     d->ownerPrefix = ownerPrefix;
+    d->keptQueries.clear(); // kept under the texts the old prefix gave
     return !IsOpen() || d->applySearchPath();
 }
 
@@ -449,12 +450,12 @@ std::optional<int> Connection::Execute(const QString& sql, const QVariantList& p
     return query.isSelect() ? -1 : query.numRowsAffected();
 }
 
-QSqlQuery* Connection::KeptQuery(const QString& sqlText)
+QSqlQuery* Connection::KeptQuery(const QString& sql)
 {
     requireOpen();
     if (d->engine != Engine::SQLite)
         return nullptr;
-    if (const auto kept = d->keptQueries.constFind(sqlText); kept != d->keptQueries.cend())
+    if (const auto kept = d->keptQueries.constFind(sql); kept != d->keptQueries.cend())
         return kept->get();
     // Templates read in a few dozen shapes; a bound keeps one-off texts from
     // piling up.
@@ -463,9 +464,9 @@ QSqlQuery* Connection::KeptQuery(const QString& sqlText)
         d->keptQueries.clear();
     auto query = std::make_shared<QSqlQuery>(d->database());
     query->setForwardOnly(true);
-    if (!query->prepare(sqlText))
+    if (!query->prepare(AdaptSql(sql)))
         return nullptr;
-    d->keptQueries.insert(sqlText, query);
+    d->keptQueries.insert(sql, query);
     return query.get();
 }
 

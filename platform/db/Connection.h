@@ -137,14 +137,14 @@ public:
     QSqlDatabase database() const;
     // The SQLite library's handle of an open SQLite connection, else null.
     sqlite3* SqliteHandle() const;
-    // A prepared query of sqlText (as AdaptSql gives it) kept for the reads
+    // A prepared query of sql (run as AdaptSql gives it) kept for the reads
     // that share its text and differ only in the values bound to its "?"
-    // markers, so each shape is compiled once. SQLite only: null on other
+    // markers, so each shape is adapted and compiled once. SQLite only: null on other
     // engines or when the text does not prepare (the caller then prepares it
     // itself and reports the error). The caller binds, runs and reads it, then
     // finishes it (QSqlQuery::finish) before returning, so that no kept
     // statement holds a read open. Valid until the connection closes.
-    QSqlQuery* KeptQuery(const QString& sqlText);
+    QSqlQuery* KeptQuery(const QString& sql);
     // Replaces the error list by the given entries (to keep the errors of a
     // failure across the clean-up that follows it).
     void SetErrors(const QList<DbError>& errors);

@@ -595,14 +595,10 @@ bool Recordset::Open(const QString& sql, const std::shared_ptr<Connection>& conn
         throw Connection::ClosedError(QStringLiteral("Recordset"));
     d->cursorType = cursorType;
     d->lockType = lockType;
-    const QString text = connection->AdaptSql(sql);
-    const auto select =
-        lockType == LockType::ReadOnly ? std::nullopt : SelectStatement::singleTable(text);
-
-    if (!select && !params.isEmpty()) {
+    if (lockType == LockType::ReadOnly && !params.isEmpty()) {
         // A read of a shape that recurs with other values: its statement is
         // compiled once and kept by the connection.
-        if (QSqlQuery* kept = connection->KeptQuery(text)) {
+        if (QSqlQuery* kept = connection->KeptQuery(sql)) {
             const bool ran = d->runPrepared(*kept, params);
             if (ran)
                 d->readRows(*kept, false);
@@ -614,6 +610,9 @@ bool Recordset::Open(const QString& sql, const std::shared_ptr<Connection>& conn
             return true;
         }
     }
+    const QString text = connection->AdaptSql(sql);
+    const auto select =
+        lockType == LockType::ReadOnly ? std::nullopt : SelectStatement::singleTable(text);
     QSqlQuery query(connection->database());
     bool withRowId = false;
     if (select && connection->engine() == Connection::Engine::SQLite) {
