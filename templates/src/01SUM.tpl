@@ -18,9 +18,9 @@ name bc_2 = ""
 
 sheet Summary
 width A 24
-width B 220
+width B 270
 width C 90
-width D 90
+width D 100
 width E 70
 bold B2:E5
 amount C6:D14

@@ -19,7 +19,9 @@ name FormCols = "FormCols;C6;E6;10;AGYLIST.FORMS;10;1"
 sheet Agencies
 width A 24
 width B 70
-width C 70
+# Neighbouring columns of one width are stored as one repeated column,
+# whose width some readers give to one column only: C differs from B.
+width C 72
 width D 260
 width E 50
 width H 40

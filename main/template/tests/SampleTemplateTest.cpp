@@ -116,6 +116,9 @@ TEST_P(SampleTemplates, AgencyListLoadsRecordSetsAndInstructions)
     EXPECT_TRUE(sheet().isRowHidden(13));
     EXPECT_TRUE(sheet().isColHidden(8));
     EXPECT_TRUE(sheet().isColHidden(10));
+    // Each column keeps its own width: the agency's name gets the wide one.
+    for (const auto& [col, points] : {std::pair{2, 70.0}, {3, 72.0}, {4, 260.0}, {5, 50.0}})
+        EXPECT_NEAR(sheet().colWidth(col), points, 1.0) << col;
     EXPECT_FALSE(sheet().format(5, 3).locked);
     EXPECT_EQ(sheet().format(12, 4).patternStyle, 1);
     EXPECT_EQ(sheet().format(12, 4).borders[sheet::CellFormat::Bottom].style,
