@@ -248,7 +248,8 @@ void AccountRowReport::LoadCEFBRows()
     for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext()) {
         const QString code = rows->Value(QStringLiteral("ElementCodes")).toString().trimmed();
         const QString colCode = rows->Value(QStringLiteral("ColCode")).toString().trimmed();
-        QString heading = rows->Value(QStringLiteral("ValueData")).toString();
+        QString heading =
+            WexodBU::QuoteUnEscape(rows->Value(QStringLiteral("ValueData")).toString());
         bool restricted = false;
         if (style.splitRestricted) {
             bool numeric = false;

@@ -272,7 +272,8 @@ TEST_P(AccountRows, DesignationRowsInOrderInTheirDataSetsColumns)
 {
     const char* headings[][5] = {
         {"2003", "BB", "CEFB:01:0000.1.R.001", "Budget unrestricted", "11"},
-        {"2003", "BB", "CEFB:03:2000.1.R.001", "Budget restricted", "22"},
+        // Headings are stored with their quotes escaped.
+        {"2003", "BB", "CEFB:03:2000.1.R.001", "Board\\x27s restricted", "22"},
         {"2003", "BB", "CEFB:01:0000.11.R.001", "Sheet eleven", "1"},
         {"2003", "BB", "CEFB:09:0000.1.R.001", "Other fund", "1"},
         {"2002", "BE", "CEFB:06:1999.1.R.002", "Actuals unrestricted", "33"},
@@ -324,7 +325,7 @@ TEST_P(AccountRows, DesignationRowsInOrderInTheirDataSetsColumns)
         shown << sheet.shownText(row, 2) + u'|' + sheet.shownText(row, 9) + u'|' +
                      sheet.shownText(row, 10);
     EXPECT_EQ(shown, (QStringList{"Actuals unrestricted||33", "Budget unrestricted|11|",
-                                  "Budget restricted|22|"}));
+                                  "Board's restricted|22|"}));
     EXPECT_EQ(sheet.shownText(8, 2), QStringLiteral("Total"));
 }
 
