@@ -58,7 +58,7 @@ H3 [I,2.2,BORDERCOLORCELL,3,255]
 H4 [I,4.3,COPYCELL,2,2]
 H5 [I,5.3,INPUTCELL,Name of the person preparing this list,Preparer]
 H6 [I,5.3,CELLLOCK,0]
-H7 [I,12.2,SHADECELL,13434879,0,1,12,5,1]
+H7 [I,12.2,SHADECELL,13434879,13434879,1,12,5,1]
 H8 [I,12.2,BORDERSTYLECOLORCELL,3,2,8421504,12,5]
 # CLOADRS: one column per form from column K, its fields down from row 10.
 H9 [I,10.11,CLOADRS,"select Form, Description from {DBOwner}FORM order by Form",FormCols]

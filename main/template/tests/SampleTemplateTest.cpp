@@ -4,6 +4,7 @@
 #include "platform/sheet/io/WorkbookImport.h"
 #include "platform/ui/ScopedDialogScript.h"
 
+#include <QColor>
 #include <QFileInfo>
 
 using namespace wexo;
@@ -121,6 +122,8 @@ TEST_P(SampleTemplates, AgencyListLoadsRecordSetsAndInstructions)
         EXPECT_NEAR(sheet().colWidth(col), points, 1.0) << col;
     EXPECT_FALSE(sheet().format(5, 3).locked);
     EXPECT_EQ(sheet().format(12, 4).patternStyle, 1);
+    // The heading row is shaded light yellow, not filled black.
+    EXPECT_EQ(sheet().format(12, 4).patternForeground, QColor(255, 255, 204));
     EXPECT_EQ(sheet().format(12, 4).borders[sheet::CellFormat::Bottom].style,
               sheet::CellFormat::Medium);
 }
