@@ -5,8 +5,9 @@
 //     wexo-openform TEMPLATE [FORMCODE [DESCRIPTION]] [/debug]
 //
 // The form lock is taken as the chooser would take it and released when the
-// window closes.
+// window closes; when it cannot be taken the program says why and ends.
 
+#include "main/reports/WexoForms.h"
 #include "main/reports/WexoReport1.h"
 #include "main/shell/LockService.h"
 #include "main/shell/Module1.h"
@@ -43,8 +44,12 @@ int main(int argc, char** argv)
         return 0;
 
     AppState& state = Module1::state();
-    Module1::locks().SetOrReleaseLock(QStringLiteral("SET"), state.CurrentLEA, state.CurrentPeriod,
-                                      QStringLiteral("FORM-") + code, QString(), QString());
+    if (!wexo::reports::WexoForms::TakeFormLock(Module1::locks(), state, code,
+                                                Module1::mainWindow())) {
+        delete Module1::mainWindow();
+        Module1::ApplicationTerminate();
+        return 1;
+    }
     auto* report = new wexo::reports::WexoReport1(state, Module1::db());
     Module1::mainWindow()->addChild(report);
     QTimer::singleShot(0, report,

@@ -25,4 +25,16 @@ QString CheckPeriodLocks(shell::LockService& locks, const shell::AppState& state
     return found;
 }
 
+QString TakePeriodLock(shell::LockService& locks, const shell::AppState& state,
+                       const QString& lockName)
+{
+    const QString refused =
+        locks.SetOrReleaseLock(QStringLiteral("SET"), state.CurrentLEA, state.CurrentPeriod,
+                               lockName, QString(), QString());
+    if (!refused.isEmpty())
+        locks.SetOrReleaseLock(QStringLiteral("RELEASE"), state.CurrentLEA, state.CurrentPeriod,
+                               lockName, QString(), QString());
+    return refused;
+}
+
 } // namespace wexo::reports

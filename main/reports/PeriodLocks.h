@@ -17,4 +17,10 @@ namespace wexo::reports {
 QString CheckPeriodLocks(shell::LockService& locks, const shell::AppState& state,
                          const QStringList& lockNames);
 
+// Takes the lock on every data set of the current period. When it cannot be
+// taken (another program holds it, or the database refuses the write) what
+// was taken goes back at once and the reason lines are returned; else empty.
+QString TakePeriodLock(shell::LockService& locks, const shell::AppState& state,
+                       const QString& lockName);
+
 } // namespace wexo::reports

@@ -217,8 +217,11 @@ void WexoCEFB::OpenCEFBBook()
         button->setEnabled(false);
     }
     if (!m_lockHeld) {
-        const QString locked =
-            CheckPeriodLocks(m_locks, m_state, {kLockName, "IMPORT", "USERDATA"});
+        // A lock held elsewhere, or one the database refuses to write,
+        // closes the window with the reason and no lock of its own.
+        QString locked = CheckPeriodLocks(m_locks, m_state, {kLockName, "IMPORT", "USERDATA"});
+        if (locked.isEmpty())
+            locked = TakePeriodLock(m_locks, m_state, kLockName);
         if (!locked.isEmpty()) {
             ui::DialogService::instance().message(QStringLiteral("Data in Use"), locked,
                                                   ui::Buttons::Ok, ui::Icon::None, this);
@@ -227,8 +230,6 @@ void WexoCEFB::OpenCEFBBook()
             close();
             return;
         }
-        m_locks.SetOrReleaseLock(QStringLiteral("SET"), m_state.CurrentLEA, m_state.CurrentPeriod,
-                                 kLockName, QString(), QString());
         m_lockHeld = true;
     }
     const FundResource& row = current();

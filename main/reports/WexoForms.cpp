@@ -55,6 +55,22 @@ QString text(const std::shared_ptr<db::Recordset>& rows, const char* column)
     return rows->Value(QString::fromLatin1(column)).toString();
 }
 
+QString formLockName(const QString& code)
+{
+    return QStringLiteral("FORM-") + code;
+}
+
+// The lock lines that keep a form from opening, in one box.
+void showFormsInUse(const QString& locks, QWidget* parent)
+{
+    ui::DialogService::instance().message(
+        QStringLiteral("Sorry..."),
+        QStringLiteral("The following forms/windows are currently open. "
+                       "\r\nPlease close them to continue. \r\n") +
+            locks,
+        ui::Buttons::Ok, ui::Icon::None, parent);
+}
+
 } // namespace
 
 WexoForms::WexoForms(shell::AppState& state, WexodBU& db, shell::LockService& locks,
@@ -141,8 +157,7 @@ void WexoForms::Display(const QString& FormType)
 
 QString WexoForms::lockConflicts(const QString& code)
 {
-    QString found =
-        CheckPeriodLocks(m_locks, m_state, {QStringLiteral("FORM-") + code, "USERDATA", "IMPORT"});
+    QString found = CheckPeriodLocks(m_locks, m_state, {formLockName(code), "USERDATA", "IMPORT"});
 
     QString sql = QStringLiteral("select * from ") + m_state.DBOwner +
                   QStringLiteral("FormDependency  where ltrim(rtrim(Period)) = ") +
@@ -163,8 +178,7 @@ QString WexoForms::lockConflicts(const QString& code)
             (form == code ? text(rows, "DependentOnForm") : text(rows, "Form")).trimmed();
         if (isNumericCode(partner))
             continue;
-        const QString partnerLocks =
-            CheckPeriodLocks(m_locks, m_state, {QStringLiteral("FORM-") + partner});
+        const QString partnerLocks = CheckPeriodLocks(m_locks, m_state, {formLockName(partner)});
         if (!found.contains(partnerLocks))
             found += partnerLocks;
     }
@@ -190,11 +204,7 @@ void WexoForms::GetForm(bool PrintBlank, bool HideReportWindow)
         if (!PrintBlank && !isNumericCode(code)) {
             const QString conflicts = lockConflicts(code);
             if (!conflicts.isEmpty()) {
-                dialogs.message(QStringLiteral("Sorry..."),
-                                QStringLiteral("The following forms/windows are currently open. "
-                                               "\r\nPlease close them to continue. \r\n") +
-                                    conflicts,
-                                ui::Buttons::Ok, ui::Icon::None, this);
+                showFormsInUse(conflicts, this);
                 break;
             }
         }
@@ -217,15 +227,13 @@ void WexoForms::GetForm(bool PrintBlank, bool HideReportWindow)
         load.filename = TemplatePath(m_state.CurrentWorkbookPath, prefix, file);
         load.printBlank = PrintBlank;
         load.hideReportWindow = HideReportWindow;
-        if (!PrintBlank)
-            m_locks.SetOrReleaseLock(QStringLiteral("SET"), m_state.CurrentLEA,
-                                     m_state.CurrentPeriod, QStringLiteral("FORM-") + code,
-                                     QString(), QString());
+        if (!PrintBlank && !TakeFormLock(m_locks, m_state, code, this))
+            break;
         if (!m_openReport(kind, load)) {
             if (!PrintBlank)
                 m_locks.SetOrReleaseLock(QStringLiteral("RELEASE"), m_state.CurrentLEA,
-                                         m_state.CurrentPeriod, QStringLiteral("FORM-") + code,
-                                         QString(), QString());
+                                         m_state.CurrentPeriod, formLockName(code), QString(),
+                                         QString());
             dialogs.message(m_state.AppTitle, QStringLiteral("VB Container Type not found"),
                             ui::Buttons::Ok, ui::Icon::None, this);
             break;
@@ -233,6 +241,16 @@ void WexoForms::GetForm(bool PrintBlank, bool HideReportWindow)
     }
     if (alive)
         setBusy(false);
+}
+
+bool WexoForms::TakeFormLock(shell::LockService& locks, const shell::AppState& state,
+                             const QString& code, QWidget* parent)
+{
+    const QString refused = TakePeriodLock(locks, state, formLockName(code));
+    if (refused.isEmpty())
+        return true;
+    showFormsInUse(refused, parent);
+    return false;
 }
 
 void WexoForms::setBusy(bool busy)

@@ -60,6 +60,12 @@ public:
     // room of its own inside the main window.
     QSize sizeHint() const override { return {520, 420}; }
 
+    // Takes the form lock "FORM-" and code on the current LEA and period.
+    // When it cannot be taken, takes none, tells why in the box of a form
+    // open elsewhere and returns false.
+    static bool TakeFormLock(shell::LockService& locks, const shell::AppState& state,
+                             const QString& code, QWidget* parent);
+
     // The type and ordering conditions of the form query.
     static QString AddFormCriteria(const QString& leaType, bool fiscalYearExists,
                                    const QString& period);

@@ -1,5 +1,6 @@
 #include "main/reports/WexoCEFB.h"
 
+#include "ReadOnlyLocks.h"
 #include "bench/sheetload/XlsxWriter.h"
 #include "db/tests/TestDatabase.h"
 #include "main/shell/AppState.h"
@@ -166,7 +167,7 @@ protected:
 
     WexoCEFB* open()
     {
-        window = new WexoCEFB(state, *db, *utilities, locks, [this] { ++importsOpened; });
+        window = new WexoCEFB(state, *db, *utilities, *lockService, [this] { ++importsOpened; });
         window->engine().setMainWindow(&mainWindow);
         window->engine().setClock([this] { return std::chrono::milliseconds(ticks++ * 1000); });
         window->LoadList();
@@ -206,6 +207,7 @@ protected:
     std::shared_ptr<shell::Wexodb> db;
     std::shared_ptr<WexoUtilities> utilities;
     ScriptedLocks locks;
+    shell::LockService* lockService = &locks;
     QObject mainWindow;
     qint64 ticks = 0;
     int importsOpened = 0;
@@ -366,6 +368,18 @@ TEST_P(FundBalanceComponents, RefusedByLocksOrWithoutLedgerData)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(window);
         EXPECT_TRUE(locks.calls.isEmpty());
+    }
+    {
+        // A lock the database refuses to write closes the window the same way.
+        ReadOnlyLocks readOnly(*database, GetParam(), state);
+        lockService = &readOnly.locks;
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(QStringLiteral("Data in Use"),
+                               TextMatch::contains("\r\nFORM-CEFB.LOCKED could not be taken: "));
+        open();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(window);
+        lockService = &locks;
     }
     state.CurrentLEA = QStringLiteral("99999");
     ScopedDialogScript dialogs;

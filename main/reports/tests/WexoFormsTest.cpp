@@ -1,5 +1,6 @@
 #include "main/reports/WexoForms.h"
 
+#include "ReadOnlyLocks.h"
 #include "db/tests/TestDatabase.h"
 #include "main/shell/AppState.h"
 #include "main/shell/LockService.h"
@@ -326,6 +327,39 @@ TEST_P(FormChooser, FormsThatCannotBeShownTakeNoLock)
     window->GetForm(false, false);
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(locks.sets.isEmpty());
+}
+
+// On a database the user may only read, a form lock cannot be taken: the
+// box of a form open elsewhere says why, once, and no window opens, whether
+// or not the form's code is checked first.
+TEST_P(FormChooser, AFormLockTheDatabaseRefusesOpensNothing)
+{
+    ReadOnlyLocks readOnly(*database, GetParam(), state);
+    WexoForms chooser(state, *db, readOnly.locks, [this](ReportKind kind, const FormLoad& load) {
+        opened.push_back({kind, load});
+        return true;
+    });
+    chooser.Display(QStringLiteral("F"));
+    auto* formList = chooser.findChild<QListWidget*>(QStringLiteral("FormList"));
+    for (const char* code : {"01", "A"}) {
+        SCOPED_TRACE(code);
+        for (int i = 0; i < formList->count(); ++i)
+            formList->item(i)->setSelected(formList->item(i)->text().section(u'\t', 0, 0) ==
+                                           QLatin1String(code));
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(
+            QStringLiteral("Sorry..."),
+            ui::TextMatch::contains(QStringLiteral("Please close them to continue. \r\n\r\nFORM-") +
+                                    QLatin1String(code) +
+                                    QStringLiteral(".LOCKED could not be taken: ")));
+        chooser.GetForm(false, false);
+        EXPECT_TRUE(opened.empty());
+    }
+    EXPECT_EQ(database
+                  ->value(database->sql(QStringLiteral(
+                      "select count(*) from WEXO.USERELEMENT where elementCODES like 'FORM-%'")))
+                  .toInt(),
+              0);
 }
 
 TEST_P(FormChooser, OpenTakesExactlyOneForm)
