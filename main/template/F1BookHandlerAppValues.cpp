@@ -45,14 +45,15 @@ QString adoptionDesc(const QString& code)
     return text ? QString::fromLatin1(text) : QStringLiteral("Unknown Adoption Type");
 }
 
-// A directive (whole or its opening part) whose keyword runs a query.
-bool isQueryDirective(const QString& text)
+// A directive (whole or its opening part) whose keyword runs a statement of
+// the template, which binds its placeholders as values.
+bool isStatementDirective(const QString& text)
 {
     if (!text.startsWith(u'['))
         return false;
     const QString keyword = CellDirective::fromText(text).keyword().toUpper();
     return keyword == QLatin1String("SELECT") || keyword == QLatin1String("LOADRS") ||
-           keyword == QLatin1String("CLOADRS");
+           keyword == QLatin1String("CLOADRS") || keyword == QLatin1String("EXECUTE");
 }
 
 } // namespace
@@ -281,9 +282,9 @@ void F1BookHandler::LoadSheetValues()
                     return;
                 if (text.contains(u'{')) {
                     // In a formula the values stand inside text constants; a
-                    // query keeps its placeholders, which it binds as values.
+                    // statement keeps its placeholders, which it binds as values.
                     const QString replaced =
-                        isQueryDirective(text)
+                        isStatementDirective(text)
                             ? QString(text)
                                   .replace(u'\n', u'\r')
                                   .replace(QStringLiteral("{DBOwner}"), m_state.DBOwner)

@@ -5,7 +5,7 @@
 #include "F1BookHandler.h"
 #include "TemplateNumber.h"
 #include "TemplateSql.h"
-#include "platform/base/RuntimeError.h"
+#include "main/shell/AppState.h"
 #include "platform/sheet/Book.h"
 #include "util/WexodBU.h"
 
@@ -106,25 +106,22 @@ int F1BookHandler::PutParsedValue(const QString& Value, const QString& CallStrin
 
 int F1BookHandler::executeDirective(const CellDirective& directive)
 {
-    // The texts of the two cells it names are bound to the statement's
-    // markers in order; a cell not named (a position below 1) gives none.
-    const QString sql = directive.token(4);
-    TemplateSql::checkStatement(sql);
-    QVariantList params;
+    // The statement's placeholders and the texts of the two cells it names
+    // are bound to its markers in order; a cell not named (a position below
+    // 1) gives none.
+    QStringList texts;
     const auto cellText = [&](int rowToken, int colToken) {
         const int row = leadingInt(directive.token(rowToken));
         const int col = leadingInt(directive.token(colToken));
         if (row > 0 && col > 0)
-            params << currentSheet().shownText(row, col);
+            texts << currentSheet().shownText(row, col);
     };
     cellText(5, 6);
     cellText(7, 8);
-    if (TemplateSql::markerCount(sql) != params.size())
-        throw RuntimeError(
-            TemplateSql::Refused,
-            QStringLiteral("The statement's ? markers do not match the cells it names: ") + sql,
-            QStringLiteral("Template"));
-    return m_db.Execute(sql, params);
+    const TemplateSql::BoundQuery statement =
+        TemplateSql::bind(directive.token(4), m_state.DBOwner, placeholders(), texts);
+    TemplateSql::checkStatement(statement.sql);
+    return m_db.Execute(statement.sql, statement.params);
 }
 
 void F1BookHandler::RecordChangedKey(const QString& FY, const QString& ColCode, const QString& LEA,

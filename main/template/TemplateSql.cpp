@@ -90,16 +90,6 @@ void TemplateSql::checkStatement(const QString& sql)
     }
 }
 
-int TemplateSql::markerCount(const QString& sql)
-{
-    int count = 0;
-    for (const auto& token : SqlScanner::tokens(sql)) {
-        if (token.isSymbol(sql, u'?'))
-            ++count;
-    }
-    return count;
-}
-
 TemplateSql::BoundQuery TemplateSql::bind(const QString& sql, const QString& owner,
                                           const QList<std::pair<QString, QString>>& placeholders,
                                           const QStringList& texts)

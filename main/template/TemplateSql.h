@@ -27,9 +27,6 @@ public:
     // EXECUTE runs, its cell texts bound to its markers.
     static void checkStatement(const QString& sql);
 
-    // The number of "?" markers outside literals and quoted names.
-    static int markerCount(const QString& sql);
-
     // A query and the values bound to its "?" markers, in order.
     struct BoundQuery
     {

@@ -161,6 +161,38 @@ TEST_P(WriteBack, ExecuteBindsTheTwoCellTexts)
         EXPECT_THROW(engine->PutParsedValue(QString(), call), RuntimeError) << call.toStdString();
 }
 
+// Placeholders in the statement are bound with the cell texts in order, so
+// a value from the database is a value whatever it holds.
+TEST_P(WriteBack, ExecuteBindsItsPlaceholdersThroughLoadAndSave)
+{
+    const QString names[] = {QStringLiteral("O'Brien \"North\" District"),
+                             QStringLiteral("x'; DELETE FROM WEXO.USERELEMENT; --")};
+    addElement(QStringLiteral("X.2"), QStringLiteral("old"));
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        state.CurrentLEAName = name;
+        engine->LoadAppValues();
+        put(3, 2,
+            QStringLiteral("[W,,EXECUTE,\"update {DBOwner}USERELEMENT set valueDATA = '{LEAName}' "
+                           "where elementCODES = ? and leaid = {LEA}\",4,2]"));
+        put(4, 2, QStringLiteral("X.2"));
+        engine->LoadSheetValues();
+        const int before = elementRows();
+        book.setModified(true);
+        ScopedDialogScript dialogs;
+        EXPECT_TRUE(engine->SaveBook());
+        dialogs.verify();
+        EXPECT_EQ(element(QStringLiteral("X.2")), name);
+        EXPECT_EQ(elementRows(), before);
+    }
+    // A placeholder inside a longer quoted text cannot be bound: refused.
+    EXPECT_THROW(engine->PutParsedValue(
+                     QString(), owned("W,,EXECUTE,\"update WEXO.USERELEMENT set valueDATA = "
+                                      "'by {LEAName}' where elementCODES = ?\",4,2")),
+                 RuntimeError);
+    EXPECT_EQ(element(QStringLiteral("X.2")), names[1]);
+}
+
 TEST_P(WriteBack, SaveWithoutDirectivesWritesNothing)
 {
     put(2, 2, QStringLiteral("just text"));
