@@ -18,10 +18,10 @@ name bc_2 = ""
 
 sheet Summary
 width A 24
-width B 270
+width B 230
 width C 90
 width D 100
-width E 70
+width E 50
 bold B2:E5
 amount C6:D14
 amount C19:D21
@@ -80,7 +80,7 @@ C18 [R,,USELU,{FormAbbr}.STAFF.FTE,{BudgetFY},BB]
 
 B19 Prior-year audited revenue limit (state figures)
 C19 [R,,STGL,8011,0000,0000,0,0000,{Fund},2001,BA,,A]
-B20 Prior-year audited revenues, all objects 8xxx (state figures)
+B20 Prior-year audited revenues 8xxx (state figures)
 C20 [R,,STSUMM,8%,,,,,{Fund},2001,BA,,A]
 B21 Prior-year P-2 ADA (state figures)
 C21 [R,,STEL,ADA.P2.TOTAL,2001,BA,,A]

@@ -199,6 +199,13 @@ TEST_P(SampleForms, TableOfContentsPrintsTheFormsWithData)
     EXPECT_EQ(QDir(out.path()).entryList({"*.pdf"}, QDir::Files, QDir::Name),
               (QStringList{"contents-01EXP.pdf", "contents-01REV.pdf", "contents-01SUM.pdf",
                            "contents-AGYLIST.pdf"}));
+    // Each account form fits one page: no column spills onto a second.
+    for (const char* form : {"01SUM", "01REV", "01EXP"}) {
+        QProcess text;
+        text.start("pdftotext", {out.filePath(QStringLiteral("contents-%1.pdf").arg(form)), "-"});
+        ASSERT_TRUE(text.waitForFinished());
+        EXPECT_EQ(text.readAllStandardOutput().count('\f'), 1) << form;
+    }
 }
 
 TEST_P(SampleForms, TableOfContentsPrintsEveryFormBlank)
