@@ -1,8 +1,9 @@
 # General Fund revenues by restriction: an account-row form of the window
 # with restricted and unrestricted columns. Each row carries its fund and
 # object; the amount cells read the row's own ledger with the resource
-# condition of their column. Row 2 marks the columns; K and L flag the
-# cells that do not apply ("Z"), M hides a row ("Y").
+# condition of their column. Row 2 marks the columns and is itself hidden,
+# so the title stands in row 1; K and L flag the cells that do not apply
+# ("Z"), M hides a row ("Y").
 format xlsx
 blank
 
@@ -33,12 +34,13 @@ width L 0
 width M 0
 width I 100
 width J 100
-bold B2:J3
+bold B1:J3
 amount I4:J12
 
-B2 =FormTitle
+B1 =FormTitle
 I2 UNREST
 J2 REST
+M2 Y
 B3 Revenue source
 C3 Fund
 H3 Object

@@ -134,6 +134,9 @@ TEST_P(SampleForms, RevenuesByRestriction)
     EXPECT_EQ(sheet.format(4, 10).patternStyle, sheet::CellFormat::Solid);
     EXPECT_TRUE(sheet.isRowHidden(11));
     EXPECT_EQ(shownCols(sheet, 13), (QList<int>{2, 9, 10}));
+    // The row marking the columns stays out of sight; the title shows above it.
+    EXPECT_TRUE(sheet.isRowHidden(2));
+    EXPECT_EQ(sheet.shownText(1, 2), QStringLiteral("General Fund Revenues by Restriction"));
 }
 
 TEST_P(SampleForms, ExpendituresWithDesignationRows)
