@@ -3,6 +3,7 @@
 #include "main/reports/DesignationRows.h"
 #include "main/reports/WexoReport2.h"
 #include "main/reports/WexoReport3.h"
+#include "main/reports/tests/ReportTestLocks.h"
 #include "main/shell/AppState.h"
 #include "main/shell/LockService.h"
 #include "main/shell/Module1.h"
@@ -19,24 +20,10 @@
 
 using namespace wexo;
 using reports::AccountRowReport;
+using reports::test::NoLocks;
 using wexo::ui::ScopedDialogScript;
 
 namespace {
-
-class NoLocks : public shell::LockService
-{
-public:
-    QString CheckLock(const QString&, const QString&, const QString&, const QString&,
-                      const QString&) override
-    {
-        return {};
-    }
-    QString SetOrReleaseLock(const QString&, const QString&, const QString&, const QString&,
-                             const QString&, const QString&) override
-    {
-        return {};
-    }
-};
 
 TEST(AccountRowReportRules, RowSegmentsMergeIntoTheLedgerCriteria)
 {

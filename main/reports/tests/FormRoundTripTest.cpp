@@ -1,5 +1,6 @@
 #include "db/tests/TestDatabase.h"
 #include "main/reports/WexoReport1.h"
+#include "main/reports/tests/ReportTestLocks.h"
 #include "main/shell/AppState.h"
 #include "main/shell/LockService.h"
 #include "main/shell/Module1.h"
@@ -16,24 +17,10 @@
 #include <gtest/gtest.h>
 
 using namespace wexo;
+using reports::test::NoLocks;
 using wexo::ui::ScopedDialogScript;
 
 namespace {
-
-class NoLocks : public shell::LockService
-{
-public:
-    QString CheckLock(const QString&, const QString&, const QString&, const QString&,
-                      const QString&) override
-    {
-        return {};
-    }
-    QString SetOrReleaseLock(const QString&, const QString&, const QString&, const QString&,
-                             const QString&, const QString&) override
-    {
-        return {};
-    }
-};
 
 // The sample entry form of the sample agency: figures typed, a designation
 // row, a data column and a staff line added, saved, and read back in a new

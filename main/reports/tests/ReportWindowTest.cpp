@@ -6,6 +6,7 @@
 #include "main/shell/Module1.h"
 #include "main/shell/Wexodb.h"
 #include "main/template/F1BookHandler.h"
+#include "main/template/tests/RecordingLocks.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/widget/F1Book.h"
 #include "platform/ui/CallByName.h"
@@ -19,29 +20,12 @@
 #include <gtest/gtest.h>
 
 using namespace wexo;
+using tmpl::test::RecordingLocks;
 using wexo::ui::Answer;
 using wexo::ui::ScopedDialogScript;
 using wexo::ui::TextMatch;
 
 namespace {
-
-class RecordingLocks : public shell::LockService
-{
-public:
-    QString CheckLock(const QString&, const QString&, const QString&, const QString&,
-                      const QString&) override
-    {
-        return {};
-    }
-    QString SetOrReleaseLock(const QString& type, const QString& lea, const QString& period,
-                             const QString& element, const QString& colCode,
-                             const QString& year) override
-    {
-        calls << QStringList{type, lea, period, element, colCode, year}.join(u'|');
-        return {};
-    }
-    QStringList calls;
-};
 
 // What the engine's save does in a test: one ledger row written inside the
 // window's transaction, and the result given.

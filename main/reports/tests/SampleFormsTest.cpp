@@ -3,6 +3,7 @@
 #include "main/reports/WexoCEFB.h"
 #include "main/reports/WexoReport4.h"
 #include "main/reports/WexoReport5.h"
+#include "main/reports/tests/ReportTestLocks.h"
 #include "main/shell/AppState.h"
 #include "main/shell/LockService.h"
 #include "main/shell/Module1.h"
@@ -24,25 +25,11 @@
 #include <gtest/gtest.h>
 
 using namespace wexo;
+using reports::test::NoLocks;
 using wexo::ui::ScopedDialogScript;
 using wexo::ui::TextMatch;
 
 namespace {
-
-class NoLocks : public shell::LockService
-{
-public:
-    QString CheckLock(const QString&, const QString&, const QString&, const QString&,
-                      const QString&) override
-    {
-        return {};
-    }
-    QString SetOrReleaseLock(const QString&, const QString&, const QString&, const QString&,
-                             const QString&, const QString&) override
-    {
-        return {};
-    }
-};
 
 // The sample kit's forms of each window kind, filled for the sample agency.
 class SampleForms : public ::testing::TestWithParam<schema::TestDatabase::Engine>

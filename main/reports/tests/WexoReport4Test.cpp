@@ -2,6 +2,7 @@
 
 #include "bench/sheetload/XlsxWriter.h"
 #include "db/tests/TestDatabase.h"
+#include "main/reports/tests/ReportTestLocks.h"
 #include "main/shell/AppState.h"
 #include "main/shell/LockService.h"
 #include "main/shell/Module1.h"
@@ -22,26 +23,10 @@
 
 using namespace wexo;
 using reports::WexoReport4;
+using reports::test::ElementLocks;
 using wexo::ui::ScopedDialogScript;
 
 namespace {
-
-class RecordingLocks : public shell::LockService
-{
-public:
-    QString CheckLock(const QString&, const QString&, const QString&, const QString&,
-                      const QString&) override
-    {
-        return {};
-    }
-    QString SetOrReleaseLock(const QString& type, const QString&, const QString&,
-                             const QString& element, const QString&, const QString&) override
-    {
-        calls << type + u' ' + element;
-        return {};
-    }
-    QStringList calls;
-};
 
 // What the user does each time a list waits for an answer.
 using Answer = std::function<void(WexoReport4&)>;
@@ -131,7 +116,7 @@ protected:
     std::unique_ptr<schema::TestDatabase> database;
     shell::AppState state;
     std::unique_ptr<shell::Wexodb> db;
-    RecordingLocks locks;
+    ElementLocks locks;
     QObject mainWindow;
     qint64 ticks = 0;
     int listsShown = 0;

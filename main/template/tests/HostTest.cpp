@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 #include "FakeReportWindow.h"
+#include "RecordingLocks.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 #include "FakeReportWindow.h"
+#include "RecordingLocks.h"
 #include "db/tests/TestDatabase.h"
 #include "main/shell/Module1.h"
 #include "platform/sheet/widget/F1Book.h"
