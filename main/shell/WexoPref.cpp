@@ -225,8 +225,6 @@ void WexoPref::LoadPreferences()
 
     if (hasConnection())
         fillLEAList();
-    if (ui->LEAList->currentIndex() < 0)
-        ui->LEAList->setEditText(QStringLiteral("LEAList"));
     Module1::unloadProgress();
 }
 

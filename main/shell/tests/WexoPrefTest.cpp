@@ -396,7 +396,8 @@ TEST_F(WexoPrefTest, FirstStartProposesUnauditedActualsAndInsistsOnAnLEA)
     EXPECT_EQ(control<QLineEdit>("txtFY")->text(), QStringLiteral("2002"));
     EXPECT_TRUE(control<QLineEdit>("txtFY")->isReadOnly());
     EXPECT_EQ(control<QLabel>("lblFY2")->text(), QStringLiteral("/03"));
-    EXPECT_EQ(control<QComboBox>("LEAList")->currentText(), QStringLiteral("LEAList"));
+    // Before an LEA is chosen the box is blank, not showing its own name.
+    EXPECT_EQ(control<QComboBox>("LEAList")->currentText(), QString());
 
     {
         ScopedDialogScript dialogs;
@@ -832,6 +833,7 @@ TEST_F(WexoPrefTest, WithoutConnectionTheSystemPageStillSaves)
     context.db = nullptr;
     open();
     EXPECT_EQ(control<QComboBox>("LEAList")->count(), 0);
+    EXPECT_EQ(control<QComboBox>("LEAList")->currentText(), QString());
     {
         ScopedDialogScript dialogs;
         dialogs->expectInput("ODBC Connection Parameters...", TextMatch::any())
