@@ -3,6 +3,7 @@
 #include "main/reports/DesignationRows.h"
 #include "main/reports/WexoReport2.h"
 #include "main/reports/WexoReport3.h"
+#include "main/reports/tests/ReportDatabaseTest.h"
 #include "main/reports/tests/ReportTestLocks.h"
 #include "main/shell/AppState.h"
 #include "main/shell/LockService.h"
@@ -21,6 +22,7 @@
 using namespace wexo;
 using reports::AccountRowReport;
 using reports::test::NoLocks;
+using reports::test::ReportDatabaseTest;
 using wexo::ui::ScopedDialogScript;
 
 namespace {
@@ -95,32 +97,20 @@ TEST(DesignationRowRules, ColumnsDirectivesAndFunds)
 // An account-row form: column 1 row directives, 2 headings, 3 to 8 the
 // segments (fund, resource, project year, goal, function, object), 9 and 10
 // the amounts, 11 the shading flag, 12 the hide flag.
-class AccountRows : public ::testing::TestWithParam<schema::TestDatabase::Engine>
+class AccountRows : public ReportDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        if (!schema::TestDatabase::available(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test data source";
-        database = std::make_unique<schema::TestDatabase>(GetParam());
-        state.CurrentLEA = QStringLiteral("12345");
-        state.CurrentLEAType = QStringLiteral("D");
-        state.CurrentPeriod = QStringLiteral("BS1");
+        ReportDatabaseTest::SetUp();
+        if (IsSkipped())
+            return;
         state.InterimFY = QStringLiteral("2003");
-        state.DBOwner = database->owner();
-        db = std::make_unique<shell::Wexodb>(state);
-        db->setDBConnection(database->connection());
         ledger("8011", "01", 1250);
         ledger("8011", "03", 50);
         ledger("8041", "01", 300);
     }
-    void TearDown() override
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete window.data();
-        if (shell::Module1::progressLoaded())
-            shell::Module1::unloadProgress();
-    }
+    void TearDown() override { closeWindow(window); }
 
     void ledger(const char* object, const char* fund, int value)
     {
@@ -176,9 +166,6 @@ protected:
         return sheet.format(row, col).patternStyle == sheet::CellFormat::Solid;
     }
 
-    std::unique_ptr<schema::TestDatabase> database;
-    shell::AppState state;
-    std::unique_ptr<shell::Wexodb> db;
     NoLocks locks;
     QObject mainWindow;
     qint64 ticks = 0;

@@ -1,5 +1,6 @@
 #include "db/tests/TestDatabase.h"
 #include "main/reports/WexoReport1.h"
+#include "main/reports/tests/ReportDatabaseTest.h"
 #include "main/reports/tests/ReportTestLocks.h"
 #include "main/shell/AppState.h"
 #include "main/shell/LockService.h"
@@ -18,6 +19,7 @@
 
 using namespace wexo;
 using reports::test::NoLocks;
+using reports::test::ReportDatabaseTest;
 using wexo::ui::ScopedDialogScript;
 
 namespace {
@@ -25,29 +27,17 @@ namespace {
 // The sample entry form of the sample agency: figures typed, a designation
 // row, a data column and a staff line added, saved, and read back in a new
 // window.
-class FormRoundTrip : public ::testing::TestWithParam<schema::TestDatabase::Engine>
+class FormRoundTrip : public ReportDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        if (!schema::TestDatabase::available(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test data source";
-        database = std::make_unique<schema::TestDatabase>(GetParam());
-        state.CurrentLEA = QStringLiteral("12345");
-        state.CurrentLEAType = QStringLiteral("D");
-        state.CurrentPeriod = QStringLiteral("BS1");
+        ReportDatabaseTest::SetUp();
+        if (IsSkipped())
+            return;
         state.BudgetFY = QStringLiteral("2003");
         state.ActualsFY = QStringLiteral("2002");
         state.InterimFY = QStringLiteral("2003");
-        state.DBOwner = database->owner();
-        db = std::make_unique<shell::Wexodb>(state);
-        db->setDBConnection(database->connection());
-    }
-    void TearDown() override
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (shell::Module1::progressLoaded())
-            shell::Module1::unloadProgress();
     }
 
     reports::WexoReport1* open()
@@ -71,9 +61,6 @@ protected:
                                   QString(), "ValueData");
     }
 
-    std::unique_ptr<schema::TestDatabase> database;
-    shell::AppState state;
-    std::unique_ptr<shell::Wexodb> db;
     NoLocks locks;
     QObject mainWindow;
 };

@@ -1,6 +1,7 @@
 #include "bench/sheetload/XlsxWriter.h"
 #include "db/tests/TestDatabase.h"
 #include "main/reports/WexoReport1.h"
+#include "main/reports/tests/ReportDatabaseTest.h"
 #include "main/shell/AppState.h"
 #include "main/shell/LockService.h"
 #include "main/shell/Module1.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 using namespace wexo;
+using reports::test::ReportDatabaseTest;
 using tmpl::test::RecordingLocks;
 using wexo::ui::Answer;
 using wexo::ui::ScopedDialogScript;
@@ -78,21 +80,15 @@ private:
 
 const QString kRelease = QStringLiteral("RELEASE|12345|BS1|FORM-01CS||");
 
-class ReportWindow : public ::testing::TestWithParam<schema::TestDatabase::Engine>
+class ReportWindow : public ReportDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        if (!schema::TestDatabase::available(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test data source";
-        database = std::make_unique<schema::TestDatabase>(GetParam());
-        state.CurrentLEA = QStringLiteral("12345");
-        state.CurrentLEAType = QStringLiteral("D");
-        state.CurrentPeriod = QStringLiteral("BS1");
+        ReportDatabaseTest::SetUp();
+        if (IsSkipped())
+            return;
         state.InterimFY = QStringLiteral("2003");
-        state.DBOwner = database->owner();
-        db = std::make_unique<shell::Wexodb>(state);
-        db->setDBConnection(database->connection());
         script.write = [this](WexodBU& d) {
             d.Execute(database->sql(QStringLiteral(
                 "insert into WEXO.USERGL (leaid, fiscalyear, period, ColCode, account, fundCODE, "
@@ -101,13 +97,7 @@ protected:
                 "'0000', '0', '0000', '0000', '8011', 5, 'E')")));
         };
     }
-    void TearDown() override
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete window.data();
-        if (shell::Module1::progressLoaded())
-            shell::Module1::unloadProgress();
-    }
+    void TearDown() override { closeWindow(window); }
 
     // A one-sheet template holding a directive row and column and the names.
     QString writeTemplate(const QList<std::pair<QString, QString>>& names)
@@ -144,9 +134,6 @@ protected:
             .toInt();
     }
 
-    std::unique_ptr<schema::TestDatabase> database;
-    shell::AppState state;
-    std::unique_ptr<shell::Wexodb> db;
     SaveScript script;
     RecordingLocks locks;
     QObject mainWindow;

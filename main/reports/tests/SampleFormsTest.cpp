@@ -3,6 +3,7 @@
 #include "main/reports/WexoCEFB.h"
 #include "main/reports/WexoReport4.h"
 #include "main/reports/WexoReport5.h"
+#include "main/reports/tests/ReportDatabaseTest.h"
 #include "main/reports/tests/ReportTestLocks.h"
 #include "main/shell/AppState.h"
 #include "main/shell/LockService.h"
@@ -26,45 +27,35 @@
 
 using namespace wexo;
 using reports::test::NoLocks;
+using reports::test::ReportDatabaseTest;
 using wexo::ui::ScopedDialogScript;
 using wexo::ui::TextMatch;
 
 namespace {
 
 // The sample kit's forms of each window kind, filled for the sample agency.
-class SampleForms : public ::testing::TestWithParam<schema::TestDatabase::Engine>
+class SampleForms : public ReportDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        if (!schema::TestDatabase::available(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test data source";
         schema::SchemaOptions options;
         options.sampleForms = true;
-        database = std::make_unique<schema::TestDatabase>(GetParam(), options);
+        openDatabase(options);
+        if (IsSkipped())
+            return;
         state.CurrentLEA = QStringLiteral("12346");
         state.CurrentLEAName = QStringLiteral("Fernhollow Elementary School District");
-        state.CurrentLEAType = QStringLiteral("D");
         state.CurrentCounty = QStringLiteral("12");
-        state.CurrentPeriod = QStringLiteral("BS1");
         state.BudgetFY = QStringLiteral("2003");
         state.ActualsFY = QStringLiteral("2002");
         state.InterimFY = QStringLiteral("2003");
         state.CurrentActualsColCode = QStringLiteral("BE");
-        state.DBOwner = database->owner();
         state.CurrentWorkbookPath = QStringLiteral(WEXO_TEMPLATES_DIR);
-        db = std::make_shared<shell::Wexodb>(state);
-        db->setDBConnection(database->connection());
         utilities = std::make_shared<WexoUtilities>();
         utilities->LinkDB(db);
     }
-    void TearDown() override
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete window.data();
-        if (shell::Module1::progressLoaded())
-            shell::Module1::unloadProgress();
-    }
+    void TearDown() override { closeWindow(window); }
 
     template <typename Window> Window* prepare(Window* w)
     {
@@ -98,9 +89,6 @@ protected:
         return shown;
     }
 
-    std::unique_ptr<schema::TestDatabase> database;
-    shell::AppState state;
-    std::shared_ptr<shell::Wexodb> db;
     std::shared_ptr<WexoUtilities> utilities;
     NoLocks locks;
     QObject mainWindow;

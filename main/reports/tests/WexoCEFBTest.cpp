@@ -3,6 +3,7 @@
 #include "ReadOnlyLocks.h"
 #include "bench/sheetload/XlsxWriter.h"
 #include "db/tests/TestDatabase.h"
+#include "main/reports/tests/ReportDatabaseTest.h"
 #include "main/shell/AppState.h"
 #include "main/shell/LockService.h"
 #include "main/shell/Module1.h"
@@ -22,6 +23,7 @@
 
 using namespace wexo;
 using reports::WexoCEFB;
+using reports::test::ReportDatabaseTest;
 using wexo::ui::Answer;
 using wexo::ui::ScopedDialogScript;
 using wexo::ui::TextMatch;
@@ -70,25 +72,19 @@ TEST(FundBalanceComponentsRules, ListLinesByColumnCode)
 }
 
 // A components sheet: column 1 the row's directive, 4 its title, 6 the amount.
-class FundBalanceComponents : public ::testing::TestWithParam<schema::TestDatabase::Engine>
+class FundBalanceComponents : public ReportDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        if (!schema::TestDatabase::available(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test data source";
-        database = std::make_unique<schema::TestDatabase>(GetParam());
-        state.CurrentLEA = QStringLiteral("12345");
-        state.CurrentLEAType = QStringLiteral("D");
-        state.CurrentPeriod = QStringLiteral("BS1");
+        ReportDatabaseTest::SetUp();
+        if (IsSkipped())
+            return;
         state.BudgetFY = QStringLiteral("2003");
         state.ActualsFY = QStringLiteral("2002");
         state.InterimFY = QStringLiteral("2003");
         state.CurrentActualsColCode = QStringLiteral("BE");
-        state.DBOwner = database->owner();
         state.CurrentWorkbookPath = dir.path();
-        db = std::make_shared<shell::Wexodb>(state);
-        db->setDBConnection(database->connection());
         utilities = std::make_shared<WexoUtilities>();
         utilities->LinkDB(db);
         ledger("2003", "BB", "01", "0000", "9711", 100);
@@ -100,13 +96,7 @@ protected:
         element("CEFB:01:0000.1.R.001.HEADING", "Board reserve");
         writeTemplate();
     }
-    void TearDown() override
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete window.data();
-        if (shell::Module1::progressLoaded())
-            shell::Module1::unloadProgress();
-    }
+    void TearDown() override { closeWindow(window); }
 
     void ledger(const char* fy, const char* col, const char* fund, const char* resource,
                 const char* object, int value, const char* lea = "12345")
@@ -202,9 +192,6 @@ protected:
             .toInt();
     }
 
-    std::unique_ptr<schema::TestDatabase> database;
-    shell::AppState state;
-    std::shared_ptr<shell::Wexodb> db;
     std::shared_ptr<WexoUtilities> utilities;
     ScriptedLocks locks;
     shell::LockService* lockService = &locks;

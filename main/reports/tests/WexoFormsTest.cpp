@@ -2,6 +2,7 @@
 
 #include "ReadOnlyLocks.h"
 #include "db/tests/TestDatabase.h"
+#include "main/reports/tests/ReportDatabaseTest.h"
 #include "main/shell/AppState.h"
 #include "main/shell/LockService.h"
 #include "main/shell/Wexodb.h"
@@ -20,6 +21,7 @@ using namespace wexo;
 using reports::FormLoad;
 using reports::ReportKind;
 using reports::WexoForms;
+using reports::test::ReportDatabaseTest;
 using wexo::ui::ScopedDialogScript;
 
 namespace {
@@ -47,23 +49,17 @@ public:
     QStringList sets;
 };
 
-class FormChooser : public ::testing::TestWithParam<schema::TestDatabase::Engine>
+class FormChooser : public ReportDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        if (!schema::TestDatabase::available(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test data source";
-        database = std::make_unique<schema::TestDatabase>(GetParam());
-        state.CurrentLEA = QStringLiteral("12345");
-        state.CurrentLEAType = QStringLiteral("D");
-        state.CurrentPeriod = QStringLiteral("BS1");
+        ReportDatabaseTest::SetUp();
+        if (IsSkipped())
+            return;
         state.InterimFY = QStringLiteral("2003");
         state.CurrentWorkbookPath = QStringLiteral("\\forms\\");
-        state.DBOwner = database->owner();
         state.blnFiscalYearExists = true;
-        db = std::make_unique<shell::Wexodb>(state);
-        db->setDBConnection(database->connection());
         database->execute(QStringLiteral("delete from WEXO.FORM"));
         // Form, type, district file, JPA file, budget, interim, container.
         const char* forms[][7] = {
@@ -125,9 +121,6 @@ protected:
         return result;
     }
 
-    std::unique_ptr<schema::TestDatabase> database;
-    shell::AppState state;
-    std::unique_ptr<shell::Wexodb> db;
     ScriptedLocks locks;
     std::vector<std::pair<ReportKind, FormLoad>> opened;
     std::unique_ptr<WexoForms> window;

@@ -2,6 +2,7 @@
 
 #include "bench/sheetload/XlsxWriter.h"
 #include "db/tests/TestDatabase.h"
+#include "main/reports/tests/ReportDatabaseTest.h"
 #include "main/reports/tests/ReportTestLocks.h"
 #include "main/shell/AppState.h"
 #include "main/shell/LockService.h"
@@ -24,6 +25,7 @@
 using namespace wexo;
 using reports::WexoReport4;
 using reports::test::ElementLocks;
+using reports::test::ReportDatabaseTest;
 using wexo::ui::ScopedDialogScript;
 
 namespace {
@@ -31,28 +33,10 @@ namespace {
 // What the user does each time a list waits for an answer.
 using Answer = std::function<void(WexoReport4&)>;
 
-class SelectionList : public ::testing::TestWithParam<schema::TestDatabase::Engine>
+class SelectionList : public ReportDatabaseTest
 {
 protected:
-    void SetUp() override
-    {
-        if (!schema::TestDatabase::available(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test data source";
-        database = std::make_unique<schema::TestDatabase>(GetParam());
-        state.CurrentLEA = QStringLiteral("12345");
-        state.CurrentLEAType = QStringLiteral("D");
-        state.CurrentPeriod = QStringLiteral("BS1");
-        state.DBOwner = database->owner();
-        db = std::make_unique<shell::Wexodb>(state);
-        db->setDBConnection(database->connection());
-    }
-    void TearDown() override
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete window.data();
-        if (shell::Module1::progressLoaded())
-            shell::Module1::unloadProgress();
-    }
+    void TearDown() override { closeWindow(window); }
 
     QString writeTemplate(int sheets, const QList<std::pair<QString, QString>>& names)
     {
@@ -113,9 +97,6 @@ protected:
         return window->F1Book1()->book().nameDefinition(n);
     }
 
-    std::unique_ptr<schema::TestDatabase> database;
-    shell::AppState state;
-    std::unique_ptr<shell::Wexodb> db;
     ElementLocks locks;
     QObject mainWindow;
     qint64 ticks = 0;

@@ -2,6 +2,7 @@
 
 #include "bench/sheetload/XlsxWriter.h"
 #include "db/tests/TestDatabase.h"
+#include "main/reports/tests/ReportDatabaseTest.h"
 #include "main/reports/tests/ReportTestLocks.h"
 #include "main/shell/AppState.h"
 #include "main/shell/LockService.h"
@@ -23,6 +24,7 @@
 using namespace wexo;
 using reports::WexoReport5;
 using reports::test::ElementLocks;
+using reports::test::ReportDatabaseTest;
 using wexo::ui::ScopedDialogScript;
 using wexo::ui::TextMatch;
 
@@ -48,32 +50,20 @@ TEST(TableOfContentsRules, WhichFlaggedRowsARunPrints)
 // The contents sheet: column 2 the flag, 3 the code, 4 the description, 5 the
 // container type, 6 the sheet, 7 to 9 the county, district and JPA files,
 // 10 and 11 the budget and actuals data marks.
-class TableOfContents : public ::testing::TestWithParam<schema::TestDatabase::Engine>
+class TableOfContents : public ReportDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        if (!schema::TestDatabase::available(GetParam()))
-            GTEST_SKIP() << "no PostgreSQL test data source";
-        database = std::make_unique<schema::TestDatabase>(GetParam());
-        state.CurrentLEA = QStringLiteral("12345");
-        state.CurrentLEAType = QStringLiteral("D");
-        state.CurrentPeriod = QStringLiteral("BS1");
-        state.DBOwner = database->owner();
+        ReportDatabaseTest::SetUp();
+        if (IsSkipped())
+            return;
         state.CurrentWorkbookPath = dir.path();
-        db = std::make_unique<shell::Wexodb>(state);
-        db->setDBConnection(database->connection());
         for (const char* form : {"F1", "F2", "BLANKF1", "BLANKF2"})
             writeForm(QString::fromLatin1(form));
         writeContents();
     }
-    void TearDown() override
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete window.data();
-        if (shell::Module1::progressLoaded())
-            shell::Module1::unloadProgress();
-    }
+    void TearDown() override { closeWindow(window); }
 
     void writeForm(const QString& name)
     {
@@ -146,9 +136,6 @@ protected:
         return QString::fromUtf8(process.readAllStandardOutput());
     }
 
-    std::unique_ptr<schema::TestDatabase> database;
-    shell::AppState state;
-    std::unique_ptr<shell::Wexodb> db;
     ElementLocks locks;
     QObject mainWindow;
     qint64 ticks = 0;
