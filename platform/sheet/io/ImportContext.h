@@ -71,6 +71,11 @@ struct ImportContext
     // the true column lies to the right, by sheet and row.
     QHash<QPair<int, int>, QList<QPair<int, int>>> columnShifts;
 
+    // Column elements of an .ods file by sheet: the first column each one
+    // stands for and how many it repeats. liborcus 0.17 counts a repeated
+    // element as one column when it gives column sizes.
+    QHash<int, QList<QPair<int, int>>> columnRuns;
+
     // The true column of a cell liborcus places at col.
     int column(int sheet, int row, int col) const
     {
@@ -83,6 +88,19 @@ struct ImportContext
                 offset = by;
         }
         return std::min(col + offset, MaxCol);
+    }
+
+    // The true columns, first and last, of the column liborcus gives a size
+    // for at col.
+    QPair<int, int> sizedColumns(int sheet, int col) const
+    {
+        const auto runs = columnRuns.constFind(sheet);
+        if (runs == columnRuns.constEnd())
+            return {col, col};
+        if (col > runs->size())
+            return {MaxCol + 1, MaxCol};
+        const auto& [first, count] = runs->at(col - 1);
+        return {first, std::min(first + count - 1, MaxCol)};
     }
 };
 

@@ -42,6 +42,7 @@ ImportFactory::ImportFactory(Book& book, PackageScan scan)
       m_names(m_context, 0)
 {
     m_context.columnShifts = m_scan.columnShifts;
+    m_context.columnRuns = m_scan.columnRuns;
 }
 
 os::iface::import_global_settings* ImportFactory::get_global_settings()

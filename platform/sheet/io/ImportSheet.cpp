@@ -117,7 +117,9 @@ void ImportSheet::commit()
 
 void ImportSheet::set_column_width(col_t col, double width, orcus::length_unit_t unit)
 {
-    m_sheet.setColWidth(col + 1, lengthInPoints(width, unit));
+    const auto [first, last] = m_context.sizedColumns(m_index, int(col) + 1);
+    for (int c = first; c <= last; ++c)
+        m_sheet.setColWidth(c, lengthInPoints(width, unit));
 }
 
 void ImportSheet::set_column_hidden(col_t col, bool hidden)

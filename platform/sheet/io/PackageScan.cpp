@@ -329,6 +329,8 @@ private:
                 attributes, QLatin1String("table:number-columns-repeated"), m_nextCol, MaxCol);
             if (collapsed(attributes))
                 addRun(m_scan.hiddenCols.last(), m_nextCol, count);
+            if (m_nextCol <= MaxCol)
+                m_scan.columnRuns[m_sheet].append({m_nextCol, count});
             m_nextCol = std::min(m_nextCol + count, MaxCol + 1);
         } else if (name == QLatin1String("table:table-row") && m_sheet > 0) {
             const int count = repeatCount(attributes, QLatin1String("table:number-rows-repeated"),

@@ -63,8 +63,9 @@ struct PackageScan
     QList<PrintSettings> pageSetup; // by sheet, from 0
     std::vector<Button> buttons;
     QList<QList<CellRange>> merges; // by sheet, from 0
-    // .ods: see ImportContext::columnShifts.
+    // .ods: see ImportContext::columnShifts and columnRuns.
     QHash<QPair<int, int>, QList<QPair<int, int>>> columnShifts;
+    QHash<int, QList<QPair<int, int>>> columnRuns;
     QString title;
 
     // Refuses (throws std::runtime_error) a package with an XML part that is

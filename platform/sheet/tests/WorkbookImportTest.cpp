@@ -252,6 +252,21 @@ TEST(WorkbookImportSharedTest, SharedFormulasMoveWithTheirCells)
     EXPECT_TRUE(sheet.format(5, 1).locked);
 }
 
+// Neighbouring columns of one width stored as one repeated column element
+// (see make_workbooks.py): every column of the run takes the width, and the
+// columns after it keep their own.
+TEST(WorkbookImportSharedTest, RepeatedOdsColumnsEachTakeTheirWidth)
+{
+    Book book;
+    ASSERT_EQ(WorkbookImport::read(book, dataFile("widths.ods")), WorkbookImport::FileType::Ods);
+    const Sheet& sheet = book.sheet(1);
+    const double inches[] = {1, 2, 2, 0.5, 1.5, 1.5, 1.5, 0.75};
+    for (int col = 1; col <= 8; ++col) {
+        EXPECT_NEAR(sheet.colWidth(col), inches[col - 1] * 72, 0.5) << "column " << col;
+        EXPECT_EQ(sheet.value(1, col), CellValue::text(QString(QChar(u'A' + col - 1))));
+    }
+}
+
 TEST(WorkbookImportErrorTest, FilesThatAreNoWorkbookFailWith20012)
 {
     QTemporaryDir dir;

@@ -44,6 +44,11 @@ buttons.ods and buttons.xlsx: a push button drawn over B2:D3 of sheet
 spreadsheet saves form controls in each format (from a form layer written
 here in its own markup).
 
+widths.ods is written directly, as the reference spreadsheet stores
+neighbouring columns of one width: A 1", B:C one column element repeated
+twice at 2", D 0.5", E:G repeated three times at 1.5", H 0.75"; each
+column holds its letter in row 1.
+
 repeats.ods and overflow.ods are small hostile packages written directly:
 repeats.ods spells out a million cells by repeat counts; overflow.ods
 repeats rows and columns 2,147,483,647 times before a cell with a value.
@@ -202,17 +207,19 @@ REPORT_NAMES = [
 ODS_CONTENT = (
     '<?xml version="1.0" encoding="UTF-8"?><office:document-content'
     ' xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"'
+    ' xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"'
     ' xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"'
     ' xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2">'
+    '<office:automatic-styles>%s</office:automatic-styles>'
     '<office:body><office:spreadsheet><table:table table:name="Sheet1">%s</table:table>'
     '</office:spreadsheet></office:body></office:document-content>')
 
 
-def write_ods(path, rows):
+def write_ods(path, rows, styles=""):
     import zipfile
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.spreadsheet")
-        z.writestr("content.xml", ODS_CONTENT % rows)
+        z.writestr("content.xml", ODS_CONTENT % (styles, rows))
         z.writestr("META-INF/manifest.xml",
                    '<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest='
                    '"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"><manifest:file-entry'
@@ -301,8 +308,25 @@ def hostile_packages():
               % (big % "columns", big % "rows", big % "columns", big % "columns"))
 
 
+def column_widths_book():
+    widths = [("co1", "1in", 1), ("co2", "2in", 2), ("co3", "0.5in", 1), ("co4", "1.5in", 3),
+              ("co5", "0.75in", 1)]
+    styles = "".join('<style:style style:name="%s" style:family="table-column">'
+                     '<style:table-column-properties style:column-width="%s"/></style:style>'
+                     % (name, width) for name, width, _ in widths)
+    columns = "".join('<table:table-column table:style-name="%s"'
+                      ' table:number-columns-repeated="%d"/>' % (name, count)
+                      if count > 1 else '<table:table-column table:style-name="%s"/>' % name
+                      for name, _, count in widths)
+    cells = "".join('<table:table-cell office:value-type="string"><text:p>%s</text:p>'
+                    '</table:table-cell>' % letter for letter in "ABCDEFGH")
+    write_ods(os.path.join(HERE, "widths.ods"),
+              columns + "<table:table-row>%s</table:table-row>" % cells, styles)
+
+
 def main():
     hostile_packages()
+    column_widths_book()
     minixlsx.write_book(
         os.path.join(HERE, "shared.xlsx"), [("Shared", shared_sheet())],
         minixlsx.styles([], ['<xf numFmtId="0" fontId="0" fillId="0" borderId="0"'
