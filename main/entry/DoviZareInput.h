@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -135,6 +136,14 @@ private:
     QString groupDescription(const QString& group);
     bool deleteLine(QTreeWidgetItem* row);
     void copyRowToLine(const QTreeWidgetItem* row);
+    // Fills the line dialog with the current line, the way `fill` does, and
+    // shows it: the six codes the user accepted (the amount stays in the
+    // dialog's gValue), or nothing when the user cancelled.
+    using LineFill = void (DoviZareSubInput::*)(const QString&, const QString&, const QString&,
+                                                const QString&, const QString&, const QString&,
+                                                const QString&, const QString&, const QString&,
+                                                const QString&, const QString&);
+    std::optional<std::array<QString, 6>> askLine(LineFill fill);
     QVariantList dataSetParams() const;
 
     std::unique_ptr<Ui::DoviZareInput> ui;

@@ -86,18 +86,28 @@ void DoviZareInput::copyRowToLine(const QTreeWidgetItem* row)
         m_line[c] = row->text(c);
 }
 
-void DoviZareInput::cmdAdd_Click()
+std::optional<std::array<QString, 6>> DoviZareInput::askLine(LineFill fill)
 {
     const shell::AppState& state = *m_context.state;
     DoviZareSubInput& dialog = subInput();
-    dialog.GLAdd(state.CurrentLEA, m_selectedFiscalYear, state.CurrentPeriod, m_selectedColCode,
-                 m_line[Fund], m_line[Resource], m_line[ProjectYear], m_line[Goal],
-                 m_line[Function], m_line[Object], m_line[Value].trimmed());
+    (dialog.*fill)(state.CurrentLEA, m_selectedFiscalYear, state.CurrentPeriod, m_selectedColCode,
+                   m_line[Fund], m_line[Resource], m_line[ProjectYear], m_line[Goal],
+                   m_line[Function], m_line[Object], m_line[Value].trimmed());
     dialog.exec();
     if (!dialog.gStatus)
+        return std::nullopt;
+    return std::array<QString, 6>{dialog.gFund, dialog.gResourc,  dialog.gProjectYear,
+                                  dialog.gGoal, dialog.gFunction, dialog.gObject};
+}
+
+void DoviZareInput::cmdAdd_Click()
+{
+    const std::optional<std::array<QString, 6>> entered = askLine(&DoviZareSubInput::GLAdd);
+    if (!entered)
         return;
-    const std::array<QString, 6> codes{dialog.gFund, dialog.gResourc,  dialog.gProjectYear,
-                                       dialog.gGoal, dialog.gFunction, dialog.gObject};
+    const shell::AppState& state = *m_context.state;
+    const DoviZareSubInput& dialog = subInput();
+    const std::array<QString, 6>& codes = *entered;
     std::copy(codes.begin(), codes.end(), m_line.begin());
     m_line[Value] = dialog.gValue;
     const Currency amount = LedgerAmount::parse(dialog.gValue).value_or(Currency());
@@ -132,17 +142,12 @@ void DoviZareInput::cmdChange_Click()
     if (!row->isSelected())
         return;
     copyRowToLine(row);
-    const shell::AppState& state = *m_context.state;
-    DoviZareSubInput& dialog = subInput();
-    dialog.GLChange(state.CurrentLEA, m_selectedFiscalYear, state.CurrentPeriod, m_selectedColCode,
-                    m_line[Fund], m_line[Resource], m_line[ProjectYear], m_line[Goal],
-                    m_line[Function], m_line[Object], m_line[Value].trimmed());
-    dialog.exec();
-    if (!dialog.gStatus)
+    const std::optional<std::array<QString, 6>> entered = askLine(&DoviZareSubInput::GLChange);
+    if (!entered)
         return;
-
-    const std::array<QString, 6> codes{dialog.gFund, dialog.gResourc,  dialog.gProjectYear,
-                                       dialog.gGoal, dialog.gFunction, dialog.gObject};
+    const shell::AppState& state = *m_context.state;
+    const DoviZareSubInput& dialog = subInput();
+    const std::array<QString, 6>& codes = *entered;
     const Currency amount = LedgerAmount::parse(dialog.gValue).value_or(Currency());
     QString sql =
         QStringLiteral("Update ") + state.DBOwner + QStringLiteral("USERGL Set Account = ?");
