@@ -6,6 +6,7 @@
 # below row 12 and right of column D only, so the positions written in
 # directives above and left of them stay true.
 format xlsx
+blank
 
 header {LEAName} ({LEA}) - {FormAbbr} - {PeriodDesc} {BudgetFY}-{BudgetFY2}
 footer {FundName} - Version {Version}
