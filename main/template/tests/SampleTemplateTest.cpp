@@ -102,11 +102,11 @@ TEST_P(SampleTemplates, AgencyListLoadsRecordSetsAndInstructions)
     expectShown({
         {"C4", "Agencies of Marrow County"},
         {"C5", "Dana Whitcomb"},
-        {"C6", "5"},
+        {"C6", "6"},
         {"K9", "Form 001"},
-        {"K10", "01EXP"},
-        {"L10", "01REV"},
-        {"L11", "General Fund Revenues by Restriction"},
+        {"K10", "01ENT"},
+        {"L10", "01EXP"},
+        {"L11", "General Fund Expenditures and Designations"},
         {"C7", "4"},
         {"B14", "001"},
         {"C14", "12100"},
@@ -158,7 +158,7 @@ TEST(SampleFormRows, NameTheTemplatesAndKeepAccountsWhole)
                     << code.toStdString();
         }
     }
-    EXPECT_EQ(forms, 5);
+    EXPECT_EQ(forms, 6);
 }
 
 } // namespace
