@@ -4,6 +4,7 @@
 // command-line reader with no output (the parse-only floor) in the same run.
 //
 //   wexo-bench-sheetload [--keep FILE]
+#include "../BestOf.h"
 #include "XlsxWriter.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/io/WorkbookImport.h"
@@ -18,11 +19,14 @@
 #include <algorithm>
 #include <cmath>
 
+using wexo::bench::bestOf;
+using wexo::bench::ms;
+using wexo::bench::Runs;
+
 namespace {
 
 constexpr int Rows = 1000;
 constexpr int DataCols = 17; // a label and sixteen amounts per row
-constexpr int Runs = 3;
 
 double amount(int row, int col)
 {
@@ -52,25 +56,6 @@ QString generate(const QString& path, double& expectedTotal)
     writer.defineName(QStringLiteral("DataArea"), QStringLiteral("Data!$B$1:$Q$%1").arg(Rows));
     writer.defineName(QStringLiteral("GrandTotal"), QStringLiteral("Form!$C$%1").arg(Rows));
     return writer.save(path) ? path : QString();
-}
-
-template <typename Work> qint64 bestOf(Work work)
-{
-    qint64 best = -1;
-    for (int i = 0; i < Runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        if (!work())
-            return -1;
-        const qint64 elapsed = timer.nsecsElapsed();
-        best = best < 0 ? elapsed : std::min(best, elapsed);
-    }
-    return best;
-}
-
-double ms(qint64 ns)
-{
-    return double(ns) / 1e6;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 // (bench_writers' measure).
 //
 //   bench_template_scan [--keep FILE]
+#include "../BestOf.h"
 #include "../LedgerRows.h"
 #include "../sheetload/XlsxWriter.h"
 #include "main/shell/AppState.h"
@@ -29,6 +30,10 @@
 
 using namespace wexo;
 
+using bench::bestOf;
+using bench::ms;
+using bench::Runs;
+
 namespace {
 
 constexpr int Leas = 100;
@@ -36,7 +41,6 @@ constexpr int Accounts = 200; // ledger rows per LEA
 constexpr int Elements = 300; // element rows per LEA
 constexpr int Rows = 1000;
 constexpr int Cols = 20; // a label, three directives, sixteen other cells
-constexpr int Runs = 3;
 const QString CurrentLea = QStringLiteral("10050");
 
 QString leaId(int k)
@@ -148,24 +152,6 @@ qint64 timeSave(shell::AppState& state, shell::Wexodb& db)
         best = best < 0 ? timer.nsecsElapsed() : std::min(best, timer.nsecsElapsed());
     }
     return best;
-}
-
-template <typename Work> qint64 bestOf(Work work)
-{
-    qint64 best = -1;
-    for (int i = 0; i < Runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        if (!work())
-            return -1;
-        best = best < 0 ? timer.nsecsElapsed() : std::min(best, timer.nsecsElapsed());
-    }
-    return best;
-}
-
-double ms(qint64 ns)
-{
-    return double(ns) / 1e6;
 }
 
 } // namespace
