@@ -117,9 +117,17 @@ void ImportSheet::commit()
 
 void ImportSheet::set_column_width(col_t col, double width, orcus::length_unit_t unit)
 {
-    const auto [first, last] = m_context.sizedColumns(m_index, int(col) + 1);
+    const double points = lengthInPoints(width, unit);
+    auto [first, last] = m_context.sizedColumns(m_index, int(col) + 1);
+    // The run that reaches the sheet's edge (the filler spreadsheet programs
+    // write after the used columns) becomes the sheet's default width rather
+    // than thousands of single entries; every column before it has its own.
+    if (first <= last && last == MaxCol) {
+        m_sheet.setDefaultColWidth(points);
+        last = first - 1;
+    }
     for (int c = first; c <= last; ++c)
-        m_sheet.setColWidth(c, lengthInPoints(width, unit));
+        m_sheet.setColWidth(c, points);
 }
 
 void ImportSheet::set_column_hidden(col_t col, bool hidden)
