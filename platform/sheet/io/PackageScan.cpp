@@ -4,6 +4,7 @@
 #include "PackageLimits.h"
 #include "PageSetupScan.h"
 #include "XlsxControls.h"
+#include "XmlElementScan.h"
 #include "platform/sheet/A1Reference.h"
 #include "platform/sheet/CellRange.h"
 
@@ -63,11 +64,7 @@ public:
                  !name.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive)) ||
                 checkedByCaller.contains(name))
                 continue;
-            QXmlStreamReader xml(entry(name));
-            while (!xml.atEnd())
-                xml.readNext();
-            if (xml.hasError())
-                throw damaged(name, xml);
+            XmlElementScan().read(entry(name), name);
         }
     }
 
@@ -184,50 +181,98 @@ void addXlsxButtons(const Package& package, const QString& part, const XlsxContr
     }
 }
 
-// Sheet protection, hidden rows and columns, merged areas, the page setup
-// and the form controls of one sheet part, in one pass that also finds it
-// well-formed.
-void scanXlsxSheet(const Package& package, const QString& name, PackageScan& scan)
+bool isTrue(std::string_view value)
 {
-    const QByteArray part = package.entry(name);
-    XlsxControls controls;
+    return value == "1" || value == "true";
+}
+
+int toInt(std::string_view value)
+{
+    return QByteArray::fromRawData(value.data(), qsizetype(value.size())).toInt();
+}
+
+// What a sheet part says of itself in attributes alone: its protection,
+// hidden rows and columns and merged areas, read in the expat pass that also
+// finds the part well-formed. That pass notes where the cells
+// (sheetData's content, nearly all of the part) lie, so that the readers of
+// the page setup and the form controls need not walk them again.
+struct XlsxSheetFacts
+{
     bool isProtected = false;
     QList<int> rows;
     QList<int> cols;
     QList<CellRange> merges;
+    QList<QPair<qint64, qint64>> cellData; // [from, to) offsets in the part
+    int cellDataDepth = 0;                 // sheetData elements open
+
+    void start(const XmlElementScan::Element& element)
+    {
+        const std::string_view name = element.name;
+        if (name == "sheetData" && cellDataDepth++ == 0) {
+            cellData.append({element.tagEnd, element.tagEnd});
+        } else if (name == "mergeCell") {
+            const auto area = A1Reference::parseArea(QString::fromUtf8(element.attribute("ref")));
+            if (area && (area->rows() > 1 || area->cols() > 1))
+                merges.append(*area);
+        } else if (name == "sheetProtection") {
+            isProtected = isTrue(element.attribute("sheet"));
+        } else if (name == "row" && isTrue(element.attribute("hidden"))) {
+            rows.append(toInt(element.attribute("r")));
+        } else if (name == "col" && isTrue(element.attribute("hidden"))) {
+            const int first = toInt(element.attribute("min"));
+            const int last = toInt(element.attribute("max"));
+            for (int col = first; col <= last && col - first < LongestHiddenRun; ++col)
+                cols.append(col);
+        }
+    }
+
+    void end(std::string_view name, qint64 tagStart)
+    {
+        if (name == "sheetData" && --cellDataDepth == 0)
+            cellData.last().second = std::max(cellData.last().first, tagStart);
+    }
+
+    // The part without the cells.
+    QByteArray withoutCellData(const QByteArray& part) const
+    {
+        QByteArray rest;
+        qint64 from = 0;
+        for (const auto& [cellsFrom, cellsTo] : cellData) {
+            rest.append(part.constData() + from, qsizetype(cellsFrom - from));
+            from = cellsTo;
+        }
+        rest.append(part.constData() + from, part.size() - qsizetype(from));
+        return rest;
+    }
+};
+
+// Sheet protection, hidden rows and columns, merged areas, the page setup
+// and the form controls of one sheet part; refuses a part that is not
+// well-formed.
+void scanXlsxSheet(const Package& package, const QString& name, PackageScan& scan)
+{
+    const QByteArray part = package.entry(name);
+    XlsxSheetFacts facts;
+    XmlElementScan pass;
+    pass.onStart = [&](const XmlElementScan::Element& element) { facts.start(element); };
+    pass.onEnd = [&](std::string_view element, qint64 at) { facts.end(element, at); };
+    pass.read(part, QStringLiteral("a sheet"));
+
+    XlsxControls controls;
     PrintSettings print;
-    QXmlStreamReader xml(part);
+    QXmlStreamReader xml(facts.withoutCellData(part));
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         PageSetupScan::readXlsxElement(xml, print);
         controls.readElement(xml);
-        if (!xml.isStartElement())
-            continue; // read on to its end
-        const auto attributes = xml.attributes();
-        const bool hidden = isTrue(attributes.value(QLatin1String("hidden")));
-        if (xml.name() == QLatin1String("mergeCell")) {
-            const auto area =
-                A1Reference::parseArea(attributes.value(QLatin1String("ref")).toString());
-            if (area && (area->rows() > 1 || area->cols() > 1))
-                merges.append(*area);
-        } else if (xml.name() == QLatin1String("sheetProtection")) {
-            isProtected = isTrue(attributes.value(QLatin1String("sheet")));
-        } else if (xml.name() == QLatin1String("row") && hidden) {
-            rows.append(attributes.value(QLatin1String("r")).toInt());
-        } else if (xml.name() == QLatin1String("col") && hidden) {
-            const int first = attributes.value(QLatin1String("min")).toInt();
-            const int last = attributes.value(QLatin1String("max")).toInt();
-            for (int col = first; col <= last && col - first < LongestHiddenRun; ++col)
-                cols.append(col);
-        }
     }
-    scan.sheetProtected.append(isProtected);
-    scan.hiddenRows.append(rows);
     if (xml.hasError())
         throw damaged(QStringLiteral("a sheet"), xml);
-    scan.hiddenCols.append(cols);
-    scan.merges.append(merges);
+    scan.sheetProtected.append(facts.isProtected);
+    scan.hiddenRows.append(facts.rows);
+    scan.hiddenCols.append(facts.cols);
+    scan.merges.append(facts.merges);
     scan.pageSetup.append(print);
     addXlsxButtons(package, name, controls, scan);
 }

@@ -252,6 +252,32 @@ TEST(WorkbookImportSharedTest, SharedFormulasMoveWithTheirCells)
     EXPECT_TRUE(sheet.format(5, 1).locked);
 }
 
+// What the reader takes from a .xlsx sheet part beside liborcus, read around
+// cells written with a namespace prefix (see make_workbooks.py).
+TEST(WorkbookImportSharedTest, SheetPartFactsAroundTheCells)
+{
+    Book book;
+    ASSERT_EQ(WorkbookImport::read(book, dataFile("scanned.xlsx")), WorkbookImport::FileType::Xlsx);
+    const Sheet& sheet = book.sheet(1);
+    EXPECT_EQ(sheet.number(2, 1), 1);
+    EXPECT_EQ(sheet.formula(3, 1), QStringLiteral("\"</x:sheetData>\""));
+    EXPECT_EQ(sheet.number(4, 1), 4);
+    EXPECT_TRUE(sheet.isRowHidden(2));
+    EXPECT_FALSE(sheet.isRowHidden(3));
+    EXPECT_FALSE(sheet.isColHidden(1));
+    EXPECT_TRUE(sheet.isColHidden(2));
+    EXPECT_TRUE(sheet.isColHidden(3));
+    EXPECT_FALSE(sheet.isColHidden(4));
+    EXPECT_TRUE(sheet.isProtected());
+    EXPECT_EQ(sheet.merges(), (QList<CellRange>{{5, 1, 6, 3}}));
+    const PrintSettings& print = sheet.printSettings();
+    EXPECT_TRUE(print.landscape);
+    EXPECT_EQ(print.paperSize, QPageSize::Legal);
+    EXPECT_TRUE(print.fitToPage);
+    EXPECT_NEAR(print.leftMargin, 36, 0.5);
+    EXPECT_EQ(print.header, QStringLiteral("&CScanned"));
+}
+
 // Neighbouring columns of one width stored as one repeated column element
 // (see make_workbooks.py): every column of the run takes the width, and the
 // columns after it keep their own.
@@ -331,7 +357,8 @@ TEST(WorkbookImportErrorTest, HostilePackagesAreRefusedWith20012)
 
     for (const QString& path :
          claiming + QStringList{dataFile("repeats.ods"), dataFile("overflow.ods"),
-                                dataFile("damaged.ods"), dataFile("damaged.xlsx")}) {
+                                dataFile("damaged.ods"), dataFile("damaged.xlsx"),
+                                dataFile("cells-damaged.xlsx"), dataFile("entity.xlsx")}) {
         Book book;
         EXPECT_EQ(readError(book, path), SheetError::FileNotOpened) << path.toStdString();
         EXPECT_EQ(book.sheetCount(), 1);

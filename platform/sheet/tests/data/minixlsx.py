@@ -71,6 +71,17 @@ def write_book(path, sheets, styles_xml, defined_names=(), title=None):
                        % (MAIN, body))
 
 
+def replace_text(path, part, old, new):
+    """Rewrites one part of a package, its first old text replaced by new."""
+    with zipfile.ZipFile(path) as z:
+        parts = [(info, z.read(info)) for info in z.infolist()]
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for info, data in parts:
+            if info.filename == part:
+                data = data.decode("utf-8").replace(old, new, 1).encode("utf-8")
+            z.writestr(info, data)
+
+
 def styles(num_fmts, cell_xfs, fonts=('<font><sz val="10"/><name val="Arial"/></font>',),
            fills=('<fill><patternFill patternType="none"/></fill>',
                   '<fill><patternFill patternType="gray125"/></fill>'),

@@ -61,6 +61,16 @@ before the reader checked the parts first.
 shared.xlsx is written directly, as other spreadsheet programs write: one
 formula shared down B1:B4 (only B1 spells it out), a truth value, hidden
 row 3 and column C marked with "1", and a locked="0" cell.
+
+scanned.xlsx is written directly: what the reader takes from a sheet part
+beside liborcus, around cells written with a namespace prefix. Rows 2
+(hidden="true") and 3 (hidden="false"), A2 1, A3 a formula whose text looks
+like the cells' end tag, A4 4; columns B:C hidden="true"; the sheet
+protected with sheet="true"; A5:C6 merged; after the cells: landscape,
+paper 5, fit to page, left margin 0.5", header "&CScanned".
+cells-damaged.xlsx and entity.xlsx are scanned.xlsx with a sheet part that
+breaks only inside its cells: a cell's end tag that does not match, and a
+reference to an entity the part does not declare (it names an outside DTD).
 """
 import os
 import sys
@@ -308,6 +318,35 @@ def hostile_packages():
               % (big % "columns", big % "rows", big % "columns", big % "columns"))
 
 
+SCANNED_CELLS = (
+    '<x:sheetData xmlns:x="%s"><x:row r="2" hidden="true"><x:c r="A2"><x:v>1</x:v></x:c>'
+    '</x:row><x:row r="3" hidden="false"><x:c r="A3" t="str"><x:f>"&lt;/x:sheetData&gt;"</x:f>'
+    '</x:c></x:row><x:row r="4"><x:c r="A4"><x:v>4</x:v></x:c>%s</x:row></x:sheetData>')
+
+
+def scanned_sheet(cells_end=""):
+    return ('<sheetPr><pageSetUpPr fitToPage="true"/></sheetPr>'
+            '<cols><col min="2" max="3" width="5" hidden="true" customWidth="1"/></cols>'
+            + SCANNED_CELLS % (minixlsx.MAIN, cells_end) +
+            '<sheetProtection sheet="true"/><mergeCells count="1"><mergeCell ref="A5:C6"/>'
+            '</mergeCells><pageMargins left="0.5" right="0.5" top="1" bottom="1" header="0.3"'
+            ' footer="0.3"/><pageSetup paperSize="5" orientation="landscape"/>'
+            '<headerFooter><oddHeader>&amp;CScanned</oddHeader></headerFooter>')
+
+
+def scanned_books():
+    styles = minixlsx.styles([], [])
+    minixlsx.write_book(os.path.join(HERE, "scanned.xlsx"), [("Scanned", scanned_sheet())],
+                        styles)
+    minixlsx.write_book(os.path.join(HERE, "cells-damaged.xlsx"),
+                        [("Scanned", scanned_sheet('<x:c r="B4"><x:v>5</x:c>'))], styles)
+    entity = os.path.join(HERE, "entity.xlsx")
+    minixlsx.write_book(entity, [("Scanned", scanned_sheet('<x:c r="B4"><x:v>&five;</x:v></x:c>'))],
+                        styles)
+    minixlsx.replace_text(entity, "xl/worksheets/sheet1.xml", "<worksheet ",
+                          '<!DOCTYPE worksheet SYSTEM "sheet.dtd"><worksheet ')
+
+
 def column_widths_book():
     widths = [("co1", "1in", 1), ("co2", "2in", 2), ("co3", "0.5in", 1), ("co4", "1.5in", 3),
               ("co5", "0.75in", 1)]
@@ -327,6 +366,7 @@ def column_widths_book():
 def main():
     hostile_packages()
     column_widths_book()
+    scanned_books()
     minixlsx.write_book(
         os.path.join(HERE, "shared.xlsx"), [("Shared", shared_sheet())],
         minixlsx.styles([], ['<xf numFmtId="0" fontId="0" fillId="0" borderId="0"'

@@ -1,0 +1,121 @@
+#include "XmlElementScan.h"
+
+#include <cstring>
+#include <exception>
+#include <expat.h>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
+namespace wexo::sheet {
+
+namespace {
+
+// Separates a namespace from the local name in the names expat reports; no
+// name or namespace holds a line feed.
+constexpr char NamespaceSeparator = '\n';
+
+std::string_view localName(const char* name)
+{
+    const char* separator = std::strrchr(name, NamespaceSeparator);
+    return separator ? std::string_view(separator + 1) : std::string_view(name);
+}
+
+struct ParserFree
+{
+    void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
+};
+
+struct Pass
+{
+    const XmlElementScan& scan;
+    XML_Parser parser;
+    bool undeclaredEntity = false;
+    // What a caller's handler threw; it must not unwind through expat.
+    std::exception_ptr thrown;
+
+    template <typename Call> void guarded(Call call)
+    {
+        try {
+            call();
+        } catch (...) {
+            thrown = std::current_exception();
+            XML_StopParser(parser, XML_FALSE);
+        }
+    }
+};
+
+void XMLCALL startElement(void* data, const XML_Char* name, const XML_Char** attributes)
+{
+    auto* pass = static_cast<Pass*>(data);
+    if (!pass->scan.onStart)
+        return;
+    pass->guarded([&] {
+        pass->scan.onStart({localName(name), attributes,
+                            qint64(XML_GetCurrentByteIndex(pass->parser)) +
+                                XML_GetCurrentByteCount(pass->parser)});
+    });
+}
+
+void XMLCALL endElement(void* data, const XML_Char* name)
+{
+    auto* pass = static_cast<Pass*>(data);
+    if (!pass->scan.onEnd)
+        return;
+    pass->guarded(
+        [&] { pass->scan.onEnd(localName(name), qint64(XML_GetCurrentByteIndex(pass->parser))); });
+}
+
+// An entity reference that no declaration in the part resolves (the part
+// names an outside DTD): what it stands for is unknown, so the part is
+// refused like damage.
+void XMLCALL skippedEntity(void* data, const XML_Char*, int)
+{
+    auto* pass = static_cast<Pass*>(data);
+    pass->undeclaredEntity = true;
+    XML_StopParser(pass->parser, XML_FALSE);
+}
+
+std::runtime_error damaged(const QString& partName, const QString& why)
+{
+    return std::runtime_error(
+        QStringLiteral("its part %1 is damaged (%2)").arg(partName, why).toStdString());
+}
+
+} // namespace
+
+std::string_view XmlElementScan::Element::attribute(std::string_view wanted) const
+{
+    for (const char** at = attributes; at[0]; at += 2) {
+        if (wanted == at[0])
+            return at[1];
+    }
+    return {};
+}
+
+void XmlElementScan::read(const QByteArray& part, const QString& partName) const
+{
+    if (part.size() > std::numeric_limits<int>::max())
+        throw damaged(partName, QStringLiteral("too large"));
+    const std::unique_ptr<XML_ParserStruct, ParserFree> parser(
+        XML_ParserCreateNS(nullptr, NamespaceSeparator));
+    if (!parser)
+        throw std::bad_alloc();
+    Pass pass{*this, parser.get(), false, nullptr};
+    XML_SetUserData(parser.get(), &pass);
+    XML_SetElementHandler(parser.get(), startElement, endElement);
+    XML_SetSkippedEntityHandler(parser.get(), skippedEntity);
+    const bool parsed =
+        XML_Parse(parser.get(), part.constData(), int(part.size()), XML_TRUE) == XML_STATUS_OK;
+    if (pass.thrown)
+        std::rethrow_exception(pass.thrown);
+    if (pass.undeclaredEntity)
+        throw damaged(partName, QStringLiteral("it refers to an undeclared entity"));
+    if (!parsed)
+        throw damaged(partName,
+                      QStringLiteral("line %1: %2")
+                          .arg(XML_GetCurrentLineNumber(parser.get()))
+                          .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser.get())))));
+}
+
+} // namespace wexo::sheet

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+#include <string_view>
+
+namespace wexo::sheet {
+
+// One pass of expat over an XML part. It refuses (throws std::runtime_error
+// naming the part) a part that is not well-formed or that refers to an entity
+// it does not declare, and shows the caller each element by its local name.
+// Expat checks a part several times faster than QXmlStreamReader reads it,
+// which counts for the sheets, the largest parts of a workbook.
+class XmlElementScan
+{
+public:
+    struct Element
+    {
+        std::string_view name;   // local name, without its namespace
+        const char** attributes; // name and value pairs, ending in a null
+        qint64 tagEnd;           // the offset in the part just past its start tag
+
+        // The value of an attribute without a namespace; empty when absent.
+        std::string_view attribute(std::string_view name) const;
+    };
+
+    std::function<void(const Element&)> onStart;
+    // The element's local name and the offset of its end tag.
+    std::function<void(std::string_view name, qint64 tagStart)> onEnd;
+
+    void read(const QByteArray& part, const QString& partName) const;
+};
+
+} // namespace wexo::sheet
