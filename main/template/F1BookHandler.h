@@ -310,6 +310,7 @@ private:
     QWidget* dialogParent() const;
 
     // Writing back and saving.
+    int putParsedValue(const QString& Value, const CellDirective& d);
     int executeDirective(const CellDirective& directive);
     void RecordChangedKey(const QString& FY, const QString& ColCode, const QString& LEA,
                           const QString& Period);

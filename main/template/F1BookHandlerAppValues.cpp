@@ -5,6 +5,7 @@
 
 #include "CellDirective.h"
 #include "F1BookHandler.h"
+#include "WriteBinding.h"
 #include "main/shell/AppState.h"
 #include "main/shell/Module1.h"
 #include "platform/base/RuntimeError.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/DialogService.h"
 #include "util/CodeTables.h"
 #include "util/WexoUtilities.h"
-
 
 namespace wexo::tmpl {
 
@@ -250,11 +250,8 @@ void F1BookHandler::putSheetHeaderText(bool footer)
 
 void F1BookHandler::recordWriteDirective(int row, int col, const QString& callString)
 {
-    QString stored = callString;
-    stored.replace(u'"', u'~');
-    book().setNameDefinition(
-        QStringLiteral("R%1__C%2__S%3").arg(row).arg(col).arg(book().currentSheet()),
-        u'"' + stored + u'"');
+    book().setNameDefinition(WriteBinding{row, col, book().currentSheet()}.name(),
+                             WriteBinding::definitionOf(callString));
 }
 
 void F1BookHandler::LoadSheetValues()

@@ -7,6 +7,7 @@
 #include "CellDirective.h"
 #include "F1BookHandler.h"
 #include "TemplateNumber.h"
+#include "WriteBinding.h"
 #include "main/shell/AppState.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/sheet/Book.h"
@@ -16,8 +17,6 @@
 #include "util/WexoUtilities.h"
 #include "util/WexodBU.h"
 
-#include <QRegularExpression>
-
 namespace wexo::tmpl {
 
 namespace {
@@ -26,18 +25,6 @@ namespace {
 struct WriteFailed
 {
 };
-
-// "R<row>__C<col>__S<sheet>": a write directive the load replaced by its value.
-const QRegularExpression& bindingName()
-{
-    static const QRegularExpression re(QStringLiteral("^R(\\d+)__C(\\d+)__S(\\d+)$"));
-    return re;
-}
-
-QString bindingNameOf(int row, int col, int sheet)
-{
-    return QStringLiteral("R%1__C%2__S%3").arg(row).arg(col).arg(sheet);
-}
 
 } // namespace
 
@@ -165,7 +152,7 @@ void F1BookHandler::saveCell(int row, int col, const QString& rowText, bool& row
 
 void F1BookHandler::write(const QString& value, const CellDirective& directive)
 {
-    if (PutParsedValue(value, directive.callString()) != 0)
+    if (putParsedValue(value, directive) != 0)
         throw WriteFailed{};
 }
 
@@ -234,22 +221,21 @@ void F1BookHandler::saveNamedDirectives()
     for (int j = 1; j <= b.nameCount(); ++j) {
         if (m_debugFlag)
             setProgressLabel(QStringLiteral("Saving Name %1").arg(j));
-        const QString name = b.nameAt(j);
-        const auto match = bindingName().match(name);
-        if (!match.hasMatch())
+        const std::optional<WriteBinding> binding = WriteBinding::fromName(b.nameAt(j));
+        if (!binding)
             continue;
-        const int row = match.captured(1).toInt();
-        const int col = match.captured(2).toInt();
-        b.setCurrentSheet(match.captured(3).toInt());
-        QString text = WexoUtilities::GetToken(b.nameDefinitionAt(j), 1, QStringLiteral(","));
-        text.replace(u'~', u'"');
-        const CellDirective d(text);
+        // Switching the sheet redraws a shown book: only when it changes.
+        if (b.currentSheet() != binding->sheet)
+            b.setCurrentSheet(binding->sheet);
+        const CellDirective d(WriteBinding::callStringAt(b, j));
         if (!d.isWrite())
             continue;
         sheet::Sheet& sheet = currentSheet();
-        QString value = sheet.entry(row, col);
-        if (!d.token(2).trimmed().isEmpty()) {
-            const auto [targetRow, targetCol] = d.target(row, col);
+        QString value;
+        if (d.token(2).trimmed().isEmpty()) {
+            value = sheet.entry(binding->row, binding->col);
+        } else {
+            const auto [targetRow, targetCol] = d.target(binding->row, binding->col);
             value = sheet.shownText(targetRow, targetCol);
         }
         write(value, d);
@@ -290,16 +276,14 @@ void F1BookHandler::moveWriteBindings(int sheet, bool rows, int at, int count)
     QList<std::pair<QString, QString>> moved;
     for (int j = 1; j <= b.nameCount(); ++j) {
         const QString name = b.nameAt(j);
-        const auto match = bindingName().match(name);
-        if (!match.hasMatch() || match.captured(3).toInt() != sheet)
+        std::optional<WriteBinding> binding = WriteBinding::fromName(name);
+        if (!binding || binding->sheet != sheet)
             continue;
-        int row = match.captured(1).toInt();
-        int col = match.captured(2).toInt();
-        int& line = rows ? row : col;
+        int& line = rows ? binding->row : binding->col;
         if (line < at)
             continue;
         line += count;
-        moved.append({name, bindingNameOf(row, col, sheet)});
+        moved.append({name, binding->name()});
     }
     // All are taken off first: a moved name may take the place of another.
     QList<std::pair<QString, QString>> definitions;

@@ -72,7 +72,11 @@ QString F1BookHandler::AccountCode(const QString& CallString)
 
 int F1BookHandler::PutParsedValue(const QString& Value, const QString& CallString)
 {
-    const CellDirective d(CallString);
+    return putParsedValue(Value, CellDirective(CallString));
+}
+
+int F1BookHandler::putParsedValue(const QString& Value, const CellDirective& d)
+{
     const QString keyword = d.keyword();
     if (keyword == QLatin1String("USEL") || keyword == QLatin1String("USELU")) {
         const QString fy = d.token(5), colCode = d.token(6), element = d.token(4);

@@ -176,6 +176,15 @@ QString Book::nameDefinitionAt(int index) const
     return n.definition ? write(n.definition) : n.rawText;
 }
 
+std::optional<QString> Book::nameTextAt(int index) const
+{
+    nameAt(index); // checks the index
+    const FormulaNodePtr& definition = m_names[std::size_t(index - 1)].definition;
+    if (!definition || definition->kind != FormulaNode::Kind::Text)
+        return std::nullopt;
+    return definition->text;
+}
+
 void Book::setNameDefinition(const QString& name, const QString& definition)
 {
     const int i = visibleName(name);

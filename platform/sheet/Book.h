@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace wexo {
@@ -101,6 +102,10 @@ public:
     int nameScope(int index) const;
     // The definition of name index, as nameDefinition gives it.
     QString nameDefinitionAt(int index) const;
+    // The text of name index when its definition is one text constant
+    // (="abc" gives abc), else nothing: read without writing the definition
+    // back to formula text.
+    std::optional<QString> nameTextAt(int index) const;
     // Whether the name is visible from the current sheet.
     bool hasName(const QString& name) const;
     // The definition of the name visible from the current sheet (a name of

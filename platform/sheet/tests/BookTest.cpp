@@ -37,6 +37,8 @@ TEST(Book, NamesKeepTheirOrderScopeAndDefinitions)
     EXPECT_EQ(book.nameDefinition("block"), QStringLiteral("Sheet1!$A$1:$B$5"));
     EXPECT_EQ(book.nameDefinition("Title"), QStringLiteral("\"Budget \"\"A\"\"\""));
     EXPECT_EQ(book.nameDefinition("Rate"), QStringLiteral("Sheet1!$B$1"));
+    EXPECT_EQ(book.nameTextAt(4), std::optional(QStringLiteral("Budget \"A\"")));
+    EXPECT_EQ(book.nameTextAt(2), std::nullopt);
     book.setCurrentSheet(2);
     EXPECT_EQ(book.nameDefinition("Rate"), QStringLiteral("Two!$C$3"));
 
