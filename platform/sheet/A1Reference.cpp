@@ -117,6 +117,25 @@ std::optional<CellRange> A1Reference::parseArea(const QString& input)
     return r;
 }
 
+std::optional<CellRange> A1Reference::parseArea(std::string_view utf8)
+{
+    // Capital letters, then digits without a leading zero, naming a cell on
+    // the sheet; anything else takes the general reading.
+    std::size_t p = 0;
+    int col = 0;
+    for (; p < utf8.size() && p < 3 && utf8[p] >= 'A' && utf8[p] <= 'Z'; ++p)
+        col = col * 26 + (utf8[p] - 'A' + 1);
+    const std::size_t digitsStart = p;
+    int row = 0;
+    for (; p < utf8.size() && p - digitsStart < 7 && utf8[p] >= '0' && utf8[p] <= '9'; ++p)
+        row = row * 10 + (utf8[p] - '0');
+    const bool plain = digitsStart > 0 && p > digitsStart && p == utf8.size() &&
+                       utf8[digitsStart] != '0' && col <= MaxCol && row <= MaxRow;
+    if (plain)
+        return CellRange::cell(row, col);
+    return parseArea(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+}
+
 QList<CellRange> A1Reference::parseAreas(const QString& text)
 {
     QList<CellRange> areas;

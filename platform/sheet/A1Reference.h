@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <string_view>
 
 namespace wexo::sheet {
 
@@ -25,6 +26,9 @@ public:
     // One area: "B3", "$B$3", "B3:C4", "A:C" (whole columns), "2:5" (whole
     // rows). No sheet prefix. Nothing when the text is not an area.
     static std::optional<CellRange> parseArea(const QString& text);
+    // The same for UTF-8 text. A plain cell address ("B12"), as workbook
+    // files give each cell's place, is read straight from the bytes.
+    static std::optional<CellRange> parseArea(std::string_view utf8);
     // Areas separated by "," or ";", each optionally prefixed with a sheet
     // name and "!" (the prefix is ignored). Throws SheetError BadReference.
     static QList<CellRange> parseAreas(const QString& text);

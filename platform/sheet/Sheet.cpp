@@ -105,10 +105,20 @@ Cell& Sheet::cellForWrite(int row, int col)
 
 Cell& Sheet::cellAt(int row, int col)
 {
-    const auto [it, inserted] = m_cells.try_emplace(Key{row, col});
-    if (inserted && m_lastColKnown)
-        m_lastCol = std::max(m_lastCol, col);
-    return it->second;
+    const Key key{row, col};
+    // Files give their cells in row order: a cell past the last one goes in
+    // at the end without a search.
+    if (m_cells.empty() || m_cells.rbegin()->first < key)
+        return addCell(m_cells.end(), key)->second;
+    const auto it = m_cells.lower_bound(key);
+    return (it != m_cells.end() && it->first == key ? it : addCell(it, key))->second;
+}
+
+Sheet::CellMap::iterator Sheet::addCell(CellMap::const_iterator hint, const Key& key)
+{
+    if (m_lastColKnown)
+        m_lastCol = std::max(m_lastCol, key.col);
+    return m_cells.try_emplace(hint, key);
 }
 
 void Sheet::eraseCell(int row, int col)
@@ -161,11 +171,13 @@ void Sheet::setConstant(int row, int col, const CellValue& value)
     checkPosition(row, col);
     // An emptied cell without a format of its own is gone, so that it does
     // not count as used.
-    const Cell* existing = cell(row, col);
-    if (value.isEmpty() && (!existing || existing->m_format == CellFormat())) {
-        eraseCell(row, col);
-        contentChanged();
-        return;
+    if (value.isEmpty()) {
+        const Cell* existing = cell(row, col);
+        if (!existing || existing->m_format == CellFormat()) {
+            eraseCell(row, col);
+            contentChanged();
+            return;
+        }
     }
     Cell& c = cellForWrite(row, col);
     c.m_formula.reset();
@@ -268,9 +280,16 @@ void Sheet::setFormat(const CellRange& range, const CellFormat& format)
 {
     checkPosition(range.r1, range.c1);
     checkPosition(range.r2, range.c2);
+    // Along each row the cells follow one another in the map: one search
+    // finds the row's first, and each next cell is the one after it or goes
+    // in just before it.
     for (int r = range.r1; r <= range.r2; ++r) {
-        for (int c = range.c1; c <= range.c2; ++c)
-            cellAt(r, c).m_format = format;
+        auto it = m_cells.lower_bound(Key{r, range.c1});
+        for (int c = range.c1; c <= range.c2; ++c, ++it) {
+            if (it == m_cells.end() || it->first != Key{r, c})
+                it = addCell(it, Key{r, c});
+            it->second.m_format = format;
+        }
     }
     contentChanged();
 }

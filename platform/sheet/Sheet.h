@@ -184,6 +184,8 @@ private:
 
     Cell& cellForWrite(int row, int col);
     Cell& cellAt(int row, int col);
+    // A new blank cell at key, which holds none yet, put in next to hint.
+    CellMap::iterator addCell(CellMap::const_iterator hint, const Key& key);
     void eraseCell(int row, int col);
     void setCellFormula(int row, int col, FormulaNodePtr formula);
     void contentChanged();

@@ -20,11 +20,15 @@ constexpr qint64 LargestFormattedRange = 100000;
 
 CellRange parseAddress(std::string_view text, bool odsSyntax)
 {
-    QString address = fromUtf8View(text);
-    if (odsSyntax)
-        address = OdsFormula::referenceToA1(address);
-    address = address.mid(address.lastIndexOf(QLatin1Char('!')) + 1);
-    const auto area = A1Reference::parseArea(address);
+    std::optional<CellRange> area;
+    if (odsSyntax) {
+        QString address = OdsFormula::referenceToA1(fromUtf8View(text));
+        area = A1Reference::parseArea(address.mid(address.lastIndexOf(QLatin1Char('!')) + 1));
+    } else {
+        const std::size_t bang = text.rfind('!');
+        area =
+            A1Reference::parseArea(bang == std::string_view::npos ? text : text.substr(bang + 1));
+    }
     if (!area)
         throw std::invalid_argument("not a cell address: " + std::string(text));
     return *area;

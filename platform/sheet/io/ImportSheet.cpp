@@ -67,7 +67,20 @@ void ImportSheet::set_date_time(row_t row, col_t col, int year, int month, int d
 
 void ImportSheet::set_format(row_t row, col_t col, std::size_t xf_index)
 {
-    m_context.formats.push_back({m_index, CellRange::cell(row + 1, column(row, col)), xf_index});
+    const int r = row + 1;
+    const int c = column(row, col);
+    // A cell next to the one formatted just before, in the same format,
+    // lengthens that run: the formats are applied run by run.
+    std::vector<ImportContext::Format>& formats = m_context.formats;
+    if (!formats.empty()) {
+        ImportContext::Format& last = formats.back();
+        if (last.sheet == m_index && last.xf == xf_index && last.range.r1 == r &&
+            last.range.r2 == r && last.range.c2 + 1 == c) {
+            last.range.c2 = c;
+            return;
+        }
+    }
+    formats.push_back({m_index, CellRange::cell(r, c), xf_index});
 }
 
 void ImportSheet::set_format(row_t row_start, col_t col_start, row_t row_end, col_t col_end,

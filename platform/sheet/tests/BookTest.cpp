@@ -231,3 +231,34 @@ TEST(Book, UsedAreaFollowsContentAndFormats)
     EXPECT_EQ(sheet.lastRow(), 9);
     EXPECT_EQ(sheet.lastCol(), 4);
 }
+
+// A format given to a range reaches every cell of it, new or holding a value,
+// whatever order the cells came in, and no cell beside it.
+TEST(Book, RangeFormatsReachEachCellOfTheRange)
+{
+    CellFormat boxed;
+    boxed.borders[CellFormat::Top].style = CellFormat::Thin;
+    const std::vector<std::pair<int, int>> inRowOrder = {{2, 1}, {2, 3}, {2, 6}, {3, 2}, {4, 5}};
+    for (const bool reversed : {false, true}) {
+        Book book;
+        Sheet& sheet = book.current();
+        auto cells = inRowOrder;
+        if (reversed)
+            std::reverse(cells.begin(), cells.end());
+        for (const auto& [row, col] : cells)
+            sheet.setNumber(row, col, row * 10 + col);
+        sheet.setFormat(CellRange{2, 2, 3, 5}, boxed);
+        for (int row = 1; row <= 4; ++row) {
+            for (int col = 1; col <= 6; ++col) {
+                const bool inside = row >= 2 && row <= 3 && col >= 2 && col <= 5;
+                EXPECT_EQ(sheet.format(row, col) == boxed, inside) << row << "," << col;
+            }
+        }
+        for (const auto& [row, col] : inRowOrder)
+            EXPECT_EQ(sheet.number(row, col), row * 10 + col) << row << "," << col;
+        EXPECT_EQ(sheet.lastCol(), 6);
+        sheet.setFormat(CellRange{1, 7, 1, 8}, boxed);
+        EXPECT_EQ(sheet.lastCol(), 8);
+        EXPECT_EQ(sheet.lastRow(), 4);
+    }
+}
