@@ -4,8 +4,8 @@
 #include <QRegularExpression>
 #include <QTime>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace wexo {
 
@@ -29,12 +29,21 @@ struct Decimal
         Decimal d;
         if (value == 0 || !std::isfinite(value))
             return d;
+        // "d.dddddddddddddde+x": fifteen significant digits, correctly
+        // rounded, as printf's "%.14e" gives them (without its cost).
         char buffer[40];
-        std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
-        const QString text = QString::fromLatin1(buffer);
-        const qsizetype e = text.indexOf(QLatin1Char('e'));
-        d.digits = text.left(e).remove(QLatin1Char('.'));
-        d.point = text.mid(e + 1).toInt() + 1;
+        const char* end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                        std::chars_format::scientific, 14)
+                              .ptr;
+        const char* e = std::find(static_cast<const char*>(buffer), end, 'e');
+        d.digits.reserve(e - buffer);
+        for (const char* p = buffer; p != e; ++p) {
+            if (*p != '.')
+                d.digits += QLatin1Char(*p);
+        }
+        int exponent = 0;
+        std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+        d.point = exponent + 1;
         d.trim();
         return d;
     }

@@ -99,6 +99,16 @@ TEST(NumberFormatTest, GeneralNumbers)
     EXPECT_EQ(NumberFormat::formatGeneral(1e20), QStringLiteral("1E+20"));
     EXPECT_EQ(NumberFormat::formatGeneral(1.5e-12), QStringLiteral("1.5E-12"));
     EXPECT_EQ(NumberFormat::formatGeneral(1.0 / 3), QStringLiteral("0.333333333333333"));
+    // Fifteen significant digits, the sixteenth rounding: a binary value just
+    // below a half rounds down, an exact half to the even digit.
+    EXPECT_EQ(NumberFormat::formatGeneral(123456789012345.6), QStringLiteral("123456789012346"));
+    EXPECT_EQ(NumberFormat::formatGeneral(0.1234567890123449), QStringLiteral("0.123456789012345"));
+    EXPECT_EQ(NumberFormat::formatGeneral(100000000000000.5), QStringLiteral("100000000000000"));
+    EXPECT_EQ(NumberFormat::formatGeneral(100000000000001.5), QStringLiteral("100000000000002"));
+    EXPECT_EQ(NumberFormat::formatGeneral(1000000000000002.5), QStringLiteral("1E+15"));
+    EXPECT_EQ(NumberFormat::formatGeneral(-999999999999999.0), QStringLiteral("-999999999999999"));
+    EXPECT_EQ(NumberFormat::formatGeneral(9.999999999999999e-9), QStringLiteral("0.00000001"));
+    EXPECT_EQ(NumberFormat::formatGeneral(-2.5e-7), QStringLiteral("-0.00000025"));
     EXPECT_TRUE(NumberFormat().isGeneral());
     EXPECT_FALSE(NumberFormat(QStringLiteral("0.00")).isGeneral());
     EXPECT_TRUE(NumberFormat(QStringLiteral("m/d/yyyy")).isDateTime());
