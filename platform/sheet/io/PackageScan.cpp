@@ -203,12 +203,13 @@ struct XlsxSheetFacts
     QList<int> cols;
     QList<CellRange> merges;
     QList<QPair<qint64, qint64>> cellData; // [from, to) offsets in the part
-    int cellDataDepth = 0;                 // sheetData elements open
+    int cellDataDepth = 0;                 // of the sheetData open, else 0
 
     void start(const XmlElementScan::Element& element)
     {
         const std::string_view name = element.name;
-        if (name == "sheetData" && cellDataDepth++ == 0) {
+        if (name == "sheetData" && cellDataDepth == 0) {
+            cellDataDepth = element.depth;
             cellData.append({element.tagEnd, element.tagEnd});
         } else if (name == "mergeCell") {
             const auto area = A1Reference::parseArea(QString::fromUtf8(element.attribute("ref")));
@@ -226,10 +227,12 @@ struct XlsxSheetFacts
         }
     }
 
-    void end(std::string_view name, qint64 tagStart)
+    void end(int depth, qint64 tagStart)
     {
-        if (name == "sheetData" && --cellDataDepth == 0)
+        if (depth == cellDataDepth) {
             cellData.last().second = std::max(cellData.last().first, tagStart);
+            cellDataDepth = 0;
+        }
     }
 
     // The part without the cells.
@@ -255,7 +258,7 @@ void scanXlsxSheet(const Package& package, const QString& name, PackageScan& sca
     XlsxSheetFacts facts;
     XmlElementScan pass;
     pass.onStart = [&](const XmlElementScan::Element& element) { facts.start(element); };
-    pass.onEnd = [&](std::string_view element, qint64 at) { facts.end(element, at); };
+    pass.onEnd = [&](int depth, qint64 at) { facts.end(depth, at); };
     pass.read(part, QStringLiteral("a sheet"));
 
     XlsxControls controls;

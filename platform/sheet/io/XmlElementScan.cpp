@@ -30,6 +30,7 @@ struct Pass
 {
     const XmlElementScan& scan;
     XML_Parser parser;
+    int depth = 0;
     bool undeclaredEntity = false;
     // What a caller's handler threw; it must not unwind through expat.
     std::exception_ptr thrown;
@@ -48,22 +49,24 @@ struct Pass
 void XMLCALL startElement(void* data, const XML_Char* name, const XML_Char** attributes)
 {
     auto* pass = static_cast<Pass*>(data);
+    ++pass->depth;
     if (!pass->scan.onStart)
         return;
     pass->guarded([&] {
-        pass->scan.onStart({localName(name), attributes,
-                            qint64(XML_GetCurrentByteIndex(pass->parser)) +
-                                XML_GetCurrentByteCount(pass->parser)});
+        pass->scan.onStart(
+            {localName(name), attributes,
+             qint64(XML_GetCurrentByteIndex(pass->parser)) + XML_GetCurrentByteCount(pass->parser),
+             pass->depth});
     });
 }
 
-void XMLCALL endElement(void* data, const XML_Char* name)
+void XMLCALL endElement(void* data, const XML_Char*)
 {
     auto* pass = static_cast<Pass*>(data);
+    const int depth = pass->depth--;
     if (!pass->scan.onEnd)
         return;
-    pass->guarded(
-        [&] { pass->scan.onEnd(localName(name), qint64(XML_GetCurrentByteIndex(pass->parser))); });
+    pass->guarded([&] { pass->scan.onEnd(depth, qint64(XML_GetCurrentByteIndex(pass->parser))); });
 }
 
 // An entity reference that no declaration in the part resolves (the part
@@ -101,7 +104,7 @@ void XmlElementScan::read(const QByteArray& part, const QString& partName) const
         XML_ParserCreateNS(nullptr, NamespaceSeparator));
     if (!parser)
         throw std::bad_alloc();
-    Pass pass{*this, parser.get(), false, nullptr};
+    Pass pass{*this, parser.get(), 0, false, nullptr};
     XML_SetUserData(parser.get(), &pass);
     XML_SetElementHandler(parser.get(), startElement, endElement);
     XML_SetSkippedEntityHandler(parser.get(), skippedEntity);

@@ -21,14 +21,15 @@ public:
         std::string_view name;   // local name, without its namespace
         const char** attributes; // name and value pairs, ending in a null
         qint64 tagEnd;           // the offset in the part just past its start tag
+        int depth;               // 1 for the root element
 
         // The value of an attribute without a namespace; empty when absent.
         std::string_view attribute(std::string_view name) const;
     };
 
     std::function<void(const Element&)> onStart;
-    // The element's local name and the offset of its end tag.
-    std::function<void(std::string_view name, qint64 tagStart)> onEnd;
+    // The depth of the element that ends and the offset of its end tag.
+    std::function<void(int depth, qint64 tagStart)> onEnd;
 
     void read(const QByteArray& part, const QString& partName) const;
 };
