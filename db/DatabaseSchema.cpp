@@ -224,6 +224,42 @@ QString DatabaseSchema::trimmedKeyIndexStatement(const TableDefinition& table,
         .arg(table.name, options.ownerPrefix, parts.join(QStringLiteral(", ")));
 }
 
+QString DatabaseSchema::objectIndexStatement(const TableDefinition& table,
+                                             const SchemaOptions& options)
+{
+    if (!table.column(QStringLiteral("objectCODE")) || !table.column(QStringLiteral("period")))
+        return QString();
+    return QStringLiteral("CREATE INDEX %1_trimmed_object ON %2%1 (leaid, fiscalyear, "
+                          "ltrim(rtrim(period)), ltrim(rtrim(ColCode)), objectCODE)")
+        .arg(table.name, options.ownerPrefix);
+}
+
+QStringList DatabaseSchema::plannerStatisticsStatements()
+{
+    // ANALYZE of the empty tables makes the statistics table and writes no
+    // row; the rows below describe a ledger of a million rows: a hundred
+    // LEAs, data sets of about 500 rows, about five rows of a data set
+    // sharing an object code. A later ANALYZE of real data replaces them.
+    QStringList statements{QStringLiteral("ANALYZE")};
+    for (const TableDefinition& t : tables()) {
+        if (objectIndexStatement(t, {}).isEmpty())
+            continue;
+        const QString insert =
+            QStringLiteral("INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES ('%1', '%2', '%3')");
+        statements += {
+            insert.arg(t.name, QStringLiteral("sqlite_autoindex_%1_1").arg(t.name),
+                       QStringLiteral("1000000 10000 2000 1000 500 1")),
+            insert.arg(t.name, t.name + QStringLiteral("_trimmed_key"),
+                       QStringLiteral("1000000 10000 2000 1000 500 1 1 1")),
+            insert.arg(t.name, t.name + QStringLiteral("_trimmed_object"),
+                       QStringLiteral("1000000 10000 2000 1000 500 5")),
+        };
+    }
+    // The planner reads its statistics when a connection opens, or now.
+    statements.append(QStringLiteral("ANALYZE sqlite_schema"));
+    return statements;
+}
+
 QStringList DatabaseSchema::createStatements(SqlDialect dialect, const SchemaOptions& options)
 {
     const QString schema = schemaName(options.ownerPrefix);
@@ -234,12 +270,16 @@ QStringList DatabaseSchema::createStatements(SqlDialect dialect, const SchemaOpt
     }
     for (const TableDefinition& t : tables()) {
         statements.append(createTableStatement(t, dialect, options));
-        const QString trimmed = trimmedKeyIndexStatement(t, options);
-        if (!trimmed.isEmpty())
-            statements.append(trimmed);
+        for (const QString& index :
+             {trimmedKeyIndexStatement(t, options), objectIndexStatement(t, options)}) {
+            if (!index.isEmpty())
+                statements.append(index);
+        }
     }
     if (dialect == SqlDialect::PostgreSQL)
         statements += fiscalYearLikeOperator(options.ownerPrefix);
+    else
+        statements += plannerStatisticsStatements();
     return statements;
 }
 

@@ -44,6 +44,18 @@ public:
     static QString trimmedKeyIndexStatement(const TableDefinition& table,
                                             const SchemaOptions& options);
 
+    // The index of the ledger reads by object code (a single account line
+    // and the sums over an object-code range): the trimmed data-set key,
+    // then objectCODE; empty for a table without an object code.
+    static QString objectIndexStatement(const TableDefinition& table, const SchemaOptions& options);
+
+    // SQLite only: statistics that tell the query planner what a filled
+    // ledger looks like, so that a new database plans its reads for the data
+    // it will hold rather than for the empty tables it starts with (without
+    // them SQLite walks a whole data set in key order rather than seek an
+    // object code and sort the few rows found).
+    static QStringList plannerStatisticsStatements();
+
     // The condition a stored value of an amount column meets (true for a
     // number within the amount range); new tables check it on every write.
     static QString amountCondition(const QString& column, SqlDialect dialect);

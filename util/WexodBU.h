@@ -329,6 +329,10 @@ private:
     QString InlineKeyConditions(const QString& Table, const CriteriaValue& FY,
                                 const CriteriaValue& ColCode, const CriteriaValue& LEA,
                                 const CriteriaValue& Period);
+    // Whether the bound conditions of the readers add the range of a like
+    // pattern's prefix (db::LikeRange): on the engines whose comparisons it
+    // was proven on.
+    bool SeeksLikeRanges() const;
     // GetValue of a statement whose "?" markers take params in order.
     QString GetBoundValue(const QString& SQLstring, const QVariantList& params,
                           const ColumnRef& Column);

@@ -12,6 +12,7 @@
 #include "RawCriteria.h"
 #include "WexoVars.h"
 #include "WexodBU.h"
+#include "platform/db/LikeRange.h"
 #include "platform/db/SqlText.h"
 
 namespace wexo {
@@ -22,41 +23,57 @@ namespace {
 // column has no raw form.
 struct Criterion
 {
-    const char* marker;   // the column's name in capitals
-    const char* rawOpen;  // text before a raw value
-    const char* rawClose; // text after a raw value
-    const char* equal;    // text before the quoted value of an equality
-    const char* like;     // text before the quoted value of a like pattern
-    const char* closing;  // text after the quoted value
-    bool integer = false; // an integer column: a whole number is bound as one
+    const char* marker;           // the column's name in capitals
+    const char* rawOpen;          // text before a raw value
+    const char* rawClose;         // text after a raw value
+    const char* equal;            // text before the quoted value of an equality
+    const char* like;             // text before the quoted value of a like pattern
+    const char* closing;          // text after the quoted value
+    bool integer = false;         // an integer column: a whole number is bound as one
+    const char* column = nullptr; // the compared text, for the range of a bound pattern
 };
 
 // The data-set key. The LEA condition stands first after " where ", so its
 // raw form has no leading "and".
-constexpr Criterion kLea{"LEAID", "(", ")", "leaid = ", "leaid like ", " "};
+constexpr Criterion kLea{"LEAID", "(", ")", "leaid = ", "leaid like ", " ", false, "leaid"};
 constexpr Criterion kFiscalYear{
     "FISCALYEAR", " and (", ")", "and fiscalyear = ", "and fiscalyear like ", " ", true};
-constexpr Criterion kPeriod{
-    "PERIOD", " and (", ")", "and ltrim(rtrim(period)) = ", "and ltrim(rtrim(period)) like ", " "};
-constexpr Criterion kColCode{
-    "COLCODE", " and (", ")", "and ltrim(rtrim(ColCode)) = ", "and ltrim(rtrim(ColCode)) like ",
-    " "};
+constexpr Criterion kPeriod{"PERIOD",
+                            " and (",
+                            ")",
+                            "and ltrim(rtrim(period)) = ",
+                            "and ltrim(rtrim(period)) like ",
+                            " ",
+                            false,
+                            "ltrim(rtrim(period))"};
+constexpr Criterion kColCode{"COLCODE",
+                             " and (",
+                             ")",
+                             "and ltrim(rtrim(ColCode)) = ",
+                             "and ltrim(rtrim(ColCode)) like ",
+                             " ",
+                             false,
+                             "ltrim(rtrim(ColCode))"};
 
 // The account and its six segments, in the order GetGL appends them.
 constexpr Criterion kAccountCriteria[] = {
-    {"ACCOUNT", " and (", ")", " and Account = ", " and Account like ", " "},
-    {"FUNDCODE", " and (", ")", " and fundCODE = ", " and fundCODE like ", " "},
-    {"RESOURCECODE", " and (", ")", " and resourceCODE = ", " and resourceCODE like ", " "},
-    {"PROJECTYEAR", " and (", ")", " and projectyear = ", " and projectyear like ", " "},
-    {"GOALCODE", " and (", ")", " and goalCODE = ", " and goalCODE like ", " "},
-    {"FUNCTIONCODE", " and (", ")", " and functionCODE = ", " and functionCODE like ", " "},
-    {"OBJECTCODE", " and (", ")", " and objectCODE = ", " and objectCODE like ", " "},
+    {"ACCOUNT", " and (", ")", " and Account = ", " and Account like ", " ", false, "Account"},
+    {"FUNDCODE", " and (", ")", " and fundCODE = ", " and fundCODE like ", " ", false, "fundCODE"},
+    {"RESOURCECODE", " and (", ")", " and resourceCODE = ", " and resourceCODE like ", " ", false,
+     "resourceCODE"},
+    {"PROJECTYEAR", " and (", ")", " and projectyear = ", " and projectyear like ", " ", false,
+     "projectyear"},
+    {"GOALCODE", " and (", ")", " and goalCODE = ", " and goalCODE like ", " ", false, "goalCODE"},
+    {"FUNCTIONCODE", " and (", ")", " and functionCODE = ", " and functionCODE like ", " ", false,
+     "functionCODE"},
+    {"OBJECTCODE", " and (", ")", " and objectCODE = ", " and objectCODE like ", " ", false,
+     "objectCODE"},
 };
 
 // An element naming its column follows "and ", in parentheses so that an OR
 // inside it stays inside its own condition.
-constexpr Criterion kElement{
-    "ELEMENTCODES", "and (", ")", "and elementCODES = ", "and elementCODES like ", ""};
+constexpr Criterion kElement{"ELEMENTCODES",           "and (", ")",   "and elementCODES = ",
+                             "and elementCODES like ", "",      false, "elementCODES"};
 
 // The conditions of the other readers: no raw form; each follows the
 // closing quote of the one before.
@@ -89,6 +106,9 @@ struct WexodBU::Conditions
     QString text;
     QVariantList params;
     bool bind;
+    // Whether a bound like pattern with a fixed prefix also gets the range
+    // of texts it can match (db::LikeRange), so that the engine seeks it.
+    bool likeRanges = false;
 
     // A compared value: bound, except a fiscal year that is no whole number
     // (or a pattern of one), which stays a literal so that the engine judges
@@ -103,8 +123,19 @@ struct WexodBU::Conditions
         } else {
             text += u'?';
             params.append(criterion.integer ? QVariant(year) : QVariant(value));
+            if (pattern && likeRanges && criterion.column)
+                appendRange(criterion.column, value);
         }
         text += QLatin1String(criterion.closing);
+    }
+
+    void appendRange(const char* column, const QString& pattern)
+    {
+        const auto range = db::LikeRange::of(pattern);
+        if (!range)
+            return;
+        text += QStringLiteral(" and %1 >= ? and %1 < ?").arg(QLatin1String(column));
+        params << range->lower << range->upper;
     }
 
     // The comparison forms only: used for the defaults, which are never raw
@@ -179,6 +210,13 @@ bool isValueColumn(const ColumnRef& column)
 }
 
 } // namespace
+
+bool WexodBU::SeeksLikeRanges() const
+{
+    // Engines whose LIKE and text order are known to agree with the range.
+    const auto engine = m_DBConnection ? m_DBConnection->engine() : db::Connection::Engine::None;
+    return engine == db::Connection::Engine::SQLite || engine == db::Connection::Engine::PostgreSQL;
+}
 
 QString WexodBU::KeyString(const QString& SQLstring, const CriteriaValue& FY,
                            const CriteriaValue& ColCode, const CriteriaValue& LEA,
@@ -279,6 +317,7 @@ QString WexodBU::GetGL(const CriteriaValue& FY, const CriteriaValue& ColCode,
 {
     const QStringList columns = RawCriteria::ColumnsOf(Table);
     Conditions conditions(QStringLiteral(" from ") + Table + QStringLiteral(" where "));
+    conditions.likeRanges = SeeksLikeRanges();
     KeyConditions(conditions, FY, ColCode, LEA, Period, columns);
     const CriteriaValue segments[] = {Account, FU, RS, PY, GO, FN, OB};
     for (std::size_t i = 0; i < std::size(segments); ++i) {
@@ -336,6 +375,7 @@ QString WexodBU::GetElement(const CriteriaValue& FY, const CriteriaValue& ColCod
 {
     const QStringList columns = RawCriteria::ColumnsOf(Table);
     Conditions conditions(QStringLiteral(" from ") + Table + QStringLiteral(" where "));
+    conditions.likeRanges = SeeksLikeRanges();
     KeyConditions(conditions, FY, ColCode, LEA, Period, columns);
     conditions.condition(kElement, Element, columns);
     return GetBoundValue(QStringLiteral("select * ") + conditions.text + kElementOrder,

@@ -184,6 +184,41 @@ TEST_P(StorageRules, KeyWithTrimmedCodesIsServedByAnIndex)
         << plan.Value(QStringLiteral("detail")).toString().toStdString();
 }
 
+// The ledger reads by object code seek it in a new database, before any
+// data came in: one account line (which a plan in key order would find by
+// walking the whole data set) and the sum over an object-code range.
+TEST_P(StorageRules, ObjectCodeReadsSeekTheObjectIndex)
+{
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "the plan is read from SQLite";
+    const QString keyConditions = QStringLiteral(
+        " from WEXO.USERGL where leaid = ? and fiscalyear = ? and ltrim(rtrim(period)) = ? and "
+        "ltrim(rtrim(ColCode)) = ? and fundCODE = ? ");
+    const QVariantList key{QStringLiteral("12345"), 2003, QStringLiteral("A"), QStringLiteral("BA"),
+                           QStringLiteral("01")};
+    const std::pair<QString, QVariantList> reads[] = {
+        {QStringLiteral("select *") + keyConditions +
+             QStringLiteral("and objectCODE = ? order by leaid, fiscalyear, period, ColCode, "
+                            "account"),
+         key + QVariantList{QStringLiteral("8011")}},
+        {QStringLiteral("select sum(valueDATA), count(*)") + keyConditions +
+             QStringLiteral("and objectCODE like ? and objectCODE >= ? and objectCODE < ?"),
+         key + QVariantList{QStringLiteral("8%"), QStringLiteral("8"), QStringLiteral("9")}},
+    };
+    for (const auto& [read, params] : reads) {
+        db::Recordset plan;
+        ASSERT_TRUE(plan.Open(db->sql(QStringLiteral("EXPLAIN QUERY PLAN ") + read),
+                              db->connection(), db::CursorType::ForwardOnly, db::LockType::ReadOnly,
+                              params));
+        QStringList details;
+        for (; !plan.Eof(); plan.MoveNext())
+            details.append(plan.Value(QStringLiteral("detail")).toString());
+        EXPECT_TRUE(details.first().contains(QStringLiteral("USERGL_trimmed_object")) &&
+                    details.first().contains(QStringLiteral("objectCODE")))
+            << details.join(QStringLiteral("; ")).toStdString();
+    }
+}
+
 TEST_P(StorageRules, NullValidityBoundsHoldForEveryYear)
 {
     db->execute(QStringLiteral(

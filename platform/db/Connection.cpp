@@ -137,6 +137,11 @@ struct Connection::Impl
             // Codes compare byte by byte, in LIKE too, as on PostgreSQL.
             if (!run(QStringLiteral("PRAGMA case_sensitive_like = ON")))
                 return false;
+            // One plan per statement text, whatever values are bound: else a
+            // bound LIKE pattern makes SQLite compile the statement again
+            // for every new pattern. Readers that want a pattern's prefix
+            // seeked say so with a range (LikeRange).
+            sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
         }
         // Quoting doubles quotes and nothing else, so a backslash must be an
         // ordinary character whatever the server's default says.

@@ -2,6 +2,8 @@
 #include "platform/base/Currency.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/SqlText.h"
 #include "platform/ui/ScopedDialogScript.h"
 #include "util/WexoVars.h"
 #include "util/WexodBU.h"
@@ -257,6 +259,54 @@ TEST_P(GetFamily, DataValuesNeverBecomeConditions)
                                 "99999", "", "elementCODES"),
               QString())
         << "a raw element condition stays inside its parentheses: no other LEA's row";
+}
+
+// A bound like pattern with a fixed prefix is read through an added range
+// (db::LikeRange) so that the engine seeks it: the rows found are those the
+// pattern alone finds, with the object-code index and without it (a
+// database made before the index). The values hold letters of both cases,
+// wildcards, a backslash, blanks and characters beyond ASCII around the
+// prefixes' bounds.
+TEST_P(GetFamily, PatternRangesFindWhatTheLikeAloneFinds)
+{
+    const char16_t* objects[] = {
+        u"3",  u"30", u"3000", u"3999", u"3:",      u"3/",    u"4",   u"2999",    u"3a",      u"3A",
+        u"3_", u"3%", u"3\\9", u"3 5",  u"3~",      u"3\x7f", u"",    u"\u00e93", u"3\u00e9", u"~",
+        u"a3", u"A3", u"_3",   u"%",    u"\u20ac1", u"30a",   u"3.5", u"3-5",
+    };
+    int line = 0;
+    for (const char16_t* object : objects) {
+        ASSERT_TRUE(base->connection()->Execute(
+            base->sql(QStringLiteral("insert into WEXO.UserGL (leaid, fiscalyear, period, "
+                                     "ColCode, account, fundCODE, objectCODE, valueDATA) values "
+                                     "('12345', 2004, 'A', 'BA', ?, '01', ?, 1)")),
+            {QStringLiteral("L%1").arg(++line), QString::fromUtf16(object)}));
+    }
+    const char16_t* patterns[] = {
+        u"3%",  u"30%", u"3_",  u"3_%",  u"%",     u"_%",      u"%3",       u"3a%",
+        u"3A%", u"a%",  u"A%",  u"3\\%", u"3\\9%", u"\u00e9%", u"3\u00e9%", u"3 %",
+        u"3~%", u"~%",  u"3:%", u"3.%",  u"3-%",   u"\u20ac%", u"30_",      u"3%0",
+    };
+    const auto likeAlone = [&](const QString& pattern) {
+        db::Recordset rs;
+        EXPECT_TRUE(rs.Open(
+            base->sql(QStringLiteral("select count(*) from WEXO.UserGL where leaid = '12345' and "
+                                     "fiscalyear = 2004 and objectCODE like ?")),
+            base->connection(), db::CursorType::ForwardOnly, db::LockType::ReadOnly, {pattern}));
+        return db::ValueText(rs.Value(0));
+    };
+    const auto readAll = [&](const char* when) {
+        for (const char16_t* p : patterns) {
+            const QString pattern = QString::fromUtf16(p);
+            EXPECT_EQ(db.GetGL("2004", "BA", {}, {}, {}, {}, {}, {}, {}, {}, pattern, "COUNT", true,
+                               base->owner() + "UserGL"),
+                      likeAlone(pattern))
+                << when << " " << pattern.toStdString();
+        }
+    };
+    readAll("with the index");
+    base->execute(QStringLiteral("drop index WEXO.UserGL_trimmed_object"));
+    readAll("without the index");
 }
 
 TEST_P(GetFamily, UserElementsUnescapeOnlyTheValueColumn)

@@ -1,6 +1,7 @@
 #include "SqlText.h"
 
 #include "DriverErrors.h"
+#include "LikeRange.h"
 #include "SelectStatement.h"
 #include "SqlScanner.h"
 
@@ -29,6 +30,50 @@ TEST(SqlScanner, RemovesOnlyTheOwnersQualifier)
             << sql;
     EXPECT_EQ(SqlScanner::removeQualifier(QStringLiteral("select * from WEXO.T"), QString()),
               QStringLiteral("select * from WEXO.T"));
+}
+
+// Which patterns get a seekable range, and which must not: a letter (SQLite's
+// LIKE may be case-insensitive), a backslash (PostgreSQL's escape), a
+// character outside printable ASCII, no fixed prefix.
+TEST(LikeRange, CoversAFixedPrefixOfCharactersThatMatchOnlyThemselves)
+{
+    struct Case
+    {
+        const char16_t* pattern;
+        const char16_t* lower; // null: no range
+        const char16_t* upper;
+    };
+    const Case cases[] = {
+        {u"3%", u"3", u"4"},
+        {u"30_0", u"30", u"31"},
+        {u"8__9%", u"8", u"9"},
+        {u"1.2-3 %", u"1.2-3 ", u"1.2-3!"},
+        {u"9%", u"9", u":"},
+        {u"~%", u"~", u"\x7f"},
+        {u"3", u"3", u"4"},
+        {u"%", nullptr, nullptr},
+        {u"_3", nullptr, nullptr},
+        {u"%3", nullptr, nullptr},
+        {u"", nullptr, nullptr},
+        {u"a%", nullptr, nullptr},
+        {u"3A%", nullptr, nullptr},
+        {u"3\\%", nullptr, nullptr},
+        {u"\\_%", nullptr, nullptr},
+        {u"3\u00e9%", nullptr, nullptr},
+        {u"\u20ac%", nullptr, nullptr},
+        {u"3\t%", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        const QString pattern = QString::fromUtf16(c.pattern);
+        const auto range = LikeRange::of(pattern);
+        if (!c.lower) {
+            EXPECT_FALSE(range.has_value()) << pattern.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(range.has_value()) << pattern.toStdString();
+        EXPECT_EQ(range->lower, QString::fromUtf16(c.lower)) << pattern.toStdString();
+        EXPECT_EQ(range->upper, QString::fromUtf16(c.upper)) << pattern.toStdString();
+    }
 }
 
 TEST(SelectStatement, FindsTheOneTableOfAQuery)
