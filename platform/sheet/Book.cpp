@@ -266,20 +266,31 @@ CellValue Book::evaluate(const QString& formula) const
 
 const NumberFormat& Book::numberFormat(const QString& code) const
 {
+    // Neighbouring cells mostly share their format: the one used last is
+    // found without hashing its code.
+    if (m_lastFormat && code == m_lastFormatCode)
+        return *m_lastFormat;
     auto it = m_formats.find(code);
     if (it == m_formats.end())
         it = m_formats.insert(code, std::make_shared<NumberFormat>(
                                         code.isEmpty() ? QStringLiteral("General") : code));
+    m_lastFormatCode = code;
+    m_lastFormat = it->get();
     return **it;
 }
 
 QString Book::formatValue(const CellValue& value, const QString& code) const
 {
+    return formatValue(value, numberFormat(code));
+}
+
+QString Book::formatValue(const CellValue& value, const NumberFormat& format)
+{
     switch (value.type()) {
     case CellValue::Type::Number:
-        return numberFormat(code).formatNumber(value.toNumber());
+        return format.formatNumber(value.toNumber());
     case CellValue::Type::Text:
-        return numberFormat(code).formatText(value.textValue());
+        return format.formatText(value.textValue());
     case CellValue::Type::Boolean:
         return value.booleanValue() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case CellValue::Type::Error:

@@ -172,6 +172,8 @@ private:
     void redraw(const Sheet* sheet);
     void adjustNames(int sheet, bool rows, int at, int count);
     const NumberFormat& numberFormat(const QString& code) const;
+    // The text a value shows under a number format.
+    static QString formatValue(const CellValue& value, const NumberFormat& format);
 
     std::vector<std::unique_ptr<Sheet>> m_sheets;
     int m_current = 1;
@@ -185,6 +187,8 @@ private:
     // recalculation was manual (so no generation counts it current).
     std::uint64_t m_generation = 2;
     mutable QHash<QString, std::shared_ptr<NumberFormat>> m_formats;
+    mutable QString m_lastFormatCode;
+    mutable const NumberFormat* m_lastFormat = nullptr;
     int m_nextObjectId = 1;
 };
 

@@ -635,6 +635,17 @@ NumberFormat::NumberFormat() : NumberFormat(QStringLiteral("General")) {}
 NumberFormat::NumberFormat(const QString& code) : m_code(code)
 {
     m_sections = CodeReader(code.isEmpty() ? QStringLiteral("General") : code).read();
+    for (const Section& section : m_sections) {
+        for (const Token& token : section.tokens) {
+            if (token.kind == TokenKind::Literal)
+                m_literals += token.text;
+        }
+    }
+    for (char16_t c = 0; c < m_shownAscii.size(); ++c) {
+        const QChar ch(c);
+        m_shownAscii[c] = ch.isLetterOrNumber() || ch.isSpace() ||
+                          QStringView(u"+-.,%#!").contains(ch) || m_literals.contains(ch);
+    }
 }
 
 bool NumberFormat::isGeneral() const
@@ -700,6 +711,13 @@ QString NumberFormat::formatNumber(double value) const
     if (showSign && showsDigits && !roundsToZero(*section, value))
         out.prepend(QLatin1Char('-'));
     return out;
+}
+
+bool NumberFormat::numberMayShow(QChar c) const
+{
+    if (c.unicode() < m_shownAscii.size())
+        return m_shownAscii[c.unicode()];
+    return c.isLetterOrNumber() || c.isSpace() || m_literals.contains(c);
 }
 
 QString NumberFormat::formatText(const QString& text) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <bitset>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,16 @@ public:
 
     QString formatNumber(double value) const;
     QString formatText(const QString& text) const;
+
+    // Whether a number shown under this format may hold the character. What
+    // a number turns into (digits, signs, points, grouping, percent and
+    // exponent signs, "#NUM!", "###", blanks, date and time names) holds
+    // letters, digits, blanks and "+-.,%#!" only; any other character can
+    // come only from the format's literal text (quoted, escaped or a
+    // currency symbol), which is looked at once per format. So a cell
+    // showing a number is known not to show, say, a bracket without being
+    // formatted.
+    bool numberMayShow(QChar c) const;
 
     // The "General" rendering of a number: up to 15 significant digits,
     // plain decimal unless the magnitude needs an exponent.
@@ -67,6 +78,10 @@ private:
 
     QString m_code;
     std::vector<Section> m_sections;
+    // The characters of the sections' literal text; with the ASCII
+    // characters a number may show marked in m_shownAscii.
+    QString m_literals;
+    std::bitset<128> m_shownAscii;
 };
 
 } // namespace wexo

@@ -8,6 +8,8 @@
 #include "NumberFormat.h"
 #include "SheetError.h"
 
+#include <algorithm>
+
 namespace wexo::sheet {
 
 namespace {
@@ -239,7 +241,21 @@ QString Sheet::shownText(int row, int col) const
     const Cell* c = cell(row, col);
     if (!c)
         return QString();
-    return m_book.formatValue(value(row, col), c->m_format.numberFormat);
+    return m_book.formatValue(c->m_formula ? value(row, col) : c->m_value,
+                              c->m_format.numberFormat);
+}
+
+QString Sheet::shownTextHolding(int row, int col, QStringView characters) const
+{
+    const Cell* c = cell(row, col);
+    if (!c)
+        return QString();
+    const CellValue value = c->m_formula ? this->value(row, col) : c->m_value;
+    const NumberFormat& format = m_book.numberFormat(c->m_format.numberFormat);
+    if (value.isNumber() && std::none_of(characters.begin(), characters.end(),
+                                         [&](QChar ch) { return format.numberMayShow(ch); }))
+        return QString();
+    return Book::formatValue(value, format);
 }
 
 void Sheet::clearCell(int row, int col)

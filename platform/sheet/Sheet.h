@@ -69,6 +69,12 @@ public:
     double number(int row, int col) const;
     // The text the cell shows under its number format (see entry).
     QString shownText(int row, int col) const;
+    // The shown text when it may hold one of the characters, else "": a cell
+    // showing a number whose format cannot add any of them (see
+    // NumberFormat::numberMayShow) gives "" without being formatted. Meant
+    // for characters no number shows by itself, such as brackets: a scan for
+    // texts that hold them passes plain figures cheaply.
+    QString shownTextHolding(int row, int col, QStringView characters) const;
     // Removes content and format.
     void clearCell(int row, int col);
     // The stored cell, null when the cell was never written.

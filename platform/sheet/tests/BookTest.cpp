@@ -1,9 +1,11 @@
 #include "platform/sheet/Book.h"
 
 #include "QStringPrinter.h"
+#include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/SheetError.h"
 
 #include <QSignalSpy>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace wexo::sheet;
@@ -98,6 +100,46 @@ TEST(Book, TypedTextBecomesNumberFormulaOrText)
     EXPECT_EQ(sheet.entry(2, 2), QStringLiteral("=1+"));
     sheet.setText(2, 2, "");
     EXPECT_TRUE(sheet.value(2, 2).isEmpty());
+}
+
+// The shown text of a cell that may show a bracket is its shown text; only a
+// number whose format has no bracket in its literal text is passed over.
+TEST(Book, ShownTextHoldingPassesOverPlainFigures)
+{
+    Book book;
+    Sheet& sheet = book.current();
+    struct Case
+    {
+        const char* format;
+        const char* entry;
+        bool passedOver;
+    };
+    const Case cases[] = {
+        {"General", "1234.5", true},
+        {"#,##0.00;[Red](#,##0.00)", "-7", true}, // a colour shows nothing
+        {"[>=100]0;0.0", "5", true},
+        {"m/d/yyyy", "40000", true},
+        {"0\\]", "7", false},
+        {"\"[\"0", "7", false},
+        {"[$[-409]0", "7", false},
+        {"0;0;0;\\[@", "7", false}, // a bracket in the text section counts too
+        {"\"BB]\"", "1", false},
+        {"General", "[R,,USEL,A]", false}, // text is never passed over
+        {"0.00", "=\"[x\"", false},        // nor a formula's text
+        {"General", "=1+2", true},         // a formula's figure is
+        {"General", "=1/0", false},        // errors and truth values show
+        {"General", "=1=1", false},
+    };
+    for (const Case& c : cases) {
+        CellFormat format;
+        format.numberFormat = QString::fromLatin1(c.format);
+        sheet.setFormat(3, 3, format);
+        sheet.setText(3, 3, QString::fromLatin1(c.entry));
+        const QString holding = sheet.shownTextHolding(3, 3, u"[]");
+        EXPECT_EQ(holding, c.passedOver ? QString() : sheet.shownText(3, 3))
+            << c.format << " " << c.entry;
+    }
+    EXPECT_EQ(sheet.shownTextHolding(9, 9, u"[]"), QString());
 }
 
 TEST(Book, EntryTextAndShownText)

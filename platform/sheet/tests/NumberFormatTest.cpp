@@ -55,6 +55,44 @@ TEST(NumberFormatTest, ShowsWhatTheReferenceSpreadsheetShows)
     }
 }
 
+// What a number may show: every character of every number of the reference
+// table is answered yes, and a character only literal text shows is
+// answered from the format's own literal text.
+TEST(NumberFormatTest, NumberMayShowCoversWhatNumbersShow)
+{
+    for (const ShownCase& c : referenceCases()) {
+        if (c.value.startsWith(QLatin1Char('"')))
+            continue;
+        const NumberFormat format(c.code);
+        for (const QChar ch : render(c))
+            EXPECT_TRUE(format.numberMayShow(ch))
+                << "format " << c.code.toStdString() << " char " << QString(ch).toStdString();
+    }
+    struct Case
+    {
+        const char* code;
+        char ch;
+        bool mayShow;
+    };
+    const Case cases[] = {
+        {"General", '[', false},
+        {"#,##0;[Red](#,##0)", '[', false},
+        {"#,##0;[Red](#,##0)", '(', true},
+        {"[h]:mm", ']', false},
+        {"0\\]", ']', true},
+        {"\"[\"0", '[', true},
+        {"[$[-409]0", '[', true},
+        {"0;0;0;\\[@", '[', true},
+        {"0.00", '{', false},
+        {"0.00", '7', true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NumberFormat(QString::fromLatin1(c.code)).numberMayShow(QLatin1Char(c.ch)),
+                  c.mayShow)
+            << c.code << " " << c.ch;
+    }
+}
+
 // The report forms' amount format: zero shows nothing and any text shows the
 // fixed marker, whatever it says.
 TEST(NumberFormatTest, AmountFormatOfTheReportForms)
