@@ -9,10 +9,42 @@
 #include "SheetError.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace wexo::sheet {
 
 namespace {
+
+// A plain decimal ("1234.5", "-0.25", "7."): ASCII digits with at most one
+// point and a leading minus at most, short enough to read at once. It reads
+// as the decimal it spells, which is what the shown-text reading below gives
+// for it, without matching the whole pattern: the template engine writes
+// thousands of such values.
+std::optional<double> plainDecimal(QStringView text)
+{
+    constexpr qsizetype MaxLength = 20;
+    if (text.size() > MaxLength)
+        return std::nullopt;
+    char latin[MaxLength];
+    bool digit = false;
+    bool point = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (c == u'.' && !point)
+            point = true;
+        else if (c != u'-' || i > 0)
+            return std::nullopt;
+        latin[i] = char(c);
+    }
+    double value = 0;
+    const char* end = latin + text.size();
+    const auto [stop, error] = std::from_chars(latin, end, value);
+    if (!digit || error != std::errc() || stop != end)
+        return std::nullopt;
+    return value == 0 ? 0.0 : value; // "-0" reads as 0
+}
 
 // Typed text that reads as a number. Leading zeros ("0100") keep the text as
 // text: such entries are codes, and turning them into numbers would change
@@ -26,6 +58,8 @@ std::optional<double> typedNumber(const QString& text)
     if (firstDigit + 1 < trimmed.size() && trimmed[firstDigit] == QLatin1Char('0') &&
         trimmed[firstDigit + 1].isDigit())
         return std::nullopt;
+    if (const auto plain = plainDecimal(trimmed))
+        return plain;
     const auto parsed = NumberFormat::parseShownText(trimmed);
     if (!parsed)
         return std::nullopt;

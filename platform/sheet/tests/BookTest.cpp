@@ -102,6 +102,60 @@ TEST(Book, TypedTextBecomesNumberFormulaOrText)
     EXPECT_TRUE(sheet.value(2, 2).isEmpty());
 }
 
+// Plain decimals are read without the general pattern; whatever is typed,
+// the value is the one the shown-text reading gives, to the sign of zero.
+TEST(Book, TypedDecimalsReadAsTheShownTextReadingReadsThem)
+{
+    Book book;
+    Sheet& sheet = book.current();
+    const char* const typed[] = {
+        "1234.5",
+        "-0.25",
+        "7.",
+        ".5",
+        "-.5",
+        "0",
+        "-0",
+        "0.0",
+        "-0.000",
+        "0.1",
+        "9007199254740993",
+        "12345678901234567890",
+        "123456789012345678901",
+        "1.7976931348623157",
+        "00.5",
+        "0100",
+        "-",
+        ".",
+        "1.2.3",
+        "--1",
+        "5-",
+        "+5",
+        "1e5",
+        "1,234",
+        " 42 ",
+        "$5",
+        "(5)",
+        "5%",
+        "1 2",
+    };
+    for (const char* text : typed) {
+        sheet.setText(2, 2, QString::fromLatin1(text));
+        const CellValue v = sheet.value(2, 2);
+        const QString trimmed = QString::fromLatin1(text).trimmed();
+        const bool code = trimmed.size() > 1 && trimmed.startsWith(u'0') && trimmed[1].isDigit();
+        const auto reading = wexo::NumberFormat::parseShownText(trimmed);
+        if (code || !reading) {
+            EXPECT_TRUE(v.isText()) << text;
+            continue;
+        }
+        ASSERT_TRUE(v.isNumber()) << text;
+        const double expected = reading->toDouble();
+        EXPECT_EQ(v.toNumber(), expected) << text;
+        EXPECT_EQ(std::signbit(v.toNumber()), std::signbit(expected)) << text;
+    }
+}
+
 // The shown text of a cell that may show a bracket is its shown text; only a
 // number whose format has no bracket in its literal text is passed over.
 TEST(Book, ShownTextHoldingPassesOverPlainFigures)
