@@ -2,6 +2,7 @@
 
 #include "TemplateNumber.h"
 #include "platform/base/RuntimeError.h"
+#include "platform/sheet/Sheet.h"
 #include "util/WexoUtilities.h"
 
 namespace wexo::tmpl {
@@ -18,10 +19,15 @@ int positionPart(const QString& part, int fallback)
 
 } // namespace
 
+// Without a double quote the tokenizer's rules come down to a plain split at
+// every comma, which most directives are: their tokens are found in the call
+// string when asked for, and only those a caller reads are copied.
 CellDirective::CellDirective(const QString& callString)
-    : m_callString(callString),
-      m_tokens(WexoUtilities::GetAllTokens(callString, QStringLiteral(",")))
-{}
+    : m_callString(callString), m_plain(!callString.isEmpty() && !callString.contains(u'"'))
+{
+    if (!m_plain)
+        m_tokens = WexoUtilities::GetAllTokens(callString, QStringLiteral(","));
+}
 
 bool CellDirective::isComplete(const QString& text)
 {
@@ -33,9 +39,27 @@ CellDirective CellDirective::fromText(const QString& text)
     return CellDirective(WexoUtilities::RemoveBrackets(text));
 }
 
+QString CellDirective::cellText(const sheet::Sheet& sheet, int row, int col)
+{
+    return sheet.shownTextHolding(row, col, u"[]");
+}
+
 QString CellDirective::token(int n) const
 {
-    return n >= 1 && n <= m_tokens.size() ? m_tokens.at(n - 1) : QString();
+    if (!m_plain)
+        return n >= 1 && n <= m_tokens.size() ? m_tokens.at(n - 1) : QString();
+    if (n < 1)
+        return QString();
+    qsizetype start = 0;
+    for (int i = 1; i < n; ++i) {
+        start = m_callString.indexOf(u',', start);
+        if (start < 0)
+            return QString();
+        ++start;
+    }
+    const qsizetype end = m_callString.indexOf(u',', start);
+    const qsizetype length = (end < 0 ? m_callString.size() : end) - start;
+    return length > 0 ? m_callString.mid(start, length) : QString();
 }
 
 double CellDirective::number(int n) const

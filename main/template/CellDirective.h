@@ -4,6 +4,10 @@
 #include <QStringList>
 #include <utility>
 
+namespace wexo::sheet {
+class Sheet;
+}
+
 namespace wexo::tmpl {
 
 // One cell directive: the text between "[" and "]" split into its
@@ -21,6 +25,11 @@ public:
     static bool isComplete(const QString& text);
     // The directive of a whole directive text, its brackets removed.
     static CellDirective fromText(const QString& text);
+    // A cell's shown text as the directive forms read it: "" for a cell that
+    // cannot show a bracket (a figure under a format without one), which
+    // can neither be nor join a directive, so that most cells of a sheet
+    // are not formatted to find that out.
+    static QString cellText(const sheet::Sheet& sheet, int row, int col);
 
     const QString& callString() const { return m_callString; }
     // Tokens from 1; "" past the last.
@@ -46,7 +55,8 @@ public:
 
 private:
     QString m_callString;
-    QStringList m_tokens;
+    bool m_plain;         // no double quote: the tokens are the comma-separated parts
+    QStringList m_tokens; // the tokenizer's tokens of any other call string
 };
 
 } // namespace wexo::tmpl

@@ -50,9 +50,22 @@ sheet::Sheet& F1BookHandler::currentSheet() const
     return book().current();
 }
 
+QString F1BookHandler::StepName() const
+{
+    if (m_stepCell.first > 0)
+        return QStringLiteral("Row %1 Col %2").arg(m_stepCell.first).arg(m_stepCell.second);
+    return m_stepName;
+}
+
+void F1BookHandler::setStepName(const QString& name)
+{
+    m_stepName = name;
+    m_stepCell = {};
+}
+
 void F1BookHandler::ReportStepError(const RuntimeError& error) const
 {
-    WexoUtilities::ErrorProc(error, QStringLiteral("Loading Workbook...") + m_stepName);
+    WexoUtilities::ErrorProc(error, QStringLiteral("Loading Workbook...") + StepName());
 }
 
 bool F1BookHandler::CancelRequested() const

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace wexo {
 class RuntimeError;
@@ -168,8 +169,8 @@ public:
     const sheet::CellFormat& CellFormat() const { return m_cellFormat; }
 
     // The name of the load step under way; it titles the error boxes.
-    QString StepName() const { return m_stepName; }
-    void setStepName(const QString& name) { m_stepName = name; }
+    QString StepName() const;
+    void setStepName(const QString& name);
     // Shows a failure of the current step through the error routine, titled
     // "Loading Workbook..." and the step name; the load then goes on.
     void ReportStepError(const RuntimeError& error) const;
@@ -345,7 +346,11 @@ private:
     // inserted.
     void moveWriteBindings(int sheet, bool rows, int at, int count);
 
+    // GetParsedValue of a directive already split into its tokens.
+    QString readValue(const CellDirective& directive);
+
     // Directive scan.
+    void setStepCell(int row, int col) { m_stepCell = {row, col}; }
     void scanCell(int row, int col, const QString& rowHeading);
     void readInto(const CellDirective& directive, int row, int col);
 
@@ -409,6 +414,9 @@ private:
     QString m_headerColCode;
     sheet::CellFormat m_cellFormat;
     QString m_stepName;
+    // The cell the scan is at, which names the step while it is set: the
+    // name is made only when it is shown.
+    std::pair<int, int> m_stepCell;
     mutable QList<std::pair<QString, QString>> m_placeholders;
     QStringList m_changedKeys;
     WexoUtilities* m_utilities = nullptr;

@@ -216,7 +216,7 @@ void F1BookHandler::LoadDefinedNameValues()
                 // The pass reports nothing: a read that fails leaves the
                 // value empty, and the next pair follows.
                 try {
-                    value = GetParsedValue(directive.callString());
+                    value = readValue(directive);
                 } catch (const RuntimeError&) {
                     value.clear();
                 }
@@ -274,27 +274,32 @@ void F1BookHandler::LoadSheetValues()
                 return QStringLiteral("Row %1 Col %2 %1/%2").arg(row).arg(col);
             };
             step(name, [&] {
-                QString text = sheet.entry(row, col);
-                if (text.isEmpty())
+                const sheet::Cell* cell = sheet.cell(row, col);
+                if (!cell)
                     return;
-                if (text.contains(u'{')) {
-                    // In a formula the values stand inside text constants; a
-                    // statement keeps its placeholders, which it binds as values.
-                    const QString replaced =
-                        isStatementDirective(text)
-                            ? QString(text)
-                                  .replace(u'\n', u'\r')
-                                  .replace(QStringLiteral("{DBOwner}"), m_state.DBOwner)
-                            : replacePlaceholders(text, text.startsWith(u'='));
-                    if (replaced != text)
-                        sheet.setText(row, col, replaced);
-                    text = replaced;
+                // A constant figure holds no placeholder: its entry is not
+                // made.
+                if (cell->hasFormula() || !cell->storedValue().isNumber()) {
+                    const QString text = sheet.entry(row, col);
+                    if (text.isEmpty())
+                        return;
+                    if (text.contains(u'{')) {
+                        // In a formula the values stand inside text constants;
+                        // a statement keeps its placeholders, which it binds
+                        // as values.
+                        const QString replaced =
+                            isStatementDirective(text)
+                                ? QString(text)
+                                      .replace(u'\n', u'\r')
+                                      .replace(QStringLiteral("{DBOwner}"), m_state.DBOwner)
+                                : replacePlaceholders(text, text.startsWith(u'='));
+                        if (replaced != text)
+                            sheet.setText(row, col, replaced);
+                    }
                 }
-                const QString shown = sheet.shownText(row, col);
-                if (shown != text)
-                    text = shown;
                 if (row == 1 || col == 1)
                     return;
+                const QString text = CellDirective::cellText(sheet, row, col);
                 if (CellDirective::isComplete(text)) {
                     const CellDirective d = CellDirective::fromText(text);
                     if (d.isWrite() && d.token(2).trimmed().isEmpty())

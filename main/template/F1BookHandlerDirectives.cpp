@@ -12,8 +12,8 @@
 #include "util/BooleanText.h"
 #include "util/WexodBU.h"
 
-#include <functional>
-#include <map>
+#include <QHash>
+#include <optional>
 
 namespace wexo::tmpl {
 
@@ -47,91 +47,114 @@ ColumnRef column(const QString& text)
     return ok ? ColumnRef(position) : ColumnRef(text);
 }
 
+// The keywords GetParsedValue reads, in exact case; a write directive's
+// USELU and USGLU read as USEL and USGL.
+enum class ReadKeyword {
+    USEL,
+    STEL,
+    GETELEMENT,
+    USGL,
+    STGL,
+    GETGL,
+    USSUMM,
+    STSUMM,
+    LEA,
+    FORM,
+    VALID,
+    SELECT
+};
+
+std::optional<ReadKeyword> readKeyword(const QString& word)
+{
+    static const QHash<QString, ReadKeyword> keywords{
+        {QStringLiteral("USEL"), ReadKeyword::USEL},
+        {QStringLiteral("USELU"), ReadKeyword::USEL},
+        {QStringLiteral("STEL"), ReadKeyword::STEL},
+        {QStringLiteral("GETELEMENT"), ReadKeyword::GETELEMENT},
+        {QStringLiteral("USGL"), ReadKeyword::USGL},
+        {QStringLiteral("USGLU"), ReadKeyword::USGL},
+        {QStringLiteral("STGL"), ReadKeyword::STGL},
+        {QStringLiteral("GETGL"), ReadKeyword::GETGL},
+        {QStringLiteral("USSUMM"), ReadKeyword::USSUMM},
+        {QStringLiteral("STSUMM"), ReadKeyword::STSUMM},
+        {QStringLiteral("LEA"), ReadKeyword::LEA},
+        {QStringLiteral("FORM"), ReadKeyword::FORM},
+        {QStringLiteral("VALID"), ReadKeyword::VALID},
+        {QStringLiteral("SELECT"), ReadKeyword::SELECT},
+    };
+    const auto it = keywords.constFind(word);
+    return it == keywords.cend() ? std::nullopt : std::optional<ReadKeyword>(*it);
+}
+
 } // namespace
 
 QString F1BookHandler::GetParsedValue(const QString& CallString)
 {
-    const CellDirective d(CallString);
+    return readValue(CellDirective(CallString));
+}
+
+QString F1BookHandler::readValue(const CellDirective& d)
+{
+    const std::optional<ReadKeyword> keyword = readKeyword(d.keyword());
+    if (!keyword)
+        return QString();
     WexodBU& db = m_db;
-    const auto element = [&] {
-        return std::make_tuple(d.token(5), d.token(6), d.token(4), d.token(7), d.token(8));
-    };
-    using Reader = std::function<QString()>;
-    const std::map<QString, Reader> readers{
-        {QStringLiteral("USEL"),
-         [&] {
-             const auto [fy, col, el, lea, per] = element();
-             return db.GetUserElement(fy, col, el, lea, per, "ValueData");
-         }},
-        {QStringLiteral("STEL"),
-         [&] {
-             const auto [fy, col, el, lea, per] = element();
-             return db.GetStateElement(fy, col, el, lea, per, "ValueData");
-         }},
-        {QStringLiteral("GETELEMENT"),
-         [&] {
-             const auto [fy, col, el, lea, per] = element();
-             TemplateSql::checkTable(d.token(10), m_state.DBOwner);
-             return db.GetElement(fy, col, el, lea, per, column(d.token(9)), d.token(10));
-         }},
-        {QStringLiteral("USGL"),
-         [&] {
-             const LedgerArguments a = ledgerArguments(d);
-             return db.GetUserGL(a.FY, a.ColCode, a.LEA, a.Period, QString(), a.FU, a.RS, a.PY,
-                                 a.GO, a.FN, a.OB, "ValueData");
-         }},
-        {QStringLiteral("STGL"),
-         [&] {
-             const LedgerArguments a = ledgerArguments(d);
-             return db.GetStateGL(a.FY, a.ColCode, a.LEA, a.Period, QString(), a.FU, a.RS, a.PY,
-                                  a.GO, a.FN, a.OB, "ValueData");
-         }},
-        {QStringLiteral("GETGL"),
-         [&] {
-             const LedgerArguments a = ledgerArguments(d);
-             const bool summary = summaryFlag(d.token(15));
-             const QString table =
-                 d.token(16).isEmpty() ? m_state.DBOwner + QStringLiteral("USERGL") : d.token(16);
-             TemplateSql::checkTable(table, m_state.DBOwner);
-             return db.GetGL(a.FY, a.ColCode, a.LEA, a.Period, QString(), a.FU, a.RS, a.PY, a.GO,
-                             a.FN, a.OB, column(d.token(14)), summary, table);
-         }},
-        {QStringLiteral("USSUMM"),
-         [&] {
-             const LedgerArguments a = ledgerArguments(d);
-             return db.GetUserGLSummary(a.FY, a.ColCode, a.LEA, a.Period, QString(), a.FU, a.RS,
-                                        a.PY, a.GO, a.FN, a.OB);
-         }},
-        {QStringLiteral("STSUMM"),
-         [&] {
-             const LedgerArguments a = ledgerArguments(d);
-             return db.GetStateGLSummary(a.FY, a.ColCode, a.LEA, a.Period, QString(), a.FU, a.RS,
-                                         a.PY, a.GO, a.FN, a.OB);
-         }},
-        {QStringLiteral("LEA"), [&] { return db.GetLEA(d.token(4), column(d.token(5))); }},
-        {QStringLiteral("FORM"), [&] { return db.GetForm(d.token(4), column(d.token(5))); }},
-        {QStringLiteral("VALID"),
-         [&] {
-             return db.GetValidation(d.token(4), d.token(5), d.token(6), d.token(7),
-                                     column(d.token(8)));
-         }},
-        {QStringLiteral("SELECT"),
-         [&] {
-             db::Recordset rs;
-             if (!openQuery(rs, d.token(4), {}, QStringLiteral("GetRecordsetA")))
-                 throw RuntimeError(db::Recordset::ErrorNoCurrentRow,
-                                    QStringLiteral("The query failed: ") + d.token(4),
-                                    QStringLiteral("F1BookHandler"));
-             return rs.Eof() ? QString() : db::ValueText(column(d.token(5)).valueIn(rs));
-         }},
-    };
-    QString keyword = d.keyword();
-    if (keyword == QLatin1String("USELU"))
-        keyword = QStringLiteral("USEL");
-    else if (keyword == QLatin1String("USGLU"))
-        keyword = QStringLiteral("USGL");
-    const auto reader = readers.find(keyword);
-    return reader == readers.end() ? QString() : reader->second();
+    switch (*keyword) {
+    case ReadKeyword::USEL:
+        return db.GetUserElement(d.token(5), d.token(6), d.token(4), d.token(7), d.token(8),
+                                 "ValueData");
+    case ReadKeyword::STEL:
+        return db.GetStateElement(d.token(5), d.token(6), d.token(4), d.token(7), d.token(8),
+                                  "ValueData");
+    case ReadKeyword::GETELEMENT:
+        TemplateSql::checkTable(d.token(10), m_state.DBOwner);
+        return db.GetElement(d.token(5), d.token(6), d.token(4), d.token(7), d.token(8),
+                             column(d.token(9)), d.token(10));
+    case ReadKeyword::USGL: {
+        const LedgerArguments a = ledgerArguments(d);
+        return db.GetUserGL(a.FY, a.ColCode, a.LEA, a.Period, QString(), a.FU, a.RS, a.PY, a.GO,
+                            a.FN, a.OB, "ValueData");
+    }
+    case ReadKeyword::STGL: {
+        const LedgerArguments a = ledgerArguments(d);
+        return db.GetStateGL(a.FY, a.ColCode, a.LEA, a.Period, QString(), a.FU, a.RS, a.PY, a.GO,
+                             a.FN, a.OB, "ValueData");
+    }
+    case ReadKeyword::GETGL: {
+        const LedgerArguments a = ledgerArguments(d);
+        const bool summary = summaryFlag(d.token(15));
+        const QString table =
+            d.token(16).isEmpty() ? m_state.DBOwner + QStringLiteral("USERGL") : d.token(16);
+        TemplateSql::checkTable(table, m_state.DBOwner);
+        return db.GetGL(a.FY, a.ColCode, a.LEA, a.Period, QString(), a.FU, a.RS, a.PY, a.GO, a.FN,
+                        a.OB, column(d.token(14)), summary, table);
+    }
+    case ReadKeyword::USSUMM: {
+        const LedgerArguments a = ledgerArguments(d);
+        return db.GetUserGLSummary(a.FY, a.ColCode, a.LEA, a.Period, QString(), a.FU, a.RS, a.PY,
+                                   a.GO, a.FN, a.OB);
+    }
+    case ReadKeyword::STSUMM: {
+        const LedgerArguments a = ledgerArguments(d);
+        return db.GetStateGLSummary(a.FY, a.ColCode, a.LEA, a.Period, QString(), a.FU, a.RS, a.PY,
+                                    a.GO, a.FN, a.OB);
+    }
+    case ReadKeyword::LEA:
+        return db.GetLEA(d.token(4), column(d.token(5)));
+    case ReadKeyword::FORM:
+        return db.GetForm(d.token(4), column(d.token(5)));
+    case ReadKeyword::VALID:
+        return db.GetValidation(d.token(4), d.token(5), d.token(6), d.token(7), column(d.token(8)));
+    case ReadKeyword::SELECT: {
+        db::Recordset rs;
+        if (!openQuery(rs, d.token(4), {}, QStringLiteral("GetRecordsetA")))
+            throw RuntimeError(db::Recordset::ErrorNoCurrentRow,
+                               QStringLiteral("The query failed: ") + d.token(4),
+                               QStringLiteral("F1BookHandler"));
+        return rs.Eof() ? QString() : db::ValueText(column(d.token(5)).valueIn(rs));
+    }
+    }
+    return QString();
 }
 
 } // namespace wexo::tmpl

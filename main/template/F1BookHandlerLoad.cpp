@@ -75,7 +75,7 @@ void F1BookHandler::LoadBook(sheet::F1Book* F1Book1In, const QString& FormNameIn
     m_formAbbrIn = FormAbbrIn;
     m_fileName = Filename.value_or(QString());
     m_loadCancelled = false;
-    m_stepName.clear();
+    setStepName(QString());
 
     if (!HideReport) {
         setButtons(kLoadButtons, "enabled", false);
@@ -322,7 +322,7 @@ bool F1BookHandler::runStep(const QString& name, const std::function<void()>& wo
     if (!name.isEmpty()) {
         if (m_debugFlag)
             setProgressLabel(name);
-        m_stepName = name;
+        setStepName(name);
     }
     try {
         work();

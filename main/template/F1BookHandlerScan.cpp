@@ -37,9 +37,9 @@ bool F1BookHandler::ScanSheet(int sheetIndex, int sheetCount)
         const float lastRow = float(sheet.lastRow());
         setProgressValue(0.9f * (100.0f * float(sheetIndex - 1) / float(sheetCount) +
                                  100.0f * (float(row) / lastRow) / float(sheetCount)));
-        const QString rowHeading = sheet.shownText(row, 1);
+        const QString rowHeading = CellDirective::cellText(sheet, row, 1);
         for (int col = 2; col <= sheet.lastCol(); ++col) {
-            m_stepName = QStringLiteral("Row %1 Col %2").arg(row).arg(col);
+            setStepCell(row, col);
             try {
                 scanCell(row, col, rowHeading);
             } catch (const RuntimeError& error) {
@@ -53,8 +53,8 @@ bool F1BookHandler::ScanSheet(int sheetIndex, int sheetCount)
 void F1BookHandler::scanCell(int row, int col, const QString& rowHeading)
 {
     sheet::Sheet& sheet = currentSheet();
-    const QString colHeading = sheet.shownText(1, col);
-    const QString text = sheet.shownText(row, col);
+    const QString colHeading = CellDirective::cellText(sheet, 1, col);
+    const QString text = CellDirective::cellText(sheet, row, col);
     try {
         if (CellDirective::isComplete(text)) { // the cell's own directive
             const CellDirective d = CellDirective::fromText(text);
@@ -98,7 +98,7 @@ void F1BookHandler::scanCell(int row, int col, const QString& rowHeading)
 
 void F1BookHandler::readInto(const CellDirective& directive, int row, int col)
 {
-    currentSheet().setText(row, col, GetParsedValue(directive.callString()));
+    currentSheet().setText(row, col, readValue(directive));
 }
 
 } // namespace wexo::tmpl

@@ -140,6 +140,14 @@ TEST_F(AppValues, WriteDirectivesAreRecorded)
         QStringLiteral("[R,,SELECT,\"select 1 from {DBOwner}LEA where LEAID = '{LEA}'\",1]"));
     state.CurrentLEAName = QStringLiteral("The \"Oaks\"");
     put(10, 3, QStringLiteral("=\"{LEAName} budget\""));
+    // A figure joins a split directive only by what its format shows.
+    sheet::CellFormat closing;
+    closing.numberFormat = QStringLiteral("\"BB]\"");
+    put(12, 1, QStringLiteral("[RW,,USEL,K,2003,"));
+    sheet().setFormat(12, 2, closing);
+    sheet().setNumber(12, 2, 1);
+    put(13, 1, QStringLiteral("[RW,,USEL,L,2003,"));
+    sheet().setNumber(13, 2, 1);
     engine.LoadSheetValues();
     const auto name = [&](const char* n) {
         return book.hasName(QString::fromUtf8(n)) ? book.nameDefinition(QString::fromUtf8(n))
@@ -151,6 +159,8 @@ TEST_F(AppValues, WriteDirectivesAreRecorded)
     EXPECT_EQ(name("R7__C3__S1"), QStringLiteral("\"W,,USEL,G,2003,BB\""));
     EXPECT_EQ(name("R8__C2__S1"), QStringLiteral("<none>"));
     EXPECT_EQ(name("R9__C2__S1"), QStringLiteral("\"RW,,USEL,01CS.X,2003,BB\""));
+    EXPECT_EQ(name("R12__C2__S1"), QStringLiteral("\"RW,,USEL,K,2003,BB\""));
+    EXPECT_EQ(name("R13__C2__S1"), QStringLiteral("<none>"));
     EXPECT_EQ(sheet().entry(9, 2), QStringLiteral("[RW,,USEL,01CS.X,2003,BB]"));
     EXPECT_EQ(sheet().entry(11, 2),
               QStringLiteral("[R,,SELECT,\"select 1 from WEXO.LEA where LEAID = '{LEA}'\",1]"));

@@ -1,6 +1,7 @@
 #include "main/template/CellDirective.h"
 
 #include "main/template/TemplateNumber.h"
+#include "util/WexoUtilities.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,26 @@ TEST(CellDirective, Tokens)
     for (const Case& c : cases) {
         const CellDirective d = CellDirective::fromText(QString::fromUtf8(c.text));
         EXPECT_EQ(d.token(c.n), QString::fromUtf8(c.token)) << c.text << " token " << c.n;
+    }
+}
+
+// A call string without quotes is not run through the tokenizer: its tokens,
+// empty and missing ones included, are still the tokenizer's.
+TEST(CellDirective, TokensWithoutQuotesAreTheTokenizers)
+{
+    const char* const calls[] = {
+        "R,,USGL,1040,,,,,01,2003,BB", "", ",", ",,", "a", "a,", ",a", "a,,b", "R, 7.5 ,USEL",
+        "R,,SELECT,\"a, b\",c", // quoted: the tokenizer itself
+    };
+    for (const char* call : calls) {
+        const QString text = QString::fromUtf8(call);
+        const CellDirective d(text);
+        const QStringList tokens = wexo::WexoUtilities::GetAllTokens(text, QStringLiteral(","));
+        for (int n = 0; n <= tokens.size() + 2; ++n) {
+            const QString expected = n >= 1 && n <= tokens.size() ? tokens[n - 1] : QString();
+            EXPECT_EQ(d.token(n), expected) << call << " token " << n;
+            EXPECT_EQ(d.token(n).isNull(), expected.isNull()) << call << " token " << n;
+        }
     }
 }
 

@@ -56,6 +56,7 @@ TEST_P(GetParsedValue, Keywords)
         {"R,,USEL,01CS.ENROLLMENT,2003,BB,12100", ""},
         // Ledger: object, function, goal, project year, resource, fund, then the key.
         {"R,,USGL,8011,,,,,01,2003,BB", "1500000.25"},
+        {"R,,USGLU,8011,,,,,01,2003,BB", "1500000.25"},
         {"R,,USSUMM,,,,,,01,2003,BB", "1500250.75"},
         {"R,,USSUMM,80%,,,,,,2003,BB", "1500099.25"},
         {"R,,USSUMM,,,,,,05,2003,BB", "0"},

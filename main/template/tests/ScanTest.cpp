@@ -71,6 +71,47 @@ TEST_P(Scan, Precedence)
     }
 }
 
+// A figure is a directive, or part of one, only through its format's
+// literal text; formulas count by what they show.
+TEST_P(Scan, FiguresTakePartThroughWhatTheyShow)
+{
+    struct Case
+    {
+        const char* name;
+        const char* rowHeading; // cell (3, 1)
+        const char* colHeading; // cell (1, 3)
+        const char* cell;       // cell (3, 3)
+        const char* format;     // of cells (1, 3) and (3, 3)
+        const char* expected;   // cell (3, 3) after the scan
+    };
+    const Case cases[] = {
+        {"4a figure with a closing format", "[R,,USEL,D,2003,", "", "1", "\"BB]\"", "split"},
+        {"4a plain figure", "[R,,USEL,D,2003,", "", "1", "General", "1"},
+        {"4a figure under a colour", "[R,,USEL,D,2003,", "", "1", "[Red]0", "1"},
+        {"4b heading figure with a closing format", "", "2003", "[R,,USEL,D,", "0\",BB]\"",
+         "split"},
+        {"4b plain heading figure", "", "2003", "[R,,USEL,D,", "General", "[R,,USEL,D,"},
+        {"4c over a figure", "[R,,USEL,D,", "2003,BB]", "5", "General", "split"},
+        {"own directive a formula shows", "", "", "=\"[R,,USEL,A,2003,BB]\"", "General", "own"},
+        {"figure a formula shows", "[R,,USEL,D,2003,", "", "=1+1", "General", "2"},
+    };
+    for (const Case& c : cases) {
+        sheet::Book fresh;
+        engine->setF1Book(&fresh);
+        sheet::Sheet& s = fresh.current();
+        sheet::CellFormat format;
+        format.numberFormat = QString::fromUtf8(c.format);
+        s.setFormat(1, 3, format);
+        s.setFormat(3, 3, format);
+        s.setText(3, 1, QString::fromUtf8(c.rowHeading));
+        s.setText(1, 3, QString::fromUtf8(c.colHeading));
+        s.setText(3, 3, QString::fromUtf8(c.cell));
+        s.setText(6, 6, QStringLiteral("end"));
+        ASSERT_TRUE(engine->ScanSheet(1, 1));
+        EXPECT_EQ(s.shownText(3, 3), QString::fromUtf8(c.expected)) << c.name;
+    }
+}
+
 TEST_P(Scan, HeadingsAreNeverScannedThemselves)
 {
     // Row 2's heading puts its value in the column its token 2 names; one
