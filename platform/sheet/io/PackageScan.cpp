@@ -608,6 +608,22 @@ private:
     int m_textRepeat = 1;
 };
 
+// What comes before the sheets (office:body) in content.xml, which has been
+// found well-formed: its styles. The style readers walk only that much.
+QByteArray odsContentStyles(const QByteArray& content)
+{
+    qint64 body = content.size();
+    XmlElementScan pass;
+    pass.endsAt = [&](const XmlElementScan::Element& element) {
+        if (element.depth != 2 || element.name != "body")
+            return false;
+        body = element.tagStart;
+        return true;
+    };
+    pass.read(content, QStringLiteral("content.xml"));
+    return content.left(qsizetype(body));
+}
+
 // The data style of each cell style: named styles (styles.xml) first, so
 // that automatic styles (content.xml) can fall back on their parent's.
 // Automatic cell styles are listed in their order, which is the order of
@@ -677,8 +693,10 @@ PackageScan PackageScan::ods(const QByteArray& bytes)
     reader.read(content);
     scan.title = documentTitle(package.entry(QStringLiteral("meta.xml")));
 
+    const QByteArray contentStyles = odsContentStyles(content);
     const QHash<QString, PrintSettings> masterPages = PageSetupScan::odsMasterPages(styles);
-    const QHash<QString, QString> tableMasterPages = PageSetupScan::odsTableMasterPages(content);
+    const QHash<QString, QString> tableMasterPages =
+        PageSetupScan::odsTableMasterPages(contentStyles);
     for (const OdsContentReader::SheetPrint& print : reader.sheetPrints()) {
         const QString page = tableMasterPages.value(print.style);
         PrintSettings settings =
@@ -695,10 +713,10 @@ PackageScan PackageScan::ods(const QByteArray& bytes)
 
     OdsNumberStyles numberStyles;
     numberStyles.read(styles);
-    numberStyles.read(content);
+    numberStyles.read(contentStyles);
     OdsCellStyles cellStyles;
     cellStyles.read(styles, false);
-    cellStyles.read(content, true);
+    cellStyles.read(contentStyles, true);
     scan.cellNumberFormats.emplace_back(); // liborcus's default format
     for (const QString& data : cellStyles.automaticDataStyles())
         scan.cellNumberFormats.push_back(numberStyles.code(data));

@@ -31,6 +31,7 @@ struct Pass
     const XmlElementScan& scan;
     XML_Parser parser;
     int depth = 0;
+    bool ended = false; // at the caller's element
     bool undeclaredEntity = false;
     // What a caller's handler threw; it must not unwind through expat.
     std::exception_ptr thrown;
@@ -50,13 +51,19 @@ void XMLCALL startElement(void* data, const XML_Char* name, const XML_Char** att
 {
     auto* pass = static_cast<Pass*>(data);
     ++pass->depth;
-    if (!pass->scan.onStart)
+    if (!pass->scan.onStart && !pass->scan.endsAt)
         return;
     pass->guarded([&] {
-        pass->scan.onStart(
-            {localName(name), attributes,
-             qint64(XML_GetCurrentByteIndex(pass->parser)) + XML_GetCurrentByteCount(pass->parser),
-             pass->depth});
+        const qint64 at = XML_GetCurrentByteIndex(pass->parser);
+        const XmlElementScan::Element element{localName(name), attributes, at,
+                                              at + XML_GetCurrentByteCount(pass->parser),
+                                              pass->depth};
+        if (pass->scan.onStart)
+            pass->scan.onStart(element);
+        if (pass->scan.endsAt && pass->scan.endsAt(element)) {
+            pass->ended = true;
+            XML_StopParser(pass->parser, XML_FALSE);
+        }
     });
 }
 
@@ -104,7 +111,7 @@ void XmlElementScan::read(const QByteArray& part, const QString& partName) const
         XML_ParserCreateNS(nullptr, NamespaceSeparator));
     if (!parser)
         throw std::bad_alloc();
-    Pass pass{*this, parser.get(), 0, false, nullptr};
+    Pass pass{*this, parser.get(), 0, false, false, nullptr};
     XML_SetUserData(parser.get(), &pass);
     XML_SetElementHandler(parser.get(), startElement, endElement);
     XML_SetSkippedEntityHandler(parser.get(), skippedEntity);
@@ -112,6 +119,8 @@ void XmlElementScan::read(const QByteArray& part, const QString& partName) const
         XML_Parse(parser.get(), part.constData(), int(part.size()), XML_TRUE) == XML_STATUS_OK;
     if (pass.thrown)
         std::rethrow_exception(pass.thrown);
+    if (pass.ended)
+        return;
     if (pass.undeclaredEntity)
         throw damaged(partName, QStringLiteral("it refers to an undeclared entity"));
     if (!parsed)

@@ -20,7 +20,8 @@ public:
     {
         std::string_view name;   // local name, without its namespace
         const char** attributes; // name and value pairs, ending in a null
-        qint64 tagEnd;           // the offset in the part just past its start tag
+        qint64 tagStart;         // the offset in the part of its start tag
+        qint64 tagEnd;           // the offset just past its start tag
         int depth;               // 1 for the root element
 
         // The value of an attribute without a namespace; empty when absent.
@@ -30,6 +31,9 @@ public:
     std::function<void(const Element&)> onStart;
     // The depth of the element that ends and the offset of its end tag.
     std::function<void(int depth, qint64 tagStart)> onEnd;
+    // Whether the pass ends at this element, before its content; what
+    // follows goes unread and unchecked.
+    std::function<bool(const Element&)> endsAt;
 
     void read(const QByteArray& part, const QString& partName) const;
 };
