@@ -18,7 +18,6 @@
 
 #include <QStringList>
 #include <array>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -148,10 +147,13 @@ public:
           m_colCode(cells[3].trimmed().toString())
     {
         m_escaped.reserve(cells.size());
+        m_values.reserve(cells.size());
+        // An update's values and key, then perhaps the insert's values.
+        m_utf8.reserve(2 * cells.size() + 2);
         for (qsizetype i = 0; i < layout.columnCount(); ++i) {
             const WriteColumn& column = layout.column(i);
             QStringView value = cells[std::size_t(i)];
-            if (column.escaped)
+            if (column.escaped && (value.contains(u'\'') || value.contains(u'"')))
                 value = m_escaped.emplace_back(WexodBU::QuoteEscape(value.toString()));
             m_values.push_back(WriteValue::of(column.kind, value));
         }
@@ -206,11 +208,11 @@ private:
     const WriteLayout& m_layout;
     const QString m_period;
     const QString m_colCode;
-    // What the values and bindings refer to, kept in place until the
-    // statements ran.
+    // What the values and bindings refer to, kept until the statements ran
+    // (a move keeps a string's characters where they are).
     std::vector<QString> m_escaped;
     std::vector<WriteValue> m_values;
-    std::deque<QByteArray> m_utf8;
+    std::vector<QByteArray> m_utf8;
 };
 
 } // namespace
@@ -236,10 +238,10 @@ struct WexodBU::Writers
     static int terminate(WexodBU& self, WriteBatch& batch, const QString& procedure);
 
     // The update and insert of one family's writes at once, values bound to
-    // their markers, for the table named.
+    // their markers, for the tables of the owner prefix.
     struct AtOnce
     {
-        QString table;
+        QString owner;
         std::unique_ptr<db::WriteStatement> update;
         std::unique_ptr<db::WriteStatement> insert;
 
@@ -257,7 +259,7 @@ struct WexodBU::Writers
     const db::Connection* keptOn = nullptr;
     int keeping = 0;
 
-    AtOnce& keptFor(db::Connection& connection, const WriteLayout& layout, const QString& table);
+    AtOnce& keptFor(db::Connection& connection, const WriteLayout& layout, const QString& owner);
     // The statement prepared, or null after its error became the
     // connection's.
     static std::unique_ptr<db::WriteStatement> prepared(db::Connection& connection,
@@ -352,12 +354,12 @@ int WexodBU::Writers::putAtOnce(WexodBU& self, const WriteLayout& layout,
 {
     db::Connection& connection = self.RequireConnection();
     self.m_DBRecordset.reset();
-    const QString table = self.ContextOwner() + layout.table;
+    const QString owner = self.ContextOwner();
     Writers& writers = self.PutWriters();
     AtOnce once;
-    AtOnce& statements = writers.keeping > 0 ? writers.keptFor(connection, layout, table) : once;
-    if (!statements.update &&
-        !(statements.update = prepared(connection, AtOnce::updateText(layout, table))))
+    AtOnce& statements = writers.keeping > 0 ? writers.keptFor(connection, layout, owner) : once;
+    if (!statements.update && !(statements.update = prepared(
+                                    connection, AtOnce::updateText(layout, owner + layout.table))))
         return failed(self, QStringLiteral("Execute"));
 
     RowValues row(layout, cells);
@@ -367,8 +369,8 @@ int WexodBU::Writers::putAtOnce(WexodBU& self, const WriteLayout& layout,
     if (self.m_RecordsAffected >= 1)
         return 0;
 
-    if (!statements.insert &&
-        !(statements.insert = prepared(connection, AtOnce::insertText(layout, table))))
+    if (!statements.insert && !(statements.insert = prepared(
+                                    connection, AtOnce::insertText(layout, owner + layout.table))))
         return failed(self, QStringLiteral("Execute"));
     row.bindInsert(*statements.insert);
     if (!run(self, *statements.insert))
@@ -398,7 +400,7 @@ bool WexodBU::Writers::run(WexodBU& self, db::WriteStatement& statement)
 }
 
 WexodBU::Writers::AtOnce& WexodBU::Writers::keptFor(db::Connection& connection,
-                                                    const WriteLayout& layout, const QString& table)
+                                                    const WriteLayout& layout, const QString& owner)
 {
     if (keptOn != &connection) {
         kept.clear();
@@ -406,8 +408,8 @@ WexodBU::Writers::AtOnce& WexodBU::Writers::keptFor(db::Connection& connection,
     }
     AtOnce& statements = kept[&layout];
     // The owner prefix names the table: another prefix, other statements.
-    if (statements.table != table)
-        statements = AtOnce{table, nullptr, nullptr};
+    if (statements.owner != owner)
+        statements = AtOnce{owner, nullptr, nullptr};
     return statements;
 }
 
