@@ -102,14 +102,18 @@ bool F1BookHandler::saveSheet(int sheetIndex, int sheetCount)
     // Row 1 and column 1 hold the row and column directives; each is
     // written once, at the first cell of its line that has none of its own.
     QList<int> colsDone;
+    int shownProgress = -1;
     for (int row = 2; row <= lastRow; ++row) {
         if (CancelRequested())
             return false;
-        setProgressValue(0.9f * (100.0f * float(sheetIndex - 1) / float(sheetCount) +
-                                 100.0f * (float(row) / float(lastRow)) / float(sheetCount)));
+        const int progress =
+            int(0.9f * (100.0f * float(sheetIndex - 1) / float(sheetCount) +
+                        100.0f * (float(row) / float(lastRow)) / float(sheetCount)));
+        if (progress != shownProgress)
+            setProgressValue(shownProgress = progress);
         if (m_debugFlag)
             setProgressLabel(QStringLiteral("Saving Sheet %1    Row %2").arg(sheetIndex).arg(row));
-        const QString rowText = sheet.shownText(row, 1);
+        const QString rowText = CellDirective::cellText(sheet, row, 1);
         bool rowDone = false;
         for (int col = 2; col <= sheet.lastCol(); ++col)
             saveCell(row, col, rowText, rowDone, colsDone);
@@ -121,8 +125,8 @@ void F1BookHandler::saveCell(int row, int col, const QString& rowText, bool& row
                              QList<int>& colsDone)
 {
     sheet::Sheet& sheet = currentSheet();
-    const QString colText = sheet.shownText(1, col);
-    const QString cellText = sheet.shownText(row, col);
+    const QString colText = CellDirective::cellText(sheet, 1, col);
+    const QString cellText = CellDirective::cellText(sheet, row, col);
     if (CellDirective::isComplete(cellText)) {
         const CellDirective d = CellDirective::fromText(cellText);
         if (d.isWrite()) {

@@ -265,6 +265,33 @@ TEST_P(WriteBack, SaveWritesEveryFormOfDirectiveOnceAndStamps)
     }
 }
 
+// Figures are not formatted to look for directives, unless their format's
+// own text can show a bracket: then what the cell shows still counts.
+TEST_P(WriteBack, FiguresShowingBracketsAreStillDirectives)
+{
+    const auto showAs = [&](int row, int col, double figure, const QString& shown) {
+        sheet().setNumber(row, col, figure);
+        sheet::CellFormat format = sheet().format(row, col);
+        format.numberFormat = u'"' + shown + u'"';
+        sheet().setFormat(row, col, format);
+    };
+    showAs(2, 2, 1, QStringLiteral("[W,,USEL,FIG.CELL,2003,BB]"));
+    showAs(3, 1, 2, QStringLiteral("[W,2,USEL,FIG.ROW,2003,BB]"));
+    put(3, 2, QStringLiteral("row value"));
+    // A bracket on one side only joins a heading.
+    showAs(4, 1, 3, QStringLiteral("[W,,USEL,FIG."));
+    put(1, 3, QStringLiteral("JOIN,2003,BB]"));
+    sheet().setNumber(4, 3, 44);
+    put(5, 2, QStringLiteral("[W,,USEL,PLAIN,2003,BB]"));
+    book.setModified(true);
+
+    EXPECT_TRUE(engine->SaveBook());
+    EXPECT_EQ(element(QStringLiteral("FIG.CELL")), QStringLiteral("[W,,USEL,FIG.CELL,2003,BB]"));
+    EXPECT_EQ(element(QStringLiteral("FIG.ROW")), QStringLiteral("row value"));
+    EXPECT_EQ(element(QStringLiteral("FIG.JOIN")), QStringLiteral("44"));
+    EXPECT_EQ(element(QStringLiteral("PLAIN")), QStringLiteral("[W,,USEL,PLAIN,2003,BB]"));
+}
+
 TEST_P(WriteBack, HeadingsOfInsertedLinesNeedTitles)
 {
     struct Case
