@@ -2,6 +2,7 @@
 
 #include "DriverErrors.h"
 #include "OdbcDataSources.h"
+#include "ReadStatement.h"
 #include "RuntimeError.h"
 #include "SqlScanner.h"
 #include "SqlText.h"
@@ -76,7 +77,7 @@ struct Connection::Impl
     int appliedTimeout = -1;
     QList<DbError> errors;
     // The statements kept by KeptQuery, by text; emptied when full.
-    QHash<QString, std::shared_ptr<QSqlQuery>> keptQueries;
+    QHash<QString, std::shared_ptr<ReadStatement>> keptQueries;
 
     QSqlDatabase database() const { return QSqlDatabase::database(name, false); }
     QString source() const { return engine == Engine::SQLite ? SqliteSource : OdbcSource; }
@@ -455,7 +456,7 @@ std::optional<int> Connection::Execute(const QString& sql, const QVariantList& p
     return query.isSelect() ? -1 : query.numRowsAffected();
 }
 
-QSqlQuery* Connection::KeptQuery(const QString& sql)
+ReadStatement* Connection::KeptQuery(const QString& sql)
 {
     requireOpen();
     if (d->engine != Engine::SQLite)
@@ -467,12 +468,12 @@ QSqlQuery* Connection::KeptQuery(const QString& sql)
     constexpr qsizetype MaxKeptQueries = 128;
     if (d->keptQueries.size() >= MaxKeptQueries)
         d->keptQueries.clear();
-    auto query = std::make_shared<QSqlQuery>(d->database());
-    query->setForwardOnly(true);
-    if (!query->prepare(AdaptSql(sql)))
+    std::shared_ptr<ReadStatement> statement =
+        ReadStatement::prepare(sqliteHandle(d->database()), AdaptSql(sql));
+    if (!statement)
         return nullptr;
-    d->keptQueries.insert(sql, query);
-    return query.get();
+    d->keptQueries.insert(sql, statement);
+    return statement.get();
 }
 
 DbError Connection::FailedTransactionError()

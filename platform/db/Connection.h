@@ -15,6 +15,8 @@ struct sqlite3;
 
 namespace wexo::db {
 
+class ReadStatement;
+
 // One database connection, shared by every object that reads or writes
 // through it (hold it by std::shared_ptr): they all run on one transaction
 // scope and one error list.
@@ -139,12 +141,11 @@ public:
     sqlite3* SqliteHandle() const;
     // A prepared query of sql (run as AdaptSql gives it) kept for the reads
     // that share its text and differ only in the values bound to its "?"
-    // markers, so each shape is adapted and compiled once. SQLite only: null on other
-    // engines or when the text does not prepare (the caller then prepares it
-    // itself and reports the error). The caller binds, runs and reads it, then
-    // finishes it (QSqlQuery::finish) before returning, so that no kept
-    // statement holds a read open. Valid until the connection closes.
-    QSqlQuery* KeptQuery(const QString& sql);
+    // markers, so each shape is adapted and compiled once. SQLite only: null
+    // on other engines or when the text does not prepare (the caller then
+    // prepares it itself and reports the error). A run reads all its rows
+    // and leaves no read open. Valid until the connection closes.
+    ReadStatement* KeptQuery(const QString& sql);
     // Replaces the error list by the given entries (to keep the errors of a
     // failure across the clean-up that follows it).
     void SetErrors(const QList<DbError>& errors);

@@ -3,6 +3,8 @@
 #include "Connection.h"
 #include "Currency.h"
 #include "DriverErrors.h"
+#include "FieldNames.h"
+#include "ReadStatement.h"
 #include "RuntimeError.h"
 #include "SelectStatement.h"
 #include "SqlText.h"
@@ -53,25 +55,6 @@ struct Row
     const std::vector<QVariant>& storedValues() const { return original ? *original : values; }
 };
 
-// A field name that hashes and compares without regard to case, so that a
-// look-up by name allocates nothing.
-struct NameKey
-{
-    QString text;
-    bool operator==(const NameKey& other) const
-    {
-        return text.compare(other.text, Qt::CaseInsensitive) == 0;
-    }
-};
-
-size_t qHash(const NameKey& name, size_t seed = 0)
-{
-    size_t hash = seed;
-    for (const QChar c : name.text)
-        hash = hash * 31 + c.toCaseFolded().unicode();
-    return hash;
-}
-
 // What tells statements of one shape apart: the kind, the fields set and
 // the identity fields holding null.
 struct Shape
@@ -108,7 +91,7 @@ template <typename Visit> void forEachBit(quint64 mask, Visit visit)
 
 // PostgreSQL decimals arrive as text with all their scale digits ("12.3400");
 // an amount of at most four decimals reads in its canonical form.
-QVariant normalized(const QVariant& value, QMetaType::Type fieldType)
+QVariant normalized(const QVariant& value, int fieldType)
 {
     if (fieldType != QMetaType::Double || value.typeId() != QMetaType::QString)
         return value;
@@ -155,8 +138,7 @@ struct Recordset::Impl
     CursorType cursorType = CursorType::ForwardOnly;
     LockType lockType = LockType::ReadOnly;
 
-    QStringList names;
-    QHash<NameKey, int> fieldByName;
+    FieldNames names;
     std::deque<Row> rows;        // a deque: adding rows never moves the others
     std::vector<qint64> visible; // row ids in order, deleted rows left out
     qsizetype position = 0;
@@ -177,7 +159,6 @@ struct Recordset::Impl
     {
         open = false;
         names.clear();
-        fieldByName.clear();
         rows.clear();
         visible.clear();
         position = 0;
@@ -225,7 +206,7 @@ struct Recordset::Impl
     int field(const QString& name) const
     {
         requireOpen();
-        return field(fieldByName.value(NameKey{name}, -1));
+        return field(names.indexOf(name));
     }
 
     bool fail(const DbError& error)
@@ -262,15 +243,15 @@ struct Recordset::Impl
         return query.exec();
     }
 
-    void readRows(QSqlQuery& query, bool withRowId)
+    // Reads every row; false when reading a row after the first failed.
+    bool readRows(QSqlQuery& query, bool withRowId)
     {
         const QSqlRecord record = query.record();
         const int first = withRowId ? 1 : 0;
-        std::vector<QMetaType::Type> types;
+        std::vector<int> types;
         for (int i = first; i < record.count(); ++i) {
             names.append(record.fieldName(i));
-            fieldByName.insert(NameKey{record.fieldName(i)}, i - first);
-            types.push_back(QMetaType::Type(record.field(i).metaType().id()));
+            types.push_back(record.field(i).metaType().id());
         }
         const int count = record.count() - first;
         while (query.next()) {
@@ -282,6 +263,26 @@ struct Recordset::Impl
                 row.rowId = query.value(0);
             rows.push_back(std::move(row));
         }
+        showAllRows();
+        return !query.lastError().isValid() || fail(query.lastError());
+    }
+
+    // The rows of a kept statement's run.
+    void takeRows(const ReadStatement& statement, std::vector<ReadStatement::Row>& read)
+    {
+        names = statement.fields();
+        const std::vector<int>& types = statement.fieldTypes();
+        for (ReadStatement::Row& values : read) {
+            for (size_t i = 0; i < values.size(); ++i)
+                values[i] = normalized(values[i], types[i]);
+            Row& row = rows.emplace_back();
+            row.values = std::move(values);
+        }
+        showAllRows();
+    }
+
+    void showAllRows()
+    {
         visible.resize(rows.size());
         for (size_t i = 0; i < rows.size(); ++i)
             visible[i] = qint64(i);
@@ -295,7 +296,7 @@ struct Recordset::Impl
         const QSqlRecord columns = db.record(select.table);
         if (columns.isEmpty() || names.size() > MaxWritableFields)
             return;
-        for (const QString& name : names) {
+        for (const QString& name : names.names()) {
             const int column = columns.indexOf(name);
             if (column >= 0)
                 writableFields |= quint64(1) << columnOf.size();
@@ -306,7 +307,7 @@ struct Recordset::Impl
         }
         const QSqlIndex primaryKey = db.primaryIndex(select.table);
         for (int k = 0; k < primaryKey.count(); ++k) {
-            const int field = fieldByName.value(NameKey{primaryKey.fieldName(k)}, -1);
+            const int field = names.indexOf(primaryKey.fieldName(k));
             if (field < 0) {
                 keyFields.clear();
                 break;
@@ -598,14 +599,12 @@ bool Recordset::Open(const QString& sql, const std::shared_ptr<Connection>& conn
     if (lockType == LockType::ReadOnly && !params.isEmpty()) {
         // A read of a shape that recurs with other values: its statement is
         // compiled once and kept by the connection.
-        if (QSqlQuery* kept = connection->KeptQuery(sql)) {
-            const bool ran = d->runPrepared(*kept, params);
-            if (ran)
-                d->readRows(*kept, false);
-            const QSqlError error = kept->lastError();
-            kept->finish();
-            if (!ran)
-                return d->fail(error);
+        ReadStatement* kept = ReadStatement::binds(params) ? connection->KeptQuery(sql) : nullptr;
+        if (kept) {
+            std::vector<ReadStatement::Row> read;
+            if (!kept->run(params, read))
+                return d->fail(kept->error());
+            d->takeRows(*kept, read);
             d->open = true;
             return true;
         }
@@ -625,7 +624,8 @@ bool Recordset::Open(const QString& sql, const std::shared_ptr<Connection>& conn
     }
     if (!withRowId && !d->run(query, text, params))
         return d->fail(query.lastError());
-    d->readRows(query, withRowId);
+    if (!d->readRows(query, withRowId))
+        return false;
     if (select)
         d->prepareWriteBack(*select, withRowId);
     d->open = true;
@@ -745,13 +745,13 @@ int Recordset::FieldCount() const
 
 QString Recordset::FieldName(int position) const
 {
-    return d->names[d->field(position)];
+    return d->names.at(d->field(position));
 }
 
 int Recordset::FieldIndex(const QString& name) const
 {
     d->requireOpen();
-    return d->fieldByName.value(NameKey{name}, -1);
+    return d->names.indexOf(name);
 }
 
 QVariant Recordset::Value(int position) const

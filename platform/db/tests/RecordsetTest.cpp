@@ -3,6 +3,7 @@
 #include "EngineTest.h"
 #include "platform/base/testing/RuntimeErrorNumber.h"
 
+#include <QDate>
 #include <functional>
 
 using wexo::test::errorNumber;
@@ -294,6 +295,76 @@ TEST_P(RecordsetTest, BoundReadsOfOneShapeSeeTheirOwnValuesAndFreshData)
                           connection, CursorType::ForwardOnly, LockType::ReadOnly,
                           {QStringLiteral("01234")}));
     EXPECT_FALSE(connection->Errors().isEmpty());
+}
+
+// On SQLite a bound read goes straight to the library through a kept
+// statement (ReadStatement); every other read goes through the Qt driver.
+// The two must give the same fields, types and values: each query below is
+// read both ways (a write lock takes the driver's way) and compared, with
+// values of every storage class, nulls, columns without a declared type,
+// values bound of every kind (one the kept statement leaves to the driver),
+// and failures before and after the first row.
+TEST_P(RecordsetTest, KeptReadsGiveWhatTheDriverGives)
+{
+    if (GetParam() != TestEngine::SQLite)
+        GTEST_SKIP() << "kept statements are SQLite's";
+    db->run(*connection,
+            {QStringLiteral("create table {P}KEPT (k integer primary key, t text, n "
+                            "numeric(19,4), b blob, r real)"),
+             QStringLiteral("insert into {P}KEPT values (1, 'one', 12.5, x'00ff', 1.25)"),
+             QStringLiteral("insert into {P}KEPT values (2, null, null, null, null)"),
+             QStringLiteral("insert into {P}KEPT values (3, '', '12.3400x', x'', -0.0)"),
+             QStringLiteral("insert into {P}KEPT values (4, '\u00e4\u20ac\U0001D11E', 7, 'text', "
+                            "1e300)")});
+    struct Case
+    {
+        const char* sql;
+        QVariantList params;
+    };
+    const Case cases[] = {
+        {"select * from {P}KEPT where k >= ? order by k", {1}},
+        {"select k, t, n, b, r from {P}KEPT where t = ? or t is ? order by k",
+         {QStringLiteral(""), QVariant()}},
+        {"select k, t from {P}KEPT where t = ? order by k", {QString()}},
+        {"select k * 2 as twice, t || ? as joined, ?, null from {P}KEPT where k < ? order by k",
+         {QStringLiteral("+"), 2.5, qlonglong(4)}},
+        {"select ? as flag, ? as unsigned, ? as bytes, ? as none from {P}KEPT where k = 1",
+         {true, 7U, QByteArray("\x01\x02", 2), QByteArray()}},
+        {"select sum(n), count(*) from {P}KEPT where k > ?", {0}},
+        {"select k from {P}KEPT where k = ?", {99}},
+        {"select t from {P}KEPT where k = ? and t = ?", {1, QDate(2003, 7, 1)}},
+        {"select case when k = 3 then abs(-9223372036854775807 - 1) else k end from {P}KEPT "
+         "where k >= ? order by k",
+         {1}},
+        {"select k from {P}KEPT where k = ? and t = ?", {1}},
+        {"select nocolumn from {P}KEPT where k = ?", {1}},
+    };
+    const auto read = [&](const Case& c, LockType lock) {
+        Recordset set;
+        QStringList result;
+        if (!set.Open(db->sql(QString::fromLatin1(c.sql)), connection, CursorType::ForwardOnly,
+                      lock, c.params)) {
+            result.append(QStringLiteral("failed %1").arg(connection->Errors().value(0).number));
+            return result;
+        }
+        for (int i = 0; i < set.FieldCount(); ++i)
+            result.append(set.FieldName(i));
+        for (; !set.Eof(); set.MoveNext()) {
+            for (int i = 0; i < set.FieldCount(); ++i) {
+                const QVariant value = set.Value(i);
+                result.append(QStringLiteral("%1 %2 %3")
+                                  .arg(QLatin1String(value.typeName()))
+                                  .arg(value.isNull())
+                                  .arg(value.toString()));
+            }
+        }
+        return result;
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(read(c, LockType::ReadOnly).join(u'|').toStdString(),
+                  read(c, LockType::Optimistic).join(u'|').toStdString())
+            << c.sql;
+    }
 }
 
 TEST_P(RecordsetTest, TableWithoutKeyIsWrittenByRowIdentity)

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "DbError.h"
+#include "FieldNames.h"
+
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace wexo::db {
+
+// A query on SQLite compiled once and run for many values, straight through
+// the library: the Qt driver rebuilds the description of every column
+// (names, declared types) and formats a placeholder name for every value
+// bound on each run, which costs more than an index seek. Values bind and
+// rows read exactly as the Qt driver binds and reads them, so that a
+// recordset cannot tell the two apart: a null value (also an empty QString
+// or QByteArray that is null) binds NULL; a row's integers read as qlonglong,
+// reals as double, texts as QString, blobs as QByteArray and NULL as a null
+// QString; the field types are those of the declared column types, or of
+// the first row's values for a column that declares none.
+class ReadStatement
+{
+public:
+    // The statement of sql (as the engine runs it); null when it does not
+    // compile as exactly one statement (the caller then runs it through Qt,
+    // which reports why).
+    static std::unique_ptr<ReadStatement> prepare(sqlite3* handle, const QString& sql);
+    ~ReadStatement();
+    ReadStatement(const ReadStatement&) = delete;
+    ReadStatement& operator=(const ReadStatement&) = delete;
+
+    // Whether every value is of a kind bound here as the Qt driver binds it
+    // (null, text, integer, boolean, real, bytes); other kinds go through
+    // Qt.
+    static bool binds(const QVariantList& params);
+
+    using Row = std::vector<QVariant>;
+    // Binds params to the "?" markers in order, runs the query and reads
+    // every row; false with error() set when the engine refused it.
+    bool run(const QVariantList& params, std::vector<Row>& rows);
+
+    const FieldNames& fields() const { return m_fields; }
+    // The field types of the last run (QMetaType ids).
+    const std::vector<int>& fieldTypes() const { return m_types; }
+    DbError error() const { return m_error; }
+
+private:
+    explicit ReadStatement(sqlite3_stmt* statement);
+    bool bind(const QVariantList& params);
+    bool fail(int code);
+    Row readRow() const;
+
+    sqlite3_stmt* m_statement;
+    FieldNames m_fields;
+    std::vector<int> m_declaredTypes; // UnknownType where the column declares none
+    std::vector<int> m_types;
+    DbError m_error;
+};
+
+} // namespace wexo::db
