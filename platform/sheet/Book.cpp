@@ -266,16 +266,20 @@ CellValue Book::evaluate(const QString& formula) const
 
 const NumberFormat& Book::numberFormat(const QString& code) const
 {
-    // Neighbouring cells mostly share their format: the one used last is
-    // found without hashing its code.
-    if (m_lastFormat && code == m_lastFormatCode)
-        return *m_lastFormat;
+    // A row of a form mostly alternates between a few formats (labels and
+    // amounts): the two used last are found without hashing their codes.
+    for (std::size_t i = 0; i < m_recentFormats.size(); ++i) {
+        if (m_recentFormats[i].second && m_recentFormats[i].first == code) {
+            std::swap(m_recentFormats[0], m_recentFormats[i]);
+            return *m_recentFormats[0].second;
+        }
+    }
     auto it = m_formats.find(code);
     if (it == m_formats.end())
         it = m_formats.insert(code, std::make_shared<NumberFormat>(
                                         code.isEmpty() ? QStringLiteral("General") : code));
-    m_lastFormatCode = code;
-    m_lastFormat = it->get();
+    m_recentFormats[1] = std::move(m_recentFormats[0]);
+    m_recentFormats[0] = {code, it->get()};
     return **it;
 }
 

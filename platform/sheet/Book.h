@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -187,8 +188,8 @@ private:
     // recalculation was manual (so no generation counts it current).
     std::uint64_t m_generation = 2;
     mutable QHash<QString, std::shared_ptr<NumberFormat>> m_formats;
-    mutable QString m_lastFormatCode;
-    mutable const NumberFormat* m_lastFormat = nullptr;
+    // The two formats numberFormat gave last, the latest first.
+    mutable std::array<std::pair<QString, const NumberFormat*>, 2> m_recentFormats{};
     int m_nextObjectId = 1;
 };
 

@@ -36,9 +36,8 @@ Cell* Calculator::findCell(int sheet, int row, int col) const
 {
     if (sheet < 1 || sheet > m_book.sheetCount())
         return nullptr;
-    auto& cells = m_book.m_sheets[std::size_t(sheet - 1)]->m_cells;
-    const auto it = cells.find(Sheet::Key{row, col});
-    return it == cells.end() ? nullptr : &it->second;
+    // The book is the calculator's to update (see the constructor).
+    return const_cast<Cell*>(m_book.m_sheets[std::size_t(sheet - 1)]->cell(row, col));
 }
 
 int Calculator::lastRow(int sheet) const

@@ -797,6 +797,11 @@ std::optional<QString> NumberFormat::parseShownText(const QString& shown)
     }
     strip(false);
 
+    // What is left starts with a digit or a point, or it is no number: a
+    // cheap answer for the texts (labels, directives) that are not.
+    if (text.isEmpty() || !(text.front() == QLatin1Char('.') ||
+                            (text.front() >= QLatin1Char('0') && text.front() <= QLatin1Char('9'))))
+        return std::nullopt;
     static const QRegularExpression number(
         QStringLiteral("^(\\d{1,3}(?:,\\d{3})+|\\d*)(?:\\.(\\d*))?(?:[eE]([-+]?\\d{1,3}))?$"));
     const auto match = number.match(text);

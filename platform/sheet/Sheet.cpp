@@ -129,8 +129,25 @@ void Sheet::checkPosition(int row, int col) const
 
 const Cell* Sheet::cell(int row, int col) const
 {
-    const auto it = m_cells.find(Key{row, col});
-    return it == m_cells.end() ? nullptr : &it->second;
+    // Readers mostly walk the sheet in order, asking for one cell a few
+    // times and then for the next: both are found from the last cell found
+    // without a search.
+    const Key key{row, col};
+    if (m_lastFoundValid && !(key < m_lastFound->first)) {
+        if (m_lastFound->first == key)
+            return &m_lastFound->second;
+        const auto next = std::next(m_lastFound);
+        if (next != m_cells.end() && next->first == key) {
+            m_lastFound = next;
+            return &next->second;
+        }
+    }
+    const auto it = m_cells.find(key);
+    if (it == m_cells.end())
+        return nullptr;
+    m_lastFound = it;
+    m_lastFoundValid = true;
+    return &it->second;
 }
 
 Cell& Sheet::cellForWrite(int row, int col)
@@ -159,6 +176,7 @@ Sheet::CellMap::iterator Sheet::addCell(CellMap::const_iterator hint, const Key&
 
 void Sheet::eraseCell(int row, int col)
 {
+    m_lastFoundValid = false;
     if (m_cells.erase(Key{row, col}) && col >= m_lastCol)
         m_lastColKnown = false;
 }
@@ -608,6 +626,7 @@ void Sheet::insertRange(int r1, int c1, int r2, int c2, int type)
             moved.emplace(k, std::move(cell));
     }
     m_cells = std::move(moved);
+    m_lastFoundValid = false;
     m_lastColKnown = false;
     if (rows) {
         m_hiddenRows = shifted(m_hiddenRows, first, count, limit);

@@ -205,6 +205,9 @@ private:
     QString m_name;
     bool m_selected = false;
     CellMap m_cells;
+    // The cell cell() found last, while it stands (erasing cells forgets it).
+    mutable CellMap::const_iterator m_lastFound;
+    mutable bool m_lastFoundValid = false;
     // The last used column, kept as cells are added; recounted after removals.
     mutable int m_lastCol = 0;
     mutable bool m_lastColKnown = true;

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace wexo::sheet;
 
@@ -194,6 +195,67 @@ TEST(Book, ShownTextHoldingPassesOverPlainFigures)
             << c.format << " " << c.entry;
     }
     EXPECT_EQ(sheet.shownTextHolding(9, 9, u"[]"), QString());
+}
+
+// Cells are found from the one found last: reading in any order across
+// erasing, adding and shifting cells gives what the sheet holds.
+TEST(Book, CellsAreFoundInAnyOrderAcrossEdits)
+{
+    Book book;
+    Sheet& sheet = book.current();
+    std::map<std::pair<int, int>, QString> held;
+    const auto put = [&](int row, int col, const QString& text) {
+        sheet.setText(row, col, text);
+        if (text.isEmpty())
+            held.erase({row, col});
+        else
+            held[{row, col}] = text;
+    };
+    const auto check = [&](const char* step) {
+        const auto read = [&](int row, int col) {
+            const auto it = held.find({row, col});
+            ASSERT_EQ(sheet.cell(row, col) != nullptr, it != held.end())
+                << step << " " << row << "," << col;
+            EXPECT_EQ(sheet.entry(row, col), it == held.end() ? QString() : it->second)
+                << step << " " << row << "," << col;
+        };
+        for (int row = 1; row <= 7; ++row) {
+            for (int col = 1; col <= 5; ++col) {
+                read(row, col);
+                read(1, col);
+            }
+        }
+        for (int row = 7; row >= 1; --row) {
+            for (int col = 5; col >= 1; --col)
+                read(row, col);
+        }
+    };
+    for (int row = 1; row <= 5; ++row) {
+        for (int col = 1; col <= 3; ++col)
+            put(row, col, QStringLiteral("x%1_%2").arg(row).arg(col));
+    }
+    check("filled");
+    sheet.cell(2, 2);
+    put(2, 2, QString()); // the cell found last goes
+    EXPECT_EQ(sheet.cell(2, 2), nullptr);
+    check("emptied");
+    sheet.cell(3, 3);
+    sheet.clearCell(3, 3);
+    held.erase({3, 3});
+    EXPECT_EQ(sheet.cell(3, 3), nullptr);
+    check("cleared");
+    sheet.cell(2, 1);
+    put(2, 2, QStringLiteral("back")); // a cell comes between the last found and the next
+    put(2, 5, QStringLiteral("end"));
+    check("added");
+    sheet.cell(4, 1);
+    sheet.insertRange(3, -1, 3, -1, Sheet::InsertRows);
+    EXPECT_EQ(sheet.entry(4, 1), QStringLiteral("x3_1"));
+    std::map<std::pair<int, int>, QString> shifted;
+    for (const auto& [key, text] : held)
+        shifted[{key.first >= 3 ? key.first + 1 : key.first, key.second}] = text;
+    held = shifted;
+    check("rows inserted");
 }
 
 TEST(Book, EntryTextAndShownText)

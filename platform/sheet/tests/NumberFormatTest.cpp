@@ -181,6 +181,11 @@ TEST(NumberFormatTest, ParsesShownTextExactly)
         {"12abc", std::nullopt},
         {"-", std::nullopt},
         {".", std::nullopt},
+        {"E5", std::nullopt},
+        {"e+5", std::nullopt},
+        {"[R,,USEL,A]", std::nullopt},
+        {"\u0661", std::nullopt}, // a digit, but not one a shown number uses
+        {"$.25", QStringLiteral("0.25")},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NumberFormat::parseShownText(QString::fromUtf8(c.shown)), c.value)
