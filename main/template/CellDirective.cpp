@@ -20,11 +20,17 @@ int positionPart(const QString& part, int fallback)
 } // namespace
 
 // Without a double quote the tokenizer's rules come down to a plain split at
-// every comma, which most directives are: their tokens are found in the call
-// string when asked for, and only those a caller reads are copied.
-CellDirective::CellDirective(const QString& callString)
-    : m_callString(callString), m_plain(!callString.isEmpty() && !callString.contains(u'"'))
+// every comma, which most directives are: their tokens are found between the
+// commas when asked for, and only those a caller reads are copied.
+CellDirective::CellDirective(const QString& callString) : m_callString(callString)
 {
+    m_plain = !callString.isEmpty();
+    for (qsizetype i = 0; m_plain && i < callString.size(); ++i) {
+        if (callString[i] == u',')
+            m_commas.append(i);
+        else if (callString[i] == u'"')
+            m_plain = false;
+    }
     if (!m_plain)
         m_tokens = WexoUtilities::GetAllTokens(callString, QStringLiteral(","));
 }
@@ -48,18 +54,11 @@ QString CellDirective::token(int n) const
 {
     if (!m_plain)
         return n >= 1 && n <= m_tokens.size() ? m_tokens.at(n - 1) : QString();
-    if (n < 1)
+    if (n < 1 || n > m_commas.size() + 1)
         return QString();
-    qsizetype start = 0;
-    for (int i = 1; i < n; ++i) {
-        start = m_callString.indexOf(u',', start);
-        if (start < 0)
-            return QString();
-        ++start;
-    }
-    const qsizetype end = m_callString.indexOf(u',', start);
-    const qsizetype length = (end < 0 ? m_callString.size() : end) - start;
-    return length > 0 ? m_callString.mid(start, length) : QString();
+    const qsizetype start = n == 1 ? 0 : m_commas[n - 2] + 1;
+    const qsizetype end = n <= m_commas.size() ? m_commas[n - 1] : m_callString.size();
+    return end > start ? m_callString.mid(start, end - start) : QString();
 }
 
 double CellDirective::number(int n) const

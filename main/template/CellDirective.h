@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <utility>
 
 namespace wexo::sheet {
@@ -55,8 +56,11 @@ public:
 
 private:
     QString m_callString;
-    bool m_plain;         // no double quote: the tokens are the comma-separated parts
-    QStringList m_tokens; // the tokenizer's tokens of any other call string
+    // Without a double quote the tokens are the parts between the commas;
+    // any other call string keeps the tokenizer's tokens.
+    bool m_plain = false;
+    QVarLengthArray<qsizetype, 20> m_commas;
+    QStringList m_tokens;
 };
 
 } // namespace wexo::tmpl

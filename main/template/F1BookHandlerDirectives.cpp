@@ -12,8 +12,8 @@
 #include "util/BooleanText.h"
 #include "util/WexodBU.h"
 
-#include <QHash>
 #include <optional>
+#include <utility>
 
 namespace wexo::tmpl {
 
@@ -66,24 +66,27 @@ enum class ReadKeyword {
 
 std::optional<ReadKeyword> readKeyword(const QString& word)
 {
-    static const QHash<QString, ReadKeyword> keywords{
-        {QStringLiteral("USEL"), ReadKeyword::USEL},
-        {QStringLiteral("USELU"), ReadKeyword::USEL},
-        {QStringLiteral("STEL"), ReadKeyword::STEL},
-        {QStringLiteral("GETELEMENT"), ReadKeyword::GETELEMENT},
-        {QStringLiteral("USGL"), ReadKeyword::USGL},
-        {QStringLiteral("USGLU"), ReadKeyword::USGL},
-        {QStringLiteral("STGL"), ReadKeyword::STGL},
-        {QStringLiteral("GETGL"), ReadKeyword::GETGL},
-        {QStringLiteral("USSUMM"), ReadKeyword::USSUMM},
-        {QStringLiteral("STSUMM"), ReadKeyword::STSUMM},
-        {QStringLiteral("LEA"), ReadKeyword::LEA},
-        {QStringLiteral("FORM"), ReadKeyword::FORM},
-        {QStringLiteral("VALID"), ReadKeyword::VALID},
-        {QStringLiteral("SELECT"), ReadKeyword::SELECT},
+    static constexpr std::pair<QLatin1StringView, ReadKeyword> keywords[] = {
+        {QLatin1StringView("USEL"), ReadKeyword::USEL},
+        {QLatin1StringView("USELU"), ReadKeyword::USEL},
+        {QLatin1StringView("STEL"), ReadKeyword::STEL},
+        {QLatin1StringView("GETELEMENT"), ReadKeyword::GETELEMENT},
+        {QLatin1StringView("USGL"), ReadKeyword::USGL},
+        {QLatin1StringView("USGLU"), ReadKeyword::USGL},
+        {QLatin1StringView("STGL"), ReadKeyword::STGL},
+        {QLatin1StringView("GETGL"), ReadKeyword::GETGL},
+        {QLatin1StringView("USSUMM"), ReadKeyword::USSUMM},
+        {QLatin1StringView("STSUMM"), ReadKeyword::STSUMM},
+        {QLatin1StringView("LEA"), ReadKeyword::LEA},
+        {QLatin1StringView("FORM"), ReadKeyword::FORM},
+        {QLatin1StringView("VALID"), ReadKeyword::VALID},
+        {QLatin1StringView("SELECT"), ReadKeyword::SELECT},
     };
-    const auto it = keywords.constFind(word);
-    return it == keywords.cend() ? std::nullopt : std::optional<ReadKeyword>(*it);
+    for (const auto& [name, keyword] : keywords) {
+        if (word == name)
+            return keyword;
+    }
+    return std::nullopt;
 }
 
 } // namespace
