@@ -1,6 +1,7 @@
 #include "PackageScan.h"
 
 #include "OdsNumberStyles.h"
+#include "OdsStyleFamilies.h"
 #include "PackageLimits.h"
 #include "PageSetupScan.h"
 #include "XlsxControls.h"
@@ -323,14 +324,24 @@ public:
     void read(const QByteArray& content)
     {
         QXmlStreamReader xml(content);
+        OdsStyleFamilies families;
+        int depth = 0;
         while (!xml.atEnd()) {
             xml.readNext();
-            if (xml.isStartElement())
+            if (xml.isStartElement()) {
+                const QStringView name = xml.name();
+                families.start(++depth, name,
+                               name == QLatin1String("style")
+                                   ? xml.attributes().value(OdsStyleFamilies::styleNamespace(),
+                                                            QLatin1String("family"))
+                                   : QStringView());
                 start(xml);
-            else if (xml.isCharacters() && m_text)
+            } else if (xml.isCharacters() && m_text) {
                 m_text->append(xml.text());
-            else if (xml.isEndElement())
+            } else if (xml.isEndElement()) {
+                families.end(depth--);
                 end(xml.qualifiedName());
+            }
         }
         if (xml.hasError())
             throw damaged(QStringLiteral("content.xml"), xml);

@@ -5,6 +5,7 @@
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/io/OdsFormula.h"
 #include "platform/sheet/io/OdsNumberStyles.h"
+#include "platform/sheet/io/OdsStyleFamilies.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -358,12 +359,55 @@ TEST(WorkbookImportErrorTest, HostilePackagesAreRefusedWith20012)
     for (const QString& path :
          claiming + QStringList{dataFile("repeats.ods"), dataFile("overflow.ods"),
                                 dataFile("damaged.ods"), dataFile("damaged.xlsx"),
-                                dataFile("cells-damaged.xlsx"), dataFile("entity.xlsx")}) {
+                                dataFile("cells-damaged.xlsx"), dataFile("entity.xlsx"),
+                                dataFile("family.ods")}) {
         Book book;
         EXPECT_EQ(readError(book, path), SheetError::FileNotOpened) << path.toStdString();
         EXPECT_EQ(book.sheetCount(), 1);
         EXPECT_EQ(book.sheet(1).lastRow(), 0);
     }
+}
+
+// Column and row properties stand only in a style of their own family,
+// directly inside it.
+TEST(OdsStyleFamiliesTest, RefusesPropertiesOfAnotherFamily)
+{
+    struct Case
+    {
+        const char* family;
+        const char* properties;
+        int depth; // of the properties; the style stands at 3
+        bool refused;
+    };
+    const Case cases[] = {
+        {"table-column", "table-column-properties", 4, false},
+        {"table-row", "table-row-properties", 4, false},
+        {"table-row", "table-column-properties", 4, true},
+        {"table-column", "table-row-properties", 4, true},
+        {"table-cell", "table-row-properties", 4, true},
+        {"", "table-column-properties", 4, true},
+        {"table-cell", "table-cell-properties", 4, false},
+        {"table-cell", "text-properties", 4, false},
+        {"table-row", "table-column-properties", 5, false}, // not the style's own
+    };
+    for (const Case& c : cases) {
+        OdsStyleFamilies families;
+        families.start(1, u"document-content", u"");
+        families.start(2, u"automatic-styles", u"");
+        families.start(3, u"style", QString::fromLatin1(c.family));
+        bool refused = false;
+        try {
+            families.start(c.depth, QString::fromLatin1(c.properties), u"");
+        } catch (const std::runtime_error&) {
+            refused = true;
+        }
+        EXPECT_EQ(refused, c.refused) << c.family << " " << c.properties << " " << c.depth;
+    }
+    // Once the style has ended, nothing stands in it.
+    OdsStyleFamilies families;
+    families.start(2, u"style", u"table-row");
+    families.end(2);
+    EXPECT_NO_THROW(families.start(3, u"table-column-properties", u""));
 }
 
 TEST(OdsFormulaTest, TurnsOpenDocumentSyntaxIntoA1)

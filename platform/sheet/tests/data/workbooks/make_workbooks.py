@@ -52,6 +52,8 @@ column holds its letter in row 1.
 repeats.ods and overflow.ods are small hostile packages written directly:
 repeats.ods spells out a million cells by repeat counts; overflow.ods
 repeats rows and columns 2,147,483,647 times before a cell with a value.
+family.ods holds a row style with column properties, on which liborcus
+stopped the process.
 damaged.ods and damaged.xlsx are no output of this script: the fuzzer
 (tools/fuzz) made them from form.ods and form.xlsx; parts of them break off
 inside a tag, which stopped the process on an assertion of liborcus (while
@@ -316,6 +318,11 @@ def hostile_packages():
               '</table:table-row><table:table-row><table:table-cell %s/><table:table-cell'
               ' office:value-type="float" office:value="7"/></table:table-row>'
               % (big % "columns", big % "rows", big % "columns", big % "columns"))
+    column = ('<table:table-column table:style-name="co1"/><table:table-row><table:table-cell'
+              ' office:value-type="float" office:value="1"/></table:table-row>')
+    write_ods(os.path.join(HERE, "family.ods"), column,
+              '<style:style style:name="co1" style:family="table-row">'
+              '<style:table-column-properties style:column-width="1in"/></style:style>')
 
 
 SCANNED_CELLS = (
