@@ -13,6 +13,26 @@ namespace {
 
 const QLatin1String ButtonSuffix("_button");
 
+// A name as the case-blind comparison of texts sees it: each UTF-16 unit
+// case-folded on its own, a low surrogate as part of its character. Two
+// names that compare equal without regard to case have the same folded text.
+QString foldedName(const QString& name)
+{
+    QString folded(name.size(), Qt::Uninitialized);
+    char16_t last = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t unit = name[i].unicode();
+        char32_t character = unit;
+        if (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(last))
+            character = QChar::surrogateToUcs4(last, unit);
+        last = unit;
+        const char32_t folding = QChar::toCaseFolded(character);
+        folded[i] = QChar::requiresSurrogates(folding) ? QChar(QChar::lowSurrogate(folding))
+                                                       : QChar(char16_t(folding));
+    }
+    return folded;
+}
+
 } // namespace
 
 Book::Book(QObject* parent) : QObject(parent)
@@ -57,6 +77,7 @@ void Book::clear()
 {
     m_sheets.clear();
     m_names.clear();
+    m_nameIndexBuilt = false;
     m_sheets.push_back(std::make_unique<Sheet>(*this, QStringLiteral("Sheet1")));
     m_current = 1;
     ++m_generation;
@@ -128,16 +149,26 @@ QString Book::write(const FormulaNodePtr& node) const
 
 int Book::findName(const QString& name, int scope) const
 {
-    for (std::size_t i = 0; i < m_names.size(); ++i) {
-        if (m_names[i].sheet == scope && m_names[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
+    if (!m_nameIndexBuilt) {
+        m_nameIndex.clear();
+        for (std::size_t i = 0; i < m_names.size(); ++i)
+            m_nameIndex.insert(foldedName(m_names[i].name), int(i));
+        m_nameIndexBuilt = true;
     }
-    return -1;
+    int found = -1;
+    const auto [first, last] = m_nameIndex.equal_range(foldedName(name));
+    for (auto it = first; it != last; ++it) {
+        const DefinedName& n = m_names[std::size_t(*it)];
+        if (n.sheet == scope && n.name.compare(name, Qt::CaseInsensitive) == 0 &&
+            (found < 0 || *it < found))
+            found = *it;
+    }
+    return found;
 }
 
-int Book::visibleName(const QString& name) const
+int Book::visibleName(const QString& name, int sheet) const
 {
-    const int local = findName(name, m_current);
+    const int local = findName(name, sheet);
     return local >= 0 ? local : findName(name, 0);
 }
 
@@ -218,6 +249,8 @@ void Book::defineName(const QString& name, const QString& definition, int scope,
         m_names[std::size_t(i)] = entry;
     } else {
         m_names.push_back(entry);
+        if (m_nameIndexBuilt)
+            m_nameIndex.insert(foldedName(entry.name), int(m_names.size() - 1));
     }
     ++m_generation;
     m_modified = true;
@@ -230,6 +263,7 @@ void Book::removeName(const QString& name)
         throw SheetError(SheetError::NameNotFound,
                          QStringLiteral("Name not defined: %1").arg(name));
     m_names.erase(m_names.begin() + i);
+    m_nameIndexBuilt = false;
     ++m_generation;
     m_modified = true;
 }

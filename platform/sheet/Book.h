@@ -163,8 +163,12 @@ private:
     friend class Sheet;
     friend class Calculator;
 
+    // The position of the name of that scope, -1 when there is none; names
+    // compare without regard to case.
     int findName(const QString& name, int scope) const;
-    int visibleName(const QString& name) const;
+    // The name of the sheet, else the workbook name.
+    int visibleName(const QString& name, int sheet) const;
+    int visibleName(const QString& name) const { return visibleName(name, m_current); }
     FormulaNodePtr parse(const QString& text, bool allowUnion) const;
     QString write(const FormulaNodePtr& node) const;
     void touch(const Sheet* sheet);
@@ -184,6 +188,12 @@ private:
     int m_viewScale = 100;
     bool m_autoRecalc = true;
     std::vector<DefinedName> m_names;
+    // The positions of the names by their case-folded text, so that a book of
+    // thousands of names (one per write directive of a form) finds one
+    // without comparing it with all. Built when first needed after a name
+    // was removed.
+    mutable QMultiHash<QString, int> m_nameIndex;
+    mutable bool m_nameIndexBuilt = false;
     // Generation 0 marks a formula never computed, 1 one computed while
     // recalculation was manual (so no generation counts it current).
     std::uint64_t m_generation = 2;

@@ -206,16 +206,8 @@ CellValue Calculator::evaluateFormula(const FormulaNode& formula, const EvalCont
 
 const DefinedName* Calculator::visibleName(const QString& name, int sheet) const
 {
-    const DefinedName* workbook = nullptr;
-    for (const DefinedName& n : m_book.m_names) {
-        if (n.name.compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        if (n.sheet == sheet)
-            return &n;
-        if (n.sheet == 0)
-            workbook = &n;
-    }
-    return workbook;
+    const int i = m_book.visibleName(name, sheet);
+    return i >= 0 ? &m_book.m_names[std::size_t(i)] : nullptr;
 }
 
 namespace {

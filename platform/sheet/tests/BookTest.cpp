@@ -56,6 +56,45 @@ TEST(Book, NamesKeepTheirOrderScopeAndDefinitions)
     EXPECT_EQ(book.evaluate("Title").textValue(), QStringLiteral("Budget \"A\""));
 }
 
+// Names are found without regard to case (letters beyond ASCII and beyond
+// the basic plane too) among thousands, and after others were removed.
+TEST(Book, NamesAreFoundWithoutRegardToCaseAmongMany)
+{
+    Book book;
+    book.addSheet("Two");
+    for (int i = 1; i <= 3000; ++i)
+        book.defineName(QStringLiteral("R%1__C2__S1").arg(i), QStringLiteral("\"%1\"").arg(i));
+    book.defineName(QStringLiteral("Größe"), "1");
+    book.defineName(QStringLiteral("ÉTÉ"), "2", 2);
+    book.defineName(QStringLiteral("\U00010400x"), "3"); // DESERET CAPITAL LONG I
+    book.defineName("Rate", "4");
+    book.defineName("rate", "5", 2);
+
+    EXPECT_EQ(book.nameDefinition(QStringLiteral("r2999__c2__s1")), QStringLiteral("\"2999\""));
+    EXPECT_EQ(book.nameDefinition(QStringLiteral("GRÖẞE")), QStringLiteral("1"));
+    EXPECT_EQ(book.nameDefinition(QStringLiteral("gRÖße")), QStringLiteral("1"));
+    EXPECT_FALSE(book.hasName(QStringLiteral("GRÖSSE")));
+    EXPECT_FALSE(book.hasName(QStringLiteral("Grösse")));
+    EXPECT_FALSE(book.hasName(QStringLiteral("été")));
+    EXPECT_EQ(book.nameDefinition(QStringLiteral("\U00010428X")), QStringLiteral("3"));
+    EXPECT_EQ(book.evaluate("RATE").toNumber(), 4);
+    book.setCurrentSheet(2);
+    EXPECT_EQ(book.nameDefinition(QStringLiteral("été")), QStringLiteral("2"));
+    EXPECT_EQ(book.evaluate("RATE").toNumber(), 5);
+
+    book.removeName("RATE");
+    EXPECT_EQ(book.evaluate("RATE").toNumber(), 4);
+    book.setCurrentSheet(1);
+    book.removeName(QStringLiteral("r1__C2__S1"));
+    EXPECT_FALSE(book.hasName(QStringLiteral("R1__C2__S1")));
+    EXPECT_EQ(book.nameDefinition(QStringLiteral("R3000__C2__S1")), QStringLiteral("\"3000\""));
+    book.defineName(QStringLiteral("R1__C2__S1"), "6");
+    EXPECT_EQ(book.nameAt(book.nameCount()), QStringLiteral("R1__C2__S1"));
+    EXPECT_EQ(book.nameDefinition(QStringLiteral("r1__c2__s1")), QStringLiteral("6"));
+    book.clear();
+    EXPECT_FALSE(book.hasName(QStringLiteral("Rate")));
+}
+
 TEST(Book, MultiAreaNames)
 {
     Book book;
