@@ -147,6 +147,18 @@ Currency Currency::fromDouble(double value)
     // Beyond the range a double cannot come back in: refuse before printing.
     if (std::fabs(value) > 1e15)
         throwOverflow();
+    // Below half the last place the shortest decimal form rounds to 0 (and
+    // its digits would not fit the buffer below).
+    if (std::fabs(value) < 0.00005)
+        return Currency();
+    // Most doubles are the nearest double to an amount of at most fifteen
+    // significant digits: that amount is then the only decimal of so few
+    // digits that reads back as the double, hence its shortest text, and
+    // the amount the text below would give. The division by the scale is
+    // correctly rounded and the scaled amount exact, so the test is exact.
+    const double scaled = std::nearbyint(value * Scale);
+    if (std::fabs(scaled) < 1e15 && scaled / Scale == value)
+        return fromRaw(static_cast<qint64>(scaled));
     char buffer[64];
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
@@ -182,8 +194,12 @@ Currency Currency::parse(QStringView text)
 
 double Currency::toDouble() const
 {
-    // Through the decimal text, so that the double is the one nearest to the
-    // exact amount (raw / 10000.0 would round twice).
+    // The double nearest to the exact amount. Up to 2^53 the raw value is a
+    // double as it stands, so the division is the only rounding; beyond,
+    // through the decimal text.
+    constexpr qint64 ExactInDouble = qint64(1) << 53;
+    if (m_raw >= -ExactInDouble && m_raw <= ExactInDouble)
+        return double(m_raw) / Scale;
     return toString().toDouble();
 }
 

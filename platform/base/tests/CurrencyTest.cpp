@@ -1,9 +1,15 @@
 #include "Currency.h"
 
+#include "RuntimeError.h"
 #include "platform/base/testing/RuntimeErrorNumber.h"
 
+#include <charconv>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <iomanip>
 #include <limits>
+#include <random>
+#include <vector>
 
 using wexo::Currency;
 using wexo::test::errorNumber;
@@ -94,6 +100,79 @@ TEST(CurrencyDouble, RoundsHalfToEvenOnTheDecimalValue)
     for (const auto& [value, raw] : cases)
         EXPECT_EQ(Currency::fromDouble(value).raw(), raw) << value;
     EXPECT_DOUBLE_EQ(Currency::fromRaw(12345600).toDouble(), 1234.56);
+}
+
+// fromDouble and toDouble answer most values without going through text;
+// they must give what the text gives: the amount of the double's shortest
+// decimal form, the double nearest to the amount's decimal form. Values
+// from every magnitude, halves of the last place, neighbours of amounts and
+// the bounds of the shortcuts (fifteen digits, 2^53).
+TEST(CurrencyDouble, ShortcutsGiveWhatTheDecimalTextGives)
+{
+    const auto throughText = [](double value) {
+        char buffer[1100]; // the fixed form of the smallest double
+        const auto end =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr;
+        return Currency::parse(QString::fromLatin1(buffer, end - buffer)).raw();
+    };
+    std::vector<double> values{0.0,
+                               -0.0,
+                               0.1,
+                               0.00005,
+                               0.00015,
+                               -0.00025,
+                               1e-300,
+                               1234.56789,
+                               0.1 + 0.2,
+                               99999999999.9999,
+                               100000000000.0001,
+                               123456789012345.6,
+                               999999999999999.9,
+                               -999999999999999.0,
+                               4503599627370.4962,
+                               0.30000000000000004,
+                               1e15};
+    std::mt19937_64 random(20030701);
+    for (int i = 0; i < 20000; ++i) {
+        const qint64 raw = qint64(random() % 2000000000000000000ULL) - 1000000000000000000LL;
+        const double amount = double(raw / qint64(std::pow(10, random() % 16))) / 10000.0;
+        values.insert(values.end(),
+                      {amount, std::nextafter(amount, 1e300), std::nextafter(amount, -1e300)});
+        values.push_back(std::ldexp(double(random() % 1000000), int(random() % 80) - 60));
+    }
+    // The raw amount, or the error when there is none.
+    const auto outcome = [](auto read) {
+        try {
+            return QString::number(read());
+        } catch (const wexo::RuntimeError& error) {
+            return QStringLiteral("error %1").arg(error.number());
+        }
+    };
+    for (const double value : values) {
+        if (std::fabs(value) > 1e15)
+            continue;
+        ASSERT_EQ(outcome([&] { return Currency::fromDouble(value).raw(); }),
+                  outcome([&] { return throughText(value); }))
+            << std::setprecision(17) << value;
+    }
+    const qint64 exact = qint64(1) << 53;
+    std::vector<qint64> raws{0,
+                             1,
+                             -1,
+                             5,
+                             12345600,
+                             exact,
+                             -exact,
+                             exact + 1,
+                             -exact - 1,
+                             std::numeric_limits<qint64>::max(),
+                             std::numeric_limits<qint64>::min()};
+    for (int i = 0; i < 20000; ++i)
+        raws.push_back(qint64(random()) >> (random() % 64));
+    for (const qint64 raw : raws) {
+        const Currency amount = Currency::fromRaw(raw);
+        ASSERT_EQ(amount.toDouble(), amount.toString().toDouble()) << raw;
+    }
 }
 
 TEST(CurrencyDouble, RefusesWhatDoesNotFit)
