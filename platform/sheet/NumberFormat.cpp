@@ -19,6 +19,35 @@ using Section = NumberFormat::Section;
 // Numbers are taken at 15 significant digits, as spreadsheets show them, so
 // 1.005 rounds to 1.01 on two decimals even though its binary value lies just
 // below.
+// The fifteen significant digits of a finite number other than zero,
+// correctly rounded (as printf's "%.14e" gives them, without its cost),
+// trailing zeros dropped: |value| = 0.<digits> x 10^point.
+struct SignificantDigits
+{
+    char digits[15];
+    int count = 0;
+    int point = 0;
+
+    explicit SignificantDigits(double value)
+    {
+        // "d.dddddddddddddde+x"
+        char buffer[40];
+        const char* end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                        std::chars_format::scientific, 14)
+                              .ptr;
+        const char* e = std::find(static_cast<const char*>(buffer), end, 'e');
+        for (const char* p = buffer; p != e; ++p) {
+            if (*p != '.')
+                digits[count++] = *p;
+        }
+        while (count > 0 && digits[count - 1] == '0')
+            --count;
+        int exponent = 0;
+        std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+        point = exponent + 1;
+    }
+};
+
 struct Decimal
 {
     QString digits;
@@ -29,22 +58,9 @@ struct Decimal
         Decimal d;
         if (value == 0 || !std::isfinite(value))
             return d;
-        // "d.dddddddddddddde+x": fifteen significant digits, correctly
-        // rounded, as printf's "%.14e" gives them (without its cost).
-        char buffer[40];
-        const char* end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                        std::chars_format::scientific, 14)
-                              .ptr;
-        const char* e = std::find(static_cast<const char*>(buffer), end, 'e');
-        d.digits.reserve(e - buffer);
-        for (const char* p = buffer; p != e; ++p) {
-            if (*p != '.')
-                d.digits += QLatin1Char(*p);
-        }
-        int exponent = 0;
-        std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
-        d.point = exponent + 1;
-        d.trim();
+        const SignificantDigits significant(value);
+        d.digits = QString::fromLatin1(significant.digits, significant.count);
+        d.point = significant.point;
         return d;
     }
 
@@ -745,25 +761,43 @@ QString NumberFormat::formatGeneral(double value)
 {
     if (!std::isfinite(value))
         return QStringLiteral("#NUM!");
-    Decimal number = Decimal::fromDouble(value);
-    if (number.isZero())
+    if (value == 0)
         return QStringLiteral("0");
-    const QString sign = value < 0 ? QStringLiteral("-") : QString();
+    const SignificantDigits number(value);
+    const auto digit = [&](int i) { return i >= 0 && i < number.count ? number.digits[i] : '0'; };
+    // At most a sign, 15 integer digits (or 8 zeros after the point) and
+    // 15 more digits, a point, an exponent of three digits.
+    char text[48];
+    int size = 0;
+    if (value < 0)
+        text[size++] = '-';
     if (number.point > 15 || number.point < -8) {
         // Scientific: one integer digit, the rest as decimals.
+        text[size++] = number.digits[0];
+        if (number.count > 1) {
+            text[size++] = '.';
+            for (int i = 1; i < number.count; ++i)
+                text[size++] = number.digits[i];
+        }
         const int exponent = number.point - 1;
-        QString mantissa = number.digits.left(1);
-        if (number.digits.size() > 1)
-            mantissa += QLatin1Char('.') + number.digits.mid(1);
-        return sign + mantissa + (exponent < 0 ? QStringLiteral("E-") : QStringLiteral("E+")) +
-               twoDigits(std::abs(exponent));
+        text[size++] = 'E';
+        text[size++] = exponent < 0 ? '-' : '+';
+        const int magnitude = std::abs(exponent);
+        if (magnitude < 10)
+            text[size++] = '0';
+        size = int(std::to_chars(text + size, text + sizeof text, magnitude).ptr - text);
+        return QString::fromLatin1(text, size);
     }
-    QString integer = number.integerDigits();
-    if (integer.isEmpty())
-        integer = QStringLiteral("0");
-    const int decimals = std::max(0, int(number.digits.size()) - number.point);
-    const QString fraction = number.fractionDigits(decimals);
-    return sign + integer + (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction);
+    if (number.point <= 0)
+        text[size++] = '0';
+    for (int i = 0; i < number.point; ++i)
+        text[size++] = digit(i);
+    if (number.count > number.point) {
+        text[size++] = '.';
+        for (int i = number.point; i < number.count; ++i)
+            text[size++] = digit(i);
+    }
+    return QString::fromLatin1(text, size);
 }
 
 std::optional<QString> NumberFormat::parseShownText(const QString& shown)
