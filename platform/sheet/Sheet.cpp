@@ -129,25 +129,31 @@ void Sheet::checkPosition(int row, int col) const
 
 const Cell* Sheet::cell(int row, int col) const
 {
-    // Readers mostly walk the sheet in order, asking for one cell a few
-    // times and then for the next: both are found from the last cell found
-    // without a search.
     const Key key{row, col};
-    if (m_lastFoundValid && !(key < m_lastFound->first)) {
-        if (m_lastFound->first == key)
-            return &m_lastFound->second;
-        const auto next = std::next(m_lastFound);
-        if (next != m_cells.end() && next->first == key) {
-            m_lastFound = next;
-            return &next->second;
-        }
-    }
+    if (const Cell* near = nearLastFound(key))
+        return near;
     const auto it = m_cells.find(key);
     if (it == m_cells.end())
         return nullptr;
     m_lastFound = it;
     m_lastFoundValid = true;
     return &it->second;
+}
+
+const Cell* Sheet::nearLastFound(const Key& key) const
+{
+    // Readers mostly walk the sheet in order, asking for one cell a few
+    // times and then for the next: both are found from the last cell found
+    // without a search.
+    if (!m_lastFoundValid || key < m_lastFound->first)
+        return nullptr;
+    if (m_lastFound->first == key)
+        return &m_lastFound->second;
+    const auto next = std::next(m_lastFound);
+    if (next == m_cells.end() || next->first != key)
+        return nullptr;
+    m_lastFound = next;
+    return &next->second;
 }
 
 Cell& Sheet::cellForWrite(int row, int col)
@@ -159,6 +165,10 @@ Cell& Sheet::cellForWrite(int row, int col)
 Cell& Sheet::cellAt(int row, int col)
 {
     const Key key{row, col};
+    // A cell just read is mostly the one written next (the map is the
+    // sheet's own, so the cell is too).
+    if (const Cell* near = nearLastFound(key))
+        return const_cast<Cell&>(*near);
     // Files give their cells in row order: a cell past the last one goes in
     // at the end without a search.
     if (m_cells.empty() || m_cells.rbegin()->first < key)

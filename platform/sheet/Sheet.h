@@ -189,6 +189,9 @@ private:
     using CellMap = std::map<Key, Cell>;
 
     Cell& cellForWrite(int row, int col);
+    // The cell of the key when it is the one cell() found last or the one
+    // after it; null otherwise (it may still exist).
+    const Cell* nearLastFound(const Key& key) const;
     Cell& cellAt(int row, int col);
     // A new blank cell at key, which holds none yet, put in next to hint.
     CellMap::iterator addCell(CellMap::const_iterator hint, const Key& key);
