@@ -28,6 +28,7 @@ bool closes(const QString& text)
 bool F1BookHandler::ScanSheet(int sheetIndex, int sheetCount)
 {
     sheet::Sheet& sheet = currentSheet();
+    int shownProgress = -1;
     for (int row = 2; row <= sheet.lastRow(); ++row) {
         if (m_debugFlag)
             setProgressLabel(QStringLiteral("Performing Standard Processing...") +
@@ -35,8 +36,10 @@ bool F1BookHandler::ScanSheet(int sheetIndex, int sheetCount)
         if (CancelRequested())
             return false;
         const float lastRow = float(sheet.lastRow());
-        setProgressValue(0.9f * (100.0f * float(sheetIndex - 1) / float(sheetCount) +
-                                 100.0f * (float(row) / lastRow) / float(sheetCount)));
+        const int progress = int(0.9f * (100.0f * float(sheetIndex - 1) / float(sheetCount) +
+                                         100.0f * (float(row) / lastRow) / float(sheetCount)));
+        if (progress != shownProgress)
+            setProgressValue(shownProgress = progress);
         const QString rowHeading = CellDirective::cellText(sheet, row, 1);
         for (int col = 2; col <= sheet.lastCol(); ++col) {
             setStepCell(row, col);

@@ -153,6 +153,43 @@ public:
     bool cancel = false;
 };
 
+// The progress window's bar, recording the figures it is given.
+class FakeProgressBar : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int Value READ value WRITE setValue)
+
+public:
+    explicit FakeProgressBar(QObject* parent) : QObject(parent)
+    {
+        setObjectName(QStringLiteral("progressbar"));
+    }
+    int value() const { return values.isEmpty() ? 0 : values.last(); }
+    void setValue(int v) { values.append(v); }
+    QList<int> values;
+};
+
+// The bar takes each figure of the pass once, in order: the second of two
+// sheets runs from 45 to 90.
+TEST_P(Scan, ProgressShowsEachFigureOnce)
+{
+    FakeProgress progress;
+    auto* bar = new FakeProgressBar(&progress);
+    engine->setProgressWindow(&progress);
+    put(200, 2, QStringLiteral("end"));
+    ASSERT_TRUE(engine->ScanSheet(2, 2));
+    QList<int> expected;
+    for (int row = 2; row <= 200; ++row) {
+        const int figure =
+            int(0.9f * (100.0f * 1.0f / 2.0f + 100.0f * (float(row) / 200.0f) / 2.0f));
+        if (expected.isEmpty() || expected.last() != figure)
+            expected.append(figure);
+    }
+    EXPECT_EQ(bar->values, expected);
+    EXPECT_EQ(bar->values.first(), 45);
+    EXPECT_EQ(bar->values.last(), 90);
+}
+
 TEST_P(Scan, CancelStopsAtTheNextRowAndRowsAddedAreScanned)
 {
     FakeProgress progress;
