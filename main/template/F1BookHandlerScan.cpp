@@ -56,7 +56,6 @@ bool F1BookHandler::ScanSheet(int sheetIndex, int sheetCount)
 void F1BookHandler::scanCell(int row, int col, const QString& rowHeading)
 {
     sheet::Sheet& sheet = currentSheet();
-    const QString colHeading = CellDirective::cellText(sheet, 1, col);
     const QString text = CellDirective::cellText(sheet, row, col);
     try {
         if (CellDirective::isComplete(text)) { // the cell's own directive
@@ -70,22 +69,27 @@ void F1BookHandler::scanCell(int row, int col, const QString& rowHeading)
             const CellDirective d = CellDirective::fromText(rowHeading);
             if (col == 2 && d.isRead())
                 readInto(d, row, d.wholePosition());
-        } else if (CellDirective::isComplete(colHeading)) { // a column directive
-            const CellDirective d = CellDirective::fromText(colHeading);
-            if (row == 2 && d.isRead())
-                readInto(d, d.wholePosition(), col);
-        } else { // split forms
-            QString joined;
-            if (opens(rowHeading) && closes(text) && !text.contains(u'['))
-                joined = rowHeading + text;
-            else if (opens(text) && !text.contains(u']') && closes(colHeading))
-                joined = text + colHeading;
-            else if (opens(rowHeading) && closes(colHeading))
-                joined = rowHeading + colHeading;
-            if (!joined.isEmpty()) {
-                const CellDirective d = CellDirective::fromText(joined);
-                if (d.isRead())
-                    readInto(d, row, col);
+        } else if (row == 2 || opens(rowHeading) || opens(text)) {
+            // Below row 2 the column heading only joins a row heading or a
+            // text that opens a directive: other cells need not read it.
+            const QString colHeading = CellDirective::cellText(sheet, 1, col);
+            if (CellDirective::isComplete(colHeading)) { // a column directive
+                const CellDirective d = CellDirective::fromText(colHeading);
+                if (row == 2 && d.isRead())
+                    readInto(d, d.wholePosition(), col);
+            } else { // split forms
+                QString joined;
+                if (opens(rowHeading) && closes(text) && !text.contains(u'['))
+                    joined = rowHeading + text;
+                else if (opens(text) && !text.contains(u']') && closes(colHeading))
+                    joined = text + colHeading;
+                else if (opens(rowHeading) && closes(colHeading))
+                    joined = rowHeading + colHeading;
+                if (!joined.isEmpty()) {
+                    const CellDirective d = CellDirective::fromText(joined);
+                    if (d.isRead())
+                        readInto(d, row, col);
+                }
             }
         }
     } catch (const RuntimeError& error) {
