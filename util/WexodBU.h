@@ -319,11 +319,10 @@ public:
     struct Conditions;
 
 private:
-    // The four key conditions appended to conditions, raw ones checked
-    // against the given columns.
+    // The four key conditions appended to conditions.
     void KeyConditions(Conditions& conditions, const CriteriaValue& FY,
                        const CriteriaValue& ColCode, const CriteriaValue& LEA,
-                       const CriteriaValue& Period, const QStringList& columns);
+                       const CriteriaValue& Period);
     // "select * from " the owner's Table " where " and its key conditions,
     // values as literals.
     QString InlineKeyConditions(const QString& Table, const CriteriaValue& FY,

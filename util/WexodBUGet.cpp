@@ -99,8 +99,10 @@ struct WexodBU::Conditions
 {
     enum Values { Bound, Inline };
 
-    explicit Conditions(const QString& start, Values values = Bound)
-        : text(start), bind(values == Bound)
+    // table: the read table, whose columns a raw condition may name (every
+    // table's when empty).
+    Conditions(const QString& start, const QString& table, Values values = Bound)
+        : text(start), bind(values == Bound), m_table(table)
     {}
 
     QString text;
@@ -152,12 +154,11 @@ struct WexodBU::Conditions
     }
 
     // The condition of one value; a raw value must pass the grammar over
-    // columns, the read table's columns.
-    void condition(const Criterion& criterion, const CriteriaValue& value,
-                   const QStringList& columns = {})
+    // the read table's columns.
+    void condition(const Criterion& criterion, const CriteriaValue& value)
     {
         if (criterion.marker && value.namesColumn(QLatin1StringView(criterion.marker))) {
-            RawCriteria::Require(value.text(), columns);
+            RawCriteria::Require(value.text(), RawCriteria::ColumnsOf(m_table));
             text +=
                 QLatin1String(criterion.rawOpen) + value.text() + QLatin1String(criterion.rawClose);
         } else {
@@ -168,13 +169,16 @@ struct WexodBU::Conditions
     // The LEA or period condition: an empty value stands for the current
     // one, compared for equality.
     void conditionOrCurrent(const Criterion& criterion, const CriteriaValue& value,
-                            const QString& current, const QStringList& columns)
+                            const QString& current)
     {
         if (value.isEmpty())
             equal(criterion, current);
         else
-            condition(criterion, value, columns);
+            condition(criterion, value);
     }
+
+private:
+    QString m_table;
 };
 
 namespace {
@@ -182,7 +186,7 @@ namespace {
 // The inline text of one condition, for the readers that run literal text.
 QString condition(const Criterion& criterion, const CriteriaValue& value)
 {
-    WexodBU::Conditions conditions(QString(), WexodBU::Conditions::Inline);
+    WexodBU::Conditions conditions(QString(), QString(), WexodBU::Conditions::Inline);
     conditions.condition(criterion, value);
     return conditions.text;
 }
@@ -222,19 +226,19 @@ QString WexodBU::KeyString(const QString& SQLstring, const CriteriaValue& FY,
                            const CriteriaValue& ColCode, const CriteriaValue& LEA,
                            const CriteriaValue& Period)
 {
-    Conditions conditions(SQLstring, Conditions::Inline);
-    KeyConditions(conditions, FY, ColCode, LEA, Period, RawCriteria::ColumnsOf(QString()));
+    Conditions conditions(SQLstring, QString(), Conditions::Inline);
+    KeyConditions(conditions, FY, ColCode, LEA, Period);
     return conditions.text;
 }
 
 void WexodBU::KeyConditions(Conditions& conditions, const CriteriaValue& FY,
                             const CriteriaValue& ColCode, const CriteriaValue& LEA,
-                            const CriteriaValue& Period, const QStringList& columns)
+                            const CriteriaValue& Period)
 {
-    conditions.conditionOrCurrent(kLea, LEA, ContextLEA(), columns);
-    conditions.condition(kFiscalYear, FY, columns);
-    conditions.conditionOrCurrent(kPeriod, Period, ContextPeriod(), columns);
-    conditions.condition(kColCode, ColCode, columns);
+    conditions.conditionOrCurrent(kLea, LEA, ContextLEA());
+    conditions.condition(kFiscalYear, FY);
+    conditions.conditionOrCurrent(kPeriod, Period, ContextPeriod());
+    conditions.condition(kColCode, ColCode);
 }
 
 QString WexodBU::InlineKeyConditions(const QString& Table, const CriteriaValue& FY,
@@ -243,15 +247,15 @@ QString WexodBU::InlineKeyConditions(const QString& Table, const CriteriaValue& 
 {
     Conditions conditions(QStringLiteral("select * from ") + ContextOwner() + Table +
                               QStringLiteral(" where "),
-                          Conditions::Inline);
-    KeyConditions(conditions, FY, ColCode, LEA, Period, RawCriteria::ColumnsOf(Table));
+                          Table, Conditions::Inline);
+    KeyConditions(conditions, FY, ColCode, LEA, Period);
     return conditions.text;
 }
 
 QString WexodBU::PutInitKeyString(const QString& LEA, const QString& Period, const QString& Table)
 {
     Conditions conditions(QStringLiteral("select * from ") + Table + QStringLiteral(" where "),
-                          Conditions::Inline);
+                          Table, Conditions::Inline);
     const auto keyCondition = [&](const Criterion& criterion, const QString& value,
                                   const QString& current) {
         if (value.isEmpty())
@@ -315,14 +319,13 @@ QString WexodBU::GetGL(const CriteriaValue& FY, const CriteriaValue& ColCode,
                        const CriteriaValue& FN, const CriteriaValue& OB, const ColumnRef& Column,
                        bool Summary, const QString& Table)
 {
-    const QStringList columns = RawCriteria::ColumnsOf(Table);
-    Conditions conditions(QStringLiteral(" from ") + Table + QStringLiteral(" where "));
+    Conditions conditions(QStringLiteral(" from ") + Table + QStringLiteral(" where "), Table);
     conditions.likeRanges = SeeksLikeRanges();
-    KeyConditions(conditions, FY, ColCode, LEA, Period, columns);
+    KeyConditions(conditions, FY, ColCode, LEA, Period);
     const CriteriaValue segments[] = {Account, FU, RS, PY, GO, FN, OB};
     for (std::size_t i = 0; i < std::size(segments); ++i) {
         if (!segments[i].isEmpty())
-            conditions.condition(kAccountCriteria[i], segments[i], columns);
+            conditions.condition(kAccountCriteria[i], segments[i]);
     }
     const bool count = Column.isName() && Column.name() == QLatin1String("COUNT");
     const ColumnRef column = count ? ColumnRef("TOTALCOUNT") : Column;
@@ -373,11 +376,10 @@ QString WexodBU::GetElement(const CriteriaValue& FY, const CriteriaValue& ColCod
                             const CriteriaValue& Period, const ColumnRef& Column,
                             const QString& Table)
 {
-    const QStringList columns = RawCriteria::ColumnsOf(Table);
-    Conditions conditions(QStringLiteral(" from ") + Table + QStringLiteral(" where "));
+    Conditions conditions(QStringLiteral(" from ") + Table + QStringLiteral(" where "), Table);
     conditions.likeRanges = SeeksLikeRanges();
-    KeyConditions(conditions, FY, ColCode, LEA, Period, columns);
-    conditions.condition(kElement, Element, columns);
+    KeyConditions(conditions, FY, ColCode, LEA, Period);
+    conditions.condition(kElement, Element);
     return GetBoundValue(QStringLiteral("select * ") + conditions.text + kElementOrder,
                          conditions.params, Column);
 }
