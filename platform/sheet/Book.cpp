@@ -77,7 +77,7 @@ void Book::clear()
 {
     m_sheets.clear();
     m_names.clear();
-    m_nameIndexBuilt = false;
+    m_nameIndex.clear();
     m_sheets.push_back(std::make_unique<Sheet>(*this, QStringLiteral("Sheet1")));
     m_current = 1;
     ++m_generation;
@@ -149,12 +149,6 @@ QString Book::write(const FormulaNodePtr& node) const
 
 int Book::findName(const QString& name, int scope) const
 {
-    if (!m_nameIndexBuilt) {
-        m_nameIndex.clear();
-        for (std::size_t i = 0; i < m_names.size(); ++i)
-            m_nameIndex.insert(foldedName(m_names[i].name), int(i));
-        m_nameIndexBuilt = true;
-    }
     int found = -1;
     const auto [first, last] = m_nameIndex.equal_range(foldedName(name));
     for (auto it = first; it != last; ++it) {
@@ -249,8 +243,7 @@ void Book::defineName(const QString& name, const QString& definition, int scope,
         m_names[std::size_t(i)] = entry;
     } else {
         m_names.push_back(entry);
-        if (m_nameIndexBuilt)
-            m_nameIndex.insert(foldedName(entry.name), int(m_names.size() - 1));
+        m_nameIndex.insert(foldedName(entry.name), int(m_names.size() - 1));
     }
     ++m_generation;
     m_modified = true;
@@ -263,7 +256,16 @@ void Book::removeName(const QString& name)
         throw SheetError(SheetError::NameNotFound,
                          QStringLiteral("Name not defined: %1").arg(name));
     m_names.erase(m_names.begin() + i);
-    m_nameIndexBuilt = false;
+    // The names after it move up by one.
+    for (auto it = m_nameIndex.begin(); it != m_nameIndex.end();) {
+        if (it.value() == i) {
+            it = m_nameIndex.erase(it);
+            continue;
+        }
+        if (it.value() > i)
+            --it.value();
+        ++it;
+    }
     ++m_generation;
     m_modified = true;
 }

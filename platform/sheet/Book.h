@@ -190,10 +190,8 @@ private:
     std::vector<DefinedName> m_names;
     // The positions of the names by their case-folded text, so that a book of
     // thousands of names (one per write directive of a form) finds one
-    // without comparing it with all. Built when first needed after a name
-    // was removed.
-    mutable QMultiHash<QString, int> m_nameIndex;
-    mutable bool m_nameIndexBuilt = false;
+    // without comparing it with all.
+    QMultiHash<QString, int> m_nameIndex;
     // Generation 0 marks a formula never computed, 1 one computed while
     // recalculation was manual (so no generation counts it current).
     std::uint64_t m_generation = 2;
