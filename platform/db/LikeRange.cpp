@@ -14,8 +14,7 @@ bool isWildcard(QChar c)
 bool matchesOnlyItself(QChar c)
 {
     const char16_t code = c.unicode();
-    const bool letter = (code >= u'A' && code <= u'Z') || (code >= u'a' && code <= u'z');
-    return code >= 0x20 && code < 0x7F && !letter && code != u'\\';
+    return code >= 0x20 && code < 0x7F && code != u'\\';
 }
 
 } // namespace

@@ -13,11 +13,12 @@ namespace wexo::db {
 // case_sensitive_like is set on every connection, PostgreSQL's LIKE always
 // is) and their text columns compare byte by byte (BINARY, COLLATE "C").
 //
-// Only a prefix of printable ASCII characters that are no letters (digits,
-// blanks, punctuation) gets a range: its characters match only themselves
-// whatever the engine's case rules, and its byte order is its character
-// order. A pattern with a backslash before its first wildcard gets none
-// (PostgreSQL reads it as an escape), nor one that starts with a wildcard.
+// Only a prefix of printable ASCII characters gets a range: there both
+// engines' LIKE matches a character only by itself, and byte order is
+// character order. A pattern with a backslash before its first wildcard
+// gets none (PostgreSQL reads it as an escape), nor one that starts with a
+// wildcard. (SQLite's LIKE folds ASCII letters unless case_sensitive_like
+// is on, as the connection sets it.)
 struct LikeRange
 {
     QString lower;

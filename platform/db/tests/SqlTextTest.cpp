@@ -32,9 +32,9 @@ TEST(SqlScanner, RemovesOnlyTheOwnersQualifier)
               QStringLiteral("select * from WEXO.T"));
 }
 
-// Which patterns get a seekable range, and which must not: a letter (SQLite's
-// LIKE may be case-insensitive), a backslash (PostgreSQL's escape), a
-// character outside printable ASCII, no fixed prefix.
+// Which patterns get a seekable range, and which must not: a backslash
+// (PostgreSQL's escape), a character outside printable ASCII, no fixed
+// prefix.
 TEST(LikeRange, CoversAFixedPrefixOfCharactersThatMatchOnlyThemselves)
 {
     struct Case
@@ -55,8 +55,9 @@ TEST(LikeRange, CoversAFixedPrefixOfCharactersThatMatchOnlyThemselves)
         {u"_3", nullptr, nullptr},
         {u"%3", nullptr, nullptr},
         {u"", nullptr, nullptr},
-        {u"a%", nullptr, nullptr},
-        {u"3A%", nullptr, nullptr},
+        {u"a%", u"a", u"b"},
+        {u"SE.N_ME", u"SE.N", u"SE.O"},
+        {u"3Z%", u"3Z", u"3["},
         {u"3\\%", nullptr, nullptr},
         {u"\\_%", nullptr, nullptr},
         {u"3\u00e9%", nullptr, nullptr},
