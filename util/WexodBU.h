@@ -82,9 +82,12 @@ public:
     // CriteriaValue.h): a text is read by the criteria language (raw when it
     // names its own column and passes the RawCriteria grammar over the read
     // table's columns, like when it holds "%" or "_", equal otherwise);
-    // Equal(value) is always an equality. Values are quoted by
-    // db::QuoteLiteral. A raw condition that fails the grammar throws
-    // RuntimeError 5 naming the value; nothing is run.
+    // Equal(value) is always an equality. The ledger and element readers
+    // bind their values (a like pattern with a fixed prefix also gets the
+    // range of texts it can match, db::LikeRange, so that the engine seeks
+    // it); the others and KeyString quote them with db::QuoteLiteral. A raw
+    // condition that fails the grammar throws RuntimeError 5 naming the
+    // value; nothing is run.
     //
     // Empty LEA and Period stand for the current LEA and period (equal form);
     // an empty fiscal year or column code gives the equal form with empty
