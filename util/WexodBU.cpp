@@ -187,6 +187,14 @@ std::shared_ptr<db::Recordset> WexodBU::GetRecordset(const QString& SQLstring, c
                          QStringLiteral("GetRecordset"));
 }
 
+std::shared_ptr<db::Recordset> WexodBU::GetBoundRecordset(const QString& SQLstring,
+                                                          const QVariantList& params)
+{
+    return OpenRecordset(SQLstring, static_cast<int>(db::CursorType::Dynamic),
+                         static_cast<int>(db::LockType::Pessimistic),
+                         QStringLiteral("GetRecordset"), params);
+}
+
 std::shared_ptr<db::Recordset> WexodBU::GetRecordsetA(const QString& SQLstring, const ColumnRef&,
                                                       int rsType, int rsLockType)
 {

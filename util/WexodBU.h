@@ -283,6 +283,10 @@ public:
     std::shared_ptr<db::Recordset> GetRecordsetA(const QString& SQLstring,
                                                  const ColumnRef& Column = 0, int rsType = 2,
                                                  int rsLockType = 2);
+    // GetRecordset of a query whose "?" markers take params in order, for
+    // values that come from data.
+    std::shared_ptr<db::Recordset> GetBoundRecordset(const QString& SQLstring,
+                                                     const QVariantList& params);
 
     // Shows every entry of the connection's error list in a critical box
     // titled "Database Error in " + Message; returns the first entry's number

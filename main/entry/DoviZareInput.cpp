@@ -8,10 +8,10 @@
 #include "DoviZareSubInput.h"
 #include "LedgerAmount.h"
 #include "LedgerListing.h"
-#include "MaximizeInFrame.h"
 #include "ProgressSteps.h"
 #include "main/shell/AppState.h"
 #include "main/shell/LockService.h"
+#include "main/shell/MaximizeInFrame.h"
 #include "main/shell/Module1.h"
 #include "main/shell/Wexodb.h"
 #include "platform/db/Recordset.h"
@@ -471,7 +471,7 @@ void DoviZareInput::PrintMe()
 void DoviZareInput::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_shown = maximizeInFrame(this, m_shown);
+    m_shown = shell::maximizeInFrame(this, m_shown);
 }
 
 void DoviZareInput::closeEvent(QCloseEvent* event)

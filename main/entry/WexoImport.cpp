@@ -1,8 +1,8 @@
 #include "WexoImport.h"
 
-#include "MaximizeInFrame.h"
 #include "main/shell/AppState.h"
 #include "main/shell/LockService.h"
+#include "main/shell/MaximizeInFrame.h"
 #include "main/shell/Progress.h"
 #include "main/shell/Wexodb.h"
 #include "platform/base/RuntimeError.h"
@@ -387,7 +387,7 @@ void WexoImport::PrintMe()
 void WexoImport::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_shown = maximizeInFrame(this, m_shown);
+    m_shown = shell::maximizeInFrame(this, m_shown);
 }
 
 void WexoImport::closeEvent(QCloseEvent* event)

@@ -2,7 +2,7 @@
 
 #include <QMdiSubWindow>
 
-namespace wexo::entry {
+namespace wexo::shell {
 
 bool maximizeInFrame(QWidget* child, bool shownBefore)
 {
@@ -11,4 +11,4 @@ bool maximizeInFrame(QWidget* child, bool shownBefore)
     return true;
 }
 
-} // namespace wexo::entry
+} // namespace wexo::shell
