@@ -12,6 +12,7 @@
 #include "main/review/WexoTech1.h"
 #include "main/shell/Module1.h"
 #include "main/shell/WexoAbout.h"
+#include "main/shell/WexoLEACustom.h"
 #include "main/shell/WexoMDI.h"
 #include "main/shell/WexoPref.h"
 #include "main/shell/Wexodb.h"
@@ -59,6 +60,9 @@ int main(int argc, char** argv)
         return new wexo::entry::WexoImport(
             wexo::entry::EntryContext::ofProgram(),
             [] { return std::make_unique<wexo::entry::WexoUImpEngine>(); }, parent);
+    });
+    windows.add(WindowKind::WexoLEACustom, [](QWidget* parent) {
+        return new WexoLEACustom(Module1::state(), Module1::db(), parent);
     });
     windows.add(WindowKind::WexoPref, [](QWidget* parent) {
         return new WexoPref(Module1::PreferencesContext(), parent);
