@@ -25,6 +25,7 @@ constexpr int BoxMarginTwips = 500;
 constexpr int ButtonGapTwips = 200;
 constexpr double BoxHeightShare = 0.8;
 constexpr double TwipsPerInch = 1440.0;
+constexpr QSize NormalSize(640, 480);
 
 QString leftTrimmed(const QString& text)
 {
@@ -138,6 +139,11 @@ void WexoLEACustom::insertIndented(const QString& text)
     block = cursor.blockFormat();
     block.setLeftMargin(kept);
     cursor.setBlockFormat(block);
+}
+
+QSize WexoLEACustom::sizeHint() const
+{
+    return NormalSize;
 }
 
 void WexoLEACustom::showEvent(QShowEvent* event)

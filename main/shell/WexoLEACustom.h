@@ -31,6 +31,10 @@ public:
     WexoLEACustom(const AppState& state, Wexodb& db, QWidget* parent = nullptr);
     ~WexoLEACustom() override;
 
+    // The box and button are placed by margins, not by a layout: the size
+    // the window has when it is restored from maximized.
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

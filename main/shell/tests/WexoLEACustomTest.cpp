@@ -263,6 +263,12 @@ TEST(WexoLEACustomMenu, OpensMaximizedLaysOutByMarginsAndClosesWithItsButton)
         EXPECT_EQ(close->y(), box->geometry().bottom() + 1 + pixels(200));
         EXPECT_LE(std::abs(close->geometry().center().x() - client.center().x()), 1);
     }
+    // Restored from maximized, it has the size it was designed at.
+    mdi.resize(1000, 700);
+    mdi.mdiArea()->currentSubWindow()->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->size(), QSize(640, 480));
+
     close->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(mdi.mdiArea()->subWindowList().isEmpty());
