@@ -2,6 +2,7 @@
 #include "main/entry/EntryContext.h"
 #include "main/entry/WexoDelete.h"
 #include "main/entry/WexoImport.h"
+#include "main/entry/WexoMaintLEA.h"
 #include "main/entry/WexoUImpEngine.h"
 #include "main/reports/WexoCEFB.h"
 #include "main/reports/WexoForms.h"
@@ -63,6 +64,9 @@ int main(int argc, char** argv)
     });
     windows.add(WindowKind::WexoLEACustom, [](QWidget* parent) {
         return new WexoLEACustom(Module1::state(), Module1::db(), parent);
+    });
+    windows.add(WindowKind::WexoMaintLEA, [](QWidget* parent) {
+        return new wexo::entry::WexoMaintLEA(wexo::entry::EntryContext::ofProgram(), parent);
     });
     windows.add(WindowKind::WexoPref, [](QWidget* parent) {
         return new WexoPref(Module1::PreferencesContext(), parent);

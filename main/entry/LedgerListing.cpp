@@ -1,45 +1,10 @@
 #include "LedgerListing.h"
 
-#include <QFont>
-#include <QFontMetrics>
-#include <QPagedPaintDevice>
-#include <QPainter>
+#include "FixedPitchListing.h"
 
 namespace wexo::entry {
 
 namespace {
-
-// Builds fixed-pitch lines from items at 1-based character positions; an item
-// whose position was passed goes to that position on a new line.
-class Lines
-{
-public:
-    Lines& at(int position, const QString& text)
-    {
-        if (m_current.size() > position - 1)
-            end();
-        m_current = m_current.leftJustified(position - 1, u' ') + text;
-        return *this;
-    }
-
-    Lines& end()
-    {
-        m_lines << m_current;
-        m_current.clear();
-        return *this;
-    }
-
-    QStringList take()
-    {
-        if (!m_current.isEmpty())
-            end();
-        return std::exchange(m_lines, {});
-    }
-
-private:
-    QString m_current;
-    QStringList m_lines;
-};
 
 // A number with a blank where a minus sign would stand.
 QString signedText(int number)
@@ -49,7 +14,7 @@ QString signedText(int number)
 
 QStringList headerLines(LedgerListing::Kind kind, const LedgerListing::Header& header, int page)
 {
-    Lines lines;
+    FixedPitchListing lines;
     // The header text starts four lines down.
     for (int i = 0; i < 4; ++i)
         lines.end();
@@ -80,7 +45,7 @@ QStringList headerLines(LedgerListing::Kind kind, const LedgerListing::Header& h
 QString rowLine(LedgerListing::Kind kind, const QStringList& cells)
 {
     const auto cell = [&cells](int i) { return i < cells.size() ? cells[i] : QString(); };
-    Lines lines;
+    FixedPitchListing lines;
     if (kind == LedgerListing::Kind::GeneralLedger) {
         const QString amount = (QString(19, u' ') + cell(6)).right(19);
         lines.at(8, cell(0)).at(15, cell(1)).at(25, cell(2)).at(35, cell(3)).at(45, cell(4));
@@ -113,26 +78,10 @@ QList<LedgerListing::Page> LedgerListing::pages(Kind kind, const Header& header,
 
 void LedgerListing::print(const QList<Page>& pages, QPagedPaintDevice& device)
 {
-    QPainter painter;
-    if (!painter.begin(&device))
-        return;
-    QFont font(QStringLiteral("Courier New"), 10);
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    painter.setFont(font);
-    const QFontMetrics metrics(font, &device);
-    for (qsizetype i = 0; i < pages.size(); ++i) {
-        if (i > 0)
-            device.newPage();
-        int y = metrics.ascent();
-        for (const QString& text : pages[i].lines) {
-            for (const QString& line : text.split(u'\n')) {
-                painter.drawText(0, y, line);
-                y += metrics.lineSpacing();
-            }
-        }
-    }
-    painter.end();
+    QList<QStringList> lines;
+    for (const Page& page : pages)
+        lines << page.lines;
+    FixedPitchListing::print(lines, device);
 }
 
 } // namespace wexo::entry

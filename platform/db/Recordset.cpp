@@ -806,6 +806,23 @@ bool Recordset::Update()
     return d->writeRow(row);
 }
 
+void Recordset::CancelUpdate()
+{
+    d->requireWritable();
+    Row& row = d->currentRow();
+    if (row.state == RowState::New && !row.stored) {
+        row.state = RowState::Deleted;
+        d->visible.erase(d->visible.begin() + d->position);
+        d->position = std::max<qsizetype>(0, qsizetype(d->visible.size()) - 1);
+        return;
+    }
+    if (row.original)
+        row.values = *row.original;
+    row.original.reset();
+    row.changed = 0;
+    row.state = RowState::Unchanged;
+}
+
 bool Recordset::UpdateBatch()
 {
     d->requireWritable();

@@ -104,6 +104,10 @@ public:
     bool Update();
     // Sends every pending change (affect-all).
     bool UpdateBatch();
+    // Drops the current row's changes not yet written: a changed row gets
+    // its stored values back; a new row the database does not hold goes
+    // away, and the last row becomes current.
+    void CancelUpdate();
     // Deletes the current row (pending only, for BatchOptimistic); the row
     // stays current until the next move.
     bool Delete();

@@ -51,8 +51,12 @@ public:
     virtual QString folder(const QString& title, const QString& start,
                            QWidget* parent = nullptr) = 0;
 
-    // The printer dialog; false when the user cancelled.
-    virtual bool print(QPrinter& printer, QWidget* parent = nullptr) = 0;
+    // The printer dialog; false when the user cancelled. With offerSelection
+    // the user may choose to print only the selection (the printer's range
+    // tells the choice); a printer that comes with its range set to the
+    // selection offers it, preselected.
+    virtual bool print(QPrinter& printer, QWidget* parent = nullptr,
+                       bool offerSelection = false) = 0;
 
     // The service in force: the Qt dialogs unless a test installed another.
     static DialogService& instance();

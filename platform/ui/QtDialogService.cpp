@@ -169,12 +169,10 @@ QString QtDialogService::folder(const QString& title, const QString& start, QWid
     return QFileDialog::getExistingDirectory(parent, title, start);
 }
 
-bool QtDialogService::print(QPrinter& printer, QWidget* parent)
+bool QtDialogService::print(QPrinter& printer, QWidget* parent, bool offerSelection)
 {
     QPrintDialog dialog(&printer, parent);
-    // A printer that comes with its range set to the selection offers that
-    // choice, preselected.
-    if (printer.printRange() == QPrinter::Selection)
+    if (offerSelection || printer.printRange() == QPrinter::Selection)
         dialog.setOption(QAbstractPrintDialog::PrintSelection);
     return dialog.exec() == QDialog::Accepted;
 }

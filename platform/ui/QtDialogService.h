@@ -25,7 +25,7 @@ public:
     QString saveFile(const QString& title, const QString& folder, const QString& filter,
                      QWidget* parent = nullptr) override;
     QString folder(const QString& title, const QString& start, QWidget* parent = nullptr) override;
-    bool print(QPrinter& printer, QWidget* parent = nullptr) override;
+    bool print(QPrinter& printer, QWidget* parent = nullptr, bool offerSelection = false) override;
 
     // The text as Qt shows it: "\r\n" and a lone "\r" become "\n".
     static QString displayText(const QString& text);

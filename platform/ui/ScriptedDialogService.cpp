@@ -114,6 +114,12 @@ ScriptedDialogService::Expectation& ScriptedDialogService::Expectation::cancel()
     return *this;
 }
 
+ScriptedDialogService::Expectation& ScriptedDialogService::Expectation::printSelection()
+{
+    m_printSelection = true;
+    return *this;
+}
+
 ScriptedDialogService::Expectation&
 ScriptedDialogService::Expectation::printToPdf(const QString& path)
 {
@@ -277,11 +283,17 @@ QString ScriptedDialogService::folder(const QString& title, const QString&, QWid
     return fileAnswer(DialogKind::Folder, title);
 }
 
-bool ScriptedDialogService::print(QPrinter& printer, QWidget*)
+bool ScriptedDialogService::print(QPrinter& printer, QWidget*, bool offerSelection)
 {
     const auto expected = take({DialogKind::Print, QString(), QString()});
     if (!expected || expected->m_cancelled) {
         return false;
+    }
+    if (expected->m_printSelection) {
+        if (offerSelection || printer.printRange() == QPrinter::Selection)
+            printer.setPrintRange(QPrinter::Selection);
+        else
+            m_failures << QStringLiteral("a printer dialog without a selection to choose");
     }
     if (!expected->m_pdf.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);

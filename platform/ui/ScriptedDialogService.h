@@ -46,6 +46,8 @@ public:
         Expectation& answer(const QString& text);
         Expectation& cancel();
         Expectation& printToPdf(const QString& path);
+        // The printer dialog's user chooses to print only the selection.
+        Expectation& printSelection();
         // A login box's answer: the user name and password typed.
         Expectation& login(const QString& user, const QString& password);
 
@@ -66,6 +68,7 @@ public:
         std::optional<QString> m_text_answer;
         bool m_cancelled = false;
         QString m_pdf;
+        bool m_printSelection = false;
         std::optional<Login> m_login;
         std::function<void()> m_action;
     };
@@ -104,7 +107,7 @@ public:
     QString saveFile(const QString& title, const QString& folder, const QString& filter,
                      QWidget* parent = nullptr) override;
     QString folder(const QString& title, const QString& start, QWidget* parent = nullptr) override;
-    bool print(QPrinter& printer, QWidget* parent = nullptr) override;
+    bool print(QPrinter& printer, QWidget* parent = nullptr, bool offerSelection = false) override;
 
 private:
     Expectation& expect(DialogKind kind, const TextMatch& title, const TextMatch& text);

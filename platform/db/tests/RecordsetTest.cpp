@@ -258,6 +258,31 @@ TEST_P(RecordsetTest, ImmediateWritesGoOutAtOnce)
     EXPECT_EQ(check.Value(2).toString(), QStringLiteral("D"));
 }
 
+// A write the database refused leaves the change pending; CancelUpdate
+// drops it so that the rows show what is stored.
+TEST_P(RecordsetTest, CancelUpdateDropsARefusedChange)
+{
+    auto set = openSet("select leaid, name from {P}LEA order by leaid", LockType::Pessimistic);
+    const qint64 rows = set->RecordCount();
+    const QString second = (set->MoveNext(), set->Value(0).toString());
+    set->MoveFirst();
+    const QString name = set->Value(1).toString();
+    set->SetValue(0, second); // a key another row holds
+    EXPECT_FALSE(set->Update());
+    set->CancelUpdate();
+    EXPECT_EQ(set->PendingCount(), 0);
+    EXPECT_EQ(set->Value(1).toString(), name);
+    EXPECT_NE(set->Value(0).toString(), second);
+
+    set->AddNew();
+    set->SetValue(0, second);
+    EXPECT_FALSE(set->Update());
+    set->CancelUpdate();
+    EXPECT_EQ(set->RecordCount(), rows);
+    EXPECT_EQ(set->AbsolutePosition(), rows);
+    EXPECT_EQ(set->PendingCount(), 0);
+}
+
 // Reads of one shape with other values reuse one statement on SQLite: each
 // must see its own values and the data as it stands, and a kept statement
 // must hold no read that keeps another connection from writing.
