@@ -95,6 +95,8 @@ WexoMaintLEA::WexoMaintLEA(const EntryContext& context, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     ui->DataGrid1->setItemDelegate(new RetypingDelegate(ui->DataGrid1));
     ui->DataGrid1->horizontalHeader()->setSectionsClickable(false);
+    // Rows as high as a line of text, so that a screenful of them fits.
+    ui->DataGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     connect(ui->cmdPrint, &QPushButton::clicked, this, &WexoMaintLEA::PrintMe);
     connect(ui->cmdFirstRow, &QPushButton::clicked, this, [this] { goToRow(0); });
     connect(ui->cmdLast, &QPushButton::clicked, this,
@@ -263,9 +265,6 @@ void WexoMaintLEA::layoutControls()
         return;
     const int W = width();
     const int H = height();
-    ui->lblStatusBar->setGeometry(ui->lblStatusBar->x(), int(0.813 * H), W - pixels(200),
-                                  ui->lblStatusBar->height());
-
     QTableView* grid = ui->DataGrid1;
     m_rowsShown = H >= pixels(7000) ? 17 : 10;
     const int rowHeight = grid->verticalHeader()->defaultSectionSize();
@@ -277,12 +276,21 @@ void WexoMaintLEA::layoutControls()
     for (int column = 0; column < 5; ++column)
         grid->setColumnWidth(column, int(widths[column] * G));
 
+    // The notes and the status line keep their places in the window's
+    // height but never go under the grid or the notes above them.
+    const int notesWidth = W - 2 * grid->x();
+    const int notesTop = std::max(int(0.6 * H), grid->geometry().bottom() + 6);
+    ui->lblNotes->setGeometry(grid->x(), notesTop, notesWidth,
+                              ui->lblNotes->heightForWidth(notesWidth));
+    const int statusTop = std::max(int(0.813 * H), ui->lblNotes->geometry().bottom() + 4);
+    ui->lblStatusBar->setGeometry(ui->lblStatusBar->x(), statusTop, W - pixels(200),
+                                  ui->lblStatusBar->height());
+
     const int top = H - ui->cmdPrint->height() - pixels(50);
     ui->cmdPrint->move(ui->cmdPrint->x(), top);
     ui->cmdClose->move(W - ui->cmdClose->width() - pixels(100), top);
     ui->cmdLast->move(2 * W / 3 - ui->cmdLast->width() / 2, top);
     ui->cmdFirstRow->move(W / 3 - ui->cmdFirstRow->width() / 2, top);
-    ui->lblNotes->setGeometry(grid->x(), int(0.6 * H), W - 2 * grid->x(), ui->lblNotes->height());
 }
 
 } // namespace wexo::entry

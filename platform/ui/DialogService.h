@@ -53,8 +53,8 @@ public:
 
     // The printer dialog; false when the user cancelled. With offerSelection
     // the user may choose to print only the selection (the printer's range
-    // tells the choice); a printer that comes with its range set to the
-    // selection offers it, preselected.
+    // tells the choice) or everything, but no range of pages; a printer that
+    // comes with its range set to the selection offers it, preselected.
     virtual bool print(QPrinter& printer, QWidget* parent = nullptr,
                        bool offerSelection = false) = 0;
 

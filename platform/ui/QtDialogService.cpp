@@ -174,6 +174,10 @@ bool QtDialogService::print(QPrinter& printer, QWidget* parent, bool offerSelect
     QPrintDialog dialog(&printer, parent);
     if (offerSelection || printer.printRange() == QPrinter::Selection)
         dialog.setOption(QAbstractPrintDialog::PrintSelection);
+    // A listing that offers its selection prints whole otherwise: it has no
+    // page numbers to choose from.
+    if (offerSelection)
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     return dialog.exec() == QDialog::Accepted;
 }
 
