@@ -3,9 +3,9 @@
 #include "FixedPitchListing.h"
 #include "LEAListing.h"
 #include "LEATableModel.h"
-#include "MaximizeInFrame.h"
 #include "ProgressSteps.h"
 #include "main/shell/AppState.h"
+#include "main/shell/MaximizeInFrame.h"
 #include "main/shell/Wexodb.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Recordset.h"
@@ -250,7 +250,7 @@ void WexoMaintLEA::showEvent(QShowEvent* event)
                     ui->cmdPrint->setEnabled(state.testFlag(Qt::WindowActive));
                 });
     }
-    m_shown = maximizeInFrame(this, m_shown);
+    m_shown = shell::maximizeInFrame(this, m_shown);
 }
 
 void WexoMaintLEA::resizeEvent(QResizeEvent* event)
