@@ -11,6 +11,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/ui/DialogService.h"
 #include "ui_WexoMaintLEA.h"
+#include "util/WexoUtilities.h"
 
 #include <QDateTime>
 #include <QHeaderView>
@@ -164,7 +165,7 @@ bool WexoMaintLEA::ValidateColumn(int ColIndex, const QString& Value)
             refused = QStringLiteral("No CountyID!");
         else if (!digits(Value, 2))
             refused = QStringLiteral("CountyId not 2 digits!");
-        else if (m_context.db->GetCounty(CriteriaValue::Equal(Value), "CntyName").isEmpty())
+        else if (!countyExists(Value))
             refused = QStringLiteral("Invalid CountyId!");
         break;
     case 3:
@@ -193,6 +194,17 @@ bool WexoMaintLEA::ValidateColumn(int ColIndex, const QString& Value)
     setStatus(refused);
     m_lastMessage = refused;
     return false;
+}
+
+bool WexoMaintLEA::countyExists(const QString& code) const
+{
+    try {
+        return !m_context.db->GetCounty(CriteriaValue::Equal(code), "CntyName").isEmpty();
+    } catch (const RuntimeError& error) {
+        // The county table could not be read: the code is not taken.
+        WexoUtilities::ErrorProc(error, QStringLiteral("ValidateColumn"));
+        return false;
+    }
 }
 
 QList<QStringList> WexoMaintLEA::listingRows(bool selection) const

@@ -53,6 +53,7 @@ protected:
 
 private:
     void SelectLEARows();
+    bool countyExists(const QString& code) const;
     void goToRow(int row);
     void setStatus(const QString& text);
     void layoutControls();
