@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
@@ -206,6 +208,19 @@ TEST_P(WexoMaintLEATest, AWriteErrorIsShownAndTheChangeDropped)
     EXPECT_EQ(stored("12346", "Name"), QStringLiteral("Fernhollow Elementary School District"));
 }
 
+TEST_P(WexoMaintLEATest, FirstAndLastRowGoToColumnZeroAndClearTheStatus)
+{
+    window->ValidateColumn(0, QString());
+    window->findChild<QPushButton*>(QStringLiteral("cmdLast"))->click();
+    EXPECT_EQ(grid->currentIndex(), model->index(8, 0));
+    EXPECT_EQ(status(), QString());
+    window->ValidateColumn(0, QString());
+    grid->setCurrentIndex(model->index(4, 3));
+    window->findChild<QPushButton*>(QStringLiteral("cmdFirstRow"))->click();
+    EXPECT_EQ(grid->currentIndex(), model->index(0, 0));
+    EXPECT_EQ(status(), QString());
+}
+
 TEST_P(WexoMaintLEATest, ListsAllRowsOrOneScreenfulFromTheCurrentRow)
 {
     EXPECT_EQ(window->listingRows(false).size(), 9);
@@ -255,7 +270,18 @@ TEST_P(WexoMaintLEATest, TheMenuItemOpensTheWindow)
     auto* opened = qobject_cast<WexoMaintLEA*>(mdi.activeChild());
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->rowCount(), 9);
+    auto* print = opened->findChild<QPushButton*>(QStringLiteral("cmdPrint"));
     EXPECT_TRUE(mdi.findChild<QAction*>(QStringLiteral("mPrint"))->isEnabled());
+    EXPECT_TRUE(print->isEnabled());
+    // Print acts on the active window only.
+    QMdiSubWindow* other = mdi.addChild(new QWidget);
+    other->show();
+    mdi.findChild<QMdiArea*>()->setActiveSubWindow(other);
+    EXPECT_FALSE(print->isEnabled());
+    EXPECT_FALSE(mdi.findChild<QAction*>(QStringLiteral("mPrint"))->isEnabled());
+    mdi.findChild<QMdiArea*>()->setActiveSubWindow(
+        qobject_cast<QMdiSubWindow*>(opened->parentWidget()));
+    EXPECT_TRUE(print->isEnabled());
     opened->findChild<QPushButton*>(QStringLiteral("cmdClose"))->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(mdi.findChild<WexoMaintLEA*>(), nullptr);
