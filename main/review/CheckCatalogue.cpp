@@ -1,6 +1,7 @@
 #include "CheckCatalogue.h"
 
 #include "ImportChecks.h"
+#include "InterfundFunctionChecks.h"
 
 #include <vector>
 
@@ -84,6 +85,11 @@ CheckCatalogue BuildStandard()
          TRC1G_PYEndingFixedAssets_CYBeginFixedAssets_By_Object},
         {Import, "PY-ELTD=CY-BLTD", "TRC1I_PYEndingLongTermDebt_CYBeginLongTermDebt_By_Object",
          TRC1I_PYEndingLongTermDebt_CYBeginLongTermDebt_By_Object},
+        // Interfund transfers that net to zero by function.
+        {ReviewPhase::GL, "INTERFD-DIR-SUPP-FN", "TRC_INTERFD_DIR_SUPP_FN",
+         TRC_INTERFD_DIR_SUPP_FN},
+        {ReviewPhase::GL, "INTERFD-INDIRECT-FN", "TRC_INTERFD_INDIRECT_FN",
+         TRC_INTERFD_INDIRECT_FN},
     };
     CheckCatalogue catalogue;
     for (const StandardRow& row : rows)
