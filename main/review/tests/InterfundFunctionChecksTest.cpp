@@ -1,6 +1,7 @@
 // The GL-phase checks that interfund transfers net to zero by function, run
 // through the engine's dispatcher with the program's own check procedures.
 #include "ReviewFixture.h"
+#include "platform/ui/ScopedDialogScript.h"
 
 namespace wexo::review::test {
 
@@ -165,6 +166,26 @@ TEST_P(InterfundFunctionChecksTest, GroupFollowedOnlyByBalancedFunctionsIsClosed
         << text.toStdString();
     EXPECT_EQ(text.count(net), 1);
     EXPECT_FALSE(text.contains("5000\t"));
+}
+
+TEST_P(InterfundFunctionChecksTest, QueryThatFailsEndsTheCheckAndTheRunGoesOn)
+{
+    gl("01", "1000", "7380", "500");
+    // The ledger loses the column the check lists by.
+    database->execute(database->sql(
+        QStringLiteral("alter table WEXO.USERGL rename column functionCODE to fnCODE")));
+    for (const char* procedure : {"TRC_INTERFD_DIR_SUPP_FN", "TRC_INTERFD_INDIRECT_FN"}) {
+        (*dialogs)->expectMessage(QStringLiteral("Database Error in GetRecordsetA"),
+                                  ui::TextMatch::contains(QStringLiteral("Error #")));
+        (*dialogs)
+            ->expectMessage(QString::fromLatin1(procedure),
+                            ui::TextMatch::contains(QStringLiteral("Error #3704")))
+            .buttons(ui::Buttons::OkCancel);
+    }
+    run({"INTERFD-DIR-SUPP-FN", "INTERFD-INDIRECT-FN"});
+    EXPECT_TRUE(results("INTERFD-DIR-SUPP-FN").isEmpty());
+    EXPECT_TRUE(results("INTERFD-INDIRECT-FN").isEmpty());
+    EXPECT_FALSE(report().contains("PASSED"));
 }
 
 TEST_P(InterfundFunctionChecksTest, BothRunInTheLedgerPhaseOfAFullReview)
