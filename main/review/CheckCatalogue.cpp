@@ -2,6 +2,7 @@
 
 #include "ImportChecks.h"
 #include "InterfundFunctionChecks.h"
+#include "NetByFundChecks.h"
 
 #include <vector>
 
@@ -90,6 +91,12 @@ CheckCatalogue BuildStandard()
          TRC_INTERFD_DIR_SUPP_FN},
         {ReviewPhase::GL, "INTERFD-INDIRECT-FN", "TRC_INTERFD_INDIRECT_FN",
          TRC_INTERFD_INDIRECT_FN},
+        // Nets to zero by fund with account listing.
+        {ReviewPhase::GL, "CAT-TRANSFER", "TRC_Cat_Transfer", TRC_Cat_Transfer},
+        {ReviewPhase::GL, "CONTRIB-UNREST-REV", "TRC_Contrib_Unrest_Rev", TRC_Contrib_Unrest_Rev},
+        {ReviewPhase::GL, "CONTRIB-RESTR-REV", "TRC_Contrib_Restr_Rev", TRC_Contrib_Restr_Rev},
+        {ReviewPhase::GL, "CONTRIBUTIONS", "TRC3c_Unrestricted_Restricted_Revenues_01_8980_8999",
+         TRC3c_Unrestricted_Restricted_Revenues_01_8980_8999},
     };
     CheckCatalogue catalogue;
     for (const StandardRow& row : rows)
