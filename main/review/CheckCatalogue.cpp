@@ -1,5 +1,6 @@
 #include "CheckCatalogue.h"
 
+#include "EndingFundBalanceChecks.h"
 #include "ImportChecks.h"
 #include "InterfundFunctionChecks.h"
 #include "NetByFundChecks.h"
@@ -49,6 +50,7 @@ CheckCatalogue BuildStandard()
         };
     };
     constexpr ReviewPhase Import = ReviewPhase::Import;
+    constexpr ReviewPhase GL = ReviewPhase::GL;
     const char* const validCodeName = "TRC1A_ValidCode";
     const char* const validCombinationName = "TRC1B_ValidCombination";
     const std::vector<StandardRow> rows{
@@ -97,6 +99,15 @@ CheckCatalogue BuildStandard()
         {ReviewPhase::GL, "CONTRIB-RESTR-REV", "TRC_Contrib_Restr_Rev", TRC_Contrib_Restr_Rev},
         {ReviewPhase::GL, "CONTRIBUTIONS", "TRC3c_Unrestricted_Restricted_Revenues_01_8980_8999",
          TRC3c_Unrestricted_Restricted_Revenues_01_8980_8999},
+        // Ending fund balance.
+        {GL, "CEFB=FD-EQUITY", "TRC4A_Equal_EndingFundBalance_FundEquity",
+         TRC4A_Equal_EndingFundBalance_FundEquity},
+        {GL, "UNDESIGNATED-POS", "TRC4B_Designated_Undesignated_Amount",
+         TRC4B_Designated_Undesignated_Amount},
+        {GL, "EFB-NEGATIVE", "TRC4C_Funds_With_Negative_Ending_Balance",
+         TRC4C_Funds_With_Negative_Ending_Balance},
+        {GL, "GLTDAG-POSITIVE", "TRC4D_Fund97_LongTermLiabilities_Positive",
+         TRC4D_Fund97_LongTermLiabilities_Positive},
     };
     CheckCatalogue catalogue;
     for (const StandardRow& row : rows)

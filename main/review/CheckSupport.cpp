@@ -1,5 +1,6 @@
 #include "CheckSupport.h"
 
+#include "ReviewEngine.h"
 #include "platform/base/RuntimeError.h"
 
 namespace wexo::review::CheckSupport {
@@ -56,6 +57,20 @@ bool WithinTolerance(Currency amount)
 {
     const Currency tolerance = Currency::fromInteger(10);
     return amount >= -tolerance && amount <= tolerance;
+}
+
+QString SeverityByPeriod(const QString& period)
+{
+    return period.startsWith(u'I') ? QStringLiteral("W") : QStringLiteral("F");
+}
+
+void ReportPass(ReviewEngine& engine)
+{
+    ReviewState& s = engine.state();
+    s.CheckStatus = QStringLiteral("P");
+    TRCArgs args;
+    args.Sequence = QString::number(s.CheckSequence);
+    engine.TRCManager(ReviewEngine::CheckPassed, args);
 }
 
 } // namespace wexo::review::CheckSupport

@@ -7,6 +7,8 @@
 
 namespace wexo::review {
 
+class ReviewEngine;
+
 // Small conversions the checks share.
 namespace CheckSupport {
 
@@ -27,6 +29,12 @@ Currency AmountOf(const QVariant& value);
 QString NextYearDigits(const QString& fiscalYear);
 // Whether an amount lies within -10.00 to 10.00, both bounds included.
 bool WithinTolerance(Currency amount);
+// "W" in the interim periods (those beginning with "I"), "F" in every other:
+// the severity of a check that only warns during the year.
+QString SeverityByPeriod(const QString& period);
+// Reports the running check as passed: status "P", no key, the run's
+// sequence.
+void ReportPass(ReviewEngine& engine);
 
 } // namespace CheckSupport
 

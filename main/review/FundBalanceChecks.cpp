@@ -152,15 +152,6 @@ QString GroupStatement(const BalanceEquation& check, const QString& owner, const
            QStringLiteral(" GROUP BY 1, 2 ORDER BY 1, 2");
 }
 
-void ReportPass(ReviewEngine& engine)
-{
-    ReviewState& s = engine.state();
-    s.CheckStatus = QStringLiteral("P");
-    TRCArgs args;
-    args.Sequence = QString::number(s.CheckSequence);
-    engine.TRCManager(ReviewEngine::CheckPassed, args);
-}
-
 void RunBalanceEquation(ReviewEngine& engine, const BalanceEquation& check)
 {
     ReviewState& s = engine.state();
