@@ -288,4 +288,46 @@ TEST_P(NetByFundChecksTest, GeneralFundContributionsByFund)
     }
 }
 
+TEST_P(NetByFundChecksTest, ListingThatFailsEndsTheCheckAndTheRunGoesOn)
+{
+    gl(Account("12", "8998"), "500");
+    // The ledger loses the column the listing reads; the netting still runs.
+    database->execute(database->sql(
+        QStringLiteral("alter table WEXO.USERGL rename column account to accountCODE")));
+    (*dialogs)->expectMessage(QStringLiteral("Database Error in GetRecordsetA"),
+                              ui::TextMatch::contains(QStringLiteral("Error #")));
+    (*dialogs)
+        ->expectMessage(QStringLiteral("TRC_Cat_Transfer"),
+                        ui::TextMatch::contains(QStringLiteral("Error #3704")))
+        .buttons(ui::Buttons::OkCancel);
+    run({"CAT-TRANSFER", "CONTRIBUTIONS"});
+    EXPECT_TRUE(results("CAT-TRANSFER").isEmpty());
+    EXPECT_EQ(results("CONTRIBUTIONS"), QStringList{"*|*|*|F|P|"});
+}
+
+TEST_P(NetByFundChecksTest, SampleCatalogueRunsThemInTheLedgerPhase)
+{
+    // Every district and county data set of the sample's import checks.
+    const schema::TestDatabase sample(GetParam());
+    EXPECT_EQ(sample
+                  .value(sample.sql(QStringLiteral(
+                      "select count(*) from WEXO.TRC where TRCID in ('CAT-TRANSFER', "
+                      "'CONTRIB-UNREST-REV', 'CONTRIB-RESTR-REV', 'CONTRIBUTIONS') and PHASE = "
+                      "'2'")))
+                  .toInt(),
+              32);
+    const QStringList checks = ObjectChecks + QStringList{"CONTRIBUTIONS"};
+    for (const QString& TRCID : checks)
+        addCatalogue(TRCID, 2, 61, QStringLiteral("BD1"), QStringLiteral("BB"));
+    gl(Account("12", "8990"), "-11");
+    engine = std::make_unique<ReviewEngine>(app, *db, *utils);
+    ASSERT_EQ(engine->Start(), ReviewEngine::Outcome::Completed);
+    for (const QString& TRCID : checks) {
+        const bool failing = TRCID == QLatin1String("CONTRIB-RESTR-REV");
+        EXPECT_EQ(results(TRCID).value(0).section(u'|', 0, 4), failing ? "*|*|*|F|F" : "*|*|*|F|P")
+            << TRCID.toStdString();
+    }
+    EXPECT_LT(report().indexOf("GENERAL LEDGER CHECKS"), report().indexOf("CONTRIB-RESTR-REV"));
+}
+
 } // namespace wexo::review::test
