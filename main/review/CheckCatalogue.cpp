@@ -3,6 +3,7 @@
 #include "EndingFundBalanceChecks.h"
 #include "ImportChecks.h"
 #include "InterfundFunctionChecks.h"
+#include "InterfundTransferChecks.h"
 #include "NetByFundChecks.h"
 
 #include <vector>
@@ -88,6 +89,14 @@ CheckCatalogue BuildStandard()
          TRC1G_PYEndingFixedAssets_CYBeginFixedAssets_By_Object},
         {Import, "PY-ELTD=CY-BLTD", "TRC1I_PYEndingLongTermDebt_CYBeginLongTermDebt_By_Object",
          TRC1I_PYEndingLongTermDebt_CYBeginLongTermDebt_By_Object},
+        // Interfund transfers that net to zero over all funds.
+        {ReviewPhase::GL, "INTERFD-DIR-COST", "TRC2A_SUM_DirectCosts_For_InterfundServices",
+         TRC2A_SUM_DirectCosts_For_InterfundServices},
+        {ReviewPhase::GL, "RL-TRANSFER", "TRC2F_SumtoZero_RevLimitTnsfr",
+         TRC2F_SumtoZero_RevLimitTnsfr},
+        {ReviewPhase::GL, "INTERFD-INDIRECT", "TRC2B_Sum_DirectSupport_InderectCosts",
+         TRC2B_Sum_DirectSupport_InderectCosts},
+        {ReviewPhase::GL, "INTERFD-DIR-SUPP", "TRC_INTERFD_DIR_SUPP", TRC_INTERFD_DIR_SUPP},
         // Interfund transfers that net to zero by function.
         {ReviewPhase::GL, "INTERFD-DIR-SUPP-FN", "TRC_INTERFD_DIR_SUPP_FN",
          TRC_INTERFD_DIR_SUPP_FN},
