@@ -105,21 +105,15 @@ void ListAccounts(ReviewEngine& engine, const QString& statement, Currency net,
 
 void End(ReviewEngine& engine, bool failed)
 {
-    ReviewState& s = engine.state();
-    if (!failed) {
-        s.CheckStatus = QStringLiteral("P");
-        TRCArgs args;
-        args.Sequence = QString::number(s.CheckSequence);
-        engine.TRCManager(ReviewEngine::CheckPassed, args);
-    }
+    if (!failed)
+        ReportPass(engine);
     engine.TRCManager(ReviewEngine::EndCheck);
 }
 
 void RunObjectNet(ReviewEngine& engine, const ObjectNet& check)
 {
-    const bool interim = engine.app().CurrentPeriod.startsWith(QLatin1Char('I'));
-    Begin(engine, check.TRCID, check.requirement,
-          interim ? QStringLiteral("W") : QStringLiteral("F"), check.message);
+    Begin(engine, check.TRCID, check.requirement, SeverityByPeriod(engine.app().CurrentPeriod),
+          check.message);
 
     const QString& key = engine.state().TRCKeyString;
     const QString object = QLatin1String(check.object);
