@@ -5,6 +5,7 @@
 #include "InterfundFunctionChecks.h"
 #include "InterfundTransferChecks.h"
 #include "NetByFundChecks.h"
+#include "SignChecks.h"
 
 #include <vector>
 
@@ -117,6 +118,11 @@ CheckCatalogue BuildStandard()
          TRC4C_Funds_With_Negative_Ending_Balance},
         {GL, "GLTDAG-POSITIVE", "TRC4D_Fund97_LongTermLiabilities_Positive",
          TRC4D_Fund97_LongTermLiabilities_Positive},
+        // Sign checks.
+        {ReviewPhase::GL, "OBJ-POSITIVE", "TRC_OBJ_POSITIVE", TRC_OBJ_POSITIVE},
+        {ReviewPhase::GL, "REV-POSITIVE", "TRC_REV_POSITIVE", TRC_REV_POSITIVE},
+        {ReviewPhase::GL, "EXP-POSITIVE", "TRC_EXP_POSITIVE", TRC_EXP_POSITIVE},
+        {ReviewPhase::GL, "LOTTERY-CONTRIB", "TRC_LOTTERY_CONTRIB", TRC_LOTTERY_CONTRIB},
     };
     CheckCatalogue catalogue;
     for (const StandardRow& row : rows)

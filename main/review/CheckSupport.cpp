@@ -64,11 +64,12 @@ QString SeverityByPeriod(const QString& period)
     return period.startsWith(u'I') ? QStringLiteral("W") : QStringLiteral("F");
 }
 
-void ReportPass(ReviewEngine& engine)
+void ReportPass(ReviewEngine& engine, const QString& detail)
 {
     ReviewState& s = engine.state();
     s.CheckStatus = QStringLiteral("P");
     TRCArgs args;
+    args.DetailErrorMsg = detail;
     args.Sequence = QString::number(s.CheckSequence);
     engine.TRCManager(ReviewEngine::CheckPassed, args);
 }

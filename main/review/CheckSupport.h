@@ -33,8 +33,8 @@ bool WithinTolerance(Currency amount);
 // the severity of a check that only warns during the year.
 QString SeverityByPeriod(const QString& period);
 // Reports the running check as passed: status "P", no key, the run's
-// sequence.
-void ReportPass(ReviewEngine& engine);
+// sequence and the detail given.
+void ReportPass(ReviewEngine& engine, const QString& detail = QString());
 
 } // namespace CheckSupport
 

@@ -64,16 +64,6 @@ bool FatalCombination(const QString& column1, const QString& column2)
            IsPair(column1, column2, "FUNCTIONCODE", "OBJECTCODE");
 }
 
-void ReportPass(ReviewEngine& engine, const QString& detail)
-{
-    ReviewState& s = engine.state();
-    s.CheckStatus = QStringLiteral("P");
-    TRCArgs args;
-    args.DetailErrorMsg = detail;
-    args.Sequence = QString::number(s.CheckSequence);
-    engine.TRCManager(ReviewEngine::CheckPassed, args);
-}
-
 } // namespace
 
 void TRC1A_ValidCode(ReviewEngine& engine, const QString& CodeColumn, const QString& ValidationType,
@@ -181,7 +171,7 @@ void TRC1B_ValidCombination(ReviewEngine& engine, const QString& CodeColumn1,
     const QVariant year = ReviewEngine::YearValue(s.TRCFiscalYear);
     const auto rs = engine.OpenQuery(sql, {s.TRCLEAType, ValidationType, year, year});
     if (rs->RecordCount() == 0) {
-        ReportPass(engine, QString());
+        ReportPass(engine);
         engine.TRCManager(ReviewEngine::EndCheck);
         return;
     }

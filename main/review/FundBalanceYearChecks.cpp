@@ -148,12 +148,8 @@ void RunYearCheck(ReviewEngine& engine, const YearCheck& check)
         note(fund, py.toString(), zero, -py);
     }
 
-    if (funds.empty()) {
-        s.CheckStatus = QStringLiteral("P");
-        TRCArgs args;
-        args.Sequence = QString::number(s.CheckSequence);
-        engine.TRCManager(ReviewEngine::CheckPassed, args);
-    }
+    if (funds.empty())
+        ReportPass(engine);
     std::stable_sort(
         funds.begin(), funds.end(),
         [](const FundDifference& a, const FundDifference& b) { return a.fund < b.fund; });

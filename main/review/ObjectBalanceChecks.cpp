@@ -127,10 +127,7 @@ void RunObjectCheck(ReviewEngine& engine, const ObjectCheck& check)
         engine.ReportObjectDifference(priorYear[i], currentYear[i],
                                       QString::fromLatin1(check.objects[i].object));
     if (s.DetailLine.isEmpty() && !app.CurrentNoActuals) {
-        s.CheckStatus = QStringLiteral("P");
-        TRCArgs args;
-        args.Sequence = QString::number(s.CheckSequence);
-        engine.TRCManager(ReviewEngine::CheckPassed, args);
+        ReportPass(engine);
     }
     engine.TRCManager(ReviewEngine::EndCheck);
 }

@@ -10,13 +10,6 @@ namespace {
 const QString Budget = QStringLiteral("2003");
 const QString Actuals = QStringLiteral("2002");
 
-// A 19-character account from its fund, resource, goal, function and object.
-QString Account(const QString& fund, const QString& resource, const QString& goal,
-                const QString& function, const QString& object)
-{
-    return fund + resource + QLatin1Char('0') + goal + function + object;
-}
-
 } // namespace
 
 class ImportChecksTest : public ReviewTest
@@ -90,15 +83,6 @@ public:
         for (const QString& TRCID : TRCIDs)
             addCatalogue(TRCID, 1, ++sequence, app.CurrentPeriod, engine->state().TRCColCode);
         ASSERT_EQ(engine->Start(), ReviewEngine::Outcome::Completed);
-    }
-
-    // The results of a check as "Parm1|Parm2|Parm3|original|current".
-    QStringList results(const QString& TRCID) const
-    {
-        return rows(QStringLiteral("select Parm1, Parm2, Parm3, OriginalSeverity, "
-                                   "CurrentSeverity from WEXO.TRCLOG where TRCID = '%1' "
-                                   "order by Parm1, Parm2")
-                        .arg(TRCID));
     }
 
     QStringList values(const QString& TRCID) const

@@ -2,7 +2,15 @@
 
 #include "platform/db/Recordset.h"
 
+#include <QFile>
+
 namespace wexo::review::test {
+
+QString Account(const QString& fund, const QString& resource, const QString& goal,
+                const QString& function, const QString& object)
+{
+    return fund + resource + QLatin1Char('0') + goal + function + object;
+}
 
 void ReviewTest::SetUp()
 {
@@ -177,6 +185,13 @@ QStringList ReviewTest::explanationRows() const
                        "WEXO.EXPLANATION order by leaid, fiscalyear, ColCode, TRCID, Parm1"));
 }
 
+QStringList ReviewTest::results(const QString& TRCID) const
+{
+    return rows(QStringLiteral("select Parm1, Parm2, Parm3, OriginalSeverity, CurrentSeverity "
+                               "from WEXO.TRCLOG where TRCID = '%1' order by Parm1, Parm2")
+                    .arg(TRCID));
+}
+
 QString ReviewTest::validity(const QString& fiscalYear, const QString& period,
                              const QString& colCode) const
 {
@@ -188,6 +203,18 @@ QString ReviewTest::validity(const QString& fiscalYear, const QString& period,
                                          "'TRC.VALID'"))
                     .arg(fiscalYear, period, colCode))
         .toString();
+}
+
+void ExpectGoldenText(const QString& name, const QString& text)
+{
+    QFile golden(QStringLiteral(REVIEW_GOLDEN_DIR "/") + name);
+    if (qEnvironmentVariableIntValue("WEXO_UPDATE_GOLDEN") == 1) {
+        ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
+        golden.write(text.toUtf8());
+        golden.close();
+    }
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(text, QString::fromUtf8(golden.readAll())) << text.toStdString();
 }
 
 std::string EngineName(const ::testing::TestParamInfo<Engine>& info)

@@ -21,6 +21,11 @@ namespace wexo::review::test {
 
 using Engine = schema::TestDatabase::Engine;
 
+// A 19-character account from its fund, resource, goal, function and object
+// (project year "0").
+QString Account(const QString& fund, const QString& resource, const QString& goal,
+                const QString& function, const QString& object);
+
 // A review engine of LEA 12345 (a district of county 12, type "D") on a
 // fresh sample database, with a catalogue of the test's own checks. Periods
 // and years are the program's defaults: budget 2003, actuals 2002, interim
@@ -65,6 +70,9 @@ protected:
     // joined by "|".
     QStringList rows(const QString& query) const;
     QStringList explanationRows() const;
+    // The results of a check as "Parm1|Parm2|Parm3|original|current",
+    // ordered by Parm1 and Parm2.
+    QStringList results(const QString& TRCID) const;
     // The "TRC.VALID" element of a data set of LEA 12345 ("" when none).
     QString validity(const QString& fiscalYear, const QString& period,
                      const QString& colCode) const;
@@ -78,6 +86,10 @@ protected:
     QStringList calls;
     std::unique_ptr<ui::ScopedDialogScript> dialogs;
 };
+
+// Expects text to equal the golden text of that name; with
+// WEXO_UPDATE_GOLDEN=1 the golden text is rewritten from text first.
+void ExpectGoldenText(const QString& name, const QString& text);
 
 std::string EngineName(const ::testing::TestParamInfo<Engine>& info);
 

@@ -149,15 +149,7 @@ TEST_P(WexoTech1Test, ReviewReportMatchesItsGoldenText)
     start();
     QString text = window->engine().report().plainText();
     text.replace(window->engine().state().RunTimestamp, QStringLiteral("<run time>"));
-    QFile golden(QStringLiteral(REVIEW_GOLDEN_DIR "/review-report.txt"));
-    // WEXO_UPDATE_GOLDEN=1 rewrites the golden text from this run.
-    if (qEnvironmentVariableIntValue("WEXO_UPDATE_GOLDEN") == 1) {
-        ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
-        golden.write(text.toUtf8());
-        golden.close();
-    }
-    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
-    EXPECT_EQ(text, QString::fromUtf8(golden.readAll())) << text.toStdString();
+    ExpectGoldenText(QStringLiteral("review-report.txt"), text);
     EXPECT_EQ(
         child<QTextEdit>(*window, "Text1")->toPlainText().replace(u'\n', QStringLiteral("\r\n")),
         window->engine().report().plainText());
