@@ -81,12 +81,13 @@ QString ListingStatement(const NetToZeroCheck& check, const QString& owner, cons
         return QStringLiteral("SELECT FUNDCODE, SUM(VALUEDATA) AS TOTAL FROM ") + owner +
                QStringLiteral("USERGL WHERE ") + key + QStringLiteral(" AND OBJECTCODE = '") +
                object + QStringLiteral("' GROUP BY FUNDCODE ORDER BY FUNDCODE ASC ");
+    const QString generalFund = ReviewEngine::GetFundString(QStringLiteral("01"));
     return QStringLiteral("SELECT FUNDCODE, SUM(VALUEDATA) AS TOTAL FROM ") + owner +
-           QStringLiteral("USERGL WHERE ") + key +
-           QStringLiteral(" AND FUNDCODE NOT IN ('01','03','06') AND OBJECTCODE = '") + object +
+           QStringLiteral("USERGL WHERE ") + key + QStringLiteral(" AND FUNDCODE NOT IN ") +
+           generalFund + QStringLiteral(" AND OBJECTCODE = '") + object +
            QStringLiteral("' GROUP BY FUNDCODE UNION SELECT '01', SUM(VALUEDATA) AS TOTAL FROM ") +
-           owner + QStringLiteral("USERGL WHERE ") + key +
-           QStringLiteral(" AND FUNDCODE IN ('01','03','06') AND OBJECTCODE = '") + object +
+           owner + QStringLiteral("USERGL WHERE ") + key + QStringLiteral(" AND FUNDCODE IN ") +
+           generalFund + QStringLiteral(" AND OBJECTCODE = '") + object +
            QStringLiteral("' ORDER BY 1 ");
 }
 
