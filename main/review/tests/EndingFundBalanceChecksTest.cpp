@@ -1,6 +1,7 @@
 // The ledger checks of the ending fund balance on a small ledger of LEA
 // 12345, run through the engine's dispatcher in the GL phase.
 #include "ReviewFixture.h"
+#include "platform/ui/ScopedDialogScript.h"
 
 namespace wexo::review::test {
 
@@ -284,6 +285,54 @@ TEST_P(EndingFundBalanceChecksTest, BalancedLedgerPassesEveryCheck)
         EXPECT_TRUE(results(TRCID).value(0).endsWith("|P"));
     }
     EXPECT_FALSE(report().contains("EXCEPTION"));
+}
+
+TEST_P(EndingFundBalanceChecksTest, QueryThatFailsEndsEachCheckAndTheRunGoesOn)
+{
+    period("BD1");
+    gl("01", "0000", "9790", "-500");
+    // The ledger loses the column every check selects its objects by.
+    database->execute(database->sql(
+        QStringLiteral("alter table WEXO.USERGL rename column objectCODE to obCODE")));
+    const QStringList checks{"CEFB=FD-EQUITY", "UNDESIGNATED-POS", "EFB-NEGATIVE",
+                             "GLTDAG-POSITIVE"};
+    for (const char* procedure :
+         {"TRC4A_Equal_EndingFundBalance_FundEquity", "TRC4B_Designated_Undesignated_Amount",
+          "TRC4C_Funds_With_Negative_Ending_Balance",
+          "TRC4D_Fund97_LongTermLiabilities_Positive"}) {
+        (*dialogs)->expectMessage(QStringLiteral("Database Error in GetRecordsetA"),
+                                  ui::TextMatch::contains(QStringLiteral("Error #")));
+        (*dialogs)
+            ->expectMessage(QString::fromLatin1(procedure),
+                            ui::TextMatch::contains(QStringLiteral("Error #3704")))
+            .buttons(ui::Buttons::OkCancel);
+    }
+    run(checks);
+    for (const QString& TRCID : checks)
+        EXPECT_TRUE(results(TRCID).isEmpty()) << TRCID.toStdString();
+    EXPECT_FALSE(report().contains("PASSED"));
+    EXPECT_FALSE(report().contains("EXCEPTION"));
+}
+
+TEST_P(EndingFundBalanceChecksTest, SampleCatalogueRunsThemInTheLedgerPhase)
+{
+    // The sample catalogue holds all four for every district and county data
+    // set of its import checks.
+    const schema::TestDatabase sample(GetParam());
+    EXPECT_EQ(sample
+                  .value(sample.sql(QStringLiteral(
+                      "select count(*) from WEXO.TRC where TRCID in ('CEFB=FD-EQUITY', "
+                      "'UNDESIGNATED-POS', 'EFB-NEGATIVE', 'GLTDAG-POSITIVE') and PHASE = '2'")))
+                  .toInt(),
+              32);
+    period("BD1");
+    gl("12", "0000", "9790", "-20");
+    gl("12", "0000", "9110", "-20");
+    engine = std::make_unique<ReviewEngine>(app, *db, *utils);
+    run({"CEFB=FD-EQUITY", "EFB-NEGATIVE"});
+    EXPECT_EQ(results("CEFB=FD-EQUITY").value(0).section(u'|', 0, 4), "*|*|*|F|P");
+    EXPECT_EQ(results("EFB-NEGATIVE").value(0).section(u'|', 0, 4), "12|0000|*|W|W");
+    EXPECT_LT(report().indexOf("GENERAL LEDGER CHECKS"), report().indexOf("EFB-NEGATIVE"));
 }
 
 } // namespace wexo::review::test
