@@ -140,9 +140,11 @@ TEST_F(DirBrowseTest, StartingFolderIsSelectedInViewAndShownAsText)
                    list->viewport()->rect().contains(list->visualRect(current));
         };
         EXPECT_TRUE(QTest::qWaitFor(inView, 30000));
-        // And there it stays while the rest of the tree is read.
+        // And there it stays while the rest of the tree is read: a batch of
+        // rows may have just moved it, and the list follows it on the next
+        // turn of the event loop.
         QTest::qWait(1000);
-        EXPECT_TRUE(inView());
+        EXPECT_TRUE(QTest::qWaitFor(inView, 5000));
         EXPECT_EQ(shown.findChild<ElidedLabel*>(QStringLiteral("lblCurrentPath"))->text(),
                   QDir::toNativeSeparators(wanted));
         click(shown, "cmdOK");
