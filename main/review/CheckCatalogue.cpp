@@ -5,6 +5,7 @@
 #include "InterfundFunctionChecks.h"
 #include "InterfundTransferChecks.h"
 #include "NetByFundChecks.h"
+#include "RequiredSupplementalChecks.h"
 #include "SignChecks.h"
 
 #include <vector>
@@ -123,6 +124,15 @@ CheckCatalogue BuildStandard()
         {ReviewPhase::GL, "REV-POSITIVE", "TRC_REV_POSITIVE", TRC_REV_POSITIVE},
         {ReviewPhase::GL, "EXP-POSITIVE", "TRC_EXP_POSITIVE", TRC_EXP_POSITIVE},
         {ReviewPhase::GL, "LOTTERY-CONTRIB", "TRC_LOTTERY_CONTRIB", TRC_LOTTERY_CONTRIB},
+        // Supplemental data the review depends on.
+        {ReviewPhase::Supp, "BDGT-ADOPTION-PRVDED", "TRC_BudgetAdoptionProvided",
+         TRC_BudgetAdoptionProvided},
+        {ReviewPhase::Supp, "SE-IMPORT", "TRC_SpecialEducationProvided",
+         TRC_SpecialEducationProvided},
+        {ReviewPhase::Supp, "LTD-IMPORT", "TRC_GenLongTermDebtProvided",
+         TRC_GenLongTermDebtProvided},
+        {ReviewPhase::Supp, "ROP-IMPORT", "TRC_ROPAmounts", TRC_ROPAmounts},
+        {ReviewPhase::Supp, "JUV-IMPORT", "TRC_JUVAmounts", TRC_JUVAmounts},
     };
     CheckCatalogue catalogue;
     for (const StandardRow& row : rows)

@@ -64,25 +64,14 @@ public:
     void element(const QString& code, const QString& value, const QString& colCode = "BE",
                  const QString& fiscalYear = Actuals)
     {
-        database->execute(database->sql(
-            QStringLiteral("insert into WEXO.USERELEMENT (leaid, fiscalyear, period, ColCode, "
-                           "elementCODES, valueDATA) values ('12345', %1, 'BD1', '%2', '%3', "
-                           "'%4')")
-                .arg(fiscalYear, colCode, code, value)));
+        addElement(fiscalYear, QStringLiteral("BD1"), colCode, code, value);
     }
 
     // Runs the IMPORT phase of the given checks, in that order, with the
     // program's own check procedures.
     void run(const QStringList& TRCIDs, ColumnOption column = ColumnOption::Budget)
     {
-        engine = std::make_unique<ReviewEngine>(app, *db, *utils);
-        engine->options().phase = PhaseOption::Import;
-        engine->options().column = column;
-        engine->SetColumnContext();
-        int sequence = 0;
-        for (const QString& TRCID : TRCIDs)
-            addCatalogue(TRCID, 1, ++sequence, app.CurrentPeriod, engine->state().TRCColCode);
-        ASSERT_EQ(engine->Start(), ReviewEngine::Outcome::Completed);
+        runStandardChecks(PhaseOption::Import, TRCIDs, column);
     }
 
     QStringList values(const QString& TRCID) const

@@ -62,6 +62,19 @@ void ReviewTest::addLedger(const QString& fiscalYear, const QString& period, con
             .arg(account.mid(15, 4), value));
 }
 
+void ReviewTest::addElement(const QString& fiscalYear, const QString& period,
+                            const QString& colCode, const QString& code, const QString& value)
+{
+    database->execute(
+        database
+            ->sql(QStringLiteral("insert into WEXO.USERELEMENT (leaid, fiscalyear, period, "
+                                 "ColCode, elementCODES, valueDATA) values ('12345', %1, '%2', "
+                                 "'%3', '%4', %5)"))
+            .arg(fiscalYear, period, colCode, code,
+                 value.isNull() ? QStringLiteral("null")
+                                : QLatin1Char('\'') + value + QLatin1Char('\'')));
+}
+
 void ReviewTest::addCatalogue(const QString& TRCID, int phase, int sequence, const QString& period,
                               const QString& colCode, const QString& leaType, int fiscalYear)
 {
@@ -155,6 +168,24 @@ void ReviewTest::addFailingCheck(ReviewPhase phase, const QString& TRCID, const 
         }
         e.TRCManager(ReviewEngine::EndCheck);
     });
+}
+
+void ReviewTest::runStandardChecks(PhaseOption phase, const QStringList& TRCIDs,
+                                   ColumnOption column, const QString& leaType)
+{
+    // The options Import to ExportValidation are the phases 1 to 4.
+    const int phaseNumber = int(phase);
+    database->execute(database->sql(
+        QStringLiteral("update WEXO.LEA set LEATYPE = '%1' where LEAID = '12345'").arg(leaType)));
+    engine = std::make_unique<ReviewEngine>(app, *db, *utils);
+    engine->options().phase = phase;
+    engine->options().column = column;
+    engine->SetColumnContext();
+    int sequence = 0;
+    for (const QString& TRCID : TRCIDs)
+        addCatalogue(TRCID, phaseNumber, ++sequence, app.CurrentPeriod, engine->state().TRCColCode,
+                     leaType);
+    ASSERT_EQ(engine->Start(), ReviewEngine::Outcome::Completed);
 }
 
 QStringList ReviewTest::rows(const QString& query) const

@@ -44,6 +44,9 @@ protected:
     // 19-character account.
     void addLedger(const QString& fiscalYear, const QString& period, const QString& colCode,
                    const QString& account, const QString& value);
+    // An element of a data set of LEA 12345; a null value is stored as null.
+    void addElement(const QString& fiscalYear, const QString& period, const QString& colCode,
+                    const QString& code, const QString& value);
     // A catalogue row for LEA type "D" and fiscal year 2003.
     void addCatalogue(const QString& TRCID, int phase, int sequence, const QString& period,
                       const QString& colCode, const QString& leaType = QStringLiteral("D"),
@@ -62,6 +65,13 @@ protected:
     void addFailingCheck(ReviewPhase phase, const QString& TRCID, const QString& severity,
                          const QStringList& parm1s, const QString& status = QString());
     void addCheck(ReviewPhase phase, const QString& TRCID, CheckProcedure check);
+
+    // Runs the given checks of one phase, in that order, with the program's
+    // own check procedures, on a catalogue of their rows alone in the
+    // current period; the LEA becomes of type leaType.
+    void runStandardChecks(PhaseOption phase, const QStringList& TRCIDs,
+                           ColumnOption column = ColumnOption::Budget,
+                           const QString& leaType = QStringLiteral("D"));
 
     // Result rows of LEA 12345 as "TRCID|Parm1|Parm2|Parm3|original|current|
     // fiscal year|period|column", ordered.
