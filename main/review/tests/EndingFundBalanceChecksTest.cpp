@@ -5,17 +5,6 @@
 
 namespace wexo::review::test {
 
-namespace {
-
-// A 19-character account of resource, fund and object (goal and function
-// zero).
-QString Account(const QString& fund, const QString& resource, const QString& object)
-{
-    return fund + resource + QStringLiteral("000000000") + object;
-}
-
-} // namespace
-
 class EndingFundBalanceChecksTest : public ReviewTest
 {
 public:
@@ -33,7 +22,8 @@ public:
     void gl(const QString& fund, const QString& resource, const QString& object,
             const QString& value)
     {
-        addLedger(fiscalYear, app.CurrentPeriod, colCode, Account(fund, resource, object), value);
+        addLedger(fiscalYear, app.CurrentPeriod, colCode,
+                  Account(fund, resource, "0000", "0000", object), value);
     }
 
     // Runs the GL phase of the given checks with the program's own
@@ -52,15 +42,6 @@ public:
             database->execute(
                 database->sql(QStringLiteral("delete from WEXO.") + QLatin1String(table)));
         period(app.CurrentPeriod);
-    }
-
-    // The results of a check as "Parm1|Parm2|Parm3|original|current".
-    QStringList results(const QString& TRCID) const
-    {
-        return rows(QStringLiteral("select Parm1, Parm2, Parm3, OriginalSeverity, "
-                                   "CurrentSeverity from WEXO.TRCLOG where TRCID = '%1' "
-                                   "order by Parm1, Parm2")
-                        .arg(TRCID));
     }
 
     // The stored amounts and key descriptions of a check's results.
@@ -285,6 +266,23 @@ TEST_P(EndingFundBalanceChecksTest, BalancedLedgerPassesEveryCheck)
         EXPECT_TRUE(results(TRCID).value(0).endsWith("|P"));
     }
     EXPECT_FALSE(report().contains("EXCEPTION"));
+}
+
+// The report of all four checks with exceptions, in the order of the
+// catalogue.
+TEST_P(EndingFundBalanceChecksTest, ReportMatchesItsGoldenText)
+{
+    period("BD1");
+    gl("01", "0000", "9790", "1234567.891");
+    gl("01", "0000", "9110", "2000");
+    gl("14", "0000", "9750", "300");
+    gl("14", "0000", "9790", "-450");
+    gl("14", "0000", "9500", "-150");
+    gl("97", "0000", "9662", "-75");
+    run({"CEFB=FD-EQUITY", "UNDESIGNATED-POS", "EFB-NEGATIVE", "GLTDAG-POSITIVE"});
+    QString text = report();
+    text.replace(engine->state().RunTimestamp, QStringLiteral("<run time>"));
+    ExpectGoldenText(QStringLiteral("ending-fund-balance-report.txt"), text);
 }
 
 TEST_P(EndingFundBalanceChecksTest, QueryThatFailsEndsEachCheckAndTheRunGoesOn)
