@@ -5,6 +5,7 @@
 #include "InterfundFunctionChecks.h"
 #include "InterfundTransferChecks.h"
 #include "NetByFundChecks.h"
+#include "PairedGroupChecks.h"
 #include "RequiredSupplementalChecks.h"
 #include "SignChecks.h"
 
@@ -133,6 +134,11 @@ CheckCatalogue BuildStandard()
          TRC_GenLongTermDebtProvided},
         {ReviewPhase::Supp, "ROP-IMPORT", "TRC_ROPAmounts", TRC_ROPAmounts},
         {ReviewPhase::Supp, "JUV-IMPORT", "TRC_JUVAmounts", TRC_JUVAmounts},
+        {GL, "INTERFD-IN-OUT", "TRC2C_Equal_InterfundTransIn_InterfundTransOut",
+         TRC2C_Equal_InterfundTransIn_InterfundTransOut},
+        {GL, "DUE-FROM-DUE-TO", "TRC2D_Equal_DueFrom_DueTo", TRC2D_Equal_DueFrom_DueTo},
+        {GL, "PERS-REDUCTION", "TRC2E_Equal_PersReductionTnsfr_PersReductionOther",
+         TRC2E_Equal_PersReductionTnsfr_PersReductionOther},
     };
     CheckCatalogue catalogue;
     for (const StandardRow& row : rows)
