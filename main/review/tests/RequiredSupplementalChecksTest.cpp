@@ -2,6 +2,8 @@
 // through the engine's dispatcher on the budget column of BD1 for LEA 12345.
 #include "ReviewFixture.h"
 
+#include <QTextBlock>
+#include <QTextDocument>
 #include <functional>
 
 namespace wexo::review::test {
@@ -258,6 +260,37 @@ TEST_P(RequiredSupplementalChecksTest, WarningIsExplainedUnderItsOneKey)
     EXPECT_TRUE(report().contains("01-2420-0-0000-1000-1100\t          300.00\r\n\r\n"
                                   "Explanation:Form is on its way.\r\n"))
         << report().toStdString();
+}
+
+// The report of all five checks, three with exceptions, and the tab stop the
+// listing is laid out with.
+TEST_P(RequiredSupplementalChecksTest, ReportMatchesItsGoldenText)
+{
+    element("CA.ADOPTION.CYCLE", "Dual");
+    gl(Account("01", "6500", "0000", "0000", "8091"), "1234567.891");
+    gl(Account("51", "0000", "0000", "0000", "9711"), "-99.99");
+    element("DEBT.DATETIME.LAST.SAVED", "12/01/2003 10:15:00");
+    gl(Account("11", "0000", "6000", "1000", "1100"), "100.01");
+    gl(Account("01", "2400", "0000", "1000", "1100"), "-250");
+    addExplanation(Budget, "BD1", "BB", "JUV-IMPORT", "*", "The JUV form follows.");
+    run(AllChecks);
+    QString text = report();
+    text.replace(engine->state().RunTimestamp, QStringLiteral("<run time>"));
+    ExpectGoldenText(QStringLiteral("required-supplemental-report.txt"), text);
+
+    // 2880 twips at 15 twips a pixel.
+    int listedLines = 0;
+    for (QTextBlock block = engine->report().document().begin(); block.isValid();
+         block = block.next()) {
+        if (block.text().mid(2, 1) != u"-" || block.text().mid(7, 1) != u"-")
+            continue;
+        ++listedLines;
+        QList<qreal> positions;
+        for (const QTextOption::Tab& tab : block.blockFormat().tabPositions())
+            positions << tab.position;
+        EXPECT_EQ(positions, QList<qreal>{192}) << block.text().toStdString();
+    }
+    EXPECT_EQ(listedLines, 3);
 }
 
 TEST_P(RequiredSupplementalChecksTest, AFailedReadEndsTheCheckAndTheRunGoesOn)
