@@ -31,8 +31,8 @@ public:
         const bool interim = app.CurrentPeriod.startsWith(u'I');
         addLedger(QStringLiteral("2003"), app.CurrentPeriod,
                   interim ? QStringLiteral("IA") : QStringLiteral("BB"),
-                  QLatin1String(fund) + QLatin1String(resource) + QStringLiteral("000000000") +
-                      QLatin1String(object),
+                  Account(QLatin1String(fund), QLatin1String(resource), QStringLiteral("0000"),
+                          QStringLiteral("0000"), QLatin1String(object)),
                   value);
     }
 
