@@ -253,6 +253,22 @@ TEST_P(PairedGroupChecksTest, PersExplanationCoversTheWholeListing)
     EXPECT_EQ(loggedResults(PersTRCID), QStringList{"*|*|*|W|E|0|160|-160"});
 }
 
+// The report of all three checks with exceptions, in the order of the
+// catalogue.
+TEST_P(PairedGroupChecksTest, ReportMatchesItsGoldenText)
+{
+    gl("01", "8919", "2500.5");
+    gl("13", "7619", "-1234567.891");
+    gl("01", "9310", "500");
+    gl("01", "3801", "100");
+    gl("13", "3801", "60");
+    gl("01", "8092", "100");
+    run({DueTRCID, InterfundTRCID, PersTRCID});
+    QString text = report();
+    text.replace(engine->state().RunTimestamp, QStringLiteral("<run time>"));
+    ExpectGoldenText(QStringLiteral("paired-group-report.txt"), text);
+}
+
 TEST_P(PairedGroupChecksTest, ACheckThatFailsIsReportedAndTheRunGoesOn)
 {
     struct Case
