@@ -4,6 +4,7 @@
 #include "ImportChecks.h"
 #include "InterfundFunctionChecks.h"
 #include "InterfundTransferChecks.h"
+#include "IntrafundTransferChecks.h"
 #include "NetByFundChecks.h"
 #include "PairedGroupChecks.h"
 #include "RequiredSupplementalChecks.h"
@@ -139,6 +140,14 @@ CheckCatalogue BuildStandard()
         {GL, "DUE-FROM-DUE-TO", "TRC2D_Equal_DueFrom_DueTo", TRC2D_Equal_DueFrom_DueTo},
         {GL, "PERS-REDUCTION", "TRC2E_Equal_PersReductionTnsfr_PersReductionOther",
          TRC2E_Equal_PersReductionTnsfr_PersReductionOther},
+        // Intrafund transfers that net to zero by fund, or by fund and function.
+        {GL, "INTRAFD-DIR-COST", "TRC3a_transfer_of_services_5710",
+         TRC3a_transfer_of_services_5710},
+        {GL, "INTRAFD-INDIRECT", "TRC3b_DirectSupport_IndirectCosts_7310",
+         TRC3b_DirectSupport_IndirectCosts_7310},
+        {GL, "INTRAFD-DIR-SUPP", "TRC_INTRAFD_DIR_SUPP", TRC_INTRAFD_DIR_SUPP},
+        {GL, "INTRAFD-INDIRECT-FN", "TRC_INTRAFD_INDIRECT_FN", TRC_INTRAFD_INDIRECT_FN},
+        {GL, "INTRAFD-DIR-SUPP-FN", "TRC_INTRAFD_DIR_SUPP_FN", TRC_INTRAFD_DIR_SUPP_FN},
     };
     CheckCatalogue catalogue;
     for (const StandardRow& row : rows)

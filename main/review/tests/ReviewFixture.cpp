@@ -171,13 +171,15 @@ void ReviewTest::addFailingCheck(ReviewPhase phase, const QString& TRCID, const 
 }
 
 void ReviewTest::runStandardChecks(PhaseOption phase, const QStringList& TRCIDs,
-                                   ColumnOption column, const QString& leaType)
+                                   ColumnOption column, const QString& leaType,
+                                   const CheckCatalogue& checks)
 {
     // The options Import to ExportValidation are the phases 1 to 4.
     const int phaseNumber = int(phase);
     database->execute(database->sql(
         QStringLiteral("update WEXO.LEA set LEATYPE = '%1' where LEAID = '12345'").arg(leaType)));
     engine = std::make_unique<ReviewEngine>(app, *db, *utils);
+    engine->setCatalogue(checks);
     engine->options().phase = phase;
     engine->options().column = column;
     engine->SetColumnContext();

@@ -67,11 +67,12 @@ protected:
     void addCheck(ReviewPhase phase, const QString& TRCID, CheckProcedure check);
 
     // Runs the given checks of one phase, in that order, with the program's
-    // own check procedures, on a catalogue of their rows alone in the
-    // current period; the LEA becomes of type leaType.
+    // own check procedures (or those of checks), on a catalogue of their rows
+    // alone in the current period; the LEA becomes of type leaType.
     void runStandardChecks(PhaseOption phase, const QStringList& TRCIDs,
                            ColumnOption column = ColumnOption::Budget,
-                           const QString& leaType = QStringLiteral("D"));
+                           const QString& leaType = QStringLiteral("D"),
+                           const CheckCatalogue& checks = CheckCatalogue::standard());
 
     // Result rows of LEA 12345 as "TRCID|Parm1|Parm2|Parm3|original|current|
     // fiscal year|period|column", ordered.
