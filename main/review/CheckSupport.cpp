@@ -64,6 +64,20 @@ QString SeverityByPeriod(const QString& period)
     return period.startsWith(u'I') ? QStringLiteral("W") : QStringLiteral("F");
 }
 
+void BeginCheck(ReviewEngine& engine, const CheckStart& start)
+{
+    ReviewState& s = engine.state();
+    s.CheckTRCID = start.TRCID;
+    s.CheckRequirement = start.requirement;
+    s.CheckSeverity = start.severity;
+    s.CheckMessage = start.message;
+    s.CheckHeading1 = start.heading1;
+    s.CheckHeading2 = start.heading2;
+    s.CheckReport.clear();
+    engine.SetTabStops(start.tabStops);
+    engine.TRCManager(ReviewEngine::BeginCheck);
+}
+
 void ReportPass(ReviewEngine& engine, const QString& detail)
 {
     ReviewState& s = engine.state();

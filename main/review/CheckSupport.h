@@ -2,6 +2,7 @@
 
 #include "platform/base/Currency.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -32,6 +33,19 @@ bool WithinTolerance(Currency amount);
 // "W" in the interim periods (those beginning with "I"), "F" in every other:
 // the severity of a check that only warns during the year.
 QString SeverityByPeriod(const QString& period);
+// What a check says of itself before it reports anything.
+struct CheckStart
+{
+    QString TRCID;
+    QString requirement;
+    QString severity;
+    QString message;
+    QString heading1;
+    QString heading2;
+    QList<int> tabStops; // of the report box, in twips, for the check's lines
+};
+// Sets the running check's context and tab stops and begins it (action 1).
+void BeginCheck(ReviewEngine& engine, const CheckStart& start);
 // Reports the running check as passed: status "P", no key, the run's
 // sequence and the detail given.
 void ReportPass(ReviewEngine& engine, const QString& detail = QString());

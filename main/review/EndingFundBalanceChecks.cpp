@@ -31,16 +31,8 @@ struct CheckTexts
 // Sets the running check's context and begins it.
 void Begin(ReviewEngine& engine, const CheckTexts& texts)
 {
-    ReviewState& s = engine.state();
-    s.CheckTRCID = QString::fromLatin1(texts.TRCID);
-    s.CheckRequirement = QString::fromLatin1(texts.requirement);
-    s.CheckSeverity = texts.severity;
-    s.CheckMessage = texts.message;
-    s.CheckHeading1.clear();
-    s.CheckHeading2 = texts.heading2;
-    s.CheckReport.clear();
-    engine.SetTabStops(texts.tabStops);
-    engine.TRCManager(ReviewEngine::BeginCheck);
+    BeginCheck(engine, {QString::fromLatin1(texts.TRCID), QString::fromLatin1(texts.requirement),
+                        texts.severity, texts.message, QString(), texts.heading2, texts.tabStops});
 }
 
 // The ledger of the data set under review grouped by the pooled fund and

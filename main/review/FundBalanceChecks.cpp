@@ -156,15 +156,9 @@ void RunBalanceEquation(ReviewEngine& engine, const BalanceEquation& check)
 {
     ReviewState& s = engine.state();
     const shell::AppState& app = engine.app();
-    s.CheckTRCID = QString::fromLatin1(check.TRCID);
-    s.CheckRequirement = QString::fromLatin1(check.requirement);
-    s.CheckSeverity = QStringLiteral("F");
-    s.CheckMessage = QString::fromLatin1(check.message);
-    s.CheckHeading1.clear();
-    s.CheckHeading2 = QStringLiteral("FUND") + TAB + QStringLiteral("RESOURCE");
-    s.CheckReport.clear();
-    engine.TRCManager(ReviewEngine::BeginCheck);
-    engine.SetTabStops(check.tabStops);
+    BeginCheck(engine, {QString::fromLatin1(check.TRCID), QString::fromLatin1(check.requirement),
+                        QStringLiteral("F"), QString::fromLatin1(check.message), QString(),
+                        QStringLiteral("FUND") + TAB + QStringLiteral("RESOURCE"), check.tabStops});
 
     const auto groups = engine.OpenQuery(GroupStatement(check, app.DBOwner, s.TRCKeyString));
     if (check.passPerGroup && groups->RecordCount() == 0)

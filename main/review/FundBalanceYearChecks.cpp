@@ -86,16 +86,16 @@ void RunYearCheck(ReviewEngine& engine, const YearCheck& check)
     ReviewState& s = engine.state();
     const shell::AppState& app = engine.app();
     WexodBU& db = engine.db();
-    s.CheckTRCID = QString::fromLatin1(check.TRCID);
-    s.CheckRequirement = check.requirement;
-    s.CheckSeverity = QString::fromLatin1(check.severity);
-    s.CheckMessage = check.message;
-    s.CheckHeading1 = TAB + YearTitle(s.PYFiscalYear, QStringLiteral(" / ")) + TAB +
-                      YearTitle(s.TRCFiscalYear, QStringLiteral(" / "));
-    s.CheckHeading2 = QStringLiteral("FUND") + TAB + QStringLiteral("      EFB       ") + TAB +
-                      QStringLiteral("      BFB       ") + TAB + QStringLiteral("   DIFFERENCE___");
-    engine.TRCManager(ReviewEngine::BeginCheck);
-    engine.SetTabStops({1000, 3800, 6300});
+    BeginCheck(engine,
+               {QString::fromLatin1(check.TRCID),
+                check.requirement,
+                QString::fromLatin1(check.severity),
+                check.message,
+                TAB + YearTitle(s.PYFiscalYear, QStringLiteral(" / ")) + TAB +
+                    YearTitle(s.TRCFiscalYear, QStringLiteral(" / ")),
+                QStringLiteral("FUND") + TAB + QStringLiteral("      EFB       ") + TAB +
+                    QStringLiteral("      BFB       ") + TAB + QStringLiteral("   DIFFERENCE___"),
+                {1000, 3800, 6300}});
 
     const auto current = OpenBalances(
         engine, check, s.TRCTable, QStringLiteral("9791"), QStringLiteral("CYVALUE"),

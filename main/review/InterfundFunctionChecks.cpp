@@ -90,16 +90,15 @@ void RunFunctionNetCheck(ReviewEngine& engine, const FunctionNetCheck& check)
     const QString keyU2 = AliasedKey(engine, QStringLiteral("U2."));
     const QString keyU1 = AliasedKey(engine, QStringLiteral("U1."));
     const QString transfer = QLatin1String(check.transfer);
-    s.CheckTRCID = QLatin1String(check.TRCID);
-    s.CheckSeverity = QStringLiteral("F");
-    s.CheckRequirement = transfer + QStringLiteral("must net to -0- by function.");
-    s.CheckMessage = transfer + QStringLiteral("do not net to -0- by function.");
-    s.CheckHeading1.clear();
-    s.CheckHeading2 = QStringLiteral("FUNCTION") + TAB + QStringLiteral("FUND") + TAB +
-                      QStringLiteral("   OBJECT ") + QLatin1String(check.object) +
-                      QStringLiteral("__");
-    engine.SetTabStops({2000, 3440});
-    engine.TRCManager(ReviewEngine::BeginCheck);
+    BeginCheck(engine, {QLatin1String(check.TRCID),
+                        transfer + QStringLiteral("must net to -0- by function."),
+                        QStringLiteral("F"),
+                        transfer + QStringLiteral("do not net to -0- by function."),
+                        QString(),
+                        QStringLiteral("FUNCTION") + TAB + QStringLiteral("FUND") + TAB +
+                            QStringLiteral("   OBJECT ") + QLatin1String(check.object) +
+                            QStringLiteral("__"),
+                        {2000, 3440}});
 
     const auto rows =
         engine.OpenQuery(FunctionNetStatement(check, engine.app().DBOwner, keyU2, keyU1));

@@ -115,14 +115,13 @@ void RunNetToZero(ReviewEngine& engine, const NetToZeroCheck& check)
 {
     ReviewState& s = engine.state();
     const shell::AppState& app = engine.app();
-    s.CheckTRCID = QString::fromLatin1(check.TRCID);
-    s.CheckRequirement = QString::fromLatin1(check.requirement);
-    s.CheckSeverity = QStringLiteral("F");
-    s.CheckMessage = QString::fromLatin1(check.message);
-    s.CheckHeading1.clear();
-    s.CheckHeading2 = QStringLiteral("FUND") + TAB + QLatin1String(check.objectHeading);
-    engine.SetTabStops({1440});
-    engine.TRCManager(ReviewEngine::BeginCheck);
+    BeginCheck(engine, {QString::fromLatin1(check.TRCID),
+                        QString::fromLatin1(check.requirement),
+                        QStringLiteral("F"),
+                        QString::fromLatin1(check.message),
+                        QString(),
+                        QStringLiteral("FUND") + TAB + QLatin1String(check.objectHeading),
+                        {1440}});
 
     // Every object code that begins with the object's four digits.
     const QString net = engine.db().GetUserGLSummary(

@@ -110,16 +110,12 @@ void RunIntrafundTransfer(ReviewEngine& engine, const IntrafundTransfer& check)
     const shell::AppState& app = engine.app();
     const QString amountTitle =
         QStringLiteral("  OBJECT ") + QLatin1String(check.object) + QStringLiteral("___");
-    s.CheckTRCID = QString::fromLatin1(check.TRCID);
-    s.CheckRequirement = QString::fromLatin1(check.requirement);
-    s.CheckSeverity = SeverityByPeriod(app.CurrentPeriod);
-    s.CheckMessage = QString::fromLatin1(check.message);
-    s.CheckHeading1.clear();
-    s.CheckHeading2 = QStringLiteral("FUND") + TAB +
-                      (check.byFunction ? QStringLiteral("FUNCTION") + TAB : QString()) +
-                      amountTitle;
-    engine.SetTabStops(check.tabStops);
-    engine.TRCManager(ReviewEngine::BeginCheck);
+    BeginCheck(engine,
+               {QString::fromLatin1(check.TRCID), QString::fromLatin1(check.requirement),
+                SeverityByPeriod(app.CurrentPeriod), QString::fromLatin1(check.message), QString(),
+                QStringLiteral("FUND") + TAB +
+                    (check.byFunction ? QStringLiteral("FUNCTION") + TAB : QString()) + amountTitle,
+                check.tabStops});
 
     const auto nets = engine.OpenQuery(NetStatement(check, app.DBOwner, s.TRCKeyString));
     int exceptions = 0;

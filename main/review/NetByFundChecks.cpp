@@ -62,16 +62,14 @@ QString Ledger(ReviewEngine& engine)
 void Begin(ReviewEngine& engine, const char* TRCID, const char* requirement,
            const QString& severity, const char* message)
 {
-    ReviewState& s = engine.state();
-    s.CheckTRCID = QString::fromLatin1(TRCID);
-    s.CheckRequirement = QString::fromLatin1(requirement);
-    s.CheckSeverity = severity;
-    s.CheckMessage = QString::fromLatin1(message);
-    s.CheckHeading1 = QStringLiteral("         ACCOUNT");
-    s.CheckHeading2 =
-        QStringLiteral("FD - RS -PY- GO - FN - OB ") + TAB + QStringLiteral("     AMOUNT_____");
-    engine.SetTabStops({1440, 3000});
-    engine.TRCManager(ReviewEngine::BeginCheck);
+    BeginCheck(engine, {QString::fromLatin1(TRCID),
+                        QString::fromLatin1(requirement),
+                        severity,
+                        QString::fromLatin1(message),
+                        QStringLiteral("         ACCOUNT"),
+                        QStringLiteral("FD - RS -PY- GO - FN - OB ") + TAB +
+                            QStringLiteral("     AMOUNT_____"),
+                        {1440, 3000}});
 }
 
 // One line of a failing fund's listing; every line carries the fund's net.

@@ -83,19 +83,18 @@ void RunObjectCheck(ReviewEngine& engine, const ObjectCheck& check)
     ReviewState& s = engine.state();
     const shell::AppState& app = engine.app();
     WexodBU& db = engine.db();
-    s.CheckTRCID = QString::fromLatin1(check.TRCID);
-    s.CheckRequirement = check.requirement;
-    s.CheckSeverity = QStringLiteral("F");
-    s.CheckMessage = check.message;
-    s.CheckHeading1 = TAB + QStringLiteral("     ") + s.PYFiscalYear +
-                      QLatin1String(check.priorYearSeparator) + NextYearDigits(s.PYFiscalYear) +
-                      TAB + QStringLiteral("     ") + s.TRCFiscalYear + QStringLiteral(" / ") +
-                      NextYearDigits(s.TRCFiscalYear);
-    s.CheckHeading2 = QStringLiteral("OBJECT") + TAB + QLatin1String(check.endingTitle) + TAB +
-                      QStringLiteral("Beginning Balance") + TAB +
-                      QStringLiteral("   DIFFERENCE___");
-    engine.SetTabStops({1000, 3800, 6300});
-    engine.TRCManager(ReviewEngine::BeginCheck);
+    BeginCheck(engine,
+               {QString::fromLatin1(check.TRCID),
+                check.requirement,
+                QStringLiteral("F"),
+                check.message,
+                TAB + QStringLiteral("     ") + s.PYFiscalYear +
+                    QLatin1String(check.priorYearSeparator) + NextYearDigits(s.PYFiscalYear) + TAB +
+                    QStringLiteral("     ") + s.TRCFiscalYear + QStringLiteral(" / ") +
+                    NextYearDigits(s.TRCFiscalYear),
+                QStringLiteral("OBJECT") + TAB + QLatin1String(check.endingTitle) + TAB +
+                    QStringLiteral("Beginning Balance") + TAB + QStringLiteral("   DIFFERENCE___"),
+                {1000, 3800, 6300}});
 
     // Every amount is read before the first comparison.
     const bool stateLedger = s.PYTable == app.DBOwner + QStringLiteral("STATEGL");

@@ -72,15 +72,9 @@ struct LoggedAmounts
 
 void BeginCheck(ReviewEngine& engine, const CheckTexts& texts)
 {
-    ReviewState& s = engine.state();
-    s.CheckTRCID = QString::fromLatin1(texts.TRCID);
-    s.CheckRequirement = texts.requirement;
-    s.CheckSeverity = QString::fromLatin1(texts.severity);
-    s.CheckMessage = texts.message;
-    s.CheckHeading1.clear();
-    s.CheckHeading2 = texts.heading2;
-    engine.SetTabStops(texts.tabStops);
-    engine.TRCManager(ReviewEngine::BeginCheck);
+    CheckSupport::BeginCheck(engine, {QString::fromLatin1(texts.TRCID), texts.requirement,
+                                      QString::fromLatin1(texts.severity), texts.message, QString(),
+                                      texts.heading2, texts.tabStops});
 }
 
 // The sum of the data set's ledger amounts of the fund and object criteria

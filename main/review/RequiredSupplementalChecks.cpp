@@ -140,15 +140,14 @@ void RunLedgerRequiresForm(ReviewEngine& engine, const LedgerRequiresForm& check
 {
     ReviewState& s = engine.state();
     const QString owner = engine.app().DBOwner;
-    s.CheckTRCID = QString::fromLatin1(check.TRCID);
-    s.CheckRequirement = check.requirement;
-    s.CheckSeverity = QString::fromLatin1(check.severity);
-    s.CheckMessage = check.message;
-    s.CheckHeading1 = QStringLiteral("         ACCOUNT");
-    s.CheckHeading2 =
-        QStringLiteral("FD - RS -PY- GO - FN - OB ") + TAB + QStringLiteral("     AMOUNT_____");
-    engine.TRCManager(ReviewEngine::BeginCheck);
-    engine.SetTabStops({2880});
+    BeginCheck(engine, {QString::fromLatin1(check.TRCID),
+                        check.requirement,
+                        QString::fromLatin1(check.severity),
+                        check.message,
+                        QStringLiteral("         ACCOUNT"),
+                        QStringLiteral("FD - RS -PY- GO - FN - OB ") + TAB +
+                            QStringLiteral("     AMOUNT_____"),
+                        {2880}});
 
     const QString sumList = check.absoluteSum ? QStringLiteral("SELECT SUM(ABS(VALUEDATA)) ")
                                               : QStringLiteral("SELECT SUM(VALUEDATA) ");

@@ -139,15 +139,13 @@ void ReportRows(ReviewEngine& engine, db::Recordset& rs,
 
 void Begin(ReviewEngine& engine, const SignCheck& check, const QString& severity)
 {
-    ReviewState& s = engine.state();
-    s.CheckTRCID = check.TRCID;
-    s.CheckRequirement = check.requirement;
-    s.CheckSeverity = severity;
-    s.CheckMessage = check.message;
-    s.CheckHeading1 = check.heading1;
-    s.CheckHeading2 = check.heading2;
-    engine.SetTabStops({1440, 3000});
-    engine.TRCManager(ReviewEngine::BeginCheck);
+    BeginCheck(engine, {check.TRCID,
+                        check.requirement,
+                        severity,
+                        check.message,
+                        check.heading1,
+                        check.heading2,
+                        {1440, 3000}});
 }
 
 // A check of totals by fund and code, read forward-only and read-only.
