@@ -18,6 +18,20 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# A build folder made for a checkout at another path (the checkout was moved
+# or copied with its build folder) names that path in its cache, and CMake
+# refuses to configure it here. Such a cache is dropped and the folder is
+# configured afresh for this checkout.
+if [ -f "$build/CMakeCache.txt" ]; then
+  cached_source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+  cached_build=$(sed -n 's/^CMAKE_CACHEFILE_DIR:INTERNAL=//p' "$build/CMakeCache.txt")
+  if [ "$(realpath -m "$cached_source")" != "$(realpath -m "$root")" ] ||
+     [ "$(realpath -m "$cached_build")" != "$build" ]; then
+    echo "Configuring $build afresh: it was made for $cached_source"
+    rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+  fi
+fi
+
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWEXO_WERROR=$werror
