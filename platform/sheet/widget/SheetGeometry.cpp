@@ -35,6 +35,18 @@ int SheetGeometry::bandAt(int position) const
     return static_cast<int>(end - m_starts.begin());
 }
 
+int SheetGeometry::edgeAtOrBefore(int position) const
+{
+    const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), position);
+    return after == m_starts.begin() ? m_starts.front() : *(after - 1);
+}
+
+int SheetGeometry::edgeAtOrAfter(int position) const
+{
+    const auto edge = std::lower_bound(m_starts.begin(), m_starts.end(), position);
+    return edge == m_starts.end() ? m_starts.back() : *edge;
+}
+
 int SheetGeometry::nextShown(int band) const
 {
     for (int next = band + 1; next <= count(); ++next) {

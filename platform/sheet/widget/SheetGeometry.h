@@ -27,6 +27,11 @@ public:
     // The shown band that covers the position, or 0 before the first and
     // count() + 1 past the last.
     int bandAt(int position) const;
+    // The nearest band edge at or before (at or after) the position; the
+    // ends of the run bound both. A view scrolled to an edge shows its first
+    // band whole.
+    int edgeAtOrBefore(int position) const;
+    int edgeAtOrAfter(int position) const;
     // The next (previous) shown band after (before) band; band itself when
     // there is none.
     int nextShown(int band) const;

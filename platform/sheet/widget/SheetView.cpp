@@ -44,6 +44,27 @@ CellRange spanning(int r1, int c1, int r2, int c2)
     return {std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
 }
 
+// Moves the bar to a band edge: the grid scrolls by whole rows and columns,
+// so its first row and column always show whole under their headings. A bar
+// moved forwards (back) by less than a band goes on to the next (previous)
+// edge, so that small steps over large bands still move. True when the bar
+// was moved again.
+bool snapToEdge(QScrollBar* bar, const SheetGeometry& geometry, int movedBy)
+{
+    const int value = bar->value();
+    const int previous = value + movedBy;
+    int edge = geometry.edgeAtOrBefore(value);
+    if (value > previous && edge <= previous) {
+        edge = geometry.edgeAtOrAfter(value);
+    }
+    edge = std::min(edge, bar->maximum());
+    if (edge == value) {
+        return false;
+    }
+    bar->setValue(edge);
+    return true;
+}
+
 } // namespace
 
 SheetView::SheetView(Book& book, QWidget* parent) : QAbstractScrollArea(parent), m_book(book)
@@ -158,6 +179,10 @@ void SheetView::relayout()
 {
     m_layoutDirty = false;
     const Sheet& s = sheet();
+    // The first shown row and column stay first through a zoom or a change
+    // of sizes.
+    const int firstRow = m_rows.bandAt(verticalScrollBar()->value());
+    const int firstCol = m_cols.bandAt(horizontalScrollBar()->value());
     const double upp = unitsPerPoint();
     const QSize area = viewport()->size();
     // The grid reaches past the used range by what a screen shows, and past
@@ -174,12 +199,15 @@ void SheetView::relayout()
 
     const int cellsHeight = std::max(0, area.height() - colHeadingHeight());
     const int cellsWidth = std::max(0, area.width() - rowHeadingWidth());
-    verticalScrollBar()->setRange(0, std::max(0, m_rows.total() - cellsHeight));
+    // The scrolled ends lie on band edges too.
+    verticalScrollBar()->setRange(0, m_rows.edgeAtOrAfter(m_rows.total() - cellsHeight));
     verticalScrollBar()->setPageStep(std::max(1, cellsHeight));
     verticalScrollBar()->setSingleStep(std::max(1, int(s.defaultRowHeight() * upp)));
-    horizontalScrollBar()->setRange(0, std::max(0, m_cols.total() - cellsWidth));
+    verticalScrollBar()->setValue(m_rows.start(firstRow));
+    horizontalScrollBar()->setRange(0, m_cols.edgeAtOrAfter(m_cols.total() - cellsWidth));
     horizontalScrollBar()->setPageStep(std::max(1, cellsWidth));
     horizontalScrollBar()->setSingleStep(std::max(1, int(s.defaultColWidth() * upp)));
+    horizontalScrollBar()->setValue(m_cols.start(firstCol));
     syncOptions();
     syncButtons();
     placeEditor();
@@ -229,17 +257,19 @@ void SheetView::ensureVisible(int row, int col)
     if (row > m_rows.count() || col > m_cols.count()) {
         relayout();
     }
-    const auto reveal = [](QScrollBar* bar, int start, int end, int length) {
+    // A band revealed at the far side brings the first edge that shows it
+    // whole.
+    const auto reveal = [](QScrollBar* bar, const SheetGeometry& geometry, int band, int length) {
+        const int start = geometry.start(band);
+        const int end = geometry.start(band + 1);
         if (start < bar->value()) {
             bar->setValue(start);
         } else if (end > bar->value() + length) {
-            bar->setValue(std::min(start, end - length));
+            bar->setValue(std::min(start, geometry.edgeAtOrAfter(end - length)));
         }
     };
-    reveal(verticalScrollBar(), m_rows.start(row), m_rows.start(row + 1),
-           viewport()->height() - colHeadingHeight());
-    reveal(horizontalScrollBar(), m_cols.start(col), m_cols.start(col + 1),
-           viewport()->width() - rowHeadingWidth());
+    reveal(verticalScrollBar(), m_rows, row, viewport()->height() - colHeadingHeight());
+    reveal(horizontalScrollBar(), m_cols, col, viewport()->width() - rowHeadingWidth());
 }
 
 QList<PaintBand> SheetView::shownBands(const SheetGeometry& geometry, int scroll, int offset,
@@ -317,9 +347,10 @@ void SheetView::paintHeadings(QPainter& painter, const QList<PaintBand>& rows,
     QFont font = this->font();
     font.setPointSizeF(std::max(1.0, font.pointSizeF() * zoom()));
     painter.setFont(font);
-    painter.setPen(edge);
-    painter.drawLine(0, top - 1, viewport()->width(), top - 1);
-    painter.drawLine(left - 1, 0, left - 1, viewport()->height());
+    // Each bar keeps to its own strip: nothing of a heading reaches the
+    // corner or the other bar.
+    painter.save();
+    painter.setClipRect(QRect(left, 0, viewport()->width() - left, top));
     for (const PaintBand& col : cols) {
         const QRectF rect(col.start, 0, col.extent, top);
         painter.setPen(edge);
@@ -327,6 +358,7 @@ void SheetView::paintHeadings(QPainter& painter, const QList<PaintBand>& rows,
         painter.setPen(Qt::black);
         painter.drawText(rect, Qt::AlignCenter, A1Reference::columnName(col.index));
     }
+    painter.setClipRect(QRect(0, top, left, viewport()->height() - top));
     for (const PaintBand& row : rows) {
         const QRectF rect(0, row.start, left, row.extent);
         painter.setPen(edge);
@@ -334,6 +366,10 @@ void SheetView::paintHeadings(QPainter& painter, const QList<PaintBand>& rows,
         painter.setPen(Qt::black);
         painter.drawText(rect, Qt::AlignCenter, QString::number(row.index));
     }
+    painter.restore();
+    painter.setPen(edge);
+    painter.drawLine(0, top - 1, viewport()->width(), top - 1);
+    painter.drawLine(left - 1, 0, left - 1, viewport()->height());
 }
 
 void SheetView::resizeEvent(QResizeEvent* event)
@@ -342,9 +378,14 @@ void SheetView::resizeEvent(QResizeEvent* event)
     relayout();
 }
 
-void SheetView::scrollContentsBy(int, int)
+void SheetView::scrollContentsBy(int dx, int dy)
 {
     ensureLayout();
+    // A bar moved again scrolls once more, and that call places the rest.
+    if (snapToEdge(verticalScrollBar(), m_rows, dy) ||
+        snapToEdge(horizontalScrollBar(), m_cols, dx)) {
+        return;
+    }
     syncButtons();
     placeEditor();
     viewport()->update();
@@ -484,13 +525,27 @@ bool SheetView::isEditing() const
 
 void SheetView::placeEditor()
 {
-    if (!isEditing()) {
+    if (!m_editor) {
         return;
     }
     const QRect rect = shownCellRect(m_editRow, m_editCol);
     // The editor is at least wide enough for a few digits at small zoom.
-    m_editor->setGeometry(
-        rect.adjusted(1, 1, -1, -1).united(QRect(rect.topLeft(), QSize(40, rect.height()))));
+    const QRect editor =
+        rect.adjusted(1, 1, -1, -1).united(QRect(rect.topLeft(), QSize(40, rect.height())));
+    m_editor->setGeometry(editor);
+    // Scrolled under the headings, the editor shows only where its cell
+    // does; scrolled out of sight it keeps the typing but shows nothing.
+    const QRect cells(rowHeadingWidth(), colHeadingHeight(),
+                      viewport()->width() - rowHeadingWidth(),
+                      viewport()->height() - colHeadingHeight());
+    const QRect shown = editor.intersected(cells);
+    if (shown == editor) {
+        m_editor->clearMask();
+    } else if (shown.isEmpty()) {
+        m_editor->setMask(QRegion(-1, -1, 1, 1));
+    } else {
+        m_editor->setMask(QRegion(shown.translated(-editor.topLeft())));
+    }
 }
 
 bool SheetView::commitEdit()

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -262,6 +263,115 @@ TEST_F(F1BookTest, AMergedAreaIsOneCellToClickEditAndLeave)
     QTest::keyClick(grid(), Qt::Key_Down);
     EXPECT_EQ(control.activeRow(), 5);
 }
+
+// A zoom and a scroll of the grid that stops part-way into a row and a column.
+struct ScrollCase
+{
+    const char* name;
+    int zoom;
+    int rowsDown; // whole rows scrolled past, then part of the next
+    int colsAcross;
+};
+
+void PrintTo(const ScrollCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class F1BookScrolled : public F1BookTest, public ::testing::WithParamInterface<ScrollCase>
+{
+protected:
+    F1BookScrolled()
+    {
+        // Text in every cell of a form larger than the window.
+        for (int row = 1; row <= 80; ++row) {
+            for (int col = 1; col <= 20; ++col) {
+                sheet().setText(row, col, QStringLiteral("W%1").arg(row));
+            }
+        }
+        control.setViewScale(GetParam().zoom);
+        // The cells begin where the headings end.
+        cellsTopLeft = grid()->cellRect(1, 1).topLeft();
+        // Part-way into the next row and column.
+        const QRect past = grid()->cellRect(GetParam().rowsDown + 1, GetParam().colsAcross + 1);
+        grid()->verticalScrollBar()->setValue(past.top() - cellsTopLeft.y() + past.height() / 2);
+        grid()->horizontalScrollBar()->setValue(past.left() - cellsTopLeft.x() + past.width() / 2);
+    }
+
+    // The cell shown first, under both headings.
+    std::pair<int, int> firstShown()
+    {
+        int row = 0;
+        int col = 0;
+        EXPECT_TRUE(grid()->cellAt(cellsTopLeft, row, col));
+        return {row, col};
+    }
+
+    QPoint cellsTopLeft;
+};
+
+TEST_P(F1BookScrolled, FirstRowAndColumnShowWholeAndHeadingsStayInTheirBars)
+{
+    const auto [row, col] = firstShown();
+    EXPECT_EQ(grid()->cellRect(row, col).topLeft(), cellsTopLeft);
+    EXPECT_GT(row, GetParam().rowsDown);
+    EXPECT_GT(col, GetParam().colsAcross);
+
+    const QImage image = grid()->viewport()->grab().toImage();
+    // Nothing is drawn into the corner where the two heading bars meet.
+    const QColor face(236, 236, 236);
+    for (int y = 0; y < cellsTopLeft.y() - 1; ++y) {
+        for (int x = 0; x < cellsTopLeft.x() - 1; ++x) {
+            ASSERT_EQ(image.pixelColor(x, y), face) << "corner pixel " << x << "," << y;
+        }
+    }
+    // The first column's heading letter and the first cell's text show.
+    const QRect cell = grid()->cellRect(row, col);
+    const auto inked = [&image](const QRect& area) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (image.pixelColor(x, y).lightness() < 100) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(inked(QRect(cell.left() + 2, 1, cell.width() - 4, cellsTopLeft.y() - 3)));
+    EXPECT_TRUE(inked(cell.adjusted(2, 2, -2, -2)));
+}
+
+TEST_P(F1BookScrolled, TheEditorOpensOnTheClickedCellAndFollowsItWhenScrolled)
+{
+    const auto [row, col] = firstShown();
+    const int target = row + 2;
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                      grid()->cellRect(target, col + 2).center());
+    ASSERT_EQ(control.activeRow(), target);
+    QTest::keyClicks(grid(), QStringLiteral("25"));
+    auto* editor = grid()->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    const QRect cell = grid()->cellRect(target, col + 2);
+    EXPECT_EQ(editor->geometry().topLeft(), cell.topLeft());
+    EXPECT_EQ(editor->height(), cell.height());
+    EXPECT_TRUE(cell.contains(editor->geometry().center()));
+
+    // A row further down, the editor moves with its cell and is still the
+    // one being typed into.
+    grid()->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(editor->geometry().topLeft(), grid()->cellRect(target, col + 2).topLeft());
+    EXPECT_EQ(grid()->cellRect(target - 1, col + 2).top(), cellsTopLeft.y());
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(sheet().number(target, col + 2), 25);
+}
+
+INSTANTIATE_TEST_SUITE_P(ZoomsAndPositions, F1BookScrolled,
+                         ::testing::Values(ScrollCase{"HalfTheFirstRow", 100, 0, 0},
+                                           ScrollCase{"RowsAndColumns", 100, 4, 2},
+                                           ScrollCase{"ZoomedOut", 50, 7, 3},
+                                           ScrollCase{"ZoomedIn", 200, 3, 1},
+                                           ScrollCase{"OddZoom", 135, 11, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(F1BookTest, AutomaticRecalculationIsASwitchReachedByName)
 {

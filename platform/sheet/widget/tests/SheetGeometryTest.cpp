@@ -33,6 +33,22 @@ TEST(SheetGeometry, PositionsFindOnlyShownBands)
     EXPECT_EQ(g.bandAt(60), 6);
 }
 
+TEST(SheetGeometry, EdgesAroundAPositionSkipHiddenBandsAndStopAtTheEnds)
+{
+    const SheetGeometry g = fiveBands(); // edges at 0, 20, 40 and 60
+    const struct
+    {
+        int position;
+        int before;
+        int after;
+    } cases[] = {{-5, 0, 0},   {0, 0, 0},    {7, 0, 20},   {20, 20, 20},
+                 {21, 20, 40}, {59, 40, 60}, {60, 60, 60}, {75, 60, 60}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(g.edgeAtOrBefore(c.position), c.before) << c.position;
+        EXPECT_EQ(g.edgeAtOrAfter(c.position), c.after) << c.position;
+    }
+}
+
 TEST(SheetGeometry, SteppingSkipsHiddenBandsAndStopsAtTheEnds)
 {
     const SheetGeometry g = fiveBands();
