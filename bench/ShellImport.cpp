@@ -7,13 +7,13 @@
 
 namespace wexo::bench {
 
-double importWithShell(const QString& databasePath, const QString& csvPath)
+double importWithShell(const QString& databasePath, const QString& csvPath, const QString& table)
 {
     QElapsedTimer timer;
     timer.start();
     QProcess shell;
     shell.start(QStringLiteral("sqlite3"),
-                {databasePath, QStringLiteral(".import --csv %1 USERGL").arg(csvPath)});
+                {databasePath, QStringLiteral(".import --csv %1 %2").arg(csvPath, table)});
     if (!shell.waitForFinished(-1) || shell.exitCode() != 0) {
         std::fprintf(stderr, "sqlite3 .import failed: %s\n",
                      shell.readAllStandardError().constData());

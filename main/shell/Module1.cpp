@@ -5,6 +5,7 @@
 #include "MainSettings.h"
 #include "Progress.h"
 #include "SingleInstance.h"
+#include "ValidationUpdate.h"
 #include "WexoMDI.h"
 #include "WexoPref.h"
 #include "WexoSplash.h"
@@ -331,6 +332,11 @@ bool Module1::Main(const WindowFactory& windows, const StartupOptions& options)
     p.mainWindow->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(p.mainWindow, &QObject::destroyed, [] { ApplicationTerminate(); });
     p.mainWindow->setLockService(&locks());
+    // The update's driver lives as long as the main window that calls it.
+    p.mainWindow->setValidationUpdate(
+        [driver = std::make_shared<ValidationUpdate>(*p.mainWindow, s)] {
+            driver->mUpdateValidation_Click();
+        });
     p.mainWindow->show();
     closeSplash();
 

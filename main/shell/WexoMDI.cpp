@@ -146,6 +146,13 @@ void WexoMDI::refreshMenus()
     updateChildMenus();
 }
 
+void WexoMDI::EnableTopMenus(bool enabled)
+{
+    for (QMenu* menu :
+         {ui->mFile, ui->mFormS, ui->mSetup, ui->mTRC, ui->mWindow, ui->mHelp, ui->mReports})
+        menu->menuAction()->setEnabled(enabled);
+}
+
 bool WexoMDI::allowedNow(const QAction* action) const
 {
     const bool actuals = m_state.CurrentPeriod == u"A";
@@ -170,6 +177,11 @@ void WexoMDI::changeEvent(QEvent* event)
 
 void WexoMDI::closeEvent(QCloseEvent* event)
 {
+    // The update yields to the message loop; the program must outlive it.
+    if (m_updateRunning) {
+        event->ignore();
+        return;
+    }
     // Every child window may refuse (to let its user save first); one that
     // does keeps the program running.
     ui->mdiArea->closeAllSubWindows();
@@ -259,10 +271,13 @@ void WexoMDI::connectMenus()
     connectWindow(ui->mAbout, WindowKind::WexoAbout, [this] { showModal(WindowKind::WexoAbout); });
 
     connect(ui->mUpdateValidation, &QAction::triggered, this, [this] {
-        if (m_validationUpdate && !refuseWhileWindowsOpen(QStringLiteral(
-                                      "All windows must be closed before running the update "
-                                      "of Validation tables. ")))
-            m_validationUpdate();
+        if (!m_validationUpdate || m_updateRunning ||
+            refuseWhileWindowsOpen(QStringLiteral("All windows must be closed before running the "
+                                                  "update of Validation tables. ")))
+            return;
+        m_updateRunning = true;
+        m_validationUpdate();
+        m_updateRunning = false;
     });
     connect(ui->mPrint, &QAction::triggered, this,
             [this] { callActiveChild(QStringLiteral("PrintMe")); });

@@ -75,6 +75,11 @@ public:
     // the registered windows and the active child window.
     void refreshMenus();
 
+    // Enables or disables the top-level menus File, Forms, Setup, TRC,
+    // Window, Help and Reports, in that order (while a validation-table
+    // update runs).
+    void EnableTopMenus(bool enabled);
+
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -112,6 +117,8 @@ private:
     const WindowFactory& m_windows;
     LockService* m_locks = nullptr;
     std::function<void()> m_validationUpdate;
+    // The program cannot close while the validation-table update runs.
+    bool m_updateRunning = false;
     std::vector<WindowEntry> m_windowEntries;
     std::map<WindowKind, QPointer<QWidget>> m_singles;
     std::array<QAction*, 8> m_childSubMenu{};

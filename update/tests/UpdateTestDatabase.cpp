@@ -14,11 +14,11 @@ const QString EmbeddedName = QStringLiteral("UPDATETEST");
 } // namespace
 
 std::unique_ptr<UpdateTestDatabase> UpdateTestDatabase::create(TestEngine engine,
-                                                               QString& skipReason)
+                                                               QString& skipReason, bool sampleRows)
 {
     std::unique_ptr<UpdateTestDatabase> result(new UpdateTestDatabase);
     schema::SchemaOptions options;
-    options.sampleRows = false;
+    options.sampleRows = sampleRows;
     if (engine == TestEngine::SQLite) {
         result->m_dataSource = EmbeddedName;
         result->m_owner = options.ownerPrefix;
@@ -123,7 +123,7 @@ void UpdateTestDatabase::addValidation(const QStringList& rows) const
 void UpdateTest::SetUp()
 {
     QString skipReason;
-    database = UpdateTestDatabase::create(GetParam(), skipReason);
+    database = UpdateTestDatabase::create(GetParam(), skipReason, sampleRows());
     if (!database)
         GTEST_SKIP() << skipReason.toStdString();
 }

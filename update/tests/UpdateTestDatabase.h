@@ -30,7 +30,9 @@ class UpdateTestDatabase
 {
 public:
     // Null, with the reason, when the engine is not available.
-    static std::unique_ptr<UpdateTestDatabase> create(TestEngine engine, QString& skipReason);
+    // With sampleRows, the sample database's reference rows too.
+    static std::unique_ptr<UpdateTestDatabase> create(TestEngine engine, QString& skipReason,
+                                                      bool sampleRows = false);
     ~UpdateTestDatabase();
 
     // The data source name, ";" and the owner prefix, as BeginUpdate takes it.
@@ -69,6 +71,8 @@ class UpdateTest : public ::testing::TestWithParam<TestEngine>
 {
 protected:
     void SetUp() override;
+    // Whether the database starts with the sample reference rows.
+    virtual bool sampleRows() const { return false; }
 
     std::unique_ptr<UpdateTestDatabase> database;
 };
