@@ -8,7 +8,10 @@
 #include "NetByFundChecks.h"
 #include "PairedGroupChecks.h"
 #include "RequiredSupplementalChecks.h"
+#include "RevenueLimitChecks.h"
 #include "SignChecks.h"
+#include "TaxReliefChecks.h"
+#include "TransferComparisonChecks.h"
 
 #include <vector>
 
@@ -56,6 +59,7 @@ CheckCatalogue BuildStandard()
     };
     constexpr ReviewPhase Import = ReviewPhase::Import;
     constexpr ReviewPhase GL = ReviewPhase::GL;
+    constexpr ReviewPhase Supp = ReviewPhase::Supp;
     const char* const validCodeName = "TRC1A_ValidCode";
     const char* const validCombinationName = "TRC1B_ValidCombination";
     const std::vector<StandardRow> rows{
@@ -135,6 +139,30 @@ CheckCatalogue BuildStandard()
          TRC_GenLongTermDebtProvided},
         {ReviewPhase::Supp, "ROP-IMPORT", "TRC_ROPAmounts", TRC_ROPAmounts},
         {ReviewPhase::Supp, "JUV-IMPORT", "TRC_JUVAmounts", TRC_JUVAmounts},
+        // The ledger's revenue-limit revenue against the revenue-limit form.
+        {Supp, "RL-CALC-BASIC-AID", "TRC_BasicAidCalc", TRC_BasicAidCalc},
+        {Supp, "RL-CALC", "TRC_RL_CALC", TRC_RL_CALC},
+        {Supp, "RL-CALC-C", "TRC_RL_CALC_C", TRC_RL_CALC_C},
+        {Supp, "RL-STATE-AID", "TRC_RLStateAidNetStateAid", TRC_RLStateAidNetStateAid},
+        {Supp, "RL-LOCAL-REVENUES", "TRC_RLLocalRevenues", TRC_RLLocalRevenues},
+        // Tax relief, PERS reduction and ADA against their forms; the tax relief
+        // check reports its second TRCID itself.
+        {Supp, "SE-RL-TAX-RELIEF-1", "TRC_TaxReliefCalc", TRC_TaxReliefCalc},
+        {Supp, "ADA-RL-COMPARISON", "TRC_K12_ADA_Agree_With_RL", TRC_K12_ADA_Agree_With_RL},
+        {Supp, "RL-PERS-REDUCTION", "TRC_PERSReduction8092_PERSReductionRL33",
+         TRC_PERSReduction8092_PERSReductionRL33},
+        {Supp, "RL-PERS-REDUCTION-C", "TRC_PERSReduction8092_PERSReductionRL33COE",
+         TRC_PERSReduction8092_PERSReductionRL33COE},
+        // Special-education and revenue-limit transfers and special-education
+        // revenues against their forms.
+        {Supp, "SE-ADA-XFR-SD", "TRC_SpecialEdADATsfAgreeRevLimitFundsTsf",
+         TRC_SpecialEdADATsfAgreeRevLimitFundsTsf},
+        {Supp, "SE-ADA-XFR-COE", "TRC_SpecEdADARevLmtTsfSpEdDayClasses",
+         TRC_SpecEdADARevLmtTsfSpEdDayClasses},
+        {Supp, "JUV-CCS-COMPARISON", "TRC_JuvCrtSchoolsCalc", TRC_JuvCrtSchoolsCalc},
+        {Supp, "PM-COMPARISON", "TRC_PregnantMinorRvCalc", TRC_PregnantMinorRvCalc},
+        {Supp, "SE-FEDERAL", "TRC_SpecialEdPerUDC_PL94", TRC_SpecialEdPerUDC_PL94},
+        {Supp, "SE-STATE", "TRC_SpEdRevSEAgree", TRC_SpEdRevSEAgree},
         {GL, "INTERFD-IN-OUT", "TRC2C_Equal_InterfundTransIn_InterfundTransOut",
          TRC2C_Equal_InterfundTransIn_InterfundTransOut},
         {GL, "DUE-FROM-DUE-TO", "TRC2D_Equal_DueFrom_DueTo", TRC2D_Equal_DueFrom_DueTo},

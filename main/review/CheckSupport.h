@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReviewEngine.h"
 #include "platform/base/Currency.h"
 
 #include <QList>
@@ -7,8 +8,6 @@
 #include <QVariant>
 
 namespace wexo::review {
-
-class ReviewEngine;
 
 // Small conversions the checks share.
 namespace CheckSupport {
@@ -30,6 +29,18 @@ Currency AmountOf(const QVariant& value);
 QString NextYearDigits(const QString& fiscalYear);
 // Whether an amount lies within -10.00 to 10.00, both bounds included.
 bool WithinTolerance(Currency amount);
+inline Currency Absolute(Currency amount)
+{
+    return amount < Currency() ? -amount : amount;
+}
+// An amount in its 16-character report column.
+inline QString F(Currency amount)
+{
+    return ReviewEngine::FormatAmount(amount);
+}
+// Whether an amount lies within -tolerance to tolerance, both bounds
+// included.
+bool WithinBand(Currency amount, Currency tolerance);
 // "W" in the interim periods (those beginning with "I"), "F" in every other:
 // the severity of a check that only warns during the year.
 QString SeverityByPeriod(const QString& period);
@@ -44,11 +55,76 @@ struct CheckStart
     QString heading2;
     QList<int> tabStops; // of the report box, in twips, for the check's lines
 };
+// Sets the running check's context (not its tab stops).
+void SetContext(ReviewEngine& engine, const CheckStart& start);
 // Sets the running check's context and tab stops and begins it (action 1).
 void BeginCheck(ReviewEngine& engine, const CheckStart& start);
 // Reports the running check as passed: status "P", no key, the run's
 // sequence and the detail given.
 void ReportPass(ReviewEngine& engine, const QString& detail = QString());
+// Reports the running check as passed with the amounts of values: status
+// "P", the run's sequence and the check's message.
+void ReportPassWithValues(ReviewEngine& engine, TRCArgs values);
+// Reports one exception of the running check: the detail (kept as its
+// DetailLine), its message, the run's sequence and the key and amounts of
+// values.
+void ReportException(ReviewEngine& engine, const QString& detail, TRCArgs values = TRCArgs());
+// Grades the difference of a "WC" check against the general fund's
+// expenditures: sets the status of the exception that follows to "I" or "M"
+// and returns the percentage text.
+QString Grade(ReviewEngine& engine, Currency difference);
+// The one exception of a "WC" comparison: graded by its difference, which it
+// logs with the two compared amounts and the percentage (as ExpTransUse).
+void ReportGradedException(ReviewEngine& engine, Currency difference, const QString& detail,
+                           const QString& value1, const QString& value2);
+// The result of a "WC" comparison: a pass when it does not apply or the
+// difference lies within the tolerance, else the graded exception.
+void PassOrGrade(ReviewEngine& engine, bool applies, Currency difference, Currency tolerance,
+                 const QString& detail, const QString& value1, const QString& value2);
+// Ends the running check (action 6).
+void EndCheck(ReviewEngine& engine);
+// Ends one of the several checks that one catalogue row reports: the run's
+// progress still counts the row once.
+void EndExtraCheck(ReviewEngine& engine);
+
+// ---- Reads of the data set under review --------------------------------
+// Every read names the LEA under review, which an official check of another
+// LEA sets apart from the current one.
+
+// The element's value with its quotes unescaped, "" when there is none.
+QString UserElement(ReviewEngine& engine, const QString& element);
+// The element's value as stored, "0" when it is missing or blank.
+QString UserElementNumeric(ReviewEngine& engine, const QString& element);
+// The element's amount: zero when missing or blank; a value that is no
+// amount throws RuntimeError 13.
+Currency UserAmount(ReviewEngine& engine, const QString& element);
+// The text of the explanation of a result of the check, "" when none.
+QString Explanation(ReviewEngine& engine, const QString& TRCID, const QString& parm1,
+                    const QString& parm2 = QStringLiteral("*"),
+                    const QString& parm3 = QStringLiteral("*"));
+// The basic aid entitlement of the revenue-limit form, trimmed.
+QString BasicAidEntitlement(ReviewEngine& engine);
+// Whether a basic aid entitlement is entered: any text but "" and "0"
+// ("0.00" counts as entered).
+bool BasicAidEntered(const QString& entitlement);
+// A column of the LEA's row ("DISTRICTTYPE", "NAME").
+QString LEAColumn(ReviewEngine& engine, const QString& column);
+// The sum of the ledger amounts of the data set that meet conditions (SQL
+// that follows "AND "); zero when no row meets them.
+Currency LedgerSum(ReviewEngine& engine, const QString& conditions);
+
+// ---- Ratios and their texts --------------------------------------------
+// numerator / denominator brought to four decimals (halves to the even
+// neighbour); zero when the denominator is zero. Throws RuntimeError 6
+// when the ratio does not fit an amount.
+Currency Ratio(double numerator, double denominator);
+// The fraction as a percentage with two decimals and "%": 0.125 gives
+// "12.50%". Below 1% the integer digit shows only when leadingZero is set
+// (".50%" or "0.50%").
+QString FormatPercent(double fraction, bool leadingZero);
+// A form value shown in an amount column: a number as FormatAmount shows
+// it, any other text as it stands, right-aligned in 16 characters.
+QString FormatAmountText(const QString& text);
 
 } // namespace CheckSupport
 

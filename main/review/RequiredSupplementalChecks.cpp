@@ -116,23 +116,6 @@ QString GroupStatement(const QString& selectList, const LedgerRequiresForm& chec
     return sql;
 }
 
-QString UserElement(ReviewEngine& engine, const QString& element)
-{
-    const ReviewState& s = engine.state();
-    return engine.db().GetUserElement(Equal(s.TRCFiscalYear), Equal(s.TRCColCode), Equal(element),
-                                      Equal(s.TRCLEAID), {});
-}
-
-void ReportException(ReviewEngine& engine, const QString& detail)
-{
-    ReviewState& s = engine.state();
-    TRCArgs args;
-    args.DetailErrorMsg = detail;
-    args.ErrorMessage = s.CheckMessage;
-    args.Sequence = QString::number(s.CheckSequence);
-    engine.TRCManager(ReviewEngine::CheckException, args);
-}
-
 // Passes when the group's sum lies within -100.00 to 100.00 or the form's
 // element holds any text ("0" included); otherwise one exception lists the
 // group's rows, each as its account, a tab and its amount.
@@ -164,7 +147,6 @@ void RunLedgerRequiresForm(ReviewEngine& engine, const LedgerRequiresForm& check
         for (; !rows->Eof(); rows->MoveNext())
             listing += FormatMask(rows->Value(0).toString(), AccountMask) + TAB +
                        ReviewEngine::FormatAmount(AmountOf(rows->Value(1))) + CRLF;
-        s.DetailLine = listing;
         ReportException(engine, listing);
     }
     engine.TRCManager(ReviewEngine::EndCheck);

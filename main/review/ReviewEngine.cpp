@@ -372,14 +372,23 @@ void ReviewEngine::RunPhaseChecks(const QString& PhaseName, db::Recordset& rs)
 void ReviewEngine::RunCheck(const CheckEntry& check)
 {
     m_checkOpen = true;
+    // A check that failed half-way is reported under its procedure's name
+    // and still ends: its gathered lines are written and it counts for the
+    // progress. Whatever a check lets escape ends it the same way, so that
+    // the run goes on with the next row.
+    const auto failed = [&](const RuntimeError& error) {
+        WexoUtilities::ErrorProc(error, check.procedure);
+        if (m_checkOpen)
+            TRCManager(EndCheck);
+    };
     try {
         check.run(*this);
     } catch (const RuntimeError& error) {
-        WexoUtilities::ErrorProc(error, check.procedure);
-        // A check that failed half-way still ends: its gathered lines are
-        // written and it counts for the progress.
-        if (m_checkOpen)
-            TRCManager(EndCheck);
+        failed(error);
+    } catch (const std::exception& error) {
+        failed(RuntimeError(-1, QString::fromLocal8Bit(error.what())));
+    } catch (...) {
+        failed(RuntimeError(-1, QStringLiteral("Unexpected error")));
     }
     m_checkOpen = false;
 }

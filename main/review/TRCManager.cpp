@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cmath>
 
 namespace wexo::review {
@@ -38,6 +39,8 @@ void ReviewEngine::TRCManager(int TRCManagerID, const TRCArgs& args)
         }
         switch (TRCManagerID) {
         case BeginCheck:
+            // A row may begin more than one check; each begun one is ended.
+            m_checkOpen = true;
             m_state.CheckState.HeaderWritten = QStringLiteral("N");
             m_state.DetailLine.clear();
             setBusy(true);
@@ -180,8 +183,9 @@ void ReviewEngine::UpdateProgressBar()
     ++m_state.ChecksDone;
     if (m_state.CheckCount <= 0)
         return;
-    // Halves go to the even percentage.
-    const int percent = int(std::nearbyint(100.0 * m_state.ChecksDone / m_state.CheckCount));
+    // Halves go to the even percentage; a run never shows more than done.
+    const int percent =
+        std::min(100, int(std::nearbyint(100.0 * m_state.ChecksDone / m_state.CheckCount)));
     const QString completed = QString::number(percent) + QStringLiteral("% Completed");
     if (m_state.CalledFromExport)
         emit progressChanged(percent, m_state.TRCLEAName + CRLF +

@@ -180,6 +180,9 @@ void ReviewTest::runStandardChecks(PhaseOption phase, const QStringList& TRCIDs,
         QStringLiteral("update WEXO.LEA set LEATYPE = '%1' where LEAID = '12345'").arg(leaType)));
     engine = std::make_unique<ReviewEngine>(app, *db, *utils);
     engine->setCatalogue(checks);
+    progress.clear();
+    QObject::connect(engine.get(), &ReviewEngine::progressChanged,
+                     [this](int percent, const QString&) { progress << percent; });
     engine->options().phase = phase;
     engine->options().column = column;
     engine->SetColumnContext();

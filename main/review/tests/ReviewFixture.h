@@ -74,6 +74,10 @@ protected:
                            const QString& leaType = QStringLiteral("D"),
                            const CheckCatalogue& checks = CheckCatalogue::standard());
 
+    // The percentages the progress display showed during the last
+    // runStandardChecks, in order.
+    QList<int> progress;
+
     // Result rows of LEA 12345 as "TRCID|Parm1|Parm2|Parm3|original|current|
     // fiscal year|period|column", ordered.
     QStringList logRows() const;
