@@ -1,9 +1,11 @@
-// Times the IMPORT phase of a review of one large data set against the
-// floor: the main statements of the same checks run bare on the same
-// database, each result walked to its end. The difference is what the engine
-// adds: the catalogue, the per-group and per-fund reads of the year-to-year
-// checks, the result logging (an explanation look-up and a TRCLOG row per
-// result), the report text and the housekeeping before and after the phase.
+// Times the IMPORT and the SUPP phase of a review of one large data set,
+// each against its floor: the main statements of the same checks run bare
+// on the same database, each result walked to its end. The difference is
+// what the engine adds: the catalogue, the per-group and per-fund reads of
+// the year-to-year checks, the form reads and the gradings of the
+// comparisons, the result logging (an explanation look-up and a TRCLOG row
+// per result), the report text and the housekeeping before and after the
+// phase.
 //
 // The data set uses the sample kit's valid codes of a district; its rows
 // cancel out in pairs except a few groups, and two funds carry no valid code.
@@ -23,6 +25,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 using namespace wexo;
 
@@ -41,6 +45,100 @@ const char* const kChecks[] = {
     "BALANCE-FDxRS",     "BALANCE-FDxRS-AGENCY", "BALANCE-FDxRS-GRP96", "BALANCE-FDxRS-GRP97",
     "PY-EFB=CY-BFB",     "CH-PY-EFB=CY-BFB",     "PY-ECA=CY-BCA",       "PY-ELTD=CY-BLTD",
 };
+
+// The SUPP checks of the catalogue, in their order.
+const char* const kSuppChecks[] = {
+    "BDGT-ADOPTION-PRVDED",
+    "SE-IMPORT",
+    "LTD-IMPORT",
+    "ROP-IMPORT",
+    "JUV-IMPORT",
+    "RL-CALC-BASIC-AID",
+    "RL-CALC",
+    "RL-CALC-C",
+    "RL-STATE-AID",
+    "RL-LOCAL-REVENUES",
+    "SE-RL-TAX-RELIEF-1",
+    "ADA-RL-COMPARISON",
+    "RL-PERS-REDUCTION",
+    "RL-PERS-REDUCTION-C",
+    "SE-ADA-XFR-SD",
+    "SE-ADA-XFR-COE",
+    "JUV-CCS-COMPARISON",
+    "PM-COMPARISON",
+    "SE-FEDERAL",
+    "SE-STATE",
+    "CURRENT-CALC-EXP",
+    "DP-REDISTRIBUTE",
+    "DP-OVERDISTRIBUTED",
+    "CU-CENTRAL-ADMIN",
+    "IC-PCT",
+    "OTHER-ADMIN-NOT-ZERO",
+    "OTHER-ADMN-NT-ZERO-C",
+    "BD-SUPT-NOT-ZERO",
+    "BD-SUPT-VS-ADMIN",
+    "BD-SUPT-VS-ADMIN-C",
+};
+
+// The main ledger statements of the SUPP checks: one sum or listing each,
+// as the checks word their conditions.
+QStringList SuppFloorStatements()
+{
+    const QString sum = QStringLiteral("SELECT SUM(VALUEDATA) FROM {o}USERGL WHERE {key} AND ");
+    const QString list =
+        QStringLiteral("SELECT ACCOUNT, VALUEDATA FROM {o}USERGL WHERE {key} AND ");
+    const QString gf = QStringLiteral("FUNDCODE IN ('01','03','06') AND ");
+    const QString sources =
+        gf + QStringLiteral("((OBJECTCODE = '8011') OR (OBJECTCODE BETWEEN '8020' and '8089'))");
+    const QString objects = QStringLiteral(
+        "((OBJECTCODE BETWEEN '1100' AND '5900') OR (OBJECTCODE IN ('6400','6500')))");
+    const QString dataProcessing = QStringLiteral(
+        "FUNCTIONCODE = '7700' AND ((OBJECTCODE BETWEEN '1100' AND '5900') or (OBJECTCODE "
+        "BETWEEN '7310' AND '7350') or (OBJECTCODE = '6400') OR (OBJECTCODE = '6500'))");
+    const QString countyAdmin =
+        gf +
+        QStringLiteral("((GOALCODE BETWEEN '0000' AND '8500') OR (GOALCODE = '9000')) AND "
+                       "FUNCTIONCODE BETWEEN '7200' AND '7600' AND ((OBJECTCODE BETWEEN '1100' "
+                       "AND '5900') OR (OBJECTCODE IN ('6400','6500')) or (OBJECTCODE BETWEEN "
+                       "'7310' AND '7350'))");
+    const QStringList sums{
+        sources,
+        sources,
+        sources,
+        gf + QStringLiteral("OBJECTCODE = '8011'"),
+        gf + QStringLiteral("OBJECTCODE BETWEEN '8020' AND '8089'"),
+        gf + QStringLiteral("OBJECTCODE BETWEEN '8021' AND '8089'"),
+        gf + QStringLiteral("((OBJECTCODE BETWEEN '8021' AND '8089') OR OBJECTCODE = '8097')"),
+        gf + QStringLiteral("OBJECTCODE = '8092'"),
+        gf + QStringLiteral("OBJECTCODE = '8092'"),
+        gf + QStringLiteral("RESOURCECODE = '6500' AND OBJECTCODE = '8091'"),
+        gf + QStringLiteral("RESOURCECODE = '6500' AND OBJECTCODE = '8091'"),
+        gf + QStringLiteral("RESOURCECODE IN ('2400','2410','2420') AND OBJECTCODE = '8091'"),
+        gf + QStringLiteral("RESOURCECODE = '2500' AND OBJECTCODE = '8091'"),
+        gf + QStringLiteral("RESOURCECODE = '3310' AND OBJECTCODE = '8181'"),
+        gf + QStringLiteral("RESOURCECODE = '6500' AND OBJECTCODE = '8311'"),
+        gf + QStringLiteral("RESOURCECODE = '6500' AND OBJECTCODE BETWEEN '8791' AND '8793'"),
+        gf + QStringLiteral("GOALCODE IN ('0000','9000') AND ") + dataProcessing,
+        gf + QStringLiteral("FUNCTIONCODE BETWEEN '7200' AND '7600' AND ") + objects,
+        countyAdmin,
+        gf + QStringLiteral("FUNCTIONCODE BETWEEN '7100' AND '7180' AND ") + objects,
+    };
+    const QStringList lists{
+        gf + QStringLiteral("GOALCODE = '0000' AND ") + dataProcessing,
+        gf + QStringLiteral("FUNCTIONCODE BETWEEN '7100' AND '7180' AND ((OBJECTCODE BETWEEN "
+                            "'1100' AND '5900') OR (OBJECTCODE BETWEEN '6400' AND '6500'))"),
+        gf + QStringLiteral("FUNCTIONCODE BETWEEN '7200' AND '7600' AND ((OBJECTCODE BETWEEN "
+                            "'1100' AND '5900') OR (OBJECTCODE BETWEEN '6400' AND '6500'))"),
+        gf + QStringLiteral("FUNCTIONCODE BETWEEN '7100' AND '7180' AND ") + objects,
+        countyAdmin,
+    };
+    QStringList statements;
+    for (const QString& condition : sums)
+        statements << sum + condition;
+    for (const QString& condition : lists)
+        statements << list + condition + QStringLiteral(" ORDER BY ACCOUNT");
+    return statements;
+}
 
 // The floor's statements: "{o}" is the owner prefix, "{key}" the data-set
 // condition.
@@ -185,13 +283,13 @@ void fillValidation(db::Connection& connection, int goals)
 }
 
 // The floor: each statement run and walked, nothing else.
-double RunBare(const std::shared_ptr<db::Connection>& connection, const QString& owner,
-               const QString& key, qint64& results)
+double RunBare(const std::shared_ptr<db::Connection>& connection, const QStringList& statements,
+               const QString& owner, const QString& key, qint64& results)
 {
     QElapsedTimer timer;
     timer.start();
     results = 0;
-    for (QString statement : FloorStatements()) {
+    for (QString statement : statements) {
         statement.replace(QStringLiteral("{o}"), owner).replace(QStringLiteral("{key}"), key);
         db::Recordset rs;
         if (!rs.Open(statement, connection))
@@ -234,40 +332,63 @@ int main(int argc, char** argv)
     fillLedger(*db, count, goals);
     fillValidation(*connection, goals);
 
-    // The catalogue of the run: the import checks alone.
-    if (!connection->Execute(QStringLiteral("delete from WEXO.TRC")))
-        fail(QStringLiteral("catalogue"), connection->Errors().value(0).description);
-    int sequence = 0;
-    for (const char* TRCID : kChecks) {
-        if (!connection->Execute(
-                QStringLiteral("insert into WEXO.TRC (TRCID, LEATYPE, PERIOD, COLCODE, PHASE, "
-                               "SEQUENCE, fiscalyear) values (?, 'D', ?, ?, '1', ?, 2003)"),
-                {QString::fromLatin1(TRCID), Period, ColCode, ++sequence}))
-            fail(QStringLiteral("catalogue"), connection->Errors().value(0).description);
-    }
-    review::ReviewEngine engine(app, *db, utils);
-    engine.options().phase = review::PhaseOption::Import;
-
     const QString key =
         db->KeyString(QString(), Equal(Year), Equal(ColCode), Equal(Lea), Equal(Period));
-    qint64 results = 0;
-    RunBare(connection, options.ownerPrefix, key, results); // warms the caches
-    QElapsedTimer timer;
-    timer.start();
-    if (engine.Start() != review::ReviewEngine::Outcome::Completed)
-        fail(QStringLiteral("review"), QStringLiteral("did not complete"));
-    const double review = timer.nsecsElapsed() / 1e9;
-    const double bare = RunBare(connection, options.ownerPrefix, key, results);
-
+    struct Phase
+    {
+        const char* name;
+        const char* number;
+        review::PhaseOption option;
+        std::vector<const char*> checks;
+        QStringList floor;
+    };
+    const Phase phases[] = {
+        {"IMPORT", "1", review::PhaseOption::Import,
+         std::vector<const char*>(std::begin(kChecks), std::end(kChecks)), FloorStatements()},
+        {"SUPP", "3", review::PhaseOption::Supplemental,
+         std::vector<const char*>(std::begin(kSuppChecks), std::end(kSuppChecks)),
+         SuppFloorStatements()},
+    };
     std::printf("ledger rows                            %lld\n", static_cast<long long>(count));
-    const QVariant logged = db->GetValue(
-        QStringLiteral("select count(*) from WEXO.TRCLOG where CurrentSeverity <> 'P'"));
-    std::printf("checks / exceptions logged             %d / %s\n", int(std::size(kChecks)),
-                qPrintable(logged.toString()));
-    std::printf("rows the bare statements return        %lld\n", static_cast<long long>(results));
-    std::printf("review, IMPORT phase                   %.3f s\n", review);
-    std::printf("the checks' statements run bare        %.3f s\n", bare);
-    std::printf("ratio review / bare statements         %.2f (goal: at most 1.50)\n",
-                review / bare);
+    for (const Phase& phase : phases) {
+        // The catalogue of the run: the phase's checks alone.
+        if (!connection->Execute(QStringLiteral("delete from WEXO.TRC")))
+            fail(QStringLiteral("catalogue"), connection->Errors().value(0).description);
+        int sequence = 0;
+        for (const char* TRCID : phase.checks) {
+            if (!connection->Execute(
+                    QStringLiteral("insert into WEXO.TRC (TRCID, LEATYPE, PERIOD, COLCODE, "
+                                   "PHASE, SEQUENCE, fiscalyear) values (?, 'D', ?, ?, ?, ?, "
+                                   "2003)"),
+                    {QString::fromLatin1(TRCID), Period, ColCode, QString::fromLatin1(phase.number),
+                     ++sequence}))
+                fail(QStringLiteral("catalogue"), connection->Errors().value(0).description);
+        }
+        review::ReviewEngine engine(app, *db, utils);
+        engine.options().phase = phase.option;
+
+        qint64 results = 0;
+        // Warms the caches.
+        RunBare(connection, phase.floor, options.ownerPrefix, key, results);
+        QElapsedTimer timer;
+        timer.start();
+        if (engine.Start() != review::ReviewEngine::Outcome::Completed)
+            fail(QStringLiteral("review"), QStringLiteral("did not complete"));
+        const double review = timer.nsecsElapsed() / 1e9;
+        const double bare = RunBare(connection, phase.floor, options.ownerPrefix, key, results);
+
+        const QVariant logged = db->GetValue(
+            QStringLiteral("select count(*) from WEXO.TRCLOG where CurrentSeverity <> 'P' and "
+                           "TRCID in (select TRCID from WEXO.TRC)"));
+        std::printf("%s phase\n", phase.name);
+        std::printf("  checks / exceptions logged           %d / %s\n", int(phase.checks.size()),
+                    qPrintable(logged.toString()));
+        std::printf("  rows the bare statements return      %lld\n",
+                    static_cast<long long>(results));
+        std::printf("  review                               %.3f s\n", review);
+        std::printf("  the checks' statements run bare      %.3f s\n", bare);
+        std::printf("  ratio review / bare statements       %.2f (goal: at most 1.50)\n",
+                    review / bare);
+    }
     return 0;
 }

@@ -1,7 +1,10 @@
 #include "CheckCatalogue.h"
 
+#include "AdministrationCostChecks.h"
+#include "ClassroomCompensationCheck.h"
 #include "EndingFundBalanceChecks.h"
 #include "ImportChecks.h"
+#include "IndirectCostRateChecks.h"
 #include "InterfundFunctionChecks.h"
 #include "InterfundTransferChecks.h"
 #include "IntrafundTransferChecks.h"
@@ -163,6 +166,20 @@ CheckCatalogue BuildStandard()
         {Supp, "PM-COMPARISON", "TRC_PregnantMinorRvCalc", TRC_PregnantMinorRvCalc},
         {Supp, "SE-FEDERAL", "TRC_SpecialEdPerUDC_PL94", TRC_SpecialEdPerUDC_PL94},
         {Supp, "SE-STATE", "TRC_SpEdRevSEAgree", TRC_SpEdRevSEAgree},
+        // The classroom compensation minimum of the current-expense form.
+        {Supp, "CURRENT-CALC-EXP", "TRC_MinimumClassroomCompensation",
+         TRC_MinimumClassroomCompensation},
+        // The indirect cost rate worksheet.
+        {Supp, "DP-REDISTRIBUTE", "REDISTRIBUTEDPS", REDISTRIBUTEDPS},
+        {Supp, "DP-OVERDISTRIBUTED", "TRC_ExceedDPS", TRC_ExceedDPS},
+        {Supp, "CU-CENTRAL-ADMIN", "TRC_ClassroomUnits", TRC_ClassroomUnits},
+        {Supp, "IC-PCT", "TRC_IndirectCostRate", TRC_IndirectCostRate},
+        // Administration costs.
+        {Supp, "OTHER-ADMIN-NOT-ZERO", "TRC_OtherGenAdminDJPA", TRC_OtherGenAdminDJPA},
+        {Supp, "OTHER-ADMN-NT-ZERO-C", "TRC_OtherGenAdminCOE", TRC_OtherGenAdminCOE},
+        {Supp, "BD-SUPT-NOT-ZERO", "TRC_BoardAndSuperintendent", TRC_BoardAndSuperintendent},
+        {Supp, "BD-SUPT-VS-ADMIN", "TRC_BoardCostsRatio", TRC_BoardCostsRatio},
+        {Supp, "BD-SUPT-VS-ADMIN-C", "TRC_BoardCostsRatioCOE", TRC_BoardCostsRatioCOE},
         {GL, "INTERFD-IN-OUT", "TRC2C_Equal_InterfundTransIn_InterfundTransOut",
          TRC2C_Equal_InterfundTransIn_InterfundTransOut},
         {GL, "DUE-FROM-DUE-TO", "TRC2D_Equal_DueFrom_DueTo", TRC2D_Equal_DueFrom_DueTo},

@@ -199,6 +199,18 @@ QString LEAColumn(ReviewEngine& engine, const QString& column)
     return engine.db().GetLEA(Equal(engine.state().TRCLEAID), column);
 }
 
+double NumberOf(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return 0;
+    bool ok = false;
+    const double number = trimmed.toDouble(&ok);
+    if (!ok)
+        TypeMismatch(trimmed);
+    return number;
+}
+
 Currency LedgerSum(ReviewEngine& engine, const QString& conditions)
 {
     return AmountOf(engine.db().GetValue(QStringLiteral("SELECT SUM(VALUEDATA) FROM ") +

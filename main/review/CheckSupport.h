@@ -109,6 +109,9 @@ QString BasicAidEntitlement(ReviewEngine& engine);
 bool BasicAidEntered(const QString& entitlement);
 // A column of the LEA's row ("DISTRICTTYPE", "NAME").
 QString LEAColumn(ReviewEngine& engine, const QString& column);
+// A form value read as a number: empty text is zero; a text that is no
+// number throws RuntimeError 13.
+double NumberOf(const QString& text);
 // The sum of the ledger amounts of the data set that meet conditions (SQL
 // that follows "AND "); zero when no row meets them.
 Currency LedgerSum(ReviewEngine& engine, const QString& conditions);

@@ -23,6 +23,14 @@ Data sets for the technical review, period BD1 (July 1 budget, dual adoption):
                     beginning balances, so its budget fails too)
   3131420.txt       Sedgewick Valley AA: budget and estimated actuals that
                     pass every import check
+  1212346.txt       Fernhollow ESD, a basic aid district: a budget whose
+                    supplemental data disagrees with its ledger in every
+                    district comparison (all but the PERS reduction, which a
+                    basic aid district is not held to), and estimated
+                    actuals that pass every supplemental comparison
+  1212100.txt       Marrow COE: a budget that fails every county-office
+                    supplemental comparison, and estimated actuals that pass
+                    every one
 Run it in this folder: python3 make_samples.py
 """
 
@@ -92,6 +100,70 @@ FAILING_ACTUALS = [
 ]
 
 
+# The supplemental comparisons: ledgers and forms that disagree in every
+# comparison, and ledgers and forms that agree in every one.
+SUPP_FAILING_LEDGER = [
+    ('0100000000000008011', '5,000.00', 'I'),  # state aid
+    ('0100000000000008021', '2,000.00', 'I'),  # local revenues
+    ('0100000000000008092', '700.00', 'I'),  # PERS reduction transfer
+    ('0165000000000008091', '12,000.00', 'I'),  # special-education transfer
+    ('0124000000000008091', '900.00', 'I'),  # juvenile court transfer
+    ('0125000000000008091', '300.00', 'I'),  # pregnant-minor transfer
+    ('0133100000000008181', '4,000.00', 'I'),  # federal special education
+    ('0165000000000008311', '20,000.00', 'I'),  # special-education master plan
+    ('0165000000000008791', '3,000.00', 'I'),  # SELPA redistributions
+    ('0100000111010001100', '500,000.00', 'I'),  # teachers' salaries
+    ('0100000000071001100', '500.00', 'I'),  # board costs that cancel out
+    ('0100000000071002100', '-500.00', 'I'),
+    ('0100000000072001100', '300.00', 'I'),  # administration that cancels out
+    ('0100000000072002100', '-300.00', 'I'),
+    ('0100000000077001100', '-250.00', 'I'),  # data processing, undistributed
+]
+SUPP_FAILING_FORMS = [
+    ('RL.PROP.TAX', '1500'),
+    ('RL.ST.AID.NET.REV.LIMIT', '3000'),
+    ('RL.PROP.TAX.TOTAL', '1500'),
+    ('RL.CO.BOS', '500'),
+    ('RL.PERS.REDUCT', '1000'),
+    ('SE.CO.SE.PROP.TAX.ALLOWANCE', '800'),
+    ('A.K12.TOTAL.RL', '950'),
+    ('RL.NONGROWTH.ADA', '940'),
+    ('SE.RL.XFR.TOTAL.ALLOWANCE', '11000'),
+    ('RL.SE.DAY.XFER', '12000'),
+    ('RL.JUV.COMM', '500'),
+    ('RL.COMM.SD.XFR', '200'),
+    ('RL.PREG.DEF.XFR', '100'),
+    ('SE.FED.CONT.ALLOWANCE', '3500'),
+    ('SE.ST.AID.NET.ALLOWANCE', '25000'),
+    ('CEB.PCT.EXPENDED', '0.55'),
+]
+SUPP_PASSING_LEDGER = [
+    ('0100000000000008011', '1,000.00', 'I'),
+    ('0100000111010001100', '500,000.00', 'I'),
+    ('0100000000071001100', '30,000.00', 'I'),  # board and superintendent
+    ('0100000000072001100', '100,000.00', 'I'),  # other general administration
+]
+SUPP_PASSING_FORMS = [
+    ('RL.ST.AID.NET.REV.LIMIT', '1000'),
+    ('RL.PROP.TAX.TOTAL', '0'),
+    ('CEB.PCT.EXPENDED', '0.61'),
+    ('ICR.CLASS.UNITS.ADMIN', '20'),
+    ('ICR.CLASS.UNITS.TOTAL', '100'),
+    ('ICR.TOTAL', '8000'),
+    ('ICR.BASE.COSTS.TOTAL', '100000'),
+]
+
+
+def supplemental_file(key, basic_aid):
+    # A county office with a basic aid entitlement would not be compared.
+    forms = SUPP_FAILING_FORMS + ([('RL.BASIC.AID.ENT', '1000')] if basic_aid else [])
+    groups = (group('2003/04', 'BB', None, SUPP_FAILING_LEDGER, period='BD1', key=key) +
+              group('2003/04', 'BB', 'ELEMENT', forms, period='BD1', key=key) +
+              group('2002/03', 'BE', None, SUPP_PASSING_LEDGER, period='BD1', key=key) +
+              group('2002/03', 'BE', 'ELEMENT', SUPP_PASSING_FORMS, period='BD1', key=key))
+    return other_file(groups, key=key)
+
+
 def review_file(key, budget, actuals):
     return other_file(group('2003/04', 'BB', None, budget, period='BD1', key=key) +
                       group('2002/03', 'BE', None, actuals, period='BD1', key=key), key=key)
@@ -146,6 +218,8 @@ def main():
     write('1212347.txt', review_file('1212347', EXPLAINABLE_BUDGET, BALANCED_BUDGET))
     write('3131410.txt', review_file('3131410', BALANCED_BUDGET, FAILING_ACTUALS))
     write('3131420.txt', review_file('3131420', BALANCED_BUDGET, BALANCED_BUDGET))
+    write('1212346.txt', supplemental_file('1212346', True))
+    write('1212100.txt', supplemental_file('1212100', False))
 
 
 main()

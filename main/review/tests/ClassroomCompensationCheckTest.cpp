@@ -1,0 +1,132 @@
+// The classroom compensation check of the current-expense form.
+#include "SupplementalCheckTest.h"
+
+namespace wexo::review::test {
+
+namespace {
+
+const QString Exception = QStringLiteral(
+    "CURRENT-CALC-EXP - (O) - The Percent of Current Cost of Education Expended for Classroom "
+    "Compensation is less than the allowable percentage.\tEXCEPTION");
+
+} // namespace
+
+class ClassroomCompensationCheckTest : public SupplementalCheckTest
+{
+public:
+    void districtType(const QString& type)
+    {
+        database->execute(database->sql(
+            QStringLiteral("update WEXO.LEA set DISTRICTTYPE = '%1' where LEAID = '12345'")
+                .arg(type)));
+    }
+
+    // The budget form of BD1: its percentage and exemption mark ("-" for
+    // none).
+    void form(const QString& percentage, const QString& exempt = QStringLiteral("-"))
+    {
+        clearData();
+        if (percentage != QLatin1String("-"))
+            element(QStringLiteral("CEB.PCT.EXPENDED"), percentage);
+        if (exempt != QLatin1String("-"))
+            element(QStringLiteral("CEB.EXEMPT"), exempt);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, ClassroomCompensationCheckTest,
+                         ::testing::ValuesIn(db::test::allEngines()), EngineName);
+
+// The minimum of each district type, reached exactly or missed by 0.0001; a
+// district type without a minimum, or an exemption mark "X" in either case,
+// passes whatever the percentage.
+TEST_P(ClassroomCompensationCheckTest, MinimumByDistrictTypeAndExemption)
+{
+    struct Case
+    {
+        const char* type;
+        QString percentage; // "-": none
+        QString exempt;     // "-": none
+        bool passes;
+    };
+    const Case cases[] = {
+        {"54", "0.55", "-", true},    {"54", "0.5499", "-", false}, {"48", "0.55", "-", true},
+        {"48", "0.5499", "-", false}, {"56", "0.5", "-", true},     {"56", "0.4999", "-", false},
+        {"52", "0.6", "-", true},     {"52", "0.5999", "-", false}, {"52", "-", "-", false},
+        {"52", "0.1", "x", true},     {"52", "0.1", "X", true},     {"52", "0.1", "Y", false},
+        {"52", "0.1", "", false},     {"00", "0.1", "-", true},     {"42", "-", "-", true},
+        {"00", "ten", "x", true},     {"54", "ten", "X", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.percentage.toStdString() + " [" +
+                     c.exempt.toStdString() + "]");
+        districtType(QLatin1String(c.type));
+        form(c.percentage, c.exempt);
+        run({"CURRENT-CALC-EXP"});
+        // Informational: an exception is logged as passed.
+        EXPECT_EQ(results("CURRENT-CALC-EXP"), QStringList{"*|*|*|O|P"});
+        EXPECT_EQ(report().contains(Exception), !c.passes) << report().toStdString();
+    }
+}
+
+TEST_P(ClassroomCompensationCheckTest, DetailNamesTheDistrictTypeOfTheLEAUnderReview)
+{
+    districtType(QStringLiteral("52"));
+    form(QStringLiteral("0.5"));
+    run({"CURRENT-CALC-EXP"});
+    EXPECT_TRUE(report().contains(
+        Exception + QStringLiteral("\r\n\r\nPercent of Current Cost of Education\r\n"
+                                   "Expended for Classroom Compensation (Line 14 on CEA) \t50.00%"
+                                   "\r\n\r\nAllowable percentage for Elementary\t60.00%\r\n\r\n"
+                                   "District is exempt from E.C. section 41372 as \r\n"
+                                   "reported in Current Expense (Line 15).\tNo\r\n")))
+        << report().toStdString();
+    EXPECT_EQ(values("CURRENT-CALC-EXP"), QStringList{"||0|0|0.5"});
+
+    // A missing percentage is below every minimum.
+    districtType(QStringLiteral("56"));
+    form(QStringLiteral("-"));
+    run({"CURRENT-CALC-EXP"});
+    EXPECT_TRUE(report().contains(
+        QStringLiteral("(Line 14 on CEA) \t.00%\r\n\r\nAllowable percentage for High School\t"
+                       "50.00%\r\n")))
+        << report().toStdString();
+}
+
+TEST_P(ClassroomCompensationCheckTest, PercentageThatIsNoNumberEndsTheCheck)
+{
+    districtType(QStringLiteral("54"));
+    form(QStringLiteral("ten"));
+    (*dialogs)
+        ->expectMessage(QStringLiteral("TRC_MinimumClassroomCompensation"),
+                        ui::TextMatch::contains(QStringLiteral("Error #13")))
+        .buttons(ui::Buttons::OkCancel);
+    run({"CURRENT-CALC-EXP", "SE-FEDERAL"});
+    EXPECT_TRUE((*dialogs)->consumed()) << (*dialogs)->report().toStdString();
+    EXPECT_TRUE(results("CURRENT-CALC-EXP").isEmpty());
+    EXPECT_EQ(results("SE-FEDERAL"), QStringList{"*|*|*|WC|P"});
+}
+
+// The actuals read the actuals' form and warn; an interim period has no form
+// of its own, so the check does not apply there.
+TEST_P(ClassroomCompensationCheckTest, PeriodChoosesTheFormAndColumnTheSeverity)
+{
+    districtType(QStringLiteral("54"));
+    app.CurrentPeriod = QStringLiteral("A");
+    addLedger("2002", "A", "BA", Account("01", "0000", "1110", "1000", "4300"), "1000");
+    addElement("2002", "A", "BA", "CEA.PCT.EXPENDED", "0.4");
+    addElement("2002", "A", "BA", "CEB.EXEMPT", "X");
+    runStandardChecks(PhaseOption::Supplemental, {"CURRENT-CALC-EXP"}, ColumnOption::Actual);
+    EXPECT_EQ(results("CURRENT-CALC-EXP"), QStringList{"*|*|*|W|W"});
+    EXPECT_EQ(values("CURRENT-CALC-EXP"), QStringList{"||0|0|0.4"});
+
+    app.CurrentPeriod = QStringLiteral("I1");
+    addLedger("2003", "I1", "IA", Account("01", "0000", "1110", "1000", "4300"), "1000");
+    addElement("2003", "I1", "IA", "CEB.PCT.EXPENDED", "0.1");
+    database->execute(database->sql(QStringLiteral("delete from WEXO.TRC")));
+    runStandardChecks(PhaseOption::Supplemental, {"CURRENT-CALC-EXP"}, ColumnOption::ActualToDate);
+    EXPECT_EQ(rows("select CurrentSeverity from WEXO.TRCLOG where TRCID = 'CURRENT-CALC-EXP' "
+                   "and period = 'I1'"),
+              QStringList{"P"});
+}
+
+} // namespace wexo::review::test
