@@ -223,16 +223,29 @@ int WexodBU::ErrorProc(const QString& Message)
         return 0;
     }
     const QList<db::DbError> errors = m_DBConnection->Errors();
+    const QString context =
+        m_errorContext.isEmpty() ? QString() : QStringLiteral("    ") + m_errorContext + u'\r';
     for (const db::DbError& error : errors) {
         ui::DialogService::instance().message(
             QStringLiteral("Database Error in ") + Message,
-            WexoUtilities::ErrorText(error.number, error.description, error.source),
+            WexoUtilities::ErrorText(error.number, error.description, error.source) + context,
             ui::Buttons::Ok, ui::Icon::Critical);
     }
     if (errors.isEmpty()) {
         return 0;
     }
     return errors.first().number == 0 ? -1 : errors.first().number;
+}
+
+WexodBU::ErrorContext::ErrorContext(WexodBU& db, const QString& context)
+    : m_db(db), m_previous(db.m_errorContext)
+{
+    m_db.m_errorContext = context;
+}
+
+WexodBU::ErrorContext::~ErrorContext()
+{
+    m_db.m_errorContext = m_previous;
 }
 
 void WexodBU::LinkVars(std::shared_ptr<WexoVars> InVars)

@@ -293,6 +293,22 @@ public:
     // (-1 when that is 0), or 0 when the list is empty. The list is kept.
     int ErrorProc(const QString& Message = QStringLiteral("(unspecified)"));
 
+    // While one lives, the error boxes of ErrorProc also name what the
+    // caller is working on (such as the sheet and cell of a form's
+    // directive), so that a database error can be traced to its source.
+    class ErrorContext
+    {
+    public:
+        ErrorContext(WexodBU& db, const QString& context);
+        ~ErrorContext();
+        ErrorContext(const ErrorContext&) = delete;
+        ErrorContext& operator=(const ErrorContext&) = delete;
+
+    private:
+        WexodBU& m_db;
+        QString m_previous;
+    };
+
     // ---- Links -------------------------------------------------------------
     void LinkVars(std::shared_ptr<WexoVars> InVars);
     // The services are linked without ownership: they hold this object, and
@@ -351,6 +367,7 @@ private:
 
     int m_RecordsAffected = 0;
     std::shared_ptr<db::Connection> m_DBConnection;
+    QString m_errorContext;
     std::shared_ptr<db::Recordset> m_DBRecordset;
     std::shared_ptr<WexoVars> m_vars;
     std::weak_ptr<WexoUtilities> m_linkedUtils;

@@ -82,7 +82,11 @@ int CellDirective::wholePosition() const
     bool ok = false;
     const double value = token(2).trimmed().toDouble(&ok);
     if (!ok)
-        throw RuntimeError(13, QStringLiteral("Type mismatch"), QStringLiteral("F1BookHandler"));
+        throw RuntimeError(13,
+                           QStringLiteral("Type mismatch: the position (part 2) \"%1\" of a row "
+                                          "or column directive is not a number")
+                               .arg(token(2)),
+                           QStringLiteral("F1BookHandler"));
     return int(qRound(value));
 }
 

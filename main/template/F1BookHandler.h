@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -257,6 +258,15 @@ public:
     virtual void LoadFormInsertedRows();
     virtual void LoadFormInsertedCols();
 
+    // ---- Template mistakes (F1BookHandlerMistakes.cpp) ---------------------
+    // In debug mode a load notes each mistake of the template that it passes
+    // over in silence (a misspelled keyword, a bracket left out, a name that
+    // names nothing...), once, with its place ("Sheet Entry, cell D5" or
+    // "Name AddStaff_click") and what was expected; the load shows them
+    // together when it ends. Outside debug mode nothing is noted.
+    void NoteMistake(const QString& place, const QString& what);
+    const QStringList& Mistakes() const { return m_mistakes; }
+
     // ---- Writing back (F1BookHandlerWriting.cpp) ---------------------------
     // Writes one value through a write directive without its brackets and
     // records the data set it wrote to. Returns the write's status, 0 when
@@ -317,7 +327,10 @@ private:
                           const QString& Period);
     bool saveSheet(int sheetIndex, int sheetCount);
     void saveCell(int row, int col, const QString& rowText, bool& rowDone, QList<int>& colsDone);
-    void write(const QString& value, const CellDirective& directive);
+    // Writes a directive whose own cell is own with the text of the cell
+    // valueCell gives (as shown, or as typed); a failure names both cells.
+    void write(const CellDirective& directive, std::pair<int, int> own,
+               const std::function<std::pair<int, int>()>& valueCell, bool typedText = false);
     bool saveColumnHeadings(int sheetIndex, int lastCol);
     bool saveRowHeadings();
     void putHeading(const QString& element, const QString& heading);
@@ -345,6 +358,18 @@ private:
     // Keeps the names of write directives on their cells when lines are
     // inserted.
     void moveWriteBindings(int sheet, bool rows, int at, int count);
+
+    // Template mistakes noted in debug mode.
+    QString cellPlace(int row, int col) const;
+    void noteDirective(const CellDirective& d, int row, int col);
+    void noteLooseBracket(int row, int col, const QString& text);
+    void noteNumberParts(const CellDirective& d);
+    void noteUnjoinedColumnHeadings();
+    void checkEvaluationCells();
+    void checkHeadingInstructions();
+    void checkNames();
+    void checkButton(const QString& clickName);
+    void showMistakes();
 
     // GetParsedValue of a directive already split into its tokens.
     QString readValue(const CellDirective& directive);
@@ -386,7 +411,33 @@ private:
         int height() const;
     };
     BlockGroup readBlockGroup(const QString& name);
+    // A block group read and checked before anything moves: its counter
+    // cell, the base line (the base cell's value), the blocks already
+    // appended, the template line, the line selected afterwards and the
+    // height. A group that cannot be placed throws TemplateError naming the
+    // field at fault.
+    struct BlockLayout
+    {
+        QString name;
+        int counterRow = 0;
+        int counterCol = 0;
+        int baseRow = 0;
+        int baseCol = 0;
+        int base = 0;
+        int done = 0;
+        int source = 0;
+        int active = 0;
+        int height = 1;
+        // The first line the next block takes.
+        int first() const { return done * height + base + 1; }
+    };
+    BlockLayout blockLayout(const QString& name, bool columns);
     int blockSetup(const QString& name, int count, bool columns);
+    // Raises the counter and appends the blocks; the first new line.
+    int appendBlocks(const BlockLayout& layout, int count, bool columns);
+    // A record-set directive standing where the blocks would push or copy
+    // it (its own line own) is refused: the scan would run it again.
+    void checkDirectiveOutsideBlocks(const BlockLayout& layout, int own, bool columns);
     void insertBlocks(bool columns, int count, int source, int base, int active, int blocks,
                       int height);
 
@@ -419,6 +470,11 @@ private:
     std::pair<int, int> m_stepCell;
     mutable QList<std::pair<QString, QString>> m_placeholders;
     QStringList m_changedKeys;
+    QStringList m_mistakes;
+    // The scan's note of the split directives it joined: whether the row
+    // heading joined a cell, and the column headings that did.
+    bool m_rowJoined = false;
+    QSet<int> m_joinedCols;
     WexoUtilities* m_utilities = nullptr;
     std::unique_ptr<WexoUtilities> m_ownUtilities;
 };

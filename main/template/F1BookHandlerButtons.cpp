@@ -3,6 +3,7 @@
 // a block of rows or columns.
 
 #include "F1BookHandler.h"
+#include "TemplateError.h"
 #include "TemplateNumber.h"
 #include "platform/sheet/Book.h"
 #include "util/WexoUtilities.h"
@@ -21,10 +22,15 @@ void F1BookHandler::F1Book1_ObjClick_Handler(const QString& ObjName, int ObjID)
         currentSheet().setText(row, col, field(3));
     } else if (command == QLatin1String("UnHideNextRow")) {
         unhideNextRow(leadingInt(field(2)), leadingInt(field(3)), leadingInt(field(4)), field(5));
-    } else if (command == QLatin1String("InsertRow")) {
-        FormInsertRowSetup(field(2), 1);
-    } else if (command == QLatin1String("InsertCol")) {
-        FormInsertColSetup(field(2), 1);
+    } else if (command == QLatin1String("InsertRow") || command == QLatin1String("InsertCol")) {
+        // A group that cannot be placed is refused before a line moves, with
+        // the button that names it.
+        try {
+            blockSetup(field(2), 1, command == QLatin1String("InsertCol"));
+        } catch (const TemplateError& error) {
+            throw TemplateError(error.number(), QStringLiteral("The button \"%1\" (%2): %3")
+                                                    .arg(ObjName, command, error.description()));
+        }
     }
 }
 

@@ -36,7 +36,14 @@ LedgerArguments ledgerArguments(const CellDirective& d)
 // a conversion does.
 bool summaryFlag(const QString& text)
 {
-    return BooleanFromTextOrThrow(text);
+    const std::optional<bool> flag = BooleanFromText(text);
+    if (!flag)
+        throw RuntimeError(13,
+                           QStringLiteral("Type mismatch: the sum flag (part 15) \"%1\" of GETGL "
+                                          "is not True, False or a number")
+                               .arg(text),
+                           QStringLiteral("F1BookHandler"));
+    return *flag;
 }
 
 // A column argument: a whole number is a position, anything else a name.

@@ -122,6 +122,7 @@ void F1BookHandler::RunInstruction(const CellDirective& directive, int row, int 
 
 void F1BookHandler::formatCells(const CellDirective& directive, int row, int col)
 {
+    noteNumberParts(directive);
     const FormatKeyword& k = *findFormatKeyword(directive.keyword().toUpper());
     const int lastRow = lastOf(directive, k.lastRowToken, row);
     const int lastCol = lastOf(directive, k.lastRowToken + 1, col);

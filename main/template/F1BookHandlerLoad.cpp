@@ -75,6 +75,7 @@ void F1BookHandler::LoadBook(sheet::F1Book* F1Book1In, const QString& FormNameIn
     m_formAbbrIn = FormAbbrIn;
     m_fileName = Filename.value_or(QString());
     m_loadCancelled = false;
+    m_mistakes.clear();
     setStepName(QString());
 
     if (!HideReport) {
@@ -101,6 +102,8 @@ void F1BookHandler::LoadBook(sheet::F1Book* F1Book1In, const QString& FormNameIn
 
     if (!runStep(QString(), [&] { openBook(Filename); }) || loadCancelCheck())
         return;
+    // Before anything is computed in the A1 cells.
+    runStep(QString(), [&] { checkEvaluationCells(); });
     runStep(QString(), [&] { m_state.BudgetPeriodUsed = FindBudgetPeriodUsed(); });
 
     if (!runStep(QStringLiteral("CustomPreSetup"),
@@ -113,6 +116,7 @@ void F1BookHandler::LoadBook(sheet::F1Book* F1Book1In, const QString& FormNameIn
     setProgressLabel(QStringLiteral("Performing Standard Template Pre-Processing..."));
     if (!runStep(QStringLiteral("LoadAppValues"), [&] { LoadAppValues(); }) ||
         !runStep(QStringLiteral("RetrieveWorkbookValues"), [&] { RetrieveWorkbookValues(); }) ||
+        !runStep(QString(), [&] { checkNames(); }) ||
         !runStep(QStringLiteral("LoadDefinedNameValues"), [&] { LoadDefinedNameValues(); }))
         return;
 
@@ -134,6 +138,7 @@ void F1BookHandler::LoadBook(sheet::F1Book* F1Book1In, const QString& FormNameIn
                  [&] { callHook(QStringLiteral("LoadBookCustomPostSetup")); }))
         return;
     unloadProgress();
+    showMistakes();
 }
 
 bool F1BookHandler::setUpSheet(int index, int count)
@@ -185,6 +190,7 @@ bool F1BookHandler::setUpSheet(int index, int count)
         return false;
 
     setProgressLabel(QStringLiteral("Performing Standard Processing..."));
+    runStep(QString(), [&] { checkHeadingInstructions(); });
     bool scanned = true;
     runStep(QString(), [&] { scanned = ScanSheet(index, count); });
     if (!scanned) {

@@ -6,6 +6,7 @@
 
 #include "CellDirective.h"
 #include "F1BookHandler.h"
+#include "TemplateError.h"
 #include "TemplateNumber.h"
 #include "TemplateSql.h"
 #include "main/shell/AppState.h"
@@ -18,6 +19,9 @@
 #include "util/WexodBU.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace wexo::tmpl {
 
@@ -31,13 +35,28 @@ QString fieldText(const QVariant& value)
 }
 
 // CLOADRS takes the block size strictly: a whole number, else an error.
-int strictBlockSize(const QString& item)
+int strictBlockSize(const QString& group, const QString& item)
 {
     bool ok = false;
     const double value = item.trimmed().toDouble(&ok);
     if (!ok || value < -32768.5 || value > 32767.5)
-        throw RuntimeError(13, QStringLiteral("Type mismatch"), QStringLiteral("CLOADRS"));
+        throw RuntimeError(13,
+                           QStringLiteral("Type mismatch: field 7 (columns per block) of the "
+                                          "block group \"%1\" is \"%2\", not a number")
+                               .arg(group, item),
+                           QStringLiteral("CLOADRS"));
     return int(qRound(value));
+}
+
+// A field of a block group that holds a number: the number, or nothing when
+// the field holds text.
+std::optional<int> numberField(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return int(std::clamp(std::round(value), -32768.0, 32767.0));
 }
 
 } // namespace
@@ -58,9 +77,14 @@ QString F1BookHandler::directiveCellText(const CellDirective& directive, int row
 void F1BookHandler::loadRecordSet(const CellDirective& directive, int row, int col, bool columns)
 {
     const QString group = directive.token(5);
+    // The block group is checked before the query runs, so a mistake is
+    // refused once, whatever the data.
+    const BlockLayout layout = blockLayout(group, columns);
+    const int own = columns ? (m_stepCell.first > 0 ? m_stepCell.second : col) : row;
+    checkDirectiveOutsideBlocks(layout, own, columns);
     const QString item7 =
         WexoUtilities::GetToken(GetDefinedNameFormulaString(group), 7, QStringLiteral(";"));
-    const int height = std::max(1, columns ? strictBlockSize(item7) : leadingInt(item7));
+    const int height = std::max(1, columns ? strictBlockSize(group, item7) : leadingInt(item7));
 
     // The texts of cells A and B are bound to the query's markers in order.
     QStringList texts;
@@ -75,7 +99,7 @@ void F1BookHandler::loadRecordSet(const CellDirective& directive, int row, int c
     if (rs.RecordCount() == 0)
         return;
     const int count = int(rs.RecordCount());
-    int first = columns ? FormInsertColSetup(group, count) : FormInsertRowSetup(group, count);
+    int first = appendBlocks(layout, count, columns);
     book().recalc();
     QCoreApplication::processEvents();
     sheet::Sheet& sheet = currentSheet();
@@ -97,6 +121,28 @@ void F1BookHandler::loadRecordSet(const CellDirective& directive, int row, int c
                                  .arg(count));
         first += height;
     }
+}
+
+void F1BookHandler::checkDirectiveOutsideBlocks(const BlockLayout& layout, int own, bool columns)
+{
+    const QString line = columns ? QStringLiteral("column") : QStringLiteral("row");
+    // A directive the blocks push on, or one the blocks copy, would be met
+    // again by the scan and insert blocks again, without end.
+    if (own >= layout.first())
+        throw TemplateError(TemplateError::BlockGroup,
+                            QStringLiteral("Block group \"%1\": the directive stands in %2 %3, "
+                                           "at or after %2 %4 where the blocks are inserted; it "
+                                           "must stand before the base %2 %5")
+                                .arg(layout.name, line)
+                                .arg(own)
+                                .arg(layout.first())
+                                .arg(layout.base));
+    if (own >= layout.source && own < layout.source + layout.height)
+        throw TemplateError(TemplateError::BlockGroup,
+                            QStringLiteral("Block group \"%1\": the directive stands in the "
+                                           "template block (%2 %3), which every block copies")
+                                .arg(layout.name, line)
+                                .arg(layout.source));
 }
 
 bool F1BookHandler::openQuery(db::Recordset& rs, const QString& sql, const QStringList& texts,
@@ -140,17 +186,89 @@ int F1BookHandler::FormInsertColSetup(const QString& BlockGroup, int NumCols)
 
 int F1BookHandler::blockSetup(const QString& name, int count, bool columns)
 {
+    return appendBlocks(blockLayout(name, columns), count, columns);
+}
+
+F1BookHandler::BlockLayout F1BookHandler::blockLayout(const QString& name, bool columns)
+{
+    const QString line = columns ? QStringLiteral("column") : QStringLiteral("row");
+    const auto refuse = [&](const QString& what) {
+        throw TemplateError(TemplateError::BlockGroup,
+                            QStringLiteral("Block group \"%1\": %2").arg(name, what));
+    };
+    if (name.trimmed().isEmpty())
+        throw TemplateError(TemplateError::BlockGroup, QStringLiteral("No block group is named"));
+    if (GetDefinedName(name).isEmpty())
+        refuse(QStringLiteral("the book defines no such name"));
     const BlockGroup group = readBlockGroup(name);
+    const auto cellOf = [&](int field, const QString& role) {
+        std::pair<int, int> cell{0, 0};
+        try {
+            cell = namedCell(group.field(field));
+        } catch (const RuntimeError&) {
+            // Refused below, with the field named.
+        }
+        if (cell.first < 1 || cell.second < 1)
+            refuse(QStringLiteral("field %1 (%2) \"%3\" is not a cell")
+                       .arg(field)
+                       .arg(role, group.field(field)));
+        return cell;
+    };
+    const auto numberOf = [&](int field, const QString& role, bool optional) {
+        const QString text = group.field(field);
+        if (optional && text.trimmed().isEmpty())
+            return 0;
+        const std::optional<int> value = numberField(text);
+        if (!value)
+            refuse(
+                QStringLiteral("field %1 (%2) is \"%3\", not a number").arg(field).arg(role, text));
+        return *value;
+    };
+
+    BlockLayout layout;
+    layout.name = name;
+    const auto [counterRow, counterCol] = cellOf(2, QStringLiteral("the counter cell"));
+    layout.counterRow = counterRow;
+    layout.counterCol = counterCol;
+    const auto [baseRow, baseCol] = cellOf(3, QStringLiteral("the base cell"));
+    layout.baseRow = baseRow;
+    layout.baseCol = baseCol;
+    layout.source = numberOf(4, QStringLiteral("the template ") + line, false);
+    layout.active = numberOf(6,
+                             (columns ? QStringLiteral("the row") : QStringLiteral("the column")) +
+                                 QStringLiteral(" selected afterwards"),
+                             true);
+    layout.height = std::max(1, numberOf(7, line + QStringLiteral("s per block"), true));
+    if (layout.source < 1)
+        refuse(QStringLiteral("field 4 (the template %1) is %2, not a %1 of the sheet")
+                   .arg(line)
+                   .arg(layout.source));
+
     sheet::Sheet& sheet = currentSheet();
-    const auto [baseRow, baseCol] = namedCell(group.field(3));
-    const int base = leadingInt(sheet.shownText(baseRow, baseCol));
-    const auto [counterRow, counterCol] = namedCell(group.field(2));
-    const int done = leadingInt(sheet.shownText(counterRow, counterCol));
-    sheet.setText(counterRow, counterCol, QString::number(done + count));
-    const int height = group.height();
-    insertBlocks(columns, done + 1, leadingInt(group.field(4)), base, leadingInt(group.field(6)),
-                 count, height);
-    return done * height + base + 1;
+    // The base is the value the base cell shows (often a ROW() formula),
+    // not the cell's own row.
+    const QString baseText = sheet.shownText(baseRow, baseCol);
+    layout.base = leadingInt(baseText);
+    if (layout.base < 1)
+        refuse(QStringLiteral("the base cell %1 shows \"%2\", not a %3 number")
+                   .arg(sheet::A1Reference::cell(baseRow, baseCol), baseText, line));
+    layout.done = std::max(0, leadingInt(sheet.shownText(counterRow, counterCol)));
+    if (layout.source + layout.height - 1 > layout.base)
+        refuse(QStringLiteral("the template %1 %2 is not above the base %1 %3; blocks are "
+                              "inserted after the base %1 and copy the template from above it")
+                   .arg(line)
+                   .arg(layout.source)
+                   .arg(layout.base));
+    return layout;
+}
+
+int F1BookHandler::appendBlocks(const BlockLayout& layout, int count, bool columns)
+{
+    currentSheet().setText(layout.counterRow, layout.counterCol,
+                           QString::number(layout.done + count));
+    insertBlocks(columns, layout.done + 1, layout.source, layout.base, layout.active, count,
+                 layout.height);
+    return layout.first();
 }
 
 void F1BookHandler::FormInsertRow(int RowCount, int SourceRow, int BaseRow, int ActiveCol,

@@ -130,14 +130,16 @@ void F1BookHandler::reloadBlocks(bool columns)
                                          QStringLiteral("and elementCODES = ?"),
                                      {QVariant(group.field(5))}, 1);
         const int count = saved.isEmpty() ? 0 : leadingInt(saved.first().first);
-        const auto [baseRow, baseCol] = namedCell(group.field(3));
-        const auto [counterRow, counterCol] = namedCell(group.field(2));
+        if (count <= 0)
+            continue;
+        // Saved blocks of a group that cannot be placed are refused before
+        // a row moves.
+        const BlockLayout layout = blockLayout(groupName, columns);
         sheet::Sheet& sheet = currentSheet();
         for (int k = 1; k <= count; ++k) {
-            const int base = leadingInt(sheet.shownText(baseRow, baseCol));
-            sheet.setText(counterRow, counterCol, QString::number(k));
-            insertBlocks(columns, k, leadingInt(group.field(4)), base, leadingInt(group.field(6)),
-                         1, group.height());
+            const int base = leadingInt(sheet.shownText(layout.baseRow, layout.baseCol));
+            sheet.setText(layout.counterRow, layout.counterCol, QString::number(k));
+            insertBlocks(columns, k, layout.source, base, layout.active, 1, layout.height);
         }
     }
 }

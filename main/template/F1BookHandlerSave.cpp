@@ -10,6 +10,7 @@
 #include "WriteBinding.h"
 #include "main/shell/AppState.h"
 #include "platform/base/RuntimeError.h"
+#include "platform/sheet/A1Reference.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/SheetError.h"
 #include "platform/ui/CallByName.h"
@@ -129,35 +130,55 @@ void F1BookHandler::saveCell(int row, int col, const QString& rowText, bool& row
     const QString cellText = CellDirective::cellText(sheet, row, col);
     if (CellDirective::isComplete(cellText)) {
         const CellDirective d = CellDirective::fromText(cellText);
-        if (d.isWrite()) {
-            const auto [targetRow, targetCol] = d.target(row, col);
-            write(sheet.shownText(targetRow, targetCol), d);
-        }
+        if (d.isWrite())
+            write(d, {row, col}, [&] { return d.target(row, col); });
     } else if (CellDirective::isComplete(rowText)) {
         if (rowDone)
             return;
         rowDone = true;
         const CellDirective d = CellDirective::fromText(rowText);
         if (d.isWrite())
-            write(sheet.shownText(row, d.wholePosition()), d);
+            write(d, {row, 1}, [&] { return std::pair{row, d.wholePosition()}; });
     } else if (CellDirective::isComplete(colText)) {
         if (colsDone.contains(col))
             return;
         colsDone.append(col);
         const CellDirective d = CellDirective::fromText(colText);
         if (d.isWrite())
-            write(sheet.shownText(d.wholePosition(), col), d);
+            write(d, {1, col}, [&] { return std::pair{d.wholePosition(), col}; });
     } else if (rowText.startsWith(u'[') && colText.endsWith(u']')) {
         const CellDirective d = CellDirective::fromText(rowText + colText);
         if (d.isWrite())
-            write(sheet.shownText(row, col), d);
+            write(d, {row, col}, [&] { return std::pair{row, col}; });
     }
 }
 
-void F1BookHandler::write(const QString& value, const CellDirective& directive)
+void F1BookHandler::write(const CellDirective& directive, std::pair<int, int> own,
+                          const std::function<std::pair<int, int>()>& valueCell, bool typedText)
 {
-    if (putParsedValue(value, directive) != 0)
-        throw WriteFailed{};
+    sheet::Sheet& sheet = currentSheet();
+    // A failure names the sheet, the cell the value comes from and, where
+    // it stands elsewhere, the directive's own cell; so does a database
+    // error box.
+    QString place = QStringLiteral("sheet ") + sheet.name() + QStringLiteral(", cell ");
+    try {
+        const std::pair<int, int> cell = valueCell();
+        place += sheet::A1Reference::cell(cell.first, cell.second);
+        if (cell != own)
+            place +=
+                QStringLiteral(", directive in ") + sheet::A1Reference::cell(own.first, own.second);
+        const WexodBU::ErrorContext context(m_db, place);
+        const QString value = typedText ? sheet.entry(cell.first, cell.second)
+                                        : sheet.shownText(cell.first, cell.second);
+        if (putParsedValue(value, directive) != 0)
+            throw WriteFailed{};
+    } catch (const RuntimeError& error) {
+        if (place.endsWith(u' ')) // no value cell: the position is at fault
+            place += sheet::A1Reference::cell(own.first, own.second);
+        throw RuntimeError(error.number(),
+                           error.description() + QStringLiteral(" (") + place + u')',
+                           error.source());
+    }
 }
 
 bool F1BookHandler::saveColumnHeadings(int sheetIndex, int lastCol)
@@ -234,15 +255,11 @@ void F1BookHandler::saveNamedDirectives()
         const CellDirective d(WriteBinding::callStringAt(b, j));
         if (!d.isWrite())
             continue;
-        sheet::Sheet& sheet = currentSheet();
-        QString value;
-        if (d.token(2).trimmed().isEmpty()) {
-            value = sheet.entry(binding->row, binding->col);
-        } else {
-            const auto [targetRow, targetCol] = d.target(binding->row, binding->col);
-            value = sheet.shownText(targetRow, targetCol);
-        }
-        write(value, d);
+        // Without a position the cell's own text is written, as typed.
+        const std::pair<int, int> own{binding->row, binding->col};
+        const bool typed = d.token(2).trimmed().isEmpty();
+        write(
+            d, own, [&] { return typed ? own : d.target(own.first, own.second); }, typed);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/base/RuntimeError.h"
 #include "platform/sheet/A1Reference.h"
 #include "platform/sheet/Book.h"
+#include "util/WexodBU.h"
 
 namespace wexo::tmpl {
 
@@ -41,6 +42,7 @@ bool F1BookHandler::ScanSheet(int sheetIndex, int sheetCount)
         if (progress != shownProgress)
             setProgressValue(shownProgress = progress);
         const QString rowHeading = CellDirective::cellText(sheet, row, 1);
+        m_rowJoined = false;
         for (int col = 2; col <= sheet.lastCol(); ++col) {
             setStepCell(row, col);
             try {
@@ -49,56 +51,117 @@ bool F1BookHandler::ScanSheet(int sheetIndex, int sheetCount)
                 ReportStepError(error);
             }
         }
+        if (m_debugFlag && opens(rowHeading) && !closes(rowHeading) && !m_rowJoined)
+            noteLooseBracket(row, 1, rowHeading);
     }
+    if (m_debugFlag)
+        noteUnjoinedColumnHeadings();
     return true;
+}
+
+void F1BookHandler::noteUnjoinedColumnHeadings()
+{
+    const sheet::Sheet& sheet = currentSheet();
+    for (int col = 2; col <= sheet.lastCol(); ++col) {
+        const QString heading = CellDirective::cellText(sheet, 1, col);
+        if (closes(heading) && !opens(heading) && !m_joinedCols.contains(col))
+            noteLooseBracket(1, col, heading);
+    }
+    m_joinedCols.clear();
 }
 
 void F1BookHandler::scanCell(int row, int col, const QString& rowHeading)
 {
     sheet::Sheet& sheet = currentSheet();
     const QString text = CellDirective::cellText(sheet, row, col);
+    enum class Form { Own, Row, Column, Split };
+    Form form = Form::Own;
+    QString directiveText;
+    // The cell the directive stands in: its failures name it.
+    std::pair<int, int> own{row, col};
+    // Where the directive's keyword stands: the row heading that opens a
+    // split directive, else the directive's own cell.
+    std::pair<int, int> head = own;
+    if (CellDirective::isComplete(text)) { // the cell's own directive
+        directiveText = text;
+    } else if (CellDirective::isComplete(rowHeading)) { // a row directive
+        if (m_debugFlag && closes(text) && !opens(text))
+            noteLooseBracket(row, col, text);
+        if (col != 2)
+            return;
+        form = Form::Row;
+        directiveText = rowHeading;
+        own = head = {row, 1};
+    } else if (row == 2 || opens(rowHeading) || opens(text)) {
+        // Below row 2 the column heading only joins a row heading or a
+        // text that opens a directive: other cells need not read it.
+        const QString colHeading = CellDirective::cellText(sheet, 1, col);
+        if (CellDirective::isComplete(colHeading)) { // a column directive
+            if (row != 2)
+                return;
+            form = Form::Column;
+            directiveText = colHeading;
+            own = head = {1, col};
+        } else { // split forms
+            form = Form::Split;
+            if (opens(rowHeading) && closes(text) && !text.contains(u'[')) {
+                directiveText = rowHeading + text;
+                head = {row, 1};
+            } else if (opens(text) && !text.contains(u']') && closes(colHeading)) {
+                directiveText = text + colHeading;
+                if (m_debugFlag)
+                    m_joinedCols.insert(col);
+            } else if (opens(rowHeading) && closes(colHeading)) {
+                directiveText = rowHeading + colHeading;
+                head = {row, 1};
+                if (m_debugFlag)
+                    m_joinedCols.insert(col);
+            } else {
+                if (m_debugFlag)
+                    noteLooseBracket(row, col, text);
+                return;
+            }
+            m_rowJoined = m_rowJoined || head.second == 1;
+        }
+    } else {
+        if (m_debugFlag)
+            noteLooseBracket(row, col, text);
+        return;
+    }
+    const CellDirective d = CellDirective::fromText(directiveText);
+    if (m_debugFlag)
+        noteDirective(d, head.first, head.second);
+    if (!d.isRead() && !(form == Form::Own && d.isInstruction()))
+        return;
+    // The error box's title names the row and column; the text adds the
+    // sheet and the directive's own cell, so a template author finds it. A
+    // database error box names them too.
+    const QString place = QStringLiteral("sheet ") + sheet.name() + QStringLiteral(", cell ") +
+                          sheet::A1Reference::cell(own.first, own.second);
     try {
-        if (CellDirective::isComplete(text)) { // the cell's own directive
-            const CellDirective d = CellDirective::fromText(text);
+        const WexodBU::ErrorContext context(m_db, place);
+        switch (form) {
+        case Form::Own: {
             const auto [targetRow, targetCol] = d.target(row, col);
             if (d.isRead())
                 readInto(d, targetRow, targetCol);
-            else if (d.isInstruction())
+            else
                 RunInstruction(d, targetRow, targetCol, row);
-        } else if (CellDirective::isComplete(rowHeading)) { // a row directive
-            const CellDirective d = CellDirective::fromText(rowHeading);
-            if (col == 2 && d.isRead())
-                readInto(d, row, d.wholePosition());
-        } else if (row == 2 || opens(rowHeading) || opens(text)) {
-            // Below row 2 the column heading only joins a row heading or a
-            // text that opens a directive: other cells need not read it.
-            const QString colHeading = CellDirective::cellText(sheet, 1, col);
-            if (CellDirective::isComplete(colHeading)) { // a column directive
-                const CellDirective d = CellDirective::fromText(colHeading);
-                if (row == 2 && d.isRead())
-                    readInto(d, d.wholePosition(), col);
-            } else { // split forms
-                QString joined;
-                if (opens(rowHeading) && closes(text) && !text.contains(u'['))
-                    joined = rowHeading + text;
-                else if (opens(text) && !text.contains(u']') && closes(colHeading))
-                    joined = text + colHeading;
-                else if (opens(rowHeading) && closes(colHeading))
-                    joined = rowHeading + colHeading;
-                if (!joined.isEmpty()) {
-                    const CellDirective d = CellDirective::fromText(joined);
-                    if (d.isRead())
-                        readInto(d, row, col);
-                }
-            }
+            break;
+        }
+        case Form::Row:
+            readInto(d, row, d.wholePosition());
+            break;
+        case Form::Column:
+            readInto(d, d.wholePosition(), col);
+            break;
+        case Form::Split:
+            readInto(d, row, col);
+            break;
         }
     } catch (const RuntimeError& error) {
-        // The error box's title names the row and column; the text adds the
-        // sheet and the cell, so a template author finds the directive.
         throw RuntimeError(error.number(),
-                           error.description() + QStringLiteral(" (sheet ") + sheet.name() +
-                               QStringLiteral(", cell ") + sheet::A1Reference::cell(row, col) +
-                               u')',
+                           error.description() + QStringLiteral(" (") + place + u')',
                            error.source());
     }
 }

@@ -3,12 +3,15 @@
 
 #include "CellDirective.h"
 #include "F1BookHandler.h"
+#include "TemplateError.h"
 #include "TemplateNumber.h"
 #include "TemplateSql.h"
 #include "main/shell/AppState.h"
 #include "platform/sheet/Book.h"
+#include "platform/sheet/NumberFormat.h"
 #include "util/WexodBU.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <initializer_list>
 #include <utility>
@@ -17,19 +20,26 @@ namespace wexo::tmpl {
 
 namespace {
 
-// The number a cell shows: grouping commas are display, not a stop.
-double shownNumber(const QString& text)
+// The amount a cell's text stands for, read as the cell shows it (grouping
+// commas, a currency sign, parentheses or a sign for negatives), as plain
+// decimal text. An empty text stays empty; any other text that is no
+// number is refused, so that "25OO" is never stored as 25.
+QString amountOf(const QString& text)
 {
-    QString digits = text;
-    digits.remove(u',');
-    return leadingNumber(digits);
+    if (text.trimmed().isEmpty())
+        return text;
+    const std::optional<QString> number = NumberFormat::parseShownText(text);
+    if (!number)
+        throw TemplateError(TemplateError::NotAnAmount,
+                            QStringLiteral("The text \"%1\" is not an amount").arg(text.left(100)));
+    return *number;
 }
 
-// The stored number plus the cell's, in general number format with a blank
-// where a minus sign would stand.
+// The stored number plus the cell's (an empty cell adds 0), in general
+// number format with a blank where a minus sign would stand.
 QString sumText(const QString& stored, const QString& cell)
 {
-    const double sum = leadingNumber(stored) + shownNumber(cell);
+    const double sum = leadingNumber(stored) + amountOf(cell).toDouble();
     const QString text = QString::number(sum, 'g', 15);
     return sum < 0 ? text : u' ' + text;
 }
@@ -50,17 +60,62 @@ QString fittedKey(std::initializer_list<std::pair<QStringView, int>> parts)
     return key;
 }
 
-// Fund, resource, project year, goal, function, object.
+// The six account parts of a ledger directive, in the order the account
+// joins them: its token, width, name and what an empty part becomes.
+struct AccountPart
+{
+    int token;
+    int width;
+    const char* name;
+    const char* empty;
+};
+constexpr AccountPart kAccountParts[] = {{9, 2, "fund", "00"},        {8, 4, "resource", "0000"},
+                                         {7, 1, "project year", "0"}, {6, 4, "goal", "0000"},
+                                         {5, 4, "function", "0000"},  {4, 4, "object", "0000"}};
+
 QString accountOf(const CellDirective& d)
 {
-    static const std::pair<int, const char*> segments[] = {{9, "00"},   {8, "0000"}, {7, "0"},
-                                                           {6, "0000"}, {5, "0000"}, {4, "0000"}};
     QString account;
-    for (const auto& [token, empty] : segments) {
-        const QString value = d.token(token);
-        account += value.isEmpty() ? QString::fromLatin1(empty) : value;
+    for (const AccountPart& part : kAccountParts) {
+        const QString value = d.token(part.token);
+        account += value.isEmpty() ? QString::fromLatin1(part.empty) : value;
     }
     return account;
+}
+
+// Each part written is a code of its width in digits, as the account is
+// stored and read: "one" as a fund would shift every part after it.
+void checkAccountParts(const CellDirective& d)
+{
+    for (const AccountPart& part : kAccountParts) {
+        const QString value = d.token(part.token);
+        const bool digits =
+            std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        if (value.isEmpty() || (value.size() == part.width && digits))
+            continue;
+        throw TemplateError(TemplateError::AccountPart,
+                            QStringLiteral("The %1 \"%2\" (part %3 of the %4 directive) is not "
+                                           "%5 digit%6")
+                                .arg(QString::fromLatin1(part.name), value)
+                                .arg(part.token)
+                                .arg(d.keyword())
+                                .arg(part.width)
+                                .arg(part.width == 1 ? QString() : QStringLiteral("s")));
+    }
+}
+
+// Whether a key part still holds a placeholder no load replaced, such as
+// the "{LINE}" of a block's hidden template line: such a directive belongs
+// to no cell of the form and writes nothing.
+bool keyHoldsPlaceholder(const CellDirective& d, int firstToken, int lastToken)
+{
+    static const QRegularExpression placeholder(QStringLiteral("\\{[A-Za-z][A-Za-z0-9]*\\}"));
+    for (int token = firstToken; token <= lastToken; ++token) {
+        const QString value = d.token(token);
+        if (value.contains(u'{') && value.contains(placeholder))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -79,6 +134,8 @@ int F1BookHandler::putParsedValue(const QString& Value, const CellDirective& d)
 {
     const QString keyword = d.keyword();
     if (keyword == QLatin1String("USEL") || keyword == QLatin1String("USELU")) {
+        if (keyHoldsPlaceholder(d, 4, 8))
+            return 0;
         const QString fy = d.token(5), colCode = d.token(6), element = d.token(4);
         const QString lea = d.token(7), period = d.token(8);
         QString value = Value;
@@ -90,9 +147,12 @@ int F1BookHandler::putParsedValue(const QString& Value, const CellDirective& d)
         return status;
     }
     if (keyword == QLatin1String("USGL") || keyword == QLatin1String("USGLU")) {
+        if (keyHoldsPlaceholder(d, 4, 13))
+            return 0;
+        checkAccountParts(d);
         const QString fy = d.token(10), colCode = d.token(11);
         const QString lea = d.token(12), period = d.token(13);
-        QString value = Value;
+        QString value = keyword == QLatin1String("USGL") ? amountOf(Value) : Value;
         if (keyword == QLatin1String("USGLU"))
             value =
                 sumText(m_db.GetUserGL(fy, colCode, lea, period, QString(), d.token(9), d.token(8),

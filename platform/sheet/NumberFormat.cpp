@@ -66,6 +66,14 @@ struct Decimal
 
     bool isZero() const { return digits.isEmpty(); }
 
+    // Multiplies by a power of ten; zero stays zero (its point stays put,
+    // or a percent would show zero as "00.00%").
+    void scale(int powerOfTen)
+    {
+        if (!isZero())
+            point += powerOfTen;
+    }
+
     // Drops leading and trailing zero digits; they carry nothing.
     void trim()
     {
@@ -461,7 +469,7 @@ QString numberSection(const Section& section, double value)
     }
 
     Decimal number = Decimal::fromDouble(value);
-    number.point += 2 * section.percent - 3 * section.scaling;
+    number.scale(2 * section.percent - 3 * section.scaling);
     QString exponentText;
     if (exponent) {
         int integerPlaces = 0;
@@ -614,7 +622,7 @@ bool roundsToZero(const Section& section, double value)
     if (section.hasGeneral || section.hasExponent)
         return value == 0;
     Decimal number = Decimal::fromDouble(value);
-    number.point += 2 * section.percent - 3 * section.scaling;
+    number.scale(2 * section.percent - 3 * section.scaling);
     number.round(section.decimals);
     return number.isZero();
 }

@@ -113,6 +113,13 @@ TEST_P(FormRoundTrip, EverythingTypedAndAddedComesBack)
     EXPECT_EQ(element(QStringLiteral("01SUM.PREPARER")), QStringLiteral("Pat Doe"));
     EXPECT_FALSE(element(QStringLiteral("01ENT.DATETIME.LAST.SAVED")).isEmpty());
     EXPECT_EQ(element(QStringLiteral("TRC.VALID")), QStringLiteral("FALSE"));
+    // The hidden staff line's "{LINE}" directives belong to no line: no
+    // junk element is written for them.
+    EXPECT_EQ(database
+                  ->value(database->sql(QStringLiteral(
+                      "select count(*) from WEXO.USERELEMENT where elementCODES like '%{%'")))
+                  .toInt(),
+              0);
     EXPECT_TRUE(first->close());
 
     QPointer<reports::WexoReport1> second = open();

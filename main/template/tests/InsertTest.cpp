@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "main/template/TemplateError.h"
 
 using namespace wexo;
 using namespace wexo::tmpl;
@@ -236,6 +237,39 @@ TEST_F(SheetButtons, UnHideNextRowShowsTheFirstRowWithoutTheMarker)
         click(QString::fromUtf8(c.command));
         EXPECT_EQ(sheet().isRowHidden(22), c.shownRow != 22);
         EXPECT_EQ(sheet().entry(22, 2), c.shownRow == 22 ? QStringLiteral("X") : QString());
+    }
+}
+
+// A button naming a group the book lacks, or a group that cannot be placed,
+// used to insert a blank row near the top; it is refused with the button's
+// name and the group, and nothing moves.
+TEST_F(SheetButtons, GroupsThatCannotBePlacedAreRefusedWithTheButton)
+{
+    book.defineName(QStringLiteral("Below"), QStringLiteral("\"x;C2;C3;12;N;2\""));
+    struct Case
+    {
+        const char* command;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"InsertRow;Pairs", "The button \"Button1\" (InsertRow): Block group \"Pairs\": the book "
+                            "defines no such name"},
+        {"InsertCol;", "The button \"Button1\" (InsertCol): No block group is named"},
+        {"InsertRow;Below", "The button \"Button1\" (InsertRow): Block group \"Below\": the "
+                            "template row 12 is not above the base row 10; blocks are inserted "
+                            "after the base row and copy the template from above it"},
+    };
+    for (const Case& c : cases) {
+        try {
+            click(QString::fromUtf8(c.command));
+            ADD_FAILURE() << "not refused: " << c.command;
+        } catch (const TemplateError& error) {
+            EXPECT_EQ(error.description().toStdString(), c.refusal);
+        }
+        EXPECT_EQ(shown(2, 3), QStringLiteral("0")) << c.command;
+        EXPECT_EQ(shown(11, 1), QStringLiteral("after the blocks")) << c.command;
+        EXPECT_EQ(sheet().lastRow(), 11) << c.command;
+        EXPECT_EQ(sheet().lastCol(), 5) << c.command;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "RecordingLocks.h"
 #include "db/tests/TestDatabase.h"
 #include "main/shell/Module1.h"
+#include "platform/sheet/A1Reference.h"
 #include "platform/sheet/widget/F1Book.h"
 #include "platform/ui/ScopedDialogScript.h"
 
@@ -267,6 +268,105 @@ TEST(PauseSeconds, WaitsOnTheClock)
     readings = 0;
     engine.PauseSeconds(0);
     EXPECT_EQ(readings, 0);
+}
+
+// In debug mode every mistake the load passes over is reported once, with
+// its place and what was expected, in one box at the end; in normal use the
+// same book loads without a word, as before.
+TEST_P(LoadBook, DebugModeReportsEachMistakeOnce)
+{
+    const std::pair<const char*, const char*> cells[] = {
+        {"B4", "[R,,USGLL,X,2003,BB]"},
+        {"B5", "[X,,USEL,X,2003,BB]"},
+        {"C5", "[X,,USEL,X,2003,BB]"},
+        {"B6", "[R,,USEL,X,2003,BB"},
+        {"B7", "R,,USEL,X,2003,BB]"},
+        {"A8", "[I,,SHADECELL,255]"},
+        {"B9", "[I,,SHADECELL,red,255,1]"},
+        {"B10", "[I,,HIDEROWZ,1]"},
+        {"A11", "[R,,USEL,X,"},
+        {"B12", "[W,,USELL,X,2003,BB]"},
+    };
+    const char* expected[] = {
+        "Sheet Sheet1, cell A1: the program computes names and formulas in A1, so \"directive "
+        "row\" is overwritten",
+        "Sheet Sheet1, cell B4: the keyword \"USGLL\" is none of USEL,",
+        "Sheet Sheet1, cell B5: the mode \"X\" is none of R, RW, W or I",
+        "Sheet Sheet1, cell C5: the mode \"X\"",
+        "Sheet Sheet1, cell B6: \"[R,,USEL,X,2003,BB\" opens a directive that does not end with",
+        "Sheet Sheet1, cell B7: \"R,,USEL,X,2003,BB]\" closes a directive that does not begin",
+        "Sheet Sheet1, cell A8: an instruction is carried out only in a cell of its own",
+        "Sheet Sheet1, cell B9: part 4 (the background colour) of SHADECELL is \"red\", not a "
+        "number",
+        "Sheet Sheet1, cell B10: the instruction \"HIDEROWZ\" is none of",
+        "Sheet Sheet1, cell A11: \"[R,,USEL,X,\" opens a directive",
+        "Sheet Sheet1, cell B12: the keyword \"USELL\" is none of USEL, USELU, USGL, USGLU, "
+        "EXECUTE",
+        "Sheet Second, cell A1: the program computes names and formulas in A1",
+        "Name Add_button: the button has no command: the book defines no Add_click",
+        "Name Go_click: the block group \"Nope\" the button inserts is not defined",
+        "Name Odd_click: the command \"insertrow\" is none of SetCell",
+        "Name InsertFormRow1_1: the block group \"Missing\" it names is not defined",
+        "Name ac_1: no bc_1 receives its value",
+        "Name ac_3: no bc_3 receives its value",
+        "Name ac_3: it is never read: the pairs end at the missing ac_2",
+    };
+    for (const bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug" : "normal");
+        resetBook();
+        for (const auto& [reference, text] : cells) {
+            const auto area = sheet::A1Reference::parseArea(QString::fromUtf8(reference));
+            book2().sheet(1).setText(area->r1, area->c1, QString::fromUtf8(text));
+        }
+        name(QStringLiteral("Add_button"), QStringLiteral("Sheet1!$H$4"));
+        name(QStringLiteral("Go_click"), QStringLiteral("\"InsertRow;Nope\""));
+        name(QStringLiteral("Odd_click"), QStringLiteral("\"insertrow;Nope\""));
+        name(QStringLiteral("InsertFormRow1_1"), QStringLiteral("Missing"));
+        name(QStringLiteral("ac_1"), QStringLiteral("\"[R,,USEL,X,2003,BB]\""));
+        name(QStringLiteral("ac_3"), QStringLiteral("\"[R,,USEL,X,2003,BB]\""));
+        engine->setDebugFlag(debug);
+        ScopedDialogScript dialogs;
+        if (debug)
+            dialogs->expectMessage(
+                TextMatch::exact(QStringLiteral("Loading Workbook...Template Mistakes")),
+                TextMatch::any());
+        load();
+        dialogs.verify();
+        const QString report =
+            dialogs->shown().isEmpty() ? QString() : dialogs->shown().last().text;
+        EXPECT_EQ(window.calls.last(), QStringLiteral("Post"));
+        if (!debug) {
+            EXPECT_TRUE(engine->Mistakes().isEmpty());
+            continue;
+        }
+        const QStringList lines = report.split(u'\r');
+        for (const char* note : expected) {
+            const QString text = QString::fromUtf8(note);
+            EXPECT_EQ(lines.filter(text).size(), 1) << note;
+        }
+        EXPECT_EQ(engine->Mistakes().size(), int(std::size(expected)))
+            << engine->Mistakes().join(u'\n').toStdString();
+    }
+}
+
+// The sample templates, as authors should write them, hold no mistake. (The
+// fund-balance template needs its own window, which fills its placeholders.)
+TEST_P(LoadBook, SampleTemplatesHoldNoMistakes)
+{
+    engine->setDebugFlag(true);
+    for (const char* file : {"01ENT.xlsx", "01EXP.xlsx", "01REV.xlsx", "01SUM.xlsx", "AGYLIST.ods",
+                             "SELLEA.xlsx", "TC.vts", "TCI.vts"}) {
+        SCOPED_TRACE(file);
+        ScopedDialogScript dialogs;
+        // The agency list asks for its preparer while it loads.
+        if (QLatin1String(file) == QLatin1String("AGYLIST.ods"))
+            dialogs->expectInput(TextMatch::exact(QStringLiteral("Preparer")), TextMatch::any())
+                .answer(QStringLiteral("Pat"));
+        engine->LoadBook(&control, QStringLiteral("Sample"), QStringLiteral("01ENT"), &window, 1,
+                         QStringLiteral(WEXO_TEMPLATES_DIR "/") + QString::fromUtf8(file), false);
+        dialogs.verify();
+        EXPECT_TRUE(engine->Mistakes().isEmpty()) << engine->Mistakes().join(u'\n').toStdString();
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 #include "main/template/CellDirective.h"
+#include "main/template/TemplateError.h"
 #include "main/template/TemplateSql.h"
 #include "platform/ui/ScopedDialogScript.h"
 
@@ -133,6 +134,77 @@ TEST_P(RecordSets, Refusals)
     book.defineName(QStringLiteral("Short"), QStringLiteral("\"x;C2;C3;5;N;2\""));
     EXPECT_THROW(run(QStringLiteral("I,,CLOADRS,\"select LEAID from WEXO.LEA\",Short"), 3, 2),
                  RuntimeError);
+}
+
+// A block group that cannot be placed is refused before the query runs or a
+// row moves, naming the field at fault; so is a directive the blocks would
+// push down or copy, which the scan would meet again and run without end.
+TEST_P(RecordSets, BlockGroupMistakesAreRefusedBeforeAnythingMoves)
+{
+    struct Case
+    {
+        const char* name;
+        const char* group; // the definition of "Bad", or none
+        int row;           // of the directive
+        const char* refusal;
+    };
+    const char* query = "select LEAID from WEXO.LEA where CCode = '31'";
+    const Case cases[] = {
+        {"no such group", nullptr, 3, "Block group \"Bad\": the book defines no such name"},
+        {"counter not a cell", "\"x;Nowhere;C3;5;N;2;2\"", 3, "field 2 (the counter cell)"},
+        {"text as the template row", "\"x;C2;C3;five;N;2;2\"", 3,
+         "field 4 (the template row) is \"five\", not a number"},
+        {"text as the height", "\"x;C2;C3;5;N;2;two\"", 3, "field 7 (rows per block)"},
+        {"text in the base cell", "\"x;C2;B4;5;N;2;2\"", 3,
+         "the base cell B4 shows \"x31\", not a row number"},
+        {"template below the base", "\"x;C2;C3;12;N;2;1\"", 3,
+         "the template row 12 is not above the base row 10"},
+        {"template reaching past the base", "\"x;C2;C3;10;N;2;2\"", 3,
+         "the template row 10 is not above the base row 10"},
+        {"directive after the insertion point", "\"x;C2;C3;5;N;2;2\"", 12,
+         "at or after row 11 where the blocks are inserted"},
+        {"directive in the template block", "\"x;C2;C3;5;N;2;2\"", 6,
+         "the directive stands in the template block"},
+    };
+    put(4, 2, QStringLiteral("x31"));
+    for (const Case& c : cases) {
+        if (c.group)
+            book.defineName(QStringLiteral("Bad"), QString::fromUtf8(c.group));
+        else if (book.hasName(QStringLiteral("Bad")))
+            book.removeName(QStringLiteral("Bad"));
+        try {
+            run(QStringLiteral("I,,LOADRS,\"%1\",Bad").arg(QString::fromUtf8(query)), c.row, 2);
+            ADD_FAILURE() << "not refused: " << c.name;
+        } catch (const TemplateError& error) {
+            EXPECT_EQ(error.number(), TemplateError::BlockGroup) << c.name;
+            EXPECT_TRUE(error.description().contains(QString::fromUtf8(c.refusal)))
+                << c.name << ": " << error.description().toStdString();
+        }
+        EXPECT_EQ(shown(2, 3), QStringLiteral("0")) << c.name;
+        EXPECT_EQ(shown(11, 1), QStringLiteral("after the block")) << c.name;
+        EXPECT_EQ(sheet().lastRow(), 11) << c.name;
+    }
+}
+
+// A record-set directive naming a group the book lacks used to insert rows
+// before itself and meet itself again for ever: it is now reported once,
+// with its sheet and cell, and the scan goes on past it.
+TEST_P(RecordSets, MissingGroupIsReportedOnceAndTheScanGoesOn)
+{
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(
+        TextMatch::exact(QStringLiteral("Loading Workbook...Row 3 Col 2")),
+        TextMatch::regex(QStringLiteral("Block group \"Missing\".*\\(sheet Sheet1, cell B3\\)")));
+    put(3, 2,
+        QString(QStringLiteral("[I,,LOADRS,\"select LEAID from WEXO.LEA\",Missing]"))
+            .replace(QStringLiteral("WEXO."), state.DBOwner));
+    put(3, 7, QStringLiteral("[I,,CLOADRS,\"select LEAID from WEXO.LEA\",Missing]"));
+    dialogs->expectMessage(TextMatch::exact(QStringLiteral("Loading Workbook...Row 3 Col 7")),
+                           TextMatch::contains(QStringLiteral("(sheet Sheet1, cell G3)")));
+    ASSERT_TRUE(engine->ScanSheet(1, 1));
+    dialogs.verify();
+    EXPECT_EQ(shown(11, 1), QStringLiteral("after the block"));
+    EXPECT_EQ(sheet().lastRow(), 11);
 }
 
 } // namespace

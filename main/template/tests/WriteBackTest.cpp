@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 #include "main/shell/Progress.h"
+#include "main/template/TemplateError.h"
 #include "main/template/TemplateSql.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/ui/ScopedDialogScript.h"
@@ -382,13 +383,16 @@ TEST_P(WriteBack, CancelOnTheSecondSheetStopsTheSave)
 TEST_P(WriteBack, AFailedWriteFailsTheSaveAndRollsBack)
 {
     put(2, 2, QStringLiteral("[W,,USEL,FIRST,2003,BB]"));
-    put(3, 2, QStringLiteral("[W,,USGL,8011,,,,,01,2003,BB]"));
+    put(3, 2, QStringLiteral("[W,3.4,USGL,8011,,,,,01,2003,BB]"));
     put(3, 3, QStringLiteral("[W,,USEL,LAST,2003,BB]"));
+    put(3, 4, QStringLiteral("12"));
     book.setModified(true);
     database->execute(database->sql(QStringLiteral("drop table WEXO.USERGL")));
     ScopedDialogScript dialogs;
-    dialogs->expectMessage(TextMatch::contains(QStringLiteral("Database Error")),
-                           TextMatch::contains(QString()));
+    // The database's own box names the cell and the directive too.
+    dialogs->expectMessage(
+        TextMatch::contains(QStringLiteral("Database Error")),
+        TextMatch::contains(QStringLiteral("sheet Sheet1, cell D3, directive in B3")));
     ASSERT_EQ(db->BeginTrans(), 0);
     EXPECT_FALSE(engine->SaveBook());
     db->Rollback();
@@ -397,6 +401,140 @@ TEST_P(WriteBack, AFailedWriteFailsTheSaveAndRollsBack)
     EXPECT_TRUE(element(QStringLiteral("FIRST")).isEmpty());
     EXPECT_TRUE(element(QStringLiteral("LAST")).isEmpty());
     EXPECT_TRUE(element(QStringLiteral("TRC.VALID")).isEmpty());
+}
+
+// A ledger write's account parts are codes of their widths, as the
+// account is stored and read: anything else would store a shifted account
+// ("one" as a fund gave fund "on", resource "e000"). Refused before a write.
+TEST_P(WriteBack, LedgerWritesRefuseAccountPartsThatAreNotCodes)
+{
+    struct Case
+    {
+        const char* call;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"W,,USGL,8590,,,,,one,2003,BB", "The fund \"one\" (part 9 of the USGL directive) is not "
+                                         "2 digits"},
+        {"W,,USGLU,859,,,,,01,2003,BB", "The object \"859\" (part 4"},
+        {"W,,USGL,8590,,,,00A0,01,2003,BB", "The resource \"00A0\""},
+        {"W,,USGL,8590,,,12,,01,2003,BB", "The project year \"12\" (part 7 of the USGL directive) "
+                                          "is not 1 digit"},
+        {"W,,USGL,8590,1000,,,,0%,2003,BB", "The fund \"0%\""},
+        {"W,,USGL,8590, 100,,,,01,2003,BB", "The function \" 100\""},
+    };
+    const auto ledgerRows = [&] {
+        return db->GetValue(database->sql(QStringLiteral("select count(*) from WEXO.USERGL")))
+            .toInt();
+    };
+    const int before = ledgerRows();
+    for (const Case& c : cases) {
+        try {
+            engine->PutParsedValue(QStringLiteral("25"), QString::fromUtf8(c.call));
+            ADD_FAILURE() << "not refused: " << c.call;
+        } catch (const TemplateError& error) {
+            EXPECT_EQ(error.number(), TemplateError::AccountPart) << c.call;
+            EXPECT_TRUE(error.description().contains(QString::fromUtf8(c.refusal)))
+                << error.description().toStdString();
+        }
+    }
+    EXPECT_EQ(ledgerRows(), before);
+    EXPECT_TRUE(engine->ChangedKeys().isEmpty());
+}
+
+// An amount is read as the cell shows it; text that is no amount ("25OO"
+// with letter O's) is refused instead of being stored as its leading digits.
+TEST_P(WriteBack, AmountsAreReadWholeOrRefused)
+{
+    addGL(QStringLiteral("01"), QStringLiteral("0000"), QStringLiteral("8590"),
+          QStringLiteral("100"));
+    struct Case
+    {
+        const char* keyword;
+        const char* cell;
+        const char* stored; // null: refused
+    };
+    // Stored 100 first; additions, then amounts written over it.
+    const Case cases[] = {
+        {"USGLU", "5", "105"},      {"USGLU", "", "105"},           {"USGLU", "25OO", nullptr},
+        {"USELU", "25OO", nullptr}, {"USGL", "1,234.50", "1234.5"}, {"USGL", "(12.00)", "-12"},
+        {"USGL", "$1,000", "1000"}, {"USGL", "25OO", nullptr},      {"USGL", "1,2,3", nullptr},
+        {"USGL", "12abc", nullptr},
+    };
+    for (const Case& c : cases) {
+        const QString keyword = QString::fromUtf8(c.keyword);
+        const QString call = keyword == QLatin1String("USELU")
+                                 ? QStringLiteral("W,,USELU,SUM.X,2003,BB")
+                                 : QStringLiteral("W,,%1,8590,,,,,01,2003,BB,,BS1").arg(keyword);
+        const QString account = QStringLiteral("0100000000000008590");
+        const QString old = ledger(account);
+        SCOPED_TRACE(std::string(c.keyword) + " " + c.cell);
+        if (c.stored) {
+            engine->PutParsedValue(QString::fromUtf8(c.cell), call);
+            EXPECT_EQ(ledger(account).toDouble(), QString::fromUtf8(c.stored).toDouble());
+        } else {
+            try {
+                engine->PutParsedValue(QString::fromUtf8(c.cell), call);
+                ADD_FAILURE() << "not refused";
+            } catch (const TemplateError& error) {
+                EXPECT_EQ(error.number(), TemplateError::NotAnAmount);
+                EXPECT_EQ(error.description(), QStringLiteral("The text \"%1\" is not an amount")
+                                                   .arg(QString::fromUtf8(c.cell)));
+            }
+            EXPECT_EQ(ledger(account), old);
+            EXPECT_TRUE(element(QStringLiteral("SUM.X")).isEmpty());
+        }
+    }
+}
+
+// The save that meets a mistyped amount fails, names the sheet, the cell
+// and its text, and leaves the book modified.
+TEST_P(WriteBack, SaveNamesTheCellOfAMistypedAmount)
+{
+    put(1, 4, QStringLiteral("[W,9,USGLU,8590,,,,,01,2003,BB]"));
+    put(9, 4, QStringLiteral("25OO"));
+    put(12, 2, QStringLiteral("[W,,USGL,8590,,,,,one,2003,BB]"));
+    struct Case
+    {
+        const char* cell; // D9's text
+        const char* message;
+    };
+    const Case cases[] = {
+        {"25OO", "The text \"25OO\" is not an amount (sheet Sheet1, cell D9, directive in D1)"},
+        {"25", "The fund \"one\" (part 9 of the USGL directive) is not 2 digits (sheet Sheet1, "
+               "cell B12)"},
+    };
+    for (const Case& c : cases) {
+        put(9, 4, QString::fromUtf8(c.cell));
+        book.setModified(true);
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(TextMatch::exact(QStringLiteral("Saving Workbook...")),
+                               TextMatch::contains(QString::fromUtf8(c.message)));
+        ASSERT_EQ(db->BeginTrans(), 0);
+        EXPECT_FALSE(engine->SaveBook());
+        db->Rollback();
+        dialogs.verify();
+        EXPECT_TRUE(book.isModified());
+        EXPECT_EQ(shown(9, 4), QString::fromUtf8(c.cell));
+        EXPECT_TRUE(ledger(QStringLiteral("0100000000000008590")).isEmpty());
+    }
+}
+
+// The hidden template line of a block still holds its "{LINE}" after the
+// load: its directives belong to no line and write nothing, on every save.
+TEST_P(WriteBack, KeysHoldingAPlaceholderAreNeverWritten)
+{
+    const int before = elementRows();
+    for (const char* call :
+         {"W,,USEL,F.STAFF.{LINE},2003,BB", "W,,USELU,F.ITEM.{LINE}.NAME,2003,BB",
+          "W,,USGL,8590,,,,{Unknown},01,2003,BB", "W,,USEL,F.X,{BudgetFY},BB"}) {
+        EXPECT_EQ(engine->PutParsedValue(QStringLiteral("5"), QString::fromUtf8(call)), 0) << call;
+    }
+    EXPECT_EQ(elementRows(), before);
+    EXPECT_TRUE(engine->ChangedKeys().isEmpty());
+    // A brace that is no placeholder is part of the code.
+    engine->PutParsedValue(QStringLiteral("5"), QStringLiteral("W,,USEL,F.{1},2003,BB"));
+    EXPECT_EQ(element(QStringLiteral("F.{1}")), QStringLiteral("5"));
 }
 
 } // namespace

@@ -1,0 +1,252 @@
+// The mistakes of a template that the load passes over in silence, as its
+// rules say: a misspelled keyword, a bracket left out, a directive where
+// none is read, a name that names nothing. In debug mode each is noted once,
+// with its sheet and cell (or its name) and what was expected, and the load
+// shows them together when it ends, so that a template's author sees them.
+
+#include "CellDirective.h"
+#include "F1BookHandler.h"
+#include "main/shell/AppState.h"
+#include "platform/base/RuntimeError.h"
+#include "platform/sheet/A1Reference.h"
+#include "platform/sheet/Book.h"
+#include "platform/ui/DialogService.h"
+#include "util/WexoUtilities.h"
+
+#include <QRegularExpression>
+
+namespace wexo::tmpl {
+
+namespace {
+
+const QStringList kReadKeywords{
+    QStringLiteral("USEL"),       QStringLiteral("USELU"), QStringLiteral("STEL"),
+    QStringLiteral("GETELEMENT"), QStringLiteral("USGL"),  QStringLiteral("USGLU"),
+    QStringLiteral("STGL"),       QStringLiteral("GETGL"), QStringLiteral("USSUMM"),
+    QStringLiteral("STSUMM"),     QStringLiteral("LEA"),   QStringLiteral("FORM"),
+    QStringLiteral("VALID"),      QStringLiteral("SELECT")};
+const QStringList kWriteKeywords{QStringLiteral("USEL"), QStringLiteral("USELU"),
+                                 QStringLiteral("USGL"), QStringLiteral("USGLU"),
+                                 QStringLiteral("EXECUTE")};
+const QStringList kInstructionKeywords{QStringLiteral("SHADECELL"),
+                                       QStringLiteral("COPYCELL"),
+                                       QStringLiteral("BORDERCOLORCELL"),
+                                       QStringLiteral("BORDERSTYLECELL"),
+                                       QStringLiteral("BORDERSTYLECOLORCELL"),
+                                       QStringLiteral("CELLLOCK"),
+                                       QStringLiteral("INPUTCELL"),
+                                       QStringLiteral("HIDEROWS"),
+                                       QStringLiteral("HIDECOLS"),
+                                       QStringLiteral("LOADRS"),
+                                       QStringLiteral("CLOADRS")};
+const QStringList kButtonCommands{QStringLiteral("SetCell"), QStringLiteral("UnHideNextRow"),
+                                  QStringLiteral("InsertRow"), QStringLiteral("InsertCol")};
+
+QString quotedText(const QString& text)
+{
+    return u'"' + text.left(60) + u'"';
+}
+
+// The number parts of the format keywords and what each one is.
+struct NumberParts
+{
+    const char* keyword;
+    QList<std::pair<int, const char*>> parts;
+};
+
+const QList<NumberParts>& formatNumberParts()
+{
+    static const QList<NumberParts> parts{
+        {"SHADECELL",
+         {{4, "the background colour"}, {5, "the foreground colour"}, {6, "the pattern"}}},
+        {"BORDERCOLORCELL", {{4, "the side"}, {5, "the colour"}}},
+        {"BORDERSTYLECELL", {{4, "the side"}, {5, "the border style"}}},
+        {"BORDERSTYLECOLORCELL", {{4, "the side"}, {5, "the border style"}, {6, "the colour"}}},
+    };
+    return parts;
+}
+
+} // namespace
+
+void F1BookHandler::NoteMistake(const QString& place, const QString& what)
+{
+    if (!m_debugFlag)
+        return;
+    const QString line = place + QStringLiteral(": ") + what;
+    if (!m_mistakes.contains(line))
+        m_mistakes.append(line);
+}
+
+QString F1BookHandler::cellPlace(int row, int col) const
+{
+    return QStringLiteral("Sheet ") + currentSheet().name() + QStringLiteral(", cell ") +
+           sheet::A1Reference::cell(row, col);
+}
+
+void F1BookHandler::noteDirective(const CellDirective& d, int row, int col)
+{
+    const QString mode = d.mode();
+    const QString place = cellPlace(row, col);
+    if (!d.isRead() && !d.isInstruction() && !d.isWrite()) {
+        NoteMistake(place, QStringLiteral("the mode %1 is none of R, RW, W or I (in capitals)")
+                               .arg(quotedText(mode)));
+        return;
+    }
+    const QString keyword = d.keyword();
+    if (d.isInstruction()) {
+        if (!kInstructionKeywords.contains(keyword.toUpper()))
+            NoteMistake(place, QStringLiteral("the instruction %1 is none of %2")
+                                   .arg(quotedText(keyword), kInstructionKeywords.join(u", ")));
+        else if (row == 1 || col == 1)
+            NoteMistake(place, QStringLiteral("an instruction is carried out only in a cell of "
+                                              "its own, never in row 1 or column 1"));
+        return;
+    }
+    const bool known = d.isRead()
+                           ? kReadKeywords.contains(keyword)
+                           : kReadKeywords.contains(keyword) || kWriteKeywords.contains(keyword);
+    if (!known)
+        NoteMistake(place, QStringLiteral("the keyword %1 is none of %2 (in capitals)")
+                               .arg(quotedText(keyword),
+                                    (d.isRead() ? kReadKeywords : kWriteKeywords).join(u", ")));
+}
+
+void F1BookHandler::noteLooseBracket(int row, int col, const QString& text)
+{
+    const QString place = cellPlace(row, col);
+    if (text.startsWith(u'['))
+        NoteMistake(place, QStringLiteral("%1 opens a directive that does not end with \"]\" and "
+                                          "that no part in row 1 closes")
+                               .arg(quotedText(text)));
+    else if (text.endsWith(u']'))
+        NoteMistake(place, QStringLiteral("%1 closes a directive that does not begin with \"[\" "
+                                          "and that no part in column 1 opens")
+                               .arg(quotedText(text)));
+}
+
+void F1BookHandler::noteNumberParts(const CellDirective& d)
+{
+    if (!m_debugFlag || m_stepCell.first < 1)
+        return;
+    const QString keyword = d.keyword().toUpper();
+    for (const NumberParts& entry : formatNumberParts()) {
+        if (keyword != QLatin1String(entry.keyword))
+            continue;
+        for (const auto& [token, what] : entry.parts) {
+            const QString text = d.token(token);
+            static const QRegularExpression number(QStringLiteral("^ *[+-]?\\.?[0-9]"));
+            if (!text.trimmed().isEmpty() && !number.match(text).hasMatch())
+                NoteMistake(cellPlace(m_stepCell.first, m_stepCell.second),
+                            QStringLiteral("part %1 (%2) of %3 is %4, not a number")
+                                .arg(token)
+                                .arg(QString::fromLatin1(what), keyword, quotedText(text)));
+        }
+    }
+}
+
+void F1BookHandler::checkEvaluationCells()
+{
+    if (!m_debugFlag)
+        return;
+    sheet::Book& b = book();
+    for (int i = 1; i <= b.sheetCount(); ++i) {
+        const QString text = b.sheet(i).entry(1, 1);
+        if (!text.isEmpty())
+            NoteMistake(QStringLiteral("Sheet ") + b.sheet(i).name() + QStringLiteral(", cell A1"),
+                        QStringLiteral("the program computes names and formulas in A1, so %1 is "
+                                       "overwritten; leave A1 empty")
+                            .arg(quotedText(text)));
+    }
+}
+
+void F1BookHandler::checkHeadingInstructions()
+{
+    if (!m_debugFlag)
+        return;
+    const sheet::Sheet& sheet = currentSheet();
+    const auto check = [&](int row, int col) {
+        const QString text = CellDirective::cellText(sheet, row, col);
+        if (CellDirective::isComplete(text) && CellDirective::fromText(text).isInstruction())
+            noteDirective(CellDirective::fromText(text), row, col);
+    };
+    for (int col = 2; col <= sheet.lastCol(); ++col)
+        check(1, col);
+    for (int row = 2; row <= sheet.lastRow(); ++row)
+        check(row, 1);
+}
+
+void F1BookHandler::checkNames()
+{
+    if (!m_debugFlag)
+        return;
+    sheet::Book& b = book();
+    static const QRegularExpression blockList(QStringLiteral("^InsertForm(Row|Col)\\d+_\\d+$"));
+    static const QRegularExpression pairName(QStringLiteral("^ac_(\\d+)$"));
+    const auto place = [](const QString& name) { return QStringLiteral("Name ") + name; };
+    for (int i = 1; i <= b.nameCount(); ++i) {
+        const QString name = b.nameAt(i);
+        if (name.endsWith(QStringLiteral("_click"))) {
+            checkButton(name);
+        } else if (name.endsWith(QStringLiteral("_button"))) {
+            const QString click = name.chopped(7) + QStringLiteral("_click");
+            if (!b.hasName(click))
+                NoteMistake(place(name), QStringLiteral("the button has no command: the book "
+                                                        "defines no %1")
+                                             .arg(click));
+        } else if (blockList.match(name).hasMatch()) {
+            const QString group = b.nameDefinition(name);
+            if (!b.hasName(group))
+                NoteMistake(place(name), QStringLiteral("the block group %1 it names is not "
+                                                        "defined")
+                                             .arg(quotedText(group)));
+        } else if (const auto match = pairName.match(name); match.hasMatch()) {
+            const int n = match.captured(1).toInt();
+            if (!b.hasName(QStringLiteral("bc_%1").arg(n)))
+                NoteMistake(place(name),
+                            QStringLiteral("no bc_%1 receives its value; define bc_%1").arg(n));
+            if (n > 1 && !b.hasName(QStringLiteral("ac_%1").arg(n - 1)))
+                NoteMistake(place(name), QStringLiteral("it is never read: the pairs end at the "
+                                                        "missing ac_%1")
+                                             .arg(n - 1));
+        }
+    }
+}
+
+void F1BookHandler::checkButton(const QString& clickName)
+{
+    const QString place = QStringLiteral("Name ") + clickName;
+    QStringList fields;
+    try {
+        fields = WexoUtilities::GetAllTokens(FormulaString(GetDefinedName(clickName)),
+                                             QStringLiteral(";"));
+    } catch (const RuntimeError& error) {
+        NoteMistake(place,
+                    QStringLiteral("its command cannot be computed: ") + error.description());
+        return;
+    }
+    const QString command = fields.value(0);
+    if (!kButtonCommands.contains(command)) {
+        NoteMistake(place, QStringLiteral("the command %1 is none of %2 (in this letter case)")
+                               .arg(quotedText(command), kButtonCommands.join(u", ")));
+        return;
+    }
+    if (command != QLatin1String("InsertRow") && command != QLatin1String("InsertCol"))
+        return;
+    const QString group = fields.value(1);
+    if (group.isEmpty() || GetDefinedName(group).isEmpty())
+        NoteMistake(place, QStringLiteral("the block group %1 the button inserts is not defined")
+                               .arg(quotedText(group)));
+}
+
+void F1BookHandler::showMistakes()
+{
+    if (m_mistakes.isEmpty())
+        return;
+    ui::DialogService::instance().message(
+        QStringLiteral("Loading Workbook...Template Mistakes"),
+        QStringLiteral("The template holds mistakes that the program passes over:\r\r") +
+            m_mistakes.join(u'\r'),
+        ui::Buttons::Ok, ui::Icon::Exclamation, dialogParent());
+}
+
+} // namespace wexo::tmpl

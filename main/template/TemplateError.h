@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/base/RuntimeError.h"
+
+namespace wexo::tmpl {
+
+// A mistake of a template that the engine refuses instead of acting on it:
+// a block group that cannot be placed, an account part or an amount that a
+// write directive cannot store. The description says what is wrong; the
+// load or save that meets it adds the sheet and the cell.
+class TemplateError : public RuntimeError
+{
+public:
+    enum Number {
+        BlockGroup = 20202,  // a block group the engine cannot insert
+        AccountPart = 20203, // a ledger write whose account part is not a code
+        NotAnAmount = 20204, // an amount cell whose text is no number
+    };
+
+    TemplateError(int number, const QString& description)
+        : RuntimeError(number, description, QStringLiteral("F1BookHandler"))
+    {}
+};
+
+} // namespace wexo::tmpl
