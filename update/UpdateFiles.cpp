@@ -52,7 +52,7 @@ QStringList UpdateFiles::List(const QString& folder)
     return dir.entryList();
 }
 
-QString UpdateFiles::TrimBlanks(const QString& text)
+QStringView UpdateFiles::TrimBlanks(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -63,14 +63,14 @@ QString UpdateFiles::TrimBlanks(const QString& text)
     return text.mid(begin, end - begin);
 }
 
-QString UpdateFiles::Field(const QString& line, int first, int last)
+QString UpdateFiles::Field(QStringView line, int first, int last)
 {
-    return TrimBlanks(line.mid(first - 1, last - first + 1));
+    return TrimBlanks(line.mid(first - 1, last - first + 1)).toString();
 }
 
 CombinationLine UpdateFiles::ParseCombinationLine(const QString& line)
 {
-    const QString text = TrimBlanks(line);
+    const QStringView text = TrimBlanks(line);
     CombinationLine parsed;
     parsed.element1 = Field(text, 1, 4);
     parsed.element2 = Field(text, 5, 8);
@@ -84,7 +84,7 @@ CombinationLine UpdateFiles::ParseCombinationLine(const QString& line)
 
 CodeNameLine UpdateFiles::ParseCodeNameLine(const QString& line)
 {
-    const QString text = TrimBlanks(line);
+    const QStringView text = TrimBlanks(line);
     CodeNameLine parsed;
     parsed.code = Field(text, 1, 4);
     parsed.name = Field(text, 5, 84);

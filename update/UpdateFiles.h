@@ -74,9 +74,9 @@ public:
     static QStringList List(const QString& folder);
 
     // Blanks (spaces) off both ends.
-    static QString TrimBlanks(const QString& text);
+    static QStringView TrimBlanks(QStringView text);
     // Positions first to last (1-based, inclusive) of a line, trimmed.
-    static QString Field(const QString& line, int first, int last);
+    static QString Field(QStringView line, int first, int last);
 
     // Positions 1-4 and 5-8 the codes, then the first and last year of D
     // (9-12, 13-16), C (17-20, 21-24) and J (25-28, 29-32).

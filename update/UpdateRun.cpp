@@ -256,10 +256,11 @@ void UpdateRun::CreateValidCombos(const QString& first, const QString& second,
     if (a == UpdateFiles::NotFound || b == UpdateFiles::NotFound)
         return;
     UpdateFile file(m_db.ApplicationPath(), fileName);
+    const QString validationType = a + b;
     QString line;
     while (!cancelled() && file.readLine(line)) {
         yieldOften();
-        addPairRows(file, a + b, UpdateFiles::ParseCombinationLine(line));
+        addPairRows(file, validationType, UpdateFiles::ParseCombinationLine(line));
         yieldOften();
     }
     append(QStringLiteral("   ") + QString::number(file.lineNumber()) + QStringLiteral("   ") +
@@ -286,8 +287,7 @@ void UpdateRun::addPairRows(const UpdateFile& file, const QString& validationTyp
             }
         }
         // The table holds one row per pair and LEA type.
-        const QString key =
-            letter + u'\t' + validationType + u'\t' + line.element1 + u'\t' + line.element2;
+        const PairKey key = pairKey(letter, validationType, line);
         if (m_pairKeys.contains(key)) {
             throw RuntimeError(UpdateFile::ErrorBadLine,
                                file.where() +
@@ -313,6 +313,23 @@ void UpdateRun::addPairRows(const UpdateFile& file, const QString& validationTyp
         if (!years.last.isEmpty())
             m_batch->SetValue(EndUseCol, years.last.toInt());
     }
+}
+
+UpdateRun::PairKey UpdateRun::pairKey(const QString& leaType, const QString& validationType,
+                                      const CombinationLine& line)
+{
+    // Codes are at most four characters (their fields are four wide) and hold
+    // no NUL, so the padding cannot make two keys alike.
+    PairKey key;
+    auto put = [&key](qsizetype at, const QString& text, qsizetype width) {
+        for (qsizetype i = 0; i < text.size() && i < width; ++i)
+            key.chars[size_t(at + i)] = text.at(i).unicode();
+    };
+    put(0, leaType, 1);
+    put(1, validationType, 4);
+    put(5, line.element1, 4);
+    put(9, line.element2, 4);
+    return key;
 }
 
 void UpdateRun::UpdateBeginandEndYears()

@@ -3,10 +3,12 @@
 #include "UpdateFiles.h"
 
 #include <QElapsedTimer>
+#include <QHashFunctions>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <memory>
 
 namespace wexo::db {
@@ -55,6 +57,21 @@ private:
     {
     };
 
+    // The key of a pair row (LEA type, validation type, both codes) held in
+    // place, so that telling a pair listed twice costs no allocation.
+    struct PairKey
+    {
+        std::array<char16_t, 13> chars{};
+
+        bool operator==(const PairKey&) const = default;
+        friend size_t qHash(const PairKey& key, size_t seed = 0)
+        {
+            return qHashBits(key.chars.data(), sizeof(key.chars), seed);
+        }
+    };
+    static PairKey pairKey(const QString& leaType, const QString& validationType,
+                           const CombinationLine& line);
+
     int run();
     int budgetYear() const;
     void listFiles();
@@ -97,7 +114,7 @@ private:
     UpdateDB& m_db;
     QPointer<frmStatus> m_status;
     std::shared_ptr<db::Recordset> m_batch;
-    QSet<QString> m_pairKeys;
+    QSet<PairKey> m_pairKeys;
     QStringList m_files;
     int m_stepTotal = 0;
     int m_stepsDone = 0;
