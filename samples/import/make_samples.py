@@ -26,11 +26,12 @@ Data sets for the technical review, period BD1 (July 1 budget, dual adoption):
   1212346.txt       Fernhollow ESD, a basic aid district: a budget whose
                     supplemental data disagrees with its ledger in every
                     district comparison (all but the PERS reduction, which a
-                    basic aid district is not held to), and estimated
-                    actuals that pass every supplemental comparison
+                    basic aid district is not held to) and whose JUV form is
+                    missing, and estimated actuals that pass every
+                    supplemental check
   1212100.txt       Marrow COE: a budget that fails every county-office
-                    supplemental comparison, and estimated actuals that pass
-                    every one
+                    supplemental comparison and misses its JUV form, and
+                    estimated actuals that pass every supplemental check
 Run it in this folder: python3 make_samples.py
 """
 
@@ -120,6 +121,8 @@ SUPP_FAILING_LEDGER = [
     ('0100000000077001100', '-250.00', 'I'),  # data processing, undistributed
 ]
 SUPP_FAILING_FORMS = [
+    ('CA.ADOPTION.CYCLE', 'D'),  # the required special-education data is there
+    ('SE.ENT.TOTAL.ALLOWANCE', '40000'),
     ('RL.PROP.TAX', '1500'),
     ('RL.ST.AID.NET.REV.LIMIT', '3000'),
     ('RL.PROP.TAX.TOTAL', '1500'),
@@ -144,6 +147,7 @@ SUPP_PASSING_LEDGER = [
     ('0100000000072001100', '100,000.00', 'I'),  # other general administration
 ]
 SUPP_PASSING_FORMS = [
+    ('CA.ADOPTION.CYCLE', 'D'),
     ('RL.ST.AID.NET.REV.LIMIT', '1000'),
     ('RL.PROP.TAX.TOTAL', '0'),
     ('CEB.PCT.EXPENDED', '0.61'),
