@@ -1,0 +1,150 @@
+#pragma once
+
+#include "ExportSelection.h"
+#include "import/submission/SubmissionFormat.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <array>
+#include <functional>
+#include <memory>
+
+class QSaveFile;
+
+namespace wexo {
+class RuntimeError;
+class WexodBU;
+namespace db {
+class RowStream;
+}
+namespace shell {
+class AppState;
+}
+namespace submission {
+class SubmissionWriter;
+}
+} // namespace wexo
+
+namespace wexo::exporting {
+
+class ExportLog;
+
+// Writes the submission files of an export, one per LEA, with the export
+// log; no window code. For each LEA it reads the rows of the four tables
+// that the period's pairs admit, one row at a time, writes them through the
+// submission writer in groups, and ends the file with its file end (an
+// official file between its official header and trailer blocks). A file is
+// written under a temporary name in the destination folder and takes its
+// real name only when it is complete: a stop or an error leaves no file of
+// the LEA behind. An LEA without rows gets no file. The engine yields to the
+// event loop as it writes, so a Stop (ExportStatus 2) set meanwhile ends the
+// run at the next row.
+class ExportEngine : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int StatusRun = 0;
+    static constexpr int StatusStop = 2;
+
+    // What one run exports.
+    struct Job
+    {
+        // The selected rows of the LEA list, in list order: identifier, a
+        // tab, name.
+        QStringList leaEntries;
+        QString folder;
+        bool official = false;
+        QList<ExportPair> pairs;
+    };
+
+    // One statement of a data kind with its bound values; empty when the
+    // period admits no pair.
+    struct Query
+    {
+        QString sql;
+        QVariantList params;
+        bool isEmpty() const { return sql.isEmpty(); }
+    };
+
+    // Whether an LEA may be exported officially (answered per LEA by the
+    // run, which caches the answer).
+    using OfficialGate = std::function<bool(const QString& leaid)>;
+
+    ExportEngine(const shell::AppState& app, WexodBU& db, ExportLog& log,
+                 QObject* parent = nullptr);
+    ~ExportEngine() override;
+
+    void setOfficialCheck(OfficialGate gate) { m_officialCheck = std::move(gate); }
+
+    // Exports every LEA of the job. On return ExportStatus 2 tells that the
+    // run was stopped or failed; the file of the LEA in hand is gone then.
+    void RunExport(const Job& job);
+    // The four statements of an LEA (ledger, elements, explanations, check
+    // log), values bound.
+    std::array<Query, 4> BuildExportQueries(const QString& leaid,
+                                            const QList<ExportPair>& pairs) const;
+    // Drops a file not yet finished (its temporary file goes).
+    void CloseExportFile();
+
+    // An empty text for a null value, else its text.
+    static QString NullEmpty(const QVariant& value);
+    // The county-LEA code formatted as "12-12345".
+    static QString countyLEAText(const QString& countyLEA);
+
+    int ExportStatus = StatusRun;
+    int ExportState = 0;
+    int CurrentLEAIndex = 0;
+    bool ExportRunning = false;
+    // The file of the LEA in hand: its name (county-LEA code and ".DAT")
+    // and full path.
+    QString ExportFileName;
+    QString ExportFilePath;
+
+signals:
+    void statusChanged(const QString& text);
+    void progressChanged(int percent);
+    // The run's buttons: true when the engine begins, false when it ends the
+    // run normally.
+    void runningChanged(bool running);
+
+private:
+    void exportLEA(const Job& job, const QString& entry);
+    bool hasValidCode(const QString& entry, const QString& countyCode, const QString& leaid);
+    void openAndWrite(submission::DataKind kind, const Query& query);
+    void writeRows(submission::DataKind kind, db::RowStream& rows);
+    void beginGroup(submission::DataKind kind, const QStringList& key);
+    void endGroup();
+    void OpenExportFile();
+    void finishFile(const QString& countyLEA, const QString& name);
+    void writeDetail(submission::DataKind kind, const db::RowStream& rows);
+    void dropFile();
+    void fail(const QString& title, const QString& logName, int number, const QString& description);
+    void failWith(const QString& title, const QString& logName, const RuntimeError& error);
+    bool official() const { return m_job && m_job->official; }
+    void setStatus(const QString& text);
+    void yield();
+    QString now() const;
+
+    const shell::AppState& m_app;
+    WexodBU& m_db;
+    ExportLog& m_log;
+    OfficialGate m_officialCheck;
+    const Job* m_job = nullptr;
+    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<submission::SubmissionWriter> m_writer;
+
+    // The group in hand and the counts of the LEA in hand.
+    QString GroupFiscalYear, GroupLEAID, GroupPeriod, GroupColCode;
+    QString GroupCCode, GroupCountyLEA;
+    bool m_groupOpen = false;
+    int GroupRowCount = 0;
+    int GroupCount = 0;
+    qint64 RowsRead = 0;
+    qint64 RowsTotal = 0;
+    QString m_leaName;
+};
+
+} // namespace wexo::exporting

@@ -1,0 +1,433 @@
+#include "ExportFixture.h"
+#include "main/export/ExportSpace.h"
+
+using wexo::exporting::ExportEngine;
+using wexo::exporting::ExportRun;
+using wexo::exporting::ExportSpace;
+using wexo::ui::Answer;
+using wexo::ui::ScopedDialogScript;
+using wexo::ui::TextMatch;
+
+namespace {
+
+const QString Brightwater = QStringLiteral("12345");
+const QString Fernhollow = QStringLiteral("12346");
+const QString Kestrel = QStringLiteral("12347");
+const QString Revenue = QStringLiteral("0100000000000008011");
+
+// Each part found after the one before it.
+void expectInOrder(const QString& text, const QStringList& parts)
+{
+    qsizetype at = 0;
+    for (const QString& part : parts) {
+        const qsizetype found = text.indexOf(part, at);
+        EXPECT_GE(found, 0) << "missing after position " << at << ": " << part.toStdString()
+                            << "\nin:\n"
+                            << text.toStdString();
+        if (found >= 0)
+            at = found + part.size();
+    }
+}
+
+class ExportRunTest : public ExportFixture
+{
+protected:
+    // Brightwater: two ledger data sets of the period (and one that the
+    // period does not export), elements with a lock and a null value, an
+    // explanation and a check-log row with line breaks. Fernhollow: one
+    // ledger line.
+    void addTwoLEAs()
+    {
+        addLine(Brightwater, QStringLiteral("2002"), QStringLiteral("BA"), Revenue,
+                QStringLiteral("1250000"));
+        addLine(Brightwater, QStringLiteral("2002"), QStringLiteral("BA"),
+                QStringLiteral("0100000000111001100"), QStringLiteral("-612300.10"),
+                QStringLiteral("NULL"));
+        addLine(Brightwater, QStringLiteral("2003"), QStringLiteral("BB"), Revenue,
+                QStringLiteral("900.25"));
+        addLine(Brightwater, QStringLiteral("2003"), QStringLiteral("BA"), Revenue,
+                QStringLiteral("5"));
+        insert(QStringLiteral("USERELEMENT"),
+               {"leaid", "fiscalyear", "period", "ColCode", "elementCODES", "valueDATA"},
+               {Brightwater, 2002, QStringLiteral("A"), QStringLiteral("BA"),
+                QStringLiteral("SE.STATE"), QStringLiteral("O\\x27Brien")});
+        insert(QStringLiteral("USERELEMENT"),
+               {"leaid", "fiscalyear", "period", "ColCode", "elementCODES", "valueDATA"},
+               {Brightwater, 2002, QStringLiteral("A"), QStringLiteral("BA"),
+                QStringLiteral("SE.EMPTY"), QVariant(QMetaType::fromType<QString>())});
+        addElement(Brightwater, QStringLiteral("2002"), QStringLiteral("BA"),
+                   QStringLiteral("FORM-01.LOCKED"), QStringLiteral("''"));
+        addExplanation(Brightwater, 2002, QStringLiteral("BA"), QStringLiteral("GL-NEG"),
+                       QStringLiteral("01"), QStringLiteral("One.\r\nTwo."));
+        addCheckLog(Brightwater, 2002, QStringLiteral("BA"), QStringLiteral("GL-NEG"),
+                    QStringLiteral("01"), QStringLiteral("Negative\r\nfund"));
+        addLine(Fernhollow, QStringLiteral("2002"), QStringLiteral("BA"), Revenue,
+                QStringLiteral("10"));
+    }
+
+    QString path(const QString& name) const { return QDir(destination.path()).filePath(name); }
+};
+
+const QByteArray BrightwaterOther = "\"2002/03\",\"1212345\",\"A\",\"BA\"\r\n"
+                                    "\"0100000000000008011\",\"1250000\",\"I\"\r\n"
+                                    "\"0100000000111001100\",\"-612300.1\",#NULL#\r\n"
+                                    "\"-1\",\"EOD\",\"1212345\",\"A\",\"BA\",\"2\"\r\n"
+                                    "\"2003/04\",\"1212345\",\"A\",\"BB\"\r\n"
+                                    "\"0100000000000008011\",\"900.25\",\"I\"\r\n"
+                                    "\"-1\",\"EOD\",\"1212345\",\"A\",\"BB\",\"1\"\r\n"
+                                    "\"2002/03\",\"1212345\",\"A\",\"BA\",\"ELEMENT\"\r\n"
+                                    "\"SE.EMPTY\",\"\"\r\n"
+                                    "\"SE.STATE\",\"O\\x27Brien\"\r\n"
+                                    "\"-1\",\"EOD\",\"1212345\",\"A\",\"BA\",\"2\"\r\n"
+                                    "\"2002/03\",\"1212345\",\"A\",\"BA\",\"EXPL\"\r\n"
+                                    "\"GL-NEG\",\"01\",\"\",\"\",\"One.^^Two.\"\r\n"
+                                    "\"-1\",\"EOD\",\"1212345\",\"A\",\"BA\",\"1\"\r\n"
+                                    "\"2002/03\",\"1212345\",\"A\",\"BA\",\"TRCLOG\"\r\n"
+                                    "\"GL-NEG\",\"01\",\"\",\"\",\"Fund\",\"\",\"\",\"Negative^^"
+                                    "fund\",\"W\",\"E\",\"\",\"\",\"\",\"-12.5\",\"\",\"3\"\r\n"
+                                    "\"-1\",\"EOD\",\"1212345\",\"A\",\"BA\",\"1\"\r\n"
+                                    "\"-1\",\"EOF\",\"1212345\",\"18\",\"\",\"\"\r\n";
+
+TEST_P(ExportRunTest, OtherExportOfTwoLEAsWritesAFileEachAndLogsEveryStep)
+{
+    addTwoLEAs();
+    const auto run = makeRun();
+    select({Brightwater, Fernhollow});
+    ScopedDialogScript dialogs;
+    exportConfirmed(*run, dialogs);
+
+    EXPECT_EQ(file(QStringLiteral("1212345.DAT")), BrightwaterOther);
+    EXPECT_EQ(file(QStringLiteral("1212346.DAT")),
+              QByteArray("\"2002/03\",\"1212346\",\"A\",\"BA\"\r\n"
+                         "\"0100000000000008011\",\"10\",\"I\"\r\n"
+                         "\"-1\",\"EOD\",\"1212346\",\"A\",\"BA\",\"1\"\r\n"
+                         "\"-1\",\"EOF\",\"1212346\",\"4\",\"\",\"\"\r\n"));
+    EXPECT_EQ(folderEntries(), (QStringList{"1212345.DAT", "1212346.DAT"}));
+    // The group number counts on across the data types of an LEA; a type
+    // without rows logs its start and that it had none.
+    expectInOrder(run->log().text(), {"Export Log",
+                                      "Period: Unaudited Actuals",
+                                      "================",
+                                      "LEA: 12-12345  Brightwater Unified School District",
+                                      "  Export of USER General Ledger  started at ",
+                                      "    Fiscal Year: 2002/03",
+                                      "    Type of Data: Unaudited Actuals",
+                                      "    Number of records exported in group 1: 2",
+                                      "    Fiscal Year: 2003/04",
+                                      "    Type of Data: Budget",
+                                      "    Number of records exported in group 2: 1",
+                                      "  Export USER General Ledger completed at ",
+                                      "  Export of Supplementals (USER ELEMENTs) started at ",
+                                      "    Number of records exported in group 3: 2",
+                                      "  Export of Supplemental (USER ELEMENTs) completed at ",
+                                      "    Number of records exported in group 4: 1",
+                                      "    Number of records exported in group 5: 1",
+                                      "Exported to file: " + path("1212345.DAT"),
+                                      "================",
+                                      "LEA: 12-12346  Fernhollow Elementary School District",
+                                      "    Number of records exported in group 1: 1",
+                                      "No records to Export for USER ELEMENTs.",
+                                      "No records to Export for Explanations.",
+                                      "No records to Export for TRC Log.",
+                                      "Exported to file: " + path("1212346.DAT"),
+                                      "End of Export Process"});
+    expectInOrder(logFile(), {"Export Log\r\n", "LEA: 12-12346", "End of Export Process\r\n\r\n"});
+    EXPECT_EQ(run->engine().ExportState, 50);
+    // The export's locks were taken for both LEAs and are gone again.
+    EXPECT_EQ(locks.calls, (QStringList{"SET 12345 EXPORT", "SET 12346 EXPORT",
+                                        "RELEASE 12345 EXPORT", "RELEASE 12346 EXPORT"}));
+    EXPECT_EQ(exportLocks(), 0);
+}
+
+TEST_P(ExportRunTest, StopDuringTheSecondLEALeavesTheFirstFileWholeAndNoSecond)
+{
+    addTwoLEAs();
+    addElement(Fernhollow, QStringLiteral("2002"), QStringLiteral("BA"), QStringLiteral("SE.STATE"),
+               QStringLiteral("'1'"));
+    const auto run = makeRun();
+    select({Brightwater, Fernhollow});
+    QObject::connect(&run->engine(), &ExportEngine::statusChanged, [&](const QString& status) {
+        if (status == u"Exporting Supplementals (USER ELEMENTs)" &&
+            run->engine().CurrentLEAIndex == 1)
+            run->cmdStop_Click();
+    });
+    ScopedDialogScript dialogs;
+    exportConfirmed(*run, dialogs);
+
+    EXPECT_EQ(file(QStringLiteral("1212345.DAT")), BrightwaterOther);
+    EXPECT_EQ(folderEntries(), QStringList{"1212345.DAT"});
+    expectInOrder(run->log().text(),
+                  {"Exported to file: " + path("1212345.DAT"),
+                   "Export file " + path("1212346.DAT") + " deleted", "Exports Stopped"});
+    EXPECT_FALSE(run->log().text().contains(QStringLiteral("End of Export Process")));
+    EXPECT_EQ(run->engine().ExportStatus, ExportEngine::StatusStop);
+    EXPECT_EQ(exportLocks(), 0);
+    EXPECT_EQ(locks.calls.filter(QStringLiteral("RELEASE")).size(), 2);
+}
+
+TEST_P(ExportRunTest, OfficialExportWrapsTheFileAndCountsItsRecords)
+{
+    addTwoLEAs();
+    const auto run = makeRun(true);
+    ScopedDialogScript dialogs;
+    exportConfirmed(*run, dialogs);
+
+    const QByteArray written = file(QStringLiteral("1212345.DAT"));
+    const QList<QByteArray> lines = written.split('\n');
+    // 3 header lines, 5 groups and 7 details, 8 trailer lines, the end.
+    ASSERT_EQ(lines.size() - 1, 3 + 2 * 5 + 7 + 8 + 1);
+    EXPECT_TRUE(written.startsWith("\"\",\"1212345\",\"A\",\"\",\"OFFICIAL\"\r\n"
+                                   "\"VERSION\",\"1.0.0\"\r\n"
+                                   "\"-1\",\"EOD\",\"1212345\",\"A\",\"\",\"1\"\r\n"
+                                   "\"2002/03\",\"1212345\",\"A\",\"BA\"\r\n"));
+    EXPECT_TRUE(written.endsWith("\"\",\"1212345\",\"A\",\"\",\"OFFICIALEND\"\r\n"
+                                 "\"Group Count\",\"7\"\r\n"
+                                 "\"Detail Count\",\"29\"\r\n"
+                                 "\"General Ledger Count\",\"3\"\r\n"
+                                 "\"Element Count\",\"2\"\r\n"
+                                 "\"Explanations Count\",\"1\"\r\n"
+                                 "\"TRC Log Count\",\"1\"\r\n"
+                                 "\"-1\",\"EOD\",\"1212345\",\"A\",\"\",\"6\"\r\n"
+                                 "\"-1\",\"EOF\",\"1212345\",\"29\",\"OFFICIAL\",\"\"\r\n"));
+    // Asked at the start, at the header and at the trailer: reviewed once.
+    EXPECT_EQ(reviewed, QStringList{Brightwater});
+    EXPECT_EQ(run->log().text().count(QStringLiteral("  Official Check for LEA 12345 is good")), 1);
+    expectInOrder(run->log().text(),
+                  {"  OFFICIAL Header for   LEA: 12-12345  Brightwater Unified School District",
+                   "    VERSION  1.0.0", "  OFFICIAL END for   LEA: 12-12345"});
+}
+
+TEST_P(ExportRunTest, OfficialExportSkipsAnLEAThatFailsTheReview)
+{
+    addTwoLEAs();
+    verdicts[Brightwater] = false;
+    const auto run = makeRun(true);
+    select({Brightwater, Fernhollow});
+    ScopedDialogScript dialogs;
+    exportConfirmed(*run, dialogs);
+
+    EXPECT_EQ(folderEntries(), QStringList{"1212346.DAT"});
+    expectInOrder(
+        run->log().text(),
+        {"  Official Check for LEA 12345 failed! ",
+         "** LEA 12345\tBrightwater Unified School District\r\n\t Failed OFFICIAL check - "
+         "NOT EXPORTED\r\n",
+         "\t\tPlease go to the TRC Explanations window to view \r\n",
+         "\t\tinstead Other export should be used.\r\n", "LEA: 12-12346",
+         "Exported to file: " + path("1212346.DAT"), "End of Export Process"});
+    EXPECT_FALSE(run->log().text().contains(QStringLiteral("Fiscal Year: 2003/04")));
+}
+
+TEST_P(ExportRunTest, StopReachesARunningOfficialReview)
+{
+    addTwoLEAs();
+    const auto run = makeRun(true);
+    select({Brightwater, Fernhollow});
+    duringReview = [&](const QString& leaid) {
+        if (leaid == Fernhollow)
+            run->cmdStop_Click();
+    };
+    ScopedDialogScript dialogs;
+    exportConfirmed(*run, dialogs);
+
+    EXPECT_EQ(reviewed, (QStringList{Brightwater, Fernhollow}));
+    EXPECT_EQ(folderEntries(), QStringList{"1212345.DAT"});
+    expectInOrder(run->log().text(),
+                  {"  Official Check for LEA 12346 failed! ", "Exports Stopped"});
+    EXPECT_EQ(exportLocks(), 0);
+}
+
+TEST_P(ExportRunTest, AnLEAWithoutRowsOfThePeriodsPairsGetsNoFile)
+{
+    addLine(Brightwater, QStringLiteral("2003"), QStringLiteral("BA"), Revenue,
+            QStringLiteral("5"));
+    const auto run = makeRun();
+    ScopedDialogScript dialogs;
+    // Listed (it has data of the period) but none of its data sets is
+    // exported: there is nothing to announce.
+    dialogs->expectMessage("Export Settings for Selected Data",
+                           "There are NO data sets selected for export. Press Ok");
+    run->cmdExport_Click();
+    EXPECT_TRUE(folderEntries().isEmpty());
+
+    // Rows outside the period's pairs never make a file, even when the run
+    // goes on for another data set of the list.
+    selection->ListLEA()[0].selected = true;
+    run->engine().ExportStatus = ExportEngine::StatusRun;
+    run->engine().ExportState = 2;
+    run->engine().CurrentLEAIndex = 0;
+    run->engine().RunExport(
+        {selection->selectedEntries(), destination.path(), false, selection->pairs()});
+    EXPECT_TRUE(folderEntries().isEmpty());
+    expectInOrder(run->log().text(),
+                  {"No records to Export for USER General Ledger.",
+                   "No rows to export for LEA 12-12345: no file written", "End of Export Process"});
+    EXPECT_FALSE(run->log().text().contains(QStringLiteral("Exported to file")));
+}
+
+TEST_P(ExportRunTest, AnLEAWhoseCodesCannotNameAFileIsSkipped)
+{
+    data->execute(QStringLiteral("update WEXO.LEA set CCode = '1/' where LEAID = '12346'"));
+    addTwoLEAs();
+    const auto run = makeRun();
+    select({Brightwater, Fernhollow});
+    ScopedDialogScript dialogs;
+    exportConfirmed(*run, dialogs);
+    EXPECT_EQ(folderEntries(), QStringList{"1212345.DAT"});
+    EXPECT_TRUE(run->log().text().contains(
+        QStringLiteral("County code \"1/\" or LEA \"12346\" cannot name a file - NOT EXPORTED")));
+    EXPECT_TRUE(QDir(destination.path() + QStringLiteral("/..")).entryList({"*.DAT"}).isEmpty());
+}
+
+TEST_P(ExportRunTest, ALockedLEARefusesTheWholeExportBeforeAnyLockIsTaken)
+{
+    addTwoLEAs();
+    addLine(Kestrel, QStringLiteral("2003"), QStringLiteral("BB"), Revenue, QStringLiteral("1"));
+    // Another user imports Fernhollow's budget year (not the interim year).
+    addElement(Fernhollow, QStringLiteral("2003"), QStringLiteral("BB"),
+               QStringLiteral("IMPORT.LOCKED"), QStringLiteral("'ann : 06/30/2003 05:10:00 PM'"));
+    const auto run = makeRun();
+    select({Brightwater, Fernhollow, Kestrel});
+    ScopedDialogScript dialogs;
+    expectConfirmation(dialogs);
+    dialogs->expectMessage("Data In Use",
+                           "\r\n12346 Fernhollow Elementary School District:\r\nIMPORT.LOCKED by "
+                           "ann : 06/30/2003 05:10:00 PM\r\nExport Not Allowed");
+    run->cmdExport_Click();
+
+    EXPECT_TRUE(locks.calls.isEmpty());
+    EXPECT_TRUE(folderEntries().isEmpty());
+    EXPECT_TRUE(
+        run->log().text().contains(QStringLiteral("Export Cancelled due to Locked LEA(s)!")));
+    EXPECT_EQ(run->engine().ExportState, -1);
+}
+
+TEST_P(ExportRunTest, TheFirstRefusedOverwriteCancelsBeforeAnyLock)
+{
+    addTwoLEAs();
+    for (const QString& name : {QStringLiteral("1212345.DAT"), QStringLiteral("1212346.DAT")}) {
+        QFile old(path(name));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    const auto run = makeRun();
+    select({Brightwater, Fernhollow});
+    ScopedDialogScript dialogs;
+    expectConfirmation(dialogs);
+    dialogs->expectMessage("Export file 1212345.DAT already exists.", "OK to overwrite?")
+        .answer(Answer::No);
+    run->cmdExport_Click();
+
+    EXPECT_EQ(file(QStringLiteral("1212345.DAT")), QByteArray("old"));
+    EXPECT_TRUE(locks.calls.isEmpty());
+    EXPECT_TRUE(run->log().text().endsWith(QStringLiteral("Export Cancelled.\r\n")));
+
+    // With consent both are replaced.
+    expectConfirmation(dialogs);
+    dialogs->expectMessage("Export file 1212345.DAT already exists.", "OK to overwrite?")
+        .answer(Answer::Yes);
+    dialogs->expectMessage("Export file 1212346.DAT already exists.", "OK to overwrite?")
+        .answer(Answer::Yes);
+    run->cmdExport_Click();
+    EXPECT_EQ(file(QStringLiteral("1212345.DAT")), BrightwaterOther);
+    EXPECT_EQ(folderEntries(), (QStringList{"1212345.DAT", "1212346.DAT"}));
+}
+
+TEST_P(ExportRunTest, AnErrorWhileAFileIsWrittenLeavesNoFile)
+{
+    struct Case
+    {
+        const char* name;
+        const char* atStatus;
+        std::function<void()> breakIt;
+        const char* errorTitle;
+        const char* logLine;
+    };
+    // The table goes last: no later case could be set up without it.
+    const Case cases[] = {
+        {"the destination goes away", "Export TRC Log Done",
+         [this] { QDir(destination.path()).removeRecursively(); }, "RunExport",
+         "*** RunExport *** Unexpected Error "},
+        {"the check log cannot be read", "Export of Explanations Done",
+         [this] { data->execute(QStringLiteral("drop table WEXO.TRCLOG")); }, "ExportTRCLogSTart",
+         "*** ExportTRCLogSTart *** Unexpected Error "},
+    };
+    addTwoLEAs();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir().mkpath(destination.path()));
+        const auto run = makeRun();
+        QObject::connect(&run->engine(), &ExportEngine::statusChanged, [&](const QString& status) {
+            if (status == QLatin1String(c.atStatus))
+                c.breakIt();
+        });
+        ScopedDialogScript dialogs;
+        expectConfirmation(dialogs);
+        dialogs->expectMessage(TextMatch(QString::fromLatin1(c.errorTitle)), TextMatch::any())
+            .answer(Answer::Ok);
+        run->cmdExport_Click();
+        dialogs.verify();
+        EXPECT_TRUE(folderEntries().isEmpty());
+        expectInOrder(run->log().text(),
+                      {QString::fromLatin1(c.logLine),
+                       "Export file " + path("1212345.DAT") + " deleted", "Exports Stopped"});
+        EXPECT_EQ(exportLocks(), 0);
+    }
+}
+
+TEST_P(ExportRunTest, SpaceEstimateFitsExactlyAndRefusesOneByteMore)
+{
+    addTwoLEAs();
+    makeRun();
+    select({Brightwater, Fernhollow});
+    const QStringList entries = selection->selectedEntries();
+    qint64 free = 0;
+    ExportSpace space(data->state, *data->db, entries, destination.path(),
+                      [&free](const QString&) { return free; });
+    const qint64 needed = space.estimate();
+    // Two LEAs: 3 x 1,280 bytes of overhead, and every row's items.
+    EXPECT_GT(needed, 3 * 1280 + 7 * 12);
+
+    free = needed;
+    EXPECT_EQ(space.DetermineSpace(), 1);
+    free = needed - 1;
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage("Insufficient disk space: Export needs ( " +
+                                   QString::number(needed) + ") versus available ( " +
+                                   QString::number(needed - 1) + ")",
+                               "Press ok");
+        EXPECT_EQ(space.DetermineSpace(), 0);
+    }
+    // A file the export replaces counts as free space.
+    QFile old(path(QStringLiteral("1212346.DAT")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(10000, 'x'));
+    old.close();
+    free = needed - 10000;
+    EXPECT_EQ(space.DetermineSpace(), 1);
+
+    ExportSpace none(data->state, *data->db, {}, destination.path(),
+                     [](const QString&) { return qint64(0); });
+    EXPECT_EQ(none.estimate(), 1280);
+    EXPECT_EQ(none.DeleteExportFiles(), -1000);
+}
+
+TEST_P(ExportRunTest, InsufficientSpaceCancelsWithoutALock)
+{
+    addTwoLEAs();
+    freeSpace = 100;
+    const auto run = makeRun();
+    ScopedDialogScript dialogs;
+    expectConfirmation(dialogs);
+    dialogs->expectMessage(TextMatch::contains(QStringLiteral("Insufficient disk space")),
+                           "Press ok");
+    run->cmdExport_Click();
+    EXPECT_EQ(run->log().text(), QStringLiteral("Export Cancelled.\r\n"));
+    EXPECT_TRUE(locks.calls.isEmpty());
+    EXPECT_TRUE(folderEntries().isEmpty());
+}
+
+EXPORT_ENGINES(ExportRunTest);
+
+} // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+
+namespace wexo::db {
+
+class Connection;
+
+// The rows of one query read one at a time, forward only and read-only, for
+// a pass over more rows than should be held at once (an export writes a
+// table's rows as it reads them). Only the current row is held; values read
+// as the driver gives them (an SQL null as a null QVariant).
+//
+// A query that fails to run, or a row that fails to read, fills the
+// connection's error list: Open returns false, or Next returns false with
+// failed() set. A statement or value holding a NUL character is refused as
+// Connection::Execute refuses it. A closed connection throws RuntimeError.
+class RowStream
+{
+public:
+    RowStream();
+    ~RowStream();
+    RowStream(const RowStream&) = delete;
+    RowStream& operator=(const RowStream&) = delete;
+
+    // Runs the query with params bound to its "?" markers in order; no row
+    // is current until the first Next.
+    bool Open(const QString& sql, const std::shared_ptr<Connection>& connection,
+              const QVariantList& params = {});
+    // Moves to the next row; false at the end or on a failure.
+    bool Next();
+    bool failed() const;
+    // Ends the read and lets the engine go of its statement.
+    void Close();
+
+    int FieldIndex(const QString& name) const; // -1 when there is no such field
+    QVariant Value(int position) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace wexo::db
