@@ -1,0 +1,190 @@
+// Exports N ledger lines over D data sets (default 1,000,000 lines over 100
+// data sets, one LEA each, so one submission file per data set) with the
+// export engine from a scratch SQLite database of the system's tables; then
+// writes the same rows, in the same order, as CSV with the sqlite3 shell
+// (".mode csv", ".output"). Prints both times and their ratio, and the
+// engine's peak memory beyond what the process held before: once after a
+// tenth of the LEAs and once after all of them, so that growth with the
+// size of the export shows.
+//
+// Usage: bench_export [lines] [data sets]   (needs sqlite3)
+#include "LedgerRows.h"
+#include "ShellImport.h"
+#include "main/export/ExportEngine.h"
+#include "main/export/ExportLog.h"
+#include "main/shell/AppState.h"
+#include "main/shell/Wexodb.h"
+#include "platform/db/Connection.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+
+namespace {
+
+using wexo::bench::fail;
+
+const QString County = QStringLiteral("12");
+const QString Year = QStringLiteral("2002");
+const QString Period = QStringLiteral("A");
+const QString ColCode = QStringLiteral("BA");
+
+QString leaOf(int dataSet)
+{
+    return QStringLiteral("2%1").arg(dataSet, 4, 10, QLatin1Char('0'));
+}
+
+long peakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The rows as the shell loads them: D LEAs with one data set each.
+void fillDatabase(const QString& path, const QString& csvPath, qint64 lines, int dataSets)
+{
+    auto connection = wexo::bench::createDatabase(path);
+    for (int d = 0; d < dataSets; ++d) {
+        if (!connection->Execute(QStringLiteral("insert into LEA (LEAID, Name, CCode, LEAType, "
+                                                "DistrictType) values (?, ?, ?, 'D', '54')"),
+                                 {leaOf(d), QStringLiteral("District %1").arg(d), County}))
+            fail(QStringLiteral("LEA rows"), connection->Errors().value(0).description);
+    }
+    connection->Close();
+    QFile csvFile(csvPath);
+    if (!csvFile.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("write"), csvPath);
+    QTextStream csv(&csvFile);
+    for (int d = 0; d < dataSets; ++d) {
+        const qint64 first = lines * d / dataSets;
+        const qint64 last = lines * (d + 1) / dataSets;
+        for (qint64 i = first; i < last; ++i) {
+            const wexo::bench::LedgerRow row = wexo::bench::ledgerRow(i - first);
+            const QString& a = row.account;
+            csv << leaOf(d) << ',' << Year << ',' << Period << ',' << ColCode << ',' << a << ','
+                << a.mid(0, 2) << ',' << a.mid(2, 4) << ',' << a.mid(6, 1) << ',' << a.mid(7, 4)
+                << ',' << a.mid(11, 4) << ',' << a.mid(15, 4) << ',' << row.amount << ",I\n";
+        }
+    }
+    csv.flush();
+    csvFile.close();
+    wexo::bench::importWithShell(path, csvPath);
+    QFile::remove(csvPath);
+}
+
+struct EngineRun
+{
+    double seconds = 0;
+    long peakGrowthKb = 0;
+};
+
+EngineRun exportWithEngine(const std::shared_ptr<wexo::db::Connection>& connection,
+                           const QString& folder, int firstLEA, int leas, long before)
+{
+    wexo::shell::AppState state;
+    state.DBOwner = QStringLiteral("WEXO.");
+    state.CurrentPeriod = Period;
+    state.AppVersion = QStringLiteral("1.0.0");
+    wexo::shell::Wexodb db(state);
+    db.setDBConnection(connection);
+    wexo::exporting::ExportLog log;
+    wexo::exporting::ExportEngine engine(state, db, log);
+    wexo::exporting::ExportEngine::Job job;
+    for (int d = firstLEA; d < firstLEA + leas; ++d)
+        job.leaEntries << leaOf(d) + QStringLiteral("\tDistrict");
+    job.folder = folder;
+    job.pairs =
+        wexo::exporting::ExportSelection::ExportPairs(Period, state.BudgetFY, Year, state.BudgetFY);
+    engine.ExportState = 2;
+    QElapsedTimer timer;
+    timer.start();
+    engine.RunExport(job);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (engine.ExportState != 50)
+        fail(QStringLiteral("export"), log.text().right(2000));
+    return {seconds, peakKilobytes() - before};
+}
+
+double exportWithShell(const QString& databasePath, const QString& csvPath)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"),
+                {databasePath, QStringLiteral(".mode csv"), QStringLiteral(".output ") + csvPath,
+                 QStringLiteral("select account, valuedata, importflag from USERGL order by "
+                                "leaid, fiscalyear, period, colcode, account;")});
+    if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
+        fail(QStringLiteral("sqlite3 .output"),
+             QString::fromLocal8Bit(shell.readAllStandardError()));
+    return timer.nsecsElapsed() / 1e9;
+}
+
+qint64 lineCount(const QString& folder)
+{
+    qint64 lines = 0;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.DAT")}, QDir::Files)) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("read"), name);
+        while (!file.atEnd())
+            lines += file.readLine().endsWith('\n') ? 1 : 0;
+    }
+    return lines;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The engine reports failures in message boxes; none is expected here.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const qint64 lines = argc > 1 ? std::atoll(argv[1]) : 1000000;
+    const int dataSets = argc > 2 ? std::atoi(argv[2]) : 100;
+    if (lines < 1 || dataSets < 10 || dataSets > 9999 || lines / dataSets > 99999999) {
+        std::fprintf(stderr, "usage: bench_export [lines] [data sets, at least 10]\n");
+        return 2;
+    }
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath(QStringLiteral("export.sqlite"));
+    fillDatabase(path, scratch.filePath(QStringLiteral("rows.csv")), lines, dataSets);
+    const QString folder = scratch.filePath(QStringLiteral("files"));
+    QDir().mkpath(folder);
+
+    auto connection = wexo::db::Connection::Create();
+    if (!connection->OpenSqliteFile(path) || !connection->SetOwnerPrefix(QStringLiteral("WEXO.")))
+        fail(QStringLiteral("open"), connection->Errors().value(0).description);
+    const long before = peakKilobytes();
+    const int tenth = dataSets / 10;
+    const EngineRun small = exportWithEngine(connection, folder, 0, tenth, before);
+    const EngineRun rest = exportWithEngine(connection, folder, tenth, dataSets - tenth, before);
+    connection->Close();
+    const qint64 written = lineCount(folder);
+    if (written != lines + 3 * dataSets)
+        fail(QStringLiteral("line count"), QString::number(written));
+    const QString csv = scratch.filePath(QStringLiteral("rows.csv"));
+    const double shell = exportWithShell(path, csv);
+
+    const double engineSeconds = small.seconds + rest.seconds;
+    std::printf("ledger lines                           %lld over %d data sets\n",
+                static_cast<long long>(lines), dataSets);
+    std::printf("export engine (%d files)              %.3f s\n", dataSets, engineSeconds);
+    std::printf("sqlite3 .mode csv .output              %.3f s\n", shell);
+    std::printf("ratio engine / sqlite3                 %.2f (goal: at most 1.50)\n",
+                engineSeconds / shell);
+    std::printf("engine peak memory growth, %d LEAs     %.1f MB\n", tenth,
+                small.peakGrowthKb / 1024.0);
+    std::printf("engine peak memory growth, %d LEAs    %.1f MB\n", dataSets,
+                rest.peakGrowthKb / 1024.0);
+    return 0;
+}
