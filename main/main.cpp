@@ -4,6 +4,8 @@
 #include "main/entry/WexoImport.h"
 #include "main/entry/WexoMaintLEA.h"
 #include "main/entry/WexoUImpEngine.h"
+#include "main/export/ReviewOfficialCheck.h"
+#include "main/export/WexoExport.h"
 #include "main/reports/WexoCEFB.h"
 #include "main/reports/WexoForms.h"
 #include "main/reports/WexoReport1.h"
@@ -61,6 +63,17 @@ int main(int argc, char** argv)
         return new wexo::entry::WexoImport(
             wexo::entry::EntryContext::ofProgram(),
             [] { return std::make_unique<wexo::entry::WexoUImpEngine>(); }, parent);
+    });
+    windows.add(WindowKind::WexoExport, [](QWidget* parent) {
+        wexo::exporting::ExportRun::Context context;
+        context.app = &Module1::state();
+        context.db = &Module1::db();
+        context.locks = &Module1::locks();
+        context.makeReview = [] {
+            return std::make_unique<wexo::exporting::ReviewOfficialCheck>(
+                Module1::state(), Module1::db(), Module1::wexoUtilities(), &Module1::progress());
+        };
+        return new wexo::exporting::WexoExport(context, parent);
     });
     windows.add(WindowKind::WexoLEACustom, [](QWidget* parent) {
         return new WexoLEACustom(Module1::state(), Module1::db(), parent);

@@ -8,6 +8,7 @@
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/LogPrint.h"
 #include "ui_WexoImport.h"
 #include "util/WexoUtilities.h"
 #include "util/WexoVars.h"
@@ -17,8 +18,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QPrinter>
-#include <QTextDocument>
 
 namespace wexo::entry {
 
@@ -368,20 +367,7 @@ void WexoImport::PrintMe()
 {
     if (!ui->cmdPrint->isEnabled())
         return;
-    const QString selected = ui->Text1->textCursor().selectedText();
-    QPrinter printer;
-    if (!selected.isEmpty())
-        printer.setPrintRange(QPrinter::Selection);
-    if (!DialogService::instance().print(printer, this))
-        return;
-    QString text = printer.printRange() == QPrinter::Selection && !selected.isEmpty()
-                       ? selected
-                       : ui->Text1->toPlainText();
-    // A selection marks its line ends with the paragraph separator.
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    QTextDocument document;
-    document.setPlainText(u'\n' + text);
-    document.print(&printer);
+    ui::PrintLog(*ui->Text1, true, this);
 }
 
 void WexoImport::showEvent(QShowEvent* event)

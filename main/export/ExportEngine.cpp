@@ -289,10 +289,10 @@ void ExportEngine::exportLEA(const Job& job, const QString& entry)
             return;
         ExportState = StateAfter[std::size_t(kind)];
     }
-    finishFile(submission::countyLEACode(countyCode, leaid), m_leaName);
+    finishFile(leaid, submission::countyLEACode(countyCode, leaid));
 }
 
-void ExportEngine::finishFile(const QString& countyLEA, const QString& name)
+void ExportEngine::finishFile(const QString& leaid, const QString& countyLEA)
 {
     if (!m_writer) {
         m_log.WriteLog(CrLf + QStringLiteral("No rows to export for LEA ") +
@@ -300,9 +300,10 @@ void ExportEngine::finishFile(const QString& countyLEA, const QString& name)
         return;
     }
     if (official()) {
-        if (m_officialCheck && m_officialCheck(GroupLEAID)) {
+        // The LEA in hand: the group key is empty after a type without rows.
+        if (m_officialCheck && m_officialCheck(leaid)) {
             m_log.WriteLog(CrLf + QStringLiteral("  OFFICIAL END for   LEA: ") +
-                           countyLEAText(countyLEA) + QStringLiteral("  ") + name + CrLf);
+                           countyLEAText(countyLEA) + QStringLiteral("  ") + m_leaName + CrLf);
             m_writer->finishOfficial();
         } else {
             m_writer->finishShortened();

@@ -118,7 +118,7 @@ private:
     void beginGroup(submission::DataKind kind, const QStringList& key);
     void endGroup();
     void OpenExportFile();
-    void finishFile(const QString& countyLEA, const QString& name);
+    void finishFile(const QString& leaid, const QString& countyLEA);
     void writeDetail(submission::DataKind kind, const db::RowStream& rows);
     void dropFile();
     void fail(const QString& title, const QString& logName, int number, const QString& description);

@@ -30,6 +30,16 @@ bool hasInvokable(const QObject* object, const char* signature)
            object->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature)) >= 0;
 }
 
+// Whether a child that can print may print now: a child whose printing
+// depends on its state says so in its "printEnabled" property.
+bool printsNow(const QObject* child)
+{
+    if (!hasInvokable(child, "PrintMe()"))
+        return false;
+    const QVariant enabled = child->property("printEnabled");
+    return !enabled.isValid() || enabled.toBool();
+}
+
 QString templateFile(const QString& folder, const QString& fileName)
 {
     return QDir(WexoUtilities::FolderPath(folder)).filePath(fileName);
@@ -91,6 +101,9 @@ QMdiSubWindow* WexoMDI::addChild(QWidget* child)
 {
     auto* frame = new ChildFrame(child);
     ui->mdiArea->addSubWindow(frame);
+    // A child whose printing comes and goes keeps File > Print in step.
+    if (child->metaObject()->indexOfSignal("printEnabledChanged()") >= 0)
+        connect(child, SIGNAL(printEnabledChanged()), this, SLOT(updateChildMenus()));
     ++m_state.OpenWindowCount;
     connect(frame, &ChildFrame::unloaded, this, [&state = m_state] { --state.OpenWindowCount; });
     return frame;
@@ -304,7 +317,7 @@ void WexoMDI::updateChildMenus()
     // What the active child offers decides the child-dependent items, so that
     // switching between children can never leave them stale.
     QWidget* child = activeChild();
-    ui->mPrint->setEnabled(hasInvokable(child, "PrintMe()"));
+    ui->mPrint->setEnabled(printsNow(child));
 
     QStringList captions;
     QVariant result;

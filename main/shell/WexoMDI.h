@@ -84,6 +84,9 @@ protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
+private slots:
+    void updateChildMenus();
+
 private:
     struct WindowEntry
     {
@@ -97,7 +100,6 @@ private:
     void connectWindow(QAction* action, WindowKind kind, std::function<void()> open);
     // Whether the state allows the item now (its window being registered).
     bool allowedNow(const QAction* action) const;
-    void updateChildMenus();
     void listChildWindows();
 
     bool refuseWhileWindowsOpen(const QString& message);

@@ -83,35 +83,43 @@ protected:
                 text});
     }
 
+    // As the review logs a result: blank amounts stored as 0.
     void addCheckLog(const QString& lea, int year, const QString& colCode, const QString& trcid,
                      const QString& parm1, const QVariant& message) const
     {
         insert(QStringLiteral("TRCLOG"),
                {"leaid", "fiscalyear", "period", "ColCode", "TRCID", "Parm1", "Parm2", "Parm3",
                 "Parm1Description", "ErrorMessage", "OriginalSeverity", "CurrentSeverity",
-                "Difference", "Sequence"},
+                "ExpTransUse", "Difference", "Percentage", "Sequence"},
                {lea, year, QStringLiteral("A"), colCode, trcid, parm1, QString(""), QString(""),
-                QStringLiteral("Fund"), message, QStringLiteral("W"), QStringLiteral("E"), -12.5,
-                3});
+                QStringLiteral("Fund"), message, QStringLiteral("W"), QStringLiteral("E"), 0, -12.5,
+                0, 3});
     }
 
     // The run of a window on the fixture's program, its selection built.
     std::unique_ptr<wexo::exporting::ExportRun> makeRun(bool official = false)
     {
-        selection = std::make_unique<wexo::exporting::ExportSelection>(data->state, *data->db);
+        return makeRun(*data, destination.path(), official);
+    }
+
+    // The same on another program's database, into another folder.
+    std::unique_ptr<wexo::exporting::ExportRun> makeRun(EntryDatabase& program,
+                                                        const QString& folder, bool official)
+    {
+        selection = std::make_unique<wexo::exporting::ExportSelection>(program.state, *program.db);
         selection->Build();
-        selection->LoadedPeriod = data->state.CurrentPeriod;
+        selection->LoadedPeriod = program.state.CurrentPeriod;
         wexo::exporting::ExportRun::Context context;
-        context.app = &data->state;
-        context.db = data->db.get();
-        locks.inner = data->locks.get();
+        context.app = &program.state;
+        context.db = program.db.get();
+        locks.inner = program.locks.get();
         context.locks = &locks;
         context.freeSpace = [this](const QString&) { return freeSpace; };
         context.makeReview = [this]() -> std::unique_ptr<wexo::exporting::OfficialReview> {
             return std::make_unique<ScriptedReview>(*this);
         };
         auto run = std::make_unique<wexo::exporting::ExportRun>(context, *selection);
-        run->setTarget({destination.path(), official, {}});
+        run->setTarget({folder, official, {}});
         return run;
     }
 

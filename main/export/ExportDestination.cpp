@@ -1,0 +1,48 @@
+#include "ExportDestination.h"
+
+#include "main/shell/AppState.h"
+#include "platform/ui/SettingsStore.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QStorageInfo>
+
+namespace wexo::exporting {
+
+QString ExportDestination::officialFolder()
+{
+    const QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    const QString stored =
+        ui::SettingsStore::get(shell::AppState::RegAppName, SettingsSection, OfficialFolderKey)
+            .trimmed();
+    const QString folder = stored.isEmpty() ? QStringLiteral("WEXOSUITE/eTransfer") : stored;
+    return QDir::cleanPath(documents.absoluteFilePath(folder));
+}
+
+QString ExportDestination::disketteFolder(const QString& budgetFY)
+{
+    return QStringLiteral("Wexo_") + budgetFY.trimmed().right(2);
+}
+
+bool ExportDestination::isRemovableRoot(const QString& root)
+{
+    const QString path = QDir::cleanPath(root);
+    for (const char* place : {"/media/", "/run/media/", "/mnt/"}) {
+        if (path.startsWith(QLatin1String(place)) && path.size() > int(qstrlen(place)))
+            return true;
+    }
+    return false;
+}
+
+QStringList ExportDestination::removableVolumes()
+{
+    QStringList roots;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (volume.isValid() && volume.isReady() && !volume.isReadOnly() &&
+            isRemovableRoot(volume.rootPath()))
+            roots << volume.rootPath();
+    }
+    return roots;
+}
+
+} // namespace wexo::exporting

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace wexo::exporting {
+
+// Where the three kinds of export write on this platform: the official
+// electronic-transfer folder (a setting, by default under the user's
+// documents), a folder on removable media among the mounted volumes, and any
+// folder the user chooses.
+class ExportDestination
+{
+public:
+    ExportDestination() = delete;
+
+    static inline const QString SettingsSection = QStringLiteral("Export");
+    static inline const QString OfficialFolderKey = QStringLiteral("OfficialFolder");
+
+    // The official folder as an absolute path: the setting "OfficialFolder"
+    // of the section "Export", else "WEXOSUITE/eTransfer" in the user's
+    // documents folder. A relative setting lies under the documents folder.
+    static QString officialFolder();
+    // "Wexo_" and the last two digits of the budget year ("Wexo_03").
+    static QString disketteFolder(const QString& budgetFY);
+    // The roots of the mounted, writable removable media (volumes mounted
+    // under /media, /run/media or /mnt), in the order the system lists them.
+    static QStringList removableVolumes();
+    static bool isRemovableRoot(const QString& root);
+};
+
+} // namespace wexo::exporting

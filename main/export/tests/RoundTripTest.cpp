@@ -1,0 +1,137 @@
+#include "ExportFixture.h"
+#include "import/WexoUImp.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/SqlText.h"
+
+namespace {
+
+using wexo::ui::ScopedDialogScript;
+
+const QString Samples = QStringLiteral(WEXO_SAMPLES "/import/");
+
+class RoundTripTest : public ExportFixture
+{
+protected:
+    // An official import of a file into a program's database, as the
+    // import window runs it.
+    static void importFile(EntryDatabase& program, const QString& path)
+    {
+        program.vars->setAppVersion(QStringLiteral("1.0.0"));
+        wexo::WexoUImp engine;
+        QObject::connect(&engine, &wexo::WexoUImp::ControlStatusChange,
+                         [&engine] { engine.setControlStatus(QStringLiteral("PROCEED")); });
+        QString log;
+        QObject::connect(&engine, &wexo::WexoUImp::StatusChange, [&engine, &log] {
+            for (QString text = engine.getText(); !text.isEmpty(); text = engine.getText())
+                log += text;
+        });
+        const auto trace = engine.BeginImport(program.dbu, program.vars, program.utilities, path,
+                                              true, true, true, {}, nullptr);
+        ASSERT_TRUE(trace.has_value()) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Import Completed"))) << log.toStdString();
+    }
+
+    // Every row of the four exported tables of a database, values as text.
+    static QStringList tableRows(const EntryDatabase& program)
+    {
+        const QStringList queries = {
+            "select leaid, fiscalyear, period, colcode, account, valuedata, importflag from "
+            "WEXO.USERGL order by leaid, fiscalyear, period, colcode, account",
+            "select leaid, fiscalyear, period, colcode, elementcodes, valuedata from "
+            "WEXO.USERELEMENT order by leaid, fiscalyear, period, colcode, elementcodes",
+            "select leaid, fiscalyear, period, colcode, trcid, parm1, parm2, parm3, explanation "
+            "from WEXO.EXPLANATION order by leaid, fiscalyear, period, colcode, trcid, parm1",
+            "select leaid, fiscalyear, period, colcode, trcid, parm1, parm2, parm3, "
+            "parm1description, parm2description, parm3description, errormessage, "
+            "originalseverity, currentseverity, value1, value2, exptransuse, difference, "
+            "percentage, sequence from WEXO.TRCLOG order by leaid, fiscalyear, period, colcode, "
+            "trcid, parm1"};
+        QStringList rows;
+        for (const QString& query : queries) {
+            wexo::db::Recordset rs;
+            EXPECT_TRUE(rs.Open(program.sql(query), program.database.connection()));
+            for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext()) {
+                QStringList row;
+                for (int i = 0; i < rs.FieldCount(); ++i) {
+                    const QVariant value = rs.Value(i);
+                    // The file carries a null text and an empty one alike.
+                    row << wexo::db::ValueText(value).trimmed();
+                }
+                rows << row.join(u'|');
+            }
+        }
+        return rows;
+    }
+
+    static QMap<QString, QByteArray> files(const QString& folder)
+    {
+        QMap<QString, QByteArray> contents;
+        const QDir dir(folder);
+        for (const QString& name : dir.entryList(QDir::Files)) {
+            QFile file(dir.filePath(name));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            contents[name] = file.readAll();
+        }
+        return contents;
+    }
+
+    void exportAll(EntryDatabase& program, const QString& folder)
+    {
+        const auto run = makeRun(program, folder, true);
+        for (auto& row : selection->ListLEA())
+            row.selected = true;
+        selection->SelectionSettled();
+        ScopedDialogScript dialogs;
+        exportConfirmed(*run, dialogs);
+        EXPECT_TRUE(run->log().text().contains(QStringLiteral("End of Export Process")))
+            << run->log().text().toStdString();
+    }
+};
+
+TEST_P(RoundTripTest, ExportedSampleImportsIntoAnEmptyDatabaseAndExportsAgainByteForByte)
+{
+    // The official sample, and a second LEA with what the sample lacks: a
+    // budget data set, nulls, quotes, stored escapes, line breaks inside
+    // texts and text beyond ASCII.
+    importFile(*data, Samples + QStringLiteral("1212345.DAT"));
+    const QString lea = QStringLiteral("12346");
+    addLine(lea, QStringLiteral("2002"), QStringLiteral("BA"),
+            QStringLiteral("0100000000000008011"), QStringLiteral("1234567.8912"));
+    addLine(lea, QStringLiteral("2002"), QStringLiteral("BA"),
+            QStringLiteral("0100000000111001100"), QStringLiteral("-0.01"), QStringLiteral("'O'"));
+    addLine(lea, QStringLiteral("2003"), QStringLiteral("BB"),
+            QStringLiteral("0100000000000008011"), QStringLiteral("0"));
+    insert(QStringLiteral("USERELEMENT"),
+           {"leaid", "fiscalyear", "period", "ColCode", "elementCODES", "valueDATA"},
+           {lea, 2002, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("CAF.NAME"),
+            QStringLiteral("Caf\u00E9 \\x22Nord\\x22 O\\x27Hara")});
+    addExplanation(lea, 2002, QStringLiteral("BA"), QStringLiteral("GL-NEG"), QStringLiteral("01"),
+                   QStringLiteral("Said \"no\".\r\nThen yes."));
+    addExplanation(lea, 2003, QStringLiteral("BB"), QStringLiteral("GL-POS"), QStringLiteral("01"),
+                   QStringLiteral("EXPL"));
+    addCheckLog(lea, 2002, QStringLiteral("BA"), QStringLiteral("GL-NEG"), QStringLiteral("01"),
+                QStringLiteral("Two\r\nlines"));
+    addCheckLog(lea, 2003, QStringLiteral("BB"), QStringLiteral("GL-POS"), QStringLiteral("01"),
+                QVariant(QMetaType::fromType<QString>()));
+
+    QTemporaryDir first, second;
+    exportAll(*data, first.path());
+    const QMap<QString, QByteArray> written = files(first.path());
+    ASSERT_EQ(written.keys(), (QStringList{"1212345.DAT", "1212346.DAT"}));
+
+    EntryDatabase empty(GetParam(), QStringLiteral("/LOCK"));
+    empty.state.CurrentPeriod = QStringLiteral("A");
+    empty.state.AppVersion = QStringLiteral("1.0.0");
+    empty.state.CurrentWorkbookPath = templates.path();
+    empty.setCommandLine(QStringLiteral("/LOCK"));
+    for (const QString& name : written.keys())
+        importFile(empty, QDir(first.path()).filePath(name));
+    EXPECT_EQ(tableRows(empty), tableRows(*data));
+
+    exportAll(empty, second.path());
+    EXPECT_EQ(files(second.path()), written);
+}
+
+EXPORT_ENGINES(RoundTripTest);
+
+} // namespace

@@ -1,0 +1,29 @@
+#include "LogPrint.h"
+
+#include "DialogService.h"
+
+#include <QPrinter>
+#include <QTextDocument>
+#include <QTextEdit>
+
+namespace wexo::ui {
+
+void PrintLog(const QTextEdit& box, bool followChoice, QWidget* parent)
+{
+    const QString selected = box.textCursor().selectedText();
+    QPrinter printer;
+    if (!selected.isEmpty())
+        printer.setPrintRange(QPrinter::Selection);
+    if (!DialogService::instance().print(printer, parent))
+        return;
+    const bool onlySelection =
+        !selected.isEmpty() && (!followChoice || printer.printRange() == QPrinter::Selection);
+    QString text = onlySelection ? selected : box.toPlainText();
+    // A selection marks its line ends with the paragraph separator.
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    QTextDocument document;
+    document.setPlainText(u'\n' + text);
+    document.print(&printer);
+}
+
+} // namespace wexo::ui
