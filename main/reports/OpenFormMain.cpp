@@ -6,12 +6,16 @@
 //
 // The form lock is taken as the chooser would take it and released when the
 // window closes; when it cannot be taken the program says why and ends.
+// Without a chosen agency the program's Preferences dialog asks for one, as
+// the program does at its first start; the agency and period chosen there
+// are the ones the form opens for. The program's version fills {Version}.
 
 #include "main/reports/WexoForms.h"
 #include "main/reports/WexoReport1.h"
 #include "main/shell/LockService.h"
 #include "main/shell/Module1.h"
 #include "main/shell/WexoMDI.h"
+#include "main/shell/WexoPref.h"
 #include "main/shell/Wexodb.h"
 #include "main/shell/WindowFactory.h"
 
@@ -26,6 +30,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppState::RegAppName);
+    QApplication::setApplicationVersion(QStringLiteral(WEXO_VERSION));
 
     QStringList args = QApplication::arguments().mid(1);
     const bool debug = args.removeAll(QStringLiteral("/debug")) > 0;
@@ -38,6 +43,9 @@ int main(int argc, char** argv)
     const QString name = args.value(2, code);
 
     WindowFactory windows;
+    windows.add(WindowKind::WexoPref, [](QWidget* parent) {
+        return new WexoPref(Module1::PreferencesContext(), parent);
+    });
     StartupOptions options;
     options.commandLine = debug ? QStringLiteral("/debug") : QString();
     if (!Module1::Main(windows, options))

@@ -190,6 +190,12 @@ public:
     // The name's value as shown text; its definition when the value is empty,
     // an error or cannot be computed. Never fails.
     QString GetDefinedNameFormulaString(const QString& InString);
+    // The definition of a flag name as the text it stands for, however a
+    // spreadsheet program stored it: a logical TRUE() or FALSE() as "TRUE"
+    // or "FALSE", a text constant ("TRUE", "Allow") without its quotes,
+    // anything else as it stands. Letter case is kept: the callers compare
+    // exactly or without regard to case, each as its name requires.
+    QString GetDefinedFlag(const QString& NameString) const;
 
     // ---- Reading directives (F1BookHandlerDirectives.cpp) -----------------
     // Resolves one read directive without its brackets to the text the

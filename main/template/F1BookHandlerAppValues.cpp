@@ -191,7 +191,7 @@ void F1BookHandler::RetrieveWorkbookValues()
     m_headerColCode = nameValue(QStringLiteral("HeaderColCode"));
     if (m_headerColCode.isEmpty())
         m_headerColCode = WexoUtilities::PeriodColCode(m_state.CurrentPeriod);
-    if (GetDefinedName(QStringLiteral("Landscape")) == QLatin1String("TRUE")) {
+    if (GetDefinedFlag(QStringLiteral("Landscape")) == QLatin1String("TRUE")) {
         for (int i = 1; i <= book().sheetCount(); ++i)
             book().sheet(i).setLandscape(true);
     }

@@ -6,6 +6,8 @@
 #include "platform/sheet/Book.h"
 #include "platform/sheet/SheetError.h"
 
+#include <QRegularExpression>
+
 namespace wexo::tmpl {
 
 namespace {
@@ -43,6 +45,20 @@ QString F1BookHandler::GetDefinedName(const QString& NameString) const
             return QString();
         throw;
     }
+}
+
+QString F1BookHandler::GetDefinedFlag(const QString& NameString) const
+{
+    QString text = GetDefinedName(NameString).trimmed();
+    if (text.startsWith(u'='))
+        text = text.mid(1).trimmed();
+    static const QRegularExpression logical(QStringLiteral("^(TRUE|FALSE) *\\( *\\)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (const auto match = logical.match(text); match.hasMatch())
+        return match.captured(1).toUpper();
+    if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
+        return text.mid(1, text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return text;
 }
 
 QString F1BookHandler::GetDefinedNameFormulaString(const QString& InString)

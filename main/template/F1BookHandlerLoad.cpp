@@ -149,7 +149,7 @@ bool F1BookHandler::setUpSheet(int index, int count)
         book().setNameDefinition(QStringLiteral("Sheet"), QString::number(index));
         book().setNameDefinition(QStringLiteral("SheetName"), quoted(sheet.name()));
         sheet.setSelected(false);
-        if (GetDefinedName(QStringLiteral("Landscape")) == QLatin1String("TRUE"))
+        if (GetDefinedFlag(QStringLiteral("Landscape")) == QLatin1String("TRUE"))
             sheet.setLandscape(true);
         sheet.setGridColor(QColor(128, 128, 128));
         sheet.setBackgroundColor(QColor(255, 255, 255));

@@ -62,7 +62,7 @@ void F1BookHandler::PrintBook(bool ShowPrintDialog, bool PrintWorkBook)
 
     bool turned = false;
     try {
-        if (GetDefinedName(QStringLiteral("ChangePrintOrientation")).toUpper() == u"ALLOW") {
+        if (GetDefinedFlag(QStringLiteral("ChangePrintOrientation")).toUpper() == u"ALLOW") {
             const QString question =
                 GetDefinedNameFormulaString(QStringLiteral("ChangePrintOrientationPrompt"));
             const QString title = currentSheet().printSettings().landscape

@@ -101,7 +101,7 @@ void F1BookHandler::reloadInsertedLines(bool rows)
         return QStringLiteral(".C.") + number + u',' + m_headerFY + u',' + m_headerColCode + u']';
     };
     if (numbered.isEmpty()) {
-        if (!rows && GetDefinedName(QStringLiteral("InsertFirstCol")) == QLatin1String("TRUE"))
+        if (!rows && GetDefinedFlag(QStringLiteral("InsertFirstCol")) == QLatin1String("TRUE"))
             InsertColumn(columnTail(QStringLiteral("001")), QString());
         return;
     }

@@ -185,7 +185,7 @@ bool F1BookHandler::saveColumnHeadings(int sheetIndex, int lastCol)
 {
     const int headRow = nameNumber(QStringLiteral("InsertColHeadRowNum"));
     if (headRow == 0 ||
-        GetDefinedName(QStringLiteral("DisableColHeaderSave")).toUpper() == QLatin1String("TRUE"))
+        GetDefinedFlag(QStringLiteral("DisableColHeaderSave")).toUpper() == QLatin1String("TRUE"))
         return true;
     if (m_debugFlag)
         setProgressLabel(QStringLiteral("Inserted column headers"));
@@ -196,7 +196,7 @@ bool F1BookHandler::saveColumnHeadings(int sheetIndex, int lastCol)
             continue;
         const QString heading = sheet.entry(headRow, col);
         if (heading.isEmpty() &&
-            GetDefinedName(QStringLiteral("AllowEmptyColTitle")) != QLatin1String("TRUE"))
+            GetDefinedFlag(QStringLiteral("AllowEmptyColTitle")) != QLatin1String("TRUE"))
             return refuseSave(QStringLiteral("All columns must have titles"));
         putHeading(m_formAbbr + u'.' + QString::number(sheetIndex) +
                        WexoUtilities::GetToken(tail, 1, QStringLiteral(",")),
@@ -209,7 +209,7 @@ bool F1BookHandler::saveRowHeadings()
 {
     const int headCol = nameNumber(QStringLiteral("InsertRowHeadColNum"));
     if (headCol == 0 ||
-        GetDefinedName(QStringLiteral("DisableRowHeaderSave")).toUpper() == QLatin1String("TRUE"))
+        GetDefinedFlag(QStringLiteral("DisableRowHeaderSave")).toUpper() == QLatin1String("TRUE"))
         return true;
     if (m_debugFlag)
         setProgressLabel(QStringLiteral("Inserted row headers"));

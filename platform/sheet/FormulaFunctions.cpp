@@ -1117,6 +1117,7 @@ const QHash<QString, FormulaFunction>& functionTable()
         };
         addReferenceFunctions(all);
         addNumberTextDateFunctions(all);
+        addNewerFunctions(all);
         return all;
     }();
     return table;

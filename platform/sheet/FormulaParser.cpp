@@ -376,8 +376,13 @@ private:
             // and a combining caron), so they stay as written (and unknown).
             if (std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 128; }))
                 name = name.toUpper();
-            if (name.startsWith(QLatin1String("_XLFN.")))
-                name = name.mid(6);
+            // Newer functions as spreadsheet programs save them for older
+            // readers: "_xlfn.CONCAT" in .xlsx, "COM.MICROSOFT.IFS" in .ods.
+            for (const QLatin1String prefix : {QLatin1String("_XLFN."), QLatin1String("_XLWS."),
+                                               QLatin1String("COM.MICROSOFT.")}) {
+                if (name.startsWith(prefix))
+                    name = name.mid(prefix.size());
+            }
             node->text = name;
             if (!accept(QLatin1Char(')'))) {
                 for (;;) {

@@ -67,5 +67,6 @@ bool textArg(Calculator& calc, const Args& args, std::size_t i, const EvalContex
 // The function tables of the files beside the main one.
 void addReferenceFunctions(Table& table);
 void addNumberTextDateFunctions(Table& table);
+void addNewerFunctions(Table& table);
 
 } // namespace wexo::sheet::functions

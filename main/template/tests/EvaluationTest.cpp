@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 #include "platform/sheet/SheetError.h"
+#include "platform/sheet/io/WorkbookImport.h"
 
 using namespace wexo;
 using namespace wexo::tmpl;
@@ -55,6 +56,49 @@ TEST_F(Evaluation, DefinedNames)
         EXPECT_EQ(engine.GetDefinedNameFormulaString(QString::fromUtf8(c.name)),
                   QString::fromUtf8(c.value))
             << c.name;
+}
+
+// Flags as spreadsheet programs store them: a logical TRUE(), a text
+// constant, or the bare word; letter case is left to the name's own rule.
+TEST_F(Evaluation, FlagsReadAlikeHoweverStored)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"TRUE", "TRUE"},
+        {"TRUE()", "TRUE"},
+        {"true( )", "TRUE"},
+        {"FALSE()", "FALSE"},
+        {"\"TRUE\"", "TRUE"},
+        {"\"Allow\"", "Allow"},
+        {"\"true\"", "true"},
+        {"\"say \"\"hi\"\"\"", "say \"hi\""},
+        {"Sheet1!$A$1", "Sheet1!$A$1"},
+    };
+    for (const auto& [definition, flag] : cases) {
+        book.defineName(QStringLiteral("Flag"), QString::fromUtf8(definition));
+        EXPECT_EQ(engine.GetDefinedFlag(QStringLiteral("Flag")).toStdString(), flag) << definition;
+    }
+    EXPECT_EQ(engine.GetDefinedFlag(QStringLiteral("NoSuchFlag")), QString());
+}
+
+// The flags of a form saved by the reference spreadsheet switch on what they
+// name: landscape printing, the first inserted column, the row-heading save
+// switched off, the orientation question.
+TEST_F(Evaluation, FlagsOfAnAuthoredFormSwitchOn)
+{
+    for (const char* file : {"authored.ods", "authored.xlsx"}) {
+        sheet::Book authored;
+        sheet::WorkbookImport::read(authored, QStringLiteral(WEXO_SHEET_TEST_DATA "/workbooks/") +
+                                                  QString::fromUtf8(file));
+        engine.setF1Book(&authored);
+        engine.RetrieveWorkbookValues();
+        EXPECT_TRUE(authored.sheet(1).printSettings().landscape) << file;
+        EXPECT_EQ(engine.GetDefinedFlag(QStringLiteral("InsertFirstCol")), QStringLiteral("TRUE"));
+        EXPECT_EQ(engine.GetDefinedFlag(QStringLiteral("DisableRowHeaderSave")),
+                  QStringLiteral("TRUE"));
+        EXPECT_EQ(engine.GetDefinedFlag(QStringLiteral("ChangePrintOrientation")).toUpper(),
+                  QStringLiteral("ALLOW"));
+        engine.setF1Book(&book);
+    }
 }
 
 } // namespace

@@ -207,4 +207,20 @@ TEST_P(RecordSets, MissingGroupIsReportedOnceAndTheScanGoesOn)
     EXPECT_EQ(sheet().lastRow(), 11);
 }
 
+// The database's own error box of a directive names the directive's sheet
+// and cell too, not only the box that follows it.
+TEST_P(RecordSets, DatabaseErrorBoxNamesTheDirectivesCell)
+{
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(TextMatch::exact(QStringLiteral("Database Error in GetRecordset")),
+                           TextMatch::contains(QStringLiteral("sheet Sheet1, cell B3")));
+    put(3, 2,
+        QString(QStringLiteral("[I,,LOADRS,\"select LEAID from WEXO.NOSUCHTABLE where CCode = "
+                               "?\",Leas,,4,2]"))
+            .replace(QStringLiteral("WEXO."), state.DBOwner));
+    ASSERT_TRUE(engine->ScanSheet(1, 1));
+    dialogs.verify();
+    EXPECT_EQ(shown(11, 1), QStringLiteral("after the block"));
+}
+
 } // namespace

@@ -119,10 +119,14 @@ TEST_P(Scan, FiguresTakePartThroughWhatTheyShow)
 TEST_P(Scan, HeadingsAreNeverScannedThemselves)
 {
     // Row 2's heading puts its value in the column its token 2 names; one
-    // that is not a number is an error of that cell, and the scan goes on.
+    // that is not a number is an error of that directive, named with its own
+    // cell (A2, not the B2 the scan was at) and the part at fault, and the
+    // scan goes on.
     ScopedDialogScript dialogs;
-    dialogs->expectMessage(TextMatch::exact(QStringLiteral("Loading Workbook...Row 2 Col 2")),
-                           TextMatch::contains(QStringLiteral("Type mismatch")));
+    dialogs->expectMessage(
+        TextMatch::exact(QStringLiteral("Loading Workbook...Row 2 Col 2")),
+        TextMatch::regex(QStringLiteral(
+            "Type mismatch: the position \\(part 2\\) \"x\" .*\\(sheet Sheet1, cell A2\\)")));
     put(1, 1, QStringLiteral("[R,,USEL,A,2003,BB]"));
     put(1, 2, QStringLiteral("[R,,USEL,A,2003,BB]"));
     put(2, 1, QStringLiteral("[R,x,USEL,A,2003,BB]"));

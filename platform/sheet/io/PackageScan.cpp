@@ -205,6 +205,18 @@ struct XlsxSheetFacts
     QList<CellRange> merges;
     QList<QPair<qint64, qint64>> cellData; // [from, to) offsets in the part
     int cellDataDepth = 0;                 // of the sheetData open, else 0
+    // Texts kept in their cells: the cell, its text so far, and whether the
+    // pass is inside one of its text elements (t, outside phonetic runs).
+    struct InlineText
+    {
+        int row = 0;
+        int col = 0;
+        QString text;
+    };
+    std::vector<InlineText> inlineTexts;
+    std::optional<InlineText> inlineCell;
+    int textDepth = 0;     // of the t element open, else 0
+    int phoneticDepth = 0; // of the rPh element open, else 0
 
     void start(const XmlElementScan::Element& element)
     {
@@ -212,6 +224,17 @@ struct XlsxSheetFacts
         if (name == "sheetData" && cellDataDepth == 0) {
             cellDataDepth = element.depth;
             cellData.append({element.tagEnd, element.tagEnd});
+        } else if (name == "c") {
+            inlineCell.reset();
+            if (element.attribute("t") == "inlineStr") {
+                const auto cell = A1Reference::parseArea(element.attribute("r"));
+                if (cell)
+                    inlineCell = InlineText{cell->r1, cell->c1, QString()};
+            }
+        } else if (inlineCell && name == "rPh") {
+            phoneticDepth = element.depth;
+        } else if (inlineCell && name == "t" && phoneticDepth == 0) {
+            textDepth = element.depth;
         } else if (name == "mergeCell") {
             const auto area = A1Reference::parseArea(QString::fromUtf8(element.attribute("ref")));
             if (area && (area->rows() > 1 || area->cols() > 1))
@@ -228,8 +251,23 @@ struct XlsxSheetFacts
         }
     }
 
+    void text(std::string_view piece)
+    {
+        if (textDepth > 0 && inlineCell)
+            inlineCell->text += QString::fromUtf8(piece.data(), qsizetype(piece.size()));
+    }
+
     void end(int depth, qint64 tagStart)
     {
+        if (depth == textDepth)
+            textDepth = 0;
+        if (depth == phoneticDepth)
+            phoneticDepth = 0;
+        // A cell ends one level above its text's elements: the one open.
+        if (inlineCell && depth == cellDataDepth + 2) {
+            inlineTexts.push_back(std::move(*inlineCell));
+            inlineCell.reset();
+        }
         if (depth == cellDataDepth) {
             cellData.last().second = std::max(cellData.last().first, tagStart);
             cellDataDepth = 0;
@@ -260,6 +298,7 @@ void scanXlsxSheet(const Package& package, const QString& name, PackageScan& sca
     XmlElementScan pass;
     pass.onStart = [&](const XmlElementScan::Element& element) { facts.start(element); };
     pass.onEnd = [&](int depth, qint64 at) { facts.end(depth, at); };
+    pass.onText = [&](std::string_view text) { facts.text(text); };
     pass.read(part, QStringLiteral("a sheet"));
 
     XlsxControls controls;
@@ -274,6 +313,9 @@ void scanXlsxSheet(const Package& package, const QString& name, PackageScan& sca
     if (xml.hasError())
         throw damaged(QStringLiteral("a sheet"), xml);
     scan.sheetProtected.append(facts.isProtected);
+    const int sheet = int(scan.sheetProtected.size());
+    for (const XlsxSheetFacts::InlineText& cell : facts.inlineTexts)
+        scan.values.push_back({sheet, cell.row, cell.col, CellValue::text(cell.text)});
     scan.hiddenRows.append(facts.rows);
     scan.hiddenCols.append(facts.cols);
     scan.merges.append(facts.merges);

@@ -15,7 +15,8 @@ namespace wexo::sheet {
 // What the workbook reader of liborcus 0.17 leaves out or misreads, read
 // from the package's XML directly:
 //  - .xlsx: cell protection and hidden rows and columns written as
-//    "true"/"false" (it takes only "1"), and sheet protection;
+//    "true"/"false" (it takes only "1"), sheet protection, and texts kept
+//    in their cells (t="inlineStr"), which it drops;
 //  - .ods: number formats of cells, sheet protection, hidden rows and
 //    columns, defined names,
 //    percentage and currency values, texts whose cell shows other text

@@ -76,6 +76,12 @@ void XMLCALL endElement(void* data, const XML_Char*)
     pass->guarded([&] { pass->scan.onEnd(depth, qint64(XML_GetCurrentByteIndex(pass->parser))); });
 }
 
+void XMLCALL characterData(void* data, const XML_Char* text, int length)
+{
+    auto* pass = static_cast<Pass*>(data);
+    pass->guarded([&] { pass->scan.onText(std::string_view(text, std::size_t(length))); });
+}
+
 // An entity reference that no declaration in the part resolves (the part
 // names an outside DTD): what it stands for is unknown, so the part is
 // refused like damage.
@@ -115,6 +121,8 @@ void XmlElementScan::read(const QByteArray& part, const QString& partName) const
     XML_SetUserData(parser.get(), &pass);
     XML_SetElementHandler(parser.get(), startElement, endElement);
     XML_SetSkippedEntityHandler(parser.get(), skippedEntity);
+    if (onText)
+        XML_SetCharacterDataHandler(parser.get(), characterData);
     const bool parsed =
         XML_Parse(parser.get(), part.constData(), int(part.size()), XML_TRUE) == XML_STATUS_OK;
     if (pass.thrown)

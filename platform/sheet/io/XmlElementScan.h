@@ -31,6 +31,9 @@ public:
     std::function<void(const Element&)> onStart;
     // The depth of the element that ends and the offset of its end tag.
     std::function<void(int depth, qint64 tagStart)> onEnd;
+    // The character data of the part, in pieces as expat reports them; only
+    // a pass that asks for it pays for it.
+    std::function<void(std::string_view text)> onText;
     // Whether the pass ends at this element, before its content; what
     // follows goes unread and unchecked.
     std::function<bool(const Element&)> endsAt;

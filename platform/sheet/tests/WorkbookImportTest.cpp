@@ -294,6 +294,56 @@ TEST(WorkbookImportSharedTest, RepeatedOdsColumnsEachTakeTheirWidth)
     }
 }
 
+// Generators keep texts in their cells (t="inlineStr"): each is read, rich
+// text as its characters, without the phonetic runs.
+TEST(WorkbookImportSharedTest, TextsKeptInTheirCells)
+{
+    Book book;
+    WorkbookImport::read(book, dataFile("inline.xlsx"));
+    const Sheet& sheet = book.sheet(1);
+    EXPECT_EQ(sheet.value(2, 2), CellValue::text(QStringLiteral("[R,,USEL,X,2003,BB]")));
+    EXPECT_EQ(sheet.value(2, 3), CellValue::text(QStringLiteral("rich text")));
+    EXPECT_EQ(sheet.value(2, 4), CellValue::number(5));
+    EXPECT_EQ(sheet.value(2, 5), CellValue::text(QStringLiteral("Name")));
+}
+
+// A form as an author makes it in the reference spreadsheet, saved in each
+// format: the functions it saves under a prefix (_xlfn. in .xlsx,
+// COM.MICROSOFT. in .ods) are read by their names and computed.
+class AuthoredImportTest : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        WorkbookImport::read(book, dataFile(GetParam()));
+        book.recalc();
+    }
+    Book book;
+};
+
+TEST_P(AuthoredImportTest, PrefixedFunctionsAreComputed)
+{
+    const Sheet& form = book.sheet(1);
+    const char* shown[] = {"ab", "7", "y", "two", "a-b", "-2", "2"};
+    for (int col = 1; col <= 7; ++col)
+        EXPECT_EQ(form.shownText(3, col).toStdString(), shown[col - 1])
+            << "column " << col << " " << form.formula(3, col).toStdString();
+}
+
+TEST_P(AuthoredImportTest, FlagNamesKeepWhatTheProgramStored)
+{
+    EXPECT_EQ(book.nameDefinition(QStringLiteral("Landscape")), QStringLiteral("TRUE()"));
+    EXPECT_EQ(book.nameDefinition(QStringLiteral("InsertFirstCol")), QStringLiteral("\"TRUE\""));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, AuthoredImportTest,
+                         ::testing::Values("authored.xlsx", "authored.ods"), [](const auto& info) {
+                             return std::string(
+                                 QString::fromLatin1(info.param).endsWith(QLatin1String(".ods"))
+                                     ? "Ods"
+                                     : "Xlsx");
+                         });
+
 TEST(WorkbookImportErrorTest, FilesThatAreNoWorkbookFailWith20012)
 {
     QTemporaryDir dir;

@@ -78,10 +78,32 @@ void preparePrinter(QPrinter& printer, const PrintSettings& settings)
 }
 
 // Lays one sheet out into pages.
+// The settings a sheet prints with: its header (footer) gets room of its
+// own between its margin and the cells, as much as its lines take, also
+// where the page setup left it none (an .ods page style without a header
+// area keeps the header at the cells' edge), so that it never covers the
+// first rows.
+PrintSettings printedSettings(const Sheet& sheet)
+{
+    PrintSettings ps = sheet.printSettings();
+    const auto room = [](const QString& text) {
+        if (text.trimmed().isEmpty())
+            return 0.0;
+        const PrintTitleText title = PrintTitleText::expand(text, PrintPageFacts{});
+        qsizetype lines = 1;
+        for (const QList<PrintTitleRun>* part : {&title.left, &title.centre, &title.right})
+            lines = std::max(lines, PrintTitleText::plain(*part).count(QLatin1Char('\n')) + 1);
+        return double(lines) * TitleFontSize * 1.25 + TitleFontSize / 2;
+    };
+    ps.topMargin = std::max(ps.topMargin, ps.headerMargin + room(ps.header));
+    ps.bottomMargin = std::max(ps.bottomMargin, ps.footerMargin + room(ps.footer));
+    return ps;
+}
+
 QList<Page> layoutSheet(const Book& book, int index)
 {
     const Sheet& sheet = book.sheet(index);
-    const PrintSettings& ps = sheet.printSettings();
+    const PrintSettings ps = printedSettings(sheet);
     const CellRange area = ps.printArea.value_or(
         CellRange{1, 1, std::max(1, sheet.lastRow()), std::max(1, sheet.lastCol())});
     Page blank{&book, index, 1, {}, {}};
@@ -205,7 +227,7 @@ void paintTitle(QPainter& painter, const QRectF& rect, const PrintTitleText& tit
 void paintPage(QPainter& painter, QPrinter& printer, const Page& page, const QDateTime& printedAt)
 {
     const Sheet& sheet = page.book->sheet(page.sheet);
-    const PrintSettings& ps = sheet.printSettings();
+    const PrintSettings ps = printedSettings(sheet);
     const double unitsPerPoint = printer.resolution() / 72.0;
     const QSizeF paper = paperPoints(ps) * unitsPerPoint;
 

@@ -230,6 +230,43 @@ TEST_P(WorkbookPrintTest, PageSetupOfTheFileShapesThePrintout)
     EXPECT_FALSE(pageText(pdf, 1).contains(QStringLiteral("padded")));
 }
 
+// A page style without a header area (as the reference spreadsheet saves a
+// page whose header is switched off) still gives a header set later its own
+// room: it prints above the first row, not over it.
+class HeaderRoomPrintTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    F1Book control;
+};
+
+TEST_F(HeaderRoomPrintTest, HeaderOfAPageWithoutHeaderAreaGetsItsOwnRoom)
+{
+    control.read(QStringLiteral(WEXO_SHEET_WORKBOOKS "/authored.ods"));
+    Sheet& form = control.book().sheet(1);
+    ASSERT_DOUBLE_EQ(form.printSettings().headerMargin, form.printSettings().topMargin);
+    form.setPrintHeader(QStringLiteral("&CTop Header"));
+    form.setPrintFooter(QStringLiteral("&CBottom Footer"));
+    const QString pdf = dir.filePath(QStringLiteral("authored.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    control.printTo(printer, false);
+
+    const QStringList lines = pageText(pdf, 1).split(QLatin1Char('\n'));
+    const auto lineOf = [&](const QString& text) {
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (lines[i].contains(text))
+                return i;
+        return qsizetype(-1);
+    };
+    const qsizetype header = lineOf(QStringLiteral("Top Header"));
+    ASSERT_GE(header, 0);
+    EXPECT_LT(header, lineOf(QStringLiteral("Revenue")));
+    EXPECT_FALSE(lines[header].contains(QStringLiteral("Revenue")));
+    EXPECT_GT(lineOf(QStringLiteral("Bottom Footer")), lineOf(QStringLiteral("Total")));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothFormats, WorkbookPrintTest,
                          ::testing::Values("report.xlsx", "report.ods"),
                          [](const auto& info) { return std::string(info.param).substr(7); });

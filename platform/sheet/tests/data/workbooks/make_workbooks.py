@@ -70,6 +70,25 @@ beside liborcus, around cells written with a namespace prefix. Rows 2
 like the cells' end tag, A4 4; columns B:C hidden="true"; the sheet
 protected with sheet="true"; A5:C6 merged; after the cells: landscape,
 paper 5, fit to page, left margin 0.5", header "&CScanned".
+authored.ods and authored.xlsx: a form as an author makes it in the
+reference spreadsheet (written here as a flat OpenDocument file, which the
+reference spreadsheet saves in both formats):
+  sheet "Form": column A's default cell style bold, column B's the common
+    style "Amount" (#,##0.00), column C's an automatic percentage style
+    (0.00%); A1 "Revenue", B1 8530750, C1 0.1, A2 "Total" (common style
+    "Heading", bold), B2 0, C2 0;
+    row 3 newer functions: A3 =CONCAT("a";"b"), B3 =IFNA(NA();7),
+    C3 =IFS(1>2;"x";1<2;"y"), D3 =SWITCH(2;1;"one";2;"two"),
+    E3 =TEXTJOIN("-";1;"a";"";"b"), F3 =CEILING.MATH(-2.5), G3 =FLOOR.MATH(2.5)
+    the page style has neither header nor footer area;
+  names: Landscape = TRUE(), InsertFirstCol = "TRUE",
+    ChangePrintOrientation = "Allow", DisableRowHeaderSave = TRUE().
+
+inline.xlsx is written directly, as generators write cells that keep their
+texts (t="inlineStr"): B2 "[R,,USEL,X,2003,BB]", C2 rich text "rich "
+and bold "text", D2 5, E2 "Name" with a phonetic run that is not part of
+its text.
+
 cells-damaged.xlsx and entity.xlsx are scanned.xlsx with a sheet part that
 breaks only inside its cells: a cell's end tag that does not match, and a
 reference to an entity the part does not declare (it names an outside DTD).
@@ -370,6 +389,102 @@ def column_widths_book():
               columns + "<table:table-row>%s</table:table-row>" % cells, styles)
 
 
+AUTHORED = """<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"
+ xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" office:version="1.3"
+ office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+ <office:styles>
+  <number:number-style style:name="N4"><number:number number:decimal-places="2"
+   number:min-decimal-places="2" number:min-integer-digits="1" number:grouping="true"/>
+  </number:number-style>
+  <style:style style:name="Amount" style:family="table-cell" style:parent-style-name="Default"
+   style:data-style-name="N4"/>
+  <style:style style:name="Heading" style:family="table-cell" style:parent-style-name="Default">
+   <style:text-properties fo:font-weight="bold"/></style:style>
+ </office:styles>
+ <office:automatic-styles>
+  <number:percentage-style style:name="N11"><number:number number:decimal-places="2"
+   number:min-decimal-places="2" number:min-integer-digits="1"/><number:text>%</number:text>
+  </number:percentage-style>
+  <style:style style:name="co1" style:family="table-column">
+   <style:table-column-properties style:column-width="1in"/></style:style>
+  <style:style style:name="ce1" style:family="table-cell" style:parent-style-name="Default"
+   style:data-style-name="N11"/>
+  <style:style style:name="ce2" style:family="table-cell" style:parent-style-name="Default">
+   <style:text-properties fo:font-weight="bold"/></style:style>
+  <style:page-layout style:name="pm1"><style:page-layout-properties fo:margin-top="0.5in"
+   fo:margin-bottom="0.5in"/><style:header-style/><style:footer-style/></style:page-layout>
+ </office:automatic-styles>
+ <office:master-styles>
+  <style:master-page style:name="Default" style:page-layout-name="pm1">
+   <style:header style:display="false"/><style:footer style:display="false"/></style:master-page>
+ </office:master-styles>
+ <office:body><office:spreadsheet>
+  <table:table table:name="Form">
+   <table:table-column table:style-name="co1" table:default-cell-style-name="ce2"/>
+   <table:table-column table:style-name="co1" table:default-cell-style-name="Amount"/>
+   <table:table-column table:style-name="co1" table:default-cell-style-name="ce1"/>
+   <table:table-column table:style-name="co1" table:number-columns-repeated="4"/>
+   <table:table-row>
+    <table:table-cell office:value-type="string"><text:p>Revenue</text:p></table:table-cell>
+    <table:table-cell office:value-type="float" office:value="8530750"/>
+    <table:table-cell office:value-type="percentage" office:value="0.1"/>
+   </table:table-row>
+   <table:table-row>
+    <table:table-cell table:style-name="Heading" office:value-type="string"><text:p>Total</text:p>
+    </table:table-cell>
+    <table:table-cell office:value-type="float" office:value="0"/>
+    <table:table-cell office:value-type="percentage" office:value="0"/>
+   </table:table-row>
+   <table:table-row>
+    <table:table-cell table:formula="of:=COM.MICROSOFT.CONCAT(&quot;a&quot;;&quot;b&quot;)"/>
+    <table:table-cell table:formula="of:=IFNA(NA();7)"/>
+    <table:table-cell
+     table:formula="of:=COM.MICROSOFT.IFS(1&gt;2;&quot;x&quot;;1&lt;2;&quot;y&quot;)"/>
+    <table:table-cell
+     table:formula="of:=COM.MICROSOFT.SWITCH(2;1;&quot;one&quot;;2;&quot;two&quot;)"/>
+    <table:table-cell
+     table:formula="of:=COM.MICROSOFT.TEXTJOIN(&quot;-&quot;;1;&quot;a&quot;;&quot;&quot;;&quot;b&quot;)"/>
+    <table:table-cell table:formula="of:=COM.MICROSOFT.CEILING.MATH(-2.5)"/>
+    <table:table-cell table:formula="of:=COM.MICROSOFT.FLOOR.MATH(2.5)"/>
+   </table:table-row>
+  </table:table>
+  <table:named-expressions>
+   <table:named-expression table:base-cell-address="$Form.$A$1" table:name="Landscape" table:expression="of:=TRUE()"/>
+   <table:named-expression table:base-cell-address="$Form.$A$1" table:name="InsertFirstCol" table:expression="of:=&quot;TRUE&quot;"/>
+   <table:named-expression table:base-cell-address="$Form.$A$1" table:name="ChangePrintOrientation"
+    table:expression="of:=&quot;Allow&quot;"/>
+   <table:named-expression table:base-cell-address="$Form.$A$1" table:name="DisableRowHeaderSave" table:expression="of:=TRUE()"/>
+  </table:named-expressions>
+ </office:spreadsheet></office:body>
+</office:document>
+"""
+
+
+def authored_books(work):
+    source = os.path.join(work, "authored.fods")
+    with open(source, "w", encoding="utf-8") as f:
+        f.write(AUTHORED)
+    minixlsx.soffice_convert(source, "ods", HERE, work)
+    minixlsx.soffice_convert(os.path.join(HERE, "authored.ods"), "xlsx:Calc MS Excel 2007 XML",
+                             HERE, work)
+
+
+INLINE_CELLS = (
+    '<sheetData><row r="2">'
+    '<c r="B2" t="inlineStr"><is><t>[R,,USEL,X,2003,BB]</t></is></c>'
+    '<c r="C2" t="inlineStr"><is><r><t xml:space="preserve">rich </t></r>'
+    '<r><rPr><b/></rPr><t>text</t></r></is></c>'
+    '<c r="D2"><v>5</v></c>'
+    '<c r="E2" t="inlineStr"><is><t>Name</t><rPh sb="0" eb="4"><t>NAMU</t></rPh></is></c>'
+    '</row></sheetData>')
+
+
 def main():
     hostile_packages()
     column_widths_book()
@@ -394,6 +509,9 @@ def main():
         minixlsx.soffice_convert(os.path.join(HERE, "report.ods"),
                                  "xlsx:Calc MS Excel 2007 XML", HERE, work)
         button_books(work)
+        authored_books(work)
+    minixlsx.write_book(os.path.join(HERE, "inline.xlsx"), [("Inline", INLINE_CELLS)],
+                        minixlsx.styles([], []))
     return 0
 
 
