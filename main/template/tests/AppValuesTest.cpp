@@ -88,7 +88,10 @@ TEST_F(AppValues, WorkbookValues)
     };
     const Case cases[] = {
         {nullptr, nullptr, nullptr, "2003", "BB", false},
-        {"\"\"", "\"\"", "\"TRUE\"", "2003", "BB", false},
+        // The text "TRUE", as LibreOffice stores a flag, counts like TRUE;
+        // in other letter case it does not.
+        {"\"\"", "\"\"", "\"TRUE\"", "2003", "BB", true},
+        {"\"\"", "\"\"", "\"true\"", "2003", "BB", false},
         {"2002", "\"BA\"", "TRUE", "2002", "BA", true},
         {"\"2004\"", "\"IP\"", "FALSE", "2004", "IP", false},
     };

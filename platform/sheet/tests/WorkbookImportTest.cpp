@@ -324,9 +324,15 @@ protected:
 TEST_P(AuthoredImportTest, PrefixedFunctionsAreComputed)
 {
     const Sheet& form = book.sheet(1);
-    const char* shown[] = {"ab", "7", "y", "two", "a-b", "-2", "2"};
+    const CellValue values[] = {CellValue::text(QStringLiteral("ab")),
+                                CellValue::number(7),
+                                CellValue::text(QStringLiteral("y")),
+                                CellValue::text(QStringLiteral("two")),
+                                CellValue::text(QStringLiteral("a-b")),
+                                CellValue::number(-2),
+                                CellValue::number(2)};
     for (int col = 1; col <= 7; ++col)
-        EXPECT_EQ(form.shownText(3, col).toStdString(), shown[col - 1])
+        EXPECT_EQ(form.value(3, col), values[col - 1])
             << "column " << col << " " << form.formula(3, col).toStdString();
 }
 
