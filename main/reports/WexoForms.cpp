@@ -19,9 +19,6 @@ namespace wexo::reports {
 
 namespace {
 
-// The budget year whose forms the form table holds where it keeps a year.
-const QString kFormTableYear = QStringLiteral("2003");
-
 struct TypeEntry
 {
     const char16_t* type;
@@ -102,7 +99,7 @@ QString WexoForms::AddFormCriteria(const QString& leaType, bool fiscalYearExists
     else if (leaType == u"J")
         criteria += QStringLiteral("and JPAFile <> '' ");
     if (fiscalYearExists)
-        criteria += QStringLiteral(" and fiscalyear = '") + kFormTableYear + u'\'';
+        criteria += QStringLiteral(" and fiscalyear = '") + shell::AppState::CatalogueFY + u'\'';
     if (period == u"BS1" || period == u"BD1" || period == u"BD2")
         criteria += QStringLiteral("and ReqBudget <> '' order by form");
     else if (period == u"A")
@@ -166,7 +163,7 @@ QString WexoForms::lockConflicts(const QString& code)
                   QStringLiteral("   or ltrim(rtrim(DependentOnForm)) = ") +
                   db::QuoteLiteral(code) + QStringLiteral(") ");
     if (m_state.blnFiscalYearExists)
-        sql += QStringLiteral(" and fiscalyear = '") + kFormTableYear + u'\'';
+        sql += QStringLiteral(" and fiscalyear = '") + shell::AppState::CatalogueFY + u'\'';
     const std::shared_ptr<db::Recordset> rows = m_db.GetRecordset(sql);
     if (!rows || !rows->IsOpen())
         return found;

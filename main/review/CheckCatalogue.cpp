@@ -10,11 +10,14 @@
 #include "IntrafundTransferChecks.h"
 #include "NetByFundChecks.h"
 #include "PairedGroupChecks.h"
+#include "PresenceChecks.h"
+#include "RequiredFormChecks.h"
 #include "RequiredSupplementalChecks.h"
 #include "RevenueLimitChecks.h"
 #include "SignChecks.h"
 #include "TaxReliefChecks.h"
 #include "TransferComparisonChecks.h"
+#include "TransportationChecks.h"
 
 #include <vector>
 
@@ -63,6 +66,7 @@ CheckCatalogue BuildStandard()
     constexpr ReviewPhase Import = ReviewPhase::Import;
     constexpr ReviewPhase GL = ReviewPhase::GL;
     constexpr ReviewPhase Supp = ReviewPhase::Supp;
+    constexpr ReviewPhase Export = ReviewPhase::Export;
     const char* const validCodeName = "TRC1A_ValidCode";
     const char* const validCombinationName = "TRC1B_ValidCombination";
     const std::vector<StandardRow> rows{
@@ -193,6 +197,32 @@ CheckCatalogue BuildStandard()
         {GL, "INTRAFD-DIR-SUPP", "TRC_INTRAFD_DIR_SUPP", TRC_INTRAFD_DIR_SUPP},
         {GL, "INTRAFD-INDIRECT-FN", "TRC_INTRAFD_INDIRECT_FN", TRC_INTRAFD_INDIRECT_FN},
         {GL, "INTRAFD-DIR-SUPP-FN", "TRC_INTRAFD_DIR_SUPP_FN", TRC_INTRAFD_DIR_SUPP_FN},
+        // Supplemental data that is there: forms saved, certifications, totals.
+        {Export, "FUND01-PROVIDE", "TRC_Fund01Provided", TRC_Fund01Provided},
+        {Export, "RL-SUPP-PROVIDE", "TRC_RevenueLimitSuppProvided", TRC_RevenueLimitSuppProvided},
+        {Export, "UNAUDIT-CERT-PROVIDE", "TRC_UnauditedActualCertificated",
+         TRC_UnauditedActualCertificated},
+        {Export, "BUDGET-CERT-PROVIDE", "TRC_BudgetCertificated", TRC_BudgetCertificated},
+        {Export, "INTERIM-CERT-PROVIDE", "TRC_BudgetCertificated", TRC_BudgetCertificated},
+        {Export, "A-PROVIDE", "TRC_ADAProvided", TRC_ADAProvided},
+        {Export, "HW-PROVIDE", "TRC_HealthWelfareProvided", TRC_HealthWelfareProvided},
+        {Export, "ICR-PROVIDE", "TRC_ICR_PROVIDE", TRC_ICR_PROVIDE},
+        {Export, "CASHFLOW-PROVIDE", "TRC_CASHFLOW_PROVIDE", TRC_CASHFLOW_PROVIDE},
+        {Export, "MYP-PROVIDE", "TRC_MYP_PROVIDE", TRC_MYP_PROVIDE},
+        {Supp, "ICRATE-REQST-PRVDED", "TRC_ICRATE_REQST_PRVDED", TRC_ICRATE_REQST_PRVDED},
+        {Supp, "IC-NEGATIVE", "TRC_IC_Negative", TRC_IC_Negative},
+        // Forms of the catalogue: required ones saved, and saved in order.
+        {Export, "CS-PROVIDE", "TRC_CriteriaStandardsProvided", TRC_CriteriaStandardsProvided},
+        {Export, "CHK-DEPENDENCY", "TRC_CHK_DEPENDENCY", TRC_CHK_DEPENDENCY},
+        // Pupil transportation: the form against the ledger and against itself.
+        {Supp, "TRAN-IMPORT", "TRC_TRAN_IMPORT", TRC_TRAN_IMPORT},
+        {Supp, "TRAN-EQUAL", "TRC_TRAN_EQUAL", TRC_TRAN_EQUAL},
+        {Supp, "TRAN-CHARGE", "TRC_TRAN_CHARGE", TRC_TRAN_CHARGE},
+        {Supp, "TRAN-OTHER-MILES", "TRC_TRAN_OTHER_MILES", TRC_TRAN_OTHER_MILES},
+        {Supp, "TRAN-REIMB", "TRC_TRAN_REIMB", TRC_TRAN_REIMB},
+        {Supp, "TRAN-REPAIRS", "TRC_TRAN_REPAIRS", TRC_TRAN_REPAIRS},
+        {Supp, "TRAN-SERVICES", "TRC_TRAN_SERVICES", TRC_TRAN_SERVICES},
+        {Supp, "TRAN-PUPIL-DATA", "TRC_TRAN_PUPIL_DATA", TRC_TRAN_PUPIL_DATA},
     };
     CheckCatalogue catalogue;
     for (const StandardRow& row : rows)

@@ -2,6 +2,7 @@
 
 #include "main/shell/AppState.h"
 #include "platform/base/RuntimeError.h"
+#include "platform/db/Recordset.h"
 #include "util/WexodBU.h"
 
 #include <cmath>
@@ -248,6 +249,44 @@ QString FormatAmountText(const QString& text)
     if (const std::optional<Currency> amount = Currency::tryParse(trimmed))
         return ReviewEngine::FormatAmount(*amount);
     return text.size() >= 16 ? text.left(16) : text.rightJustified(16, QLatin1Char(' '));
+}
+
+QString AccountListing(ReviewEngine& engine, const QString& sql, const QVariantList& params)
+{
+    const auto rows = engine.OpenQuery(sql, params);
+    QString listing;
+    for (; !rows->Eof(); rows->MoveNext())
+        listing += FormatMask(rows->Value(0).toString(), AccountMask) + TAB +
+                   ReviewEngine::FormatAmount(AmountOf(rows->Value(1))) + CRLF;
+    return listing;
+}
+
+double LeadingNumber(const QString& text)
+{
+    QString number;
+    bool digits = false;
+    bool point = false;
+    for (const QChar c : text) {
+        if (c == u' ' || c == u'\t')
+            continue;
+        if ((c == u'-' || c == u'+') && number.isEmpty()) {
+            number += c;
+        } else if (c == u'.' && !point) {
+            point = true;
+            number += c;
+        } else if (c >= u'0' && c <= u'9') {
+            digits = true;
+            number += c;
+        } else {
+            break;
+        }
+    }
+    return digits ? number.toDouble() : 0.0;
+}
+
+bool WithinHundred(Currency amount)
+{
+    return WithinBand(amount, Currency::fromInteger(100));
 }
 
 } // namespace wexo::review::CheckSupport

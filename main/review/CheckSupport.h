@@ -129,6 +129,21 @@ QString FormatPercent(double fraction, bool leadingZero);
 // it, any other text as it stands, right-aligned in 16 characters.
 QString FormatAmountText(const QString& text);
 
+// The listing headings of a check that lists ledger rows by account.
+inline const QString AccountHeading1 = QStringLiteral("         ACCOUNT");
+inline const QString AccountHeading2 =
+    QStringLiteral("FD - RS -PY- GO - FN - OB ") + TAB + QStringLiteral("     AMOUNT_____");
+// The rows of a query of ACCOUNT and VALUEDATA (in that order, values bound
+// to its markers), each as its account in the mask, a tab, its amount and a
+// line break.
+QString AccountListing(ReviewEngine& engine, const QString& sql, const QVariantList& params = {});
+// The number that the start of a text spells: blanks skipped, an optional
+// sign, digits and one decimal point; 0 when the text does not begin with a
+// number. Form values typed by people ("150 approx.") count by it.
+double LeadingNumber(const QString& text);
+// Whether an amount lies within -100.00 to 100.00, both bounds included.
+bool WithinHundred(Currency amount);
+
 } // namespace CheckSupport
 
 } // namespace wexo::review

@@ -6,7 +6,6 @@
 #include "CheckSupport.h"
 #include "ReviewEngine.h"
 #include "main/shell/AppState.h"
-#include "platform/db/Recordset.h"
 #include "util/WexodBU.h"
 
 #include <vector>
@@ -127,26 +126,20 @@ void RunLedgerRequiresForm(ReviewEngine& engine, const LedgerRequiresForm& check
                         check.requirement,
                         QString::fromLatin1(check.severity),
                         check.message,
-                        QStringLiteral("         ACCOUNT"),
-                        QStringLiteral("FD - RS -PY- GO - FN - OB ") + TAB +
-                            QStringLiteral("     AMOUNT_____"),
+                        AccountHeading1,
+                        AccountHeading2,
                         {2880}});
 
     const QString sumList = check.absoluteSum ? QStringLiteral("SELECT SUM(ABS(VALUEDATA)) ")
                                               : QStringLiteral("SELECT SUM(VALUEDATA) ");
     const Currency sum =
         AmountOf(engine.db().GetValue(GroupStatement(sumList, check, owner, s.TRCKeyString)));
-    const Currency tolerance = Currency::fromInteger(100);
-    if ((sum >= -tolerance && sum <= tolerance) ||
-        !UserElement(engine, QString::fromLatin1(check.element)).isEmpty()) {
+    if (WithinHundred(sum) || !UserElement(engine, QString::fromLatin1(check.element)).isEmpty()) {
         ReportPass(engine);
     } else {
-        const auto rows = engine.OpenQuery(GroupStatement(
-            QStringLiteral("SELECT ACCOUNT, VALUEDATA "), check, owner, s.TRCKeyString));
-        QString listing;
-        for (; !rows->Eof(); rows->MoveNext())
-            listing += FormatMask(rows->Value(0).toString(), AccountMask) + TAB +
-                       ReviewEngine::FormatAmount(AmountOf(rows->Value(1))) + CRLF;
+        const QString listing =
+            AccountListing(engine, GroupStatement(QStringLiteral("SELECT ACCOUNT, VALUEDATA "),
+                                                  check, owner, s.TRCKeyString));
         ReportException(engine, listing);
     }
     engine.TRCManager(ReviewEngine::EndCheck);

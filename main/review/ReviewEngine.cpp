@@ -292,7 +292,7 @@ void ReviewEngine::DeleteTRCLog()
                   QStringLiteral("TRC.COLCODE)) = ? ");
     if (m_app.blnFiscalYearExists)
         sql += QStringLiteral(" and ") + o + QStringLiteral("TRC.fiscalyear = ") +
-               shell::AppState::ReleaseBudgetFY + QLatin1Char(' ');
+               shell::AppState::CatalogueFY + QLatin1Char(' ');
     sql += QStringLiteral(") ");
     try {
         ExecuteBound(sql, {m_state.TRCLEAType, m_app.CurrentPeriod, m_state.TRCColCode});
@@ -323,7 +323,7 @@ std::shared_ptr<db::Recordset> ReviewEngine::GetCheckRS(const QString& Phase)
                   QStringLiteral("TRC WHERE LEATYPE = ? AND ") + condition +
                   QStringLiteral(" AND  PERIOD = ? AND  COLCODE = ? ");
     if (m_app.blnFiscalYearExists)
-        sql += QStringLiteral(" and fiscalyear = ") + shell::AppState::ReleaseBudgetFY;
+        sql += QStringLiteral(" and fiscalyear = ") + shell::AppState::CatalogueFY;
     sql += QStringLiteral(" ORDER BY PHASE,SEQUENCE");
 
     auto rs = std::make_shared<db::Recordset>();
@@ -407,7 +407,7 @@ bool ReviewEngine::CountOpenChecks()
                        "(TL.CURRENTSEVERITY NOT IN ('P','E','I') OR TL.CURRENTSEVERITY IS NULL) "
                        "and T.PHASE <> '' ");
     if (m_app.blnFiscalYearExists)
-        sql += QStringLiteral(" and T.fiscalyear = ") + shell::AppState::ReleaseBudgetFY +
+        sql += QStringLiteral(" and T.fiscalyear = ") + shell::AppState::CatalogueFY +
                QLatin1Char(' ');
     db::Recordset rs;
     const auto connection = m_db.DBConnection();

@@ -235,7 +235,7 @@ void WexoExpl::LoadErrors()
     }
     sql += QStringLiteral(" T.TRCID = TRC.TRCID AND TRC.leatype = ? ");
     if (m_app.blnFiscalYearExists)
-        sql += QStringLiteral(" and TRC.fiscalyear = ") + shell::AppState::ReleaseBudgetFY +
+        sql += QStringLiteral(" and TRC.fiscalyear = ") + shell::AppState::CatalogueFY +
                QLatin1Char(' ');
     sql += QStringLiteral(" ORDER BY TRC.PHASE, TRC.SEQUENCE, T.parm1, T.parm2, T.parm3");
 

@@ -15,6 +15,11 @@ public:
     static inline const QString ReleaseActualsFY = QStringLiteral("2002");
     static inline const QString DBVersion = QStringLiteral("2002_1");
     static inline const QString RegAppName = QStringLiteral("WEXOSUITE");
+    // The fiscal year of the catalogue rows (FORM, FORMDEPENDENCY, TRC) that
+    // this build reads where those tables keep a year. Every catalogue query
+    // uses it, whatever year the data under review belongs to, so that a data
+    // set of another year meets the same forms and checks.
+    static inline const QString CatalogueFY = ReleaseBudgetFY;
 
     // Title and version of the running program ("major.minor.revision").
     static QString programTitle();

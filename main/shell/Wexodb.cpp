@@ -82,7 +82,7 @@ QString Wexodb::GetForm(const CriteriaValue& Form, const ColumnRef& Column)
                                     : QStringLiteral("Form where Form = ")) +
                   db::QuoteLiteral(Form.text());
     if (ContextFiscalYearExists())
-        sql += QStringLiteral(" and fiscalyear = ") + db::QuoteLiteral(AppState::ReleaseBudgetFY) +
+        sql += QStringLiteral(" and fiscalyear = ") + db::QuoteLiteral(AppState::CatalogueFY) +
                QLatin1Char(' ');
     return GetValue(sql + QStringLiteral(" order by Form"), Column);
 }

@@ -638,4 +638,26 @@ TEST_P(ReviewEngineTest, LegendWithItsFormatRuns)
     EXPECT_TRUE(marked.startsWith(expected)) << marked.toStdString();
 }
 
+// Every row of the sample catalogue names a check built for its phase, so
+// that a sample data set can pass its official check.
+TEST_P(ReviewEngineTest, SampleCatalogueRunsABuiltCheckOnEveryRow)
+{
+    const schema::TestDatabase sample(GetParam());
+    db::Recordset rs;
+    ASSERT_TRUE(rs.Open(sample.sql(QStringLiteral("select distinct TRCID, PHASE from WEXO.TRC")),
+                        sample.connection()));
+    int checked = 0;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const QString TRCID = rs.Value(0).toString();
+        const QString phaseNumber = rs.Value(1).toString().trimmed();
+        ReviewPhase phase{};
+        ASSERT_TRUE(CheckCatalogue::PhaseOf(
+            QStringList{"IMPORT", "GL", "SUPP", "EXPORT"}.value(phaseNumber.toInt() - 1), phase))
+            << TRCID.toStdString() << " phase " << phaseNumber.toStdString();
+        EXPECT_NE(CheckCatalogue::standard().find(phase, TRCID), nullptr) << TRCID.toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
 } // namespace
