@@ -1,6 +1,7 @@
 #include "CheckCatalogue.h"
 
 #include "AdministrationCostChecks.h"
+#include "AttendanceChecks.h"
 #include "ClassroomCompensationCheck.h"
 #include "EndingFundBalanceChecks.h"
 #include "ImportChecks.h"
@@ -8,9 +9,11 @@
 #include "InterfundFunctionChecks.h"
 #include "InterfundTransferChecks.h"
 #include "IntrafundTransferChecks.h"
+#include "LongTermDebtChecks.h"
 #include "NetByFundChecks.h"
 #include "PairedGroupChecks.h"
 #include "PresenceChecks.h"
+#include "ProgramCostChecks.h"
 #include "RequiredFormChecks.h"
 #include "RequiredSupplementalChecks.h"
 #include "RevenueLimitChecks.h"
@@ -223,6 +226,17 @@ CheckCatalogue BuildStandard()
         {Supp, "TRAN-REPAIRS", "TRC_TRAN_REPAIRS", TRC_TRAN_REPAIRS},
         {Supp, "TRAN-SERVICES", "TRC_TRAN_SERVICES", TRC_TRAN_SERVICES},
         {Supp, "TRAN-PUPIL-DATA", "TRC_TRAN_PUPIL_DATA", TRC_TRAN_PUPIL_DATA},
+        // Correctional and community day school attendance.
+        {Supp, "CORR-ADA", "TRC_CORR_ADA", TRC_CORR_ADA},
+        {Supp, "CORR-NO-ADA", "TRC_CORR_NO_ADA", TRC_CORR_NO_ADA},
+        {Supp, "DAY-ADA", "TRC_DAY_ADA", TRC_DAY_ADA},
+        {Supp, "DAY-NO-ADA", "TRC_DAY_NO_ADA", TRC_DAY_NO_ADA},
+        // The program cost report.
+        {Supp, "PCR-GF-EXPENDITURES", "TRC_PCR_GF_EXPENDITURES", TRC_PCR_GF_EXPENDITURES},
+        {Supp, "PCRAF-UNDISTRIBUTED", "TRC_PCRAF_UNDISTRIBUTED", TRC_PCRAF_UNDISTRIBUTED},
+        // Long-term debt.
+        {Supp, "LTD-ACTIVITY", "TRC_GLTD_ACTIVITY", TRC_GLTD_ACTIVITY},
+        {Supp, "FUND51-IMPORT", "TRC_FUND51_IMPORT", TRC_FUND51_IMPORT},
     };
     CheckCatalogue catalogue;
     for (const StandardRow& row : rows)

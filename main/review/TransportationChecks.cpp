@@ -49,7 +49,6 @@ void Finish(ReviewEngine& engine, bool passed, const QString& detail = QString()
     if (passed) {
         ReportPass(engine);
     } else {
-        engine.state().DetailLine = detail;
         ReportException(engine, detail);
     }
     engine.TRCManager(ReviewEngine::EndCheck);
