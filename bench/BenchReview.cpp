@@ -10,8 +10,16 @@
 // The data set uses the sample kit's valid codes of a district; its rows
 // cancel out in pairs except a few groups, and two funds carry no valid code.
 //
+// Then times a full review, all four phases, with every check a district's
+// sample catalogue lists (in any period) run once on the same data set,
+// against every query that review ran, captured through SQLite's statement
+// trace as the database ran it (values included) and run again bare. The
+// difference is what the engine adds besides its reads: dispatch, result
+// logging and its writes, report text, progress and housekeeping.
+//
 // Usage: bench_review [rows]   (default 1000000)
 #include "db/DatabaseCreator.h"
+#include "db/SampleData.h"
 #include "main/review/ReviewEngine.h"
 #include "main/shell/AppState.h"
 #include "main/shell/Wexodb.h"
@@ -21,11 +29,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <sqlite3.h>
 #include <vector>
 
 using namespace wexo;
@@ -300,6 +311,122 @@ double RunBare(const std::shared_ptr<db::Connection>& connection, const QStringL
     return timer.nsecsElapsed() / 1e9;
 }
 
+// The queries a review runs, in their order, as the database ran them.
+struct Capture
+{
+    bool on = false;
+    QStringList statements;
+};
+
+int Traced(unsigned type, void* context, void* statement, void*)
+{
+    auto* capture = static_cast<Capture*>(context);
+    if (type != SQLITE_TRACE_STMT || !capture->on)
+        return 0;
+    auto* prepared = static_cast<sqlite3_stmt*>(statement);
+    // Only the reads: the writes are the engine's own work.
+    if (!sqlite3_stmt_readonly(prepared))
+        return 0;
+    if (char* text = sqlite3_expanded_sql(prepared)) {
+        capture->statements << QString::fromUtf8(text);
+        sqlite3_free(text);
+    }
+    return 0;
+}
+
+sqlite3* Handle(const std::shared_ptr<db::Connection>& connection)
+{
+    const QVariant handle = connection->database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.data());
+}
+
+// Each captured statement run and walked, nothing else.
+double RunCaptured(const std::shared_ptr<db::Connection>& connection, const QStringList& statements,
+                   qint64& results)
+{
+    QElapsedTimer timer;
+    timer.start();
+    results = 0;
+    for (const QString& statement : statements) {
+        db::Recordset rs;
+        if (!rs.Open(statement, connection))
+            fail(statement, connection->Errors().value(0).description);
+        for (; !rs.Eof(); rs.MoveNext())
+            ++results;
+    }
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// A full review with every check of a district's sample catalogue against
+// the queries it ran.
+void TimeFullReview(const std::shared_ptr<db::Connection>& connection, shell::AppState& app,
+                    shell::Wexodb& db, WexoUtilities& utils)
+{
+    if (!connection->Execute(QStringLiteral("delete from WEXO.TRC")))
+        fail(QStringLiteral("catalogue"), connection->Errors().value(0).description);
+    for (const schema::SampleTable& table : schema::SampleData::load(true)) {
+        if (table.table != u"TRC")
+            continue;
+        const qsizetype id = table.columns.indexOf(QStringLiteral("TRCID"));
+        const qsizetype type = table.columns.indexOf(QStringLiteral("LEATYPE"));
+        const qsizetype phase = table.columns.indexOf(QStringLiteral("PHASE"));
+        QStringList seen;
+        int sequence = 0;
+        for (const QVariantList& row : table.rows) {
+            const QString TRCID = row.value(id).toString();
+            if (row.value(type).toString() != u"D" || seen.contains(TRCID))
+                continue;
+            seen << TRCID;
+            if (!connection->Execute(
+                    QStringLiteral("insert into WEXO.TRC (TRCID, LEATYPE, PERIOD, COLCODE, "
+                                   "PHASE, SEQUENCE, fiscalyear) values (?, 'D', ?, ?, ?, ?, "
+                                   "2003)"),
+                    {TRCID, Period, ColCode, row.value(phase).toString(), ++sequence}))
+                fail(QStringLiteral("catalogue"), connection->Errors().value(0).description);
+        }
+    }
+    const QString checks = db.GetValue(QStringLiteral("select count(*) from WEXO.TRC"));
+    review::ReviewEngine engine(app, db, utils);
+    engine.options().phase = review::PhaseOption::All;
+
+    sqlite3* handle = Handle(connection);
+    if (!handle)
+        fail(QStringLiteral("trace"), QStringLiteral("not an SQLite connection"));
+    Capture capture;
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, Traced, &capture);
+    // A first run warms the caches and captures the queries.
+    capture.on = true;
+    if (engine.Start() != review::ReviewEngine::Outcome::Completed)
+        fail(QStringLiteral("review"), QStringLiteral("did not complete"));
+    capture.on = false;
+    const QStringList statements = capture.statements;
+    qint64 results = 0;
+    RunCaptured(connection, statements, results);
+
+    QElapsedTimer timer;
+    timer.start();
+    if (engine.Start() != review::ReviewEngine::Outcome::Completed)
+        fail(QStringLiteral("review"), QStringLiteral("did not complete"));
+    const double review = timer.nsecsElapsed() / 1e9;
+    const double bare = RunCaptured(connection, statements, results);
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+
+    const QVariant logged = db.GetValue(
+        QStringLiteral("select count(*) from WEXO.TRCLOG where CurrentSeverity <> 'P'"));
+    std::printf("ALL four phases\n");
+    std::printf("  checks / exceptions logged           %s / %s\n", qPrintable(checks),
+                qPrintable(logged.toString()));
+    std::printf("  queries of the review, run bare      %lld\n",
+                static_cast<long long>(statements.size()));
+    std::printf("  rows the bare queries return         %lld\n", static_cast<long long>(results));
+    std::printf("  review                               %.3f s\n", review);
+    std::printf("  the review's queries run bare        %.3f s\n", bare);
+    std::printf("  ratio review / bare queries          %.2f (goal: at most 1.50)\n",
+                review / bare);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -390,5 +517,6 @@ int main(int argc, char** argv)
         std::printf("  ratio review / bare statements       %.2f (goal: at most 1.50)\n",
                     review / bare);
     }
+    TimeFullReview(connection, app, *db, utils);
     return 0;
 }

@@ -44,9 +44,9 @@ std::array<Slot, SlotCount> Slots()
     for (const DebtKind& kind : DebtKinds)
         for (const char* side : Sides)
             slotTable[i++] = {QLatin1String(kind.object),
-                          QStringLiteral("DEBT.") + QLatin1String(side) + QLatin1Char('.') +
-                              QLatin1String(kind.kind) + QLatin1Char('.') +
-                              QLatin1String(kind.object)};
+                              QStringLiteral("DEBT.") + QLatin1String(side) + QLatin1Char('.') +
+                                  QLatin1String(kind.kind) + QLatin1Char('.') +
+                                  QLatin1String(kind.object)};
     return slotTable;
 }
 
@@ -112,12 +112,13 @@ void TRC_FUND51_IMPORT(ReviewEngine& engine)
     } else {
         // Reported even when the fund's rows are gone since: the listing is
         // then empty.
-        ReportException(engine, AccountListing(engine, QStringLiteral("SELECT ACCOUNT, VALUEDATA "
-                                                                      "FROM ") +
-                                                           engine.app().DBOwner +
-                                                           QStringLiteral("USERGL WHERE ") +
-                                                           engine.state().TRCKeyString +
-                                                           QStringLiteral(" AND FUNDCODE = '51'")));
+        ReportException(
+            engine,
+            AccountListing(engine, QStringLiteral("SELECT ACCOUNT, VALUEDATA "
+                                                  "FROM ") +
+                                       engine.app().DBOwner + QStringLiteral("USERGL WHERE ") +
+                                       engine.state().TRCKeyString +
+                                       QStringLiteral(" AND FUNDCODE = '51' ORDER BY ACCOUNT")));
     }
     engine.TRCManager(ReviewEngine::EndCheck);
 }

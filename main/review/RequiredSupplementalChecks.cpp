@@ -139,7 +139,8 @@ void RunLedgerRequiresForm(ReviewEngine& engine, const LedgerRequiresForm& check
     } else {
         const QString listing =
             AccountListing(engine, GroupStatement(QStringLiteral("SELECT ACCOUNT, VALUEDATA "),
-                                                  check, owner, s.TRCKeyString));
+                                                  check, owner, s.TRCKeyString) +
+                                       QStringLiteral(" ORDER BY ACCOUNT"));
         ReportException(engine, listing);
     }
     engine.TRCManager(ReviewEngine::EndCheck);

@@ -179,7 +179,8 @@ void TRC_TRAN_IMPORT(ReviewEngine& engine)
     }
     Finish(engine, false,
            AccountListing(
-               engine, TransportationLedger(engine, QStringLiteral("SELECT ACCOUNT, VALUEDATA"))));
+               engine, TransportationLedger(engine, QStringLiteral("SELECT ACCOUNT, VALUEDATA")) +
+                           QStringLiteral(" ORDER BY ACCOUNT")));
 }
 
 void TRC_TRAN_EQUAL(ReviewEngine& engine)

@@ -32,6 +32,20 @@ Data sets for the technical review, period BD1 (July 1 budget, dual adoption):
   1212100.txt       Marrow COE: a budget that fails every county-office
                     supplemental comparison and misses its JUV form, and
                     estimated actuals that pass every supplemental check
+Data sets for the supplemental and export checks, period A (unaudited
+actuals), column BA:
+  1212346-actuals.txt  Fernhollow ESD: ledger and form values that fail every
+                    family of them: transportation (TRAN-IMPORT, -CHARGE,
+                    -REIMB), attendance (CORR-NO-ADA, DAY-ADA), program cost
+                    (PCR-GF-EXPENDITURES, PCRAF-UNDISTRIBUTED), fund 51
+                    (FUND51-IMPORT) and the export-phase presence checks
+                    (RL-SUPP-, UNAUDIT-CERT-, A-PROVIDE) and IC-NEGATIVE
+  1212347-actuals.txt  Kestrel Valley HSD: the same kinds of ledger rows with
+                    the form values that let those supplemental checks pass
+  Form stamps are never imported: the export-phase checks of saved forms
+  (FUND01-PROVIDE, ICR-PROVIDE) fail for both until the forms are saved in
+  the program, and LTD-ACTIVITY passes (Form DEBT not saved). Their codes
+  beyond the sample validation rows are flagged by the import checks.
 Run it in this folder: python3 make_samples.py
 """
 
@@ -168,6 +182,54 @@ def supplemental_file(key, basic_aid):
     return other_file(groups, key=key)
 
 
+# Unaudited actuals that exercise the supplemental and export checks: general
+# fund salaries, home-to-school transportation (resource 7230, function
+# 3600), adults in correctional facilities (resource 6015, goal 4620),
+# community day schools (resource 2430, goal 3550) and fund 51.
+SUPPLEMENTAL_LEDGER = [
+    ('0100000000000008011', '9,000.00', 'I'),
+    ('0100000111010001100', '1,000.00', 'I'),
+    ('0172300000036005800', '1,500.00', 'I'),  # undistributed, function 3600
+    ('5100000000000008611', '-2,400.00', 'I'),
+    ('5100000000091007438', '2,400.00', 'I'),
+]
+FAILING_SUPPLEMENTAL_LEDGER = SUPPLEMENTAL_LEDGER + [
+    ('0160150462010001100', '250.00', 'I'),
+    ('0124300355010001100', '300.00', 'I'),
+]
+FAILING_ELEMENTS = [
+    ('TRAN.RPT.COST.RECON.NONTRAN.HS', '250'),  # charges in error beyond 100
+    ('TRAN.RPT.COST.REIMB.HS', '400'),  # no service schedule agrees
+    ('A.CORRECTIONAL.AN', '0'),  # correctional ledger rows without ADA
+    ('A.GE.DAY.EL.AN', '12'),  # community day ADA without Form DAY
+    ('PCR.TOTAL.PRG.TOTAL.GF', '2000'),  # the general fund spends 3,050.00
+    ('RL.TOTAL', '0'),
+    ('CA.CERT.OPTION.1', '1'),
+    ('CA.ADOPTION.CYCLE', 'X'),
+    ('A.K12.TOTAL.RL', '0'),
+    ('ICR.ICR', '-1.5'),
+]
+PASSING_ELEMENTS = [
+    ('TRAN.RPT.ALLOW.APRV.TRAN.EXP.EDP130.HS', '1500'),
+    ('TRAN.RPT.OTHER.MILES.XFR.YESNO.HS', 'NO'),
+    ('TRAN.RPT.OTHER.MILES.XFR.YESNO.SH', 'NO'),
+    ('TRAN.RPT.PUPILS.ONEWAY.HS', '120'),
+    ('PCR.TOTAL.PRG.TOTAL.GF', '2500'),
+    ('PCRAF.AF.TOTAL.ALLOC.FN3600.FCT', '120'),
+    ('51A.BOND.OUT.FYE.C.001', '1200000'),
+    ('RL.TOTAL', '2500000'),
+    ('CA.CERT.OPTION.1', '1'),
+    ('CA.ADOPTION.CYCLE', 'S'),
+    ('A.K12.TOTAL.RL', '1771.45'),
+    ('ICR.ICR', '7.25'),
+]
+
+
+def actuals_file(key, ledger, elements):
+    return other_file(group('2002/03', 'BA', None, ledger, key=key) +
+                      group('2002/03', 'BA', 'ELEMENT', elements, key=key), key=key)
+
+
 def review_file(key, budget, actuals):
     return other_file(group('2003/04', 'BB', None, budget, period='BD1', key=key) +
                       group('2002/03', 'BE', None, actuals, period='BD1', key=key), key=key)
@@ -224,6 +286,9 @@ def main():
     write('3131420.txt', review_file('3131420', BALANCED_BUDGET, BALANCED_BUDGET))
     write('1212346.txt', supplemental_file('1212346', True))
     write('1212100.txt', supplemental_file('1212100', False))
+    write('1212346-actuals.txt',
+          actuals_file('1212346', FAILING_SUPPLEMENTAL_LEDGER, FAILING_ELEMENTS))
+    write('1212347-actuals.txt', actuals_file('1212347', SUPPLEMENTAL_LEDGER, PASSING_ELEMENTS))
 
 
 main()
