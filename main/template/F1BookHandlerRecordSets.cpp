@@ -150,13 +150,17 @@ bool F1BookHandler::openQuery(db::Recordset& rs, const QString& sql, const QStri
 {
     const TemplateSql::BoundQuery query =
         TemplateSql::bind(sql, m_state.DBOwner, placeholders(), texts);
-    TemplateSql::checkQuery(query.sql);
     const auto connection = m_db.DBConnection();
     if (!connection)
         throw RuntimeError(91, QStringLiteral("Object variable not set"),
                            QStringLiteral("F1BookHandler"));
-    if (rs.Open(query.sql, connection, db::CursorType::Static, db::LockType::ReadOnly,
-                query.params))
+    TemplateSql::checkQuery(query.sql, connection->dialect());
+    // The engine holds the query to reading as well: the text check alone
+    // would stand between a template and the data.
+    if (connection->RunGuarded(db::Connection::Guard::Read, {}, [&] {
+            return rs.Open(query.sql, connection, db::CursorType::Static, db::LockType::ReadOnly,
+                           query.params);
+        }))
         return true;
     m_db.ErrorProc(procedure);
     return false;

@@ -7,6 +7,8 @@
 #include "TemplateNumber.h"
 #include "TemplateSql.h"
 #include "main/shell/AppState.h"
+#include "platform/base/RuntimeError.h"
+#include "platform/db/Connection.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
 #include "util/WexodBU.h"
@@ -184,8 +186,17 @@ int F1BookHandler::executeDirective(const CellDirective& directive)
     cellText(7, 8);
     const TemplateSql::BoundQuery statement =
         TemplateSql::bind(directive.token(4), m_state.DBOwner, placeholders(), texts);
-    TemplateSql::checkStatement(statement.sql);
-    return m_db.Execute(statement.sql, statement.params);
+    const auto connection = m_db.DBConnection();
+    if (!connection)
+        throw RuntimeError(91, QStringLiteral("Object variable not set"),
+                           QStringLiteral("F1BookHandler"));
+    TemplateSql::checkStatement(statement.sql, m_state.DBOwner, connection->dialect());
+    int status = 0;
+    connection->RunGuarded(db::Connection::Guard::WriteRows, TemplateSql::writableTables(), [&] {
+        status = m_db.Execute(statement.sql, statement.params);
+        return status == 0;
+    });
+    return status;
 }
 
 void F1BookHandler::RecordChangedKey(const QString& FY, const QString& ColCode, const QString& LEA,

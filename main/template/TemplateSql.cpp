@@ -57,18 +57,107 @@ bool hasComment(const QString& sql, const QList<SqlScanner::Token>& tokens)
     return !blank(at, sql.size());
 }
 
+// Whether a function acts outside the statement's transaction, or on the
+// session or the server: advisory locks and the engine's other "pg_"
+// functions, large objects, settings, links to other servers, and loading
+// code.
+bool isRefusedFunction(QStringView name)
+{
+    static const QStringList prefixes{QStringLiteral("pg_"), QStringLiteral("lo_"),
+                                      QStringLiteral("dblink")};
+    static const QStringList names{QStringLiteral("set_config"), QStringLiteral("load_extension")};
+    for (const QString& prefix : prefixes) {
+        if (name.startsWith(prefix, Qt::CaseInsensitive))
+            return true;
+    }
+    return names.contains(name.toString(), Qt::CaseInsensitive);
+}
+
+// A quoted name without its quotes, a doubled quote read as one.
+QString unquoted(QStringView quoted)
+{
+    const QChar quote = quoted.front();
+    const QChar close = quote == u'[' ? QChar(u']') : quote;
+    QString name = quoted.mid(1, quoted.size() - 2).toString();
+    return name.replace(QString(2, close), QString(close));
+}
+
+// Refuses the text's one statement when it is more than one, holds a
+// comment, or calls a refused function. A name written with escapes
+// (U&"...") cannot be told and is refused when it is called.
+void checkShape(const QString& sql, const QList<SqlScanner::Token>& tokens, const QString& what)
+{
+    if (hasComment(sql, tokens))
+        refuse(what + QStringLiteral(" may hold no comment"), sql);
+    for (qsizetype t = 0; t < tokens.size(); ++t) {
+        const SqlScanner::Token& token = tokens[t];
+        if (token.isSymbol(sql, u';'))
+            refuse(what + QStringLiteral(" must be one statement"), sql);
+        const bool called = t + 1 < tokens.size() && tokens[t + 1].isSymbol(sql, u'(');
+        if (!called)
+            continue;
+        if (token.kind == SqlScanner::Kind::QuotedName && t > 0 &&
+            tokens[t - 1].isSymbol(sql, u'&'))
+            refuse(what + QStringLiteral(" may not call a function named with escapes"), sql);
+        const QString name = token.kind == SqlScanner::Kind::QuotedName
+                                 ? unquoted(token.text(sql))
+                                 : token.text(sql).toString();
+        if ((token.kind == SqlScanner::Kind::Word || token.kind == SqlScanner::Kind::QuotedName) &&
+            isRefusedFunction(name))
+            refuse(what + QStringLiteral(" may not call ") + name, sql);
+    }
+}
+
+// The token after the table keyword of an INSERT, UPDATE or DELETE: after
+// INSERT [OR x] INTO, UPDATE [OR x] [ONLY], DELETE FROM [ONLY].
+qsizetype targetToken(const QString& sql, const QList<SqlScanner::Token>& tokens)
+{
+    qsizetype t = 1;
+    const auto skipWord = [&](QStringView word) {
+        if (t < tokens.size() && tokens[t].isWord(sql, word))
+            ++t;
+    };
+    if (t + 1 < tokens.size() && tokens[t].isWord(sql, u"OR"))
+        t += 2;
+    if (tokens.first().isWord(sql, u"INSERT"))
+        skipWord(u"INTO");
+    if (tokens.first().isWord(sql, u"DELETE"))
+        skipWord(u"FROM");
+    skipWord(u"ONLY");
+    return t;
+}
+
+// The bare name of the table a statement changes, when it names it bare or
+// after the owner prefix; empty otherwise.
+QString targetTable(const QString& sql, const QList<SqlScanner::Token>& tokens,
+                    const QString& owner)
+{
+    qsizetype t = targetToken(sql, tokens);
+    const auto nameAt = [&](qsizetype at) -> QString {
+        if (at >= tokens.size())
+            return {};
+        const SqlScanner::Token& token = tokens[at];
+        if (token.kind == SqlScanner::Kind::Word)
+            return token.text(sql).toString();
+        return token.kind == SqlScanner::Kind::QuotedName ? unquoted(token.text(sql)) : QString();
+    };
+    if (t + 2 < tokens.size() && tokens[t + 1].isSymbol(sql, u'.')) {
+        if (owner.isEmpty() || nameAt(t).compare(owner.chopped(1), Qt::CaseInsensitive) != 0)
+            return {};
+        t += 2;
+    }
+    return nameAt(t);
+}
+
 } // namespace
 
-void TemplateSql::checkQuery(const QString& sql)
+void TemplateSql::checkQuery(const QString& sql, SqlScanner::Dialect dialect)
 {
-    const QList<SqlScanner::Token> tokens = SqlScanner::tokens(sql);
+    const QList<SqlScanner::Token> tokens = SqlScanner::tokens(sql, dialect);
     if (tokens.isEmpty() || !tokens.first().isWord(sql, u"SELECT"))
         refuse(QStringLiteral("Only a query may run from a template"), sql);
-    if (hasComment(sql, tokens))
-        refuse(QStringLiteral("A template query may hold no comment"), sql);
+    checkShape(sql, tokens, QStringLiteral("A template query"));
     for (const auto& token : tokens) {
-        if (token.isSymbol(sql, u';'))
-            refuse(QStringLiteral("A template query must be one statement"), sql);
         if (token.kind != SqlScanner::Kind::Word)
             continue;
         if (forbiddenWords().contains(token.text(sql).toString(), Qt::CaseInsensitive))
@@ -77,17 +166,27 @@ void TemplateSql::checkQuery(const QString& sql)
     }
 }
 
-void TemplateSql::checkStatement(const QString& sql)
+void TemplateSql::checkStatement(const QString& sql, const QString& owner,
+                                 SqlScanner::Dialect dialect)
 {
-    const QList<SqlScanner::Token> tokens = SqlScanner::tokens(sql);
+    const QList<SqlScanner::Token> tokens = SqlScanner::tokens(sql, dialect);
     if (tokens.isEmpty())
         refuse(QStringLiteral("A template statement is empty"), sql);
-    if (hasComment(sql, tokens))
-        refuse(QStringLiteral("A template statement may hold no comment"), sql);
-    for (const auto& token : tokens) {
-        if (token.isSymbol(sql, u';'))
-            refuse(QStringLiteral("A template may run one statement at a time"), sql);
-    }
+    const SqlScanner::Token& first = tokens.first();
+    if (!first.isWord(sql, u"INSERT") && !first.isWord(sql, u"UPDATE") &&
+        !first.isWord(sql, u"DELETE"))
+        refuse(QStringLiteral("A template statement may only insert, update or delete rows"), sql);
+    checkShape(sql, tokens, QStringLiteral("A template statement"));
+    if (!writableTables().contains(targetTable(sql, tokens, owner), Qt::CaseInsensitive))
+        refuse(QStringLiteral("A template statement may change only the rows of ") +
+                   writableTables().join(QStringLiteral(" and ")),
+               sql);
+}
+
+const QStringList& TemplateSql::writableTables()
+{
+    static const QStringList tables{QStringLiteral("USERGL"), QStringLiteral("USERELEMENT")};
+    return tables;
 }
 
 TemplateSql::BoundQuery TemplateSql::bind(const QString& sql, const QString& owner,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/SqlScanner.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,24 +10,34 @@
 
 namespace wexo::tmpl {
 
-// The checks a template's SQL passes before it reaches the database.
-// Templates are trusted to run queries, and nothing else: a statement must
-// be one query that cannot write, and a table argument must name one of the
-// ledger and element tables. (Criteria are checked by the readers.) A
-// refusal throws RuntimeError Refused with a description naming what was
-// refused.
+// The checks a template's SQL passes before it reaches the database, read
+// by the quoting rules of the engine it runs on. Templates are trusted to
+// run queries and to change rows of the user's data, nothing else: a query
+// must be one statement that cannot write, a statement one insert, update
+// or delete of the writable tables, and a table argument must name one of
+// the ledger and element tables. (Criteria are checked by the readers.)
+// The engine guards both as well (Connection::RunGuarded). Neither may call
+// a function that acts outside its transaction (advisory locks, large
+// objects, session settings, links to other servers). A refusal throws
+// RuntimeError Refused with a description naming what was refused.
 class TemplateSql
 {
 public:
     static constexpr int Refused = 20201;
 
     // One statement that is a query: it begins with SELECT, holds no
-    // statement separator, comment or word that writes or locks.
-    static void checkQuery(const QString& sql);
+    // statement separator, comment, word that writes or locks, or refused
+    // function.
+    static void checkQuery(const QString& sql, db::SqlScanner::Dialect dialect);
 
-    // One statement of any kind, without a comment: what a template's
-    // EXECUTE runs, its cell texts bound to its markers.
-    static void checkStatement(const QString& sql);
+    // What a template's EXECUTE runs, its values bound to its markers: one
+    // INSERT, UPDATE or DELETE of a writable table (bare, or after the
+    // owner prefix), without a comment or refused function.
+    static void checkStatement(const QString& sql, const QString& owner,
+                               db::SqlScanner::Dialect dialect);
+
+    // The tables EXECUTE may change: the user's ledger and element rows.
+    static const QStringList& writableTables();
 
     // A query and the values bound to its "?" markers, in order.
     struct BoundQuery

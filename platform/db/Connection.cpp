@@ -61,6 +61,41 @@ bool createPrivateFile(const QString& path)
            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }
 
+// What the SQLite authorizer lets a guarded statement do: read (no
+// function that loads code), and for a row guard change rows of the
+// writable tables of the main database. Everything else (schema changes,
+// ATTACH, PRAGMA, transactions) is denied.
+struct SqliteGuard
+{
+    Connection::Guard guard;
+    QStringList writableTables;
+
+    static int authorize(void* data, int action, const char* first, const char* second,
+                         const char* database, const char*)
+    {
+        const auto& self = *static_cast<const SqliteGuard*>(data);
+        switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_READ:
+        case SQLITE_RECURSIVE:
+            return SQLITE_OK;
+        case SQLITE_FUNCTION:
+            return second && qstricmp(second, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE:
+            return self.guard == Connection::Guard::WriteRows && first && database &&
+                           qstrcmp(database, "main") == 0 &&
+                           self.writableTables.contains(QString::fromUtf8(first),
+                                                        Qt::CaseInsensitive)
+                       ? SQLITE_OK
+                       : SQLITE_DENY;
+        default:
+            return SQLITE_DENY;
+        }
+    }
+};
+
 } // namespace
 
 struct Connection::Impl
@@ -161,6 +196,37 @@ struct Connection::Impl
             return handle && sqlite3_get_autocommit(handle) == 0;
         }
         return inTransaction;
+    }
+
+    // PostgreSQL: runs work in a read-only transaction of its own and rolls
+    // it back whatever work did, keeping work's errors. Inside the caller's
+    // transaction there is no such guard (the driver runs each statement in
+    // a savepoint of its own, and a savepoint's read-only setting ends with
+    // it), so the work is refused there.
+    bool runReadOnly(const std::function<bool()>& work)
+    {
+        if (inTransaction) {
+            fail(DriverErrors::layerError(
+                QStringLiteral("A statement from outside the program cannot run inside an open "
+                               "transaction"),
+                ProviderError));
+            return false;
+        }
+        if (!database().transaction()) {
+            failWith(database().lastError());
+            return false;
+        }
+        struct Undo
+        {
+            Impl& self;
+            ~Undo()
+            {
+                const QList<DbError> kept = self.errors;
+                self.database().rollback();
+                self.errors = kept;
+            }
+        } undo{*this};
+        return run(QStringLiteral("SET TRANSACTION READ ONLY")) && work();
     }
 
     void statementFailed()
@@ -420,7 +486,7 @@ QString Connection::OwnerPrefix() const
 QString Connection::AdaptSql(const QString& sql) const
 {
     if (d->engine != Engine::SQLite)
-        return SqlScanner::nullBlankComparisons(sql, u"fiscalyear");
+        return SqlScanner::nullBlankComparisons(sql, u"fiscalyear", dialect());
     return SqlScanner::removeQualifier(sql, d->schema());
 }
 
@@ -619,6 +685,32 @@ bool Connection::RollbackToSavepoint(const QString& name)
         d->transactionFailed = false;
     d->errors = errors;
     return undone;
+}
+
+SqlScanner::Dialect Connection::dialect() const
+{
+    return d->engine == Engine::PostgreSQL ? SqlScanner::Dialect::PostgreSQL
+                                           : SqlScanner::Dialect::SQLite;
+}
+
+bool Connection::RunGuarded(Guard guard, const QStringList& writableTables,
+                            const std::function<bool()>& work)
+{
+    requireOpen();
+    if (d->engine == Engine::SQLite) {
+        sqlite3* handle = sqliteHandle(d->database());
+        SqliteGuard rules{guard, writableTables};
+        sqlite3_set_authorizer(handle, &SqliteGuard::authorize, &rules);
+        struct Remove
+        {
+            sqlite3* handle;
+            ~Remove() { sqlite3_set_authorizer(handle, nullptr, nullptr); }
+        } remove{handle};
+        return work();
+    }
+    if (d->engine != Engine::PostgreSQL || guard != Guard::Read)
+        return work();
+    return d->runReadOnly(work);
 }
 
 QSqlDatabase Connection::database() const

@@ -2,10 +2,13 @@
 
 #include "DbError.h"
 #include "RuntimeError.h"
+#include "SqlScanner.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -132,6 +135,31 @@ public:
 
     const QList<DbError>& Errors() const;
     void ClearErrors();
+
+    // How the engine quotes and comments: the rules to read its SQL by.
+    SqlScanner::Dialect dialect() const;
+
+    // What statements that come from outside the program (a template's) may
+    // do while RunGuarded runs them; the engine itself holds them to it.
+    enum class Guard {
+        // Read: no row, table or setting they touch outlives them. On
+        // SQLite an authorizer lets them only read (no write, ATTACH, PRAGMA
+        // or extension loading); on PostgreSQL they run in a read-only
+        // transaction that is rolled back afterwards, so a setting changed
+        // inside is undone, and they are refused inside an open
+        // transaction, which cannot be made read-only.
+        Read,
+        // Insert, update and delete rows of the writable tables, nothing
+        // else. On SQLite the authorizer holds them to it; PostgreSQL has no
+        // such guard, so the caller checks their text as well.
+        WriteRows,
+    };
+    // Runs work, whose statements run on this connection, under the guard
+    // and returns what work returned. writableTables are bare table names
+    // (letter case aside). False, with an error entry, when the guard cannot
+    // be set up; the errors of work stay in the list.
+    bool RunGuarded(Guard guard, const QStringList& writableTables,
+                    const std::function<bool()>& work);
 
     // For the recordset and tools: the statement text as the engine will run
     // it, and the Qt connection underneath (valid while open).

@@ -9,10 +9,18 @@ namespace wexo::db {
 // Splits SQL text into tokens, skipping comments and keeping literals whole,
 // so that the layer can read and adapt statements without ever touching the
 // inside of a quoted value.
+//
+// Each engine quotes its own way, and a statement read by the wrong rules
+// can hide a second statement inside what looks like a literal. SQLite
+// quotes names in "", `` and [], and its block comments do not nest.
+// PostgreSQL has no [] or `` quotes, but dollar-quoted strings ($$...$$,
+// $tag$...$tag$), escape strings in which a backslash escapes the next
+// character (E'\''), and block comments that nest.
 class SqlScanner
 {
 public:
     enum class Kind { Word, Literal, QuotedName, Symbol };
+    enum class Dialect { SQLite, PostgreSQL };
 
     struct Token
     {
@@ -32,7 +40,7 @@ public:
         }
     };
 
-    static QList<Token> tokens(const QString& sql);
+    static QList<Token> tokens(const QString& sql, Dialect dialect = Dialect::SQLite);
 
     // The text without every "schema." qualifier that names the given schema
     // (compared without regard to case). Unchanged when schema is empty.
@@ -42,7 +50,8 @@ public:
     // with NULL instead. For an integer column that selects what the blank
     // text selects on an engine that converts it (nothing), on an engine that
     // would refuse the whole statement instead.
-    static QString nullBlankComparisons(const QString& sql, QStringView column);
+    static QString nullBlankComparisons(const QString& sql, QStringView column,
+                                        Dialect dialect = Dialect::SQLite);
 };
 
 } // namespace wexo::db

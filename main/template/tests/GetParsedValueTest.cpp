@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 #include "main/template/TemplateSql.h"
+#include "platform/base/RuntimeError.h"
 #include "platform/ui/ScopedDialogScript.h"
 
 using namespace wexo;
@@ -140,6 +141,130 @@ TEST_P(GetParsedValue, Refusals)
     EXPECT_EQ(engine->GetParsedValue(
                   QStringLiteral("R,,USSUMM,,,,,,01,2003,\"BB') or 1=1; delete from USERGL; --\"")),
               QStringLiteral("0"));
+}
+
+// The checks read a statement by the quoting rules of the engine it runs
+// on: PostgreSQL's dollar quotes and escape strings cannot hide a second
+// statement, and no template calls a function that acts outside its
+// transaction or on the session, however the name is written.
+TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
+{
+    using Dialect = db::SqlScanner::Dialect;
+    struct Case
+    {
+        const char* sql;
+        bool query; // else an EXECUTE statement
+        bool refused;
+    };
+    const Case both[] = {
+        {"select sum(valueDATA) as n from WEXO.USERGL where fundCODE = ?", true, false},
+        {"select count(*) as n from WEXO.LEA where pg_advisory_lock(1) is not null", true, true},
+        {"select pg_catalog.pg_try_advisory_lock(1) as n", true, true},
+        {"select \"pg_advisory_lock\"(1) as n", true, true},
+        {"select U&\"\\0070g_advisory_lock\"(1) as n", true, true},
+        {"select lo_from_bytea(0, 'x') as n", true, true},
+        {"select set_config('search_path', 'public', false) as n", true, true},
+        {"select dblink_exec('x', 'y') as n", true, true},
+        {"select load_extension('x') as n", true, true},
+        {"select * into x from WEXO.LEA", true, true},
+        {"update WEXO.USERELEMENT set valueDATA = ? where elementCODES = ?", false, false},
+        {"insert into WEXO.USERGL (leaid, account) values (?, ?)", false, false},
+        {"delete from USERELEMENT where elementCODES = ?", false, false},
+        {"insert or replace into WEXO.UserElement (leaid) values (?)", false, false},
+        {"drop table WEXO.FORMDEPENDENCY", false, true},
+        {"ATTACH DATABASE 'x.db' AS x", false, true},
+        {"PRAGMA writable_schema = 1", false, true},
+        {"set search_path to public", false, true},
+        {"commit", false, true},
+        {"create table WEXO.T (a integer)", false, true},
+        {"delete from WEXO.LEA", false, true},
+        {"update WEXO.TRCLOG set CurrentSeverity = 'P'", false, true},
+        {"update OTHER.USERGL set valueDATA = 0", false, true},
+        {"with d as (delete from WEXO.LEA) update WEXO.USERGL set valueDATA = 0", false, true},
+        {"update WEXO.USERGL set valueDATA = 0; drop table WEXO.LEA", false, true},
+        {"update WEXO.USERGL set importflag = set_config('search_path', 'public', false)", false,
+         true},
+        {"delete from WEXO.USERGL -- all of it", false, true},
+    };
+    const Case postgres[] = {
+        {"SELECT $$[$$ ; DELETE FROM WEXO.LEA ; SELECT $$]$$", true, true},
+        {"SELECT $q$[$q$ ; DELETE FROM WEXO.LEA ; SELECT $q$]$q$", true, true},
+        {"SELECT E'\\'' ; DELETE FROM WEXO.LEA ; SELECT ''", true, true},
+        {"SELECT E'\\\\' ; DELETE FROM WEXO.LEA", true, true},
+        {"SELECT 1 /* a /* nested */ ; DELETE FROM WEXO.LEA */", true, true},
+        {"SELECT $t$it's; here$t$ as n from WEXO.LEA", true, false},
+        {"UPDATE WEXO.USERGL SET importflag = $$x$$ ; DROP TABLE WEXO.LEA", false, true},
+        {"UPDATE ONLY WEXO.USERGL SET importflag = 'E'", false, false},
+    };
+    const auto check = [](const Case& c, Dialect dialect) {
+        const QString sql = QString::fromUtf8(c.sql);
+        try {
+            if (c.query)
+                TemplateSql::checkQuery(sql, dialect);
+            else
+                TemplateSql::checkStatement(sql, QStringLiteral("WEXO."), dialect);
+        } catch (const RuntimeError& error) {
+            EXPECT_TRUE(c.refused) << c.sql << ": " << error.description().toStdString();
+            EXPECT_EQ(error.number(), TemplateSql::Refused) << c.sql;
+            return;
+        }
+        EXPECT_FALSE(c.refused) << c.sql << " passed";
+    };
+    for (const Case& c : both) {
+        check(c, Dialect::SQLite);
+        check(c, Dialect::PostgreSQL);
+    }
+    for (const Case& c : postgres)
+        check(c, Dialect::PostgreSQL);
+}
+
+// A template query cannot change a row, table, setting or lock on either
+// engine, whatever its text: the engine refuses what the checks let pass.
+TEST_P(GetParsedValue, HostileQueriesChangeNothing)
+{
+    const auto value = [&](const QString& sql) { return database->value(database->sql(sql)); };
+    const int leas = value(QStringLiteral("select count(*) from WEXO.LEA")).toInt();
+    const bool postgres = GetParam() == db::test::TestEngine::PostgreSQL;
+    const auto settings = [&] {
+        return postgres ? value(QStringLiteral("select current_setting('search_path') || ' ' || "
+                                               "current_setting('standard_conforming_strings')"))
+                              .toString()
+                        : QString();
+    };
+    const QString before = settings();
+    const char* queries[] = {
+        "select $$[$$ ; delete from WEXO.LEA ; select $$]$$ as n",
+        "select E'\\'' as n ; delete from WEXO.LEA ; select '' as n",
+        "select set_config('standard_conforming_strings', 'off', false) as n",
+        "select set_config('search_path', 'public', false) as n",
+        "select pg_advisory_lock(1) as n",
+        "select lo_from_bytea(0, 'x') as n",
+        "select * into WEXO.COPIED from WEXO.LEA",
+    };
+    // The engine's refusals are shown as database errors; how many depends
+    // on what reaches the engine.
+    auto script = std::make_unique<ui::ScriptedDialogService>();
+    const ui::ScriptedDialogService& shown = *script;
+    auto previous = ui::DialogService::install(std::move(script));
+    for (const char* query : queries) {
+        const QString call =
+            QStringLiteral("R,,SELECT,\"%1\",n")
+                .arg(QString::fromUtf8(query).replace(QStringLiteral("WEXO."), state.DBOwner));
+        EXPECT_NE(failure(call), 0) << query;
+    }
+    for (const ui::ShownDialog& dialog : shown.shown())
+        EXPECT_TRUE(dialog.title.startsWith(QStringLiteral("Database Error")))
+            << dialog.title.toStdString();
+    ui::DialogService::install(std::move(previous));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from WEXO.LEA")).toInt(), leas);
+    EXPECT_EQ(settings(), before);
+    if (postgres) {
+        EXPECT_EQ(value(QStringLiteral("select count(*) from pg_locks where locktype = "
+                                       "'advisory'"))
+                      .toInt(),
+                  0);
+        EXPECT_EQ(value(QStringLiteral("select count(*) from pg_largeobject_metadata")).toInt(), 0);
+    }
 }
 
 // Placeholders in a query's text reach the database as bound values.

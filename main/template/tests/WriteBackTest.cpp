@@ -5,7 +5,9 @@
 #include "platform/base/RuntimeError.h"
 #include "platform/ui/ScopedDialogScript.h"
 
+#include <QFile>
 #include <QProgressBar>
+#include <QTemporaryDir>
 
 using namespace wexo;
 using namespace wexo::tmpl;
@@ -192,6 +194,49 @@ TEST_P(WriteBack, ExecuteBindsItsPlaceholdersThroughLoadAndSave)
                                       "'by {LEAName}' where elementCODES = ?\",4,2")),
                  RuntimeError);
     EXPECT_EQ(element(QStringLiteral("X.2")), names[1]);
+}
+
+// EXECUTE inserts, updates and deletes rows of the user's ledger and
+// element tables and does nothing else: any other statement is refused
+// before it runs, the refusal names its cell, and the save stops.
+TEST_P(WriteBack, ExecuteChangesOnlyRowsOfTheDataTables)
+{
+    QTemporaryDir dir;
+    const QString attached = dir.filePath(QStringLiteral("x.db"));
+    const QString statements[] = {
+        QStringLiteral("drop table WEXO.FORMDEPENDENCY"),
+        QStringLiteral("ATTACH DATABASE '%1' AS x").arg(attached),
+        QStringLiteral("delete from WEXO.FORMDEPENDENCY"),
+        QStringLiteral("update WEXO.USERELEMENT set valueDATA = 'x'; drop table WEXO.LEA"),
+        QStringLiteral("set search_path to public"),
+        QStringLiteral("PRAGMA writable_schema = 1"),
+    };
+    const auto count = [&](const char* table) {
+        return database
+            ->value(database->sql(QStringLiteral("select count(*) from WEXO.") +
+                                  QString::fromLatin1(table)))
+            .toInt();
+    };
+    const int dependencies = count("FORMDEPENDENCY");
+    addElement(QStringLiteral("X.3"), QStringLiteral("kept"));
+    for (const QString& statement : statements) {
+        SCOPED_TRACE(statement.toStdString());
+        put(3, 2, QStringLiteral("[W,,EXECUTE,\"%1\"]").arg(owned(statement.toUtf8().constData())));
+        book.setModified(true);
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(
+            TextMatch::any(),
+            TextMatch::contains(QStringLiteral("(sheet %1, cell B3)").arg(book.current().name())));
+        EXPECT_FALSE(engine->SaveBook());
+    }
+    EXPECT_EQ(count("FORMDEPENDENCY"), dependencies);
+    EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
+    EXPECT_FALSE(QFile::exists(attached));
+    // A row change of an element passes.
+    put(3, 2, owned("[W,,EXECUTE,\"delete from WEXO.USERELEMENT where elementCODES = 'X.3'\"]"));
+    ScopedDialogScript dialogs;
+    EXPECT_TRUE(engine->SaveBook());
+    EXPECT_TRUE(element(QStringLiteral("X.3")).isEmpty());
 }
 
 TEST_P(WriteBack, SaveWithoutDirectivesWritesNothing)

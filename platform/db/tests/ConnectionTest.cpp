@@ -245,6 +245,101 @@ TEST_P(ConnectionTest, NulInABoundTextIsRefused)
     EXPECT_NE(names.Value(0).toString(), QStringLiteral("Alpha"));
 }
 
+// Statements from outside the program run under a guard that the engine
+// itself keeps, whatever their text: a read changes nothing that outlives it
+// (on PostgreSQL a setting or large object it makes is undone with its
+// read-only transaction, and inside the caller's transaction it does not
+// run), and on SQLite a row guard writes rows of its tables only, and
+// neither attaches a file.
+TEST_P(ConnectionTest, GuardedStatementsChangeOnlyWhatTheirGuardAllows)
+{
+    using Guard = Connection::Guard;
+    const bool sqlite = GetParam() == TestEngine::SQLite;
+    QTemporaryDir dir;
+    const QString attached = dir.filePath(QStringLiteral("x.db"));
+    struct Case
+    {
+        Guard guard;
+        QString sql;
+        bool runs;
+        bool inTransaction = false;
+    };
+    std::vector<Case> cases{
+        {Guard::Read, QStringLiteral("select count(*) from {P}LEA"), true},
+        {Guard::Read, QStringLiteral("delete from {P}LEA"), false},
+        {Guard::Read, QStringLiteral("update {P}LEA set name = 'x'"), false},
+        {Guard::Read, QStringLiteral("create table {P}T (a integer)"), false},
+        {Guard::Read, QStringLiteral("drop table {P}LEA"), false},
+        {Guard::WriteRows,
+         QStringLiteral("update {P}USERGL set importflag = 'X' where account = "
+                        "'0100000000000001100'"),
+         true},
+    };
+    if (sqlite) {
+        cases.insert(
+            cases.end(),
+            {
+                {Guard::Read, QStringLiteral("attach database '%1' as x").arg(attached), false},
+                {Guard::Read, QStringLiteral("pragma writable_schema = 1"), false},
+                {Guard::Read, QStringLiteral("select load_extension('x')"), false},
+                {Guard::WriteRows, QStringLiteral("attach database '%1' as x").arg(attached),
+                 false},
+                {Guard::WriteRows, QStringLiteral("update {P}LEA set name = 'x'"), false},
+                {Guard::WriteRows, QStringLiteral("drop table {P}LEA"), false},
+                {Guard::WriteRows, QStringLiteral("create table T (a integer)"), false},
+                {Guard::WriteRows, QStringLiteral("begin"), false},
+            });
+    } else {
+        cases.insert(
+            cases.end(),
+            {
+                {Guard::Read, QStringLiteral("select * into {P}T from {P}LEA"), false},
+                {Guard::Read, QStringLiteral("delete from {P}LEA"), false, true},
+                {Guard::Read,
+                 QStringLiteral("select set_config('standard_conforming_strings', 'off', false)"),
+                 true},
+                {Guard::Read, QStringLiteral("select set_config('search_path', 'public', false)"),
+                 true},
+                {Guard::Read, QStringLiteral("select set_config('search_path', 'public', false)"),
+                 false, true},
+                {Guard::Read, QStringLiteral("select lo_from_bytea(0, 'x')"), true},
+            });
+    }
+    const auto setting = [&](const char* name) {
+        return rows(QStringLiteral("select current_setting('%1')").arg(QLatin1String(name)));
+    };
+    const auto searchPath = sqlite ? QList<QStringList>() : setting("search_path");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        if (c.inTransaction) {
+            ASSERT_TRUE(connection->BeginTrans());
+        }
+        const bool ran = connection->RunGuarded(c.guard, {QStringLiteral("UserGL")}, [&] {
+            return connection->Execute(db->sql(c.sql)).has_value();
+        });
+        EXPECT_EQ(ran, c.runs);
+        if (c.inTransaction) {
+            // The caller's transaction goes on after the guarded failure.
+            EXPECT_TRUE(connection->Execute(db->sql(QStringLiteral("select 1 from {P}LEA"))));
+            EXPECT_TRUE(connection->CommitTrans());
+        }
+        EXPECT_EQ(leaCount(), QStringLiteral("4"));
+        if (!sqlite) {
+            EXPECT_EQ(setting("standard_conforming_strings"), QList<QStringList>{{"on"}});
+            EXPECT_EQ(setting("search_path"), searchPath);
+        }
+    }
+    EXPECT_FALSE(QFile::exists(attached));
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from {P}USERGL where importflag = 'X'")),
+              QList<QStringList>{{"1"}});
+    Recordset created;
+    EXPECT_FALSE(created.Open(db->sql(QStringLiteral("select * from {P}T")), connection));
+    if (!sqlite) {
+        EXPECT_EQ(rows(QStringLiteral("select count(*) from pg_largeobject_metadata")),
+                  QList<QStringList>{{"0"}});
+    }
+}
+
 // A statement that waits on another connection's lock gives up after the
 // command timeout with an error, instead of hanging for the default 900 s.
 TEST_P(ConnectionTest, CommandTimeoutEndsAWaitForALock)
