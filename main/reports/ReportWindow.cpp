@@ -204,13 +204,34 @@ void ReportWindow::DebugMenu7()
 
 bool ReportWindow::ApplyChanges()
 {
-    m_db.BeginTrans();
-    const bool saved = engine().SaveBook();
-    if (saved)
-        m_db.CommitTrans();
-    else
-        m_db.Rollback();
-    return saved;
+    return SaveInTransaction({});
+}
+
+bool ReportWindow::SaveInTransaction(const std::function<bool()>& moreWrites)
+{
+    sheet::F1Book* book = ui->F1Book1;
+    const bool modified = book->isModified();
+    const auto notSaved = [this] {
+        ui::DialogService::instance().message(
+            QStringLiteral("Sorry..."),
+            QStringLiteral("The form was not saved: the database did not store the changes. "
+                           "They are still on the form; save again, or close without saving "
+                           "to drop them."),
+            ui::Buttons::Ok, ui::Icon::Exclamation, this);
+        return false;
+    };
+    if (m_db.BeginTrans() != 0)
+        return notSaved();
+    bool written = engine().SaveBook();
+    // The engine's save marks the book saved; it is not until the commit.
+    book->setModified(modified);
+    written = written && (!moreWrites || moreWrites());
+    if (written && m_db.CommitTrans() == 0) {
+        book->setModified(false);
+        return true;
+    }
+    m_db.Rollback();
+    return written ? notSaved() : false;
 }
 
 bool ReportWindow::event(QEvent* event)

@@ -94,6 +94,11 @@ protected:
     // Saves the book in one transaction: committed when the engine's save
     // succeeds, rolled back when it fails.
     bool ApplyChanges();
+    // The save of ApplyChanges with the window's own writes after the
+    // engine's, in the same transaction. The form stays modified until the
+    // commit succeeded; a begin or commit the database refuses rolls back
+    // and says the form was not saved. False when nothing was stored.
+    bool SaveInTransaction(const std::function<bool()>& moreWrites);
     // The template's closing message (CLOSEMSG...): whether the close may go on.
     bool closingMessage();
 

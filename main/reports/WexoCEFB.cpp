@@ -392,13 +392,7 @@ bool WexoCEFB::SaveCEFBBook()
     if (m_current < 0)
         return false;
     // Every statement of the save counts: one that fails undoes them all.
-    m_db.BeginTrans();
-    if (!engine().SaveBook() || !RewriteSummaryRows() || !DeleteQueuedDesignations()) {
-        m_db.Rollback();
-        return false;
-    }
-    m_db.CommitTrans();
-    return true;
+    return SaveInTransaction([this] { return RewriteSummaryRows() && DeleteQueuedDesignations(); });
 }
 
 ui::Answer WexoCEFB::AskSaveChanges()

@@ -35,6 +35,34 @@ protected:
         db->setDBConnection(database->connection());
     }
 
+    // Makes the commit of every later transaction that writes a ledger row
+    // fail, as a constraint the database checks at commit does: a deferred
+    // foreign key on SQLite, a deferred constraint trigger on PostgreSQL.
+    void refuseLedgerCommits()
+    {
+        const QStringList statements =
+            GetParam() == schema::TestDatabase::Engine::SQLite
+                ? QStringList{QStringLiteral("PRAGMA foreign_keys = ON"),
+                              QStringLiteral("create table commit_parent (id integer primary key)"),
+                              QStringLiteral("create table commit_child (id integer references "
+                                             "commit_parent (id) deferrable initially deferred)"),
+                              QStringLiteral("create trigger refuse_insert after insert on "
+                                             "USERGL begin insert into commit_child values (1); "
+                                             "end"),
+                              QStringLiteral("create trigger refuse_update after update on "
+                                             "USERGL begin insert into commit_child values (1); "
+                                             "end")}
+                : QStringList{
+                      QStringLiteral("create function WEXO.refuse_commit() returns trigger "
+                                     "language plpgsql as $$begin raise exception 'refused at "
+                                     "commit'; end$$"),
+                      QStringLiteral("create constraint trigger refuse_commit after insert or "
+                                     "update on WEXO.USERGL deferrable initially deferred for each "
+                                     "row execute function WEXO.refuse_commit()")};
+        for (const QString& statement : statements)
+            database->execute(database->sql(statement));
+    }
+
     // Runs the deferred deletes, then deletes the window the test left open
     // (unless those deletes took it) and unloads the progress window.
     template <typename Window> static void closeWindow(const QPointer<Window>& window)

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
+#include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -302,6 +303,48 @@ TEST_P(ReportWindow, CloseRules)
         EXPECT_EQ(savedRows(), c.savedRows) << "case " << row;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete window.data();
+    }
+}
+
+// A save the database does not store (a begin refused because a transaction
+// is open, a commit refused by a constraint checked at commit) is said to
+// have failed; the form stays modified, so its close asks again.
+TEST_P(ReportWindow, ASaveTheDatabaseDoesNotStoreKeepsTheFormModified)
+{
+    struct Case
+    {
+        const char* refused;
+        std::function<void()> arrange;
+        std::function<void()> release;
+    };
+    const auto connection = database->connection();
+    const Case cases[] = {
+        {"BeginTrans", [&] { ASSERT_TRUE(connection->BeginTrans()); },
+         [&] { EXPECT_TRUE(connection->RollbackTrans()); }},
+        {"CommitTrans", [&] { refuseLedgerCommits(); }, [] {}},
+    };
+    const char* prompt = "Would you like to save your changes?";
+    for (const Case& c : cases) {
+        ScopedDialogScript dialogs;
+        TestReport* w = open(writeTemplate({}));
+        w->F1Book1()->book().current().setText(2, 3, QStringLiteral("1300"));
+        c.arrange();
+        dialogs->expectMessage(QStringLiteral("Database Error in ") +
+                                   QString::fromLatin1(c.refused),
+                               TextMatch::any());
+        dialogs->expectMessage(QStringLiteral("Sorry..."),
+                               TextMatch::contains(QStringLiteral("The form was not saved")));
+        w->findChild<QPushButton*>(QStringLiteral("cmdApply"))->click();
+        EXPECT_TRUE(w->F1Book1()->isModified()) << c.refused;
+        c.release();
+        EXPECT_EQ(savedRows(), 0) << c.refused;
+        dialogs->expectMessage(QStringLiteral("Modified..."), QString::fromLatin1(prompt))
+            .answer(Answer::Cancel);
+        EXPECT_FALSE(w->close()) << c.refused;
+        dialogs->expectMessage(QStringLiteral("Modified..."), QString::fromLatin1(prompt))
+            .answer(Answer::No);
+        EXPECT_TRUE(w->close()) << c.refused;
+        closeWindow(window);
     }
 }
 

@@ -299,6 +299,25 @@ TEST_P(FundBalanceComponents, AFailingStatementRollsTheWholeSaveBack)
     EXPECT_TRUE(window->LockHeld());
 }
 
+// A commit the database refuses is no save: the sheet stays modified and
+// its close asks again.
+TEST_P(FundBalanceComponents, ACommitTheDatabaseRefusesKeepsTheSheetModified)
+{
+    ScopedDialogScript dialogs;
+    open()->ChooseLine(1);
+    setAmount(3, QStringLiteral("0"));
+    refuseLedgerCommits();
+    dialogs->expectMessage(QStringLiteral("Database Error in CommitTrans"), TextMatch::any());
+    dialogs->expectMessage(QStringLiteral("Sorry..."),
+                           TextMatch::contains(QStringLiteral("The form was not saved")));
+    EXPECT_FALSE(window->SaveCEFBBook());
+    EXPECT_TRUE(window->F1Book1()->isModified());
+    EXPECT_EQ(ledgerOf("9711"), QStringList{"100 I"});
+    dialogs->expectMessage(QStringLiteral("Modified..."), TextMatch::any()).answer(Answer::Cancel);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->LockHeld());
+}
+
 TEST_P(FundBalanceComponents, SavePromptAnswers)
 {
     struct Case
