@@ -145,6 +145,10 @@ bool ReviewEngine::RunOfficialChecks()
                          colCodeText + CRLF + QStringLiteral("Technical Review Checks for ") +
                          colCodeText + CRLF,
                      1);
+    if (!InvalidateVerdict()) {
+        s.ChecksDone = 0;
+        return false;
+    }
     DeleteTRCLog();
     s.CheckSequence = 0;
     s.CheckRS = GetCheckRS(QString());

@@ -121,6 +121,11 @@ ReviewEngine::Outcome ReviewEngine::Start()
 
     WriteSeverityLegend();
     Trace(QStringLiteral("BeginTrans"));
+    if (!InvalidateVerdict()) {
+        m_report.append(CRLF + QStringLiteral("Checks Aborted."));
+        emit progressChanged(0, QStringLiteral("Checks Aborted."));
+        return Outcome::Aborted;
+    }
     Trace(QStringLiteral("DeleteTRCLog"));
     DeleteTRCLog();
     m_state.CheckSequence = 0;
@@ -369,6 +374,13 @@ void ReviewEngine::RunPhaseChecks(const QString& PhaseName, db::Recordset& rs)
         CountOpenChecks();
 }
 
+bool ReviewEngine::InvalidateVerdict()
+{
+    m_checkFailed = false;
+    return m_utils.SetTRCInvalid(m_state.TRCFiscalYear, m_state.TRCColCode, m_state.TRCLEAID,
+                                 m_app.CurrentPeriod) == 0;
+}
+
 void ReviewEngine::RunCheck(const CheckEntry& check)
 {
     m_checkOpen = true;
@@ -377,6 +389,7 @@ void ReviewEngine::RunCheck(const CheckEntry& check)
     // progress. Whatever a check lets escape ends it the same way, so that
     // the run goes on with the next row.
     const auto failed = [&](const RuntimeError& error) {
+        m_checkFailed = true;
         WexoUtilities::ErrorProc(error, check.procedure);
         if (m_checkOpen)
             TRCManager(EndCheck);
@@ -412,12 +425,13 @@ bool ReviewEngine::CountOpenChecks()
     db::Recordset rs;
     const auto connection = m_db.DBConnection();
     bool valid = false;
-    if (connection &&
+    // A run that stopped or lost a check never leaves the data set valid.
+    if (m_state.ContinueRun && !m_checkFailed && connection &&
         rs.Open(sql, connection, db::CursorType::ForwardOnly, db::LockType::ReadOnly,
                 {m_state.TRCLEAType, m_state.TRCLEAID, YearValue(m_state.TRCFiscalYear),
                  m_state.TRCLEAType, m_app.CurrentPeriod, m_state.TRCColCode})) {
         valid = !rs.Eof() && rs.Value(0).toLongLong() < 1;
-    } else {
+    } else if (m_state.ContinueRun && !m_checkFailed) {
         // A count that cannot be made never leaves the data set valid.
         m_db.ErrorProc(QStringLiteral("CountOpenChecks"));
     }

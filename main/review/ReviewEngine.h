@@ -66,8 +66,12 @@ struct TRCArgs
 // It reads the program's shared state (current LEA, period, years, owner
 // prefix) and works through the program's database object. The run takes
 // no lock and no transaction: each result row is written when it is
-// reported. Long work yields to the event loop only inside TRCManager, and
-// a Stop seen there ends the run at the dispatcher's next row.
+// reported. So that a run that dies half-way never leaves a half-rewritten
+// log behind a valid verdict, a run first stores its data set's verdict as
+// not valid ("TRC.VALID" FALSE) and stores it valid only at the end of a run
+// that completed every check. Long work yields to the event loop only
+// inside TRCManager, and a Stop seen there ends the run at the dispatcher's
+// next row.
 class ReviewEngine : public QObject
 {
     Q_OBJECT
@@ -193,6 +197,9 @@ private:
     bool StoredVerdict();
     // Runs one check; a check that failed is reported and finished here.
     void RunCheck(const CheckEntry& check);
+    // Stores the data set's verdict as not valid before its log is
+    // rewritten; false (after the error was shown) when it cannot be stored.
+    bool InvalidateVerdict();
     // Runs a statement with bound values; false after its errors were shown.
     bool ExecuteBound(const QString& sql, const QVariantList& params);
     const shell::AppState& m_app;
@@ -203,6 +210,8 @@ private:
     ReviewOptions m_options;
     ReviewReport m_report;
     bool m_checkOpen = false;
+    // A check of the run failed with an error.
+    bool m_checkFailed = false;
     bool m_busy = false;
     shell::Progress* m_officialProgress = nullptr;
 };

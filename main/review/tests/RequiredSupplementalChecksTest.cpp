@@ -296,7 +296,6 @@ TEST_P(RequiredSupplementalChecksTest, ReportMatchesItsGoldenText)
 TEST_P(RequiredSupplementalChecksTest, AFailedReadEndsTheCheckAndTheRunGoesOn)
 {
     gl(Account("01", "6500", "0000", "0000", "8091"), "1500");
-    database->execute(database->sql(QStringLiteral("drop table WEXO.USERELEMENT")));
     (*dialogs)->expectMessage(ui::TextMatch::exact("Database Error in GetRecordsetA"),
                               ui::TextMatch::any());
     (*dialogs)
@@ -305,7 +304,19 @@ TEST_P(RequiredSupplementalChecksTest, AFailedReadEndsTheCheckAndTheRunGoesOn)
     // The run's end cannot store the data set's verdict either.
     (*dialogs)->expectMessage(ui::TextMatch::exact("Database Error in Execute"),
                               ui::TextMatch::any());
-    run({"SE-IMPORT", "JUV-IMPORT"});
+    // The element table goes after the first check, once the run has begun
+    // (and stored its data set's verdict as not valid).
+    for (const char* table : {"TRCLOG", "TRC"})
+        database->execute(
+            database->sql(QStringLiteral("delete from WEXO.") + QLatin1String(table)));
+    runStandardChecks(PhaseOption::Supplemental, {"JUV-IMPORT", "SE-IMPORT"}, ColumnOption::Budget,
+                      QStringLiteral("D"), CheckCatalogue::standard(), [this](ReviewEngine& e) {
+                          QObject::connect(&e, &ReviewEngine::progressChanged, [this](int percent) {
+                              if (percent == 50)
+                                  database->execute(
+                                      database->sql(QStringLiteral("drop table WEXO.USERELEMENT")));
+                          });
+                      });
     EXPECT_TRUE((*dialogs)->consumed()) << (*dialogs)->report().toStdString();
     EXPECT_TRUE(results("SE-IMPORT").isEmpty());
     EXPECT_FALSE(report().contains("SE-IMPORT"));

@@ -293,14 +293,15 @@ TEST_P(ReviewEngineTest, ImportOnlyRunUpdatesValidityOnlyWhenItDidNotRunToTheEnd
     engine->Start();
     EXPECT_EQ(validity(QStringLiteral("2003"), QStringLiteral("BD1"), QStringLiteral("BB")),
               QStringLiteral("TRUE"));
-    // Every row ran: the import loop ends at the catalogue's end, uncounted.
+    // Every row ran: the import loop ends at the catalogue's end, uncounted,
+    // so the verdict stays what the run stored at its start: not valid.
     addCatalogue(QStringLiteral("IMP-A"), 1, 1, QStringLiteral("BD1"), QStringLiteral("BB"));
     addFailingCheck(ReviewPhase::Import, QStringLiteral("IMP-A"), QStringLiteral("W"),
                     {QStringLiteral("01")});
     engine->Start();
     EXPECT_EQ(calls, QStringList{"IMP-A"});
     EXPECT_EQ(validity(QStringLiteral("2003"), QStringLiteral("BD1"), QStringLiteral("BB")),
-              QStringLiteral("TRUE"));
+              QStringLiteral("FALSE"));
 }
 
 TEST_P(ReviewEngineTest, DebugModeTracesEachStep)
@@ -575,6 +576,50 @@ TEST_P(ReviewEngineTest, OpenChecksDecideValidity)
               QStringLiteral("TRUE"));
     log("CHK-2", "06", "M");
     EXPECT_FALSE(engine->CountOpenChecks());
+}
+
+// A run rewrites its log outside any transaction, so a run that dies half-way
+// (the moment the check below looks) must find its data set already marked
+// not valid; and a run in which a check failed with an error ends not valid,
+// however few checks it left open.
+TEST_P(ReviewEngineTest, TheVerdictIsValidOnlyAfterARunThatCompletedEveryCheck)
+{
+    addBudgetData();
+    addCatalogue(QStringLiteral("CHK-1"), 2, 1, QStringLiteral("BD1"), QStringLiteral("BB"));
+    enum class Mode { Pass, Observe, FailAfterPassing };
+    Mode mode = Mode::Pass;
+    QString seen;
+    const auto verdict = [this] {
+        return validity(QStringLiteral("2003"), QStringLiteral("BD1"), QStringLiteral("BB"));
+    };
+    addCheck(ReviewPhase::GL, QStringLiteral("CHK-1"), [&](ReviewEngine& e) {
+        if (mode == Mode::Observe)
+            seen = verdict();
+        ReviewState& s = e.state();
+        s.CheckTRCID = QStringLiteral("CHK-1");
+        s.CheckSeverity = QStringLiteral("W");
+        e.TRCManager(ReviewEngine::BeginCheck);
+        s.CheckStatus = QStringLiteral("P");
+        e.TRCManager(ReviewEngine::CheckPassed);
+        if (mode == Mode::FailAfterPassing)
+            throw RuntimeError(13, QStringLiteral("Type mismatch"), QStringLiteral("test"));
+        e.TRCManager(ReviewEngine::EndCheck);
+    });
+    engine->options().phase = PhaseOption::GeneralLedger;
+    engine->Start();
+    EXPECT_EQ(verdict(), QStringLiteral("TRUE"));
+
+    mode = Mode::Observe;
+    engine->Start();
+    EXPECT_EQ(seen, QStringLiteral("FALSE"));
+    EXPECT_EQ(verdict(), QStringLiteral("TRUE"));
+
+    mode = Mode::FailAfterPassing;
+    (*dialogs)->expectMessage(QStringLiteral("TRC_CHK-1"),
+                              TextMatch::contains(QStringLiteral("Type mismatch")));
+    engine->Start();
+    EXPECT_EQ(results(QStringLiteral("CHK-1")), QStringList{"*|*|*|W|P"});
+    EXPECT_EQ(verdict(), QStringLiteral("FALSE"));
 }
 
 TEST_P(ReviewEngineTest, DeleteExplanationsOfPassingResultsOfTheDataSetOnly)

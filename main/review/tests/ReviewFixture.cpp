@@ -172,7 +172,8 @@ void ReviewTest::addFailingCheck(ReviewPhase phase, const QString& TRCID, const 
 
 void ReviewTest::runStandardChecks(PhaseOption phase, const QStringList& TRCIDs,
                                    ColumnOption column, const QString& leaType,
-                                   const CheckCatalogue& checks)
+                                   const CheckCatalogue& checks,
+                                   const std::function<void(ReviewEngine&)>& prepare)
 {
     // The options Import to ExportValidation are the phases 1 to 4.
     const int phaseNumber = int(phase);
@@ -190,6 +191,8 @@ void ReviewTest::runStandardChecks(PhaseOption phase, const QStringList& TRCIDs,
     for (const QString& TRCID : TRCIDs)
         addCatalogue(TRCID, phaseNumber, ++sequence, app.CurrentPeriod, engine->state().TRCColCode,
                      leaType);
+    if (prepare)
+        prepare(*engine);
     ASSERT_EQ(engine->Start(), ReviewEngine::Outcome::Completed);
 }
 

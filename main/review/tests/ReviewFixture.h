@@ -8,6 +8,7 @@
 #include "util/WexoUtilities.h"
 
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -69,10 +70,12 @@ protected:
     // Runs the given checks of one phase, in that order, with the program's
     // own check procedures (or those of checks), on a catalogue of their rows
     // alone in the current period; the LEA becomes of type leaType.
+    // prepare, when given, sees the new engine before its run starts.
     void runStandardChecks(PhaseOption phase, const QStringList& TRCIDs,
                            ColumnOption column = ColumnOption::Budget,
                            const QString& leaType = QStringLiteral("D"),
-                           const CheckCatalogue& checks = CheckCatalogue::standard());
+                           const CheckCatalogue& checks = CheckCatalogue::standard(),
+                           const std::function<void(ReviewEngine&)>& prepare = {});
 
     // The percentages the progress display showed during the last
     // runStandardChecks, in order.
