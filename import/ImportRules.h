@@ -1,15 +1,39 @@
 #pragma once
 
+#include "platform/base/Currency.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <optional>
 
 namespace wexo::importrules {
 
-// Whether the number at the start of a text is 0, as the amounts of a file
-// are tested: leading blanks skipped, a sign, digits and one decimal point;
-// anything else (a thousands comma included) ends it. No number counts as 0.
-bool leadingNumberIsZero(QStringView text);
+// The one rule for an amount of a file: every comma taken out (the format's
+// thousands separators), blanks around it, then a decimal number (an
+// optional sign, digits with an optional point and decimals, or a point and
+// decimals) within the amount range. Anything else (NaN, 1e5, 0x10, $5,
+// (5), --5, 12-, an empty text) is no amount.
+std::optional<Currency> fileAmount(QStringView text);
+
+// The amount of a ledger detail: the format's null (#NULL#) stands for no
+// amount and counts as 0. Empty when the text is no amount.
+std::optional<Currency> ledgerAmount(QStringView text);
+
+// Why a detail of a group cannot be stored, as a text for the log naming
+// the item ("Account ... is longer than its 19 characters"), or empty when
+// it can: each item is held to its column's width, amounts to the amount
+// rule, the check log's sequence to a whole number, and a group's detail
+// must have the items its kind is written from.
+QString detailRefusal(const QString& groupType, const QStringList& tokens);
+
+// The longest line any valid record can be, its quotes and commas counted;
+// a longer line is refused without being read whole.
+qsizetype longestRecord();
+
+// At most the first 60 characters of a text from a file, marked when cut,
+// for a log line.
+QString excerpt(QStringView text);
 
 // Ledger lines that are never imported: budget ("BB") lines of funds 76, 95,
 // 96 and 97, and asset or liability objects (9100 to 9699) in budget and

@@ -3,6 +3,7 @@
 
 #include "WexoUImp.h"
 
+#include "ImportRules.h"
 #include "WexoUImpRun.h"
 #include "import/submission/SubmissionFormat.h"
 #include "util/DateTimeText.h"
@@ -173,7 +174,8 @@ void WexoUImp::StartImport()
                 CrLf);
         return;
     }
-    m_run->reader = std::make_unique<submission::SubmissionReader>(m_run->file);
+    m_run->reader =
+        std::make_unique<submission::SubmissionReader>(m_run->file, importrules::longestRecord());
     m_trace.append(QStringLiteral("open ") + m_fileName);
     m_run->fileLength = m_run->file.size();
     m_run->state = 2;

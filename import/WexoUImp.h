@@ -156,6 +156,12 @@ private:
     bool KeyIsValid();
     void AddKey(int list, const QString& key);
     void Error(const QString& text);
+    // An error that refuses the whole file at once: logged and counted, and
+    // the prescan stops there.
+    void Refuse(const QString& text);
+    // Whether the line just read can be classified: not longer than any
+    // valid record, without a NUL character. Refuses the file otherwise.
+    bool LineIsReadable(const QString& line);
 
     // ---- Data-set checks (WexoUImpChecks.cpp) ----
     void DataSetChecks(const QString& county);

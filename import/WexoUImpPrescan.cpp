@@ -53,6 +53,27 @@ void WexoUImp::Error(const QString& text)
     LogLine(text);
 }
 
+void WexoUImp::Refuse(const QString& text)
+{
+    Error(text);
+    LogLine(QStringLiteral("Prescan Stopped"));
+    m_run->stop = 2;
+}
+
+bool WexoUImp::LineIsReadable(const QString& line)
+{
+    const QString at = QStringLiteral(" on line ") + QString::number(m_run->records + 1);
+    if (m_run->reader->lineTooLong())
+        Refuse(QStringLiteral("*** Error: the record") + at +
+               QStringLiteral(" is longer than any valid record (%1 characters): ")
+                   .arg(importrules::longestRecord()) +
+               importrules::excerpt(line));
+    else if (line.contains(QChar(0)))
+        Refuse(QStringLiteral("*** Error: the record") + at +
+               QStringLiteral(" holds a NUL character"));
+    return m_run->stop == 0;
+}
+
 void WexoUImp::AddKey(int list, const QString& key)
 {
     // A key already in its list is not added again.
@@ -68,12 +89,15 @@ void WexoUImp::Prescan()
     try {
         QString line;
         while (run.stop == 0 && ReadRecord(line)) {
+            if (!LineIsReadable(line))
+                break;
             ProcessInput(line);
             ++run.records;
             switch (run.record.recordClass) {
             case RecordClass::None:
                 Error(QStringLiteral("Undetermined Record Type on line ") +
-                      QString::number(run.records) + QStringLiteral(": ") + line);
+                      QString::number(run.records) + QStringLiteral(": ") +
+                      importrules::excerpt(line));
                 run.previousClass = QStringLiteral("unknown");
                 break;
             case RecordClass::Header:
@@ -126,14 +150,14 @@ void WexoUImp::PrescanHeader()
     if (t[1] != run.lastCountyLEA) {
         if (UseDatabase())
             LogLine(CrLf + QStringLiteral("--------------------") + CrLf + QStringLiteral("LEA: ") +
-                    countyLEAText(t[1]) + QStringLiteral("  ") +
+                    countyLEAText(importrules::excerpt(t[1])) + QStringLiteral("  ") +
                     m_db->GetLEA(Equal(run.lea), "Name"));
     } else {
         LogLine(QString());
     }
     run.lastCountyLEA = t[1];
     if (dataGroup)
-        LogLine(QStringLiteral("  Fiscal Year: ") + t[0]);
+        LogLine(QStringLiteral("  Fiscal Year: ") + importrules::excerpt(t[0]));
     LogLine(QStringLiteral("  Period: ") + WexoUtilities::PeriodDesc(run.period));
     if (dataGroup) {
         LogLine(QStringLiteral("  Type of Data: ") + WexoUtilities::ColCodeDesc(run.colCode));
@@ -186,9 +210,10 @@ bool WexoUImp::KeyIsValid()
     if (dataGroup && !year.match(run.fiscalYear).hasMatch())
         wrong << QStringLiteral("Fiscal Year (") + run.fiscalYear + QLatin1Char(')');
     if (!periods.contains(run.period))
-        wrong << QStringLiteral("Period (") + run.period + QLatin1Char(')');
+        wrong << QStringLiteral("Period (") + importrules::excerpt(run.period) + QLatin1Char(')');
     if (dataGroup && !colCodes.contains(run.colCode))
-        wrong << QStringLiteral("Type of Data (") + run.colCode + QLatin1Char(')');
+        wrong << QStringLiteral("Type of Data (") + importrules::excerpt(run.colCode) +
+                     QLatin1Char(')');
     if (wrong.isEmpty())
         return true;
     Error(QStringLiteral("*** Error: Invalid ") + wrong.join(QStringLiteral(", ")) +
@@ -214,12 +239,13 @@ void WexoUImp::PrescanTrailer()
               t[2].mid(2, 5) + QStringLiteral(") and header LEA(") + run.lea + QLatin1Char(')') +
               at);
     if (t[3].trimmed() != run.period)
-        Error(QStringLiteral("*** Error: DATA INCONSISTENCY between trailer Period (") + t[3] +
-              QStringLiteral(") and header Period(") + run.period + QLatin1Char(')') + at);
+        Error(QStringLiteral("*** Error: DATA INCONSISTENCY between trailer Period (") +
+              importrules::excerpt(t[3]) + QStringLiteral(") and header Period(") +
+              importrules::excerpt(run.period) + QLatin1Char(')') + at);
     if (t[4].trimmed() != run.colCode)
         Error(QStringLiteral("*** Error: DATA INCONSISTENCY between trailer Type of Data (") +
-              t[4] + QStringLiteral(") and header Type of Data (") + run.colCode +
-              QLatin1Char(')') + at);
+              importrules::excerpt(t[4]) + QStringLiteral(") and header Type of Data (") +
+              importrules::excerpt(run.colCode) + QLatin1Char(')') + at);
     if (run.previousClass != Header && run.previousClass != Detail)
         Error(QStringLiteral("*** Error: DATA INCONSISTENCY trailer NOT preceded by header or "
                              "detail") +
@@ -231,6 +257,11 @@ void WexoUImp::PrescanDetail()
 {
     Run& run = *m_run;
     const QStringList& t = run.record.tokens;
+    if (const QString refusal = importrules::detailRefusal(run.groupType, t); !refusal.isEmpty()) {
+        Refuse(QStringLiteral("*** Error: ") + refusal + QStringLiteral(" on line ") +
+               QString::number(run.records));
+        return;
+    }
     ++run.groupDetails;
     ++run.details;
     const QString& type = run.groupType;
@@ -255,11 +286,13 @@ void WexoUImp::PrescanDetail()
             AddKey(5, key);
         }
     } else if (type == Official) {
-        LogLine(QStringLiteral("  ") + t[0] + QLatin1Char('\t') + t[1]);
+        LogLine(QStringLiteral("  ") + importrules::excerpt(t[0]) + QLatin1Char('\t') +
+                importrules::excerpt(t[1]));
         if (m_official)
             VersionCheck(t[1]);
     } else if (type == OfficialEnd) {
-        LogLine(QStringLiteral("  ") + t[0] + QLatin1Char('\t') + t[1]);
+        LogLine(QStringLiteral("  ") + importrules::excerpt(t[0]) + QLatin1Char('\t') +
+                importrules::excerpt(t[1]));
         const qsizetype index = submission::format::CountLabels.indexOf(t[0]);
         if (index >= 0)
             run.officialCounts[std::size_t(index)] = t[1].trimmed().toLongLong();
@@ -286,7 +319,7 @@ void WexoUImp::PrescanLedgerDetail()
             LogLine(QStringLiteral("Warning: Assets (9100-9499) or Liabilities (9500-9699) ") +
                     QStringLiteral(" present for Budget or Interims-will be SKIPPED!"));
     }
-    if (!m_official && importrules::leadingNumberIsZero(t[1])) {
+    if (!m_official && *importrules::ledgerAmount(t[1]) == Currency()) {
         if (run.skippedZero++ == 0)
             LogLine(QStringLiteral("Warning: All GLs with zero amounts will be SKIPPED!"));
     }

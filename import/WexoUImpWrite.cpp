@@ -281,10 +281,15 @@ bool WexoUImp::WriteDetail()
     } else if (run.groupType == CheckLog) {
         requireTokens(t, 16);
         const QString message = submission::decodeLineBreaks(t[7]);
+        // Amounts as the prescan read them, commas and all.
+        const auto amount = [&t](int item) {
+            const std::optional<Currency> value = importrules::fileAmount(t[item]);
+            return value ? value->toString() : t[item];
+        };
         if (write)
             result = m_db->PutTRCLog(run.fiscalYear, run.colCode, t[0], t[1], t[2], t[3], t[4],
-                                     t[5], t[6], message, t[8], t[9], t[10], t[11], t[12], t[13],
-                                     t[14], t[15], run.lea, run.period);
+                                     t[5], t[6], message, t[8], t[9], t[10], t[11], amount(12),
+                                     amount(13), amount(14), t[15], run.lea, run.period);
         QStringList record{QStringLiteral("TRCLOG:"), year, run.colCode};
         record << t.mid(0, 7) << message << t.mid(8, 8) << run.lea << run.period;
         Transfer(record);
@@ -301,15 +306,23 @@ bool WexoUImp::WriteLedgerDetail()
     const QString& account = t[0];
     const QString fund = account.left(2);
     const QString object = account.mid(15, 4);
-    QString amount = t[1];
-    amount.remove(QLatin1Char(','));
+    // The prescan refused a file with an amount that is none.
+    const std::optional<Currency> value = importrules::ledgerAmount(t[1]);
+    if (!value)
+        throw RuntimeError(13, QStringLiteral("Type mismatch"),
+                           QStringLiteral("Import: ProcessImport"));
     if (importrules::isSkippedBalanceSheet(run.colCode, object) ||
         importrules::isSkippedBudgetFund(run.colCode, fund) ||
-        (importrules::leadingNumberIsZero(amount) && !m_official))
+        (*value == Currency() && !m_official))
         return true;
+    // The file's null is stored as no amount; the host sees the amount as
+    // the file gives it, without its commas.
+    const QString stored = t[1] == submission::format::Null ? QString() : value->toString();
+    QString amount = t[1];
+    amount.remove(QLatin1Char(','));
     const bool withFlag = t.size() == 3;
     const QString flag = withFlag ? t[2] : QStringLiteral("I");
-    if (UseDatabase() && m_db->PutUserGL(run.fiscalYear, run.colCode, account, amount, flag,
+    if (UseDatabase() && m_db->PutUserGL(run.fiscalYear, run.colCode, account, stored, flag,
                                          run.lea, run.period) != 0) {
         run.failed = true;
         return false;

@@ -5,6 +5,7 @@
 #include "util/WexoUtilities.h"
 
 #include <QIODevice>
+#include <algorithm>
 
 namespace wexo::submission {
 
@@ -21,7 +22,9 @@ bool isTag(const QString& token)
 
 } // namespace
 
-SubmissionReader::SubmissionReader(QIODevice& in) : m_in(in) {}
+SubmissionReader::SubmissionReader(QIODevice& in, qsizetype maxLineLength)
+    : m_in(in), m_maxLineLength(maxLineLength)
+{}
 
 bool SubmissionReader::fill()
 {
@@ -40,9 +43,12 @@ bool SubmissionReader::fill()
 
 bool SubmissionReader::readLine(QString& line)
 {
+    m_lineTooLong = false;
     qsizetype end = m_buffer.indexOf('\n', m_position);
     while (end < 0) {
         const qsizetype searched = m_buffer.size() - m_position;
+        if (searched > m_maxLineLength)
+            return skipLongLine(line);
         if (!fill()) {
             if (m_position >= m_buffer.size())
                 return false;
@@ -51,12 +57,32 @@ bool SubmissionReader::readLine(QString& line)
         }
         end = m_buffer.indexOf('\n', searched);
     }
+    if (end - m_position > m_maxLineLength)
+        return skipLongLine(line);
     qsizetype last = end;
     while (last > m_position && (m_buffer[last - 1] == '\r' || m_buffer[last - 1] == ' '))
         --last;
     line = Windows1252::decode(QByteArrayView(m_buffer).sliced(m_position, last - m_position));
     m_position = end + 1;
     return true;
+}
+
+bool SubmissionReader::skipLongLine(QString& line)
+{
+    constexpr qsizetype Kept = 80;
+    line = Windows1252::decode(
+        QByteArrayView(m_buffer).sliced(m_position, std::min(Kept, m_buffer.size() - m_position)));
+    m_lineTooLong = true;
+    for (;;) {
+        const qsizetype end = m_buffer.indexOf('\n', m_position);
+        if (end >= 0) {
+            m_position = end + 1;
+            return true;
+        }
+        m_position = m_buffer.size();
+        if (!fill())
+            return true;
+    }
 }
 
 bool SubmissionReader::rewind()

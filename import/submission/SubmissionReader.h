@@ -39,11 +39,16 @@ public:
     // The group type of a 4-item header.
     static inline const QString LedgerGroupType = QStringLiteral("WEXO");
 
-    explicit SubmissionReader(QIODevice& in);
+    // A line longer than maxLineLength bytes is never read whole (see
+    // readLine).
+    explicit SubmissionReader(QIODevice& in, qsizetype maxLineLength = 1 << 20);
 
     // The next line without its line end and trailing blanks; false at the
-    // end of the file.
+    // end of the file. A line longer than the limit is skipped as it is
+    // read, in bounded pieces: line then holds only its beginning, and
+    // lineTooLong() is true until the next call.
     bool readLine(QString& line);
+    bool lineTooLong() const { return m_lineTooLong; }
     // Back to the first line, with no group open.
     bool rewind();
 
@@ -55,8 +60,13 @@ public:
 
 private:
     bool fill();
+    // Skips the over-long line that starts at the read position, keeping its
+    // beginning in line.
+    bool skipLongLine(QString& line);
 
     QIODevice& m_in;
+    qsizetype m_maxLineLength;
+    bool m_lineTooLong = false;
     QByteArray m_buffer;
     qsizetype m_position = 0;
     bool m_atEnd = false;

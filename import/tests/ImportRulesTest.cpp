@@ -6,15 +6,102 @@ using namespace wexo::importrules;
 
 namespace {
 
-TEST(ImportRules, ZeroAmounts)
+// Every amount of a file is judged by one rule: commas out, then a decimal
+// number within the amount range. Texts that other readers take for a
+// number (or for 0) are no amount.
+TEST(ImportRules, OneRuleForAmounts)
 {
-    const std::pair<const char*, bool> cases[] = {
-        {"0", true},    {"0.00", true},     {"  -0.0", true}, {"", true},
-        {"abc", true},  {"0,500.00", true}, {"0.01", false},  {"1,234.50", false},
-        {"+12", false}, {"-0.0001", false}, {"00.", true},    {"5e3", false},
+    const std::pair<const char*, const char*> cases[] = {
+        {"0", "0"},
+        {"0.00", "0"},
+        {"  -0.0", "0"},
+        {"0,500.00", "500"},
+        {"1,234.50", "1234.5"},
+        {"+12", "12"},
+        {"-0.0001", "-0.0001"},
+        {"00.", "0"},
+        {".5", "0.5"},
+        {"922337203685477.5807", "922337203685477.5807"},
+        {"", nullptr},
+        {"abc", nullptr},
+        {"5e3", nullptr},
+        {"1e5", nullptr},
+        {"1e308", nullptr},
+        {"NaN", nullptr},
+        {"inf", nullptr},
+        {"0x10", nullptr},
+        {"$5", nullptr},
+        {"(5)", nullptr},
+        {"--5", nullptr},
+        {"12-", nullptr},
+        {"1.2.3", nullptr},
+        {".", nullptr},
+        {"12345678901234567890", nullptr},
+        {"922337203685477.5808", nullptr},
+        {"#NULL#", nullptr},
     };
-    for (const auto& [text, zero] : cases)
-        EXPECT_EQ(leadingNumberIsZero(QString::fromLatin1(text)), zero) << text;
+    for (const auto& [text, value] : cases) {
+        const std::optional<wexo::Currency> amount = fileAmount(QString::fromLatin1(text));
+        EXPECT_EQ(amount ? amount->toString() : QString(), QString::fromLatin1(value)) << text;
+    }
+    // A ledger amount may also be the format's null, which counts as 0.
+    EXPECT_EQ(ledgerAmount(QStringLiteral("#NULL#")), wexo::Currency());
+    EXPECT_FALSE(ledgerAmount(QStringLiteral("#null#")));
+}
+
+// Each item of a detail is held to its column: widths, amounts, whole
+// numbers, and the items its kind is written from. The refusal names the
+// item and quotes at most a short part of it.
+TEST(ImportRules, DetailItemsFitTheirColumns)
+{
+    const QString account(19, u'0');
+    QStringList checkLog(16, QString());
+    const auto with = [](QStringList items, int at, const QString& value) {
+        items[at] = value;
+        return items;
+    };
+    struct Case
+    {
+        const char* group;
+        QStringList tokens;
+        const char* refusal; // the start of the refusal; null when none
+    };
+    const Case cases[] = {
+        {"WEXO", {account, "1,000.25", "I"}, nullptr},
+        {"WEXO", {account, "#NULL#"}, nullptr},
+        {"WEXO",
+         {account + u'0', "1"},
+         "Account holds 20 characters, more than the 19 of its column"},
+        {"WEXO", {QString(200000, u'7'), "1"}, "Account holds 200000 characters, more than the 19"},
+        {"WEXO",
+         {account, "1", "IE"},
+         "Import flag holds 2 characters, more than the 1 of its column"},
+        {"WEXO", {account, "NaN"}, "Amount is not a number within the amount range: \"NaN\""},
+        {"WEXO", {account, "(5)"}, "Amount is not a number"},
+        {"WEXO", {account, QString(41, u'1')}, "Amount holds 41 characters, more than the 40"},
+        {"ELEMENT", {QString(101, u'E'), "x"}, "Element code holds 101 characters"},
+        {"ELEMENT", {"SE.X", QString(4001, u'v')}, "Element value holds 4001 characters"},
+        {"EXPL", {"GL-1", "01", "*", "*"}, "The EXPL detail has 4 items, not the 5"},
+        {"EXPL", {QString(31, u'T'), "01", "*", "*", "why"}, "TRCID holds 31 characters"},
+        {"TRCLOG", with(checkLog, 0, "GL-1"), nullptr},
+        {"TRCLOG", with(checkLog, 13, "1e5"), "Difference is not a number"},
+        {"TRCLOG", with(checkLog, 15, "1.5"), "Sequence is not a whole number"},
+        {"TRCLOG", with(checkLog, 8, "WWW"), "OriginalSeverity holds 3 characters"},
+        {"TRCLOG", {"GL-1", "01"}, "The TRCLOG detail has 2 items, not the 16"},
+    };
+    for (const Case& c : cases) {
+        const QString refusal = detailRefusal(QString::fromLatin1(c.group), c.tokens);
+        if (!c.refusal) {
+            EXPECT_TRUE(refusal.isEmpty()) << c.group << ": " << refusal.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(refusal.startsWith(QString::fromLatin1(c.refusal))) << refusal.toStdString();
+        EXPECT_LE(refusal.size(), 200) << c.refusal;
+    }
+    // No valid record is longer than the longest record; the check log's
+    // and the explanation's widest are.
+    EXPECT_GE(longestRecord(), 2 * 32000 + 4 * 130);
+    EXPECT_LT(longestRecord(), 100000);
 }
 
 TEST(ImportRules, SkippedLinesReservedCodesAndPrefixes)

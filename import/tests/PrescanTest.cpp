@@ -213,6 +213,78 @@ TEST_P(PrescanTest, KeyListsAndBlankLines)
     EXPECT_TRUE(result.log.contains("24 records prescanned with 5 groups of 13 detail"));
 }
 
+// Every item is held to its column and every amount to one rule before
+// anything is written: the first item that does not fit refuses the file,
+// naming its line, and the log quotes at most a short part of it. A line
+// longer than any record is refused without being read whole.
+TEST_P(PrescanTest, ItemsThatDoNotFitRefuseTheFile)
+{
+    const QString header = QStringLiteral(R"("2002/03","1212345","A","BA")");
+    const QString trailer = QStringLiteral(R"("-1","EOD","1212345","A","BA","1")");
+    const QString account = QStringLiteral("0100000000000008011");
+    const auto ledger = [&](const QString& account, const QString& amount) {
+        return QStringLiteral(R"("%1","%2","I")").arg(account, amount);
+    };
+    struct Case
+    {
+        QString detail;
+        QString error;
+    };
+    const QList<Case> cases = {
+        {ledger(QString(200006, u'0'), "1.00"),
+         "*** Error: the record on line 2 is longer than any valid record"},
+        {ledger(account + "0", "1.00"),
+         "*** Error: Account holds 20 characters, more than the 19 of its column: "
+         "\"01000000000000080110\" on line 2"},
+        {ledger(QString(70, u'0'), "1.00"),
+         "*** Error: Account holds 70 characters, more than the 19 of its column: \"" +
+             QString(60, u'0') + "...\" on line 2"},
+        {ledger(account, "NaN"),
+         "*** Error: Amount is not a number within the amount range: \"NaN\" on line 2"},
+        {ledger(account, "inf"), "*** Error: Amount is not a number"},
+        {ledger(account, "abc"), "*** Error: Amount is not a number"},
+        {ledger(account, "0x10"), "*** Error: Amount is not a number"},
+        {ledger(account, "$5"), "*** Error: Amount is not a number"},
+        {ledger(account, "(5)"), "*** Error: Amount is not a number"},
+        {ledger(account, "--5"), "*** Error: Amount is not a number"},
+        {ledger(account, "1e5"), "*** Error: Amount is not a number"},
+        {ledger(account, "1e308"), "*** Error: Amount is not a number"},
+        {ledger(account, "12-"), "*** Error: Amount is not a number"},
+        {ledger(account, "12345678901234567890"), "*** Error: Amount is not a number"},
+        {ledger(account, QStringLiteral("1") + QChar(0) + "2"),
+         "*** Error: the record on line 2 holds a NUL character"},
+        {QStringLiteral(R"("SE.X","1","I")") + QString(70000, u'x'),
+         "*** Error: the record on line 2 is longer than any valid record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error.toStdString());
+        const ImportResult result = run(writeFile("items.txt", {header, c.detail, trailer}));
+        EXPECT_EQ(result.finalStatus(), WexoUImp::StatusDiscontinued);
+        EXPECT_TRUE(result.log.contains(c.error)) << result.log.left(2000).toStdString();
+        EXPECT_TRUE(result.log.contains("Prescan Stopped\r\n"));
+        EXPECT_LT(result.log.size(), 2000);
+        EXPECT_EQ(rows("select count(*) from {P}USERGL"), QList<QStringList>({{"0"}}));
+    }
+}
+
+// The amounts the rule accepts are written as the numbers they are; a zero
+// (or the format's null) is skipped in another import as before.
+TEST_P(PrescanTest, AmountsTheRuleAcceptsAreWritten)
+{
+    const QString file =
+        writeFile("amounts.txt",
+                  {R"("2002/03","1212345","A","BA")", R"("0100000000000008011","1,250,000.00","I")",
+                   R"("0100000000000008012"," -.5","I")", R"("0100000000000008013","+12","I")",
+                   R"("0100000000000008014","0,000.00","I")", R"("0100000000000008015",#NULL#,"I")",
+                   R"("-1","EOD","1212345","A","BA","5")"});
+    const ImportResult result = run(file);
+    EXPECT_EQ(result.finalStatus(), WexoUImp::StatusCompleted) << result.log.toStdString();
+    EXPECT_TRUE(result.log.contains(" **GL Amounts with zero to be skipped: 2\r\n"));
+    EXPECT_EQ(rows("select objectCODE, cast(valueDATA * 100 as bigint) from {P}USERGL where "
+                   "importflag = 'I' order by objectCODE"),
+              QList<QStringList>({{"8011", "125000000"}, {"8012", "-50"}, {"8013", "1200"}}));
+}
+
 // Values that would reach a statement are checked first: a key with a
 // pattern character or a year that is no number is an error, never SQL.
 TEST_P(PrescanTest, InvalidKeyValues)

@@ -278,18 +278,19 @@ TEST_P(WritePassTest, FailedWriteRollsBackTheFile)
     EXPECT_EQ(rows("select count(*) from {P}IMPORTLOG"), QList<QStringList>({{"0"}}));
 }
 
-// A detail shorter than its group reads is an unexpected error of the pass:
-// reported, and the file rolled back.
-TEST_P(WritePassTest, UnexpectedErrorRollsBack)
+// A detail shorter than its group reads never reaches the write pass: the
+// prescan refuses the file, naming the line, and nothing is written.
+TEST_P(WritePassTest, AShortDetailIsRefusedBeforeAnythingIsWritten)
 {
     ScopedDialogScript dialogs;
-    dialogs->expectMessage("Import: ProcessImport", TextMatch::contains("Error #9"));
     const ImportResult result = run(
         writeFile("short.txt",
                   {R"("2002/03","1212345","A","BA")", R"("0100000000000008011","5")",
                    R"("-1","EOD","1212345","A","BA","1")", R"("2002/03","1212345","A","BA","EXPL")",
                    R"("T1","x")", R"("-1","EOD","1212345","A","BA","1")"}));
-    EXPECT_EQ(result.finalStatus(), WexoUImp::StatusFailed);
+    EXPECT_EQ(result.finalStatus(), WexoUImp::StatusDiscontinued);
+    EXPECT_TRUE(result.log.contains(
+        "*** Error: The EXPL detail has 2 items, not the 5 it is written from on line 5\r\n"));
     EXPECT_EQ(rows("select count(*) from {P}USERGL"), QList<QStringList>({{"0"}}));
 }
 
