@@ -31,10 +31,11 @@ private:
     const QByteArray& m_data;
 };
 
+// The end record the zip reader of liborcus takes: the last one in the
+// file, wherever it stands (the reader scans back from the end).
 qint64 findEndRecord(const Bytes& bytes)
 {
-    const qint64 last = bytes.size() - EndRecordSize;
-    for (qint64 at = last; at >= 0 && at >= last - 0xFFFF; --at) {
+    for (qint64 at = bytes.size() - 4; at >= 0; --at) {
         if (bytes.u32(at) == EndOfDirectory)
             return at;
     }
@@ -59,23 +60,26 @@ QString checkSizes(quint64 packed, quint64 expanded, qint64 packageSize, qint64&
 
 QString check(const QByteArray& package)
 {
+    // Whatever the file's first bytes, the zip reader opens it by its
+    // directory: the sizes are checked wherever the reader would find one.
     const Bytes bytes(package);
-    if (bytes.size() < EndRecordSize || bytes.u32(0) != LocalHeader)
-        return QString();
     const qint64 end = findEndRecord(bytes);
     if (end < 0)
-        return QStringLiteral("the package has no directory");
-    const int entries = bytes.u16(end + 10);
+        return QString();
+    if (!bytes.has(end, EndRecordSize))
+        return QStringLiteral("the package directory is damaged");
     const qint64 directory = bytes.u32(end + 16);
-    if (entries == 0xFFFF || directory == 0xFFFFFFFF)
+    if (bytes.u16(end + 10) == 0xFFFF || directory == 0xFFFFFFFF)
         return QStringLiteral("the package is in the 64-bit zip form");
-    if (entries > MostParts)
-        return QStringLiteral("the package has %1 parts").arg(entries);
     qint64 total = 0;
     qint64 localTotal = 0;
-    qint64 at = directory;
-    for (int i = 0; i < entries; ++i) {
-        if (!bytes.has(at, EntrySize) || bytes.u32(at) != DirectoryEntry)
+    int parts = 0;
+    // The reader takes entry after entry for as long as they begin like
+    // one, whatever count the end record states.
+    for (qint64 at = directory; bytes.has(at, 4) && bytes.u32(at) == DirectoryEntry;) {
+        if (++parts > MostParts)
+            return QStringLiteral("the package has more than %1 parts").arg(MostParts);
+        if (!bytes.has(at, EntrySize))
             return QStringLiteral("the package directory is damaged");
         const QString why = checkSizes(bytes.u32(at + 20), bytes.u32(at + 24), bytes.size(), total);
         if (!why.isEmpty())

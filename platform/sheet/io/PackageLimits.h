@@ -23,8 +23,9 @@ constexpr int MostParts = 10000;
 constexpr qint64 MostRepeatedCells = 100'000;
 
 // Why the package is refused, empty when its stated sizes are within the
-// caps. A package that is no zip archive at all passes: it is not ours to
-// judge here.
+// caps. The sizes are read from the directory the zip reader would read,
+// whatever the file's first bytes. A file without a zip directory passes:
+// no zip reader opens it, and it is not ours to judge here.
 QString check(const QByteArray& package);
 
 } // namespace PackageLimits

@@ -412,6 +412,29 @@ TEST(WorkbookImportErrorTest, HostilePackagesAreRefusedWith20012)
         out.write(bytes);
     }
 
+    // The zip reader opens a package by its directory, whatever its first
+    // bytes, and takes every entry that follows, whatever count the end
+    // record states: the claims are read the same way.
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        claiming << dir.filePath(QLatin1String(name));
+        QFile out(claiming.last());
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    };
+    const qsizetype lastEntry = whole.lastIndexOf("PK\x01\x02");
+    const qsizetype endRecord = whole.lastIndexOf("PK\x05\x06");
+    ASSERT_GT(lastEntry, 0);
+    ASSERT_GT(endRecord, lastEntry);
+    QByteArray unmarked = whole;
+    unmarked.replace(0, 4, QByteArray(4, '\0'));
+    unmarked.replace(lastEntry + 24, 4, QByteArray("\x1c\x0c\x00\x5b", 4)); // 1.5 GB
+    write("UNMARKED.VTS", unmarked);
+    QByteArray uncounted = whole;
+    uncounted.replace(lastEntry + 24, 4, QByteArray("\x1c\x0c\x00\x5b", 4));
+    for (const int field : {8, 10})
+        uncounted.replace(endRecord + field, 2, QByteArray("\x01\x00", 2));
+    write("UNCOUNTED.VTS", uncounted);
+
     for (const QString& path :
          claiming + QStringList{dataFile("repeats.ods"), dataFile("overflow.ods"),
                                 dataFile("damaged.ods"), dataFile("damaged.xlsx"),
