@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Builds the sample templates from their readable sources.
 
+Every workbook is set up for US Letter paper, the paper of the agencies the
+sample forms are made for.
+
 Each templates/src/NAME.tpl describes one workbook in plain lines; this script
 writes it as a flat OpenDocument spreadsheet and has LibreOffice (headless)
 save it as templates/NAME.xlsx or templates/NAME.ods, the format the source
@@ -220,7 +223,8 @@ def document(book):
 <style:table-column-properties style:column-width="64pt"/></style:style>
 %s
 %s
-<style:page-layout style:name="pm1"/>
+<style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="8.5in"
+ fo:page-height="11in" style:print-orientation="portrait"/></style:page-layout>
 </office:automatic-styles>
 <office:master-styles>
 <style:master-page style:name="Default" style:page-layout-name="pm1">

@@ -6,12 +6,15 @@
 #include "platform/db/SqlText.h"
 #include "platform/ui/DialogService.h"
 #include "ui_WexoForms.h"
+#include "util/CodeTables.h"
+#include "util/WexoUtilities.h"
 #include "util/WexodBU.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 
@@ -77,6 +80,14 @@ WexoForms::WexoForms(shell::AppState& state, WexodBU& db, shell::LockService& lo
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("WexoForms"));
+    // Said over the empty list, so that an empty chooser is not taken for a
+    // fault; clicks go through to the list.
+    m_noForms = new QLabel(this);
+    m_noForms->setObjectName(QStringLiteral("lblNoForms"));
+    m_noForms->setWordWrap(true);
+    m_noForms->setAlignment(Qt::AlignCenter);
+    m_noForms->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_noForms->hide();
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(320, 240);
     connect(ui->cmdOpen, &QPushButton::clicked, this, &WexoForms::openClicked);
@@ -133,6 +144,7 @@ void WexoForms::Display(const QString& FormType)
         AddFormCriteria(m_state.CurrentLEAType, m_state.blnFiscalYearExists, m_state.CurrentPeriod);
     m_rows.clear();
     ui->FormList->clear();
+    m_noForms->hide();
     const std::shared_ptr<db::Recordset> rows = m_db.GetRecordset(sql);
     if (!rows || !rows->IsOpen())
         return;
@@ -150,6 +162,20 @@ void WexoForms::Display(const QString& FormType)
         ui->FormList->addItem(row.form + u'\t' + row.description);
         m_rows.push_back(row);
     }
+    if (m_rows.empty()) {
+        m_noForms->setText(NoFormsText(m_state.CurrentLEAType, m_state.CurrentPeriod));
+        m_noForms->show();
+        m_noForms->raise();
+    }
+}
+
+QString WexoForms::NoFormsText(const QString& leaType, const QString& period)
+{
+    const CodeTables::LEAType* type = CodeTables::FindLEAType(leaType);
+    const QString agency = type ? QString::fromLatin1(type->name)
+                                : QStringLiteral("agency of type \"%1\"").arg(leaType);
+    return QStringLiteral("No form of this kind is set up for a %1 in the period %2.")
+        .arg(agency, WexoUtilities::PeriodDesc(period.trimmed()));
 }
 
 QString WexoForms::lockConflicts(const QString& code)
@@ -310,6 +336,7 @@ void WexoForms::PlaceControls()
     const int w = width();
     const int h = height();
     ui->FormList->setGeometry(int(0.1 * w), int(0.03 * h), int(0.8 * w), int(0.8 * h));
+    m_noForms->setGeometry(ui->FormList->geometry().adjusted(12, 12, -12, -12));
     const int top = ui->FormList->geometry().bottom() + 4;
     const int height = ui->cmdOpen->sizeHint().height();
     // A tenth of the width, or what the caption needs on a narrow window.

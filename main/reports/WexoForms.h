@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+class QLabel;
+
 namespace Ui {
 class WexoForms;
 }
@@ -56,6 +58,10 @@ public:
     // form that is locked elsewhere.
     Q_INVOKABLE void GetForm(bool PrintBlank, bool HideReportWindow);
 
+    // What an empty list says: that no form of the kind is set up for the
+    // agency type and the period.
+    static QString NoFormsText(const QString& leaType, const QString& period);
+
     // The controls are placed by fractions of the window, so it asks for
     // room of its own inside the main window.
     QSize sizeHint() const override { return {520, 420}; }
@@ -100,6 +106,7 @@ private:
     shell::LockService& m_locks;
     ReportOpener m_openReport;
     std::vector<FormRow> m_rows;
+    QLabel* m_noForms = nullptr;
     bool m_busy = false;
 };
 

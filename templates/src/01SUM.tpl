@@ -28,7 +28,7 @@ amount C19:D21
 
 # Closing parts for the split forms: budget year and estimated actuals.
 C1 '{BudgetFY},BB,,]
-D1 '{ActualsFY},BE,,]
+D1 '{ActualsFY},{ActualsColCode},,]
 # A column directive: its value goes to row 17 of column E.
 E1 [R,17,USEL,{FormAbbr}.ADA,{BudgetFY},BB]
 
@@ -37,7 +37,7 @@ B3 {LEAName}, {CountyName} County ({LEATypeName})
 B4 Fund {Fund}: {FundName} - {PeriodDesc}
 B5 Description
 C5 Budget {BudgetFY}-{BudgetFY2}
-D5 Estimated {ActualsFY}-{ActualsFY2}
+D5 {ActualsDesc} {ActualsFY}-{ActualsFY2}
 E5 Count
 
 # Form 4c: column 1 carries the keyword and segments, row 1 the data set.
@@ -59,7 +59,7 @@ D11 =SUM(D6:D10)
 A12 [R,,USSUMM,1%,,,,,{Fund},
 B12 Certificated salaries
 C12 {BudgetFY},BB,{LEA},{BudgetPeriodUsed}]
-D12 {ActualsFY},BE,{LEA},{BudgetPeriodUsed}]
+D12 {ActualsFY},{ActualsColCode},{LEA},{BudgetPeriodUsed}]
 # Form 4b: the cell opens, row 1 closes.
 B13 Classified salaries
 C13 [R,,USSUMM,2%,,,,,{Fund},
@@ -67,7 +67,7 @@ D13 [R,,USSUMM,2%,,,,,{Fund},
 # Own directives.
 B14 Certificated teachers' salaries (regular program)
 C14 [R,,USGL,1100,1000,1110,0,0000,{Fund},{BudgetFY},BB]
-D14 [R,,USGLU,1100,1000,1110,0,0000,{Fund},{ActualsFY},BE]
+D14 [R,,USGLU,1100,1000,1110,0,0000,{Fund},{ActualsFY},{ActualsColCode}]
 B15 Ledger lines in the budget
 E15 [R,,GETGL,,,,,,{Fund},{BudgetFY},BB,,,COUNT,1,{DBOwner}USERGL]
 

@@ -9,7 +9,7 @@ header {LEAName} ({LEA}) - Table of Contents - {PeriodDesc}
 footer Table of Contents - Version {Version}
 
 name StartRow = 7
-name EndRow = 12
+name EndRow = 18
 name HideRowFlagCol = 2
 name FormCol = 3
 name DescriptionDataCol = 4
@@ -37,11 +37,16 @@ width J 40
 width K 40
 width L 40
 width M 40
-bold C2:M6
+bold C2:M3
+bold C6:M6
+
+# The flag column is the user's to change: Y leaves a form out of a print.
+unlock B7:B17
 
 C2 Table of Contents
 C3 {LEAName} - {PeriodDesc}
-C4 Select forms on this sheet, then print them with the buttons below.
+C4 Select the rows of the forms to print (drag over them, or Shift+click the last one),
+C5 then print them with the buttons below. Column B: N prints the form, Y leaves it out.
 C6 Form
 D6 Description
 J6 IA
@@ -94,11 +99,59 @@ G11 AGYLIST.ods
 H11 AGYLIST.ods
 I11 AGYLIST.ods
 L11 S
-B12 Y
-C12 OLDFORM
-D12 Retired form (not printed)
+B12 N
+C12 01ENT
+D12 General Fund Figures Entered by the Agency
 E12 '1
 F12 1
-G12 01SUM.xlsx
-H12 01SUM.xlsx
-I12 01SUM.xlsx
+G12 01ENT.xlsx
+H12 01ENT.xlsx
+I12 01ENT.xlsx
+B13 N
+C13 CA
+D13 Budget Adoption Cycle
+E13 '1
+F13 1
+G13 CA.xlsx
+H13 CA.xlsx
+I13 CA.xlsx
+B14 N
+C14 SE
+D14 Special Education Entitlement
+E14 '1
+F14 1
+G14 SE.xlsx
+H14 SE.xlsx
+I14 SE.xlsx
+B15 N
+C15 DEBT
+D15 Long-Term Debt
+E15 '1
+F15 1
+G15 DEBT.xlsx
+H15 DEBT.xlsx
+I15 DEBT.xlsx
+B16 N
+C16 ROP
+D16 ROP Fund Balance/Reserves
+E16 '1
+F16 1
+G16 ROP.xlsx
+H16 ROP.xlsx
+I16 ROP.xlsx
+B17 N
+C17 JUV
+D17 JUV Fund Balance/Reserves
+E17 '1
+F17 1
+G17 JUV.xlsx
+H17 JUV.xlsx
+I17 JUV.xlsx
+B18 Y
+C18 OLDFORM
+D18 Retired form (not printed)
+E18 '1
+F18 1
+G18 01SUM.xlsx
+H18 01SUM.xlsx
+I18 01SUM.xlsx

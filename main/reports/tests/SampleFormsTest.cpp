@@ -1,3 +1,4 @@
+#include "db/SampleData.h"
 #include "db/tests/TestDatabase.h"
 #include "main/reports/ReportKinds.h"
 #include "main/reports/WexoCEFB.h"
@@ -12,6 +13,7 @@
 #include "main/template/F1BookHandler.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/widget/F1Book.h"
+#include "platform/sheet/widget/SheetView.h"
 #include "platform/ui/ScopedDialogScript.h"
 #include "util/WexoUtilities.h"
 
@@ -78,6 +80,14 @@ protected:
         for (int col : cols)
             texts << sheet.shownText(row, col);
         return texts;
+    }
+    // The row of a form on the contents sheet; 0 when it is not listed.
+    static int contentsRow(const sheet::Sheet& sheet, const char* form)
+    {
+        for (int row = 1; row <= sheet.lastRow(); ++row)
+            if (sheet.shownText(row, 3) == QLatin1String(form))
+                return row;
+        return 0;
     }
     // Columns 1 to `last` that the user sees; the form's helper columns stay hidden.
     static QList<int> shownCols(const sheet::Sheet& sheet, int last)
@@ -193,12 +203,18 @@ TEST_P(SampleForms, TableOfContentsPrintsEveryFormBlank)
     auto* w = prepare(new reports::WexoReport5(state, *db));
     w->LoadBook("Table of Contents", "TC", 1, QDir(state.CurrentWorkbookPath).filePath("TC.vts"),
                 false, false, true, true);
+    // The user leaves a form out by its flag, which the sheet lets them type.
+    const sheet::Sheet& contents = w->F1Book1()->book().current();
+    const int rop = contentsRow(contents, "ROP");
+    ASSERT_GT(rop, 0);
+    ASSERT_TRUE(w->F1Book1()->view()->enterText(rop, 2, QStringLiteral("Y")));
     dialogs->expectPrint().printToPdf(out.filePath("blank.pdf"));
     dialogs->expectMessage(state.AppTitle, TextMatch::contains("SELLEA: a form with a selection"));
     w->findChild<QPushButton*>(QStringLiteral("cmdPrtAllBlanks"))->click();
     EXPECT_EQ(QDir(out.path()).entryList({"*.pdf"}, QDir::Files, QDir::Name),
-              (QStringList{"blank-01EXP.pdf", "blank-01REV.pdf", "blank-01SUM.pdf",
-                           "blank-AGYLIST.pdf"}));
+              (QStringList{"blank-01ENT.pdf", "blank-01EXP.pdf", "blank-01REV.pdf",
+                           "blank-01SUM.pdf", "blank-AGYLIST.pdf", "blank-CA.pdf", "blank-DEBT.pdf",
+                           "blank-JUV.pdf", "blank-SE.pdf"}));
     // Blank forms carry their layout and no figures.
     QProcess text;
     text.start("pdftotext", {out.filePath("blank-01REV.pdf"), "-"});
@@ -206,6 +222,101 @@ TEST_P(SampleForms, TableOfContentsPrintsEveryFormBlank)
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(printed.contains("Revenue limit state aid"));
     EXPECT_FALSE(printed.contains("6,412,350.00"));
+}
+
+TEST_P(SampleForms, BothTablesOfContentsListEverySampleForm)
+{
+    QStringList forms;
+    for (const schema::SampleTable& t :
+         schema::SampleData::load(true, schema::SampleData::Set::Forms)) {
+        if (t.table == u"FORM")
+            for (const QVariantList& row : t.rows)
+                forms << row[t.columns.indexOf(QLatin1String("Form"))].toString();
+    }
+    ASSERT_FALSE(forms.isEmpty());
+    for (const char* file : {"TC.vts", "TCI.vts"}) {
+        ScopedDialogScript dialogs;
+        auto* w = prepare(new reports::WexoReport5(state, *db));
+        w->LoadBook("Table of Contents", "TC", 1, QDir(state.CurrentWorkbookPath).filePath(file),
+                    false, false, true, true);
+        const sheet::Sheet& contents = w->F1Book1()->book().current();
+        for (const QString& form : forms) {
+            const int row = contentsRow(contents, form.toLatin1().constData());
+            EXPECT_GT(row, 0) << file << " " << form.toStdString();
+            EXPECT_TRUE(contents.isEditable(row, 2)) << file << " " << form.toStdString();
+        }
+        closeWindow(window);
+    }
+}
+
+// The supplemental forms the review reads, offered in the budget and the
+// actuals periods, keep what the user types in both data sets of the period.
+TEST_P(SampleForms, SupplementalFormsKeepWhatTheReviewReads)
+{
+    const struct
+    {
+        const char* period;
+        const char* actualsColCode;
+        const char* actualsYearColumn; // fiscal year and column of the actuals
+    } periods[] = {{"BS1", "BE", "2002 BE"}, {"A", "BA", "2002 BA"}};
+    for (const auto& p : periods) {
+        SCOPED_TRACE(p.period);
+        state.CurrentPeriod = QLatin1String(p.period);
+        state.CurrentActualsColCode = QLatin1String(p.actualsColCode);
+        QStringList offered;
+        auto rows = db->GetRecordset(QStringLiteral("select Form from ") + state.DBOwner +
+                                     QStringLiteral("FORM where FormType = 'S' and ") +
+                                     (QLatin1String(p.period) == QLatin1String("A")
+                                          ? QStringLiteral("ReqActuals <> ''")
+                                          : QStringLiteral("ReqBudget <> ''")) +
+                                     QStringLiteral(" order by Form"));
+        ASSERT_TRUE(rows && rows->IsOpen());
+        if (rows->RecordCount() > 0)
+            rows->MoveFirst();
+        for (; !rows->Eof(); rows->MoveNext())
+            offered << rows->Value(0).toString().trimmed();
+        EXPECT_EQ(offered, (QStringList{"CA", "DEBT", "JUV", "ROP", "SE"}));
+
+        // Each form: what is typed into its entry cells (the budget, then the
+        // actuals) and the element the review reads.
+        const struct
+        {
+            const char* form;
+            int columns;
+            const char* typed;
+            const char* element;
+            const char* stored; // null: any text (a save stamp)
+        } entries[] = {
+            {"CA", 1, "S", "CA.ADOPTION.CYCLE", "S"},
+            {"SE", 2, "1200", "SE.ENT.TOTAL.ALLOWANCE", "1,200.00"},
+            {"DEBT", 2, "0", "DEBT.DATETIME.LAST.SAVED", nullptr},
+            {"ROP", 2, "0", "ROP.DATETIME.LAST.SAVED", nullptr},
+            {"JUV", 2, "0", "JUV.DATETIME.LAST.SAVED", nullptr},
+        };
+        for (const auto& e : entries) {
+            SCOPED_TRACE(e.form);
+            ScopedDialogScript dialogs;
+            reports::ReportWindow* w =
+                prepare(reports::CreateReportWindow(reports::ReportKind::Report1, state, *db));
+            const QString code = QLatin1String(e.form);
+            w->LoadBook(code, code, 1, QDir(state.CurrentWorkbookPath).filePath(code + ".xlsx"));
+            for (int col = 3; col < 3 + e.columns; ++col)
+                ASSERT_TRUE(w->F1Book1()->view()->enterText(6, col, QLatin1String(e.typed)));
+            w->findChild<QPushButton*>(QStringLiteral("cmdApply"))->click();
+            EXPECT_FALSE(w->F1Book1()->isModified());
+            for (const QString& yearColumn :
+                 {QStringLiteral("2003 BB"), QString::fromLatin1(p.actualsYearColumn)}) {
+                const QString value = db->GetUserElement(
+                    yearColumn.section(u' ', 0, 0), yearColumn.section(u' ', 1, 1),
+                    QLatin1String(e.element), QString(), QString(), "ValueData");
+                if (e.stored)
+                    EXPECT_EQ(value, QLatin1String(e.stored)) << yearColumn.toStdString();
+                else
+                    EXPECT_FALSE(value.isEmpty()) << yearColumn.toStdString();
+            }
+            closeWindow(window);
+        }
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -233,6 +234,43 @@ TEST_P(FormChooser, DisplayListsTheFormsOfTypeLeaTypeAndPeriodInOrder)
     EXPECT_EQ(open->text(), QStringLiteral("&Open Form"));
     EXPECT_FALSE(blank->isHidden());
     EXPECT_EQ(lines(), QStringList{"SEL\tForm SEL"}); // form A has no JPA file
+}
+
+TEST_P(FormChooser, AnEmptyListSaysThatNoFormIsSetUpForTheAgencyTypeAndPeriod)
+{
+    auto* note = window->findChild<QLabel*>(QStringLiteral("lblNoForms"));
+    ASSERT_NE(note, nullptr);
+    window->Display(QStringLiteral("S"));
+    ASSERT_EQ(lines(), QStringList{"ASUP\tForm ASUP"});
+    EXPECT_TRUE(note->isHidden());
+
+    const struct
+    {
+        const char* leaType;
+        const char* period;
+        const char* type;
+        const char* says;
+    } cases[] = {
+        {"D", "A", "S", "for a School District in the period Unaudited Actuals"},
+        {"C", "BS1", "C", "for a County Office of Education in the period July 1 Budget"},
+        {"J", "I1", "S", "for a JPA in the period First Interim"},
+    };
+    for (const auto& c : cases) {
+        state.CurrentLEAType = QString::fromLatin1(c.leaType);
+        state.CurrentPeriod = QString::fromLatin1(c.period);
+        window->Display(QString::fromLatin1(c.type));
+        EXPECT_TRUE(lines().isEmpty());
+        EXPECT_FALSE(note->isHidden()) << c.says;
+        EXPECT_TRUE(note->text().startsWith(QStringLiteral("No form of this kind is set up ")));
+        EXPECT_TRUE(note->text().contains(QString::fromLatin1(c.says)))
+            << note->text().toStdString();
+    }
+    // Forms listed again, the note goes.
+    state.CurrentLEAType = QStringLiteral("D");
+    state.CurrentPeriod = QStringLiteral("BS1");
+    window->Display(QStringLiteral("F"));
+    EXPECT_FALSE(lines().isEmpty());
+    EXPECT_TRUE(note->isHidden());
 }
 
 TEST_P(FormChooser, OpensEachFormWithItsWindowTemplateAndLock)

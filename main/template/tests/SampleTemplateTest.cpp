@@ -158,7 +158,7 @@ TEST(SampleFormRows, NameTheTemplatesAndKeepAccountsWhole)
                     << code.toStdString();
         }
     }
-    EXPECT_EQ(forms, 6);
+    EXPECT_EQ(forms, 11);
 }
 
 } // namespace

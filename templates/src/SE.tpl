@@ -1,0 +1,35 @@
+# Special education: the total allowance of the agency's entitlement, which
+# the review asks for once special education revenues are in the ledger.
+format xlsx
+blank
+
+header {LEAName} ({LEA}) - {FormAbbr} - {PeriodDesc}
+footer Special Education - Version {Version}
+
+sheet Allowance
+width A 24
+width B 260
+width C 110
+width D 110
+bold B2:D5
+amount C6:D8
+unlock C6:D7
+
+C1 '{BudgetFY},BB]
+D1 '{ActualsFY},{ActualsColCode}]
+
+B2 {FormAbbr}: Special Education Entitlement
+B3 {LEAName}, {CountyName} County ({LEATypeName})
+B4 Type the allowances of each data set, then save.
+
+B5 Allowance
+C5 Budget {BudgetFY}-{BudgetFY2}
+D5 {ActualsDesc} {ActualsFY}-{ActualsFY2}
+A6 [RW,,USEL,{FormAbbr}.ENT.BASE.ALLOWANCE,
+B6 Base allowance
+A7 [RW,,USEL,{FormAbbr}.ENT.GROWTH.ALLOWANCE,
+B7 Growth allowance
+A8 [W,,USEL,{FormAbbr}.ENT.TOTAL.ALLOWANCE,
+B8 Total allowance
+C8 =C6+C7
+D8 =D6+D7
