@@ -17,6 +17,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/PaperSize.h"
 #include "ui_DoviZareInput.h"
 #include "util/PeriodDataSets.h"
 #include "util/WexoUtilities.h"
@@ -443,6 +444,7 @@ void DoviZareInput::layoutColumns()
 void DoviZareInput::PrintMe()
 {
     QPrinter printer;
+    ui::PaperSize::ApplyDefault(printer);
     // The choice to print only the selection comes preselected.
     printer.setPrintRange(QPrinter::Selection);
     if (!ui::DialogService::instance().print(printer, this))

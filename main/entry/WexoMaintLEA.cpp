@@ -10,6 +10,7 @@
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/PaperSize.h"
 #include "ui_WexoMaintLEA.h"
 #include "util/WexoUtilities.h"
 
@@ -228,6 +229,7 @@ QList<QStringList> WexoMaintLEA::listingRows(bool selection) const
 void WexoMaintLEA::PrintMe()
 {
     QPrinter printer;
+    ui::PaperSize::ApplyDefault(printer);
     if (!ui::DialogService::instance().print(printer, this, true))
         return;
     const QString date = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);

@@ -1,5 +1,7 @@
 #include "ReviewReport.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTextCursor>
 #include <QTextOption>
 
@@ -7,9 +9,14 @@ namespace wexo::review {
 
 namespace {
 
-// Tab positions of the text layout are in pixels of a 96 dpi device; the
-// layout scales them for the printer.
-constexpr double TwipsPerPixel = 15.0;
+// Tab positions of the text layout are in pixels of the screen's logical
+// resolution; a layout on the printer scales them by the printer's, so a
+// stop given in twips lands at its place on the paper.
+double PixelsPerTwip()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return (screen ? screen->logicalDotsPerInchY() : 96.0) / 1440.0;
+}
 
 QTextCursor EndCursor(QTextDocument& document)
 {
@@ -80,7 +87,7 @@ void ReviewReport::setTabStops(const QList<int>& twips)
     m_tabs = twips;
     QList<QTextOption::Tab> tabs;
     for (int position : twips)
-        tabs << QTextOption::Tab(position / TwipsPerPixel, QTextOption::LeftTab);
+        tabs << QTextOption::Tab(position * PixelsPerTwip(), QTextOption::LeftTab);
     m_block.setTabPositions(tabs);
     applyBlockFormat();
 }

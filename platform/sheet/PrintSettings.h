@@ -19,7 +19,8 @@ struct PrintSettings
     QString header;
     QString footer;
     bool landscape = false;
-    QPageSize::PageSizeId paperSize = QPageSize::Letter;
+    // The paper the file names; without one, the locale's paper.
+    std::optional<QPageSize::PageSizeId> paperSize;
 
     // The cells' area inside the paper's edges, and the distance of the
     // header (footer) from the top (bottom) edge.

@@ -1,6 +1,7 @@
 #include "LogPrint.h"
 
 #include "DialogService.h"
+#include "PaperSize.h"
 
 #include <QPrinter>
 #include <QTextDocument>
@@ -12,6 +13,7 @@ void PrintLog(const QTextEdit& box, bool followChoice, QWidget* parent)
 {
     const QString selected = box.textCursor().selectedText();
     QPrinter printer;
+    PaperSize::ApplyDefault(printer);
     if (!selected.isEmpty())
         printer.setPrintRange(QPrinter::Selection);
     if (!DialogService::instance().print(printer, parent))

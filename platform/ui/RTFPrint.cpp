@@ -1,13 +1,16 @@
 #include "RTFPrint.h"
 
 #include "DialogService.h"
+#include "PaperSize.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <memory>
 
 namespace wexo::ui {
@@ -17,7 +20,8 @@ namespace {
 constexpr double TwipsPerInch = 1440.0;
 
 // The page number of every page and, from the second page on, the title
-// and an empty line, drawn in the top margin above the text.
+// and an empty line, drawn in the top margin above the text. A title line
+// wider than the text breaks into more lines rather than being cut.
 void PrintPageHeader(QPainter& painter, const QRectF& body, int pageNumber, const QString& title)
 {
     const QFontMetricsF metrics(painter.font());
@@ -25,18 +29,70 @@ void PrintPageHeader(QPainter& painter, const QRectF& body, int pageNumber, cons
     QStringList lines{QStringLiteral("Page %1").arg(pageNumber)};
     if (pageNumber != 1)
         lines << title.split(QStringLiteral("\r\n")) << QString();
+    const int wrap = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    QList<double> heights;
+    double total = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const double height =
+            i == 0 ? lineHeight
+                   : qMax(lineHeight,
+                          metrics.boundingRect(QRectF(0, 0, body.width(), 1e6), wrap, lines.at(i))
+                              .height());
+        heights << height;
+        total += height;
+    }
     // The header ends where the text begins, or starts at the paper's top
     // edge when the margin is too small for it.
-    double y = qMax(0.0, body.top() - lineHeight * (lines.size() + 1));
+    double y = qMax(0.0, body.top() - total - lineHeight);
     for (int i = 0; i < lines.size(); ++i) {
-        const Qt::Alignment align = i == 0 ? Qt::AlignRight : Qt::AlignLeft;
-        painter.drawText(QRectF(body.left(), y, body.width(), lineHeight), align | Qt::AlignTop,
-                         lines.at(i));
-        y += lineHeight;
+        const int flags = i == 0 ? int(Qt::AlignRight | Qt::AlignTop) : wrap;
+        painter.drawText(QRectF(body.left(), y, body.width(), heights.at(i)), flags, lines.at(i));
+        y += heights.at(i);
     }
 }
 
+double TwipsOf(double deviceUnits, const QPaintDevice& device)
+{
+    return deviceUnits * TwipsPerInch / device.logicalDpiX();
+}
+
+// The page orientation a report needs on the printer's paper: landscape when
+// its widest line with tab stops (a table) is wider than the portrait line
+// and the landscape line is wider.
+QPageLayout::Orientation NeededOrientation(const QTextDocument& document, QPrinter& printer,
+                                           int LeftMarginWidth, int RightMarginWidth)
+{
+    const QPageLayout::Orientation chosen = printer.pageLayout().orientation();
+    if (chosen == QPageLayout::Landscape)
+        return chosen;
+    const int portrait = RTFPrint::LineWidth(printer, LeftMarginWidth, RightMarginWidth);
+    const int widest = RTFPrint::WidestTabbedLine(document, printer);
+    const QSizeF paper = printer.pageLayout().fullRect(QPageLayout::Inch).size();
+    const int landscape =
+        qRound(paper.height() * TwipsPerInch) - LeftMarginWidth - RightMarginWidth;
+    return widest > portrait && landscape > portrait ? QPageLayout::Landscape : chosen;
+}
+
 } // namespace
+
+int RTFPrint::WidestTabbedLine(const QTextDocument& RTF, QPaintDevice& device)
+{
+    // Laid out on the device without breaking lines, each tabbed paragraph
+    // is one line as wide as it needs.
+    std::unique_ptr<QTextDocument> probe(RTF.clone());
+    probe->documentLayout()->setPaintDevice(&device);
+    probe->setDocumentMargin(0);
+    probe->setTextWidth(1e7);
+    double widest = 0;
+    for (QTextBlock block = probe->begin(); block.isValid(); block = block.next()) {
+        if (!block.text().contains(u'\t'))
+            continue;
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; layout && i < layout->lineCount(); ++i)
+            widest = qMax(widest, layout->lineAt(i).naturalTextWidth());
+    }
+    return qCeil(TwipsOf(widest, device));
+}
 
 int RTFPrint::LineWidth(const QPrinter& printer, int LeftMarginWidth, int RightMarginWidth)
 {
@@ -48,7 +104,10 @@ int RTFPrint::LineWidth(const QPrinter& printer, int LeftMarginWidth, int RightM
 
 int RTFPrint::WYSIWYG_RTF(QTextEdit& RTF, int LeftMarginWidth, int RightMarginWidth)
 {
-    const QPrinter printer(QPrinter::HighResolution);
+    QPrinter printer(QPrinter::HighResolution);
+    PaperSize::ApplyDefault(printer);
+    printer.setPageOrientation(
+        NeededOrientation(*RTF.document(), printer, LeftMarginWidth, RightMarginWidth));
     const int width = LineWidth(printer, LeftMarginWidth, RightMarginWidth);
     if (width == 0)
         return 0;
@@ -65,6 +124,7 @@ bool RTFPrint::PrintRTF(const QTextDocument& RTF, QPrinter& printer, int LeftMar
 {
     // Margins are measured from the paper's edges.
     printer.setFullPage(true);
+    printer.setPageOrientation(NeededOrientation(RTF, printer, LeftMarginWidth, RightMarginWidth));
     QPainter painter;
     if (!painter.begin(&printer)) {
         DialogService::instance().message(

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QPaintDevice;
 class QPrinter;
 class QTextDocument;
 class QTextEdit;
@@ -15,14 +16,21 @@ namespace wexo::ui {
 // (the page width less both margins), so that what the user reads is what
 // prints. PrintRTF renders the text page by page inside the margins; the top
 // margin of every page carries "Page N" and, from the second page on, the
-// title and an empty line. A line is never split across pages, so every line
-// prints exactly once.
+// title (broken into lines where it is wider than the text) and an empty
+// line. A line is never split across pages, so every line prints exactly
+// once. A report whose tables (lines with tab stops) are wider than the
+// portrait line prints, and shows, in landscape. Without a paper of the
+// user's choice, the paper is the locale's.
 class RTFPrint
 {
 public:
     // The line width in twips for the printer's page; 0 when the printer
     // has no usable page.
     static int LineWidth(const QPrinter& printer, int LeftMarginWidth, int RightMarginWidth);
+
+    // The width in twips of the widest line with tab stops, laid out on the
+    // device without breaking.
+    static int WidestTabbedLine(const QTextDocument& RTF, QPaintDevice& device);
 
     // Sets the box to wrap at the printed line width of the default printer;
     // returns that width in twips, 0 when it failed.

@@ -173,9 +173,10 @@ void readLayoutProperties(const QXmlStreamAttributes& a, PrintSettings& ps)
     ps.landscape = a.value(QLatin1String("style:print-orientation")) == QLatin1String("landscape");
     if (width > 0 && height > 0) {
         const QSizeF portrait(std::min(width, height), std::max(width, height));
-        ps.paperSize = QPageSize::id(portrait, QPageSize::Point, QPageSize::FuzzyMatch);
-        if (ps.paperSize == QPageSize::Custom)
-            ps.paperSize = QPageSize::Letter;
+        const QPageSize::PageSizeId paper =
+            QPageSize::id(portrait, QPageSize::Point, QPageSize::FuzzyMatch);
+        if (paper != QPageSize::Custom)
+            ps.paperSize = paper;
     }
     ps.leftMargin = odsLength(a.value(QLatin1String("fo:margin-left")));
     ps.rightMargin = odsLength(a.value(QLatin1String("fo:margin-right")));
@@ -238,7 +239,8 @@ void readXlsxElement(QXmlStreamReader& xml, PrintSettings& ps)
         ps.headerMargin = inches(a, QLatin1String("header"), ps.headerMargin);
         ps.footerMargin = inches(a, QLatin1String("footer"), ps.footerMargin);
     } else if (name == QLatin1String("pageSetup")) {
-        ps.paperSize = xlsxPaper(boundedInt(a.value(QLatin1String("paperSize")), 1, 0, 1000));
+        if (a.hasAttribute(QLatin1String("paperSize")))
+            ps.paperSize = xlsxPaper(boundedInt(a.value(QLatin1String("paperSize")), 1, 0, 1000));
         ps.scale = boundedInt(a.value(QLatin1String("scale")), 100, 10, 400);
         ps.fitWidth = boundedInt(a.value(QLatin1String("fitToWidth")), 1, 0, 32767);
         ps.fitHeight = boundedInt(a.value(QLatin1String("fitToHeight")), 1, 0, 32767);

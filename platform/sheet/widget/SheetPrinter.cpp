@@ -5,6 +5,7 @@
 #include "SheetPainter.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/SheetError.h"
+#include "platform/ui/PaperSize.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -66,14 +67,15 @@ double fitScale(double content, double titles, double extent, int count)
 
 QSizeF paperPoints(const PrintSettings& settings)
 {
-    const QSizeF size = QPageSize(settings.paperSize).size(QPageSize::Point);
+    const QSizeF size =
+        QPageSize(settings.paperSize.value_or(ui::PaperSize::Default())).size(QPageSize::Point);
     return settings.landscape ? size.transposed() : size;
 }
 
 void preparePrinter(QPrinter& printer, const PrintSettings& settings)
 {
     printer.setFullPage(true);
-    printer.setPageSize(QPageSize(settings.paperSize));
+    printer.setPageSize(QPageSize(settings.paperSize.value_or(ui::PaperSize::Default())));
     printer.setPageOrientation(settings.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 

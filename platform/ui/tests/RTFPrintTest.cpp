@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <gtest/gtest.h>
@@ -72,6 +74,72 @@ TEST(RTFPrint, ThreePagesPrintEveryLineOnceInOrderWithPageLinesAndTitles)
         expected << i;
     EXPECT_EQ(seen, expected) << text.toStdString();
 }
+
+// A review-style report: a long title and a table whose rows are as wide as
+// its tab stops make them.
+struct TableCase
+{
+    const char* name;
+    QList<int> tabStops; // twips
+    bool landscape;      // the paper the table needs
+};
+
+void PrintTo(const TableCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RTFPrintTable : public ::testing::TestWithParam<TableCase>
+{
+};
+
+TEST_P(RTFPrintTable, RowsKeepToOneLineOnPaperThatHoldsThemAndTheTitlePrintsWhole)
+{
+    QTemporaryDir dir;
+    QTextDocument document;
+    document.setDefaultFont(QFont(QStringLiteral("Courier New"), 10));
+    QTextCursor cursor(&document);
+    QTextBlockFormat block;
+    QList<QTextOption::Tab> tabs;
+    for (int twips : GetParam().tabStops)
+        tabs << QTextOption::Tab(twips * 96 / 1440.0, QTextOption::LeftTab);
+    block.setTabPositions(tabs);
+    cursor.setBlockFormat(block);
+    cursor.insertText(QStringLiteral("FD - RS - PY - GO - FN - OB\tFUND\tGOAL\t     VALUE_____"));
+    for (int i = 1; i <= 3; ++i)
+        cursor.insertText(
+            QStringLiteral("\n01-0000-0-000%1-1100-1100\t01\t000%1\t    -612,300.1%1").arg(i));
+    const QString title = QStringLiteral(
+        "12-12345-Brightwater Unified School District-Unaudited Actuals 2002/03 Unaudited "
+        "Actuals, a title longer than any line\r\nRun at noon");
+    // Enough lines for a second page, which carries the title.
+    for (int i = 1; i <= 80; ++i)
+        cursor.insertText(QStringLiteral("\nline %1").arg(i));
+
+    const QString path = dir.filePath(QStringLiteral("table.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    ASSERT_TRUE(RTFPrint::PrintRTF(document, printer, 1440, 1440, 1440, 1440, title));
+    EXPECT_EQ(printer.pageLayout().orientation(),
+              GetParam().landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+
+    const QString text = PdfText(path);
+    // Each row on one line, its columns in order.
+    static const QRegularExpression row(
+        QStringLiteral("01-0000-0-000(\\d)-1100-1100 +01 +000\\1 +-612,300\\.1\\1"));
+    EXPECT_EQ(text.count(row), 3) << text.toStdString();
+    // The title is broken into lines, not cut.
+    EXPECT_TRUE(text.simplified().contains(QStringLiteral("a title longer than any line")))
+        << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, RTFPrintTable,
+    ::testing::Values(TableCase{"NarrowTablePortrait", {2880, 3600, 4320}, false},
+                      TableCase{"WideTableLandscape", {4320, 6480, 8640}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RTFPrint, EmptyReportPrintsOnePageWithItsPageLineOnly)
 {

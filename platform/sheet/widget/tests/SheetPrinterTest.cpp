@@ -3,6 +3,7 @@
 #include "platform/sheet/Book.h"
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/widget/F1Book.h"
+#include "platform/ui/PaperSize.h"
 #include "platform/ui/ScopedDialogScript.h"
 
 #include <QFile>
@@ -108,10 +109,14 @@ TEST_F(SheetPrinterTest, WholeBookPrintsEverySheetWithHeadersFootersAndOrientati
     EXPECT_TRUE(second.contains(QStringLiteral("Page 2 of 2")));
     EXPECT_TRUE(second.contains(QStringLiteral("Certificated Salaries")));
 
+    // A book that names no paper prints on the locale's.
+    const QSizeF paper = QPageSize(ui::PaperSize::Default()).size(QPageSize::Point);
     const QSizeF portrait = pageSize(pdf(), 1);
     const QSizeF landscape = pageSize(pdf(), 2);
-    EXPECT_LT(portrait.width(), portrait.height());
-    EXPECT_GT(landscape.width(), landscape.height());
+    EXPECT_NEAR(portrait.width(), paper.width(), 1);
+    EXPECT_NEAR(portrait.height(), paper.height(), 1);
+    EXPECT_NEAR(landscape.width(), paper.height(), 1);
+    EXPECT_NEAR(landscape.height(), paper.width(), 1);
 }
 
 TEST_F(SheetPrinterTest, CurrentSheetOnlyUnlessTheWholeBookIsAsked)
