@@ -7,16 +7,19 @@
 #include "main/shell/LockService.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/PaperSize.h"
 #include "platform/ui/RTFPrint.h"
 #include "ui_WexoExpl.h"
 #include "util/WexoUtilities.h"
 #include "util/WexodBU.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
 #include <QStyledItemDelegate>
 #include <QTextOption>
+#include <algorithm>
 
 namespace wexo::review {
 
@@ -68,6 +71,21 @@ public:
             item.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         painter->drawText(item.rect.adjusted(2, 0, 0, 0), text, layout);
         painter->restore();
+    }
+
+    // As wide as the line drawn at the tab stops, so that the list scrolls
+    // to its last column.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QSize plain = QStyledItemDelegate::sizeHint(option, index);
+        const int tabbed = item.fontMetrics
+                               .size(Qt::TextSingleLine | Qt::TextExpandTabs, item.text,
+                                     qRound(ListTabStop(item.fontMetrics)))
+                               .width();
+        return QSize(std::max(plain.width(), tabbed + 2 + item.fontMetrics.averageCharWidth()),
+                     plain.height());
     }
 };
 
@@ -452,6 +470,7 @@ void WexoExpl::cmdClose_Click()
 void WexoExpl::PrintMe()
 {
     QPrinter printer(QPrinter::HighResolution);
+    ui::PaperSize::ApplyDefault(printer);
     if (!ui::DialogService::instance().print(printer, this))
         return;
     m_page->append(CRLF + CRLF + QStringLiteral("Explanation:") + CRLF +

@@ -4,6 +4,7 @@
 #include "WexoExpl.h"
 #include "main/shell/AppState.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/PaperSize.h"
 #include "platform/ui/RTFPrint.h"
 #include "ui_WexoTech1.h"
 #include "util/WexoUtilities.h"
@@ -106,6 +107,9 @@ void WexoTech1::cbStart_Click()
         WexoUtilities::ErrorProc(error, QStringLiteral("cbStart_Click"));
     }
     setRunning(false);
+    // A report with wide tables prints in landscape: the box shows its lines
+    // as they will print.
+    ui::RTFPrint::WYSIWYG_RTF(*ui->Text1, MarginTwips, MarginTwips);
     ui->Text1->setFocus();
 }
 
@@ -131,6 +135,7 @@ void WexoTech1::cmdExplanations_Click()
 void WexoTech1::PrintMe(bool ShowDialog)
 {
     QPrinter printer(QPrinter::HighResolution);
+    ui::PaperSize::ApplyDefault(printer);
     if (ShowDialog && !ui::DialogService::instance().print(printer, this))
         return;
     const ReviewState& s = m_engine.state();

@@ -16,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QStyle>
 
 namespace wexo::shell {
 
@@ -74,10 +75,20 @@ WexoMDI::WexoMDI(AppState& state, const WindowFactory& windows, QWidget* parent)
 void WexoMDI::fitToScreen()
 {
     // The window opens at its designed size, but never larger than the
-    // screen: on a small one the bottom of every child (its buttons) would
-    // otherwise be out of reach.
-    if (const QScreen* screen = this->screen())
-        resize(size().boundedTo(screen->availableGeometry().size()));
+    // screen: on a small one the bottom of every child (its buttons) and the
+    // status bar would otherwise be out of reach. The window manager's frame
+    // is not known before the window shows, so room is kept for a common
+    // one; a window that does not fit with it opens maximized.
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QSize available = screen->availableGeometry().size();
+    const QSize frame(2 * FrameAllowance, 3 * FrameAllowance);
+    const QSize designed = size();
+    resize(designed.boundedTo(available - frame));
+    if (designed.height() + frame.height() > available.height() ||
+        designed.width() + frame.width() > available.width())
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 WexoMDI::~WexoMDI()
@@ -100,6 +111,15 @@ void WexoMDI::ShowCaption()
 QMdiSubWindow* WexoMDI::addChild(QWidget* child)
 {
     auto* frame = new ChildFrame(child);
+    // A child opens at the size it was designed at (its frame around it), so
+    // that its content shows, but never larger than the area it lies in.
+    const QStyle* style = frame->style();
+    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, frame);
+    const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame);
+    QSize size = child->size() + QSize(2 * border, title + 2 * border);
+    if (ui->mdiArea->isVisible())
+        size = size.boundedTo(ui->mdiArea->viewport()->size());
+    frame->resize(size.expandedTo(frame->minimumSizeHint()));
     ui->mdiArea->addSubWindow(frame);
     // A child whose printing comes and goes keeps File > Print in step.
     if (child->metaObject()->indexOfSignal("printEnabledChanged()") >= 0)

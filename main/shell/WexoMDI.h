@@ -57,6 +57,10 @@ public:
     // it is destroyed it counts in OpenWindowCount. Every child window enters
     // the frame this way.
     QMdiSubWindow* addChild(QWidget* child);
+    // Pixels kept free beside the window for the window manager's frame
+    // before the frame is known: one allowance left and right, three for
+    // the title bar and the bottom edge.
+    static constexpr int FrameAllowance = 16;
     // The child window that menu commands act on; null when there is none.
     QWidget* activeChild() const;
     QMdiArea* mdiArea() const;

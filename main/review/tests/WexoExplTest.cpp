@@ -167,6 +167,13 @@ TEST_P(WexoExplTest, ListLinesAndTheUnexplainedFilter)
                                     "3\tBALANCE-FDxRS-AGENCY\tF\tF\t76\t*\t*",
                                     "4\tIMP-E\t\tW\tE\t03\t*\t*", "5\tIMP-P\t\tW\tP\t*\t*\t*",
                                     "6\tIMP-M\t\tWC\tM\t04\t*\t*", "7\tIMP-X\t\tW\tW\t05\t*\t*"}));
+    // A line reaches as far as its last key column: seven tab stops of a
+    // quarter of fifty average characters each, and the list scrolls there.
+    window->show();
+    auto* list = child<QListWidget>("List1");
+    list->doItemsLayout();
+    const int stops = 7 * list->fontMetrics().averageCharWidth() * 50 / 4;
+    EXPECT_GE(list->visualItemRect(list->item(2)).width(), stops);
     click("rb_NoExplanation");
     EXPECT_EQ(lines(), QStringList({"1\tIMP-A\t\tW\tW\t01\t*\t*", "2\tTRAN-CHARGE\tW\tW\t02\t*\t*",
                                     "6\tIMP-M\t\tWC\tM\t04\t*\t*"}));

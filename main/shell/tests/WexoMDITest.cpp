@@ -705,4 +705,32 @@ TEST_F(WexoMDITest, OpensNoLargerThanTheScreen)
     const QRect screen = mdi->screen()->availableGeometry();
     EXPECT_LE(mdi->width(), screen.width());
     EXPECT_LE(mdi->height(), screen.height());
+    // Designed larger than the screen (with room for a frame), it opens
+    // maximized, so that its status bar shows.
+    const bool fits = screen.width() >= 1024 + 2 * WexoMDI::FrameAllowance &&
+                      screen.height() >= 740 + 3 * WexoMDI::FrameAllowance;
+    EXPECT_EQ(mdi->isMaximized(), !fits) << screen.width() << "x" << screen.height();
+    EXPECT_TRUE(screen.contains(mdi->frameGeometry()));
+}
+
+TEST_F(WexoMDITest, AChildOpensAtItsDesignedSizeWithinTheArea)
+{
+    registerAll();
+    open();
+    QApplication::processEvents();
+    const QSize area = mdi->mdiArea()->viewport()->size();
+    for (const QSize designed : {QSize(300, 200), QSize(4000, 3000)}) {
+        auto* child = new QWidget;
+        child->resize(designed);
+        QMdiSubWindow* frame = mdi->addChild(child);
+        frame->show();
+        EXPECT_LE(frame->width(), area.width());
+        EXPECT_LE(frame->height(), area.height());
+        if (designed.width() < area.width() / 2) {
+            EXPECT_GE(child->width(), designed.width());
+            EXPECT_GE(child->height(), designed.height());
+        } else
+            EXPECT_GT(child->width(), area.width() / 2);
+        frame->close();
+    }
 }
