@@ -16,7 +16,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
-#include <QStyle>
 
 namespace wexo::shell {
 
@@ -113,14 +112,15 @@ QMdiSubWindow* WexoMDI::addChild(QWidget* child)
     auto* frame = new ChildFrame(child);
     // A child opens at the size it was designed at (its frame around it), so
     // that its content shows, but never larger than the area it lies in.
-    const QStyle* style = frame->style();
-    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, frame);
-    const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame);
-    QSize size = child->size() + QSize(2 * border, title + 2 * border);
+    const QSize designed = child->size();
+    ui->mdiArea->addSubWindow(frame);
+    frame->ensurePolished();
+    const QMargins margins = frame->contentsMargins();
+    QSize size =
+        designed + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
     if (ui->mdiArea->isVisible())
         size = size.boundedTo(ui->mdiArea->viewport()->size());
     frame->resize(size.expandedTo(frame->minimumSizeHint()));
-    ui->mdiArea->addSubWindow(frame);
     // A child whose printing comes and goes keeps File > Print in step.
     if (child->metaObject()->indexOfSignal("printEnabledChanged()") >= 0)
         connect(child, SIGNAL(printEnabledChanged()), this, SLOT(updateChildMenus()));

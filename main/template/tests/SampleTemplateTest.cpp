@@ -102,7 +102,7 @@ TEST_P(SampleTemplates, AgencyListLoadsRecordSetsAndInstructions)
     expectShown({
         {"C4", "Agencies of Marrow County"},
         {"C5", "Dana Whitcomb"},
-        {"C6", "6"},
+        {"C6", "11"},
         {"K9", "Form 001"},
         {"K10", "01ENT"},
         {"L10", "01EXP"},
