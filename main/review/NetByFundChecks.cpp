@@ -7,8 +7,6 @@
 #include "main/shell/AppState.h"
 #include "platform/db/Recordset.h"
 
-#include <optional>
-
 namespace wexo::review {
 
 using namespace CheckSupport;
@@ -86,17 +84,15 @@ void ReportLine(ReviewEngine& engine, const QString& detail, Currency net)
 }
 
 // The accounts of the statement, each with its amount, then the net line.
-void ListAccounts(ReviewEngine& engine, const QString& statement, Currency net,
-                  const QString& netLine)
+void ListAccounts(ReviewEngine& engine, const QString& statement, const QVariantList& values,
+                  Currency net, const QString& netLine)
 {
-    const auto accounts = engine.OpenQuery(statement);
+    const auto accounts = engine.OpenQuery(statement, values);
     for (; !accounts->Eof(); accounts->MoveNext()) {
         const QVariant amount = accounts->Value(1);
-        ReportLine(engine,
-                   FormatMask(accounts->Value(0).toString(), AccountMask) + TAB +
-                       ReviewEngine::FormatAmount(
-                           amount.isNull() ? std::nullopt : std::optional(AmountOf(amount))),
-                   net);
+        ReportLine(
+            engine,
+            FormatMask(accounts->Value(0).toString(), AccountMask) + TAB + AmountText(amount), net);
     }
     ReportLine(engine, netLine, net);
 }
@@ -133,12 +129,12 @@ void RunObjectNet(ReviewEngine& engine, const ObjectNet& check)
         const QString fund = failing->Value(0).toString();
         const Currency net = AmountOf(failing->Value(1));
         // The pooled fund lists the accounts of all three funds.
+        const ReviewEngine::FundList funds = ReviewEngine::GetFundString(fund);
         const QString accounts = QStringLiteral("SELECT Account, VALUEDATA  FROM ") +
                                  Ledger(engine) + QStringLiteral("  WHERE ") + key +
                                  objectCondition + QStringLiteral("  and FUNDCODE IN ") +
-                                 ReviewEngine::GetFundString(fund) +
-                                 QStringLiteral(" ORDER BY Account ");
-        ListAccounts(engine, accounts, net,
+                                 funds.text + QStringLiteral(" ORDER BY Account ");
+        ListAccounts(engine, accounts, funds.values, net,
                      QStringLiteral("Net Fund ") + fund + TAB + TAB +
                          ReviewEngine::FormatAmount(net) + CRLF);
     }
@@ -172,13 +168,11 @@ void TRC3c_Unrestricted_Restricted_Revenues_01_8980_8999(ReviewEngine& engine)
           "General Fund.");
 
     const QString& key = engine.state().TRCKeyString;
-    // Each of the three funds is netted on its own; the first in fund order
-    // that fails gives the net line.
-    const QString funds =
-        QStringLiteral("SELECT '01', SUM(VALUEDATA) AS TOTAL  FROM ") + Ledger(engine) +
-        QStringLiteral("  WHERE ") + key + GeneralFundContributions +
-        QStringLiteral("  aND FUNDCODE IN ('01','03','06')   GROUP BY FUNDCODE  ") +
-        OutsideTolerance + QStringLiteral(" ORDER BY FUNDCODE ");
+    // The general fund's three funds net as one, as in every pooled check.
+    const QString funds = QStringLiteral("SELECT '01', SUM(VALUEDATA) AS TOTAL  FROM ") +
+                          Ledger(engine) + QStringLiteral("  WHERE ") + key +
+                          GeneralFundContributions +
+                          QStringLiteral("  aND FUNDCODE IN ('01','03','06')  ") + OutsideTolerance;
     const auto failing = engine.OpenQuery(funds);
     const bool failed = failing->RecordCount() > 0;
     if (failed) {
@@ -188,7 +182,7 @@ void TRC3c_Unrestricted_Restricted_Revenues_01_8980_8999(ReviewEngine& engine)
                                  GeneralFundContributions +
                                  QStringLiteral("and FUNDCODE IN ('01','03','06')  ORDER BY "
                                                 "Account ");
-        ListAccounts(engine, accounts, net,
+        ListAccounts(engine, accounts, {}, net,
                      QStringLiteral("Net:") + TAB + TAB + ReviewEngine::FormatAmount(net));
     }
     End(engine, failed);

@@ -17,8 +17,8 @@ void TRC_Cat_Transfer(ReviewEngine& engine);
 void TRC_Contrib_Unrest_Rev(ReviewEngine& engine);
 // Object 8990 by fund (pooled as above).
 void TRC_Contrib_Restr_Rev(ReviewEngine& engine);
-// Objects 8980 to 8999 in each of funds 01, 03 and 06; the listing covers
-// all three funds.
+// Objects 8980 to 8999 of funds 01, 03 and 06 netted together; the listing
+// covers all three funds.
 void TRC3c_Unrestricted_Restricted_Revenues_01_8980_8999(ReviewEngine& engine);
 
 } // namespace wexo::review

@@ -259,15 +259,29 @@ TEST_P(NetByFundChecksTest, GeneralFundContributionsByFund)
          AccountLine(Shown("01", "8980"), "100.00") + AccountLine(Shown("01", "8990"), "-100.00") +
              AccountLine(Shown("03", "8980"), "50.00") +
              QStringLiteral("Net:\t\t           50.00\r\n\r\n")},
-        // Each fund nets on its own, so funds that offset each other both
-        // fail; the first fund gives the net line.
-        {"funds are netted each on its own",
+        // The three funds net as one: funds that offset each other pass,
+        // and the net line is the pooled net.
+        {"01 and 03 offset each other",
+         [](NetByFundChecksTest& t) {
+             t.gl(Account("01", "8980"), "100");
+             t.gl(Account("03", "8990"), "-100");
+         },
+         "*|*|*|F|P|",
+         {}},
+        {"06 and 03 offset each other just outside the tolerance",
          [](NetByFundChecksTest& t) {
              t.gl(Account("06", "8980"), "-10.01");
              t.gl(Account("03", "8990"), "10.01");
          },
+         "*|*|*|F|P|",
+         {}},
+        {"funds each within the tolerance fail together",
+         [](NetByFundChecksTest& t) {
+             t.gl(Account("01", "8999"), "6");
+             t.gl(Account("03", "8980"), "4.01");
+         },
          "*|*|*|F|F|10.01",
-         AccountLine(Shown("03", "8990"), "10.01") + AccountLine(Shown("06", "8980"), "-10.01") +
+         AccountLine(Shown("01", "8999"), "6.00") + AccountLine(Shown("03", "8980"), "4.01") +
              QStringLiteral("Net:\t\t           10.01\r\n\r\n")},
     };
     for (const Case& c : cases) {
@@ -307,7 +321,7 @@ TEST_P(NetByFundChecksTest, ListingThatFailsEndsTheCheckAndTheRunGoesOn)
 
 TEST_P(NetByFundChecksTest, SampleCatalogueRunsThemInTheLedgerPhase)
 {
-    // Every district and county data set of the sample's import checks.
+    // The 21 data sets of the seven periods of each of the three LEA types.
     const schema::TestDatabase sample(GetParam());
     EXPECT_EQ(sample
                   .value(sample.sql(QStringLiteral(
@@ -315,7 +329,7 @@ TEST_P(NetByFundChecksTest, SampleCatalogueRunsThemInTheLedgerPhase)
                       "'CONTRIB-UNREST-REV', 'CONTRIB-RESTR-REV', 'CONTRIBUTIONS') and PHASE = "
                       "'2'")))
                   .toInt(),
-              32);
+              252);
     const QStringList checks = ObjectChecks + QStringList{"CONTRIBUTIONS"};
     for (const QString& TRCID : checks)
         addCatalogue(TRCID, 2, 61, QStringLiteral("BD1"), QStringLiteral("BB"));
