@@ -272,6 +272,9 @@ public:
     // result stays in DBRecordset on that row. Handles nothing itself: a
     // failed query (after GetRecordsetA's boxes) or an unknown column throws.
     QString GetValue(const QString& SQLstring, const ColumnRef& Column = 0);
+    // GetValue of a statement whose "?" markers take params in order.
+    QString GetBoundValue(const QString& SQLstring, const QVariantList& params,
+                          const ColumnRef& Column);
     // Opens a query (dynamic cursor, pessimistic lock) into DBRecordset and
     // returns it; a query that fails shows its errors and comes back
     // unopened. Column is not used.
@@ -355,9 +358,6 @@ private:
     // pattern's prefix (db::LikeRange): on the engines whose comparisons it
     // was proven on.
     bool SeeksLikeRanges() const;
-    // GetValue of a statement whose "?" markers take params in order.
-    QString GetBoundValue(const QString& SQLstring, const QVariantList& params,
-                          const ColumnRef& Column);
     // A connection call the database refused: the value of ErrorProc with the
     // operation's name. A refusal that left no error entry throws.
     int Refused(const QString& procedure);

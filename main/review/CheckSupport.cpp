@@ -48,6 +48,12 @@ Currency AmountOf(const QVariant& value)
     return *amount;
 }
 
+QString AmountText(const QVariant& value)
+{
+    return ReviewEngine::FormatAmount(value.isNull() ? std::nullopt
+                                                     : std::optional(AmountOf(value)));
+}
+
 QString NextYearDigits(const QString& fiscalYear)
 {
     bool ok = false;
@@ -257,7 +263,7 @@ QString AccountListing(ReviewEngine& engine, const QString& sql, const QVariantL
     QString listing;
     for (; !rows->Eof(); rows->MoveNext())
         listing += FormatMask(rows->Value(0).toString(), AccountMask) + TAB +
-                   ReviewEngine::FormatAmount(AmountOf(rows->Value(1))) + CRLF;
+                   AmountText(rows->Value(1)) + CRLF;
     return listing;
 }
 

@@ -24,6 +24,9 @@ QString FormatMask(const QString& text, const QString& mask);
 // An amount read from the database: null or empty text is zero; anything
 // else that is no amount throws RuntimeError 13.
 Currency AmountOf(const QVariant& value);
+// The report column of an amount read from the database (a field or a
+// sum): a null prints "(NO VALUE)", as every listing shows a missing amount.
+QString AmountText(const QVariant& value);
 // The last two digits of the year after a fiscal year ("2002" gives "03");
 // a year that is no number throws RuntimeError 13.
 QString NextYearDigits(const QString& fiscalYear);

@@ -113,8 +113,7 @@ void TRC1A_ValidCode(ReviewEngine& engine, const QString& CodeColumn, const QStr
         for (; !rs->Eof(); rs->MoveNext()) {
             const QString code = rs->Value(1).toString();
             s.DetailLine = FormatMask(rs->Value(0).toString(), AccountMask) + TAB + code +
-                           QStringLiteral("  ") + TAB +
-                           ReviewEngine::FormatAmount(AmountOf(rs->Value(2)));
+                           QStringLiteral("  ") + TAB + AmountText(rs->Value(2));
             TRCArgs args;
             args.DetailErrorMsg = s.DetailLine;
             args.Parm1 = code;
@@ -200,7 +199,7 @@ void TRC1B_ValidCombination(ReviewEngine& engine, const QString& CodeColumn1,
         code1 = rowCode1;
         code2 = rowCode2;
         lines << FormatMask(rs->Value(0).toString(), AccountMask) + TAB + rowCode1 + TAB +
-                     rowCode2 + TAB + ReviewEngine::FormatAmount(AmountOf(rs->Value(3)));
+                     rowCode2 + TAB + AmountText(rs->Value(3));
     }
     reportGroup();
     engine.TRCManager(ReviewEngine::EndCheck);

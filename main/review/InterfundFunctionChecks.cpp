@@ -114,10 +114,9 @@ void RunFunctionNetCheck(ReviewEngine& engine, const FunctionNetCheck& check)
         if (group && group->function != function)
             CloseGroup(engine, group);
         const QVariant amount = rows->Value(QStringLiteral("VALUEDATA"));
-        ReportException(engine,
-                        function + TAB + rows->Value(QStringLiteral("FUNDCODE")).toString() + TAB +
-                            ReviewEngine::FormatAmount(
-                                amount.isNull() ? std::nullopt : std::optional(AmountOf(amount))));
+        ReportException(engine, function + TAB +
+                                    rows->Value(QStringLiteral("FUNDCODE")).toString() + TAB +
+                                    AmountText(amount));
         group = OpenGroup{function, net};
     }
     if (group)

@@ -8,8 +8,6 @@
 #include "platform/db/Recordset.h"
 #include "util/WexodBU.h"
 
-#include <optional>
-
 namespace wexo::review {
 
 using namespace CheckSupport;
@@ -81,7 +79,7 @@ QString ListingStatement(const NetToZeroCheck& check, const QString& owner, cons
         return QStringLiteral("SELECT FUNDCODE, SUM(VALUEDATA) AS TOTAL FROM ") + owner +
                QStringLiteral("USERGL WHERE ") + key + QStringLiteral(" AND OBJECTCODE = '") +
                object + QStringLiteral("' GROUP BY FUNDCODE ORDER BY FUNDCODE ASC ");
-    const QString generalFund = ReviewEngine::GetFundString(QStringLiteral("01"));
+    const QString& generalFund = ReviewEngine::GeneralFundList;
     return QStringLiteral("SELECT FUNDCODE, SUM(VALUEDATA) AS TOTAL FROM ") + owner +
            QStringLiteral("USERGL WHERE ") + key + QStringLiteral(" AND FUNDCODE NOT IN ") +
            generalFund + QStringLiteral(" AND OBJECTCODE = '") + object +
@@ -95,9 +93,7 @@ QString ListingStatement(const NetToZeroCheck& check, const QString& owner, cons
 QString FundLine(const db::Recordset& funds)
 {
     const QVariant total = funds.Value(1);
-    return funds.Value(0).toString() + TAB +
-           ReviewEngine::FormatAmount(total.isNull() ? std::nullopt
-                                                     : std::optional(AmountOf(total)));
+    return funds.Value(0).toString() + TAB + AmountText(total);
 }
 
 void ReportException(ReviewEngine& engine, const QString& net)

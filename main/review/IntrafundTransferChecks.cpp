@@ -85,7 +85,7 @@ const IntrafundTransfer DirectSupportCostsByFunction{
 // object.
 QString NetStatement(const IntrafundTransfer& check, const QString& owner, const QString& key)
 {
-    const QString generalFund = ReviewEngine::GetFundString(QStringLiteral("01"));
+    const QString& generalFund = ReviewEngine::GeneralFundList;
     const QString function = check.byFunction ? QStringLiteral("FUNCTIONCODE, ") : QString();
     const QString object =
         QStringLiteral(" AND OBJECTCODE = '") + QLatin1String(check.object) + QStringLiteral("' ");

@@ -101,17 +101,9 @@ void ReportRow(ReviewEngine& engine, const QString& detail, const LoggedAmounts&
     engine.TRCManager(ReviewEngine::CheckException, args);
 }
 
-// A summed column that is null when no row was summed.
-std::optional<Currency> SumOf(const QVariant& value)
+const QString& GeneralFund()
 {
-    if (value.isNull())
-        return std::nullopt;
-    return AmountOf(value);
-}
-
-QString GeneralFund()
-{
-    return ReviewEngine::GetFundString(QStringLiteral("01"));
+    return ReviewEngine::GeneralFundList;
 }
 
 void ListInterfundTransfers(ReviewEngine& engine, Currency in, Currency out, Currency difference)
@@ -128,7 +120,7 @@ void ListInterfundTransfers(ReviewEngine& engine, Currency in, Currency out, Cur
     const LoggedAmounts none;
     for (; !rows->Eof(); rows->MoveNext()) {
         const QString object = rows->Value(1).toString();
-        const QString amount = ReviewEngine::FormatAmount(AmountOf(rows->Value(2)));
+        const QString amount = AmountText(rows->Value(2));
         // The object's column is the group its sum was counted in.
         const bool transferIn = object >= QLatin1String("8910") && object <= QLatin1String("8929");
         ReportRow(engine,
@@ -189,10 +181,7 @@ void ListPersReduction(ReviewEngine& engine, Currency transfer, Currency expendi
                                (transfer - expenditures).toString()};
     const auto funds = engine.OpenQuery(sql);
     for (; !funds->Eof(); funds->MoveNext())
-        ReportRow(engine,
-                  funds->Value(0).toString() + TAB +
-                      ReviewEngine::FormatAmount(SumOf(funds->Value(1))),
-                  logged);
+        ReportRow(engine, funds->Value(0).toString() + TAB + AmountText(funds->Value(1)), logged);
     ReportRow(engine,
               QStringLiteral("TOTAL") + TAB + ReviewEngine::FormatAmount(expenditures) + CRLF +
                   QStringLiteral("FUND 01,OBJECT 8092") + TAB +

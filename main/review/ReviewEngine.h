@@ -135,8 +135,17 @@ public:
     // Right-aligned in 16 characters with two decimals and thousands
     // separators, "(NO VALUE)" for no value; a longer text keeps its first 16.
     static QString FormatAmount(const std::optional<Currency>& value);
-    // "('01','03','06')" for the general fund, else the fund alone.
-    static QString GetFundString(const QString& fund);
+    // The funds a fund code stands for, as the list of an IN condition:
+    // the general fund "01" is funds 01, 03 and 06; any other code is a
+    // "?" marker that takes the code as a bound value (the code comes from
+    // the ledger and never becomes statement text).
+    struct FundList
+    {
+        QString text;
+        QVariantList values;
+    };
+    static const QString GeneralFundList;
+    static FundList GetFundString(const QString& fund);
     void UpdateProgressBar();
 
     // ---- Report text -------------------------------------------------------

@@ -112,7 +112,7 @@ TRCArgs TotalRow(const db::Recordset& rs, const QString& code, const QString& de
     args.Parm1Description = QStringLiteral("FUND");
     args.Parm2 = code;
     args.Parm2Description = description;
-    args.DetailErrorMsg = fund + TAB + code + TAB + ReviewEngine::FormatAmount(AmountOf(total));
+    args.DetailErrorMsg = fund + TAB + code + TAB + AmountText(total);
     args.Value1 = AmountOf(total).toString();
     return args;
 }
@@ -234,8 +234,7 @@ void TRC_LOTTERY_CONTRIB(ReviewEngine& engine)
     // Lines are keyed by resource and object only: a later line of the same
     // pair replaces the earlier one's result row.
     ReportRows(engine, *rs, [](const db::Recordset& row) {
-        const QString amount =
-            ReviewEngine::FormatAmount(AmountOf(row.Value(QStringLiteral("VALUEDATA"))));
+        const QString amount = AmountText(row.Value(QStringLiteral("VALUEDATA")));
         TRCArgs args;
         args.DetailErrorMsg =
             FormatMask(row.Value(QStringLiteral("ACCOUNT")).toString(), AccountMask) + TAB + amount;

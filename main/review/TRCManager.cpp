@@ -222,12 +222,13 @@ QString ReviewEngine::FormatAmount(const std::optional<Currency>& value)
                                       : text.rightJustified(AmountWidth, QLatin1Char(' '));
 }
 
-QString ReviewEngine::GetFundString(const QString& fund)
+const QString ReviewEngine::GeneralFundList = QStringLiteral("('01','03','06')");
+
+ReviewEngine::FundList ReviewEngine::GetFundString(const QString& fund)
 {
     if (fund == QLatin1String("01"))
-        return QStringLiteral("('01','03','06')");
-    return QStringLiteral("('") + QString(fund).replace(QLatin1Char('\''), QStringLiteral("''")) +
-           QStringLiteral("')");
+        return {GeneralFundList, {}};
+    return {QStringLiteral("(?)"), {fund}};
 }
 
 // ---- Materiality and shared check routines ----------------------------------
@@ -238,11 +239,13 @@ QString ReviewEngine::ImmaterialMaterialCalculation(const QString& Fund, Currenc
     m_state.CheckStatus = QStringLiteral("M");
     QString result;
     try {
+        const FundList funds = GetFundString(Fund);
         const QString sql = QStringLiteral("SELECT SUM(VALUEDATA) FROM ") + m_app.DBOwner +
                             QStringLiteral("USERGL WHERE ") + m_state.TRCKeyString +
-                            QStringLiteral(" AND FUNDCODE IN ") + GetFundString(Fund) +
+                            QStringLiteral(" AND FUNDCODE IN ") + funds.text +
                             QStringLiteral(" AND OBJECTCODE BETWEEN '1000' AND '7999'");
-        const std::optional<Currency> total = Currency::tryParse(m_db.GetValue(sql));
+        const std::optional<Currency> total =
+            Currency::tryParse(m_db.GetBoundValue(sql, funds.values, 0));
         if (!total || *total == Currency())
             return result = QStringLiteral("0");
         const double percent = std::fabs(curExceptionTotal.toDouble() / total->toDouble() * 100.0);

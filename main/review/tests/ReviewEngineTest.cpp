@@ -89,9 +89,14 @@ TEST(CheckWording, SeverityLabelsAndFundLists)
     EXPECT_EQ(ReviewEngine::SeverityLabel(QStringLiteral("WC")), QStringLiteral("(WC)"));
     EXPECT_EQ(ReviewEngine::SeverityLabel(QStringLiteral("F")), QStringLiteral("(F)"));
     EXPECT_EQ(ReviewEngine::SeverityLabel(QStringLiteral("w")), QString());
-    EXPECT_EQ(ReviewEngine::GetFundString(QStringLiteral("01")),
-              QStringLiteral("('01','03','06')"));
-    EXPECT_EQ(ReviewEngine::GetFundString(QStringLiteral("09")), QStringLiteral("('09')"));
+    const ReviewEngine::FundList general = ReviewEngine::GetFundString(QStringLiteral("01"));
+    EXPECT_EQ(general.text, QStringLiteral("('01','03','06')"));
+    EXPECT_TRUE(general.values.isEmpty());
+    // Any other fund code is bound to the list's one marker, never written
+    // into the statement.
+    const ReviewEngine::FundList other = ReviewEngine::GetFundString(QStringLiteral("0'9"));
+    EXPECT_EQ(other.text, QStringLiteral("(?)"));
+    EXPECT_EQ(other.values, QVariantList{QStringLiteral("0'9")});
     EXPECT_EQ(ReviewEngine::FiscalYearText(QStringLiteral("2003")), QStringLiteral("2003/04"));
 }
 
