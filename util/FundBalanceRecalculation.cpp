@@ -204,10 +204,10 @@ void FundBalanceRecalculation::budgetBeginningBalance(const DataSetKey& row)
         }
         return false;
     };
+    // The clearing takes these rows of every fund, funds 76, 95, 96 and 97
+    // too, though no balance is computed for them.
     if (anyEndingBalance(*estimated) || anyEndingBalance(*actuals)) {
         for (auto& [key, group] : budget->groups()) {
-            if (LedgerDataSet::isExcludedFund(key.first))
-                continue;
             for (const Object object :
                  {Object::Free9790, Object::Beginning9791, Object::Ending979Z})
                 budget->remove(group, object);

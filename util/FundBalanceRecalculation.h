@@ -25,9 +25,11 @@ class WexodBU;
 //    set's beginning balance 9791, and recomputes the budget's 979Z and 9790;
 // 3. in the interim periods: recomputes 979Z and 9790 of the data set itself;
 // 4. takes the row off the queue.
-// Funds 76, 95, 96 and 97 get nothing. Every value written is a ledger row
-// flagged "C" that stamps its fund's ledger ("GL" date-time stamp) and marks
-// the data set's review results not valid.
+// Funds 76, 95, 96 and 97 get no reserve or balance (the budget's clearing
+// before its beginning balances are carried takes their balance rows too).
+// Every value written is a ledger row flagged "C" that stamps its fund's
+// ledger ("GL" date-time stamp) and marks the data set's review results not
+// valid.
 //
 // The call runs in the caller's transaction, or in one of its own. Each queue
 // row is one unit of work in it: its writes and the removal of the row go in

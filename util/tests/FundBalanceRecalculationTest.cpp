@@ -91,16 +91,19 @@ TEST_P(FundBalanceRecalculationTest, OrphanReserveGoesInTheActualsOnly)
     EXPECT_EQ(queued(), Rows());
 }
 
-// Funds 76, 95, 96 and 97 get no reserve or balance, and the budget's
-// clearing leaves their rows alone.
-TEST_P(FundBalanceRecalculationTest, ExcludedFundsAreUntouched)
+// Funds 76, 95, 96 and 97 get no reserve or balance; the budget's clearing
+// takes the balance rows of every fund, theirs included, while their rows in
+// the prior year stay.
+TEST_P(FundBalanceRecalculationTest, ExcludedFundsGetNoBalanceButTheBudgetClearingTakesTheirs)
 {
     QList<Posting> rows{{2002, "BA", account("01", "0000", "8011"), "10"},
                         {2003, "BB", account("01", "0000", "8011"), "1"}};
     for (const char* fund : {"76", "95", "96", "97"}) {
         rows.append({2002, "BA", account(fund, "0000", "9130"), "100"});
         rows.append({2002, "BA", account(fund, "0000", "8011"), "500"});
-        rows.append({2003, "BB", account(fund, "0000", "979Z"), "7"});
+        rows.append({2002, "BA", account(fund, "0000", "979Z"), "3"});
+        for (const char* object : {"9790", "9791", "979Z"})
+            rows.append({2003, "BB", account(fund, "0000", object), "7"});
     }
     post(rows);
     queue(2003, "BB");
@@ -112,9 +115,10 @@ TEST_P(FundBalanceRecalculationTest, ExcludedFundsAreUntouched)
                     {"2003", account("01", "0000", "9790"), "11"},
                     {"2003", account("01", "0000", "9791"), "10"},
                     {"2003", account("01", "0000", "979Z"), "11"}}));
-    EXPECT_EQ(database->rows(QStringLiteral("select count(*) from {P}USERGL where fundCODE <> "
-                                            "'01' and objectCODE = '979Z'")),
-              Rows({{"4"}}));
+    EXPECT_EQ(database->rows(QStringLiteral("select fiscalyear, count(*) from {P}USERGL where "
+                                            "fundCODE <> '01' and objectCODE in "
+                                            "('9790','9791','979Z') group by fiscalyear")),
+              Rows({{"2002", "4"}}));
 }
 
 // Beginning 100 + revenue 500 - expenditure 300 = 979Z 300; reserves of 50
