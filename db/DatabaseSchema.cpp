@@ -64,7 +64,7 @@ QList<TableDefinition> buildTables()
          dataSetKey() + checkResultKey() +
              QList{text("Parm1Description"), text("Parm2Description"), text("Parm3Description"),
                    text("ErrorMessage"), text("OriginalSeverity"), text("CurrentSeverity"),
-                   text("Value1"), text("Value2"), amount("ExpTransUse"), amount("Difference"),
+                   text("Value1"), text("Value2"), text("ExpTransUse"), amount("Difference"),
                    amount("Percentage"), integer("Sequence")}},
         {"TRC",
          {key(text("TRCID")), key(text("LEATYPE")), key(text("PERIOD")), key(text("COLCODE")),

@@ -82,7 +82,7 @@ WriteLayout trcLogLayout()
             {text("Parm1Description", true), text("Parm2Description", true),
              text("Parm3Description", true), text("ErrorMessage", true), text("OriginalSeverity"),
              text("CurrentSeverity"), text("Value1", true), text("Value2", true),
-             amount("ExpTransUse"), amount("Difference"), amount("Percentage"),
+             text("ExpTransUse"), amount("Difference"), amount("Percentage"),
              integer("Sequence")}};
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ui/ScopedDialogScript.h"
 
 #include <QFile>
+#include <algorithm>
 
 using namespace wexo;
 using namespace wexo::test;
@@ -88,6 +89,42 @@ TEST_P(WritePassTest, SoundSampleWritesEveryKind)
                                     "05:10:00 PM\r\n\r\nFund Balance Calculations starting\r\n"));
     EXPECT_TRUE(result.log.contains("\r\n22 records processed with 4 groups of 13 detail \r\n"));
     EXPECT_TRUE(result.log.contains("Importing Group 4 of 4\r\n"));
+}
+
+// A check-log row's further value is text, as other programs write it too;
+// an empty one is stored as 0. Its difference and percentage are amounts.
+TEST_P(WritePassTest, CheckLogKeepsItsFurtherValueAsText)
+{
+    struct Case
+    {
+        const char* TRCID;
+        const char* expTransUse;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"T-PCT", "0.4567", "0.4567"},
+        {"T-TEXT", "see form ICR", "see form ICR"},
+        {"T-SIGN", "12%", "12%"},
+        {"T-EMPTY", "", "0"},
+    };
+    QStringList lines{R"("2002/03","1212345","A","BA")", R"("0100000000000008011","5.00")",
+                      R"("-1","EOD","1212345","A","BA","1")",
+                      R"("2002/03","1212345","A","BA","TRCLOG")"};
+    QList<QStringList> expected;
+    for (const Case& c : cases) {
+        lines << QStringLiteral("\"%1\",\"*\",\"*\",\"*\",\"\",\"\",\"\",\"m\",\"W\",\"W\","
+                                "\"1\",\"2\",\"%2\",\"-1.5\",\"0.25\",\"1\"")
+                     .arg(QLatin1String(c.TRCID), QLatin1String(c.expTransUse));
+        expected.append({QLatin1String(c.TRCID), QLatin1String(c.stored), "-1.5", "0.25"});
+    }
+    lines << QStringLiteral("\"-1\",\"EOD\",\"1212345\",\"A\",\"BA\",\"%1\"").arg(std::size(cases));
+    lines << QStringLiteral("\"-1\",\"EOF\",\"1212345\",\"%1\",\"\",\"\"").arg(lines.size() + 1);
+    const ImportResult result = run(writeFile("checklog.txt", lines));
+    ASSERT_EQ(result.finalStatus(), WexoUImp::StatusCompleted) << result.log.toStdString();
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rows("select TRCID, ExpTransUse, Difference, Percentage from {P}TRCLOG order by "
+                   "TRCID"),
+              expected);
 }
 
 // Which ledger lines the pass writes, by type of data, fund, object and
