@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace wexo::schema {
 
@@ -56,17 +57,29 @@ QVariantList bindable(const SampleTable& sample, const QVariantList& row)
     return values;
 }
 
+// Rows per INSERT statement: a database is made for every test, and the
+// catalogue alone has thousands of rows.
+constexpr qsizetype RowsPerInsert = 50;
+
 bool insertSamples(db::Connection& connection, const SchemaOptions& options, SampleData::Set set)
 {
     for (const SampleTable& sample : SampleData::load(options.formFiscalYear, set)) {
         QStringList markers;
         markers.fill(QStringLiteral("?"), sample.columns.size());
-        const QString insert =
-            QStringLiteral("INSERT INTO %1%2 (%3) VALUES (%4)")
-                .arg(options.ownerPrefix, sample.table, sample.columns.join(QStringLiteral(", ")),
-                     markers.join(QStringLiteral(", ")));
-        for (const QVariantList& row : sample.rows) {
-            if (!connection.Execute(insert, bindable(sample, row)))
+        const QString row =
+            QLatin1Char('(') + markers.join(QStringLiteral(", ")) + QLatin1Char(')');
+        for (qsizetype first = 0; first < sample.rows.size(); first += RowsPerInsert) {
+            const qsizetype count = std::min(RowsPerInsert, sample.rows.size() - first);
+            QStringList rows;
+            rows.fill(row, count);
+            const QString insert = QStringLiteral("INSERT INTO %1%2 (%3) VALUES %4")
+                                       .arg(options.ownerPrefix, sample.table,
+                                            sample.columns.join(QStringLiteral(", ")),
+                                            rows.join(QStringLiteral(", ")));
+            QVariantList values;
+            for (qsizetype i = first; i < first + count; ++i)
+                values += bindable(sample, sample.rows[i]);
+            if (!connection.Execute(insert, values))
                 return false;
         }
     }

@@ -76,6 +76,64 @@ QVariant typedValue(const Field& field, ColumnType type, const QString& table, i
     return {};
 }
 
+// The column codes of the data sets of a period; empty for no period.
+QStringList columnsOfPeriod(const QString& period)
+{
+    if (period == QLatin1String("BS1") || period == QLatin1String("BD1"))
+        return {QStringLiteral("BB"), QStringLiteral("BE")};
+    if (period == QLatin1String("BD2"))
+        return {QStringLiteral("BB"), QStringLiteral("BE"), QStringLiteral("BA")};
+    if (period == QLatin1String("A"))
+        return {QStringLiteral("BB"), QStringLiteral("BA")};
+    if (period == QLatin1String("I1") || period == QLatin1String("I2") ||
+        period == QLatin1String("I3"))
+        return {QStringLiteral("IO"), QStringLiteral("IB"), QStringLiteral("IA"),
+                QStringLiteral("IP")};
+    return {};
+}
+
+// A catalogue line stands for a check in several data sets: LEATYPE and
+// PERIOD may list codes separated by blanks, and COLCODE lists the column
+// codes it runs in, each in the periods that have it, or is "*" for every
+// column code of each period. One row per LEA type, period and column code,
+// in that order.
+QList<QVariantList> expandCatalogueRow(const SampleTable& table, const QVariantList& row,
+                                       int lineNumber)
+{
+    const qsizetype leaType = table.columns.indexOf(QStringLiteral("LEATYPE"));
+    const qsizetype period = table.columns.indexOf(QStringLiteral("PERIOD"));
+    const qsizetype colCode = table.columns.indexOf(QStringLiteral("COLCODE"));
+    if (leaType < 0 || period < 0 || colCode < 0)
+        return {row};
+    const auto codes = [](const QVariant& field) {
+        return field.toString().split(u' ', Qt::SkipEmptyParts);
+    };
+    const bool everyColumn = row[colCode].toString().trimmed() == QLatin1String("*");
+    QStringList unused = everyColumn ? QStringList() : codes(row[colCode]);
+    QList<QVariantList> rows;
+    for (const QString& type : codes(row[leaType])) {
+        for (const QString& p : codes(row[period])) {
+            const QStringList ofPeriod = columnsOfPeriod(p);
+            if (ofPeriod.isEmpty())
+                fail(table.table, lineNumber, QStringLiteral("no period %1").arg(p));
+            for (const QString& c : ofPeriod) {
+                if (!everyColumn && !codes(row[colCode]).contains(c))
+                    continue;
+                unused.removeAll(c);
+                QVariantList expanded = row;
+                expanded[leaType] = type;
+                expanded[period] = p;
+                expanded[colCode] = c;
+                rows.append(expanded);
+            }
+        }
+    }
+    if (!unused.isEmpty())
+        fail(table.table, lineNumber,
+             QStringLiteral("%1 is no column code of the periods").arg(unused.join(u' ')));
+    return rows;
+}
+
 } // namespace
 
 SampleTable SampleData::parse(const TableDefinition& table, const QString& csvText,
@@ -113,7 +171,10 @@ SampleTable SampleData::parse(const TableDefinition& table, const QString& csvTe
             if (columns[i])
                 row.append(typedValue(fields[i], columns[i]->type, table.name, lineNumber));
         }
-        result.rows.append(row);
+        if (table.name == QLatin1String("TRC"))
+            result.rows.append(expandCatalogueRow(result, row, lineNumber));
+        else
+            result.rows.append(row);
     }
     return result;
 }

@@ -9,7 +9,10 @@ namespace wexo::schema {
 // reference rows under db/sample/, the rows of the sample forms under
 // db/sample/forms/. Lines starting with "#" are comments, the first other
 // line names the columns, "\N" unquoted is a null, a field in double quotes may
-// hold commas and doubled quotes.
+// hold commas and doubled quotes. A line of the check catalogue (TRC) stands
+// for a check in several data sets: its LEATYPE and PERIOD may list codes
+// separated by blanks, and its COLCODE lists column codes (each taken in
+// the periods that have it) or is "*" for every column code of the period.
 class SampleData
 {
 public:

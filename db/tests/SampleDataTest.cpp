@@ -84,6 +84,41 @@ TEST(SampleDataParse, RefusesMalformedFiles)
         << "amounts are plain decimals";
 }
 
+// One catalogue line stands for its check in every LEA type, period and
+// column code it names.
+TEST(SampleDataParse, CatalogueLineStandsForEachDataSetItNames)
+{
+    const SampleTable t =
+        SampleData::parse(tableNamed("TRC"),
+                          QStringLiteral("TRCID,LEATYPE,PERIOD,COLCODE,PHASE,SEQUENCE\n"
+                                         "X,D J,BD2 I1,*,2,5\n"
+                                         "Y,C,A,BA,1,1\n"
+                                         "Z,C,BS1 A,BE BA,1,2\n"),
+                          true);
+    QStringList rows;
+    for (const QVariantList& row : t.rows) {
+        QStringList fields;
+        for (const QVariant& field : row)
+            fields << field.toString();
+        rows << fields.join(u' ');
+    }
+    EXPECT_EQ(rows, QStringList({"X D BD2 BB 2 5", "X D BD2 BE 2 5", "X D BD2 BA 2 5",
+                                 "X D I1 IO 2 5", "X D I1 IB 2 5", "X D I1 IA 2 5", "X D I1 IP 2 5",
+                                 "X J BD2 BB 2 5", "X J BD2 BE 2 5", "X J BD2 BA 2 5",
+                                 "X J I1 IO 2 5", "X J I1 IB 2 5", "X J I1 IA 2 5", "X J I1 IP 2 5",
+                                 "Y C A BA 1 1", "Z C BS1 BE 1 2", "Z C A BA 1 2"}));
+    // A column code of none of its periods, or a period that is none.
+    for (const char* line : {"X,D,A BD1,IO,1,1", "X,D,Q1,*,1,1"}) {
+        EXPECT_THROW(SampleData::parse(tableNamed("TRC"),
+                                       QStringLiteral("TRCID,LEATYPE,PERIOD,COLCODE,PHASE,"
+                                                      "SEQUENCE\n") +
+                                           QLatin1String(line),
+                                       true),
+                     RuntimeError)
+            << line;
+    }
+}
+
 // The shipped rows must agree with each other: a fault here shows up much
 // later as a form or check that finds nothing.
 TEST(SampleDataKit, ShippedRowsAreConsistent)

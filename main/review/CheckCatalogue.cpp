@@ -287,4 +287,15 @@ const CheckEntry* CheckCatalogue::find(ReviewPhase phase, const QString& TRCID) 
     return entry == table->second.end() ? nullptr : &entry->second;
 }
 
+QStringList CheckCatalogue::TRCIDs(ReviewPhase phase) const
+{
+    QStringList result;
+    const auto table = m_tables.find(phase);
+    if (table != m_tables.end()) {
+        for (const auto& [TRCID, entry] : table->second)
+            result.append(TRCID);
+    }
+    return result;
+}
+
 } // namespace wexo::review

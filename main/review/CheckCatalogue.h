@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 
@@ -40,6 +41,8 @@ public:
     void add(ReviewPhase phase, const QString& TRCID, CheckEntry entry);
     // The check of a catalogue row, or null.
     const CheckEntry* find(ReviewPhase phase, const QString& TRCID) const;
+    // The TRCIDs of the phase's checks, in ascending order.
+    QStringList TRCIDs(ReviewPhase phase) const;
 
 private:
     std::map<ReviewPhase, std::map<QString, CheckEntry>> m_tables;

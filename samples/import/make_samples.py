@@ -3,10 +3,23 @@
 below. They fit the sample database: LEA 12345 (Brightwater Unified, county
 12) with the current period "A", budget year 2003 and actuals year 2002.
 
+Each sound file is imported and each data set it holds reviewed in every
+phase with the sample catalogue by main/review/tests/SampleKitReviewTest.cpp,
+which holds the exceptions named here.
+
 Sound files:
   1212345.txt       an ordinary ("Other") file: ledger, element, explanation
-                    and check-log groups
-  1212345.DAT       an official file of the same LEA
+                    and check-log groups of the unaudited actuals (A, BA).
+                    Its ledger is no finished one: the review finds funds 01
+                    and 13 out of balance (BALANCE-FDxRS, CEFB=FD-EQUITY),
+                    their beginning balances missing against the state's
+                    prior-year figures (PY-EFB=CY-BFB), negative expenditures
+                    (EXP-POSITIVE, OBJ-POSITIVE, warnings) and no adoption
+                    cycle (BDGT-ADOPTION-PRVDED); the imported GL-NEG row
+                    stays explained
+  1212345.DAT       an official file of the same LEA, with the same review
+                    but for CEFB=FD-EQUITY of fund 13 (an official import
+                    writes no recalculated balances)
 Broken files, each breaking one rule of the prescan:
   broken-detail-first.txt      the file starts with a detail
   broken-header-after-eof.txt  a group follows the end-of-file record
@@ -14,15 +27,23 @@ Broken files, each breaking one rule of the prescan:
   broken-official-after-end.DAT  a data group after the official trailer
   broken-official-version.DAT  written by another major version
   broken-period-type.txt       period I1 with budget data of another year
-Data sets for the technical review, period BD1 (July 1 budget, dual adoption):
+Data sets for the technical review, period BD1 (July 1 budget, dual adoption),
+each choosing the dual adoption cycle:
   1212347.txt       Kestrel Valley HSD: a budget whose only exceptions are
-                    warnings that can be explained (an unknown resource), and
-                    estimated actuals that pass every import check
-  3131410.txt       Larkmoor Union ESD: estimated actuals that fail every
-                    import check (their ending balances become the budget's
-                    beginning balances, so its budget fails too)
+                    warnings that can be explained (resource 9999 is no valid
+                    code: CHECKRESOURCE, CHK-FUNDxRESOURCE,
+                    CHK-RESOURCExOBJECT), and estimated actuals that pass
+                    every check, their asset and debt forms carrying the
+                    state's prior-year land and bonds
+  3131410.txt       Larkmoor Union ESD: estimated actuals that fail the code,
+                    balance and prior-year checks (invalid funds, goal,
+                    function and object, unbalanced funds and account groups,
+                    a beginning balance without a prior-year ending balance)
+                    and the ledger checks that weigh them; their ending
+                    balances become the budget's beginning balances, so the
+                    budget fails the fund codes and beginning balances too
   3131420.txt       Sedgewick Valley AA: budget and estimated actuals that
-                    pass every import check
+                    pass every check
   1212346.txt       Fernhollow ESD, a basic aid district: a budget whose
                     supplemental data disagrees with its ledger in every
                     district comparison (all but the PERS reduction, which a
@@ -230,9 +251,24 @@ def actuals_file(key, ledger, elements):
                       group('2002/03', 'BA', 'ELEMENT', elements, key=key), key=key)
 
 
-def review_file(key, budget, actuals):
-    return other_file(group('2003/04', 'BB', None, budget, period='BD1', key=key) +
-                      group('2002/03', 'BE', None, actuals, period='BD1', key=key), key=key)
+# Each review file chooses the dual adoption cycle for both data sets of its
+# period, as the supplemental review asks.
+ADOPTION = [('CA.ADOPTION.CYCLE', 'D')]
+# The beginning balances of LEA 12347's asset and debt forms: the state's
+# figures of 2001/02 for land (fund 96) and bonds (fund 97).
+CARRIED_FORMS = [
+    ('ASSET.GOV.LAND.9410.BEG.BAL', '1000.00'),
+    ('DEBT.GOV.GO.BONDS.9661.BEG.BAL', '200.00'),
+]
+
+
+def review_file(key, budget, actuals, actuals_forms=()):
+    groups = (group('2003/04', 'BB', None, budget, period='BD1', key=key) +
+              group('2003/04', 'BB', 'ELEMENT', ADOPTION, period='BD1', key=key) +
+              group('2002/03', 'BE', None, actuals, period='BD1', key=key) +
+              group('2002/03', 'BE', 'ELEMENT', ADOPTION + list(actuals_forms), period='BD1',
+                    key=key))
+    return other_file(groups, key=key)
 
 
 def data_groups():
@@ -281,7 +317,7 @@ def main():
     # The fund-balance recalculation carries the estimated actuals' ending
     # balances into the budget: failing actuals belong to another agency
     # than the explainable budget.
-    write('1212347.txt', review_file('1212347', EXPLAINABLE_BUDGET, BALANCED_BUDGET))
+    write('1212347.txt', review_file('1212347', EXPLAINABLE_BUDGET, BALANCED_BUDGET, CARRIED_FORMS))
     write('3131410.txt', review_file('3131410', BALANCED_BUDGET, FAILING_ACTUALS))
     write('3131420.txt', review_file('3131420', BALANCED_BUDGET, BALANCED_BUDGET))
     write('1212346.txt', supplemental_file('1212346', True))

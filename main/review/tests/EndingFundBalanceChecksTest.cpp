@@ -314,15 +314,16 @@ TEST_P(EndingFundBalanceChecksTest, QueryThatFailsEndsEachCheckAndTheRunGoesOn)
 
 TEST_P(EndingFundBalanceChecksTest, SampleCatalogueRunsThemInTheLedgerPhase)
 {
-    // The sample catalogue holds all four for every district and county data
-    // set of its import checks.
+    // The sample catalogue holds three for the 21 data sets of the seven
+    // periods of each of the three LEA types, and CEFB=FD-EQUITY for their
+    // five actuals data sets.
     const schema::TestDatabase sample(GetParam());
     EXPECT_EQ(sample
                   .value(sample.sql(QStringLiteral(
                       "select count(*) from WEXO.TRC where TRCID in ('CEFB=FD-EQUITY', "
                       "'UNDESIGNATED-POS', 'EFB-NEGATIVE', 'GLTDAG-POSITIVE') and PHASE = '2'")))
                   .toInt(),
-              32);
+              204);
     period("BD1");
     gl("12", "0000", "9790", "-20");
     gl("12", "0000", "9110", "-20");

@@ -190,15 +190,15 @@ TEST_P(InterfundFunctionChecksTest, QueryThatFailsEndsTheCheckAndTheRunGoesOn)
 
 TEST_P(InterfundFunctionChecksTest, BothRunInTheLedgerPhaseOfAFullReview)
 {
-    // The sample catalogue holds both for every district and county data
-    // set of its import checks.
+    // The sample catalogue holds both for the 21 data sets of the seven
+    // periods of each of the three LEA types.
     const schema::TestDatabase sample(GetParam());
     EXPECT_EQ(sample
                   .value(sample.sql(QStringLiteral(
                       "select count(*) from WEXO.TRC where TRCID in ('INTERFD-DIR-SUPP-FN', "
                       "'INTERFD-INDIRECT-FN') and PHASE = '2'")))
                   .toInt(),
-              16);
+              126);
     for (const char* TRCID : {"INTERFD-DIR-SUPP-FN", "INTERFD-INDIRECT-FN"})
         addCatalogue(QLatin1String(TRCID), 2, 31, QStringLiteral("BD1"), QStringLiteral("BB"));
     gl("01", "1000", "7380", "11");

@@ -198,8 +198,13 @@ void ReviewTest::runStandardChecks(PhaseOption phase, const QStringList& TRCIDs,
 
 QStringList ReviewTest::rows(const QString& query) const
 {
+    return QueryRows(*database, query);
+}
+
+QStringList QueryRows(const schema::TestDatabase& database, const QString& query)
+{
     db::Recordset rs;
-    EXPECT_TRUE(rs.Open(database->sql(query), database->connection()));
+    EXPECT_TRUE(rs.Open(database.sql(query), database.connection()));
     QStringList rows;
     for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext()) {
         QStringList fields;

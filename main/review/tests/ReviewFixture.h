@@ -105,6 +105,10 @@ protected:
     std::unique_ptr<ui::ScopedDialogScript> dialogs;
 };
 
+// Each row of a query (written for the owner "WEXO.") as its values joined
+// by "|".
+QStringList QueryRows(const schema::TestDatabase& database, const QString& query);
+
 // Expects text to equal the golden text of that name; with
 // WEXO_UPDATE_GOLDEN=1 the golden text is rewritten from text first.
 void ExpectGoldenText(const QString& name, const QString& text);

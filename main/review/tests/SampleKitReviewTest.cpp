@@ -1,0 +1,400 @@
+// The sample kit as a new user meets it: the catalogue runs every check in
+// the data sets it belongs to, and each sample import file, imported into a
+// fresh sample database as the import window imports it, has in each data set
+// it holds exactly the exceptions its description in
+// samples/import/make_samples.py gives.
+#include "ReviewFixture.h"
+#include "db/tests/TestDatabase.h"
+#include "import/WexoUImp.h"
+#include "main/review/CheckCatalogue.h"
+#include "main/review/ReviewEngine.h"
+#include "main/shell/AppState.h"
+#include "main/shell/Wexodb.h"
+#include "platform/ui/ScopedDialogScript.h"
+#include "util/WexoUtilities.h"
+#include "util/WexoVars.h"
+#include "util/WexodBU.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace wexo::review::test {
+
+namespace {
+
+// One data set of a file and the results of its review that did not pass,
+// as "TRCID|Parm1|Parm2|Parm3|current severity", in any order.
+struct Review
+{
+    const char* colCode;
+    QStringList exceptions;
+};
+
+struct SampleFile
+{
+    const char* name;
+    const char* lea;
+    const char* county;
+    const char* period;
+    bool official;
+    std::vector<Review> reviews;
+};
+
+// What each sound sample file holds and what its review finds. A file added
+// to the kit gets its row here, with the exceptions its description names.
+const std::vector<SampleFile>& SampleFiles()
+{
+    static const std::vector<SampleFile> files{
+        {"1212345.txt",
+         "12345",
+         "12",
+         "A",
+         false,
+         {{"BA",
+           {"BALANCE-FDxRS|01|0000|*|F", "BALANCE-FDxRS|13|0000|*|F",
+            "BDGT-ADOPTION-PRVDED|*|*|*|F", "CEFB=FD-EQUITY|01|0000|*|F",
+            "CEFB=FD-EQUITY|13|0000|*|F", "EXP-POSITIVE|01|1100|*|W", "EXP-POSITIVE|13|7000|*|W",
+            "GL-NEG|01|||E", "OBJ-POSITIVE|01|1100|*|W", "OBJ-POSITIVE|13|1300|*|W",
+            "PY-EFB=CY-BFB|01|*|*|F", "PY-EFB=CY-BFB|13|*|*|F"}}}},
+        {"1212345.DAT",
+         "12345",
+         "12",
+         "A",
+         true,
+         {{"BA",
+           {"BALANCE-FDxRS|01|0000|*|F", "BALANCE-FDxRS|13|0000|*|F",
+            "BDGT-ADOPTION-PRVDED|*|*|*|F", "CEFB=FD-EQUITY|01|0000|*|F",
+            "EXP-POSITIVE|01|1100|*|W", "EXP-POSITIVE|13|7000|*|W", "GL-NEG|01|||E",
+            "OBJ-POSITIVE|01|1100|*|W", "OBJ-POSITIVE|13|1300|*|W", "PY-EFB=CY-BFB|01|*|*|F",
+            "PY-EFB=CY-BFB|13|*|*|F"}}}},
+        {"1212347.txt",
+         "12347",
+         "12",
+         "BD1",
+         false,
+         {{"BB",
+           {"CHECKRESOURCE|9999|*|*|W", "CHK-FUNDxRESOURCE|01|9999|*|W",
+            "CHK-RESOURCExOBJECT|9999|8011|*|W"}},
+          {"BE", {}}}},
+        {"3131410.txt",
+         "31410",
+         "31",
+         "BD1",
+         false,
+         {{"BB",
+           {"CHECKFUND|09|*|*|F", "CHECKFUND|88|*|*|F", "CHK-FUNDxFUNCTION|09|0000|*|W",
+            "CHK-FUNDxFUNCTION|88|0000|*|W", "CHK-FUNDxGOAL|09|0000|*|W",
+            "CHK-FUNDxGOAL|88|0000|*|W", "CHK-FUNDxOBJECT|09|9790|*|F",
+            "CHK-FUNDxOBJECT|09|9791|*|F", "CHK-FUNDxOBJECT|88|9790|*|F",
+            "CHK-FUNDxOBJECT|88|9791|*|F", "CHK-FUNDxRESOURCE|09|0000|*|W",
+            "CHK-FUNDxRESOURCE|88|0000|*|W", "EFB-NEGATIVE|01|0000|*|W", "PY-EFB=CY-BFB|01|*|*|F",
+            "PY-EFB=CY-BFB|13|*|*|F", "PY-EFB=CY-BFB|88|*|*|F"}},
+          {"BE",
+           {"BALANCE-FDxRS|01|0000|*|F",
+            "BALANCE-FDxRS|09|0000|*|F",
+            "BALANCE-FDxRS|13|0000|*|F",
+            "BALANCE-FDxRS|88|0000|*|F",
+            "BALANCE-FDxRS-AGENCY|76|0000|*|F",
+            "BALANCE-FDxRS-GRP96|96|0000|*|F",
+            "BALANCE-FDxRS-GRP97|97|0000|*|F",
+            "CEFB=FD-EQUITY|01|0000|*|F",
+            "CEFB=FD-EQUITY|09|0000|*|F",
+            "CEFB=FD-EQUITY|13|0000|*|F",
+            "CEFB=FD-EQUITY|88|0000|*|F",
+            "CHECKFUNCTION|9999|*|*|F",
+            "CHECKFUND|09|*|*|F",
+            "CHECKFUND|76|*|*|F",
+            "CHECKFUND|88|*|*|F",
+            "CHECKFUND|96|*|*|F",
+            "CHECKFUND|97|*|*|F",
+            "CHECKGOAL|ZZZZ|*|*|F",
+            "CHECKOBJECT|1234|*|*|F",
+            "CHECKOBJECT|9980|*|*|F",
+            "CHECKOBJECT|9990|*|*|F",
+            "CHK-FUNCTIONxOBJECT|1000|1234|*|F",
+            "CHK-FUNCTIONxOBJECT|9999|4300|*|F",
+            "CHK-FUNDxFUNCTION|01|9999|*|W",
+            "CHK-FUNDxFUNCTION|09|0000|*|W",
+            "CHK-FUNDxFUNCTION|76|0000|*|W",
+            "CHK-FUNDxFUNCTION|88|0000|*|W",
+            "CHK-FUNDxFUNCTION|96|0000|*|W",
+            "CHK-FUNDxFUNCTION|97|0000|*|W",
+            "CHK-FUNDxGOAL|01|ZZZZ|*|W",
+            "CHK-FUNDxGOAL|09|0000|*|W",
+            "CHK-FUNDxGOAL|76|0000|*|W",
+            "CHK-FUNDxGOAL|88|0000|*|W",
+            "CHK-FUNDxGOAL|96|0000|*|W",
+            "CHK-FUNDxGOAL|97|0000|*|W",
+            "CHK-FUNDxOBJECT|01|1234|*|F",
+            "CHK-FUNDxOBJECT|09|9790|*|F",
+            "CHK-FUNDxOBJECT|09|9791|*|F",
+            "CHK-FUNDxOBJECT|76|9110|*|F",
+            "CHK-FUNDxOBJECT|88|8011|*|F",
+            "CHK-FUNDxOBJECT|88|9790|*|F",
+            "CHK-FUNDxOBJECT|96|9990|*|F",
+            "CHK-FUNDxOBJECT|97|9980|*|F",
+            "CHK-FUNDxRESOURCE|09|0000|*|W",
+            "CHK-FUNDxRESOURCE|76|0000|*|W",
+            "CHK-FUNDxRESOURCE|88|0000|*|W",
+            "CHK-FUNDxRESOURCE|96|0000|*|W",
+            "CHK-FUNDxRESOURCE|97|0000|*|W",
+            "CHK-GOALxFUNCTION|0000|1000|*|F",
+            "CHK-RESOURCExOBJECT|0000|9980|*|W",
+            "CHK-RESOURCExOBJECT|0000|9990|*|W",
+            "EFB-NEGATIVE|01|0000|*|W",
+            "PY-EFB=CY-BFB|13|*|*|F"}}}},
+        {"3131420.txt", "31420", "31", "BD1", false, {{"BB", {}}, {"BE", {}}}},
+    };
+    return files;
+}
+
+// The data sets of the seven periods: period and column code.
+const std::vector<std::pair<const char*, const char*>> DataSets{
+    {"BS1", "BB"}, {"BS1", "BE"}, {"BD1", "BB"}, {"BD1", "BE"}, {"BD2", "BB"}, {"BD2", "BE"},
+    {"BD2", "BA"}, {"A", "BB"},   {"A", "BA"},   {"I1", "IO"},  {"I1", "IB"},  {"I1", "IA"},
+    {"I1", "IP"},  {"I2", "IO"},  {"I2", "IB"},  {"I2", "IA"},  {"I2", "IP"},  {"I3", "IO"},
+    {"I3", "IB"},  {"I3", "IA"},  {"I3", "IP"},
+};
+
+// The checks that the catalogue runs in fewer data sets than every data set
+// of every LEA type, and where they run (no columns: every column of the
+// periods). A check added to the program runs everywhere unless it gets its
+// row here.
+struct Narrower
+{
+    const char* TRCID;
+    QStringList leaTypes;
+    QStringList periods;
+    QStringList columns;
+};
+const std::vector<Narrower>& NarrowerChecks()
+{
+    const QStringList all{"D", "C", "J"};
+    const QStringList noInterim{"BS1", "BD1", "BD2", "A"};
+    const QStringList actuals{"BE", "BA"};
+    static const std::vector<Narrower> checks{
+        // The year-to-year checks need a prior-year data set, which an
+        // interim review does not name.
+        {"PY-EFB=CY-BFB", all, noInterim, {}},
+        {"CH-PY-EFB=CY-BFB", all, noInterim, {}},
+        {"PY-ECA=CY-BCA", all, noInterim, {}},
+        {"PY-ELTD=CY-BLTD", all, noInterim, {}},
+        // Assets and liabilities are held in the actuals only.
+        {"BALANCE-FDxRS", all, noInterim, actuals},
+        {"BALANCE-FDxRS-AGENCY", all, noInterim, actuals},
+        {"BALANCE-FDxRS-GRP96", all, noInterim, actuals},
+        {"BALANCE-FDxRS-GRP97", all, noInterim, actuals},
+        {"CEFB=FD-EQUITY", all, noInterim, actuals},
+    };
+    return checks;
+}
+
+// Whether the catalogue runs the check in the data set.
+bool RunsIn(const QString& TRCID, const QString& leaType, const QString& period,
+            const QString& colCode)
+{
+    const auto narrower =
+        std::find_if(NarrowerChecks().begin(), NarrowerChecks().end(),
+                     [&](const Narrower& n) { return TRCID == QLatin1String(n.TRCID); });
+    return narrower == NarrowerChecks().end() ||
+           (narrower->leaTypes.contains(leaType) && narrower->periods.contains(period) &&
+            (narrower->columns.isEmpty() || narrower->columns.contains(colCode)));
+}
+
+ColumnOption ColumnOf(const QString& colCode)
+{
+    if (colCode == QLatin1String("BB") || colCode == QLatin1String("IO"))
+        return ColumnOption::Budget;
+    if (colCode == QLatin1String("IA"))
+        return ColumnOption::ActualToDate;
+    if (colCode == QLatin1String("IP"))
+        return ColumnOption::ProjectedTotals;
+    return ColumnOption::Actual;
+}
+
+class SampleKitReviewTest : public ::testing::TestWithParam<Engine>
+{
+protected:
+    void SetUp() override
+    {
+        if (!schema::TestDatabase::available(GetParam()))
+            GTEST_SKIP() << "no PostgreSQL test data source (WEXO_TEST_PG_DSN)";
+    }
+
+    // Imports the file into a fresh sample database as the program's
+    // import window does: an ordinary file with the recalculations, an
+    // official one without.
+    void import(const SampleFile& file)
+    {
+        // One scratch database at a time.
+        db.reset();
+        database.reset();
+        database = std::make_unique<schema::TestDatabase>(GetParam());
+        app = shell::AppState();
+        app.DBOwner = database->owner();
+        app.blnFiscalYearExists = true;
+        app.CurrentLEA = QLatin1String(file.lea);
+        app.CurrentCounty = QLatin1String(file.county);
+        app.CurrentPeriod = QLatin1String(file.period);
+        app.CurrentActualsColCode =
+            app.CurrentPeriod == QLatin1String("A") ? QStringLiteral("BA") : QStringLiteral("BE");
+        app.InterimFY = QStringLiteral("2003");
+        app.CurrentUser = QStringLiteral("Tester");
+
+        auto vars = std::make_shared<WexoVars>();
+        vars->setDBOwner(app.DBOwner);
+        vars->setCurrentLEA(app.CurrentLEA);
+        vars->setCurrentPeriod(app.CurrentPeriod);
+        vars->setBudgetFY(app.BudgetFY);
+        vars->setActualsFY(app.ActualsFY);
+        vars->setInterimFY(app.InterimFY);
+        vars->setAppVersion(QStringLiteral("1.0.0"));
+        vars->setCurrentUser(app.CurrentUser);
+        auto dbu = std::make_shared<WexodBU>();
+        auto utils = std::make_shared<WexoUtilities>();
+        utils->LinkVars(vars);
+        dbu->LinkVars(vars);
+        dbu->LinkUtils(utils);
+        utils->LinkDB(dbu);
+        dbu->setDBConnection(database->connection());
+        WexoUImp importer;
+        QObject::connect(&importer, &WexoUImp::ControlStatusChange,
+                         [&importer] { importer.setControlStatus(QStringLiteral("PROCEED")); });
+        const auto trace = importer.BeginImport(
+            dbu, vars, utils, QStringLiteral(WEXO_SAMPLES "/import/") + QLatin1String(file.name),
+            file.official, false, true, {}, nullptr);
+        ASSERT_TRUE(trace && !trace->isEmpty());
+        ASSERT_EQ(trace->last(), WexoUImp::StatusCompleted);
+        // The program's database object, which closes the connection when it
+        // goes.
+        db = std::make_shared<shell::Wexodb>(app);
+        db->setDBConnection(database->connection());
+    }
+
+    // Reviews the file's data set of the column in every phase.
+    QStringList review(const QString& colCode)
+    {
+        WexoUtilities utils;
+        utils.LinkDB(db);
+        ReviewEngine engine(app, *db, utils);
+        engine.options().phase = PhaseOption::All;
+        engine.options().column = ColumnOf(colCode);
+        EXPECT_EQ(engine.Start(), ReviewEngine::Outcome::Completed)
+            << engine.report().plainText().toStdString();
+        EXPECT_EQ(engine.state().TRCColCode, colCode);
+        EXPECT_GT(database
+                      ->value(database->sql(
+                          QStringLiteral("select count(*) from WEXO.TRCLOG where leaid = '%1' "
+                                         "and ColCode = '%2'")
+                              .arg(app.CurrentLEA, colCode)))
+                      .toInt(),
+                  0)
+            << "the catalogue runs checks in the data set";
+        QStringList results =
+            rows(QStringLiteral("select TRCID, Parm1, Parm2, Parm3, CurrentSeverity from "
+                                "WEXO.TRCLOG where leaid = '%1' and ltrim(rtrim(ColCode)) = "
+                                "'%2' and CurrentSeverity <> 'P'")
+                     .arg(app.CurrentLEA, colCode));
+        results.sort();
+        return results;
+    }
+
+    QStringList rows(const QString& query) const { return QueryRows(*database, query); }
+
+    std::unique_ptr<schema::TestDatabase> database;
+    shell::AppState app;
+    std::shared_ptr<shell::Wexodb> db;
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, SampleKitReviewTest, ::testing::ValuesIn(db::test::allEngines()),
+                         EngineName);
+
+TEST_P(SampleKitReviewTest, EachDataSetHasTheExceptionsItsDescriptionGives)
+{
+    for (const SampleFile& file : SampleFiles()) {
+        SCOPED_TRACE(file.name);
+        const ui::ScopedDialogScript dialogs;
+        import(file);
+        if (HasFatalFailure())
+            return;
+        for (const Review& r : file.reviews) {
+            SCOPED_TRACE(r.colCode);
+            QStringList expected = r.exceptions;
+            expected.sort();
+            EXPECT_EQ(review(QLatin1String(r.colCode)), expected);
+        }
+    }
+}
+
+// Every check the program runs has its rows in the data sets it belongs to,
+// for every LEA type, and no row names a check that runs nothing (its result
+// would stay open and no data set could pass).
+TEST_P(SampleKitReviewTest, CatalogueRunsEveryCheckInTheDataSetsItBelongsTo)
+{
+    database = std::make_unique<schema::TestDatabase>(GetParam());
+    const CheckCatalogue& built = CheckCatalogue::standard();
+    for (const ReviewPhase phase :
+         {ReviewPhase::Import, ReviewPhase::GL, ReviewPhase::Supp, ReviewPhase::Export}) {
+        const QString number = QString::number(int(phase) + 1);
+        SCOPED_TRACE(number.toStdString());
+        for (const QString& TRCID :
+             rows(QStringLiteral("select distinct TRCID from WEXO.TRC where PHASE = '%1'")
+                      .arg(number)))
+            EXPECT_NE(built.find(phase, TRCID), nullptr) << TRCID.toStdString();
+        for (const QString leaType : {"D", "C", "J"}) {
+            for (const auto& [period, colCode] : DataSets) {
+                SCOPED_TRACE(leaType.toStdString() + " " + period + " " + colCode);
+                QStringList expected;
+                for (const QString& TRCID : built.TRCIDs(phase)) {
+                    if (RunsIn(TRCID, leaType, QLatin1String(period), QLatin1String(colCode)))
+                        expected << TRCID;
+                }
+                QStringList actual =
+                    rows(QStringLiteral("select TRCID from WEXO.TRC where PHASE = '%1' and "
+                                        "LEATYPE = '%2' and PERIOD = '%3' and COLCODE = "
+                                        "'%4' and fiscalyear = 2003")
+                             .arg(number, leaType, QLatin1String(period), QLatin1String(colCode)));
+                actual.sort();
+                EXPECT_EQ(actual, expected);
+            }
+        }
+    }
+}
+
+// A joint powers agency's interim review runs the checks of its period.
+TEST_P(SampleKitReviewTest, AJointPowersAgencyReviewsAnInterimDataSet)
+{
+    database = std::make_unique<schema::TestDatabase>(GetParam());
+    app.DBOwner = database->owner();
+    app.blnFiscalYearExists = true;
+    app.CurrentLEA = QStringLiteral("47801");
+    app.CurrentCounty = QStringLiteral("47");
+    app.CurrentPeriod = QStringLiteral("I2");
+    app.InterimFY = QStringLiteral("2003");
+    database->execute(database->sql(
+        QStringLiteral("insert into WEXO.USERGL (leaid, fiscalyear, period, ColCode, account, "
+                       "fundCODE, resourceCODE, projectyear, goalCODE, functionCODE, objectCODE, "
+                       "valueDATA, importflag) values ('47801', 2003, 'I2', 'IA', "
+                       "'0100000000000008011', '01', '0000', '0', '0000', '0000', '8011', 25, "
+                       "'I')")));
+    db = std::make_shared<shell::Wexodb>(app);
+    db->setDBConnection(database->connection());
+    WexoUtilities utils;
+    utils.LinkDB(db);
+    ReviewEngine engine(app, *db, utils);
+    engine.options().column = ColumnOption::ActualToDate;
+    ASSERT_EQ(engine.Start(), ReviewEngine::Outcome::Completed);
+    const QStringList ran =
+        rows(QStringLiteral("select distinct TRCID from WEXO.TRCLOG where leaid = '47801' and "
+                            "period = 'I2' and ColCode = 'IA'"));
+    for (const ReviewPhase phase : {ReviewPhase::Import, ReviewPhase::GL, ReviewPhase::Supp}) {
+        for (const QString& TRCID : CheckCatalogue::standard().TRCIDs(phase)) {
+            EXPECT_EQ(ran.contains(TRCID), RunsIn(TRCID, "J", "I2", "IA")) << TRCID.toStdString();
+        }
+    }
+}
+
+} // namespace
+
+} // namespace wexo::review::test
