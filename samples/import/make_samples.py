@@ -7,6 +7,12 @@ Each sound file is imported and each data set it holds reviewed in every
 phase with the sample catalogue by main/review/tests/SampleKitReviewTest.cpp,
 which holds the exceptions named here.
 
+Every district data set of BD1 and A also gets the supplemental comparisons,
+whose forms the files below (but 1212346.txt and 1212100.txt) do not carry:
+they report RL-CALC and RL-STATE-AID as material differences and warn with
+BD-SUPT-NOT-ZERO, CU-CENTRAL-ADMIN, IC-PCT and OTHER-ADMIN-NOT-ZERO (unaudited actuals
+also with CURRENT-CALC-EXP); the descriptions name the other exceptions.
+
 Sound files:
   1212345.txt       an ordinary ("Other") file: ledger, element, explanation
                     and check-log groups of the unaudited actuals (A, BA).
@@ -33,8 +39,8 @@ each choosing the dual adoption cycle:
                     warnings that can be explained (resource 9999 is no valid
                     code: CHECKRESOURCE, CHK-FUNDxRESOURCE,
                     CHK-RESOURCExOBJECT), and estimated actuals that pass
-                    every check, their asset and debt forms carrying the
-                    state's prior-year land and bonds
+                    every other check, their asset and debt forms carrying
+                    the state's prior-year land and bonds
   3131410.txt       Larkmoor Union ESD: estimated actuals that fail the code,
                     balance and prior-year checks (invalid funds, goal,
                     function and object, unbalanced funds and account groups,
@@ -43,7 +49,7 @@ each choosing the dual adoption cycle:
                     balances become the budget's beginning balances, so the
                     budget fails the fund codes and beginning balances too
   3131420.txt       Sedgewick Valley AA: budget and estimated actuals that
-                    pass every check
+                    pass every other check
   1212346.txt       Fernhollow ESD, a basic aid district: a budget whose
                     supplemental data disagrees with its ledger in every
                     district comparison (all but the PERS reduction, which a
