@@ -86,9 +86,14 @@ struct EngineRun
     long peakGrowthKb = 0;
 };
 
-EngineRun exportWithEngine(const std::shared_ptr<wexo::db::Connection>& connection,
-                           const QString& folder, int firstLEA, int leas, long before)
+// One run on a connection of its own: the program's database object closes
+// its connection when it goes.
+EngineRun exportWithEngine(const QString& path, const QString& folder, int firstLEA, int leas,
+                           long before)
 {
+    auto connection = wexo::db::Connection::Create();
+    if (!connection->OpenSqliteFile(path) || !connection->SetOwnerPrefix(QStringLiteral("WEXO.")))
+        fail(QStringLiteral("open"), connection->Errors().value(0).description);
     wexo::shell::AppState state;
     state.DBOwner = QStringLiteral("WEXO.");
     state.CurrentPeriod = Period;
@@ -161,14 +166,10 @@ int main(int argc, char** argv)
     const QString folder = scratch.filePath(QStringLiteral("files"));
     QDir().mkpath(folder);
 
-    auto connection = wexo::db::Connection::Create();
-    if (!connection->OpenSqliteFile(path) || !connection->SetOwnerPrefix(QStringLiteral("WEXO.")))
-        fail(QStringLiteral("open"), connection->Errors().value(0).description);
     const long before = peakKilobytes();
     const int tenth = dataSets / 10;
-    const EngineRun small = exportWithEngine(connection, folder, 0, tenth, before);
-    const EngineRun rest = exportWithEngine(connection, folder, tenth, dataSets - tenth, before);
-    connection->Close();
+    const EngineRun small = exportWithEngine(path, folder, 0, tenth, before);
+    const EngineRun rest = exportWithEngine(path, folder, tenth, dataSets - tenth, before);
     const qint64 written = lineCount(folder);
     if (written != lines + 3 * dataSets)
         fail(QStringLiteral("line count"), QString::number(written));
