@@ -54,7 +54,7 @@ const ItemRule CheckLogItems[] = {
     {"CurrentSeverity", 2},
     {"Value1", 255},
     {"Value2", 255},
-    {"ExpTransUse", AmountWidth, ItemKind::OptionalAmount},
+    {"ExpTransUse", 255},
     {"Difference", AmountWidth, ItemKind::OptionalAmount},
     {"Percentage", AmountWidth, ItemKind::OptionalAmount},
     {"Sequence", 11, ItemKind::OptionalInteger},

@@ -11,7 +11,11 @@ Every district data set of BD1 and A also gets the supplemental comparisons,
 whose forms the files below (but 1212346.txt and 1212100.txt) do not carry:
 they report RL-CALC and RL-STATE-AID as material differences and warn with
 BD-SUPT-NOT-ZERO, CU-CENTRAL-ADMIN, IC-PCT and OTHER-ADMIN-NOT-ZERO (unaudited actuals
-also with CURRENT-CALC-EXP); the descriptions name the other exceptions.
+also with CURRENT-CALC-EXP). Their forms unsaved, the export phase finds the
+supplemental data missing: FUND01-, RL-SUPP-, A- and BUDGET-CERT-PROVIDE in a
+July budget's data sets (HW- and MYP-PROVIDE in its budget column too), and
+FUND01-, RL-SUPP-, A-, ICR- and UNAUDIT-CERT-PROVIDE with PCR-GF-EXPENDITURES in
+the unaudited actuals. The descriptions name the other exceptions.
 
 Sound files:
   1212345.txt       an ordinary ("Other") file: ledger, element, explanation

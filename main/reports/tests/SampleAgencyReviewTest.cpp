@@ -1,7 +1,7 @@
-// A sample agency taken from its import file to a valid review as a user
-// takes it: the file imported as the import window imports it, the budget
-// adoption cycle typed into the sample form that keeps it and saved, and
-// each data set of the period reviewed in every phase.
+// A sample agency taken from its import file through the supplemental form
+// that keeps its budget adoption cycle, as a user takes it: the file imported
+// as the import window imports it, the cycle typed into the sample form and
+// saved, and each data set of the period reviewed in every phase.
 #include "db/tests/TestDatabase.h"
 #include "import/WexoUImp.h"
 #include "main/reports/ReportKinds.h"
@@ -132,10 +132,15 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Engines, SampleAgencyReview, ::testing::ValuesIn(db::test::allEngines()),
                          [](const auto& info) { return db::test::engineName(info.param); });
 
-TEST_P(SampleAgencyReview, TheAdoptionCycleFormMakesBothDataSetsOfThePeriodValid)
+TEST_P(SampleAgencyReview, TheAdoptionCycleFormTakesAwayExactlyItsExceptionInBothDataSets)
 {
     const ui::ScopedDialogScript dialogs;
     import("3131420.txt");
+    // The file chooses the adoption cycle itself; taken away, the data sets
+    // are those of a file that left it to the form.
+    db->Execute(QStringLiteral("delete from ") + state.DBOwner +
+                QStringLiteral("USERELEMENT where leaid = '31420' and "
+                               "elementCODES = 'CA.ADOPTION.CYCLE'"));
     const struct
     {
         review::ColumnOption column;

@@ -253,7 +253,7 @@ TEST_P(FormChooser, AnEmptyListSaysThatNoFormIsSetUpForTheAgencyTypeAndPeriod)
     } cases[] = {
         {"D", "A", "S", "for a School District in the period Unaudited Actuals"},
         {"C", "BS1", "C", "for a County Office of Education in the period July 1 Budget"},
-        {"J", "I1", "S", "for a JPA in the period First Interim"},
+        {"J", "I1", "S", "for a Joint Powers Agency in the period First Interim"},
     };
     for (const auto& c : cases) {
         state.CurrentLEAType = QString::fromLatin1(c.leaType);

@@ -136,16 +136,24 @@ TEST_P(AttendanceChecksTest, ExemptLEAPassesWithoutReading)
     database->execute(database->sql(QStringLiteral(
         "insert into WEXO.LEA (LEAID, Name, CCode, LEAType, DistrictType) values ('10074', "
         "'Exempt District', '10', 'D', '54')")));
-    // Even an element read would fail: the table is gone.
-    database->execute(database->sql(QStringLiteral("drop table WEXO.USERELEMENT")));
     database->execute(database->sql(QStringLiteral(
         "insert into WEXO.USERGL (leaid, fiscalyear, period, ColCode, account, fundCODE, "
         "resourceCODE, projectyear, goalCODE, functionCODE, objectCODE, valueDATA, importflag) "
         "values ('10074', 2002, 'A', 'BA', '0160150462010001100', '01', '6015', '0', '4620', "
         "'1000', '1100', 900, 'Y')")));
     database->execute(database->sql(QStringLiteral("delete from WEXO.TRC")));
+    // A check ahead of it takes the element table away once the run has
+    // stored its data set's verdict as not valid: even an element read of
+    // the exempt LEA would then fail.
+    CheckCatalogue checks = CheckCatalogue::standard();
+    checks.add(ReviewPhase::Supp, QStringLiteral("AA-DROP-ELEMENTS"),
+               {QStringLiteral("TRC_AADropElements"), [this](ReviewEngine&) {
+                    database->execute(database->sql(QStringLiteral("drop table WEXO.USERELEMENT")));
+                }});
+    addCatalogue("AA-DROP-ELEMENTS", 3, 0, "A", "BA");
     addCatalogue("CORR-NO-ADA", 3, 1, "A", "BA");
     engine = std::make_unique<ReviewEngine>(app, *db, *utils);
+    engine->setCatalogue(checks);
     engine->options().phase = PhaseOption::Supplemental;
     engine->options().column = ColumnOption::Actual;
     // The run's end cannot store the data set's verdict.

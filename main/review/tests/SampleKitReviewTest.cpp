@@ -15,7 +15,6 @@
 #include "util/WexoVars.h"
 #include "util/WexodBU.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -41,6 +40,18 @@ struct SampleFile
     std::vector<Review> reviews;
 };
 
+// What a file of ledger rows alone leaves missing: its supplemental forms
+// unsaved, the export phase (and the program cost comparison) find their data
+// missing.
+const QStringList NoFormsBudget{"A-PROVIDE|*|*|*|F",      "BUDGET-CERT-PROVIDE|*|*|*|F",
+                                "FUND01-PROVIDE|*|*|*|F", "HW-PROVIDE|*|*|*|F",
+                                "MYP-PROVIDE|*|*|*|W",    "RL-SUPP-PROVIDE|*|*|*|F"};
+const QStringList NoFormsEstimated{"A-PROVIDE|*|*|*|F", "BUDGET-CERT-PROVIDE|*|*|*|F",
+                                   "FUND01-PROVIDE|*|*|*|F", "RL-SUPP-PROVIDE|*|*|*|F"};
+const QStringList NoFormsActuals{"A-PROVIDE|*|*|*|F",       "FUND01-PROVIDE|*|*|*|F",
+                                 "ICR-PROVIDE|*|*|*|F",     "PCR-GF-EXPENDITURES|*|*|*|F",
+                                 "RL-SUPP-PROVIDE|*|*|*|F", "UNAUDIT-CERT-PROVIDE|*|*|*|F"};
+
 // What each sound sample file holds and what its review finds. A file added
 // to the kit gets its row here, with the exceptions its description names.
 const std::vector<SampleFile>& SampleFiles()
@@ -52,135 +63,143 @@ const std::vector<SampleFile>& SampleFiles()
          "A",
          false,
          {{"BA",
-           {"BALANCE-FDxRS|01|0000|*|F", "BALANCE-FDxRS|13|0000|*|F", "BD-SUPT-NOT-ZERO|*|*|*|W",
-            "BDGT-ADOPTION-PRVDED|*|*|*|F", "CEFB=FD-EQUITY|01|0000|*|F",
-            "CEFB=FD-EQUITY|13|0000|*|F", "CU-CENTRAL-ADMIN|*|*|*|W", "CURRENT-CALC-EXP|*|*|*|W",
-            "EXP-POSITIVE|01|1100|*|W", "EXP-POSITIVE|13|7000|*|W", "GL-NEG|01|||E",
-            "IC-PCT|*|*|*|W", "OBJ-POSITIVE|01|1100|*|W", "OBJ-POSITIVE|13|1300|*|W",
-            "OTHER-ADMIN-NOT-ZERO|*|*|*|W", "PY-EFB=CY-BFB|01|*|*|F", "PY-EFB=CY-BFB|13|*|*|F",
-            "RL-CALC|*|*|*|M", "RL-STATE-AID|*|*|*|M"}}}},
+           QStringList{"BALANCE-FDxRS|01|0000|*|F", "BALANCE-FDxRS|13|0000|*|F",
+                       "BD-SUPT-NOT-ZERO|*|*|*|W", "BDGT-ADOPTION-PRVDED|*|*|*|F",
+                       "CEFB=FD-EQUITY|01|0000|*|F", "CEFB=FD-EQUITY|13|0000|*|F",
+                       "CU-CENTRAL-ADMIN|*|*|*|W", "CURRENT-CALC-EXP|*|*|*|W",
+                       "EXP-POSITIVE|01|1100|*|W", "EXP-POSITIVE|13|7000|*|W", "GL-NEG|01|||E",
+                       "IC-PCT|*|*|*|W", "OBJ-POSITIVE|01|1100|*|W", "OBJ-POSITIVE|13|1300|*|W",
+                       "OTHER-ADMIN-NOT-ZERO|*|*|*|W", "PY-EFB=CY-BFB|01|*|*|F",
+                       "PY-EFB=CY-BFB|13|*|*|F", "RL-CALC|*|*|*|M", "RL-STATE-AID|*|*|*|M"} +
+               NoFormsActuals}}},
         {"1212345.DAT",
          "12345",
          "12",
          "A",
          true,
-         {{"BA",
-           {"BALANCE-FDxRS|01|0000|*|F", "BALANCE-FDxRS|13|0000|*|F", "BD-SUPT-NOT-ZERO|*|*|*|W",
-            "BDGT-ADOPTION-PRVDED|*|*|*|F", "CEFB=FD-EQUITY|01|0000|*|F",
-            "CU-CENTRAL-ADMIN|*|*|*|W", "CURRENT-CALC-EXP|*|*|*|W", "EXP-POSITIVE|01|1100|*|W",
-            "EXP-POSITIVE|13|7000|*|W", "GL-NEG|01|||E", "IC-PCT|*|*|*|W",
-            "OBJ-POSITIVE|01|1100|*|W", "OBJ-POSITIVE|13|1300|*|W", "OTHER-ADMIN-NOT-ZERO|*|*|*|W",
-            "PY-EFB=CY-BFB|01|*|*|F", "PY-EFB=CY-BFB|13|*|*|F", "RL-CALC|*|*|*|M",
-            "RL-STATE-AID|*|*|*|M"}}}},
+         {{"BA", QStringList{"BALANCE-FDxRS|01|0000|*|F", "BALANCE-FDxRS|13|0000|*|F",
+                             "BD-SUPT-NOT-ZERO|*|*|*|W", "BDGT-ADOPTION-PRVDED|*|*|*|F",
+                             "CEFB=FD-EQUITY|01|0000|*|F", "CU-CENTRAL-ADMIN|*|*|*|W",
+                             "CURRENT-CALC-EXP|*|*|*|W", "EXP-POSITIVE|01|1100|*|W",
+                             "EXP-POSITIVE|13|7000|*|W", "GL-NEG|01|||E", "IC-PCT|*|*|*|W",
+                             "OBJ-POSITIVE|01|1100|*|W", "OBJ-POSITIVE|13|1300|*|W",
+                             "OTHER-ADMIN-NOT-ZERO|*|*|*|W", "PY-EFB=CY-BFB|01|*|*|F",
+                             "PY-EFB=CY-BFB|13|*|*|F", "RL-CALC|*|*|*|M", "RL-STATE-AID|*|*|*|M"} +
+                     NoFormsActuals}}},
         {"1212347.txt",
          "12347",
          "12",
          "BD1",
          false,
          {{"BB",
-           {"BD-SUPT-NOT-ZERO|*|*|*|W", "CHECKRESOURCE|9999|*|*|W", "CHK-FUNDxRESOURCE|01|9999|*|W",
-            "CHK-RESOURCExOBJECT|9999|8011|*|W", "CU-CENTRAL-ADMIN|*|*|*|W", "IC-PCT|*|*|*|W",
-            "OTHER-ADMIN-NOT-ZERO|*|*|*|W", "RL-CALC|*|*|*|M", "RL-STATE-AID|*|*|*|M"}},
+           QStringList{"BD-SUPT-NOT-ZERO|*|*|*|W", "CHECKRESOURCE|9999|*|*|W",
+                       "CHK-FUNDxRESOURCE|01|9999|*|W", "CHK-RESOURCExOBJECT|9999|8011|*|W",
+                       "CU-CENTRAL-ADMIN|*|*|*|W", "IC-PCT|*|*|*|W", "OTHER-ADMIN-NOT-ZERO|*|*|*|W",
+                       "RL-CALC|*|*|*|M", "RL-STATE-AID|*|*|*|M"} +
+               NoFormsBudget},
           {"BE",
-           {"BD-SUPT-NOT-ZERO|*|*|*|W", "CU-CENTRAL-ADMIN|*|*|*|W", "IC-PCT|*|*|*|W",
-            "OTHER-ADMIN-NOT-ZERO|*|*|*|W", "RL-CALC|*|*|*|M", "RL-STATE-AID|*|*|*|M"}}}},
+           QStringList{"BD-SUPT-NOT-ZERO|*|*|*|W", "CU-CENTRAL-ADMIN|*|*|*|W", "IC-PCT|*|*|*|W",
+                       "OTHER-ADMIN-NOT-ZERO|*|*|*|W", "RL-CALC|*|*|*|M", "RL-STATE-AID|*|*|*|M"} +
+               NoFormsEstimated}}},
         {"3131410.txt",
          "31410",
          "31",
          "BD1",
          false,
-         {{"BB",
-           {"BD-SUPT-NOT-ZERO|*|*|*|W",
-            "CHECKFUND|09|*|*|F",
-            "CHECKFUND|88|*|*|F",
-            "CHK-FUNDxFUNCTION|09|0000|*|W",
-            "CHK-FUNDxFUNCTION|88|0000|*|W",
-            "CHK-FUNDxGOAL|09|0000|*|W",
-            "CHK-FUNDxGOAL|88|0000|*|W",
-            "CHK-FUNDxOBJECT|09|9790|*|F",
-            "CHK-FUNDxOBJECT|09|9791|*|F",
-            "CHK-FUNDxOBJECT|88|9790|*|F",
-            "CHK-FUNDxOBJECT|88|9791|*|F",
-            "CHK-FUNDxRESOURCE|09|0000|*|W",
-            "CHK-FUNDxRESOURCE|88|0000|*|W",
-            "CU-CENTRAL-ADMIN|*|*|*|W",
-            "EFB-NEGATIVE|01|0000|*|W",
-            "IC-PCT|*|*|*|W",
-            "OTHER-ADMIN-NOT-ZERO|*|*|*|W",
-            "PY-EFB=CY-BFB|01|*|*|F",
-            "PY-EFB=CY-BFB|13|*|*|F",
-            "PY-EFB=CY-BFB|88|*|*|F",
-            "RL-CALC|*|*|*|M",
-            "RL-STATE-AID|*|*|*|M"}},
-          {"BE",
-           {"BALANCE-FDxRS-AGENCY|76|0000|*|F",
-            "BALANCE-FDxRS-GRP96|96|0000|*|F",
-            "BALANCE-FDxRS-GRP97|97|0000|*|F",
-            "BALANCE-FDxRS|01|0000|*|F",
-            "BALANCE-FDxRS|09|0000|*|F",
-            "BALANCE-FDxRS|13|0000|*|F",
-            "BALANCE-FDxRS|88|0000|*|F",
-            "BD-SUPT-NOT-ZERO|*|*|*|W",
-            "CEFB=FD-EQUITY|01|0000|*|F",
-            "CEFB=FD-EQUITY|09|0000|*|F",
-            "CEFB=FD-EQUITY|13|0000|*|F",
-            "CEFB=FD-EQUITY|88|0000|*|F",
-            "CHECKFUNCTION|9999|*|*|F",
-            "CHECKFUND|09|*|*|F",
-            "CHECKFUND|76|*|*|F",
-            "CHECKFUND|88|*|*|F",
-            "CHECKFUND|96|*|*|F",
-            "CHECKFUND|97|*|*|F",
-            "CHECKGOAL|ZZZZ|*|*|F",
-            "CHECKOBJECT|1234|*|*|F",
-            "CHECKOBJECT|9980|*|*|F",
-            "CHECKOBJECT|9990|*|*|F",
-            "CHK-FUNCTIONxOBJECT|1000|1234|*|F",
-            "CHK-FUNCTIONxOBJECT|9999|4300|*|F",
-            "CHK-FUNDxFUNCTION|01|9999|*|W",
-            "CHK-FUNDxFUNCTION|09|0000|*|W",
-            "CHK-FUNDxFUNCTION|76|0000|*|W",
-            "CHK-FUNDxFUNCTION|88|0000|*|W",
-            "CHK-FUNDxFUNCTION|96|0000|*|W",
-            "CHK-FUNDxFUNCTION|97|0000|*|W",
-            "CHK-FUNDxGOAL|01|ZZZZ|*|W",
-            "CHK-FUNDxGOAL|09|0000|*|W",
-            "CHK-FUNDxGOAL|76|0000|*|W",
-            "CHK-FUNDxGOAL|88|0000|*|W",
-            "CHK-FUNDxGOAL|96|0000|*|W",
-            "CHK-FUNDxGOAL|97|0000|*|W",
-            "CHK-FUNDxOBJECT|01|1234|*|F",
-            "CHK-FUNDxOBJECT|09|9790|*|F",
-            "CHK-FUNDxOBJECT|09|9791|*|F",
-            "CHK-FUNDxOBJECT|76|9110|*|F",
-            "CHK-FUNDxOBJECT|88|8011|*|F",
-            "CHK-FUNDxOBJECT|88|9790|*|F",
-            "CHK-FUNDxOBJECT|96|9990|*|F",
-            "CHK-FUNDxOBJECT|97|9980|*|F",
-            "CHK-FUNDxRESOURCE|09|0000|*|W",
-            "CHK-FUNDxRESOURCE|76|0000|*|W",
-            "CHK-FUNDxRESOURCE|88|0000|*|W",
-            "CHK-FUNDxRESOURCE|96|0000|*|W",
-            "CHK-FUNDxRESOURCE|97|0000|*|W",
-            "CHK-GOALxFUNCTION|0000|1000|*|F",
-            "CHK-RESOURCExOBJECT|0000|9980|*|W",
-            "CHK-RESOURCExOBJECT|0000|9990|*|W",
-            "CU-CENTRAL-ADMIN|*|*|*|W",
-            "EFB-NEGATIVE|01|0000|*|W",
-            "IC-PCT|*|*|*|W",
-            "OTHER-ADMIN-NOT-ZERO|*|*|*|W",
-            "PY-EFB=CY-BFB|13|*|*|F"}}}},
+         {{"BB", QStringList{"BD-SUPT-NOT-ZERO|*|*|*|W",
+                             "CHECKFUND|09|*|*|F",
+                             "CHECKFUND|88|*|*|F",
+                             "CHK-FUNDxFUNCTION|09|0000|*|W",
+                             "CHK-FUNDxFUNCTION|88|0000|*|W",
+                             "CHK-FUNDxGOAL|09|0000|*|W",
+                             "CHK-FUNDxGOAL|88|0000|*|W",
+                             "CHK-FUNDxOBJECT|09|9790|*|F",
+                             "CHK-FUNDxOBJECT|09|9791|*|F",
+                             "CHK-FUNDxOBJECT|88|9790|*|F",
+                             "CHK-FUNDxOBJECT|88|9791|*|F",
+                             "CHK-FUNDxRESOURCE|09|0000|*|W",
+                             "CHK-FUNDxRESOURCE|88|0000|*|W",
+                             "CU-CENTRAL-ADMIN|*|*|*|W",
+                             "EFB-NEGATIVE|01|0000|*|W",
+                             "IC-PCT|*|*|*|W",
+                             "OTHER-ADMIN-NOT-ZERO|*|*|*|W",
+                             "PY-EFB=CY-BFB|01|*|*|F",
+                             "PY-EFB=CY-BFB|13|*|*|F",
+                             "PY-EFB=CY-BFB|88|*|*|F",
+                             "RL-CALC|*|*|*|M",
+                             "RL-STATE-AID|*|*|*|M"} +
+                     NoFormsBudget},
+          {"BE", QStringList{"BALANCE-FDxRS-AGENCY|76|0000|*|F",
+                             "BALANCE-FDxRS-GRP96|96|0000|*|F",
+                             "BALANCE-FDxRS-GRP97|97|0000|*|F",
+                             "BALANCE-FDxRS|01|0000|*|F",
+                             "BALANCE-FDxRS|09|0000|*|F",
+                             "BALANCE-FDxRS|13|0000|*|F",
+                             "BALANCE-FDxRS|88|0000|*|F",
+                             "BD-SUPT-NOT-ZERO|*|*|*|W",
+                             "CEFB=FD-EQUITY|01|0000|*|F",
+                             "CEFB=FD-EQUITY|09|0000|*|F",
+                             "CEFB=FD-EQUITY|13|0000|*|F",
+                             "CEFB=FD-EQUITY|88|0000|*|F",
+                             "CHECKFUNCTION|9999|*|*|F",
+                             "CHECKFUND|09|*|*|F",
+                             "CHECKFUND|76|*|*|F",
+                             "CHECKFUND|88|*|*|F",
+                             "CHECKFUND|96|*|*|F",
+                             "CHECKFUND|97|*|*|F",
+                             "CHECKGOAL|ZZZZ|*|*|F",
+                             "CHECKOBJECT|1234|*|*|F",
+                             "CHECKOBJECT|9980|*|*|F",
+                             "CHECKOBJECT|9990|*|*|F",
+                             "CHK-FUNCTIONxOBJECT|1000|1234|*|F",
+                             "CHK-FUNCTIONxOBJECT|9999|4300|*|F",
+                             "CHK-FUNDxFUNCTION|01|9999|*|W",
+                             "CHK-FUNDxFUNCTION|09|0000|*|W",
+                             "CHK-FUNDxFUNCTION|76|0000|*|W",
+                             "CHK-FUNDxFUNCTION|88|0000|*|W",
+                             "CHK-FUNDxFUNCTION|96|0000|*|W",
+                             "CHK-FUNDxFUNCTION|97|0000|*|W",
+                             "CHK-FUNDxGOAL|01|ZZZZ|*|W",
+                             "CHK-FUNDxGOAL|09|0000|*|W",
+                             "CHK-FUNDxGOAL|76|0000|*|W",
+                             "CHK-FUNDxGOAL|88|0000|*|W",
+                             "CHK-FUNDxGOAL|96|0000|*|W",
+                             "CHK-FUNDxGOAL|97|0000|*|W",
+                             "CHK-FUNDxOBJECT|01|1234|*|F",
+                             "CHK-FUNDxOBJECT|09|9790|*|F",
+                             "CHK-FUNDxOBJECT|09|9791|*|F",
+                             "CHK-FUNDxOBJECT|76|9110|*|F",
+                             "CHK-FUNDxOBJECT|88|8011|*|F",
+                             "CHK-FUNDxOBJECT|88|9790|*|F",
+                             "CHK-FUNDxOBJECT|96|9990|*|F",
+                             "CHK-FUNDxOBJECT|97|9980|*|F",
+                             "CHK-FUNDxRESOURCE|09|0000|*|W",
+                             "CHK-FUNDxRESOURCE|76|0000|*|W",
+                             "CHK-FUNDxRESOURCE|88|0000|*|W",
+                             "CHK-FUNDxRESOURCE|96|0000|*|W",
+                             "CHK-FUNDxRESOURCE|97|0000|*|W",
+                             "CHK-GOALxFUNCTION|0000|1000|*|F",
+                             "CHK-RESOURCExOBJECT|0000|9980|*|W",
+                             "CHK-RESOURCExOBJECT|0000|9990|*|W",
+                             "CU-CENTRAL-ADMIN|*|*|*|W",
+                             "EFB-NEGATIVE|01|0000|*|W",
+                             "IC-PCT|*|*|*|W",
+                             "OTHER-ADMIN-NOT-ZERO|*|*|*|W",
+                             "PY-EFB=CY-BFB|13|*|*|F"} +
+                     NoFormsEstimated}}},
         {"3131420.txt",
          "31420",
          "31",
          "BD1",
          false,
          {{"BB",
-           {"BD-SUPT-NOT-ZERO|*|*|*|W", "CU-CENTRAL-ADMIN|*|*|*|W", "IC-PCT|*|*|*|W",
-            "OTHER-ADMIN-NOT-ZERO|*|*|*|W", "RL-CALC|*|*|*|M", "RL-STATE-AID|*|*|*|M"}},
+           QStringList{"BD-SUPT-NOT-ZERO|*|*|*|W", "CU-CENTRAL-ADMIN|*|*|*|W", "IC-PCT|*|*|*|W",
+                       "OTHER-ADMIN-NOT-ZERO|*|*|*|W", "RL-CALC|*|*|*|M", "RL-STATE-AID|*|*|*|M"} +
+               NoFormsBudget},
           {"BE",
-           {"BD-SUPT-NOT-ZERO|*|*|*|W", "CU-CENTRAL-ADMIN|*|*|*|W", "IC-PCT|*|*|*|W",
-            "OTHER-ADMIN-NOT-ZERO|*|*|*|W", "RL-CALC|*|*|*|M", "RL-STATE-AID|*|*|*|M"}}}},
+           QStringList{"BD-SUPT-NOT-ZERO|*|*|*|W", "CU-CENTRAL-ADMIN|*|*|*|W", "IC-PCT|*|*|*|W",
+                       "OTHER-ADMIN-NOT-ZERO|*|*|*|W", "RL-CALC|*|*|*|M", "RL-STATE-AID|*|*|*|M"} +
+               NoFormsEstimated}}},
     };
     return files;
 }
@@ -195,8 +214,8 @@ const std::vector<std::pair<const char*, const char*>> DataSets{
 
 // The checks that the catalogue runs in fewer data sets than every data set
 // of every LEA type, and where they run (no columns: every column of the
-// periods). A check added to the program runs everywhere unless it gets its
-// row here.
+// periods; a check with several rows runs where any of them says). A check
+// added to the program runs everywhere unless it gets its rows here.
 struct Narrower
 {
     const char* TRCID;
@@ -209,6 +228,8 @@ const std::vector<Narrower>& NarrowerChecks()
     const QStringList all{"D", "C", "J"};
     const QStringList noInterim{"BS1", "BD1", "BD2", "A"};
     const QStringList actuals{"BE", "BA"};
+    const QStringList interim{"I1", "I2", "I3"};
+    const QStringList withForms{"BD1", "A", "I1", "I2", "I3"};
     static const std::vector<Narrower> checks{
         // The year-to-year checks need a prior-year data set, which an
         // interim review does not name.
@@ -249,20 +270,61 @@ const std::vector<Narrower>& NarrowerChecks()
         {"BD-SUPT-VS-ADMIN", {"D"}, {"BD1", "A"}, {}},
         {"OTHER-ADMN-NT-ZERO-C", {"C"}, {"BD1", "A"}, {}},
         {"BD-SUPT-VS-ADMIN-C", {"C"}, {"BD1", "A"}, {}},
+        // Supplemental data that must be there, in the periods whose forms
+        // hold it.
+        {"ICRATE-REQST-PRVDED", {"J"}, {"A"}, {"BA"}},
+        {"IC-NEGATIVE", {"D", "C"}, {"A"}, {"BA"}},
+        {"FUND01-PROVIDE", all, withForms, {}},
+        {"RL-SUPP-PROVIDE", {"D", "C"}, {"BD1", "A"}, {}},
+        {"UNAUDIT-CERT-PROVIDE", all, {"A"}, {"BA"}},
+        {"BUDGET-CERT-PROVIDE", all, {"BD1"}, {}},
+        {"INTERIM-CERT-PROVIDE", {"D", "C"}, interim, {}},
+        {"A-PROVIDE", all, withForms, {}},
+        {"HW-PROVIDE", {"D", "C"}, {"BD1"}, {"BB"}},
+        {"ICR-PROVIDE", {"D", "C"}, {"A"}, {"BA"}},
+        {"CASHFLOW-PROVIDE", {"D", "C"}, interim, {}},
+        {"MYP-PROVIDE", {"D", "C"}, {"BD1"}, {"BB"}},
+        {"MYP-PROVIDE", {"D", "C"}, interim, {}},
+        {"CS-PROVIDE", {"D", "C"}, {"BD1"}, {"BB"}},
+        {"CS-PROVIDE", {"D", "C"}, {"A"}, {"BA"}},
+        {"CS-PROVIDE", {"D", "C"}, interim, {}},
+        {"CHK-DEPENDENCY", all, withForms, {}},
+        // The forms compared with the ledger in the unaudited actuals.
+        {"TRAN-IMPORT", all, {"A"}, {"BA"}},
+        {"TRAN-EQUAL", all, {"A"}, {"BA"}},
+        {"TRAN-CHARGE", all, {"A"}, {"BA"}},
+        {"TRAN-OTHER-MILES", all, {"A"}, {"BA"}},
+        {"TRAN-REIMB", all, {"A"}, {"BA"}},
+        {"TRAN-REPAIRS", all, {"A"}, {"BA"}},
+        {"TRAN-SERVICES", all, {"A"}, {"BA"}},
+        {"TRAN-PUPIL-DATA", all, {"A"}, {"BA"}},
+        {"CORR-ADA", {"D", "C"}, {"A"}, {"BA"}},
+        {"CORR-NO-ADA", {"D", "C"}, {"A"}, {"BA"}},
+        {"DAY-ADA", {"D", "C"}, {"A"}, {"BA"}},
+        {"DAY-NO-ADA", {"D", "C"}, {"A"}, {"BA"}},
+        {"PCR-GF-EXPENDITURES", {"D", "C"}, {"A"}, {"BA"}},
+        {"PCRAF-UNDISTRIBUTED", {"D", "C"}, {"A"}, {"BA"}},
+        {"LTD-ACTIVITY", all, {"A"}, {"BA"}},
+        {"FUND51-IMPORT", {"D", "C"}, {"A"}, {"BA"}},
     };
     return checks;
 }
 
-// Whether the catalogue runs the check in the data set.
+// Whether the catalogue runs the check in the data set: everywhere unless
+// the check has rows of its own above, then where one of them says.
 bool RunsIn(const QString& TRCID, const QString& leaType, const QString& period,
             const QString& colCode)
 {
-    const auto narrower =
-        std::find_if(NarrowerChecks().begin(), NarrowerChecks().end(),
-                     [&](const Narrower& n) { return TRCID == QLatin1String(n.TRCID); });
-    return narrower == NarrowerChecks().end() ||
-           (narrower->leaTypes.contains(leaType) && narrower->periods.contains(period) &&
-            (narrower->columns.isEmpty() || narrower->columns.contains(colCode)));
+    bool narrowed = false;
+    for (const Narrower& n : NarrowerChecks()) {
+        if (TRCID != QLatin1String(n.TRCID))
+            continue;
+        narrowed = true;
+        if (n.leaTypes.contains(leaType) && n.periods.contains(period) &&
+            (n.columns.isEmpty() || n.columns.contains(colCode)))
+            return true;
+    }
+    return !narrowed;
 }
 
 ColumnOption ColumnOf(const QString& colCode)
