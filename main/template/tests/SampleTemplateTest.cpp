@@ -121,6 +121,14 @@ TEST_P(SampleTemplates, AgencyListLoadsRecordSetsAndInstructions)
     for (const auto& [col, points] : {std::pair{2, 70.0}, {3, 72.0}, {4, 260.0}, {5, 50.0}})
         EXPECT_NEAR(sheet().colWidth(col), points, 1.0) << col;
     EXPECT_FALSE(sheet().format(5, 3).locked);
+    // The title and the labels are bold; what was loaded beside them is not.
+    for (const auto& [row, col, bold] : {std::tuple{2, 2, true},
+                                         {2, 5, true},
+                                         {9, 2, true},
+                                         {12, 2, true},
+                                         {4, 3, false},
+                                         {14, 3, false}})
+        EXPECT_EQ(sheet().format(row, col).bold, bold) << row << "," << col;
     EXPECT_EQ(sheet().format(12, 4).patternStyle, 1);
     // The heading row is shaded light yellow, not filled black.
     EXPECT_EQ(sheet().format(12, 4).patternForeground, QColor(255, 255, 204));

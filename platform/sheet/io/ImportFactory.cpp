@@ -129,6 +129,7 @@ void ImportFactory::finalize()
     fillDown();
     applyFormats();
     applyScan();
+    applyCellLooks();
     m_context.book.setCurrentSheet(1);
     m_context.book.setModified(false);
 }
@@ -199,14 +200,6 @@ void ImportFactory::applyFormats()
             formats[i].hidden = (*m_scan.cellProtection)[i].hidden;
         }
     }
-    // Codes found beside liborcus count only where its cell formats line up
-    // with the file's cell styles one to one.
-    if (m_scan.cellNumberFormats.size() == formats.size()) {
-        for (std::size_t i = 0; i < formats.size(); ++i) {
-            if (!m_scan.cellNumberFormats[i].isEmpty())
-                formats[i].numberFormat = m_scan.cellNumberFormats[i];
-        }
-    }
     const CellFormat plain;
     for (const ImportContext::Format& given : m_context.formats) {
         const CellFormat& format = given.xf < formats.size() ? formats[given.xf] : plain;
@@ -220,6 +213,43 @@ void ImportFactory::applyFormats()
         }
         sheet.setFormat(range, format);
     }
+}
+
+void ImportFactory::applyCellLooks()
+{
+    Book& book = m_context.book;
+    // Columns' default styles reach down to the sheet's last used row; the
+    // cells' own styles then take their cells over whole.
+    QList<QPair<int, int>> used;
+    for (int i = 1; i <= book.sheetCount(); ++i)
+        used.append({book.sheet(i).lastRow(), book.sheet(i).lastCol()});
+    const OdsCellStyles::Look plain;
+    const auto apply = [&](const PackageScan::StyledCells& styled, bool column) {
+        const OdsCellStyles::Look& look = m_scan.cellLooks.at(std::size_t(styled.look));
+        if (styled.sheet < 1 || styled.sheet > book.sheetCount() || (column && look == plain))
+            return;
+        const auto [lastRow, lastCol] = used[styled.sheet - 1];
+        CellRange range = styled.range;
+        if (column || qint64(range.rows()) * range.cols() > LargestFormattedRange) {
+            range.r2 = std::min(range.r2, lastRow);
+            range.c2 = std::min(range.c2, lastCol);
+        }
+        Sheet& sheet = book.sheet(styled.sheet);
+        for (int r = range.r1; r <= range.r2; ++r) {
+            for (int c = range.c1; c <= range.c2; ++c) {
+                CellFormat format = sheet.format(r, c);
+                if (format.numberFormat == look.numberFormat && format.bold == look.bold)
+                    continue;
+                format.numberFormat = look.numberFormat;
+                format.bold = look.bold;
+                sheet.setFormat(r, c, format);
+            }
+        }
+    };
+    for (const PackageScan::StyledCells& styled : m_scan.columnStyles)
+        apply(styled, true);
+    for (const PackageScan::StyledCells& styled : m_scan.cellStyles)
+        apply(styled, false);
 }
 
 void ImportFactory::applyScan()

@@ -54,6 +54,7 @@ private:
     void fillDown();
     void applyFormats();
     void applyScan();
+    void applyCellLooks();
     void applyPrintNames();
     void applyButtons();
 

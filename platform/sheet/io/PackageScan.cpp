@@ -390,8 +390,34 @@ public:
     }
 
     const QList<SheetPrint>& sheetPrints() const { return m_prints; }
+    // The cell styles that cells and columns name, in the order of the
+    // looks PackageScan::StyledCells refer to.
+    const QStringList& cellStyleNames() const { return m_cellStyleNames; }
 
 private:
+    // Cells (or a column's cells) given a style; next to the cells given
+    // the same style just before, they lengthen that range.
+    void addStyled(std::vector<PackageScan::StyledCells>& ranges, const CellRange& range,
+                   QStringView style)
+    {
+        if (style.isEmpty())
+            return;
+        auto found = m_cellStyleIndex.constFind(style.toString());
+        if (found == m_cellStyleIndex.constEnd()) {
+            found = m_cellStyleIndex.insert(style.toString(), int(m_cellStyleNames.size()));
+            m_cellStyleNames.append(style.toString());
+        }
+        if (!ranges.empty()) {
+            PackageScan::StyledCells& last = ranges.back();
+            if (last.sheet == m_sheet && last.look == *found && last.range.r1 == range.r1 &&
+                last.range.r2 == range.r2 && last.range.c2 + 1 == range.c1) {
+                last.range.c2 = range.c2;
+                return;
+            }
+        }
+        ranges.push_back({m_sheet, range, *found});
+    }
+
     static bool collapsed(const QXmlStreamAttributes& attributes)
     {
         const auto visibility = attributes.value(QLatin1String("table:visibility"));
@@ -430,8 +456,12 @@ private:
                 attributes, QLatin1String("table:number-columns-repeated"), m_nextCol, MaxCol);
             if (collapsed(attributes))
                 addRun(m_scan.hiddenCols.last(), m_nextCol, count);
-            if (m_nextCol <= MaxCol)
+            if (m_nextCol <= MaxCol) {
                 m_scan.columnRuns[m_sheet].append({m_nextCol, count});
+                addStyled(m_scan.columnStyles,
+                          CellRange{1, m_nextCol, MaxRow, std::min(m_nextCol + count - 1, MaxCol)},
+                          attributes.value(QLatin1String("table:default-cell-style-name")));
+            }
             m_nextCol = std::min(m_nextCol + count, MaxCol + 1);
         } else if (name == QLatin1String("table:table-row") && m_sheet > 0) {
             const int count = repeatCount(attributes, QLatin1String("table:number-rows-repeated"),
@@ -611,6 +641,11 @@ private:
             repeatCount(attributes, QLatin1String("table:number-columns-repeated"), m_col, MaxCol);
         m_cellCol = m_col;
         placeCell(attributes, covered, repeat);
+        if (m_row <= MaxRow && m_col <= MaxCol)
+            addStyled(m_scan.cellStyles,
+                      CellRange{m_row, m_col, std::min(m_row + m_rowCount - 1, MaxRow),
+                                std::min(m_col + repeat - 1, MaxCol)},
+                      attributes.value(QLatin1String("table:style-name")));
         const auto type = attributes.value(QLatin1String("office:value-type"));
         // A formula's value is computed again; only constants count.
         const bool constant = !attributes.hasAttribute(QLatin1String("table:formula"));
@@ -659,6 +694,8 @@ private:
     int m_paragraphs = 0;
     int m_textCol = 0;
     int m_textRepeat = 1;
+    QHash<QString, int> m_cellStyleIndex;
+    QStringList m_cellStyleNames;
 };
 
 // What comes before the sheets (office:body) in content.xml, which has been
@@ -676,45 +713,6 @@ QByteArray odsContentStyles(const QByteArray& content)
     pass.read(content, QStringLiteral("content.xml"));
     return content.left(qsizetype(body));
 }
-
-// The data style of each cell style: named styles (styles.xml) first, so
-// that automatic styles (content.xml) can fall back on their parent's.
-// Automatic cell styles are listed in their order, which is the order of
-// the cell formats liborcus makes of them (after its default format 0).
-class OdsCellStyles
-{
-public:
-    void read(const QByteArray& xml, bool automatic)
-    {
-        QXmlStreamReader reader(xml);
-        bool inAutomatic = false;
-        while (!reader.atEnd()) {
-            reader.readNext();
-            const QStringView name = reader.qualifiedName();
-            if (name == QLatin1String("office:automatic-styles"))
-                inAutomatic = reader.isStartElement();
-            if (!reader.isStartElement() || name != QLatin1String("style:style"))
-                continue;
-            const auto attributes = reader.attributes();
-            if (attributes.value(QLatin1String("style:family")) != QLatin1String("table-cell"))
-                continue;
-            QString data = attributes.value(QLatin1String("style:data-style-name")).toString();
-            if (data.isEmpty())
-                data = m_named.value(
-                    attributes.value(QLatin1String("style:parent-style-name")).toString());
-            if (automatic && inAutomatic)
-                m_automatic.append(data);
-            else if (!automatic)
-                m_named.insert(attributes.value(QLatin1String("style:name")).toString(), data);
-        }
-    }
-
-    const QStringList& automaticDataStyles() const { return m_automatic; }
-
-private:
-    QHash<QString, QString> m_named;
-    QStringList m_automatic;
-};
 
 } // namespace
 
@@ -768,11 +766,10 @@ PackageScan PackageScan::ods(const QByteArray& bytes)
     numberStyles.read(styles);
     numberStyles.read(contentStyles);
     OdsCellStyles cellStyles;
-    cellStyles.read(styles, false);
-    cellStyles.read(contentStyles, true);
-    scan.cellNumberFormats.emplace_back(); // liborcus's default format
-    for (const QString& data : cellStyles.automaticDataStyles())
-        scan.cellNumberFormats.push_back(numberStyles.code(data));
+    cellStyles.read(styles);
+    cellStyles.read(contentStyles);
+    for (const QString& style : reader.cellStyleNames())
+        scan.cellLooks.push_back(cellStyles.look(style, numberStyles));
     return scan;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImportContext.h"
+#include "OdsCellStyles.h"
 #include "platform/sheet/CellValue.h"
 #include "platform/sheet/PrintSettings.h"
 
@@ -17,9 +18,9 @@ namespace wexo::sheet {
 //  - .xlsx: cell protection and hidden rows and columns written as
 //    "true"/"false" (it takes only "1"), sheet protection, and texts kept
 //    in their cells (t="inlineStr"), which it drops;
-//  - .ods: number formats of cells, sheet protection, hidden rows and
-//    columns, defined names,
-//    percentage and currency values, texts whose cell shows other text
+//  - .ods: number formats and boldness of cell styles, sheet protection,
+//    hidden rows and columns, defined names, percentage and currency
+//    values, texts whose cell shows other text
 //    than it holds (its paragraph holds the shown text) and texts with runs
 //    of blanks (stored as space elements);
 //  - both: the page setup of each sheet, merged areas, push buttons drawn
@@ -56,9 +57,21 @@ struct PackageScan
     QList<bool> sheetProtected;   // by sheet, from 0
     QList<QList<int>> hiddenRows; // by sheet, rows from 1
     QList<QList<int>> hiddenCols;
-    // Number format codes by cell format (xf) index, empty where the file's
-    // own reading stands (.ods only: liborcus 0.17 drops them).
-    std::vector<QString> cellNumberFormats;
+    // .ods: cells given a cell style, by their own table:style-name or by
+    // their column's default cell style, and the look (number format and
+    // boldness) of each style named. liborcus 0.17 drops the number formats
+    // of styles and reads neither named styles given to cells nor columns'
+    // default styles. A column's default counts only for the cells without
+    // a style of their own.
+    struct StyledCells
+    {
+        int sheet = 0;
+        CellRange range;
+        int look = 0; // into cellLooks
+    };
+    std::vector<OdsCellStyles::Look> cellLooks;
+    std::vector<StyledCells> columnStyles;
+    std::vector<StyledCells> cellStyles;
     std::vector<ImportContext::Name> names;
     std::vector<Value> values;
     QList<PrintSettings> pageSetup; // by sheet, from 0

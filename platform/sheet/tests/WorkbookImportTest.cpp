@@ -336,6 +336,28 @@ TEST_P(AuthoredImportTest, PrefixedFunctionsAreComputed)
             << "column " << col << " " << form.formula(3, col).toStdString();
 }
 
+// Number formats and bold come from the cell's own style, or else from its
+// column's default cell style; named styles pass theirs on to the styles
+// built on them.
+TEST_P(AuthoredImportTest, CellAndColumnStylesShowAsSaved)
+{
+    const Sheet& form = book.sheet(1);
+    struct Shown
+    {
+        int row;
+        int col;
+        const char* text;
+        bool bold;
+    };
+    for (const Shown& cell : {Shown{1, 1, "Revenue", true}, Shown{1, 2, "8,530,750.00", false},
+                              Shown{1, 3, "10.00%", false}, Shown{2, 1, "Total", true},
+                              Shown{2, 2, "0.00", true}, Shown{2, 3, "0.00%", false}}) {
+        EXPECT_EQ(form.shownText(cell.row, cell.col), QLatin1String(cell.text))
+            << cell.row << "," << cell.col;
+        EXPECT_EQ(form.format(cell.row, cell.col).bold, cell.bold) << cell.row << "," << cell.col;
+    }
+}
+
 TEST_P(AuthoredImportTest, FlagNamesKeepWhatTheProgramStored)
 {
     EXPECT_EQ(book.nameDefinition(QStringLiteral("Landscape")), QStringLiteral("TRUE()"));

@@ -76,7 +76,8 @@ reference spreadsheet saves in both formats):
   sheet "Form": column A's default cell style bold, column B's the common
     style "Amount" (#,##0.00), column C's an automatic percentage style
     (0.00%); A1 "Revenue", B1 8530750, C1 0.1, A2 "Total" (common style
-    "Heading", bold), B2 0, C2 0;
+    "Heading", bold), B2 0 (common style "Subtotal", #,##0.00, built on
+    "Heading"), C2 0;
     row 3 newer functions: A3 =CONCAT("a";"b"), B3 =IFNA(NA();7),
     C3 =IFS(1>2;"x";1<2;"y"), D3 =SWITCH(2;1;"one";2;"two"),
     E3 =TEXTJOIN("-";1;"a";"";"b"), F3 =CEILING.MATH(-2.5), G3 =FLOOR.MATH(2.5)
@@ -406,6 +407,8 @@ AUTHORED = """<?xml version="1.0" encoding="UTF-8"?>
    style:data-style-name="N4"/>
   <style:style style:name="Heading" style:family="table-cell" style:parent-style-name="Default">
    <style:text-properties fo:font-weight="bold"/></style:style>
+  <style:style style:name="Subtotal" style:family="table-cell" style:parent-style-name="Heading"
+   style:data-style-name="N4"/>
  </office:styles>
  <office:automatic-styles>
   <number:percentage-style style:name="N11"><number:number number:decimal-places="2"
@@ -438,7 +441,7 @@ AUTHORED = """<?xml version="1.0" encoding="UTF-8"?>
    <table:table-row>
     <table:table-cell table:style-name="Heading" office:value-type="string"><text:p>Total</text:p>
     </table:table-cell>
-    <table:table-cell office:value-type="float" office:value="0"/>
+    <table:table-cell table:style-name="Subtotal" office:value-type="float" office:value="0"/>
     <table:table-cell office:value-type="percentage" office:value="0"/>
    </table:table-row>
    <table:table-row>
