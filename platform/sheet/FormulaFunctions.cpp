@@ -933,12 +933,15 @@ bool forEachMatch(Calculator& calc, const std::vector<SheetArea>& ranges,
     return true;
 }
 
-// SUMIFS (What 0), COUNTIFS (1) and AVERAGEIF (2). SUMIFS takes the sum
-// range first and then pairs of range and criterion; COUNTIFS only the
-// pairs; AVERAGEIF one pair and an optional range to average.
+// SUMIFS (What 0), COUNTIFS (1), AVERAGEIF (2), MAXIFS (3) and MINIFS (4).
+// SUMIFS, MAXIFS and MINIFS take the range of values first and then pairs
+// of range and criterion; COUNTIFS only the pairs; AVERAGEIF one pair and
+// an optional range to average. MAXIFS and MINIFS give 0 when no number
+// meets the criteria.
 template <int What> Operand fnMultiIf(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
-    const std::size_t firstPair = What == 0 ? 1 : 0;
+    constexpr bool extreme = What == 3 || What == 4;
+    const std::size_t firstPair = What == 0 || extreme ? 1 : 0;
     const bool valid = What == 2
                            ? args.size() == 2 || args.size() == 3
                            : args.size() >= firstPair + 2 && (args.size() - firstPair) % 2 == 0;
@@ -963,25 +966,31 @@ template <int What> Operand fnMultiIf(Calculator& calc, const Args& args, const 
             return result(c);
         criteria.emplace_back(c);
     }
-    const std::size_t valuesArg = What == 0 ? 0 : What == 2 && args.size() == 3 ? 2 : 1;
+    const std::size_t valuesArg = What == 0 || extreme ? 0 : What == 2 && args.size() == 3 ? 2 : 1;
     if (What == 1 || (What == 2 && args.size() == 2))
         ranges.front() = ranges[1];
     else if (!area(valuesArg, ranges.front()))
         return fail(Error::Value);
     Total total;
     double count = 0;
+    std::optional<double> bound;
     const SheetArea& values = ranges.front();
     const bool sameSize = forEachMatch(calc, ranges, criteria, [&](int r, int c) {
         const CellValue v = calc.cellValue(values.sheet, values.range.r1 + r, values.range.c1 + c);
         if (What == 1) {
             ++count;
         } else if (v.isNumber()) {
-            total.add(v.toNumber());
+            const double x = v.toNumber();
+            total.add(x);
             ++count;
+            if (!bound || (What == 3 ? x > *bound : x < *bound))
+                bound = x;
         }
     });
     if (!sameSize)
         return fail(Error::Value);
+    if (extreme)
+        return number(bound.value_or(0));
     if (What == 2)
         return count == 0 ? fail(Error::Div0) : number(total.value() / count);
     return number(What == 1 ? count : total.value());
@@ -1111,6 +1120,8 @@ const QHash<QString, FormulaFunction>& functionTable()
             {QStringLiteral("ISNONTEXT"), fnIsType<6>},
             {QStringLiteral("SUMIFS"), fnMultiIf<0>},
             {QStringLiteral("COUNTIFS"), fnMultiIf<1>},
+            {QStringLiteral("MAXIFS"), fnMultiIf<3>},
+            {QStringLiteral("MINIFS"), fnMultiIf<4>},
             {QStringLiteral("AVERAGEIF"), fnMultiIf<2>},
             {QStringLiteral("MEDIAN"), fnMedian},
             {QStringLiteral("LOOKUP"), fnLookupVector},

@@ -7,7 +7,8 @@ The book: fixture.tsv (sheet, cell, typed content: n: number, s: text,
 b: truth value, f: formula) and names.tsv (name, definition, sheet of a
 sheet-level name or empty); each formula of cases.txt stands in column H of
 Sheet1, case k in row k, since ROW() and COLUMN() depend on where a formula
-stands. The script writes that book as .xlsx, lets soffice convert it to CSV
+stands. The script writes that book as .xlsx (newer functions under the
+prefix .xlsx files give them), lets soffice convert it to CSV
 (the first sheet, as shown) and writes one line per case: the formula, a tab
 and the shown result.
 
@@ -58,6 +59,15 @@ def cell_xml(ref, content):
         ref, escape(value))
 
 
+# Functions that .xlsx files store under the _xlfn. prefix; a case may name
+# them bare, as an author types them.
+PREFIXED = re.compile(r"(?<![\w.])(MAXIFS|MINIFS)\(")
+
+
+def stored(formula):
+    return PREFIXED.sub(r"_xlfn.\1(", formula)
+
+
 def sheet_xml(cells):
     rows = {}
     for ref, content in cells:
@@ -81,7 +91,7 @@ def main():
             cells[sheet] = []
         cells[sheet].append((ref, content))
     for k, formula in enumerate(cases, start=1):
-        cells["Sheet1"].append(("H%d" % k, "f:" + formula))
+        cells["Sheet1"].append(("H%d" % k, "f:" + stored(formula)))
 
     defined = [(n[0], n[1], sheet_names.index(n[2]) if len(n) > 2 and n[2] else None)
                for n in names]
