@@ -5,10 +5,12 @@
 
 #include "CellDirective.h"
 #include "F1BookHandler.h"
+#include "TemplateError.h"
 #include "WriteBinding.h"
 #include "main/shell/AppState.h"
 #include "main/shell/Module1.h"
 #include "platform/base/RuntimeError.h"
+#include "platform/sheet/A1Reference.h"
 #include "platform/sheet/Book.h"
 #include "platform/ui/CallByName.h"
 #include "platform/ui/DialogService.h"
@@ -256,73 +258,85 @@ void F1BookHandler::recordWriteDirective(int row, int col, const QString& callSt
 
 void F1BookHandler::LoadSheetValues()
 {
-    // The step's name is made only for its error message: a sheet has many
-    // cells.
-    const auto step = [&](const auto& name, const auto& work) {
+    sheet::Sheet& sheet = currentSheet();
+    // The step's name and the place the message names (the sheet, and the
+    // cell of a cell's step) are made only for its error message: a sheet
+    // has many cells.
+    const auto step = [&](const auto& name, const auto& cell, const auto& work) {
         try {
             work();
         } catch (const RuntimeError& error) {
-            WexoUtilities::ErrorProc(error, QStringLiteral("Loading Sheet Values ") + name());
+            QString place = QStringLiteral("sheet ") + sheet.name();
+            if (const auto [row, col] = cell(); row > 0)
+                place += QStringLiteral(", cell ") + sheet::A1Reference::cell(row, col);
+            WexoUtilities::ErrorProc(placedError(error, place),
+                                     QStringLiteral("Loading Sheet Values ") + name());
         }
     };
-    step([] { return QStringLiteral("PrintHeader"); }, [&] { putSheetHeaderText(false); });
-    step([] { return QStringLiteral("PrintFooter"); }, [&] { putSheetHeaderText(true); });
-    sheet::Sheet& sheet = currentSheet();
+    const auto noCell = [] { return std::pair{0, 0}; };
+    step([] { return QStringLiteral("PrintHeader"); }, noCell, [&] { putSheetHeaderText(false); });
+    step([] { return QStringLiteral("PrintFooter"); }, noCell, [&] { putSheetHeaderText(true); });
     for (int row = 1; row <= sheet.lastRow(); ++row) {
         for (int col = 1; col <= sheet.lastCol(); ++col) {
             const auto name = [&] {
                 return QStringLiteral("Row %1 Col %2 %1/%2").arg(row).arg(col);
             };
-            step(name, [&] {
-                const sheet::Cell* cell = sheet.cell(row, col);
-                if (!cell)
-                    return;
-                // A constant figure holds no placeholder: its entry is not
-                // made.
-                if (cell->hasFormula() || !cell->storedValue().isNumber()) {
-                    const QString text = sheet.entry(row, col);
-                    if (text.isEmpty())
+            step(
+                name,
+                [&] {
+                    return std::pair{row, col};
+                },
+                [&] {
+                    const sheet::Cell* cell = sheet.cell(row, col);
+                    if (!cell)
                         return;
-                    if (text.contains(u'{')) {
-                        // In a formula the values stand inside text constants;
-                        // a statement keeps its placeholders, which it binds
-                        // as values.
-                        const QString replaced =
-                            isStatementDirective(text)
-                                ? QString(text)
-                                      .replace(u'\n', u'\r')
-                                      .replace(QStringLiteral("{DBOwner}"), m_state.DBOwner)
-                                : replacePlaceholders(text, text.startsWith(u'='));
-                        if (replaced != text)
-                            sheet.setText(row, col, replaced);
+                    // A constant figure holds no placeholder: its entry is not
+                    // made.
+                    if (cell->hasFormula() || !cell->storedValue().isNumber()) {
+                        const QString text = sheet.entry(row, col);
+                        if (text.isEmpty())
+                            return;
+                        if (text.contains(u'{')) {
+                            // In a formula the values stand inside text constants;
+                            // a statement keeps its placeholders, which it binds
+                            // as values.
+                            const QString replaced =
+                                isStatementDirective(text)
+                                    ? QString(text)
+                                          .replace(u'\n', u'\r')
+                                          .replace(QStringLiteral("{DBOwner}"), m_state.DBOwner)
+                                    : replacePlaceholders(text, text.startsWith(u'='));
+                            if (replaced != text)
+                                sheet.setText(row, col, replaced);
+                        }
                     }
-                }
-                if (row == 1 || col == 1)
-                    return;
-                const QString text = CellDirective::cellText(sheet, row, col);
-                if (CellDirective::isComplete(text)) {
-                    const CellDirective d = CellDirective::fromText(text);
-                    if (d.isWrite() && d.token(2).trimmed().isEmpty())
+                    if (row == 1 || col == 1)
+                        return;
+                    const QString text = CellDirective::cellText(sheet, row, col);
+                    if (CellDirective::isComplete(text)) {
+                        const CellDirective d = CellDirective::fromText(text);
+                        if (d.isWrite() && d.token(2).trimmed().isEmpty())
+                            recordWriteDirective(row, col, d.callString());
+                        return;
+                    }
+                    // The heads are formatted only for a cell that may join one:
+                    // most cells hold plain values.
+                    QString joined;
+                    if (text.endsWith(u']') && !text.contains(u'[')) {
+                        if (const QString rowHead = sheet.shownText(row, 1);
+                            rowHead.startsWith(u'['))
+                            joined = rowHead + text;
+                    }
+                    if (joined.isEmpty() && text.startsWith(u'[') && !text.contains(u']')) {
+                        if (const QString colHead = sheet.shownText(1, col); colHead.endsWith(u']'))
+                            joined = text + colHead;
+                    }
+                    if (joined.isEmpty())
+                        return;
+                    const CellDirective d = CellDirective::fromText(joined);
+                    if (d.isWrite())
                         recordWriteDirective(row, col, d.callString());
-                    return;
-                }
-                // The heads are formatted only for a cell that may join one:
-                // most cells hold plain values.
-                QString joined;
-                if (text.endsWith(u']') && !text.contains(u'[')) {
-                    if (const QString rowHead = sheet.shownText(row, 1); rowHead.startsWith(u'['))
-                        joined = rowHead + text;
-                }
-                if (joined.isEmpty() && text.startsWith(u'[') && !text.contains(u']')) {
-                    if (const QString colHead = sheet.shownText(1, col); colHead.endsWith(u']'))
-                        joined = text + colHead;
-                }
-                if (joined.isEmpty())
-                    return;
-                const CellDirective d = CellDirective::fromText(joined);
-                if (d.isWrite())
-                    recordWriteDirective(row, col, d.callString());
-            });
+                });
         }
     }
 }

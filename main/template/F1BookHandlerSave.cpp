@@ -6,6 +6,7 @@
 
 #include "CellDirective.h"
 #include "F1BookHandler.h"
+#include "TemplateError.h"
 #include "TemplateNumber.h"
 #include "WriteBinding.h"
 #include "main/shell/AppState.h"
@@ -175,9 +176,7 @@ void F1BookHandler::write(const CellDirective& directive, std::pair<int, int> ow
     } catch (const RuntimeError& error) {
         if (place.endsWith(u' ')) // no value cell: the position is at fault
             place += sheet::A1Reference::cell(own.first, own.second);
-        throw RuntimeError(error.number(),
-                           error.description() + QStringLiteral(" (") + place + u')',
-                           error.source());
+        throw placedError(error, place);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "CellDirective.h"
 #include "F1BookHandler.h"
+#include "TemplateError.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/sheet/A1Reference.h"
 #include "platform/sheet/Book.h"
@@ -160,9 +161,7 @@ void F1BookHandler::scanCell(int row, int col, const QString& rowHeading)
             break;
         }
     } catch (const RuntimeError& error) {
-        throw RuntimeError(error.number(),
-                           error.description() + QStringLiteral(" (") + place + u')',
-                           error.source());
+        throw placedError(error, place);
     }
 }
 

@@ -22,4 +22,13 @@ public:
     {}
 };
 
+// The error of a load or save step with the place it met the error at
+// ("sheet Form, cell B3") added to its description, so that the box shown
+// leads a template author to the cell.
+inline RuntimeError placedError(const RuntimeError& error, const QString& place)
+{
+    return RuntimeError(error.number(), error.description() + QStringLiteral(" (") + place + u')',
+                        error.source());
+}
+
 } // namespace wexo::tmpl

@@ -125,6 +125,28 @@ TEST_F(AppValues, PrintHeaderIsCutAt255Characters)
     EXPECT_EQ(sheet().printSettings().footer, QString(225, u'f') + desc.left(30));
 }
 
+// A step of the pass that fails is shown under its own title, the text
+// naming the sheet; the pass goes on with the next step.
+TEST_F(AppValues, SheetValueMessagesNameTheSheet)
+{
+    ScopedDialogScript dialogs;
+    dialogs
+        ->expectMessage(TextMatch::exact(QStringLiteral("Print Header Too Long")),
+                        TextMatch::exact(QStringLiteral("Truncated! Press 'OK'")))
+        .then([] {
+            throw RuntimeError(5, QStringLiteral("Invalid procedure call or argument"),
+                               QStringLiteral("F1BookHandler"));
+        });
+    dialogs->expectMessage(
+        TextMatch::exact(QStringLiteral("Loading Sheet Values PrintHeader")),
+        TextMatch::contains(
+            QStringLiteral("Invalid procedure call or argument (sheet %1)").arg(sheet().name())));
+    sheet().setPrintHeader(QString(240, u'h') + QStringLiteral("{PeriodDesc}"));
+    sheet().setPrintFooter(QStringLiteral("{FormAbbr}"));
+    engine.LoadSheetValues();
+    EXPECT_EQ(sheet().printSettings().footer, QStringLiteral("01CS"));
+}
+
 TEST_F(AppValues, WriteDirectivesAreRecorded)
 {
     put(1, 4, QStringLiteral("[RW,,USEL,A,2003,BB]"));       // row 1: none of its own
