@@ -8,14 +8,16 @@ phase with the sample catalogue by main/review/tests/SampleKitReviewTest.cpp,
 which holds the exceptions named here.
 
 Every district data set of BD1 and A also gets the supplemental comparisons,
-whose forms the files below (but 1212346.txt and 1212100.txt) do not carry:
-they report RL-CALC and RL-STATE-AID as material differences and warn with
-BD-SUPT-NOT-ZERO, CU-CENTRAL-ADMIN, IC-PCT and OTHER-ADMIN-NOT-ZERO (unaudited actuals
-also with CURRENT-CALC-EXP). Their forms unsaved, the export phase finds the
-supplemental data missing: FUND01-, RL-SUPP-, A- and BUDGET-CERT-PROVIDE in a
-July budget's data sets (HW- and MYP-PROVIDE in its budget column too), and
-FUND01-, RL-SUPP-, A-, ICR- and UNAUDIT-CERT-PROVIDE with PCR-GF-EXPENDITURES in
-the unaudited actuals. The descriptions name the other exceptions.
+whose forms the files below (but the supplemental ones) do not carry: they
+report RL-CALC and RL-STATE-AID as material differences and warn with
+BD-SUPT-NOT-ZERO, CU-CENTRAL-ADMIN, IC-PCT and OTHER-ADMIN-NOT-ZERO (unaudited
+actuals also with CURRENT-CALC-EXP). Their forms unsaved, the export phase
+finds the supplemental data missing: FUND01-, RL-SUPP-, A- and
+BUDGET-CERT-PROVIDE in a July budget's data sets (HW- and MYP-PROVIDE in its
+budget column too), and FUND01-, RL-SUPP-, A-, ICR- and UNAUDIT-CERT-PROVIDE
+with PCR-GF-EXPENDITURES in the unaudited actuals. Form 01 is saved only in
+the program (no file carries its stamp): FUND01-PROVIDE stays in every data
+set until then. The descriptions name the other exceptions.
 
 Sound files:
   1212345.txt       an ordinary ("Other") file: ledger, element, explanation
@@ -57,26 +59,52 @@ each choosing the dual adoption cycle:
   1212346.txt       Fernhollow ESD, a basic aid district: a budget whose
                     supplemental data disagrees with its ledger in every
                     district comparison (all but the PERS reduction, which a
-                    basic aid district is not held to) and whose JUV form is
-                    missing, and estimated actuals that pass every
-                    supplemental check
+                    basic aid district is not held to, and DP-OVERDISTRIBUTED,
+                    which cannot be explained) and whose JUV form is missing,
+                    and estimated actuals that pass every supplemental check.
+                    The budget spends more than it has (EFB-NEGATIVE,
+                    OBJ-POSITIVE of 9790 and 979Z), transfers its revenue
+                    limit out (REV-POSITIVE) and its PERS reduction disagrees
+                    (PERS-REDUCTION); JUV-IMPORT and MYP-PROVIDE ask for forms
+                    saved in the program. Every one of these is a warning or a
+                    difference that can be explained: once explained and Form
+                    01 saved, the budget is valid. The estimated actuals
+                    carry every form the export phase asks for
+  1212345-budget.txt  Brightwater USD, no basic aid: the same budget, which
+                    raises RL-PERS-REDUCTION in place of RL-CALC-BASIC-AID
+                    (a unified district meets its classroom compensation
+                    minimum), and estimated actuals that begin with the
+                    state's prior-year balances of funds 01 and 13
   1212100.txt       Marrow COE: a budget that fails every county-office
-                    supplemental comparison and misses its JUV form, and
-                    estimated actuals that pass every supplemental check
+                    supplemental comparison (DP-OVERDISTRIBUTED aside) and
+                    misses its JUV form, with the district budget's ledger
+                    warnings, and estimated actuals that pass every
+                    supplemental check, beginning with the state's negative
+                    prior-year balance of fund 01 (OBJ-POSITIVE of 9791)
 Data sets for the supplemental and export checks, period A (unaudited
 actuals), column BA:
   1212346-actuals.txt  Fernhollow ESD: ledger and form values that fail every
-                    family of them: transportation (TRAN-IMPORT, -CHARGE,
-                    -REIMB), attendance (CORR-NO-ADA, DAY-ADA), program cost
-                    (PCR-GF-EXPENDITURES, PCRAF-UNDISTRIBUTED), fund 51
-                    (FUND51-IMPORT) and the export-phase presence checks
-                    (RL-SUPP-, UNAUDIT-CERT-, A-PROVIDE) and IC-NEGATIVE
+                    family of them, and stay invalid: transportation
+                    (TRAN-IMPORT, -CHARGE, -REIMB), attendance (CORR-NO-ADA,
+                    DAY-ADA), program cost (PCR-GF-EXPENDITURES,
+                    PCRAF-UNDISTRIBUTED), fund 51 (FUND51-IMPORT, LTD-IMPORT),
+                    more data processing redistributed than the ledger holds
+                    (DP-OVERDISTRIBUTED, fatal), IC-NEGATIVE and the
+                    export-phase presence checks (RL-SUPP-, UNAUDIT-CERT-,
+                    A-PROVIDE). Its ledger holds no assets or liabilities:
+                    every fund and resource fails BALANCE-FDxRS and
+                    CEFB=FD-EQUITY, the restricted ones and fund 51 also
+                    EFB-NEGATIVE; fund 51's negative revenue gives
+                    REV-POSITIVE and OBJ-POSITIVE; no adoption cycle is chosen
   1212347-actuals.txt  Kestrel Valley HSD: the same kinds of ledger rows with
-                    the form values that let those supplemental checks pass
+                    the form values that let those supplemental checks pass,
+                    but for ADA-RL-COMPARISON (no revenue limit ADA) and
+                    LTD-IMPORT; its ledger fails the balance checks as the
+                    other's does and begins without the state's prior-year
+                    land and bonds (PY-ECA=CY-BCA, PY-ELTD=CY-BLTD)
   Form stamps are never imported: the export-phase checks of saved forms
   (FUND01-PROVIDE, ICR-PROVIDE) fail for both until the forms are saved in
-  the program, and LTD-ACTIVITY passes (Form DEBT not saved). Their codes
-  beyond the sample validation rows are flagged by the import checks.
+  the program, and LTD-ACTIVITY passes (Form DEBT not saved).
 Run it in this folder: python3 make_samples.py
 """
 
@@ -152,6 +180,7 @@ SUPP_FAILING_LEDGER = [
     ('0100000000000008011', '5,000.00', 'I'),  # state aid
     ('0100000000000008021', '2,000.00', 'I'),  # local revenues
     ('0100000000000008092', '700.00', 'I'),  # PERS reduction transfer
+    ('0100000000000008091', '-13,200.00', 'I'),  # the revenue limit transfers out
     ('0165000000000008091', '12,000.00', 'I'),  # special-education transfer
     ('0124000000000008091', '900.00', 'I'),  # juvenile court transfer
     ('0125000000000008091', '300.00', 'I'),  # pregnant-minor transfer
@@ -163,7 +192,7 @@ SUPP_FAILING_LEDGER = [
     ('0100000000071002100', '-500.00', 'I'),
     ('0100000000072001100', '300.00', 'I'),  # administration that cancels out
     ('0100000000072002100', '-300.00', 'I'),
-    ('0100000000077001100', '-250.00', 'I'),  # data processing, undistributed
+    ('0100000000077001100', '250.00', 'I'),  # data processing, not redistributed
 ]
 SUPP_FAILING_FORMS = [
     ('CA.ADOPTION.CYCLE', 'D'),  # the required special-education data is there
@@ -184,9 +213,13 @@ SUPP_FAILING_FORMS = [
     ('SE.FED.CONT.ALLOWANCE', '3500'),
     ('SE.ST.AID.NET.ALLOWANCE', '25000'),
     ('CEB.PCT.EXPENDED', '0.55'),
+    ('RL.TOTAL', '3000'),  # the supplemental data the export phase asks for
+    ('CB.CONTACT.1', 'Ada Finch'),
+    ('CC.HW.CONTACT', 'Ada Finch'),
 ]
 SUPP_PASSING_LEDGER = [
     ('0100000000000008011', '1,000.00', 'I'),
+    ('0100000000000008590', '629,000.00', 'I'),  # the revenues that balance the costs
     ('0100000111010001100', '500,000.00', 'I'),
     ('0100000000071001100', '30,000.00', 'I'),  # board and superintendent
     ('0100000000072001100', '100,000.00', 'I'),  # other general administration
@@ -200,16 +233,32 @@ SUPP_PASSING_FORMS = [
     ('ICR.CLASS.UNITS.TOTAL', '100'),
     ('ICR.TOTAL', '8000'),
     ('ICR.BASE.COSTS.TOTAL', '100000'),
+    ('RL.TOTAL', '1000'),
+    ('CB.CONTACT.1', 'Ada Finch'),
+    ('A.K12.TOTAL.RL', '950'),
+    ('RL.NONGROWTH.ADA', '950'),
 ]
 
 
-def supplemental_file(key, basic_aid):
+def supplemental_file(key, basic_aid, county_office=False, carried=()):
+    """carried: ledger rows of the estimated actuals that begin with the
+    state's prior-year ending balances of the LEA and use them up, so that
+    the budget begins at zero."""
     # A county office with a basic aid entitlement would not be compared.
     forms = SUPP_FAILING_FORMS + ([('RL.BASIC.AID.ENT', '1000')] if basic_aid else [])
-    groups = (group('2003/04', 'BB', None, SUPP_FAILING_LEDGER, period='BD1', key=key) +
-              group('2003/04', 'BB', 'ELEMENT', forms, period='BD1', key=key) +
-              group('2002/03', 'BE', None, SUPP_PASSING_LEDGER, period='BD1', key=key) +
-              group('2002/03', 'BE', 'ELEMENT', SUPP_PASSING_FORMS, period='BD1', key=key))
+    passing_forms = list(SUPP_PASSING_FORMS)
+    if county_office:
+        # The supplemental data the export phase asks a county office for.
+        office = [('RL.OTHER.CSSF.TOTAL', '3000'), ('A.EL.HS.TOTAL.RL', '950')]
+        forms += office
+        passing_forms += office
+    balances = [(account, amount, 'I') for account, amount in carried]
+    # The estimated actuals come first: the budget begins with their ending
+    # balances, which the recalculation after the budget's import carries.
+    groups = (group('2002/03', 'BE', None, SUPP_PASSING_LEDGER + balances, period='BD1', key=key) +
+              group('2002/03', 'BE', 'ELEMENT', passing_forms, period='BD1', key=key) +
+              group('2003/04', 'BB', None, SUPP_FAILING_LEDGER, period='BD1', key=key) +
+              group('2003/04', 'BB', 'ELEMENT', forms, period='BD1', key=key))
     return other_file(groups, key=key)
 
 
@@ -227,13 +276,15 @@ SUPPLEMENTAL_LEDGER = [
 FAILING_SUPPLEMENTAL_LEDGER = SUPPLEMENTAL_LEDGER + [
     ('0160150462010001100', '250.00', 'I'),
     ('0124300355010001100', '300.00', 'I'),
+    ('0100000000077001100', '100.00', 'I'),  # data processing, undistributed
 ]
 FAILING_ELEMENTS = [
     ('TRAN.RPT.COST.RECON.NONTRAN.HS', '250'),  # charges in error beyond 100
     ('TRAN.RPT.COST.REIMB.HS', '400'),  # no service schedule agrees
     ('A.CORRECTIONAL.AN', '0'),  # correctional ledger rows without ADA
     ('A.GE.DAY.EL.AN', '12'),  # community day ADA without Form DAY
-    ('PCR.TOTAL.PRG.TOTAL.GF', '2000'),  # the general fund spends 3,050.00
+    ('PCR.TOTAL.PRG.TOTAL.GF', '2000'),  # the general fund spends 3,150.00
+    ('ICR.SUPPORT.TOTAL', '400'),  # more data processing than the ledger's 100.00
     ('RL.TOTAL', '0'),
     ('CA.CERT.OPTION.1', '1'),
     ('CA.ADOPTION.CYCLE', 'X'),
@@ -331,7 +382,16 @@ def main():
     write('3131410.txt', review_file('3131410', BALANCED_BUDGET, FAILING_ACTUALS))
     write('3131420.txt', review_file('3131420', BALANCED_BUDGET, BALANCED_BUDGET))
     write('1212346.txt', supplemental_file('1212346', True))
-    write('1212100.txt', supplemental_file('1212100', False))
+    write('1212100.txt',
+          supplemental_file('1212100', False, county_office=True,
+                            carried=[('0100000000000009791', '-1,250.33'),
+                                     ('0100000000000008660', '1,250.33')]))
+    write('1212345-budget.txt',
+          supplemental_file('1212345', False,
+                            carried=[('0100000000000009791', '1,684,250.75'),
+                                     ('0100000111010004300', '1,684,250.75'),
+                                     ('1300000000000009791', '21,007.13'),
+                                     ('1300000000070001300', '21,007.13')]))
     write('1212346-actuals.txt',
           actuals_file('1212346', FAILING_SUPPLEMENTAL_LEDGER, FAILING_ELEMENTS))
     write('1212347-actuals.txt', actuals_file('1212347', SUPPLEMENTAL_LEDGER, PASSING_ELEMENTS))

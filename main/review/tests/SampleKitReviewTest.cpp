@@ -51,6 +51,32 @@ const QStringList NoFormsEstimated{"A-PROVIDE|*|*|*|F", "BUDGET-CERT-PROVIDE|*|*
 const QStringList NoFormsActuals{"A-PROVIDE|*|*|*|F",       "FUND01-PROVIDE|*|*|*|F",
                                  "ICR-PROVIDE|*|*|*|F",     "PCR-GF-EXPENDITURES|*|*|*|F",
                                  "RL-SUPP-PROVIDE|*|*|*|F", "UNAUDIT-CERT-PROVIDE|*|*|*|F"};
+// What each budget of the supplemental comparisons raises, whatever the LEA
+// type: ledger-phase warnings of a budget that spends more than it has, the
+// JUV form and the multiyear projection that only the program saves, the
+// comparisons every LEA type shares and Form 01 unsaved (no file carries its
+// stamp).
+const QStringList FailingBudget{"BD-SUPT-NOT-ZERO|*|*|*|W",
+                                "CU-CENTRAL-ADMIN|*|*|*|W",
+                                "EFB-NEGATIVE|01|0000|*|W",
+                                "FUND01-PROVIDE|*|*|*|F",
+                                "IC-PCT|*|*|*|W",
+                                "JUV-IMPORT|*|*|*|W",
+                                "MYP-PROVIDE|*|*|*|W",
+                                "OBJ-POSITIVE|01|9790|*|W",
+                                "OBJ-POSITIVE|01|979Z|*|W",
+                                "PERS-REDUCTION|*|*|*|W",
+                                "REV-POSITIVE|01|0000|*|W",
+                                "RL-STATE-AID|*|*|*|I",
+                                "SE-FEDERAL|*|*|*|I",
+                                "SE-STATE|CONDITION1|*|*|M",
+                                "SE-STATE|CONDITION2|*|*|M",
+                                "SE-STATE|CONDITION3|*|*|I"};
+// The district comparisons of such a budget beyond the shared ones.
+const QStringList FailingDistrictBudget =
+    FailingBudget + QStringList{"ADA-RL-COMPARISON|*|*|*|W",    "BD-SUPT-VS-ADMIN|*|*|*|W",
+                                "OTHER-ADMIN-NOT-ZERO|*|*|*|W", "RL-CALC|*|*|*|I",
+                                "RL-LOCAL-REVENUES|*|*|*|I",    "SE-ADA-XFR-SD|*|*|*|I"};
 
 // What each sound sample file holds and what its review finds. A file added
 // to the kit gets its row here, with the exceptions its description names.
@@ -200,6 +226,74 @@ const std::vector<SampleFile>& SampleFiles()
            QStringList{"BD-SUPT-NOT-ZERO|*|*|*|W", "CU-CENTRAL-ADMIN|*|*|*|W", "IC-PCT|*|*|*|W",
                        "OTHER-ADMIN-NOT-ZERO|*|*|*|W", "RL-CALC|*|*|*|M", "RL-STATE-AID|*|*|*|M"} +
                NoFormsEstimated}}},
+        {"1212346.txt",
+         "12346",
+         "12",
+         "BD1",
+         false,
+         {{"BB", FailingDistrictBudget + QStringList{"RL-CALC-BASIC-AID|*|*|*|M"}},
+          {"BE", QStringList{"FUND01-PROVIDE|*|*|*|F"}}}},
+        {"1212345-budget.txt",
+         "12345",
+         "12",
+         "BD1",
+         false,
+         {{"BB", FailingDistrictBudget + QStringList{"RL-PERS-REDUCTION|*|*|*|I"}},
+          {"BE", QStringList{"FUND01-PROVIDE|*|*|*|F"}}}},
+        {"1212100.txt",
+         "12100",
+         "12",
+         "BD1",
+         false,
+         {{"BB",
+           FailingBudget + QStringList{"BD-SUPT-VS-ADMIN-C|*|*|*|W", "JUV-CCS-COMPARISON|*|*|*|I",
+                                       "OTHER-ADMN-NT-ZERO-C|*|*|*|W", "PM-COMPARISON|*|*|*|I",
+                                       "RL-CALC-C|*|*|*|I", "RL-PERS-REDUCTION-C|*|*|*|I",
+                                       "SE-ADA-XFR-COE|*|*|*|I", "SE-RL-TAX-RELIEF-1|*|*|*|I",
+                                       "SE-RL-TAX-RELIEF-2|*|*|*|I"}},
+          {"BE", QStringList{"FUND01-PROVIDE|*|*|*|F", "OBJ-POSITIVE|01|9791|*|W"}}}},
+        {"1212346-actuals.txt",
+         "12346",
+         "12",
+         "A",
+         false,
+         {{"BA", QStringList{"BALANCE-FDxRS|01|0000|*|F",    "BALANCE-FDxRS|01|2430|*|F",
+                             "BALANCE-FDxRS|01|6015|*|F",    "BALANCE-FDxRS|01|7230|*|F",
+                             "BALANCE-FDxRS|51|0000|*|F",    "BD-SUPT-NOT-ZERO|*|*|*|W",
+                             "BDGT-ADOPTION-PRVDED|*|*|*|F", "CEFB=FD-EQUITY|01|0000|*|F",
+                             "CEFB=FD-EQUITY|01|2430|*|F",   "CEFB=FD-EQUITY|01|6015|*|F",
+                             "CEFB=FD-EQUITY|01|7230|*|F",   "CEFB=FD-EQUITY|51|0000|*|F",
+                             "CORR-NO-ADA|6015|4620|*|W",    "CU-CENTRAL-ADMIN|*|*|*|W",
+                             "CURRENT-CALC-EXP|*|*|*|W",     "DAY-ADA|*|*|*|F",
+                             "DP-OVERDISTRIBUTED|*|*|*|F",   "EFB-NEGATIVE|01|2430|*|W",
+                             "EFB-NEGATIVE|01|6015|*|W",     "EFB-NEGATIVE|01|7230|*|W",
+                             "EFB-NEGATIVE|51|0000|*|W",     "FUND51-IMPORT|*|*|*|W",
+                             "IC-NEGATIVE|*|*|*|W",          "IC-PCT|*|*|*|W",
+                             "LTD-IMPORT|*|*|*|F",           "OBJ-POSITIVE|51|8611|*|W",
+                             "OBJ-POSITIVE|51|9790|*|W",     "OBJ-POSITIVE|51|979Z|*|W",
+                             "OTHER-ADMIN-NOT-ZERO|*|*|*|W", "PCRAF-UNDISTRIBUTED|*|*|*|W",
+                             "REV-POSITIVE|51|0000|*|W",     "RL-CALC|*|*|*|M",
+                             "RL-STATE-AID|*|*|*|M",         "TRAN-CHARGE|*|*|*|W",
+                             "TRAN-IMPORT|*|*|*|W",          "TRAN-REIMB|*|*|*|W"} +
+                     NoFormsActuals}}},
+        {"1212347-actuals.txt",
+         "12347",
+         "12",
+         "A",
+         false,
+         {{"BA", QStringList{"ADA-RL-COMPARISON|*|*|*|W",  "BALANCE-FDxRS|01|0000|*|F",
+                             "BALANCE-FDxRS|01|7230|*|F",  "BALANCE-FDxRS|51|0000|*|F",
+                             "BD-SUPT-NOT-ZERO|*|*|*|W",   "CEFB=FD-EQUITY|01|0000|*|F",
+                             "CEFB=FD-EQUITY|01|7230|*|F", "CEFB=FD-EQUITY|51|0000|*|F",
+                             "CU-CENTRAL-ADMIN|*|*|*|W",   "CURRENT-CALC-EXP|*|*|*|W",
+                             "EFB-NEGATIVE|01|7230|*|W",   "EFB-NEGATIVE|51|0000|*|W",
+                             "FUND01-PROVIDE|*|*|*|F",     "IC-PCT|*|*|*|W",
+                             "ICR-PROVIDE|*|*|*|F",        "LTD-IMPORT|*|*|*|F",
+                             "OBJ-POSITIVE|51|8611|*|W",   "OBJ-POSITIVE|51|9790|*|W",
+                             "OBJ-POSITIVE|51|979Z|*|W",   "OTHER-ADMIN-NOT-ZERO|*|*|*|W",
+                             "PY-ECA=CY-BCA|9410|*|*|F",   "PY-ELTD=CY-BLTD|9661|*|*|F",
+                             "REV-POSITIVE|51|0000|*|W",   "RL-CALC|*|*|*|M",
+                             "RL-STATE-AID|*|*|*|M"}}}},
     };
     return files;
 }
@@ -244,7 +338,8 @@ const std::vector<Narrower>& NarrowerChecks()
         {"BALANCE-FDxRS-GRP97", all, noInterim, actuals},
         {"CEFB=FD-EQUITY", all, noInterim, actuals},
         // The supplemental comparisons, in the July budget and the unaudited
-        // actuals, districts' and county offices' each their own.
+        // actuals, districts' and county offices' each their own; joint powers
+        // agencies' administration costs as districts'.
         {"RL-CALC-BASIC-AID", {"D"}, {"BD1", "A"}, {}},
         {"RL-CALC", {"D"}, {"BD1", "A"}, {}},
         {"RL-STATE-AID", {"D", "C"}, {"BD1", "A"}, {}},
@@ -265,9 +360,9 @@ const std::vector<Narrower>& NarrowerChecks()
         {"DP-OVERDISTRIBUTED", {"D", "C"}, {"BD1", "A"}, {}},
         {"CU-CENTRAL-ADMIN", {"D", "C"}, {"BD1", "A"}, {}},
         {"IC-PCT", {"D", "C"}, {"BD1", "A"}, {}},
-        {"OTHER-ADMIN-NOT-ZERO", {"D"}, {"BD1", "A"}, {}},
+        {"OTHER-ADMIN-NOT-ZERO", {"D", "J"}, {"BD1", "A"}, {}},
         {"BD-SUPT-NOT-ZERO", {"D", "C"}, {"BD1", "A"}, {}},
-        {"BD-SUPT-VS-ADMIN", {"D"}, {"BD1", "A"}, {}},
+        {"BD-SUPT-VS-ADMIN", {"D", "J"}, {"BD1", "A"}, {}},
         {"OTHER-ADMN-NT-ZERO-C", {"C"}, {"BD1", "A"}, {}},
         {"BD-SUPT-VS-ADMIN-C", {"C"}, {"BD1", "A"}, {}},
         // Supplemental data that must be there, in the periods whose forms
@@ -449,6 +544,52 @@ TEST_P(SampleKitReviewTest, EachDataSetHasTheExceptionsItsDescriptionGives)
             expected.sort();
             EXPECT_EQ(review(QLatin1String(r.colCode)), expected);
         }
+    }
+}
+
+// The failing budgets of the supplemental comparisons hold nothing that
+// cannot be explained but Form 01's stamp, which only a save of the form in
+// the program writes: with the stamp stored as that save stores it and every
+// other result explained as the explanations window saves it, the next review
+// leaves the budget valid.
+TEST_P(SampleKitReviewTest, FailingSupplementalBudgetsBecomeValidOnceExplained)
+{
+    for (const SampleFile& file : SampleFiles()) {
+        if (QByteArray(file.name) != "1212346.txt" && QByteArray(file.name) != "1212100.txt" &&
+            QByteArray(file.name) != "1212345-budget.txt")
+            continue;
+        SCOPED_TRACE(file.name);
+        const ui::ScopedDialogScript dialogs;
+        import(file);
+        if (HasFatalFailure())
+            return;
+        const QString lea = app.CurrentLEA;
+        WexoUtilities utils;
+        utils.LinkDB(db);
+        EXPECT_FALSE(review(QStringLiteral("BB")).isEmpty());
+        EXPECT_FALSE(utils.TRCIsValid(app.BudgetFY, QStringLiteral("BB"), lea, app.CurrentPeriod));
+
+        ASSERT_EQ(utils.SetDateTimeStamp(QStringLiteral("01"), app.BudgetFY, QStringLiteral("BB"),
+                                         lea, app.CurrentPeriod),
+                  0);
+        const QStringList open =
+            rows(QStringLiteral("select TRCID, Parm1, Parm2, Parm3 from WEXO.TRCLOG where leaid = "
+                                "'%1' and ColCode = 'BB' and CurrentSeverity not in ('P', 'F')")
+                     .arg(lea));
+        for (const QString& result : open) {
+            const QStringList key = result.split(u'|');
+            ASSERT_EQ(db->PutExplanation(app.BudgetFY, QStringLiteral("BB"), key[0], key[1], key[2],
+                                         key[3], QStringLiteral("Reviewed with the board."), lea,
+                                         app.CurrentPeriod),
+                      0);
+        }
+        QStringList left;
+        for (const QString& result : review(QStringLiteral("BB"))) {
+            if (!result.endsWith(QLatin1String("|E")) && !result.endsWith(QLatin1String("|I")))
+                left << result;
+        }
+        EXPECT_EQ(left, QStringList());
+        EXPECT_TRUE(utils.TRCIsValid(app.BudgetFY, QStringLiteral("BB"), lea, app.CurrentPeriod));
     }
 }
 

@@ -1,6 +1,7 @@
 // The SUPP phase over the sample data sets of the supplemental comparisons,
 // imported from their sample files as a user imports them: the budgets fail
-// every comparison of their LEA type, the estimated actuals pass every one.
+// every comparison of their LEA type but the fatal one, so that explanations
+// can make them valid; the estimated actuals pass every one.
 #include "ReviewFixture.h"
 #include "import/WexoUImp.h"
 #include "util/WexoVars.h"
@@ -99,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Engines, SupplementalSampleTest,
                          ::testing::ValuesIn(db::test::allEngines()), EngineName);
 
 // The district's budget raises every district comparison but the PERS
-// reduction, which its basic aid entitlement exempts it from.
+// reduction, which its basic aid entitlement exempts it from, and the
+// redistribution of more data processing than the ledger holds.
 TEST_P(SupplementalSampleTest, DistrictBudgetReportMatchesItsGoldenText)
 {
     importSample(QStringLiteral("1212346.txt"), QStringLiteral("12346"));
@@ -107,6 +109,7 @@ TEST_P(SupplementalSampleTest, DistrictBudgetReportMatchesItsGoldenText)
     // The JUV form can only be saved in the program, never imported.
     QStringList raised = QStringList{"JUV-IMPORT"} + DistrictChecks;
     raised.removeOne(QStringLiteral("RL-PERS-REDUCTION"));
+    raised.removeOne(QStringLiteral("DP-OVERDISTRIBUTED"));
     EXPECT_EQ(ExceptionHeaders(report()), raised);
     QString text = report();
     text.replace(engine->state().RunTimestamp, QStringLiteral("<run time>"));
@@ -124,11 +127,23 @@ TEST_P(SupplementalSampleTest, EachBudgetFailsAndEachEstimateOfActualsPasses)
         // What the failing budget raises beyond the checks of the
         // catalogue, or does not raise of them.
         const char* extra;
-        const char* notRaised;
+        QStringList notRaised;
     };
     const Case cases[] = {
-        {"1212346.txt", "12346", "D", DistrictChecks, "", "RL-PERS-REDUCTION"},
-        {"1212100.txt", "12100", "C", CountyChecks, "SE-RL-TAX-RELIEF-2", ""},
+        {"1212346.txt",
+         "12346",
+         "D",
+         DistrictChecks,
+         "",
+         {"RL-PERS-REDUCTION", "DP-OVERDISTRIBUTED"}},
+        {"1212345-budget.txt",
+         "12345",
+         "D",
+         DistrictChecks,
+         "",
+         // A unified district's minimum classroom share is below 55%.
+         {"RL-CALC-BASIC-AID", "CURRENT-CALC-EXP", "DP-OVERDISTRIBUTED"}},
+        {"1212100.txt", "12100", "C", CountyChecks, "SE-RL-TAX-RELIEF-2", {"DP-OVERDISTRIBUTED"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -137,7 +152,7 @@ TEST_P(SupplementalSampleTest, EachBudgetFailsAndEachEstimateOfActualsPasses)
         // The JUV form can only be saved in the program, never imported.
         QStringList raised{"JUV-IMPORT"};
         for (const QString& TRCID : c.checks) {
-            if (TRCID != QLatin1String(c.notRaised))
+            if (!c.notRaised.contains(TRCID))
                 raised << TRCID;
             if (TRCID == QLatin1String("SE-RL-TAX-RELIEF-1"))
                 raised << QLatin1String(c.extra);
