@@ -100,9 +100,17 @@ void RunYearCheck(ReviewEngine& engine, const YearCheck& check)
     const auto current = OpenBalances(
         engine, check, s.TRCTable, QStringLiteral("9791"), QStringLiteral("CYVALUE"),
         {ReviewEngine::YearValue(s.TRCFiscalYear), s.TRCColCode, s.TRCLEAID, app.CurrentPeriod});
+    // A budget column's prior year is the actuals column of its own period,
+    // which the run driver names by leaving the period empty: read there, as
+    // the data layer reads an empty period. The state ledger is asked whether
+    // it knows a fund only when it holds the prior year; otherwise the
+    // prior-year column of the ledger is, or every budget's carried beginning
+    // balance would be compared with zero.
+    const QString priorPeriod = s.PYPeriod.isEmpty() ? app.CurrentPeriod : s.PYPeriod;
+    const bool stateLedger = s.PYTable == app.DBOwner + QStringLiteral("STATEGL");
     const auto prior = OpenBalances(
         engine, check, s.PYTable, QStringLiteral("979Z"), QStringLiteral("PYVALUE"),
-        {ReviewEngine::YearValue(s.PYFiscalYear), s.PYColCode, s.TRCLEAID, s.PYPeriod});
+        {ReviewEngine::YearValue(s.PYFiscalYear), s.PYColCode, s.TRCLEAID, priorPeriod});
 
     std::vector<FundDifference> funds;
     const auto note = [&funds](const QString& fund, const QString& py, const QString& cy,
@@ -119,8 +127,11 @@ void RunYearCheck(ReviewEngine& engine, const YearCheck& check)
         const Currency cy = AmountOf(current->Value(1));
         const QString cyText = cy.toString();
         const QString known =
-            db.GetStateGL(Equal(s.PYFiscalYear), Equal(s.PYColCode), Equal(s.TRCLEAID),
-                          Equal(s.PYPeriod), {}, FundCriterion(fund));
+            stateLedger
+                ? db.GetStateGL(Equal(s.PYFiscalYear), Equal(s.PYColCode), Equal(s.TRCLEAID),
+                                Equal(priorPeriod), {}, FundCriterion(fund))
+                : db.GetUserGL(Equal(s.PYFiscalYear), Equal(s.PYColCode), Equal(s.TRCLEAID),
+                               Equal(priorPeriod), {}, FundCriterion(fund));
         if (known.isEmpty()) {
             note(fund, zero, cyText, cy);
             continue;

@@ -53,7 +53,8 @@ each choosing the dual adoption cycle:
                     a beginning balance without a prior-year ending balance)
                     and the ledger checks that weigh them; their ending
                     balances become the budget's beginning balances, so the
-                    budget fails the fund codes and beginning balances too
+                    budget fails the fund codes too, while its beginning
+                    balances agree with them
   3131420.txt       Sedgewick Valley AA: budget and estimated actuals that
                     pass every other check
   1212346.txt       Fernhollow ESD, a basic aid district: a budget whose

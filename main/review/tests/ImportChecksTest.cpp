@@ -541,4 +541,24 @@ TEST_P(ImportChecksTest, BudgetColumnComparesWithThePriorYearColumn)
     EXPECT_EQ(values("PY-ECA=CY-BCA"), QStringList{"9410|700|650|50"});
 }
 
+// A budget's beginning balances are the estimated actuals' ending balances of
+// the same period, not the state ledger's: a carried balance passes, one that
+// differs is compared with its own prior-year figure, never with zero.
+TEST_P(ImportChecksTest, BudgetBeginningBalancesAgainstTheEstimatedActuals)
+{
+    const auto balance = [this](const char* fund, const char* object, const char* value,
+                                const char* colCode, const QString& year) {
+        gl(Account(fund, "0000", "0000", "0000", object), value, colCode, year);
+    };
+    balance("01", "979Z", "8000", "BE", Actuals);
+    balance("13", "979Z", "1200", "BE", Actuals);
+    balance("01", "9791", "8000", "BB", Budget);
+    balance("13", "9791", "1000", "BB", Budget);
+    // The state ledger's prior actuals year has no say in the budget.
+    stateGL("13", "979Z", "1000");
+    run({"PY-EFB=CY-BFB"});
+    EXPECT_EQ(results("PY-EFB=CY-BFB"), QStringList{"13|*|*|F|F"});
+    EXPECT_EQ(values("PY-EFB=CY-BFB"), QStringList{"13|1000|1200|-200"});
+}
+
 } // namespace wexo::review::test
