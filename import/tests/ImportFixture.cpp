@@ -1,8 +1,5 @@
 #include "ImportFixture.h"
 
-#include "platform/db/Recordset.h"
-#include "platform/db/SqlText.h"
-
 #include <QFile>
 
 namespace wexo::test {
@@ -89,20 +86,7 @@ QString ImportTest::sql(const QString& text) const
 
 QList<QStringList> ImportTest::rows(const QString& query) const
 {
-    db::Recordset rs;
-    if (!rs.Open(sql(query), database->connection()))
-        return {
-            {QStringLiteral("error: ") + database->connection()->Errors().value(0).description}};
-    QList<QStringList> result;
-    for (; !rs.Eof(); rs.MoveNext()) {
-        QStringList row;
-        for (int i = 0; i < rs.FieldCount(); ++i) {
-            const QVariant value = rs.Value(i);
-            row.append(value.isNull() ? QStringLiteral("NULL") : db::ValueText(value));
-        }
-        result.append(row);
-    }
-    return result;
+    return db::test::TextRows(database->connection(), sql(query));
 }
 
 void ImportTest::execute(const QString& statement) const

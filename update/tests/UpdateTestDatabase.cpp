@@ -1,8 +1,6 @@
 #include "UpdateTestDatabase.h"
 
 #include "db/DatabaseCreator.h"
-#include "platform/db/Recordset.h"
-#include "platform/db/SqlText.h"
 #include "update/UpdateDB.h"
 
 namespace wexo::update::test {
@@ -77,19 +75,7 @@ void UpdateTestDatabase::run(const QStringList& statements) const
 
 QList<QStringList> UpdateTestDatabase::rows(const QString& query) const
 {
-    db::Recordset rs;
-    if (!rs.Open(sql(query), m_connection))
-        return {{QStringLiteral("error: ") + m_connection->Errors().value(0).description}};
-    QList<QStringList> result;
-    for (; !rs.Eof(); rs.MoveNext()) {
-        QStringList row;
-        for (int i = 0; i < rs.FieldCount(); ++i) {
-            const QVariant value = rs.Value(i);
-            row.append(value.isNull() ? QStringLiteral("NULL") : db::ValueText(value));
-        }
-        result.append(row);
-    }
-    return result;
+    return db::test::TextRows(m_connection, sql(query));
 }
 
 QList<QStringList> UpdateTestDatabase::validation() const

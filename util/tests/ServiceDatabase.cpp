@@ -1,8 +1,6 @@
 #include "ServiceDatabase.h"
 
 #include "db/DatabaseCreator.h"
-#include "platform/db/Recordset.h"
-#include "platform/db/SqlText.h"
 
 namespace wexo::test {
 
@@ -57,19 +55,7 @@ void ServiceDatabase::run(const QStringList& statements) const
 
 QList<QStringList> ServiceDatabase::rows(const QString& query) const
 {
-    db::Recordset rs;
-    if (!rs.Open(sql(query), m_connection))
-        return {{QStringLiteral("error: ") + m_connection->Errors().value(0).description}};
-    QList<QStringList> result;
-    for (; !rs.Eof(); rs.MoveNext()) {
-        QStringList row;
-        for (int i = 0; i < rs.FieldCount(); ++i) {
-            const QVariant value = rs.Value(i);
-            row.append(value.isNull() ? QStringLiteral("NULL") : db::ValueText(value));
-        }
-        result.append(row);
-    }
-    return result;
+    return db::test::TextRows(m_connection, sql(query));
 }
 
 void ServiceTest::SetUp()

@@ -1,56 +1,17 @@
 // The attendance checks of correctional and community day programs, run
 // through the engine's dispatcher on the actuals column of period A.
-#include "ReviewFixture.h"
+#include "ActualsChecksTest.h"
 
 namespace wexo::review::test {
 
 namespace {
 
-const QString Year = QStringLiteral("2002");
-const QString Unrelated = Account("01", "0000", "0000", "1000", "1100");
 const QStringList AllChecks{"CORR-ADA", "CORR-NO-ADA", "DAY-ADA", "DAY-NO-ADA"};
 
 } // namespace
 
-class AttendanceChecksTest : public ReviewTest
+class AttendanceChecksTest : public ActualsChecksTest
 {
-public:
-    void SetUp() override
-    {
-        ReviewTest::SetUp();
-        if (IsSkipped())
-            return;
-        app.CurrentPeriod = QStringLiteral("A");
-        fresh();
-    }
-
-    void fresh()
-    {
-        for (const char* table : {"USERGL", "USERELEMENT", "TRCLOG", "EXPLANATION"})
-            database->execute(
-                database->sql(QStringLiteral("delete from WEXO.") + QLatin1String(table)));
-        gl(Unrelated, "5");
-    }
-
-    void gl(const QString& account, const QString& value)
-    {
-        addLedger(Year, QStringLiteral("A"), QStringLiteral("BA"), account, value);
-    }
-
-    void element(const QString& code, const QString& value)
-    {
-        addElement(Year, QStringLiteral("A"), QStringLiteral("BA"), code, value);
-    }
-
-    void run(const QStringList& TRCIDs, const QString& leaType = QStringLiteral("D"))
-    {
-        for (const char* table : {"TRCLOG", "TRC"})
-            database->execute(
-                database->sql(QStringLiteral("delete from WEXO.") + QLatin1String(table)));
-        runStandardChecks(PhaseOption::Supplemental, TRCIDs, ColumnOption::Actual, leaType);
-    }
-
-    QString report() const { return engine->report().plainText(); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Engines, AttendanceChecksTest, ::testing::ValuesIn(db::test::allEngines()),

@@ -1,55 +1,19 @@
 // The long-term debt checks, run through the engine's dispatcher on the
 // actuals column of period A.
-#include "ReviewFixture.h"
+#include "ActualsChecksTest.h"
 #include "platform/base/RuntimeError.h"
 
 namespace wexo::review::test {
 
 namespace {
 
-const QString Year = QStringLiteral("2002");
 const QString Stamp = QStringLiteral("12/01/2002 10:15:00 AM");
 
 } // namespace
 
-class LongTermDebtChecksTest : public ReviewTest
+class LongTermDebtChecksTest : public ActualsChecksTest
 {
 public:
-    void SetUp() override
-    {
-        ReviewTest::SetUp();
-        if (IsSkipped())
-            return;
-        app.CurrentPeriod = QStringLiteral("A");
-        fresh();
-    }
-
-    void fresh()
-    {
-        for (const char* table : {"USERGL", "USERELEMENT", "TRCLOG", "EXPLANATION"})
-            database->execute(
-                database->sql(QStringLiteral("delete from WEXO.") + QLatin1String(table)));
-        gl(Account("01", "0000", "0000", "1000", "1100"), "5");
-    }
-
-    void gl(const QString& account, const QString& value)
-    {
-        addLedger(Year, QStringLiteral("A"), QStringLiteral("BA"), account, value);
-    }
-
-    void element(const QString& code, const QString& value)
-    {
-        addElement(Year, QStringLiteral("A"), QStringLiteral("BA"), code, value);
-    }
-
-    void run(const QStringList& TRCIDs)
-    {
-        for (const char* table : {"TRCLOG", "TRC"})
-            database->execute(
-                database->sql(QStringLiteral("delete from WEXO.") + QLatin1String(table)));
-        runStandardChecks(PhaseOption::Supplemental, TRCIDs, ColumnOption::Actual);
-    }
-
     // The lines of the check's listing after its headings.
     QString listing(const QString& heading) const
     {

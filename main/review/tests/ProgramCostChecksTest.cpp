@@ -1,57 +1,16 @@
 // The program cost report checks, run through the engine's dispatcher on the
 // actuals column of period A.
-#include "ReviewFixture.h"
+#include "ActualsChecksTest.h"
 
 #include <array>
 
 namespace wexo::review::test {
 
-namespace {
-
-const QString Year = QStringLiteral("2002");
-
-} // namespace
-
-class ProgramCostChecksTest : public ReviewTest
+class ProgramCostChecksTest : public ActualsChecksTest
 {
-public:
-    void SetUp() override
-    {
-        ReviewTest::SetUp();
-        if (IsSkipped())
-            return;
-        app.CurrentPeriod = QStringLiteral("A");
-        fresh();
-    }
-
-    void fresh()
-    {
-        for (const char* table : {"USERGL", "USERELEMENT", "TRCLOG"})
-            database->execute(
-                database->sql(QStringLiteral("delete from WEXO.") + QLatin1String(table)));
-        // Revenue only: it never counts.
-        gl(Account("01", "0000", "0000", "0000", "8011"), "5");
-    }
-
-    void gl(const QString& account, const QString& value)
-    {
-        addLedger(Year, QStringLiteral("A"), QStringLiteral("BA"), account, value);
-    }
-
-    void element(const QString& code, const QString& value)
-    {
-        addElement(Year, QStringLiteral("A"), QStringLiteral("BA"), code, value);
-    }
-
-    void run(const QStringList& TRCIDs)
-    {
-        for (const char* table : {"TRCLOG", "TRC"})
-            database->execute(
-                database->sql(QStringLiteral("delete from WEXO.") + QLatin1String(table)));
-        runStandardChecks(PhaseOption::Supplemental, TRCIDs, ColumnOption::Actual);
-    }
-
-    QString report() const { return engine->report().plainText(); }
+protected:
+    // Revenue only: it never counts.
+    QString filler() const override { return Account("01", "0000", "0000", "0000", "8011"); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProgramCostChecksTest,

@@ -1,65 +1,25 @@
 // The transportation checks, run through the engine's dispatcher on the
 // actuals column of period A for LEA 12345.
-#include "ReviewFixture.h"
+#include "ActualsChecksTest.h"
 
 namespace wexo::review::test {
 
 namespace {
 
-const QString Year = QStringLiteral("2002");
-const QString Unrelated = Account("01", "0000", "0000", "1000", "1100");
 const QString HSAllowance = QStringLiteral("TRAN.RPT.ALLOW.APRV.TRAN.EXP.EDP130.HS");
 const QString SHAllowance = QStringLiteral("TRAN.RPT.ALLOW.APRV.TRAN.EXP.EDP133.SH");
 
 } // namespace
 
-class TransportationChecksTest : public ReviewTest
+class TransportationChecksTest : public ActualsChecksTest
 {
 public:
-    void SetUp() override
-    {
-        ReviewTest::SetUp();
-        if (IsSkipped())
-            return;
-        app.CurrentPeriod = QStringLiteral("A");
-        fresh();
-    }
-
-    void fresh()
-    {
-        for (const char* table : {"USERGL", "USERELEMENT", "TRCLOG", "EXPLANATION"})
-            database->execute(
-                database->sql(QStringLiteral("delete from WEXO.") + QLatin1String(table)));
-        gl(Unrelated, "5");
-    }
-
-    void gl(const QString& account, const QString& value)
-    {
-        addLedger(Year, QStringLiteral("A"), QStringLiteral("BA"), account, value);
-    }
-
-    void element(const QString& code, const QString& value)
-    {
-        addElement(Year, QStringLiteral("A"), QStringLiteral("BA"), code, value);
-    }
-
-    // Runs the SUPP phase of the given checks on the actuals column.
-    void run(const QStringList& TRCIDs)
-    {
-        for (const char* table : {"TRCLOG", "TRC"})
-            database->execute(
-                database->sql(QStringLiteral("delete from WEXO.") + QLatin1String(table)));
-        runStandardChecks(PhaseOption::Supplemental, TRCIDs, ColumnOption::Actual);
-    }
-
     // The one result of a check: its current severity.
     QString status(const QString& TRCID) const
     {
         const QStringList r = results(TRCID);
         return r.size() == 1 ? r[0].section(u'|', 4) : r.join(u',');
     }
-
-    QString report() const { return engine->report().plainText(); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Engines, TransportationChecksTest,

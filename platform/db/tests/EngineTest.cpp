@@ -1,8 +1,5 @@
 #include "EngineTest.h"
 
-#include "Recordset.h"
-#include "SqlText.h"
-
 #include <iostream>
 
 namespace wexo::db::test {
@@ -61,22 +58,7 @@ void EngineTest::open(TestEngine engine)
 
 QList<QStringList> EngineTest::rows(const QString& sql)
 {
-    Recordset recordset;
-    if (!recordset.Open(db->sql(sql), connection)) {
-        ADD_FAILURE() << sql.toStdString() << ": "
-                      << connection->Errors().value(0).description.toStdString();
-        return {};
-    }
-    QList<QStringList> result;
-    for (; !recordset.Eof(); recordset.MoveNext()) {
-        QStringList row;
-        for (int i = 0; i < recordset.FieldCount(); ++i) {
-            const QVariant value = recordset.Value(i);
-            row.append(value.isNull() ? QStringLiteral("NULL") : ValueText(value));
-        }
-        result.append(row);
-    }
-    return result;
+    return TextRows(connection, db->sql(sql));
 }
 
 } // namespace wexo::db::test

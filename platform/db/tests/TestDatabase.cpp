@@ -1,5 +1,8 @@
 #include "TestDatabase.h"
 
+#include "Recordset.h"
+#include "SqlText.h"
+
 #include <QCoreApplication>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -15,6 +18,23 @@ const std::vector<TestEngine>& allEngines()
 std::string engineName(TestEngine engine)
 {
     return engine == TestEngine::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+QList<QStringList> TextRows(const std::shared_ptr<Connection>& connection, const QString& query)
+{
+    Recordset rs;
+    if (!rs.Open(query, connection))
+        return {{QStringLiteral("error: ") + connection->Errors().value(0).description}};
+    QList<QStringList> result;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        QStringList row;
+        for (int i = 0; i < rs.FieldCount(); ++i) {
+            const QVariant value = rs.Value(i);
+            row.append(value.isNull() ? QStringLiteral("NULL") : ValueText(value));
+        }
+        result.append(row);
+    }
+    return result;
 }
 
 void PrintTo(TestEngine engine, std::ostream* out)

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -24,6 +25,10 @@ const std::vector<TestEngine>& allEngines();
 std::string engineName(TestEngine engine);
 // How GoogleTest names the parameter in test names and messages.
 void PrintTo(TestEngine engine, std::ostream* out);
+
+// The rows of a query, each value as text ("NULL" for null), or one row with
+// the error text when the query fails.
+QList<QStringList> TextRows(const std::shared_ptr<Connection>& connection, const QString& query);
 
 // The connection text, user and password of the PostgreSQL test data source
 // (WEXO_TEST_PG_DSN, WEXO_TEST_PG_USER, WEXO_TEST_PG_PASSWORD); empty DSN when
