@@ -2,12 +2,14 @@
 // data sets, one LEA each, so one submission file per data set) with the
 // export engine from a scratch SQLite database of the system's tables; then
 // writes the same rows, in the same order, as CSV with the sqlite3 shell
-// (".mode csv", ".output"). Prints both times and their ratio, and the
-// engine's peak memory beyond what the process held before: once after a
-// tenth of the LEAs and once after all of them, so that growth with the
-// size of the export shows.
+// (".mode csv", ".output"). Prints both times and their ratio (each the
+// best of three runs, in elapsed and in processor time, since a busy machine
+// disturbs the elapsed time most), and the engine's peak memory beyond what
+// the process held before: once after a tenth of the LEAs and once after all
+// of them, so that growth with the size of the export shows.
 //
 // Usage: bench_export [lines] [data sets]   (needs sqlite3)
+#include "BestOf.h"
 #include "LedgerRows.h"
 #include "ShellImport.h"
 #include "main/export/ExportEngine.h"
@@ -48,6 +50,45 @@ long peakKilobytes()
     return usage.ru_maxrss;
 }
 
+// Processor time (user and system) of this process or of its ended children.
+double processorSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Elapsed and processor seconds of a piece of work.
+struct Timing
+{
+    double seconds = 0;
+    double processor = 0;
+
+    Timing& operator+=(const Timing& other)
+    {
+        seconds += other.seconds;
+        processor += other.processor;
+        return *this;
+    }
+    void keepBest(const Timing& other)
+    {
+        if (seconds == 0 || other.seconds < seconds)
+            seconds = other.seconds;
+        if (processor == 0 || other.processor < processor)
+            processor = other.processor;
+    }
+};
+
+template <typename Work> Timing timed(int who, Work work)
+{
+    const double processor = processorSeconds(who);
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return {timer.nsecsElapsed() / 1e9, processorSeconds(who) - processor};
+}
+
 // The rows as the shell loads them: D LEAs with one data set each.
 void fillDatabase(const QString& path, const QString& csvPath, qint64 lines, int dataSets)
 {
@@ -82,7 +123,7 @@ void fillDatabase(const QString& path, const QString& csvPath, qint64 lines, int
 
 struct EngineRun
 {
-    double seconds = 0;
+    Timing time;
     long peakGrowthKb = 0;
 };
 
@@ -109,19 +150,14 @@ EngineRun exportWithEngine(const QString& path, const QString& folder, int first
     job.pairs =
         wexo::exporting::ExportSelection::ExportPairs(Period, state.BudgetFY, Year, state.BudgetFY);
     engine.ExportState = 2;
-    QElapsedTimer timer;
-    timer.start();
-    engine.RunExport(job);
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    const Timing time = timed(RUSAGE_SELF, [&] { engine.RunExport(job); });
     if (engine.ExportState != 50)
         fail(QStringLiteral("export"), log.text().right(2000));
-    return {seconds, peakKilobytes() - before};
+    return {time, peakKilobytes() - before};
 }
 
-double exportWithShell(const QString& databasePath, const QString& csvPath)
+void exportWithShell(const QString& databasePath, const QString& csvPath)
 {
-    QElapsedTimer timer;
-    timer.start();
     QProcess shell;
     shell.start(QStringLiteral("sqlite3"),
                 {databasePath, QStringLiteral(".mode csv"), QStringLiteral(".output ") + csvPath,
@@ -130,7 +166,6 @@ double exportWithShell(const QString& databasePath, const QString& csvPath)
     if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
         fail(QStringLiteral("sqlite3 .output"),
              QString::fromLocal8Bit(shell.readAllStandardError()));
-    return timer.nsecsElapsed() / 1e9;
 }
 
 qint64 lineCount(const QString& folder)
@@ -168,24 +203,37 @@ int main(int argc, char** argv)
 
     const long before = peakKilobytes();
     const int tenth = dataSets / 10;
-    const EngineRun small = exportWithEngine(path, folder, 0, tenth, before);
-    const EngineRun rest = exportWithEngine(path, folder, tenth, dataSets - tenth, before);
-    const qint64 written = lineCount(folder);
-    if (written != lines + 3 * dataSets)
-        fail(QStringLiteral("line count"), QString::number(written));
+    Timing engine;
+    Timing shell;
+    long smallGrowth = 0;
+    long growth = 0;
     const QString csv = scratch.filePath(QStringLiteral("rows.csv"));
-    const double shell = exportWithShell(path, csv);
+    for (int run = 0; run < wexo::bench::Runs; ++run) {
+        const EngineRun small = exportWithEngine(path, folder, 0, tenth, before);
+        const EngineRun rest = exportWithEngine(path, folder, tenth, dataSets - tenth, before);
+        if (run == 0)
+            smallGrowth = small.peakGrowthKb;
+        growth = rest.peakGrowthKb;
+        Timing all = small.time;
+        all += rest.time;
+        engine.keepBest(all);
+        const qint64 written = lineCount(folder);
+        if (written != lines + 3 * dataSets)
+            fail(QStringLiteral("line count"), QString::number(written));
+        shell.keepBest(timed(RUSAGE_CHILDREN, [&] { exportWithShell(path, csv); }));
+    }
 
-    const double engineSeconds = small.seconds + rest.seconds;
     std::printf("ledger lines                           %lld over %d data sets\n",
                 static_cast<long long>(lines), dataSets);
-    std::printf("export engine (%d files)              %.3f s\n", dataSets, engineSeconds);
-    std::printf("sqlite3 .mode csv .output              %.3f s\n", shell);
-    std::printf("ratio engine / sqlite3                 %.2f (goal: at most 1.50)\n",
-                engineSeconds / shell);
-    std::printf("engine peak memory growth, %d LEAs     %.1f MB\n", tenth,
-                small.peakGrowthKb / 1024.0);
-    std::printf("engine peak memory growth, %d LEAs    %.1f MB\n", dataSets,
-                rest.peakGrowthKb / 1024.0);
+    std::printf("best of %d runs                         elapsed   processor\n", wexo::bench::Runs);
+    std::printf("export engine (%d files)              %6.3f s  %6.3f s\n", dataSets,
+                engine.seconds, engine.processor);
+    std::printf("sqlite3 .mode csv .output              %6.3f s  %6.3f s\n", shell.seconds,
+                shell.processor);
+    std::printf("ratio engine / sqlite3                 %6.2f    %6.2f    (goal: at most 1.50)\n",
+                engine.seconds / shell.seconds, engine.processor / shell.processor);
+    std::printf("engine peak memory growth, %d LEAs     %.1f MB\n", tenth, smallGrowth / 1024.0);
+    std::printf("engine peak memory growth, %d LEAs    %.1f MB (after %d runs)\n", dataSets,
+                growth / 1024.0, wexo::bench::Runs);
     return 0;
 }

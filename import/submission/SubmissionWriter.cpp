@@ -3,6 +3,7 @@
 #include "Windows1252.h"
 
 #include <QIODevice>
+#include <algorithm>
 #include <limits>
 
 namespace wexo::submission {
@@ -15,6 +16,19 @@ QString itemText(const QString& value)
 {
     QString text = encodeLineBreaks(value);
     return text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+}
+
+// The marks in the file's bytes.
+const QByteArray& nullBytes()
+{
+    static const QByteArray bytes = format::Null.toLatin1();
+    return bytes;
+}
+
+const QByteArray& lineBreakBytes()
+{
+    static const QByteArray bytes = format::LineBreakMark.toLatin1();
+    return bytes;
 }
 
 } // namespace
@@ -64,21 +78,36 @@ void SubmissionWriter::beginGroup(DataKind kind, const QString& fiscalYear, cons
 
 void SubmissionWriter::writeDetail(const QList<Item>& items)
 {
+    writeDetailRecord(items);
+}
+
+void SubmissionWriter::writeDetail(std::span<const Utf8Item> items)
+{
+    writeDetailRecord(items);
+}
+
+template <typename Items> void SubmissionWriter::writeDetailRecord(const Items& items)
+{
     if (!require(m_stage == Stage::InGroup, "a detail row must be inside a group"))
         return;
-    if (!require(items.size() == detailItems(*m_kind), "a detail row has the wrong item count"))
+    const auto count = qsizetype(items.size());
+    if (!require(count == detailItems(*m_kind), "a detail row has the wrong item count"))
         return;
     if (!add(m_groupDetails) || !add(m_details) || !add(m_kindDetails[std::size_t(*m_kind)]))
         return;
-    QList<Item> row;
-    row.reserve(items.size());
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (items[i] || *m_kind == DataKind::Ledger || i == 0)
-            row.append(items[i]);
+    if (!beginRecord())
+        return;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0)
+            m_buffer.append(',');
+        if (items[i])
+            appendItem(*items[i]);
+        else if (*m_kind == DataKind::Ledger || i == 0)
+            appendNull();
         else
-            row.append(QString());
+            m_buffer.append("\"\"");
     }
-    writeRecord(row);
+    endRecord();
 }
 
 void SubmissionWriter::endGroup()
@@ -141,22 +170,77 @@ void SubmissionWriter::writeFileEnd(const QString& count, const QString& flag)
 
 void SubmissionWriter::writeRecord(const QList<Item>& items)
 {
-    if (!ok() || !add(m_lines))
+    if (!beginRecord())
         return;
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (i > 0)
             m_buffer.append(',');
-        if (!items[i]) {
-            m_buffer.append(format::Null.toLatin1());
-            continue;
-        }
-        m_buffer.append('"');
-        Windows1252::encodeInto(itemText(*items[i]), m_buffer);
-        m_buffer.append('"');
+        if (items[i])
+            appendItem(*items[i]);
+        else
+            appendNull();
     }
+    endRecord();
+}
+
+bool SubmissionWriter::beginRecord()
+{
+    return ok() && add(m_lines);
+}
+
+void SubmissionWriter::endRecord()
+{
     m_buffer.append(format::LineEnd);
     if (m_buffer.size() >= FlushSize)
         flush();
+}
+
+void SubmissionWriter::appendNull()
+{
+    m_buffer.append(nullBytes());
+}
+
+void SubmissionWriter::appendItem(const QString& text)
+{
+    m_buffer.append('"');
+    Windows1252::encodeInto(itemText(text), m_buffer);
+    m_buffer.append('"');
+}
+
+void SubmissionWriter::appendItem(QByteArrayView utf8)
+{
+    qsizetype first = 0;
+    qsizetype last = utf8.size();
+    while (first < last && utf8[first] == ' ')
+        ++first;
+    while (last > first && utf8[last - 1] == ' ')
+        --last;
+    const QByteArrayView text = utf8.sliced(first, last - first);
+    // Plain ASCII is its own Windows-1252: it goes as it is, quotes doubled
+    // and line breaks marked. Any other text takes the way of a QString.
+    if (std::any_of(text.begin(), text.end(), [](char c) { return uchar(c) >= 0x80; })) {
+        appendItem(QString::fromUtf8(text));
+        return;
+    }
+    m_buffer.append('"');
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '"' && c != '\r' && c != '\n')
+            continue;
+        m_buffer.append(text.sliced(plain, i - plain));
+        if (c == '"') {
+            m_buffer.append("\"\"");
+        } else {
+            // CR LF, a lone CR and a lone LF are each one line break.
+            m_buffer.append(lineBreakBytes());
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        }
+        plain = i + 1;
+    }
+    m_buffer.append(text.sliced(plain));
+    m_buffer.append('"');
 }
 
 bool SubmissionWriter::require(bool condition, const char* what)
@@ -182,7 +266,8 @@ void SubmissionWriter::flush()
         return;
     if (m_out.write(m_buffer) != m_buffer.size())
         m_error = QStringLiteral("cannot write the file: ") + m_out.errorString();
-    m_buffer.clear();
+    // The buffer keeps its room for the next records.
+    m_buffer.resize(0);
 }
 
 } // namespace wexo::submission

@@ -3,10 +3,12 @@
 #include "SubmissionFormat.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <array>
 #include <optional>
+#include <span>
 
 class QIODevice;
 
@@ -14,6 +16,9 @@ namespace wexo::submission {
 
 // One item of a detail row: the stored value, or nothing for a database Null.
 using Item = std::optional<QString>;
+// The same as UTF-8 bytes, for a writer that reads its rows as bytes: no
+// QString per item.
+using Utf8Item = std::optional<QByteArrayView>;
 
 // Writes one submission file in its exact byte form: Windows-1252, CR LF,
 // every item quoted (a double quote inside an item doubled, a line break
@@ -46,6 +51,7 @@ public:
     // each trimmed. Ledger rows write a Null as #NULL# in every item, the
     // other kinds in the first item only (the rest as empty items).
     void writeDetail(const QList<Item>& items);
+    void writeDetail(std::span<const Utf8Item> items);
     void endGroup();
 
     // The official trailer block with its six counts and the official file
@@ -67,6 +73,12 @@ public:
 
 private:
     void writeRecord(const QList<Item>& items);
+    template <typename Items> void writeDetailRecord(const Items& items);
+    bool beginRecord();
+    void endRecord();
+    void appendItem(const QString& text);
+    void appendItem(QByteArrayView utf8);
+    void appendNull();
     void writeEnd(const QString& colCode, const QString& count);
     void writeFileEnd(const QString& count, const QString& flag);
     bool require(bool condition, const char* what);

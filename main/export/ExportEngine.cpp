@@ -16,25 +16,28 @@
 #include <QDateTime>
 #include <QDir>
 #include <QSaveFile>
+#include <charconv>
+#include <limits>
 
 namespace wexo::exporting {
 
 using submission::DataKind;
-using submission::Item;
 
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 
-// The engine yields to the event loop after this many rows, so that Stop is
-// seen within a moment without paying for a loop turn on every row.
+// The engine yields to the event loop when this many milliseconds have
+// passed since it last did (looked at every RowsPerYield rows), so that Stop
+// is seen within a moment without paying for a loop turn on every row.
 constexpr qint64 RowsPerYield = 64;
+constexpr qint64 YieldInterval = 20;
 
 // What a data kind reads and what the log and the status line say of it.
 struct KindSpec
 {
-    const char* columns;    // after the four key columns
-    const char* orderBy;    // after the key columns
+    const char* columns;    // the detail items
+    const char* orderBy;    // within a data set
     QList<int> amountItems; // detail items that hold amounts
     QString selecting, startLog, empty, emptyLog, writing, completedLog, done, stopped;
     QString openerTitle, writerTitle, writerLogName;
@@ -105,17 +108,9 @@ const KindSpec& specOf(DataKind kind)
     return Specs[std::size_t(kind)];
 }
 
-constexpr int KeyColumns = 4;
-
-// An amount as the database holds it, in its one canonical text.
-QString amountText(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::Double)
-        return Currency::fromDouble(value.toDouble()).toString();
-    const QString text = value.toString();
-    const auto amount = Currency::tryParse(text);
-    return amount ? amount->toString() : text;
-}
+// The whole units an amount can hold.
+constexpr qint64 MaxUnits = std::numeric_limits<qint64>::max() / Currency::Scale;
+constexpr qint64 MinUnits = std::numeric_limits<qint64>::min() / Currency::Scale;
 
 bool isCode(const QString& text, qsizetype length)
 {
@@ -175,31 +170,62 @@ void ExportEngine::setStatus(const QString& text)
 void ExportEngine::yield()
 {
     QCoreApplication::processEvents();
+    m_sinceYield.start();
 }
 
 std::array<ExportEngine::Query, 4>
 ExportEngine::BuildExportQueries(const QString& leaid, const QList<ExportPair>& pairs) const
 {
     std::array<Query, 4> queries;
-    if (pairs.isEmpty())
+    // The data sets in the order of their keys, each once: fiscal year (as
+    // the integer column holds it), then column code.
+    struct DataSet
+    {
+        QVariant year;
+        QString colCode;
+    };
+    QList<DataSet> dataSets;
+    for (const ExportPair& pair : pairs) {
+        const DataSet dataSet{review::ReviewEngine::YearValue(pair.fiscalYear), pair.colCode};
+        if (std::none_of(dataSets.begin(), dataSets.end(), [&](const DataSet& taken) {
+                return taken.year == dataSet.year && taken.colCode == dataSet.colCode;
+            }))
+            dataSets << dataSet;
+    }
+    const auto yearOrder = [](const DataSet& d) {
+        return d.year.typeId() == QMetaType::Int ? d.year.toInt() : std::numeric_limits<int>::max();
+    };
+    std::stable_sort(dataSets.begin(), dataSets.end(), [&](const DataSet& a, const DataSet& b) {
+        return std::pair(yearOrder(a), a.colCode) < std::pair(yearOrder(b), b.colCode);
+    });
+
+    if (dataSets.isEmpty())
         return queries;
     for (const DataKind kind : Kinds) {
         const KindSpec& spec = specOf(kind);
         Query& query = queries[std::size_t(kind)];
-        QStringList conditions;
-        for (const ExportPair& pair : pairs) {
-            QString condition = QStringLiteral("(leaid = ? and fiscalyear = ? and period = ? "
-                                               "and colcode = ?");
-            if (kind == DataKind::Element)
-                condition += QStringLiteral(" and elementcodes not like '%.LOCKED'");
-            conditions << condition + QLatin1Char(')');
-            query.params << leaid << review::ReviewEngine::YearValue(pair.fiscalYear)
-                         << m_app.CurrentPeriod << pair.colCode;
+        // One select per data set rather than one condition over all of
+        // them: each reads along the table's key in the order wanted, where
+        // the one condition would sort all the LEA's rows first; and its
+        // condition fixes the key of its rows. The count adds the data sets'
+        // counts, which the key's index answers alone.
+        QString where = QStringLiteral(" from %1%2 where leaid = ? and fiscalyear = ? and "
+                                       "period = ? and colcode = ?")
+                            .arg(m_app.DBOwner, tableOf(kind));
+        if (kind == DataKind::Element)
+            where += QStringLiteral(" and elementcodes not like '%.LOCKED'");
+        query.sql = QStringLiteral("select ") + QLatin1String(spec.columns) + where +
+                    QStringLiteral(" order by ") + QLatin1String(spec.orderBy);
+        QStringList counts;
+        for (const DataSet& dataSet : dataSets) {
+            const QVariantList params{leaid, dataSet.year, m_app.CurrentPeriod, dataSet.colCode};
+            query.params << params;
+            query.keys << QStringList{leaid.trimmed(), dataSet.year.toString().trimmed(),
+                                      m_app.CurrentPeriod.trimmed(), dataSet.colCode.trimmed()};
+            counts << QStringLiteral("(select count(*)") + where + QLatin1Char(')');
+            query.countParams << params;
         }
-        query.sql = QStringLiteral("select leaid, fiscalyear, period, colcode, %1 from %2%3 "
-                                   "where %4 order by leaid, fiscalyear, period, colcode, %5")
-                        .arg(QLatin1String(spec.columns), m_app.DBOwner, tableOf(kind),
-                             conditions.join(QStringLiteral(" or ")), QLatin1String(spec.orderBy));
+        query.countSql = QStringLiteral("select ") + counts.join(QStringLiteral(" + "));
     }
     return queries;
 }
@@ -341,15 +367,14 @@ void ExportEngine::openAndWrite(DataKind kind, const Query& query)
     emit progressChanged(1);
     m_log.WriteLog(CrLf + QStringLiteral("---------") + CrLf + spec.startLog + now() + CrLf);
     const std::shared_ptr<db::Connection> connection = m_db.DBConnection();
+    const auto openerFailed = [&] {
+        const db::DbError error = connection->Errors().value(0);
+        fail(spec.openerTitle, spec.openerTitle, error.number, error.description);
+    };
     try {
         db::RowStream rows;
-        const qsizetype from = query.sql.indexOf(QStringLiteral(" from "));
-        const qsizetype order = query.sql.lastIndexOf(QStringLiteral(" order by "));
-        if (!rows.Open(QStringLiteral("select count(*)") + query.sql.mid(from, order - from),
-                       connection, query.params) ||
-            !rows.Next()) {
-            const db::DbError error = connection->Errors().value(0);
-            fail(spec.openerTitle, spec.openerTitle, error.number, error.description);
+        if (!rows.Open(query.countSql, connection, query.countParams) || !rows.Next()) {
+            openerFailed();
             return;
         }
         RowsTotal = rows.Value(0).toLongLong();
@@ -360,50 +385,58 @@ void ExportEngine::openAndWrite(DataKind kind, const Query& query)
             m_log.WriteLog(spec.emptyLog + CrLf);
             return;
         }
-        if (!rows.Open(query.sql, connection, query.params)) {
-            const db::DbError error = connection->Errors().value(0);
-            fail(spec.openerTitle, spec.openerTitle, error.number, error.description);
-            return;
-        }
         setStatus(spec.writing);
         emit progressChanged(1);
+        m_percent = 1;
         yield();
-        writeRows(kind, rows);
+        for (qsizetype i = 0; i < query.keys.size() && ExportStatus == StatusRun; ++i) {
+            if (!rows.Open(query.sql, connection, query.params[i])) {
+                openerFailed();
+                return;
+            }
+            if (!writeRows(kind, query.keys[i], rows))
+                return;
+        }
+        endRows(kind);
     } catch (const RuntimeError& error) {
         failWith(spec.writerTitle, spec.writerLogName, error);
     }
 }
 
-void ExportEngine::writeRows(DataKind kind, db::RowStream& rows)
+bool ExportEngine::writeRows(DataKind kind, const QStringList& key, db::RowStream& rows)
 {
     const KindSpec& spec = specOf(kind);
+    // The rows of one data set: a group of their own.
+    bool first = true;
     while (ExportStatus == StatusRun && rows.Next()) {
         ++RowsRead;
-        if (RowsTotal > 0)
-            emit progressChanged(int(qMin<qint64>(100, RowsRead * 100 / RowsTotal)));
-        QStringList key;
-        for (int i = 0; i < KeyColumns; ++i)
-            key << rows.Value(i).toString().trimmed();
-        if (!m_groupOpen || key[0] != GroupLEAID || key[1] != GroupFiscalYear ||
-            key[2] != GroupPeriod || key[3] != GroupColCode) {
+        showProgress();
+        if (first) {
             beginGroup(kind, key);
             if (ExportStatus == StatusStop)
                 break;
+            first = false;
         }
         writeDetail(kind, rows);
         if (!m_writer->ok()) {
             fail(spec.writerTitle, spec.writerLogName, 0, m_writer->errorString());
-            return;
+            return false;
         }
         ++GroupRowCount;
-        if (RowsRead % RowsPerYield == 0)
+        if (RowsRead % RowsPerYield == 0 && m_sinceYield.hasExpired(YieldInterval))
             yield();
     }
     if (rows.failed()) {
         const db::DbError error = m_db.DBConnection()->Errors().value(0);
         fail(spec.writerTitle, spec.writerLogName, error.number, error.description);
-        return;
+        return false;
     }
+    return true;
+}
+
+void ExportEngine::endRows(DataKind kind)
+{
+    const KindSpec& spec = specOf(kind);
     if (ExportStatus == StatusRun) {
         if (m_groupOpen)
             endGroup();
@@ -414,6 +447,15 @@ void ExportEngine::writeRows(DataKind kind, db::RowStream& rows)
     }
     setStatus(spec.stopped);
     dropFile();
+}
+
+void ExportEngine::showProgress()
+{
+    const int percent = RowsTotal > 0 ? int(qMin<qint64>(100, RowsRead * 100 / RowsTotal)) : 0;
+    if (percent == m_percent)
+        return;
+    m_percent = percent;
+    emit progressChanged(percent);
 }
 
 void ExportEngine::beginGroup(DataKind kind, const QStringList& key)
@@ -452,18 +494,57 @@ void ExportEngine::writeDetail(DataKind kind, const db::RowStream& rows)
 {
     const KindSpec& spec = specOf(kind);
     const int items = submission::detailItems(kind);
-    QList<Item> detail;
-    detail.reserve(items);
+    std::array<submission::Utf8Item, submission::format::CheckLogDetailItems> detail;
     for (int i = 0; i < items; ++i) {
-        const QVariant value = rows.Value(KeyColumns + i);
-        if (value.isNull())
-            detail.append(std::nullopt);
-        else if (spec.amountItems.contains(i))
-            detail.append(amountText(value));
-        else
-            detail.append(value.toString());
+        const db::FieldView field = rows.Field(i);
+        detail[std::size_t(i)] =
+            spec.amountItems.contains(i) ? amountOf(field, i) : itemOf(field, i);
     }
-    m_writer->writeDetail(detail);
+    m_writer->writeDetail(std::span<const submission::Utf8Item>(detail.data(), std::size_t(items)));
+}
+
+submission::Utf8Item ExportEngine::itemOf(const db::FieldView& field, int item)
+{
+    char* room = m_itemText[std::size_t(item)].data();
+    switch (field.kind) {
+    case db::FieldView::Kind::Null:
+        return std::nullopt;
+    case db::FieldView::Kind::Text:
+        return field.text;
+    case db::FieldView::Kind::Integer:
+        return QByteArrayView(room, std::to_chars(room, room + 32, field.integer).ptr);
+    case db::FieldView::Kind::Real:
+        break;
+    }
+    // A real's shortest text is at most 24 characters.
+    const QByteArray text = QVariant(field.real).toString().toLatin1();
+    std::copy(text.begin(), text.end(), room);
+    return QByteArrayView(room, text.size());
+}
+
+submission::Utf8Item ExportEngine::amountOf(const db::FieldView& field, int item)
+{
+    // An amount as the database holds it, in its one canonical text; a text
+    // that is no amount goes as it is.
+    std::optional<Currency> amount;
+    switch (field.kind) {
+    case db::FieldView::Kind::Null:
+        return std::nullopt;
+    case db::FieldView::Kind::Real:
+        amount = Currency::fromDouble(field.real);
+        break;
+    case db::FieldView::Kind::Integer:
+        if (field.integer >= MinUnits && field.integer <= MaxUnits)
+            amount = Currency::fromInteger(field.integer);
+        break;
+    case db::FieldView::Kind::Text:
+        amount = Currency::tryParse(QString::fromUtf8(field.text));
+        break;
+    }
+    if (!amount)
+        return itemOf(field, item);
+    char* room = m_itemText[std::size_t(item)].data();
+    return QByteArrayView(room, amount->toChars(room));
 }
 
 void ExportEngine::OpenExportFile()

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ExportSelection.h"
-#include "import/submission/SubmissionFormat.h"
+#include "import/submission/SubmissionWriter.h"
 
+#include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -18,12 +20,10 @@ class RuntimeError;
 class WexodBU;
 namespace db {
 class RowStream;
-}
+struct FieldView;
+} // namespace db
 namespace shell {
 class AppState;
-}
-namespace submission {
-class SubmissionWriter;
 }
 } // namespace wexo
 
@@ -60,12 +60,18 @@ public:
         QList<ExportPair> pairs;
     };
 
-    // One statement of a data kind with its bound values; empty when the
-    // period admits no pair.
+    // The statements of a data kind: one select run once per data set of
+    // the LEA, in the order of the data sets' keys (LEA, fiscal year, period,
+    // column code, trimmed), each with its bound values, so that every run
+    // reads its rows along the table's key; and the count of all their
+    // rows. Empty when the period admits no data set.
     struct Query
     {
         QString sql;
-        QVariantList params;
+        QList<QVariantList> params;
+        QList<QStringList> keys;
+        QString countSql;
+        QVariantList countParams;
         bool isEmpty() const { return sql.isEmpty(); }
     };
 
@@ -114,12 +120,16 @@ private:
     void exportLEA(const Job& job, const QString& entry);
     bool hasValidCode(const QString& entry, const QString& countyCode, const QString& leaid);
     void openAndWrite(submission::DataKind kind, const Query& query);
-    void writeRows(submission::DataKind kind, db::RowStream& rows);
+    bool writeRows(submission::DataKind kind, const QStringList& key, db::RowStream& rows);
+    void endRows(submission::DataKind kind);
     void beginGroup(submission::DataKind kind, const QStringList& key);
     void endGroup();
     void OpenExportFile();
     void finishFile(const QString& leaid, const QString& countyLEA);
     void writeDetail(submission::DataKind kind, const db::RowStream& rows);
+    submission::Utf8Item itemOf(const db::FieldView& field, int item);
+    submission::Utf8Item amountOf(const db::FieldView& field, int item);
+    void showProgress();
     void dropFile();
     void fail(const QString& title, const QString& logName, int number, const QString& description);
     void failWith(const QString& title, const QString& logName, const RuntimeError& error);
@@ -144,6 +154,10 @@ private:
     int GroupCount = 0;
     qint64 RowsRead = 0;
     qint64 RowsTotal = 0;
+    int m_percent = -1;
+    QElapsedTimer m_sinceYield;
+    // Room for the items of a detail row that are not texts as read.
+    std::array<std::array<char, 32>, submission::format::CheckLogDetailItems> m_itemText{};
     QString m_leaName;
 };
 

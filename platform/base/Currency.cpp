@@ -205,19 +205,29 @@ double Currency::toDouble() const
 
 QString Currency::toString() const
 {
+    char buffer[MaxTextSize];
+    return QString::fromLatin1(buffer, toChars(buffer));
+}
+
+int Currency::toChars(char* buffer) const
+{
     const bool negative = m_raw < 0;
     // Magnitude in unsigned arithmetic: the most negative raw has no positive.
     const quint64 magnitude =
         negative ? static_cast<quint64>(-(m_raw + 1)) + 1 : static_cast<quint64>(m_raw);
-    QString text = QString::number(magnitude / Scale);
+    char* out = buffer;
+    if (negative)
+        *out++ = '-';
+    out = std::to_chars(out, buffer + MaxTextSize, magnitude / Scale).ptr;
     quint64 fraction = magnitude % Scale;
     if (fraction != 0) {
-        QString digits = QString::number(fraction).rightJustified(Decimals, u'0');
-        while (digits.endsWith(u'0'))
-            digits.chop(1);
-        text += u'.' + digits;
+        *out++ = '.';
+        for (quint64 unit = Scale / 10; fraction != 0; unit /= 10) {
+            *out++ = char('0' + fraction / unit);
+            fraction %= unit;
+        }
     }
-    return negative ? u'-' + text : text;
+    return int(out - buffer);
 }
 
 Currency Currency::operator-() const

@@ -50,6 +50,10 @@ public:
     constexpr qint64 raw() const { return m_raw; }
     double toDouble() const;
     QString toString() const;
+    // The text of toString in Latin-1 into buffer, which must hold
+    // MaxTextSize characters; returns the count written.
+    static constexpr int MaxTextSize = 21;
+    int toChars(char* buffer) const;
 
     Currency operator-() const;
     Currency operator+(Currency other) const;

@@ -153,6 +153,7 @@ bool ReadStatement::binds(const QVariantList& params)
 
 bool ReadStatement::fail(int code)
 {
+    m_failed = true;
     m_error = {code != 0 ? code : Connection::ProviderError,
                QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_statement))), Source};
     sqlite3_reset(m_statement);
@@ -193,60 +194,107 @@ bool ReadStatement::bind(const QVariantList& params)
     return true;
 }
 
-ReadStatement::Row ReadStatement::readRow() const
+QVariant ReadStatement::value(int column) const
 {
-    const int columns = int(m_fields.size());
-    Row row;
-    row.reserve(size_t(columns));
-    for (int i = 0; i < columns; ++i) {
-        switch (sqlite3_column_type(m_statement, i)) {
-        case SQLITE_BLOB:
-            row.emplace_back(
-                QByteArray(static_cast<const char*>(sqlite3_column_blob(m_statement, i)),
-                           sqlite3_column_bytes(m_statement, i)));
-            break;
-        case SQLITE_INTEGER:
-            row.emplace_back(qlonglong(sqlite3_column_int64(m_statement, i)));
-            break;
-        case SQLITE_FLOAT:
-            row.emplace_back(sqlite3_column_double(m_statement, i));
-            break;
-        case SQLITE_NULL:
-            row.emplace_back(QMetaType::fromType<QString>());
-            break;
-        default:
-            row.emplace_back(
-                QString(static_cast<const QChar*>(sqlite3_column_text16(m_statement, i)),
-                        sqlite3_column_bytes16(m_statement, i) / qsizetype(sizeof(QChar))));
-            break;
-        }
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_statement, column)),
+                          sqlite3_column_bytes(m_statement, column));
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(m_statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(m_statement, column);
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    default:
+        return QString(static_cast<const QChar*>(sqlite3_column_text16(m_statement, column)),
+                       sqlite3_column_bytes16(m_statement, column) / qsizetype(sizeof(QChar)));
     }
-    return row;
+}
+
+FieldView ReadStatement::field(int column) const
+{
+    FieldView view;
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_NULL:
+        break;
+    case SQLITE_INTEGER:
+        view.kind = FieldView::Kind::Integer;
+        view.integer = sqlite3_column_int64(m_statement, column);
+        break;
+    case SQLITE_FLOAT:
+        view.kind = FieldView::Kind::Real;
+        view.real = sqlite3_column_double(m_statement, column);
+        break;
+    case SQLITE_BLOB:
+        view.kind = FieldView::Kind::Text;
+        view.text =
+            QByteArrayView(static_cast<const char*>(sqlite3_column_blob(m_statement, column)),
+                           sqlite3_column_bytes(m_statement, column));
+        break;
+    default:
+        view.kind = FieldView::Kind::Text;
+        // A text is read as stored (UTF-8): no conversion.
+        view.text =
+            QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column)),
+                           sqlite3_column_bytes(m_statement, column));
+        break;
+    }
+    return view;
+}
+
+bool ReadStatement::start(const QVariantList& params)
+{
+    m_failed = false;
+    sqlite3_reset(m_statement);
+    if (!bind(params)) {
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
+bool ReadStatement::next()
+{
+    if (m_failed)
+        return false;
+    const int result = sqlite3_step(m_statement);
+    if (result == SQLITE_ROW)
+        return true;
+    if (result != SQLITE_DONE)
+        return fail(result);
+    return false;
+}
+
+void ReadStatement::finish()
+{
+    sqlite3_reset(m_statement);
+    // Texts bound without a copy must not outlive the caller's list.
+    sqlite3_clear_bindings(m_statement);
 }
 
 bool ReadStatement::run(const QVariantList& params, std::vector<Row>& rows)
 {
     rows.clear();
-    sqlite3_reset(m_statement);
-    if (!bind(params))
+    if (!start(params))
         return false;
     m_types = m_declaredTypes;
-    for (int result = sqlite3_step(m_statement);; result = sqlite3_step(m_statement)) {
-        if (result == SQLITE_DONE)
-            break;
-        if (result != SQLITE_ROW)
-            return fail(result);
+    const int columns = int(m_fields.size());
+    while (next()) {
         if (rows.empty()) {
             for (size_t i = 0; i < m_types.size(); ++i) {
                 if (m_declaredTypes[i] == QMetaType::UnknownType)
                     m_types[i] = valueType(sqlite3_column_type(m_statement, int(i)));
             }
         }
-        rows.push_back(readRow());
+        Row& row = rows.emplace_back();
+        row.reserve(size_t(columns));
+        for (int i = 0; i < columns; ++i)
+            row.push_back(value(i));
     }
-    sqlite3_reset(m_statement);
-    // Texts bound without a copy must not outlive the caller's list.
-    sqlite3_clear_bindings(m_statement);
+    if (m_failed)
+        return false;
+    finish();
     return true;
 }
 

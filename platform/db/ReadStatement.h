@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "FieldNames.h"
+#include "FieldView.h"
 
 #include <QVariant>
 #include <QVariantList>
@@ -44,6 +45,18 @@ public:
     // every row; false with error() set when the engine refused it.
     bool run(const QVariantList& params, std::vector<Row>& rows);
 
+    // Reading one row at a time: start binds params (which must stay alive
+    // until finish) and runs the query; next moves to the following row,
+    // false at the end or on a failure (failed() set, error() says why);
+    // finish lets go of the bound values. value and field read the current
+    // row.
+    bool start(const QVariantList& params);
+    bool next();
+    bool failed() const { return m_failed; }
+    void finish();
+    QVariant value(int column) const;
+    FieldView field(int column) const;
+
     const FieldNames& fields() const { return m_fields; }
     // The field types of the last run (QMetaType ids).
     const std::vector<int>& fieldTypes() const { return m_types; }
@@ -53,13 +66,13 @@ private:
     explicit ReadStatement(sqlite3_stmt* statement);
     bool bind(const QVariantList& params);
     bool fail(int code);
-    Row readRow() const;
 
     sqlite3_stmt* m_statement;
     FieldNames m_fields;
     std::vector<int> m_declaredTypes; // UnknownType where the column declares none
     std::vector<int> m_types;
     DbError m_error;
+    bool m_failed = false;
 };
 
 } // namespace wexo::db

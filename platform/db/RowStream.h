@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FieldView.h"
+
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
@@ -11,7 +13,10 @@ class Connection;
 // The rows of one query read one at a time, forward only and read-only, for
 // a pass over more rows than should be held at once (an export writes a
 // table's rows as it reads them). Only the current row is held; values read
-// as the driver gives them (an SQL null as a null QVariant).
+// as the driver gives them (an SQL null as a null QVariant). On SQLite the
+// rows come straight from the library, which spares building a QVariant and
+// a QString for every value: integers read as qlonglong, reals as double,
+// texts as QString, blobs as QByteArray, as the Qt driver reads them.
 //
 // A query that fails to run, or a row that fails to read, fills the
 // connection's error list: Open returns false, or Next returns false with
@@ -37,6 +42,10 @@ public:
 
     int FieldIndex(const QString& name) const; // -1 when there is no such field
     QVariant Value(int position) const;
+    // The value as the engine holds it: a text as UTF-8 bytes valid until
+    // the next Next. Other engines' values read through Value (integers as
+    // Integer, reals as Real, anything else as its text).
+    FieldView Field(int position) const;
 
 private:
     struct Impl;

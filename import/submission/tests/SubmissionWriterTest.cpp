@@ -19,18 +19,34 @@ QByteArray golden(const char* name)
     return file.readAll();
 }
 
+// A detail row given as texts, or as the UTF-8 bytes of the same texts.
+void writeDetail(SubmissionWriter& writer, const QList<Item>& items, bool utf8)
+{
+    if (!utf8) {
+        writer.writeDetail(items);
+        return;
+    }
+    QList<QByteArray> bytes;
+    QList<Utf8Item> row;
+    for (const Item& item : items)
+        bytes.append(item ? item->toUtf8() : QByteArray());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        row.append(items[i] ? Utf8Item(bytes[i]) : std::nullopt);
+    writer.writeDetail(std::span<const Utf8Item>(row.constData(), size_t(row.size())));
+}
+
 // Three data groups with 40 detail rows: 30 ledger rows, 8 elements and 2
 // explanations, with Nulls, quotes, line breaks and Windows-1252 text.
-void writeGroups(SubmissionWriter& writer)
+void writeGroups(SubmissionWriter& writer, bool utf8)
 {
+    const auto detail = [&](const QList<Item>& items) { writeDetail(writer, items, utf8); };
     writer.beginGroup(DataKind::Ledger, QStringLiteral("2002"), QStringLiteral("BA "));
     for (int i = 0; i < 29; ++i) {
-        writer.writeDetail({QStringLiteral("01") +
-                                QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')) +
-                                QStringLiteral("0000010008011"),
-                            QStringLiteral("%1.25").arg(1000 * i - 5000), QStringLiteral("I ")});
+        detail({QStringLiteral("01") + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')) +
+                    QStringLiteral("0000010008011"),
+                QStringLiteral("%1.25").arg(1000 * i - 5000), QStringLiteral("I ")});
     }
-    writer.writeDetail({QStringLiteral("0100000000000009790"), std::nullopt, std::nullopt});
+    detail({QStringLiteral("0100000000000009790"), std::nullopt, std::nullopt});
     writer.endGroup();
     writer.beginGroup(DataKind::Element, QStringLiteral("2002"), QStringLiteral("BA"));
     const QList<QList<Item>> elements = {
@@ -44,17 +60,17 @@ void writeGroups(SubmissionWriter& writer)
         {QStringLiteral("SE.PADDED"), QStringLiteral("  12,345.00  ")},
     };
     for (const QList<Item>& row : elements)
-        writer.writeDetail(row);
+        detail(row);
     writer.endGroup();
     writer.beginGroup(DataKind::Explanation, QStringLiteral("2002"), QStringLiteral("BA"));
-    writer.writeDetail({QStringLiteral("GL-NEG"), QStringLiteral("01"), std::nullopt, std::nullopt,
-                        QStringLiteral("First line.\r\nSecond line.")});
-    writer.writeDetail({QStringLiteral("GL-TAG"), QStringLiteral("02"), QString(), QString(),
-                        QStringLiteral("EXPL")});
+    detail({QStringLiteral("GL-NEG"), QStringLiteral("01"), std::nullopt, std::nullopt,
+            QStringLiteral("First line.\r\nSecond line.")});
+    detail({QStringLiteral("GL-TAG"), QStringLiteral("02"), QString(), QString(),
+            QStringLiteral("EXPL")});
     writer.endGroup();
 }
 
-QByteArray writeFile(bool official)
+QByteArray writeFile(bool official, bool utf8 = false)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -63,7 +79,7 @@ QByteArray writeFile(bool official)
         SubmissionWriter writer(buffer, CountyLEA, QStringLiteral("A"));
         if (official)
             writer.beginOfficial(QStringLiteral("1.0.0"));
-        writeGroups(writer);
+        writeGroups(writer, utf8);
         if (official)
             writer.finishOfficial();
         else
@@ -124,6 +140,46 @@ TEST(SubmissionWriter, GoldenOtherFileReadsBackEveryValue)
     EXPECT_EQ(records[43], QStringList({"GL-NEG", "01", "", "", "First line.^^Second line."}));
     EXPECT_EQ(records[44], QStringList({"GL-TAG", "02", "", "", "EXPL"}));
     EXPECT_EQ(records[46], QStringList({"-1", "EOF", "1212345", "47", "", ""}));
+}
+
+// Rows read as UTF-8 bytes are written as the same rows read as texts: the
+// golden files, and items of every shape of text, broken UTF-8 included.
+TEST(SubmissionWriter, Utf8RowsWriteTheBytesOfTextRows)
+{
+    EXPECT_EQ(writeFile(true, true), golden("official.dat"));
+    EXPECT_EQ(writeFile(false, true), golden("other.dat"));
+
+    const QList<QByteArray> items = {"",
+                                     "plain",
+                                     "  padded  ",
+                                     "a\"b\"\"",
+                                     "x\r\ny",
+                                     "x\ry",
+                                     "x\ny",
+                                     "x\r\r\ny",
+                                     "\n\r",
+                                     " \r\n ",
+                                     "\t tab \t",
+                                     "Caf\xc3\xa9 \xe2\x82\xac",
+                                     "clef \xf0\x9d\x84\x9e",
+                                     "cut \xe2\x82",
+                                     "\xff\xfe bad",
+                                     "\xc3\xa9\"\r\n"};
+    const auto written = [&](bool utf8) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        SubmissionWriter writer(buffer, CountyLEA, QStringLiteral("A"));
+        writer.beginGroup(DataKind::Element, QStringLiteral("2002"), QStringLiteral("BA"));
+        for (const QByteArray& item : items)
+            writeDetail(writer, {QString::fromUtf8(item), QString::fromUtf8(item)}, utf8);
+        writeDetail(writer, {std::nullopt, std::nullopt}, utf8);
+        writer.endGroup();
+        writer.finish();
+        EXPECT_TRUE(writer.ok());
+        return bytes;
+    };
+    EXPECT_EQ(written(true), written(false));
 }
 
 TEST(SubmissionWriter, ExplanationsOnlyAndShortenedEnd)

@@ -1,0 +1,139 @@
+#include "RowStream.h"
+
+#include "EngineTest.h"
+#include "platform/base/RuntimeError.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace wexo::db::test {
+namespace {
+
+class RowStreamTest : public EngineTest, public ::testing::WithParamInterface<TestEngine>
+{
+protected:
+    void SetUp() override { open(GetParam()); }
+
+    // Each value of the query as "type null text", read through the row
+    // stream or through the Qt driver.
+    QStringList streamed(const QString& sql, const QVariantList& params = {})
+    {
+        RowStream rows;
+        QStringList result;
+        EXPECT_TRUE(rows.Open(db->sql(sql), connection, params))
+            << connection->Errors().value(0).description.toStdString();
+        const int columns = int(sql.section(QStringLiteral(" from "), 0, 0).count(u',') + 1);
+        while (rows.Next()) {
+            for (int i = 0; i < columns; ++i) {
+                const QVariant value = rows.Value(i);
+                result.append(described(value));
+                expectFieldMatches(rows.Field(i), value);
+            }
+        }
+        EXPECT_FALSE(rows.failed());
+        return result;
+    }
+
+    QStringList driven(const QString& sql, const QVariantList& params = {})
+    {
+        QSqlQuery query(connection->database());
+        QStringList result;
+        EXPECT_TRUE(query.prepare(connection->AdaptSql(db->sql(sql))));
+        for (qsizetype i = 0; i < params.size(); ++i)
+            query.bindValue(int(i), params[i]);
+        EXPECT_TRUE(query.exec()) << query.lastError().text().toStdString();
+        while (query.next()) {
+            for (int i = 0; i < query.record().count(); ++i)
+                result.append(described(query.value(i)));
+        }
+        return result;
+    }
+
+    static QString described(const QVariant& value)
+    {
+        return QStringLiteral("%1 %2 %3")
+            .arg(QLatin1String(value.typeName()))
+            .arg(value.isNull())
+            .arg(value.toString());
+    }
+
+    // The view of a value holds the same value, a text as its UTF-8 bytes.
+    static void expectFieldMatches(const FieldView& field, const QVariant& value)
+    {
+        if (value.isNull()) {
+            EXPECT_TRUE(field.isNull());
+        } else if (field.kind == FieldView::Kind::Integer) {
+            EXPECT_EQ(field.integer, value.toLongLong());
+        } else if (field.kind == FieldView::Kind::Real) {
+            EXPECT_EQ(field.real, value.toDouble());
+        } else {
+            ASSERT_EQ(field.kind, FieldView::Kind::Text);
+            EXPECT_EQ(field.text.toByteArray(), value.toString().toUtf8());
+        }
+    }
+};
+
+// On SQLite the stream steps the library's statement itself; every engine
+// must read what the driver reads: the same types, nulls and texts, with
+// values bound to the markers.
+TEST_P(RowStreamTest, ReadsWhatTheDriverReads)
+{
+    db->run(*connection,
+            {QStringLiteral("insert into {P}LEA (leaid, name, leatype) values ('01111', "
+                            "'Caf\u00e9 \u20ac \U0001D11E \"quoted\"', 'D')")});
+    const QString sql[] = {
+        QStringLiteral("select leaid, fiscalyear, period, account, valuedata, importflag from "
+                       "{P}USERGL where leaid = ? and fiscalyear = ? order by account"),
+        QStringLiteral("select leaid, name, leatype from {P}LEA where leaid >= ? order by leaid"),
+    };
+    const QVariantList params[] = {{QStringLiteral("01234"), 2003}, {QStringLiteral("0")}};
+    for (int i = 0; i < 2; ++i) {
+        const QStringList expected = driven(sql[i], params[i]);
+        EXPECT_FALSE(expected.isEmpty());
+        EXPECT_EQ(streamed(sql[i], params[i]).join(u'|').toStdString(),
+                  expected.join(u'|').toStdString());
+    }
+    // No rows: the first Next ends the read without a failure.
+    EXPECT_TRUE(streamed(sql[1], {QStringLiteral("A")}).isEmpty());
+}
+
+TEST_P(RowStreamTest, FailuresFillTheErrorListAndStopTheRead)
+{
+    RowStream rows;
+    EXPECT_FALSE(rows.Open(db->sql(QStringLiteral("select nocolumn from {P}LEA")), connection));
+    EXPECT_TRUE(rows.failed());
+    EXPECT_FALSE(connection->Errors().isEmpty());
+    EXPECT_FALSE(rows.Next());
+
+    // A NUL character in a bound text is refused before anything runs.
+    EXPECT_FALSE(rows.Open(db->sql(QStringLiteral("select leaid from {P}LEA where name = ?")),
+                           connection, {QStringLiteral("ab").insert(1, QChar(0))}));
+    EXPECT_EQ(connection->Errors().value(0).number, Connection::NulTextError().number);
+
+    // A value that fails while the rows are read: the read stops failed.
+    const QString overflow = db->sql(
+        QStringLiteral("select leaid, case when leaid = '09999' then abs(-9223372036854775807 - 1) "
+                       "else 1 end from {P}LEA order by leaid"));
+    bool failed = !rows.Open(overflow, connection);
+    while (!failed && rows.Next()) {
+    }
+    failed = failed || rows.failed();
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(connection->Errors().isEmpty());
+
+    // The stream runs again after a failure.
+    EXPECT_TRUE(rows.Open(db->sql(QStringLiteral("select count(*) from {P}LEA")), connection));
+    ASSERT_TRUE(rows.Next());
+    EXPECT_EQ(rows.Value(0).toLongLong(), 4);
+    EXPECT_EQ(rows.FieldIndex(QStringLiteral("nofield")), -1);
+
+    connection->Close();
+    EXPECT_THROW(rows.Open(QStringLiteral("select 1"), connection), RuntimeError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RowStreamTest, ::testing::ValuesIn(allEngines()),
+                         [](const auto& info) { return engineName(info.param); });
+
+} // namespace
+} // namespace wexo::db::test
