@@ -3,6 +3,7 @@
 #include "ExportDestination.h"
 #include "main/shell/AppState.h"
 #include "main/shell/DirBrowse.h"
+#include "main/shell/MaximizeInFrame.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/LogPrint.h"
@@ -289,6 +290,12 @@ void WexoExport::PrintMe()
     if (!printEnabled())
         return;
     ui::PrintLog(*ui->txtData, false, this);
+}
+
+void WexoExport::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_shown = shell::maximizeInFrame(this, m_shown);
 }
 
 void WexoExport::closeEvent(QCloseEvent* event)

@@ -40,6 +40,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -67,6 +68,7 @@ private:
     QString m_disketteFolder;
     QString m_volumeRoot;
     bool m_closeAfterRun = false;
+    bool m_shown = false;
 };
 
 } // namespace wexo::exporting

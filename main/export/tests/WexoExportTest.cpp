@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
@@ -196,16 +198,20 @@ TEST(ExportDestinationTest, DisketteFolderAndRemovableRoots)
     EXPECT_FALSE(ExportDestination::isRemovableRoot(QStringLiteral("/home/ann/media/x")));
 }
 
-TEST_P(WexoExportTest, FilePrintFollowsTheWindowsPrintButton)
+// From the menu the window opens maximized in the main window's frame, as
+// the import window does, and File > Print follows its Print button.
+TEST_P(WexoExportTest, OpensMaximizedAndFilePrintFollowsTheWindowsPrintButton)
 {
     wexo::shell::WindowFactory windows;
     windows.add(wexo::shell::WindowKind::WexoExport,
                 [this](QWidget* parent) { return new WexoExport(context(), parent); });
     wexo::shell::WexoMDI main(data->state, windows);
+    main.show();
     QAction* print = main.findChild<QAction*>(QStringLiteral("mPrint"));
     ASSERT_NE(print, nullptr);
     auto* window = qobject_cast<WexoExport*>(main.showSingle(wexo::shell::WindowKind::WexoExport));
     ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(main.mdiArea()->currentSubWindow()->isMaximized());
     EXPECT_FALSE(print->isEnabled());
 
     ScopedDialogScript dialogs;
