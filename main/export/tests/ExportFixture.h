@@ -74,24 +74,25 @@ protected:
     }
 
     void addExplanation(const QString& lea, int year, const QString& colCode, const QString& trcid,
-                        const QString& parm1, const QVariant& text) const
+                        const QString& parm1, const QVariant& text,
+                        const QString& period = QStringLiteral("A")) const
     {
         insert(QStringLiteral("EXPLANATION"),
                {"leaid", "fiscalyear", "period", "ColCode", "TRCID", "Parm1", "Parm2", "Parm3",
                 "Explanation"},
-               {lea, year, QStringLiteral("A"), colCode, trcid, parm1, QString(""), QString(""),
-                text});
+               {lea, year, period, colCode, trcid, parm1, QString(""), QString(""), text});
     }
 
     // As the review logs a result: blank amounts stored as 0.
     void addCheckLog(const QString& lea, int year, const QString& colCode, const QString& trcid,
-                     const QString& parm1, const QVariant& message) const
+                     const QString& parm1, const QVariant& message,
+                     const QString& period = QStringLiteral("A")) const
     {
         insert(QStringLiteral("TRCLOG"),
                {"leaid", "fiscalyear", "period", "ColCode", "TRCID", "Parm1", "Parm2", "Parm3",
                 "Parm1Description", "ErrorMessage", "OriginalSeverity", "CurrentSeverity",
                 "ExpTransUse", "Difference", "Percentage", "Sequence"},
-               {lea, year, QStringLiteral("A"), colCode, trcid, parm1, QString(""), QString(""),
+               {lea, year, period, colCode, trcid, parm1, QString(""), QString(""),
                 QStringLiteral("Fund"), message, QStringLiteral("W"), QStringLiteral("E"), 0, -12.5,
                 0, 3});
     }

@@ -12,9 +12,9 @@ const QString Samples = QStringLiteral(WEXO_SAMPLES "/import/");
 class RoundTripTest : public ExportFixture
 {
 protected:
-    // An official import of a file into a program's database, as the
-    // import window runs it.
-    static void importFile(EntryDatabase& program, const QString& path)
+    // An import of a file into a program's database, as the import window
+    // runs it.
+    static void importFile(EntryDatabase& program, const QString& path, bool official = true)
     {
         program.vars->setAppVersion(QStringLiteral("1.0.0"));
         wexo::WexoUImp engine;
@@ -26,7 +26,7 @@ protected:
                 log += text;
         });
         const auto trace = engine.BeginImport(program.dbu, program.vars, program.utilities, path,
-                                              true, true, true, {}, nullptr);
+                                              official, true, true, {}, nullptr);
         ASSERT_TRUE(trace.has_value()) << log.toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("Import Completed"))) << log.toStdString();
     }
@@ -75,9 +75,9 @@ protected:
         return contents;
     }
 
-    void exportAll(EntryDatabase& program, const QString& folder)
+    void exportAll(EntryDatabase& program, const QString& folder, bool official)
     {
-        const auto run = makeRun(program, folder, true);
+        const auto run = makeRun(program, folder, official);
         for (auto& row : selection->ListLEA())
             row.selected = true;
         selection->SelectionSettled();
@@ -85,6 +85,30 @@ protected:
         exportConfirmed(*run, dialogs);
         EXPECT_TRUE(run->log().text().contains(QStringLiteral("End of Export Process")))
             << run->log().text().toStdString();
+    }
+
+    // The files of every LEA of the fixture's database, imported into an
+    // empty database, give the same rows, and exported from there again the
+    // same bytes.
+    void expectRoundTrip(const QStringList& names, bool official)
+    {
+        QTemporaryDir first, second;
+        exportAll(*data, first.path(), official);
+        const QMap<QString, QByteArray> written = files(first.path());
+        ASSERT_EQ(written.keys(), names);
+
+        EntryDatabase empty(GetParam(), QStringLiteral("/LOCK"));
+        empty.state.CurrentPeriod = data->state.CurrentPeriod;
+        empty.state.AppVersion = QStringLiteral("1.0.0");
+        empty.state.CurrentWorkbookPath = templates.path();
+        empty.setCommandLine(QStringLiteral("/LOCK"));
+        for (const QString& name : written.keys())
+            importFile(empty, QDir(first.path()).filePath(name), official);
+        EXPECT_EQ(tableRows(empty).join(u'\n').toStdString(),
+                  tableRows(*data).join(u'\n').toStdString());
+
+        exportAll(empty, second.path(), official);
+        EXPECT_EQ(files(second.path()), written);
     }
 };
 
@@ -114,22 +138,36 @@ TEST_P(RoundTripTest, ExportedSampleImportsIntoAnEmptyDatabaseAndExportsAgainByt
     addCheckLog(lea, 2003, QStringLiteral("BB"), QStringLiteral("GL-POS"), QStringLiteral("01"),
                 QVariant(QMetaType::fromType<QString>()));
 
-    QTemporaryDir first, second;
-    exportAll(*data, first.path());
-    const QMap<QString, QByteArray> written = files(first.path());
-    ASSERT_EQ(written.keys(), (QStringList{"1212345.DAT", "1212346.DAT"}));
+    expectRoundTrip({"1212345.DAT", "1212346.DAT"}, true);
+}
 
-    EntryDatabase empty(GetParam(), QStringLiteral("/LOCK"));
-    empty.state.CurrentPeriod = QStringLiteral("A");
-    empty.state.AppVersion = QStringLiteral("1.0.0");
-    empty.state.CurrentWorkbookPath = templates.path();
-    empty.setCommandLine(QStringLiteral("/LOCK"));
-    for (const QString& name : written.keys())
-        importFile(empty, QDir(first.path()).filePath(name));
-    EXPECT_EQ(tableRows(empty), tableRows(*data));
+// A budget period's data sets make the trip too: the budget sample of LEA
+// 12346 (imported as the "Other" file it is), with an actuals data set and
+// what the sample lacks: elements, an explanation and check log rows, which
+// an official file carries for each data set.
+TEST_P(RoundTripTest, BudgetPeriodDataSetsMakeTheTripToo)
+{
+    const QString period = QStringLiteral("BD1");
+    setPeriod(period);
+    importFile(*data, Samples + QStringLiteral("1212346.txt"), false);
+    // The import's own save stamps and review verdict are files' to carry but
+    // no import's to take: they stay with the database that made them.
+    data->execute(QStringLiteral("delete from WEXO.USERELEMENT where elementCODES like "
+                                 "'%.DATETIME.LAST.SAVED' or elementCODES = 'TRC.VALID'"));
+    const QString lea = QStringLiteral("12346");
+    addLine(lea, QStringLiteral("2002"), QStringLiteral("BE"),
+            QStringLiteral("0100000000000008590"), QStringLiteral("4500.5"), QStringLiteral("'I'"),
+            period);
+    addElement(lea, QStringLiteral("2003"), QStringLiteral("BB"), QStringLiteral("CAF.NAME"),
+               QStringLiteral("'Budget \\x22draft\\x22'"), period);
+    addExplanation(lea, 2003, QStringLiteral("BB"), QStringLiteral("GL-NEG"), QStringLiteral("01"),
+                   QStringLiteral("Budget note.\r\nSecond line."), period);
+    addCheckLog(lea, 2003, QStringLiteral("BB"), QStringLiteral("GL-NEG"), QStringLiteral("01"),
+                QStringLiteral("Budget check"), period);
+    addCheckLog(lea, 2002, QStringLiteral("BE"), QStringLiteral("GL-POS"), QStringLiteral("01"),
+                QVariant(QMetaType::fromType<QString>()), period);
 
-    exportAll(empty, second.path());
-    EXPECT_EQ(files(second.path()), written);
+    expectRoundTrip({"1212346.DAT"}, true);
 }
 
 EXPORT_ENGINES(RoundTripTest);
