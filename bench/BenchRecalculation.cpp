@@ -12,9 +12,9 @@
 // It prints, for a quarter, half and all of the LEAs (each on a database of
 // its own), the floor, the first recalculation (which writes every balance)
 // and a second one over the unchanged ledger, their ratios to the floor (of
-// the elapsed time, and of the processor time, which other programs on a
-// busy machine disturb less) and the time per data set, which stays flat
-// when the work grows linearly.
+// the elapsed time, each beside that of the processor time, which other
+// programs on a busy machine disturb less) and the time per data set, which
+// stays flat when the work grows linearly.
 //
 // Usage: bench_recalculation [LEAs]   (default 100)
 #include "LedgerRows.h"
@@ -263,7 +263,7 @@ int main(int argc, char** argv)
     }
     QTemporaryDir scratch;
     std::printf("%5s %6s %8s %8s %8s %8s %7s %7s %7s %7s %9s\n", "LEAs", "sets", "lines", "floor s",
-                "first s", "second s", "1st/fl", "2nd/fl", "cpu 1st", "cpu 2nd", "us/set");
+                "first s", "second s", "1st/fl", "cpu 1st", "2nd/fl", "cpu 2nd", "us/set");
     for (const int n : {leas / 4, leas / 2, leas}) {
         qint64 lines = 0;
         const auto connection =
@@ -282,10 +282,11 @@ int main(int argc, char** argv)
         std::printf("%5d %6lld %8lld %8.3f %8.3f %8.3f %7.2f %7.2f %7.2f %7.2f %9.1f\n", n,
                     static_cast<long long>(sets), static_cast<long long>(lines), floor.elapsed,
                     first.elapsed, second.elapsed, first.elapsed / floor.elapsed,
-                    second.elapsed / floor.elapsed, first.processor / floor.processor,
+                    first.processor / floor.processor, second.elapsed / floor.elapsed,
                     second.processor / floor.processor, first.elapsed * 1e6 / double(sets));
         std::fflush(stdout);
     }
-    std::printf("goal: the recalculation within 3x of the floor, time per data set flat\n");
+    std::printf("goal: each recalculation within 3x of the floor, in elapsed and in processor "
+                "time; time per data set flat\n");
     return 0;
 }

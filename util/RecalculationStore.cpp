@@ -5,6 +5,7 @@
 #include "WexodBU.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
+#include "platform/db/PageCacheScope.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/WriteStatement.h"
@@ -17,28 +18,48 @@ namespace {
 
 const QString Savepoint = QStringLiteral("wexo_recalculation");
 
+// A call rewrites rows all over the ledger in one transaction. With the
+// engine's default cache of 2 MiB it syncs its journal hundreds of times
+// before the commit, as it writes out pages to make room; four times as much
+// makes that a quarter as often. (Much larger caches cost more in memory
+// management than they save.)
+constexpr int CallPageCacheKiB = 8 * 1024;
+
 // The rows of a data set, its period and column code compared trimmed as
 // every reader and writer compares them.
 const QString DataSetCondition = QStringLiteral(
     "leaid = ? and fiscalyear = ? and ltrim(rtrim(period)) = ? and ltrim(rtrim(ColCode)) = ?");
 
-// The ledger of one data set: the objects the recalculation writes row by
-// row, its sources by object, and for the rest of each fund and resource the
+// The ledger of one data set is read in two parts. First the objects the
+// recalculation writes (97xx, row by row, with their accounts) and the
+// sources of its reserve copies (91xx and 93xx, by object), found through
+// the object index.
+//
+// Neither read tests a column against a list of more than two values in its
+// result columns: SQLite builds a temporary table for each such list every
+// time the statement runs, which costs more than the comparisons.
+const QString PartsQuery = QStringLiteral(
+    "select fundCODE, resourceCODE, objectCODE, "
+    "case when objectCODE < '97' then '' else account end as acct, "
+    "sum(valueDATA) as total, count(*) as rowcount, max(importflag) as flag "
+    "from %1UserGL where %2 "
+    "and objectCODE in ('9711','9712','9713','9791','979Z','9790','9130','9320','9330') "
+    "group by fundCODE, resourceCODE, objectCODE, acct");
+// Then for each fund and resource what the recalculation only reads: the
 // beginning-balance adjustments plus revenues less expenditures, the other
-// reserves and the number of rows.
-const QString LedgerQuery = QStringLiteral(
+// reserves, and the number of rows of every object. No part's object adds
+// to those sums, so this read, the costly one, need not tell them apart and
+// sorts by two short keys only.
+const QString FlowsQuery = QStringLiteral(
     "select fundCODE, resourceCODE, "
-    "case when objectCODE in ('9711','9712','9713','9791','979Z','9790','9130','9320','9330') "
-    "then objectCODE else '' end as part, "
-    "case when objectCODE in ('9711','9712','9713','9791','979Z','9790') then account "
-    "else '' end as acct, "
-    "sum(case when objectCODE in ('9711','9712','9713','9791','979Z','9790','9130','9320',"
-    "'9330','9793','9795') or objectCODE between '8000' and '8999' then valueDATA "
-    "when objectCODE between '1000' and '7999' then -valueDATA else 0 end) as total, "
-    "sum(case when objectCODE in ('9719','9730','9740','9770','9775','9780') then valueDATA "
-    "else 0 end) as reserves, "
-    "count(*) as rowcount, max(importflag) as flag "
-    "from %1UserGL where %2 group by fundCODE, resourceCODE, part, acct");
+    "sum(case when objectCODE in ('9793','9795') or objectCODE between '8000' and '8999' "
+    "then valueDATA when objectCODE between '1000' and '7999' then -valueDATA else 0 end) "
+    "as flows, "
+    "sum(case objectCODE when '9719' then valueDATA when '9730' then valueDATA "
+    "when '9740' then valueDATA when '9770' then valueDATA when '9775' then valueDATA "
+    "when '9780' then valueDATA else 0 end) as reserves, "
+    "count(*) as rowcount "
+    "from %1UserGL where %2 group by fundCODE, resourceCODE");
 
 QVariantList keyValues(const DataSetKey& key)
 {
@@ -122,6 +143,7 @@ bool RecalculationStore::run(db::WriteStatement* statement, const QVariantList& 
 
 void RecalculationStore::runCall(const std::function<void()>& work)
 {
+    const db::PageCacheScope cache(*m_connection, CallPageCacheKiB);
     if (!begin())
         return;
     const auto commit = qScopeGuard([this] { finish(); });
@@ -201,18 +223,45 @@ bool RecalculationStore::deleteQueueRow(const DataSetKey& dataSet)
 
 bool RecalculationStore::load(LedgerDataSet& dataSet)
 {
-    db::Recordset rows;
-    if (!rows.Open(LedgerQuery.arg(m_owner, DataSetCondition), m_connection,
-                   db::CursorType::ForwardOnly, db::LockType::ReadOnly, keyValues(dataSet.key())))
+    const QVariantList key = keyValues(dataSet.key());
+    // The rows of each fund and resource that the parts hold.
+    std::map<LedgerDataSet::GroupKey, int> partRows;
+    db::Recordset parts;
+    if (!parts.Open(PartsQuery.arg(m_owner, DataSetCondition), m_connection,
+                    db::CursorType::ForwardOnly, db::LockType::ReadOnly, key))
         return failed();
-    for (; !rows.Eof(); rows.MoveNext()) {
-        const std::optional<Currency> total = amount(rows.Value(4));
-        const std::optional<Currency> reserves = amount(rows.Value(5));
+    for (; !parts.Eof(); parts.MoveNext()) {
+        const std::optional<Currency> total = amount(parts.Value(4));
+        if (!total)
+            return failed();
+        const QString fund = db::ValueText(parts.Value(0));
+        const QString resource = db::ValueText(parts.Value(1));
+        const int count = parts.Value(5).toInt();
+        partRows[{fund, resource}] += count;
+        dataSet.addStored(fund, resource, db::ValueText(parts.Value(2)),
+                          db::ValueText(parts.Value(3)), *total, Currency(), count,
+                          db::ValueText(parts.Value(6)));
+    }
+    db::Recordset flows;
+    if (!flows.Open(FlowsQuery.arg(m_owner, DataSetCondition), m_connection,
+                    db::CursorType::ForwardOnly, db::LockType::ReadOnly, key))
+        return failed();
+    for (; !flows.Eof(); flows.MoveNext()) {
+        const std::optional<Currency> total = amount(flows.Value(2));
+        const std::optional<Currency> reserves = amount(flows.Value(3));
         if (!total || !reserves)
             return failed();
-        dataSet.addStored(db::ValueText(rows.Value(0)), db::ValueText(rows.Value(1)),
-                          db::ValueText(rows.Value(2)), db::ValueText(rows.Value(3)), *total,
-                          *reserves, rows.Value(6).toInt(), db::ValueText(rows.Value(7)));
+        const LedgerDataSet::GroupKey group{db::ValueText(flows.Value(0)),
+                                            db::ValueText(flows.Value(1))};
+        // The parts' rows are counted once, with their fund and resource's
+        // first row here.
+        int others = flows.Value(4).toInt();
+        if (const auto counted = partRows.find(group); counted != partRows.end()) {
+            others -= counted->second;
+            partRows.erase(counted);
+        }
+        dataSet.addStored(group.first, group.second, QString(), QString(), *total, *reserves,
+                          others, QString());
     }
     return true;
 }

@@ -23,9 +23,10 @@ class LedgerDataSet;
 class WexodBU;
 
 // The database side of the recalculations, on the connection of a linked
-// WexodBU: every value is bound, the ledger is read with one grouped query
+// WexodBU: every value is bound, the ledger is read with two grouped queries
 // per data set, and writes reuse prepared statements. Period and column code
-// are compared trimmed, as everywhere.
+// are compared trimmed, as everywhere. On SQLite a call keeps a larger page
+// cache while it runs.
 //
 // A failing statement is shown in the database error boxes titled with the
 // recalculation's name (WexodBU::ErrorProc) and makes the call answer false;

@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "EngineTest.h"
+#include "PageCacheScope.h"
 #include "Recordset.h"
 #include "SqlText.h"
 #include "platform/base/testing/RuntimeErrorNumber.h"
@@ -402,6 +403,38 @@ TEST_P(ConnectionTest, OwnerPrefixCanChangeOnAnOpenConnection)
     }
     ASSERT_TRUE(bare->SetOwnerPrefix(db->prefix()));
     EXPECT_TRUE(bare->Execute(QStringLiteral("select * from LEA")));
+}
+
+// A long transaction gets a larger page cache on SQLite for as long as the
+// scope lives; the connection's own setting comes back afterwards, and a
+// connection that already keeps more is left as it is. Elsewhere nothing
+// changes and the work goes on as before.
+TEST_P(ConnectionTest, PageCacheScopeRaisesTheCacheWhileItLives)
+{
+    const bool sqlite = GetParam() == TestEngine::SQLite;
+    const auto cacheSize = [&] {
+        return sqlite ? rows(QStringLiteral("PRAGMA cache_size")).value(0).value(0) : QString();
+    };
+    const QString raised = sqlite ? QStringLiteral("-8192") : QString();
+    const QString before = cacheSize();
+    {
+        const PageCacheScope scope(*connection, 8192);
+        EXPECT_EQ(cacheSize(), raised);
+        {
+            const PageCacheScope smaller(*connection, 1024);
+            EXPECT_EQ(cacheSize(), raised);
+        }
+        EXPECT_EQ(cacheSize(), raised);
+        ASSERT_TRUE(connection->BeginTrans());
+        ASSERT_TRUE(connection->Execute(
+            db->sql(QStringLiteral("insert into {P}LEA (leaid) values ('03333')"))));
+        ASSERT_TRUE(connection->CommitTrans());
+    }
+    EXPECT_EQ(cacheSize(), before);
+    if (sqlite) {
+        EXPECT_NE(before, raised);
+    }
+    EXPECT_EQ(leaCount(), QStringLiteral("5"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConnectionTest, ::testing::ValuesIn(allEngines()),
