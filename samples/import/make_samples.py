@@ -308,6 +308,16 @@ PASSING_ELEMENTS = [
 ]
 
 
+# The unaudited actuals of an agency whose ledger passes every check: the
+# file carries the certification and the program cost total; the forms the
+# review asks for are the user's to fill and save.
+CERTIFIED_ACTUALS = [
+    ('CA.CERT.OPTION.1', '1'),
+    ('CA.ADOPTION.CYCLE', 'D'),
+    ('PCR.TOTAL.PRG.TOTAL.GF', '1000'),  # the general fund spends 1,000.00
+]
+
+
 def actuals_file(key, ledger, elements):
     return other_file(group('2002/03', 'BA', None, ledger, key=key) +
                       group('2002/03', 'BA', 'ELEMENT', elements, key=key), key=key)
@@ -396,6 +406,7 @@ def main():
     write('1212346-actuals.txt',
           actuals_file('1212346', FAILING_SUPPLEMENTAL_LEDGER, FAILING_ELEMENTS))
     write('1212347-actuals.txt', actuals_file('1212347', SUPPLEMENTAL_LEDGER, PASSING_ELEMENTS))
+    write('3131420-actuals.txt', actuals_file('3131420', BALANCED_BUDGET, CERTIFIED_ACTUALS))
 
 
 main()

@@ -9,7 +9,7 @@ header {LEAName} ({LEA}) - Table of Contents - {PeriodDesc}
 footer Table of Contents - Version {Version}
 
 name StartRow = 7
-name EndRow = 18
+name EndRow = 24
 name HideRowFlagCol = 2
 name FormCol = 3
 name DescriptionDataCol = 4
@@ -37,7 +37,7 @@ bold C2:M3
 bold C6:M6
 
 # The flag column is the user's to change: Y leaves a form out of a print.
-unlock B7:B17
+unlock B7:B23
 
 C2 Table of Contents
 C3 {LEAName} - {PeriodDesc}
@@ -141,11 +141,54 @@ F17 1
 G17 JUV.xlsx
 H17 JUV.xlsx
 I17 JUV.xlsx
-B18 Y
-C18 OLDFORM
-D18 Retired form (not printed)
+B18 N
+C18 '01
+D18 General Fund
 E18 '1
 F18 1
-G18 01SUM.xlsx
-H18 01SUM.xlsx
-I18 01SUM.xlsx
+G18 01.xlsx
+H18 01.xlsx
+I18 01.xlsx
+B19 N
+C19 A
+D19 Average Daily Attendance
+E19 '1
+F19 1
+H19 A.xlsx
+I19 A.xlsx
+B20 N
+C20 RL
+D20 Revenue Limit
+E20 '1
+F20 1
+H20 RL.xlsx
+B21 N
+C21 CB
+D21 Budget Certification
+E21 '1
+F21 1
+G21 CB.xlsx
+H21 CB.xlsx
+I21 CB.xlsx
+B22 N
+C22 CC
+D22 Health and Welfare/Workers' Compensation Certification
+E22 '1
+F22 1
+G22 CC.xlsx
+H22 CC.xlsx
+B23 N
+C23 ICR
+D23 Indirect Cost Rate Worksheet
+E23 '1
+F23 1
+G23 ICR.xlsx
+H23 ICR.xlsx
+B24 Y
+C24 OLDFORM
+D24 Retired form (not printed)
+E24 '1
+F24 1
+G24 01SUM.xlsx
+H24 01SUM.xlsx
+I24 01SUM.xlsx

@@ -9,6 +9,7 @@
 #include "main/reports/tests/ReportDatabaseTest.h"
 #include "main/reports/tests/ReportTestLocks.h"
 #include "main/review/ReviewEngine.h"
+#include "main/review/WexoExpl.h"
 #include "main/template/F1BookHandler.h"
 #include "platform/sheet/widget/F1Book.h"
 #include "platform/sheet/widget/SheetView.h"
@@ -18,8 +19,11 @@
 #include "util/WexodBU.h"
 
 #include <QDir>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 using namespace wexo;
@@ -27,6 +31,14 @@ using reports::test::NoLocks;
 using reports::test::ReportDatabaseTest;
 
 namespace {
+
+// A cell of a form and what the user types into it.
+struct Entry
+{
+    int row;
+    int col;
+    QString typed;
+};
 
 class SampleAgencyReview : public ReportDatabaseTest
 {
@@ -82,18 +94,43 @@ protected:
         ASSERT_EQ(trace->last(), WexoUImp::StatusCompleted);
     }
 
-    // Opens the form, types into its entry cell and saves it.
-    void fillForm(const char* form, int row, int col, const QString& typed)
+    // Opens the form, types into its entry cells and saves it.
+    void fillForm(const char* form, const QList<Entry>& entries)
     {
         window = reports::CreateReportWindow(reports::ReportKind::Report1, state, *db);
         window->setLockService(&locks);
         window->engine().setMainWindow(&mainWindow);
         const QString code = QLatin1String(form);
         window->LoadBook(code, code, 1, QDir(state.CurrentWorkbookPath).filePath(code + ".xlsx"));
-        ASSERT_TRUE(window->F1Book1()->view()->enterText(row, col, typed));
+        for (const Entry& e : entries)
+            ASSERT_TRUE(window->F1Book1()->view()->enterText(e.row, e.col, e.typed))
+                << e.typed.toStdString();
         window->findChild<QPushButton*>(QStringLiteral("cmdApply"))->click();
         ASSERT_FALSE(window->F1Book1()->isModified());
         closeWindow(window);
+    }
+    void fillForm(const char* form, int row, int col, const QString& typed)
+    {
+        fillForm(form, {{row, col, typed}});
+    }
+
+    // Explains every open exception of the column's data set in the
+    // explanations window, as the user types them one after another.
+    void explainAll(review::ColumnOption column)
+    {
+        review::WexoExpl explanations(state, *db, nullptr);
+        explanations.SelectColumn(column);
+        explanations.findChild<QRadioButton*>(QStringLiteral("rb_NoExplanation"))->click();
+        auto* list = explanations.findChild<QListWidget*>(QStringLiteral("List1"));
+        auto* box = explanations.findChild<QTextEdit*>(QStringLiteral("RichTextBox1"));
+        ASSERT_GT(list->count(), 0);
+        for (int i = 0; i < list->count(); ++i) {
+            list->setCurrentRow(i);
+            ASSERT_TRUE(box->isEnabled()) << list->item(i)->text().toStdString();
+            box->setPlainText(QStringLiteral("Reviewed with the county office: ") +
+                              list->item(i)->text().section(u'\t', 1, 1));
+        }
+        explanations.findChild<QPushButton*>(QStringLiteral("cmdApply"))->click();
     }
 
     // Reviews a data set of the period in every phase: the checks that did
@@ -110,14 +147,16 @@ protected:
             << engine.report().plainText().toStdString();
         QStringList open;
         auto rows = db->GetRecordset(
-            QStringLiteral("select TRCID from ") + state.DBOwner +
-            QStringLiteral("TRCLOG where leaid = '31420' and fiscalyear = ") +
-            QLatin1String(fiscalYear) + QStringLiteral(" and ColCode = '") +
-            QLatin1String(colCode) + QStringLiteral("' and CurrentSeverity <> 'P' order by TRCID"));
+            QStringLiteral("select TRCID, CurrentSeverity from ") + state.DBOwner +
+            QStringLiteral("TRCLOG where leaid = '") + state.CurrentLEA +
+            QStringLiteral("' and fiscalyear = ") + QLatin1String(fiscalYear) +
+            QStringLiteral(" and ColCode = '") + QLatin1String(colCode) +
+            QStringLiteral("' and CurrentSeverity <> 'P' order by TRCID, CurrentSeverity"));
         if (rows && rows->IsOpen() && rows->RecordCount() > 0)
             rows->MoveFirst();
         for (; rows && rows->IsOpen() && !rows->Eof(); rows->MoveNext())
-            open << rows->Value(0).toString().trimmed();
+            open << rows->Value(0).toString().trimmed() + u'|' +
+                        rows->Value(1).toString().trimmed();
         const QString valid =
             db->GetUserElement(QLatin1String(fiscalYear), QLatin1String(colCode),
                                QStringLiteral("TRC.VALID"), QString(), QString(), "ValueData");
@@ -153,7 +192,7 @@ TEST_P(SampleAgencyReview, TheAdoptionCycleFormTakesAwayExactlyItsExceptionInBot
     for (const auto& d : dataSets) {
         SCOPED_TRACE(d.colCode);
         const auto [open, valid] = review(d.column, d.fiscalYear, d.colCode);
-        EXPECT_TRUE(open.contains(QStringLiteral("BDGT-ADOPTION-PRVDED")))
+        EXPECT_TRUE(open.contains(QStringLiteral("BDGT-ADOPTION-PRVDED|F")))
             << open.join(u' ').toStdString();
         EXPECT_EQ(valid, QStringLiteral("FALSE"));
         before << open;
@@ -167,9 +206,121 @@ TEST_P(SampleAgencyReview, TheAdoptionCycleFormTakesAwayExactlyItsExceptionInBot
         SCOPED_TRACE(d.colCode);
         const auto [open, valid] = review(d.column, d.fiscalYear, d.colCode);
         QStringList expected = before[i];
-        expected.removeAll(QStringLiteral("BDGT-ADOPTION-PRVDED"));
+        expected.removeAll(QStringLiteral("BDGT-ADOPTION-PRVDED|F"));
         EXPECT_EQ(open, expected);
         EXPECT_EQ(valid, expected.isEmpty() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+    }
+}
+
+// A sample agency of each period the sample files hold, taken as the README's
+// first hour takes it: its file imported, the forms the review asks for
+// filled and saved, the review run, its warnings explained in the
+// explanations window, and the review run again, in every data set of the
+// period the file holds.
+struct DataSet
+{
+    review::ColumnOption column;
+    const char* fiscalYear;
+    const char* colCode;
+    // What the review leaves open once the forms are saved: warnings only.
+    QStringList warnings;
+};
+struct Form
+{
+    const char* code;
+    QList<Entry> entries;
+};
+struct Walk
+{
+    const char* file;
+    const char* lea;
+    const char* name;
+    const char* county;
+    const char* period;
+    const char* actualsColCode;
+    std::vector<Form> forms;
+    std::vector<DataSet> dataSets;
+};
+
+const QStringList AdministrationWarnings{"BD-SUPT-NOT-ZERO|W", "CU-CENTRAL-ADMIN|W", "IC-PCT|W",
+                                         "OTHER-ADMIN-NOT-ZERO|W"};
+
+const std::vector<Walk>& Walks()
+{
+    static const std::vector<Walk> walks{
+        {"3131420.txt",
+         "31420",
+         "Sedgewick Valley Administrative Agency",
+         "31",
+         "BD1",
+         "BE",
+         // Form 01 is only opened and saved: the ledger is the file's.
+         {{"01", {}},
+          {"RL",
+           {{6, 3, "940"},
+            {7, 3, "0"},
+            {8, 3, "1,000.00"},
+            {6, 4, "940"},
+            {7, 4, "0"},
+            {8, 4, "1000"}}},
+          {"A", {{6, 3, "940"}, {6, 4, "940"}}},
+          {"CB", {{6, 3, "Dana Whitcomb"}, {6, 4, "Dana Whitcomb"}}},
+          {"CC", {{6, 3, "Dana Whitcomb"}}}},
+         {{review::ColumnOption::Budget, "2003", "BB",
+           AdministrationWarnings + QStringList{"MYP-PROVIDE|W"}},
+          {review::ColumnOption::Actual, "2002", "BE", AdministrationWarnings}}},
+        {"3131420-actuals.txt",
+         "31420",
+         "Sedgewick Valley Administrative Agency",
+         "31",
+         "A",
+         "BA",
+         {{"01", {}},
+          {"RL", {{6, 4, "940"}, {7, 4, "0"}, {8, 4, "1000"}}},
+          {"A", {{6, 4, "940"}}},
+          {"ICR", {{6, 3, "20"}, {7, 3, "100"}, {8, 3, "8,000"}, {9, 3, "100,000"}}}},
+         {{review::ColumnOption::Actual,
+           "2002",
+           "BA",
+           {"BD-SUPT-NOT-ZERO|W", "CURRENT-CALC-EXP|W", "OTHER-ADMIN-NOT-ZERO|W"}}}},
+    };
+    return walks;
+}
+
+TEST_P(SampleAgencyReview, EachPeriodsSampleAgencyReachesAValidReviewThroughTheWindows)
+{
+    for (const Walk& walk : Walks()) {
+        SCOPED_TRACE(walk.file);
+        const ui::ScopedDialogScript dialogs;
+        state.CurrentLEA = QLatin1String(walk.lea);
+        state.CurrentLEAName = QLatin1String(walk.name);
+        state.CurrentCounty = QLatin1String(walk.county);
+        state.CurrentPeriod = QLatin1String(walk.period);
+        state.CurrentActualsColCode = QLatin1String(walk.actualsColCode);
+        import(walk.file);
+        if (HasFatalFailure())
+            return;
+        for (const Form& form : walk.forms) {
+            SCOPED_TRACE(form.code);
+            fillForm(form.code, form.entries);
+            if (HasFatalFailure())
+                return;
+        }
+        for (const DataSet& d : walk.dataSets) {
+            SCOPED_TRACE(d.colCode);
+            QStringList expected = d.warnings;
+            expected.sort();
+            const auto [open, valid] = review(d.column, d.fiscalYear, d.colCode);
+            EXPECT_EQ(open.join(u' ').toStdString(), expected.join(u' ').toStdString());
+            EXPECT_EQ(valid, QStringLiteral("FALSE"));
+            explainAll(d.column);
+            QStringList explained;
+            for (const QString& warning : std::as_const(expected))
+                explained << warning.section(u'|', 0, 0) + QStringLiteral("|E");
+            const auto [after, validAfter] = review(d.column, d.fiscalYear, d.colCode);
+            EXPECT_EQ(after.join(u' ').toStdString(), explained.join(u' ').toStdString());
+            EXPECT_EQ(validAfter, QStringLiteral("TRUE"));
+        }
     }
 }
 

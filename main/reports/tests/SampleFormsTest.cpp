@@ -212,9 +212,10 @@ TEST_P(SampleForms, TableOfContentsPrintsEveryFormBlank)
     dialogs->expectMessage(state.AppTitle, TextMatch::contains("SELLEA: a form with a selection"));
     w->findChild<QPushButton*>(QStringLiteral("cmdPrtAllBlanks"))->click();
     EXPECT_EQ(QDir(out.path()).entryList({"*.pdf"}, QDir::Files, QDir::Name),
-              (QStringList{"blank-01ENT.pdf", "blank-01EXP.pdf", "blank-01REV.pdf",
-                           "blank-01SUM.pdf", "blank-AGYLIST.pdf", "blank-CA.pdf", "blank-DEBT.pdf",
-                           "blank-JUV.pdf", "blank-SE.pdf"}));
+              (QStringList{"blank-01.pdf", "blank-01ENT.pdf", "blank-01EXP.pdf", "blank-01REV.pdf",
+                           "blank-01SUM.pdf", "blank-A.pdf", "blank-AGYLIST.pdf", "blank-CA.pdf",
+                           "blank-CB.pdf", "blank-CC.pdf", "blank-DEBT.pdf", "blank-ICR.pdf",
+                           "blank-JUV.pdf", "blank-RL.pdf", "blank-SE.pdf"}));
     // Blank forms carry their layout and no figures.
     QProcess text;
     text.start("pdftotext", {out.filePath("blank-01REV.pdf"), "-"});
@@ -258,7 +259,10 @@ TEST_P(SampleForms, SupplementalFormsKeepWhatTheReviewReads)
         const char* period;
         const char* actualsColCode;
         const char* actualsYearColumn; // fiscal year and column of the actuals
-    } periods[] = {{"BS1", "BE", "2002 BE"}, {"A", "BA", "2002 BA"}};
+        QStringList offered;
+    } periods[] = {
+        {"BS1", "BE", "2002 BE", {"A", "CA", "CB", "CC", "DEBT", "JUV", "RL", "ROP", "SE"}},
+        {"A", "BA", "2002 BA", {"A", "CA", "DEBT", "ICR", "JUV", "RL", "ROP", "SE"}}};
     for (const auto& p : periods) {
         SCOPED_TRACE(p.period);
         state.CurrentPeriod = QLatin1String(p.period);
@@ -275,7 +279,7 @@ TEST_P(SampleForms, SupplementalFormsKeepWhatTheReviewReads)
             rows->MoveFirst();
         for (; !rows->Eof(); rows->MoveNext())
             offered << rows->Value(0).toString().trimmed();
-        EXPECT_EQ(offered, (QStringList{"CA", "DEBT", "JUV", "ROP", "SE"}));
+        EXPECT_EQ(offered, p.offered);
 
         // Each form: what is typed into its entry cells (the budget, then the
         // actuals) and the element the review reads.

@@ -281,6 +281,16 @@ const std::vector<SampleFile>& SampleFiles()
                              "PY-ECA=CY-BCA|9410|*|*|F",   "PY-ELTD=CY-BLTD|9661|*|*|F",
                              "REV-POSITIVE|51|0000|*|W",   "RL-CALC|*|*|*|M",
                              "RL-STATE-AID|*|*|*|M"}}}},
+        {"3131420-actuals.txt",
+         "31420",
+         "31",
+         "A",
+         false,
+         {{"BA",
+           QStringList{"A-PROVIDE|*|*|*|F", "BD-SUPT-NOT-ZERO|*|*|*|W", "CU-CENTRAL-ADMIN|*|*|*|W",
+                       "CURRENT-CALC-EXP|*|*|*|W", "FUND01-PROVIDE|*|*|*|F", "IC-PCT|*|*|*|W",
+                       "ICR-PROVIDE|*|*|*|F", "OTHER-ADMIN-NOT-ZERO|*|*|*|W", "RL-CALC|*|*|*|M",
+                       "RL-STATE-AID|*|*|*|M", "RL-SUPP-PROVIDE|*|*|*|F"}}}},
     };
     return files;
 }
