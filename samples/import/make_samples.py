@@ -17,7 +17,10 @@ BUDGET-CERT-PROVIDE in a July budget's data sets (HW- and MYP-PROVIDE in its
 budget column too), and FUND01-, RL-SUPP-, A-, ICR- and UNAUDIT-CERT-PROVIDE
 with PCR-GF-EXPENDITURES in the unaudited actuals. Form 01 is saved only in
 the program (no file carries its stamp): FUND01-PROVIDE stays in every data
-set until then. The descriptions name the other exceptions.
+set until then. The sample forms give that data: Form 01 (its save), RL, A,
+CB and CC in a July budget, 01, RL, A and ICR in the unaudited actuals; with
+RL's net state aid equal to the ledger's state aid, the two comparisons pass
+too. The descriptions name the other exceptions.
 
 Sound files:
   1212345.txt       an ordinary ("Other") file: ledger, element, explanation
@@ -56,7 +59,9 @@ each choosing the dual adoption cycle:
                     budget fails the fund codes too, while its beginning
                     balances agree with them
   3131420.txt       Sedgewick Valley AA: budget and estimated actuals that
-                    pass every other check
+                    pass every other check: once Forms 01, RL, A, CB and CC
+                    are saved, only warnings are left to explain (MYP-PROVIDE
+                    in the budget too), and both data sets become valid
   1212346.txt       Fernhollow ESD, a basic aid district: a budget whose
                     supplemental data disagrees with its ledger in every
                     district comparison (all but the PERS reduction, which a
@@ -103,6 +108,16 @@ actuals), column BA:
                     LTD-IMPORT; its ledger fails the balance checks as the
                     other's does and begins without the state's prior-year
                     land and bonds (PY-ECA=CY-BCA, PY-ELTD=CY-BLTD)
+  3131420-actuals.txt  Sedgewick Valley AA: the unaudited actuals of the July
+                    budget's agency, a ledger that passes every check, with
+                    the certification (CA.CERT.OPTION.1, the adoption cycle)
+                    and the program cost total (PCR.TOTAL.PRG.TOTAL.GF) that
+                    a file may carry; the rest is the forms' (FUND01-, RL-SUPP-,
+                    A- and ICR-PROVIDE, RL-CALC, RL-STATE-AID, CU-CENTRAL-ADMIN,
+                    IC-PCT), and the warnings BD-SUPT-NOT-ZERO,
+                    OTHER-ADMIN-NOT-ZERO and CURRENT-CALC-EXP are to explain.
+                    With 3131420.txt it is the README's first hour, which
+                    main/reports/tests/SampleAgencyReviewTest.cpp walks
   Form stamps are never imported: the export-phase checks of saved forms
   (FUND01-PROVIDE, ICR-PROVIDE) fail for both until the forms are saved in
   the program, and LTD-ACTIVITY passes (Form DEBT not saved).

@@ -102,11 +102,11 @@ TEST_P(SampleTemplates, AgencyListLoadsRecordSetsAndInstructions)
     expectShown({
         {"C4", "Agencies of Marrow County"},
         {"C5", "Dana Whitcomb"},
-        {"C6", "11"},
+        {"C6", "17"},
         {"K9", "Form 001"},
-        {"K10", "01ENT"},
-        {"L10", "01EXP"},
-        {"L11", "General Fund Expenditures and Designations"},
+        {"K10", "01"},
+        {"L10", "01ENT"},
+        {"L11", "General Fund Figures Entered by the Agency"},
         {"C7", "4"},
         {"B14", "001"},
         {"C14", "12100"},
@@ -166,7 +166,7 @@ TEST(SampleFormRows, NameTheTemplatesAndKeepAccountsWhole)
                     << code.toStdString();
         }
     }
-    EXPECT_EQ(forms, 11);
+    EXPECT_EQ(forms, 17);
 }
 
 } // namespace
