@@ -145,6 +145,12 @@ void TRC_ClassroomUnits(ReviewEngine& engine)
     EndCheck(engine);
 }
 
+// The report's type is fixed-pitch, wider than the proportional type the
+// worksheet's labels were first laid out in: the amounts stand at the second
+// stop, past the longest label, which the percentage line's two tabs reach
+// by way of the first stop, between its label and the base costs' one.
+const QList<int> IndirectCostTabStops{5760, 6600};
+
 void TRC_IndirectCostRate(ReviewEngine& engine)
 {
     BeginCheck(engine, {QStringLiteral("IC-PCT"),
@@ -156,9 +162,7 @@ void TRC_IndirectCostRate(ReviewEngine& engine)
                                        "adjustment (ICR Part III, Item C) is either zero or "
                                        "exceeds 10%. Please review the Indirect Cost Rate "
                                        "worksheet and make any necessary corrections."),
-                        QString(),
-                        QString(),
-                        {5500}});
+                        QString(), QString(), IndirectCostTabStops});
     const Currency indirect = UserAmount(engine, QStringLiteral("ICR.TOTAL"));
     const Currency base = UserAmount(engine, QStringLiteral("ICR.BASE.COSTS.TOTAL"));
     const Currency rate = Ratio(indirect.toDouble(), base.toDouble());

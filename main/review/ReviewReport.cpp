@@ -1,7 +1,6 @@
 #include "ReviewReport.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include <QFontMetricsF>
 #include <QTextCursor>
 #include <QTextOption>
 
@@ -9,13 +8,15 @@ namespace wexo::review {
 
 namespace {
 
-// Tab positions of the text layout are in pixels of the screen's logical
-// resolution; a layout on the printer scales them by the printer's, so a
-// stop given in twips lands at its place on the paper.
-double PixelsPerTwip()
+// The report's type is fixed-pitch: a character of the base size is 120
+// twips wide (6 of the 10 points). Tab stops are laid out in those
+// characters, so that the text before a stop ends as far before it as on
+// paper whatever whole pixel size the screen rounds the type to; a layout on
+// the printer scales them with the text.
+double PixelsPerTwip(const QFont& font)
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return (screen ? screen->logicalDotsPerInchY() : 96.0) / 1440.0;
+    constexpr double TwipsPerCharacter = 120.0;
+    return QFontMetricsF(font).horizontalAdvance(u'0') / TwipsPerCharacter;
 }
 
 QTextCursor EndCursor(QTextDocument& document)
@@ -87,7 +88,8 @@ void ReviewReport::setTabStops(const QList<int>& twips)
     m_tabs = twips;
     QList<QTextOption::Tab> tabs;
     for (int position : twips)
-        tabs << QTextOption::Tab(position * PixelsPerTwip(), QTextOption::LeftTab);
+        tabs << QTextOption::Tab(position * PixelsPerTwip(m_document.defaultFont()),
+                                 QTextOption::LeftTab);
     m_block.setTabPositions(tabs);
     applyBlockFormat();
 }

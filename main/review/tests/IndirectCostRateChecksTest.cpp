@@ -1,6 +1,10 @@
 // The indirect-cost-rate worksheet checks.
 #include "SupplementalCheckTest.h"
 
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
 namespace wexo::review::test {
 
 class IndirectCostRateChecksTest : public SupplementalCheckTest
@@ -172,6 +176,21 @@ TEST_P(IndirectCostRateChecksTest, IndirectCostLineAndValues)
         "Percentage of Indirect Costs (Item A5/Item B14)\t\t          12.50%\r\n\r\n")))
         << report().toStdString();
     EXPECT_EQ(values("IC-PCT"), QStringList{"125000|1000000|0|0|0.125"});
+
+    // In the report's type the three figures end at one place on the line.
+    QTextDocument& document = engine->report().document();
+    document.size();
+    QList<qreal> ends;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        for (const char* label : {"Total Indirect Costs", "Total Base Costs", "Percentage of"}) {
+            if (text.startsWith(QLatin1String(label)))
+                ends << block.layout()->lineAt(0).cursorToX(int(text.size()));
+        }
+    }
+    ASSERT_EQ(ends.size(), 3);
+    EXPECT_EQ(ends[0], ends[1]);
+    EXPECT_EQ(ends[1], ends[2]);
 }
 
 } // namespace wexo::review::test

@@ -278,17 +278,15 @@ TEST_P(RequiredSupplementalChecksTest, ReportMatchesItsGoldenText)
     text.replace(engine->state().RunTimestamp, QStringLiteral("<run time>"));
     ExpectGoldenText(QStringLiteral("required-supplemental-report.txt"), text);
 
-    // 2880 twips at 15 twips a pixel.
+    // 2880 twips: 24 characters.
     int listedLines = 0;
     for (QTextBlock block = engine->report().document().begin(); block.isValid();
          block = block.next()) {
         if (block.text().mid(2, 1) != u"-" || block.text().mid(7, 1) != u"-")
             continue;
         ++listedLines;
-        QList<qreal> positions;
-        for (const QTextOption::Tab& tab : block.blockFormat().tabPositions())
-            positions << tab.position;
-        EXPECT_EQ(positions, QList<qreal>{192}) << block.text().toStdString();
+        EXPECT_EQ(TabStopCharacters(engine->report(), block), QList<qreal>{24})
+            << block.text().toStdString();
     }
     EXPECT_EQ(listedLines, 3);
 }

@@ -3,6 +3,7 @@
 #include "platform/db/Recordset.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 
 namespace wexo::review::test {
 
@@ -264,6 +265,15 @@ void ExpectGoldenText(const QString& name, const QString& text)
 std::string EngineName(const ::testing::TestParamInfo<Engine>& info)
 {
     return db::test::engineName(info.param);
+}
+
+QList<qreal> TabStopCharacters(const ReviewReport& report, const QTextBlock& block)
+{
+    const qreal character = QFontMetricsF(report.document().defaultFont()).horizontalAdvance(u'0');
+    QList<qreal> stops;
+    for (const QTextOption::Tab& tab : block.blockFormat().tabPositions())
+        stops << qRound(tab.position / character * 100) / 100.0;
+    return stops;
 }
 
 } // namespace wexo::review::test

@@ -8,6 +8,7 @@
 #include "util/WexoUtilities.h"
 
 #include <QStringList>
+#include <QTextBlock>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -112,6 +113,10 @@ QStringList QueryRows(const schema::TestDatabase& database, const QString& query
 // Expects text to equal the golden text of that name; with
 // WEXO_UPDATE_GOLDEN=1 the golden text is rewritten from text first.
 void ExpectGoldenText(const QString& name, const QString& text);
+
+// The tab stops of a report paragraph in characters of the report's
+// fixed-pitch type (120 twips each), to two decimals.
+QList<qreal> TabStopCharacters(const ReviewReport& report, const QTextBlock& block);
 
 std::string EngineName(const ::testing::TestParamInfo<Engine>& info);
 

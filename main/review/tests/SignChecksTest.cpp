@@ -258,8 +258,8 @@ TEST_P(SignChecksTest, ReportMatchesItsGoldenText)
     text.replace(engine->state().RunTimestamp, QStringLiteral("<run time>"));
     ExpectGoldenText(QStringLiteral("sign-checks-report.txt"), text);
 
-    // 1440 and 3000 twips at 15 twips a pixel.
-    const QList<qreal> stops{96, 200};
+    // 1440 and 3000 twips: 12 and 25 characters.
+    const QList<qreal> stops{12, 25};
     int detailLines = 0;
     for (QTextBlock block = engine->report().document().begin(); block.isValid();
          block = block.next()) {
@@ -267,10 +267,7 @@ TEST_P(SignChecksTest, ReportMatchesItsGoldenText)
             !block.text().startsWith(QStringLiteral("01-1100")))
             continue;
         ++detailLines;
-        QList<qreal> positions;
-        for (const QTextOption::Tab& tab : block.blockFormat().tabPositions())
-            positions << tab.position;
-        EXPECT_EQ(positions, stops) << block.text().toStdString();
+        EXPECT_EQ(TabStopCharacters(engine->report(), block), stops) << block.text().toStdString();
     }
     EXPECT_EQ(detailLines, 5);
 }
