@@ -34,7 +34,7 @@ constexpr qint64 RowsPerYield = 64;
 constexpr qint64 YieldInterval = 20;
 
 // What a data kind reads and what the log and the status line say of it.
-struct KindSpec
+struct KindTexts
 {
     const char* columns;    // the detail items
     const char* orderBy;    // within a data set
@@ -43,9 +43,9 @@ struct KindSpec
     QString openerTitle, writerTitle, writerLogName;
 };
 
-const KindSpec& specOf(DataKind kind)
+const KindTexts& textsOf(DataKind kind)
 {
-    static const std::array<KindSpec, 4> Specs = {{
+    static const std::array<KindTexts, 4> Texts = {{
         {"account, valuedata, importflag",
          "account",
          {1},
@@ -105,7 +105,7 @@ const KindSpec& specOf(DataKind kind)
          QStringLiteral("ProcessExportETRCLog"),
          QStringLiteral("ProcessExportTRCLog")},
     }};
-    return Specs[std::size_t(kind)];
+    return Texts[std::size_t(kind)];
 }
 
 // The whole units an amount can hold.
@@ -202,7 +202,7 @@ ExportEngine::BuildExportQueries(const QString& leaid, const QList<ExportPair>& 
     if (dataSets.isEmpty())
         return queries;
     for (const DataKind kind : Kinds) {
-        const KindSpec& spec = specOf(kind);
+        const KindTexts& kindTexts = textsOf(kind);
         Query& query = queries[std::size_t(kind)];
         // One select per data set rather than one condition over all of
         // them: each reads along the table's key in the order wanted, where
@@ -214,8 +214,8 @@ ExportEngine::BuildExportQueries(const QString& leaid, const QList<ExportPair>& 
                             .arg(m_app.DBOwner, tableOf(kind));
         if (kind == DataKind::Element)
             where += QStringLiteral(" and elementcodes not like '%.LOCKED'");
-        query.sql = QStringLiteral("select ") + QLatin1String(spec.columns) + where +
-                    QStringLiteral(" order by ") + QLatin1String(spec.orderBy);
+        query.sql = QStringLiteral("select ") + QLatin1String(kindTexts.columns) + where +
+                    QStringLiteral(" order by ") + QLatin1String(kindTexts.orderBy);
         QStringList counts;
         for (const DataSet& dataSet : dataSets) {
             const QVariantList params{leaid, dataSet.year, m_app.CurrentPeriod, dataSet.colCode};
@@ -352,7 +352,7 @@ void ExportEngine::finishFile(const QString& leaid, const QString& countyLEA)
 
 void ExportEngine::openAndWrite(DataKind kind, const Query& query)
 {
-    const KindSpec& spec = specOf(kind);
+    const KindTexts& kindTexts = textsOf(kind);
     GroupFiscalYear.clear();
     GroupLEAID.clear();
     GroupPeriod.clear();
@@ -363,13 +363,13 @@ void ExportEngine::openAndWrite(DataKind kind, const Query& query)
     RowsRead = 0;
     RowsTotal = 0;
 
-    setStatus(spec.selecting);
+    setStatus(kindTexts.selecting);
     emit progressChanged(1);
-    m_log.WriteLog(CrLf + QStringLiteral("---------") + CrLf + spec.startLog + now() + CrLf);
+    m_log.WriteLog(CrLf + QStringLiteral("---------") + CrLf + kindTexts.startLog + now() + CrLf);
     const std::shared_ptr<db::Connection> connection = m_db.DBConnection();
     const auto openerFailed = [&] {
         const db::DbError error = connection->Errors().value(0);
-        fail(spec.openerTitle, spec.openerTitle, error.number, error.description);
+        fail(kindTexts.openerTitle, kindTexts.openerTitle, error.number, error.description);
     };
     try {
         db::RowStream rows;
@@ -381,11 +381,11 @@ void ExportEngine::openAndWrite(DataKind kind, const Query& query)
         rows.Close();
         ExportStatus = StatusRun;
         if (RowsTotal == 0) {
-            setStatus(spec.empty);
-            m_log.WriteLog(spec.emptyLog + CrLf);
+            setStatus(kindTexts.empty);
+            m_log.WriteLog(kindTexts.emptyLog + CrLf);
             return;
         }
-        setStatus(spec.writing);
+        setStatus(kindTexts.writing);
         emit progressChanged(1);
         m_percent = 1;
         yield();
@@ -399,13 +399,13 @@ void ExportEngine::openAndWrite(DataKind kind, const Query& query)
         }
         endRows(kind);
     } catch (const RuntimeError& error) {
-        failWith(spec.writerTitle, spec.writerLogName, error);
+        failWith(kindTexts.writerTitle, kindTexts.writerLogName, error);
     }
 }
 
 bool ExportEngine::writeRows(DataKind kind, const QStringList& key, db::RowStream& rows)
 {
-    const KindSpec& spec = specOf(kind);
+    const KindTexts& kindTexts = textsOf(kind);
     // The rows of one data set: a group of their own.
     bool first = true;
     while (ExportStatus == StatusRun && rows.Next()) {
@@ -419,7 +419,7 @@ bool ExportEngine::writeRows(DataKind kind, const QStringList& key, db::RowStrea
         }
         writeDetail(kind, rows);
         if (!m_writer->ok()) {
-            fail(spec.writerTitle, spec.writerLogName, 0, m_writer->errorString());
+            fail(kindTexts.writerTitle, kindTexts.writerLogName, 0, m_writer->errorString());
             return false;
         }
         ++GroupRowCount;
@@ -428,7 +428,7 @@ bool ExportEngine::writeRows(DataKind kind, const QStringList& key, db::RowStrea
     }
     if (rows.failed()) {
         const db::DbError error = m_db.DBConnection()->Errors().value(0);
-        fail(spec.writerTitle, spec.writerLogName, error.number, error.description);
+        fail(kindTexts.writerTitle, kindTexts.writerLogName, error.number, error.description);
         return false;
     }
     return true;
@@ -436,16 +436,16 @@ bool ExportEngine::writeRows(DataKind kind, const QStringList& key, db::RowStrea
 
 void ExportEngine::endRows(DataKind kind)
 {
-    const KindSpec& spec = specOf(kind);
+    const KindTexts& kindTexts = textsOf(kind);
     if (ExportStatus == StatusRun) {
         if (m_groupOpen)
             endGroup();
-        m_log.WriteLog(spec.completedLog + now() + CrLf);
-        setStatus(spec.done);
+        m_log.WriteLog(kindTexts.completedLog + now() + CrLf);
+        setStatus(kindTexts.done);
         emit progressChanged(100);
         return;
     }
-    setStatus(spec.stopped);
+    setStatus(kindTexts.stopped);
     dropFile();
 }
 
@@ -492,13 +492,13 @@ void ExportEngine::endGroup()
 
 void ExportEngine::writeDetail(DataKind kind, const db::RowStream& rows)
 {
-    const KindSpec& spec = specOf(kind);
+    const KindTexts& kindTexts = textsOf(kind);
     const int items = submission::detailItems(kind);
     std::array<submission::Utf8Item, submission::format::CheckLogDetailItems> detail;
     for (int i = 0; i < items; ++i) {
         const db::FieldView field = rows.Field(i);
         detail[std::size_t(i)] =
-            spec.amountItems.contains(i) ? amountOf(field, i) : itemOf(field, i);
+            kindTexts.amountItems.contains(i) ? amountOf(field, i) : itemOf(field, i);
     }
     m_writer->writeDetail(std::span<const submission::Utf8Item>(detail.data(), std::size_t(items)));
 }
