@@ -142,9 +142,9 @@ TEST_P(RoundTripTest, ExportedSampleImportsIntoAnEmptyDatabaseAndExportsAgainByt
 }
 
 // A budget period's data sets make the trip too: the budget sample of LEA
-// 12346 (imported as the "Other" file it is), with an actuals data set and
-// what the sample lacks: elements, an explanation and check log rows, which
-// an official file carries for each data set.
+// 12346 (imported as the "Other" file it is), budget and estimated actuals,
+// with what the sample lacks: elements, an explanation and check log rows,
+// which an official file carries for each data set.
 TEST_P(RoundTripTest, BudgetPeriodDataSetsMakeTheTripToo)
 {
     const QString period = QStringLiteral("BD1");
@@ -155,9 +155,6 @@ TEST_P(RoundTripTest, BudgetPeriodDataSetsMakeTheTripToo)
     data->execute(QStringLiteral("delete from WEXO.USERELEMENT where elementCODES like "
                                  "'%.DATETIME.LAST.SAVED' or elementCODES = 'TRC.VALID'"));
     const QString lea = QStringLiteral("12346");
-    addLine(lea, QStringLiteral("2002"), QStringLiteral("BE"),
-            QStringLiteral("0100000000000008590"), QStringLiteral("4500.5"), QStringLiteral("'I'"),
-            period);
     addElement(lea, QStringLiteral("2003"), QStringLiteral("BB"), QStringLiteral("CAF.NAME"),
                QStringLiteral("'Budget \\x22draft\\x22'"), period);
     addExplanation(lea, 2003, QStringLiteral("BB"), QStringLiteral("GL-NEG"), QStringLiteral("01"),
