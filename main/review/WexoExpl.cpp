@@ -32,9 +32,6 @@ const QString WexoExpl::FatalText =
 namespace {
 
 constexpr int MarginTwips = 1440;
-constexpr int TwipsPerPixel = 15;
-// A TRCID at least this wide (twips) is followed by one tab, else by two.
-constexpr int WideTRCID = 1200;
 
 const QString ListQueryColumns = QStringLiteral(
     "T.leaid, T.fiscalyear, T.period, T.colcode, T.trcid, T.parm1, T.parm2, T.parm3, "
@@ -316,11 +313,10 @@ void WexoExpl::ShowNoRows()
 QString WexoExpl::ListLine(const Row& row, const QString& status) const
 {
     const QString TRCID = field(row, "TRCID");
-    static const QStringList oneTab{QStringLiteral("BASICAIDCALC"), QStringLiteral("TRAN-CHARGE"),
-                                    QStringLiteral("CORR-NO-ADA")};
-    const bool wide =
-        ui->List1->fontMetrics().horizontalAdvance(TRCID) * TwipsPerPixel >= WideTRCID ||
-        oneTab.contains(TRCID);
+    // A TRCID that reaches the stop after its own is followed by one tab,
+    // else by two: every line's check type starts at the same stop.
+    const QFontMetrics metrics = ui->List1->fontMetrics();
+    const bool wide = metrics.horizontalAdvance(TRCID) >= ListTabStop(metrics);
     return field(row, "SEQUENCE") + TAB + TRCID + (wide ? TAB : TAB + TAB) +
            field(row, "ORIGINALSEVERITY") + TAB + status + TAB + field(row, "PARM1") + TAB +
            field(row, "PARM2") + TAB + field(row, "PARM3");

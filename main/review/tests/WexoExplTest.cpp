@@ -181,6 +181,34 @@ TEST_P(WexoExplTest, ListLinesAndTheUnexplainedFilter)
     EXPECT_EQ(detail(), QStringLiteral("\n(Key 1):01\t(Key 2):*\t(Key 3):*\n"));
 }
 
+// Whatever its width, a TRCID is followed by as many tabs as bring the check
+// type under its heading.
+TEST_P(WexoExplTest, EveryLineStartsItsCheckTypeAtOneStop)
+{
+    const QStringList TRCIDs{"IC-PCT",           "MYP-PROVIDE",          "TRAN-CHARGE",
+                             "CORR-NO-ADA",      "BASICAIDCALC",         "CU-CENTRAL-ADMIN",
+                             "BD-SUPT-NOT-ZERO", "OTHER-ADMIN-NOT-ZERO", "BALANCE-FDxRS-AGENCY"};
+    QStringList widths;
+    for (int n = 1; n <= 12; ++n)
+        widths << QString(n, u'M');
+    int sequence = 0;
+    for (const QString& TRCID : TRCIDs + widths)
+        result(TRCID, ++sequence, QStringLiteral("01"), QStringLiteral("W"), QStringLiteral("W"));
+    open();
+    const QFontMetrics metrics = child<QListWidget>("List1")->fontMetrics();
+    const int stop = qRound(metrics.averageCharWidth() * 50.0 / 4.0);
+    // Each line up to its check type, drawn at the list's stops, is as wide
+    // as the first one's (a TRCID far narrower than a stop).
+    const auto lead = [&](const QString& line) {
+        const QString text = line.left(line.lastIndexOf(QStringLiteral("\tW\tW\t01")) + 2);
+        return metrics.size(Qt::TextSingleLine | Qt::TextExpandTabs, text, stop).width();
+    };
+    const QStringList shown = lines();
+    ASSERT_EQ(shown.size(), TRCIDs.size() + widths.size());
+    for (const QString& line : shown)
+        EXPECT_EQ(lead(line), lead(shown.first())) << line.toStdString();
+}
+
 TEST_P(WexoExplTest, SavingWritesTheExplanationAndItsStatusTogether)
 {
     result(QStringLiteral("IMP-A"), 1, QStringLiteral("01"), QStringLiteral("W"),
