@@ -4,6 +4,7 @@
 // saved, and each data set of the period reviewed in every phase.
 #include "db/tests/TestDatabase.h"
 #include "import/WexoUImp.h"
+#include "import/tests/WindowImport.h"
 #include "main/reports/ReportKinds.h"
 #include "main/reports/ReportWindow.h"
 #include "main/reports/tests/ReportDatabaseTest.h"
@@ -15,8 +16,6 @@
 #include "platform/sheet/widget/SheetView.h"
 #include "platform/ui/ScopedDialogScript.h"
 #include "util/WexoUtilities.h"
-#include "util/WexoVars.h"
-#include "util/WexodBU.h"
 
 #include <QDir>
 #include <QListWidget>
@@ -68,28 +67,11 @@ protected:
 
     void import(const char* file)
     {
-        auto vars = std::make_shared<WexoVars>();
-        vars->setDBOwner(state.DBOwner);
-        vars->setCurrentLEA(state.CurrentLEA);
-        vars->setCurrentPeriod(state.CurrentPeriod);
-        vars->setBudgetFY(state.BudgetFY);
-        vars->setActualsFY(state.ActualsFY);
-        vars->setInterimFY(state.InterimFY);
-        vars->setAppVersion(QStringLiteral("1.0.0"));
-        vars->setCurrentUser(state.CurrentUser);
-        auto dbu = std::make_shared<WexodBU>();
-        auto utils = std::make_shared<WexoUtilities>();
-        utils->LinkVars(vars);
-        dbu->LinkVars(vars);
-        dbu->LinkUtils(utils);
-        utils->LinkDB(dbu);
-        dbu->setDBConnection(database->connection());
-        WexoUImp importer;
-        QObject::connect(&importer, &WexoUImp::ControlStatusChange,
-                         [&importer] { importer.setControlStatus(QStringLiteral("PROCEED")); });
-        const auto trace = importer.BeginImport(
-            dbu, vars, utils, QStringLiteral(WEXO_SAMPLES "/import/") + QLatin1String(file), false,
-            false, true, {}, nullptr);
+        const auto trace = wexo::test::ImportAsTheWindowDoes(
+            {state.DBOwner, state.CurrentLEA, state.CurrentPeriod, state.BudgetFY, state.ActualsFY,
+             state.InterimFY},
+            database->connection(), QStringLiteral(WEXO_SAMPLES "/import/") + QLatin1String(file),
+            false);
         ASSERT_TRUE(trace && !trace->isEmpty());
         ASSERT_EQ(trace->last(), WexoUImp::StatusCompleted);
     }

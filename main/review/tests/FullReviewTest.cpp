@@ -3,7 +3,7 @@
 // import it: through the import engine, with its stamps and recalculations.
 #include "ReviewFixture.h"
 #include "import/WexoUImp.h"
-#include "util/WexoVars.h"
+#include "import/tests/WindowImport.h"
 
 namespace wexo::review::test {
 
@@ -46,31 +46,11 @@ protected:
     // current LEA, with the clock at 06/30/2003 05:10 PM.
     void import(const QString& file)
     {
-        auto vars = std::make_shared<WexoVars>();
-        vars->setDBOwner(database->owner());
-        vars->setCurrentLEA(app.CurrentLEA);
-        vars->setCurrentPeriod(app.CurrentPeriod);
-        vars->setBudgetFY(app.BudgetFY);
-        vars->setActualsFY(app.ActualsFY);
-        vars->setInterimFY(QStringLiteral("2003"));
-        vars->setAppVersion(QStringLiteral("1.0.0"));
-        vars->setCurrentUser(QStringLiteral("Tester"));
-        auto dbu = std::make_shared<WexodBU>();
-        auto importUtils = std::make_shared<WexoUtilities>();
-        importUtils->LinkVars(vars);
-        dbu->LinkVars(vars);
-        dbu->LinkUtils(importUtils);
-        importUtils->LinkDB(dbu);
-        dbu->setDBConnection(database->connection());
         const QDateTime moment(QDate(2003, 6, 30), QTime(17, 10));
-        importUtils->setClock([moment] { return moment; });
-        WexoUImp importer;
-        importer.setClock([moment] { return moment; });
-        QObject::connect(&importer, &WexoUImp::ControlStatusChange,
-                         [&importer] { importer.setControlStatus(QStringLiteral("PROCEED")); });
-        const auto trace = importer.BeginImport(dbu, vars, importUtils,
-                                                QStringLiteral(WEXO_SAMPLES "/import/") + file,
-                                                false, false, true, {}, nullptr);
+        const auto trace = wexo::test::ImportAsTheWindowDoes(
+            {database->owner(), app.CurrentLEA, app.CurrentPeriod, app.BudgetFY, app.ActualsFY,
+             QStringLiteral("2003"), [moment] { return moment; }},
+            database->connection(), QStringLiteral(WEXO_SAMPLES "/import/") + file, false);
         ASSERT_TRUE(trace.has_value());
         ASSERT_FALSE(trace->isEmpty());
     }

@@ -6,14 +6,13 @@
 #include "ReviewFixture.h"
 #include "db/tests/TestDatabase.h"
 #include "import/WexoUImp.h"
+#include "import/tests/WindowImport.h"
 #include "main/review/CheckCatalogue.h"
 #include "main/review/ReviewEngine.h"
 #include "main/shell/AppState.h"
 #include "main/shell/Wexodb.h"
 #include "platform/ui/ScopedDialogScript.h"
 #include "util/WexoUtilities.h"
-#include "util/WexoVars.h"
-#include "util/WexodBU.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -459,28 +458,11 @@ protected:
         app.InterimFY = QStringLiteral("2003");
         app.CurrentUser = QStringLiteral("Tester");
 
-        auto vars = std::make_shared<WexoVars>();
-        vars->setDBOwner(app.DBOwner);
-        vars->setCurrentLEA(app.CurrentLEA);
-        vars->setCurrentPeriod(app.CurrentPeriod);
-        vars->setBudgetFY(app.BudgetFY);
-        vars->setActualsFY(app.ActualsFY);
-        vars->setInterimFY(app.InterimFY);
-        vars->setAppVersion(QStringLiteral("1.0.0"));
-        vars->setCurrentUser(app.CurrentUser);
-        auto dbu = std::make_shared<WexodBU>();
-        auto utils = std::make_shared<WexoUtilities>();
-        utils->LinkVars(vars);
-        dbu->LinkVars(vars);
-        dbu->LinkUtils(utils);
-        utils->LinkDB(dbu);
-        dbu->setDBConnection(database->connection());
-        WexoUImp importer;
-        QObject::connect(&importer, &WexoUImp::ControlStatusChange,
-                         [&importer] { importer.setControlStatus(QStringLiteral("PROCEED")); });
-        const auto trace = importer.BeginImport(
-            dbu, vars, utils, QStringLiteral(WEXO_SAMPLES "/import/") + QLatin1String(file.name),
-            file.official, false, true, {}, nullptr);
+        const auto trace = wexo::test::ImportAsTheWindowDoes(
+            {app.DBOwner, app.CurrentLEA, app.CurrentPeriod, app.BudgetFY, app.ActualsFY,
+             app.InterimFY},
+            database->connection(),
+            QStringLiteral(WEXO_SAMPLES "/import/") + QLatin1String(file.name), file.official);
         ASSERT_TRUE(trace && !trace->isEmpty());
         ASSERT_EQ(trace->last(), WexoUImp::StatusCompleted);
         // The program's database object, which closes the connection when it

@@ -4,8 +4,7 @@
 // can make them valid; the estimated actuals pass every one.
 #include "ReviewFixture.h"
 #include "import/WexoUImp.h"
-#include "util/WexoVars.h"
-#include "util/WexodBU.h"
+#include "import/tests/WindowImport.h"
 
 namespace wexo::review::test {
 
@@ -60,28 +59,9 @@ public:
     void importSample(const QString& name, const QString& lea)
     {
         app.CurrentLEA = lea;
-        auto vars = std::make_shared<WexoVars>();
-        vars->setDBOwner(database->owner());
-        vars->setCurrentLEA(lea);
-        vars->setCurrentPeriod(QStringLiteral("BD1"));
-        vars->setBudgetFY(QStringLiteral("2003"));
-        vars->setActualsFY(QStringLiteral("2002"));
-        vars->setInterimFY(QStringLiteral("2003"));
-        vars->setAppVersion(QStringLiteral("1.0.0"));
-        vars->setCurrentUser(QStringLiteral("Tester"));
-        auto dbu = std::make_shared<WexodBU>();
-        auto importUtils = std::make_shared<WexoUtilities>();
-        importUtils->LinkVars(vars);
-        dbu->LinkVars(vars);
-        dbu->LinkUtils(importUtils);
-        importUtils->LinkDB(dbu);
-        dbu->setDBConnection(database->connection());
-        WexoUImp importer;
-        QObject::connect(&importer, &WexoUImp::ControlStatusChange,
-                         [&importer] { importer.setControlStatus(QStringLiteral("PROCEED")); });
-        const auto trace = importer.BeginImport(dbu, vars, importUtils,
-                                                QStringLiteral(WEXO_SAMPLES "/import/") + name,
-                                                false, false, true, {}, nullptr);
+        const auto trace = wexo::test::ImportAsTheWindowDoes(
+            {database->owner(), lea, QStringLiteral("BD1")}, database->connection(),
+            QStringLiteral(WEXO_SAMPLES "/import/") + name, false);
         ASSERT_TRUE(trace.has_value());
         ASSERT_EQ(trace->value(trace->size() - 1), WexoUImp::StatusCompleted);
     }
