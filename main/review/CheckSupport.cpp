@@ -201,6 +201,11 @@ bool BasicAidEntered(const QString& entitlement)
     return !entitlement.isEmpty() && entitlement != QLatin1String("0");
 }
 
+bool PriorYearInStateLedger(ReviewEngine& engine)
+{
+    return engine.state().PYTable == engine.app().DBOwner + QStringLiteral("STATEGL");
+}
+
 QString LEAColumn(ReviewEngine& engine, const QString& column)
 {
     return engine.db().GetLEA(Equal(engine.state().TRCLEAID), column);

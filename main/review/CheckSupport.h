@@ -112,6 +112,10 @@ QString BasicAidEntitlement(ReviewEngine& engine);
 bool BasicAidEntered(const QString& entitlement);
 // A column of the LEA's row ("DISTRICTTYPE", "NAME").
 QString LEAColumn(ReviewEngine& engine, const QString& column);
+
+// Whether the prior-year data of the run lies in the state ledger (an
+// actuals column) rather than in the agency's own ledger (a budget column).
+bool PriorYearInStateLedger(ReviewEngine& engine);
 // A form value read as a number: empty text is zero; a text that is no
 // number throws RuntimeError 13.
 double NumberOf(const QString& text);

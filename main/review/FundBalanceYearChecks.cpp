@@ -107,7 +107,7 @@ void RunYearCheck(ReviewEngine& engine, const YearCheck& check)
     // prior-year column of the ledger is, or every budget's carried beginning
     // balance would be compared with zero.
     const QString priorPeriod = s.PYPeriod.isEmpty() ? app.CurrentPeriod : s.PYPeriod;
-    const bool stateLedger = s.PYTable == app.DBOwner + QStringLiteral("STATEGL");
+    const bool stateLedger = PriorYearInStateLedger(engine);
     const auto prior = OpenBalances(
         engine, check, s.PYTable, QStringLiteral("979Z"), QStringLiteral("PYVALUE"),
         {ReviewEngine::YearValue(s.PYFiscalYear), s.PYColCode, s.TRCLEAID, priorPeriod});

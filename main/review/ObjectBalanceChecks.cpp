@@ -97,7 +97,7 @@ void RunObjectCheck(ReviewEngine& engine, const ObjectCheck& check)
                 {1000, 3800, 6300}});
 
     // Every amount is read before the first comparison.
-    const bool stateLedger = s.PYTable == app.DBOwner + QStringLiteral("STATEGL");
+    const bool stateLedger = PriorYearInStateLedger(engine);
     const QString fund = QString::fromLatin1(check.fund);
     std::vector<Currency> priorYear;
     std::vector<Currency> currentYear;
