@@ -16,7 +16,14 @@
 // programs on a busy machine disturb less) and the time per data set, which
 // stays flat when the work grows linearly.
 //
+// Each figure is the best of three runs, each first recalculation on a fresh
+// copy of the ledger. The allocator's thresholds are fixed: by default glibc
+// raises them as the process frees large blocks, which made the same queries
+// faster once earlier work had grown the heap, so that figures depended on
+// what ran before them.
+//
 // Usage: bench_recalculation [LEAs]   (default 100)
+#include "BestOf.h"
 #include "LedgerRows.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -27,10 +34,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <malloc.h>
 
 namespace {
 
@@ -249,6 +258,45 @@ qint64 count(const std::shared_ptr<wexo::db::Connection>& connection, const QStr
     return rows.Value(0).toLongLong();
 }
 
+Timing fastest(Timing a, Timing b)
+{
+    return {std::min(a.elapsed, b.elapsed), std::min(a.processor, b.processor)};
+}
+
+struct Figures
+{
+    Timing floor{1e300, 1e300};
+    Timing first{1e300, 1e300};
+    Timing second{1e300, 1e300};
+};
+
+// The best of Runs runs of the floor and of both recalculations, each run on
+// a fresh copy of the ledger at pristine.
+Figures measure(const QString& pristine, const QString& work, int leas)
+{
+    const QString list = listOf(leas);
+    Figures best;
+    for (int run = 0; run < wexo::bench::Runs; ++run) {
+        QFile::remove(work);
+        if (!QFile::copy(pristine, work))
+            fail(QStringLiteral("copy"), work);
+        const auto connection = wexo::db::Connection::Create();
+        if (!connection->OpenSqliteFile(work))
+            fail(QStringLiteral("open"), connection->Errors().value(0).description);
+        floorTiming(connection, leas); // warms the page cache as the recalculation finds it
+        best.floor = fastest(best.floor, floorTiming(connection, leas));
+        best.first = fastest(best.first, recalculationTiming(connection, list));
+        if (count(connection, QStringLiteral("select count(*) from IMPORTLOG")) != 0)
+            fail(QStringLiteral("queue"), QStringLiteral("rows left queued"));
+        connection->Execute(QStringLiteral("insert into IMPORTLOG (leaid, fiscalyear, period, "
+                                           "ColCode) select distinct leaid, fiscalyear, period, "
+                                           "ColCode from USERGL"));
+        best.second = fastest(best.second, recalculationTiming(connection, list));
+    }
+    QFile::remove(work);
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -261,29 +309,30 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_recalculation [LEAs, at least 4]\n");
         return 2;
     }
+    // Fixed thresholds (see the top of this file); 32 MiB is glibc's largest
+    // mmap threshold on 64-bit systems.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     QTemporaryDir scratch;
     std::printf("%5s %6s %8s %8s %8s %8s %7s %7s %7s %7s %9s\n", "LEAs", "sets", "lines", "floor s",
                 "first s", "second s", "1st/fl", "cpu 1st", "2nd/fl", "cpu 2nd", "us/set");
     for (const int n : {leas / 4, leas / 2, leas}) {
+        const QString pristine = scratch.filePath(QStringLiteral("ledger%1.sqlite").arg(n));
         qint64 lines = 0;
-        const auto connection =
-            createLedger(scratch.filePath(QStringLiteral("ledger%1.sqlite").arg(n)), n, lines);
-        const qint64 sets = count(connection, QStringLiteral("select count(*) from IMPORTLOG"));
-        const QString list = listOf(n);
-        floorTiming(connection, n); // warms the page cache as the recalculation finds it
-        const Timing floor = floorTiming(connection, n);
-        const Timing first = recalculationTiming(connection, list);
-        if (count(connection, QStringLiteral("select count(*) from IMPORTLOG")) != 0)
-            fail(QStringLiteral("queue"), QStringLiteral("rows left queued"));
-        connection->Execute(QStringLiteral("insert into IMPORTLOG (leaid, fiscalyear, period, "
-                                           "ColCode) select distinct leaid, fiscalyear, period, "
-                                           "ColCode from USERGL"));
-        const Timing second = recalculationTiming(connection, list);
-        std::printf("%5d %6lld %8lld %8.3f %8.3f %8.3f %7.2f %7.2f %7.2f %7.2f %9.1f\n", n,
-                    static_cast<long long>(sets), static_cast<long long>(lines), floor.elapsed,
-                    first.elapsed, second.elapsed, first.elapsed / floor.elapsed,
-                    first.processor / floor.processor, second.elapsed / floor.elapsed,
-                    second.processor / floor.processor, first.elapsed * 1e6 / double(sets));
+        qint64 sets = 0;
+        {
+            const auto connection = createLedger(pristine, n, lines);
+            sets = count(connection, QStringLiteral("select count(*) from IMPORTLOG"));
+        }
+        const Figures best =
+            measure(pristine, scratch.filePath(QStringLiteral("work%1.sqlite").arg(n)), n);
+        QFile::remove(pristine);
+        std::printf(
+            "%5d %6lld %8lld %8.3f %8.3f %8.3f %7.2f %7.2f %7.2f %7.2f %9.1f\n", n,
+            static_cast<long long>(sets), static_cast<long long>(lines), best.floor.elapsed,
+            best.first.elapsed, best.second.elapsed, best.first.elapsed / best.floor.elapsed,
+            best.first.processor / best.floor.processor, best.second.elapsed / best.floor.elapsed,
+            best.second.processor / best.floor.processor, best.first.elapsed * 1e6 / double(sets));
         std::fflush(stdout);
     }
     std::printf("goal: each recalculation within 3x of the floor, in elapsed and in processor "
