@@ -1,16 +1,19 @@
 #include "RecalculationStore.h"
 
 #include "LedgerDataSet.h"
+#include "LedgerRowSums.h"
 #include "WexoUtilities.h"
 #include "WexodBU.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/PageCacheScope.h"
+#include "platform/db/ReadStatement.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/WriteStatement.h"
 
 #include <QScopeGuard>
+#include <array>
 
 namespace wexo {
 
@@ -30,10 +33,10 @@ constexpr int CallPageCacheKiB = 8 * 1024;
 const QString DataSetCondition = QStringLiteral(
     "leaid = ? and fiscalyear = ? and ltrim(rtrim(period)) = ? and ltrim(rtrim(ColCode)) = ?");
 
-// The ledger of one data set is read in two parts. First the objects the
-// recalculation writes (97xx, row by row, with their accounts) and the
-// sources of its reserve copies (91xx and 93xx, by object), found through
-// the object index.
+// On other engines the ledger of one data set is read in two parts. First
+// the objects the recalculation writes (97xx, row by row, with their
+// accounts) and the sources of its reserve copies (91xx and 93xx, by
+// object), found through the object index.
 //
 // Neither read tests a column against a list of more than two values in its
 // result columns: SQLite builds a temporary table for each such list every
@@ -61,17 +64,25 @@ const QString FlowsQuery = QStringLiteral(
     "count(*) as rowcount "
     "from %1UserGL where %2 group by fundCODE, resourceCODE");
 
+// On SQLite the rows are read as they are and summed by LedgerRowSums: the
+// engine's grouping sorts every row of the data set, which costs more than
+// the sums, and reading a row costs no round trip. In the order of their
+// accounts, which the trimmed-key index gives without sorting, they come
+// grouped by fund and resource. The columns are in LedgerRowSums::Column's
+// order.
+const QString RowsQuery =
+    QStringLiteral("select fundCODE, resourceCODE, objectCODE, account, valueDATA, importflag "
+                   "from %1UserGL where %2 order by account");
+
 QVariantList keyValues(const DataSetKey& key)
 {
     return {key.leaid, key.fiscalYear, key.period, key.colCode};
 }
 
-// The six segments of an account, by position.
-QVariantList segments(const QString& account)
-{
-    return {account.mid(0, 2), account.mid(2, 4),  account.mid(6, 1),
-            account.mid(7, 4), account.mid(11, 4), account.mid(15, 4)};
-}
+// The six segments of an account, by position: where each begins and how
+// long it is.
+constexpr std::pair<qsizetype, qsizetype> SegmentPositions[] = {{0, 2}, {2, 4},  {6, 1},
+                                                                {7, 4}, {11, 4}, {15, 4}};
 
 } // namespace
 
@@ -223,6 +234,40 @@ bool RecalculationStore::deleteQueueRow(const DataSetKey& dataSet)
 
 bool RecalculationStore::load(LedgerDataSet& dataSet)
 {
+    return m_connection->SqliteHandle() ? loadRows(dataSet) : loadGroups(dataSet);
+}
+
+bool RecalculationStore::loadRows(LedgerDataSet& dataSet)
+{
+    db::ReadStatement* rows = m_connection->KeptQuery(RowsQuery.arg(m_owner, DataSetCondition));
+    if (!rows) {
+        m_connection->SetErrors(
+            {{-1, QStringLiteral("The ledger query does not prepare"), m_procedure}});
+        return failed();
+    }
+    const QVariantList key = keyValues(dataSet.key());
+    const auto finish = qScopeGuard([rows] { rows->finish(); });
+    if (!rows->start(key)) {
+        m_connection->StatementFailed({rows->error()});
+        return failed();
+    }
+    LedgerRowSums sums;
+    while (rows->next()) {
+        if (!sums.add(*rows)) {
+            m_connection->SetErrors({{-1, sums.error(), m_procedure}});
+            return failed();
+        }
+    }
+    if (rows->failed()) {
+        m_connection->StatementFailed({rows->error()});
+        return failed();
+    }
+    sums.fill(dataSet);
+    return true;
+}
+
+bool RecalculationStore::loadGroups(LedgerDataSet& dataSet)
+{
     const QVariantList key = keyValues(dataSet.key());
     // The rows of each fund and resource that the parts hold.
     std::map<LedgerDataSet::GroupKey, int> partRows;
@@ -280,22 +325,42 @@ std::optional<Currency> RecalculationStore::amount(const QVariant& sum)
 bool RecalculationStore::writeLedger(const DataSetKey& dataSet, const QString& account,
                                      Currency value, const QString& flag, bool insert)
 {
-    if (insert) {
-        const QVariantList values = keyValues(dataSet) + QVariantList{account} + segments(account) +
-                                    QVariantList{QVariant(), flag};
-        return run(prepared(m_statements->insertLedger,
-                            QStringLiteral("insert into %1UserGL (leaid, fiscalyear, period, "
-                                           "ColCode, account, fundCODE, resourceCODE, "
-                                           "projectyear, goalCODE, functionCODE, objectCODE, "
-                                           "valueDATA, importflag) "
-                                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
-                   values, int(values.size()) - 2, value);
+    if (!insert) {
+        return run(prepared(m_statements->updateLedger,
+                            QStringLiteral("update %1UserGL set valueDATA = ?, importflag = ? "
+                                           "where ") +
+                                DataSetCondition + QStringLiteral(" and account = ?")),
+                   QVariantList{QVariant(), flag} + keyValues(dataSet) + QVariantList{account}, 0,
+                   value);
     }
-    return run(prepared(m_statements->updateLedger,
-                        QStringLiteral("update %1UserGL set valueDATA = ?, importflag = ? where ") +
-                            DataSetCondition + QStringLiteral(" and account = ?")),
-               QVariantList{QVariant(), flag} + keyValues(dataSet) + QVariantList{account}, 0,
-               value);
+    db::WriteStatement* statement =
+        prepared(m_statements->insertLedger,
+                 QStringLiteral("insert into %1UserGL (leaid, fiscalyear, period, ColCode, "
+                                "account, fundCODE, resourceCODE, projectyear, goalCODE, "
+                                "functionCODE, objectCODE, valueDATA, importflag) "
+                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    if (!statement)
+        return false;
+    // A recalculation inserts thousands of rows: their values are bound as
+    // they are held, the account's segments as pieces of its text.
+    const QVariantList key = keyValues(dataSet);
+    for (int i = 0; i < key.size(); ++i)
+        statement->bind(i, key[i]);
+    const QByteArray text = account.toUtf8();
+    statement->bindUtf8(4, text.constData(), text.size());
+    const bool ascii = text.size() == account.size();
+    std::array<QByteArray, std::size(SegmentPositions)> segments;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const auto [from, length] = SegmentPositions[i];
+        const qsizetype start = std::min(from, text.size());
+        segments[i] = ascii ? QByteArray::fromRawData(text.constData() + start,
+                                                      std::min(length, text.size() - start))
+                            : account.mid(from, length).toUtf8();
+        statement->bindUtf8(int(5 + i), segments[i].constData(), segments[i].size());
+    }
+    statement->bindDecimal(11, value.raw());
+    statement->bind(12, flag);
+    return statement->exec() || failed(*statement);
 }
 
 bool RecalculationStore::save(LedgerDataSet& dataSet, const QString& stampTime)

@@ -23,10 +23,11 @@ class LedgerDataSet;
 class WexodBU;
 
 // The database side of the recalculations, on the connection of a linked
-// WexodBU: every value is bound, the ledger is read with two grouped queries
-// per data set, and writes reuse prepared statements. Period and column code
-// are compared trimmed, as everywhere. On SQLite a call keeps a larger page
-// cache while it runs.
+// WexodBU: every value is bound, the ledger of a data set is read row by row
+// and summed here on SQLite, with two grouped queries on other engines, and
+// writes reuse prepared statements. Period and column code are compared
+// trimmed, as everywhere. On SQLite a call keeps a larger page cache while it
+// runs.
 //
 // A failing statement is shown in the database error boxes titled with the
 // recalculation's name (WexodBU::ErrorProc) and makes the call answer false;
@@ -91,6 +92,11 @@ private:
     struct Statements;
     bool begin();
     bool finish();
+    // The two ways of reading a data set: its rows summed here (SQLite), or
+    // the sums grouped by the engine (the others, where every row read would
+    // cross to the server).
+    bool loadRows(LedgerDataSet& dataSet);
+    bool loadGroups(LedgerDataSet& dataSet);
     bool failed();
     bool failed(const db::WriteStatement& statement);
     // The statement of a slot, prepared on first use with the owner prefix

@@ -157,6 +157,39 @@ TEST_P(FundBalanceRecalculationTest, EndingBalanceOfAnInterimDataSet)
     }
 }
 
+// The ledger is summed as the database compares its texts: object codes by
+// their characters ("85" lies between "8000" and "8999", "8999Z" does not),
+// Null amounts left out, and the rows of one account in a padded and an
+// unpadded period taken as one row, which the update then sets both of.
+// 979Z = 100 + 10 - 200.25; 9790 = 979Z - 20 (9711) - 30 (9719).
+TEST_P(FundBalanceRecalculationTest, LedgerIsSummedAsTheDatabaseComparesIt)
+{
+    post({{2003, "IP", account("01", "0000", "9791"), "100", "I2"},
+          {2003, "IP", QStringLiteral("0100000111010001100"), "200.25", "I2"},
+          {2003, "IP", QStringLiteral("0100000111010008011"), "NULL", "I2"},
+          {2003, "IP", account("01", "0000", "9719"), "30", "I2"},
+          {2003, "IP", account("01", "0000", "9130"), "20", "I2"},
+          {2003, "IP", QStringLiteral("0100000111000009130"), "NULL", "I2"},
+          {2003, "IP", account("01", "0000", "979Z"), "1", "I2"},
+          {2003, "IP", account("01", "0000", "979Z"), "2", "I2 "}});
+    const auto oddObject = [](const char* accountText, const char* object, const char* value) {
+        return QStringLiteral("insert into {P}USERGL (leaid, fiscalyear, period, ColCode, "
+                              "account, fundCODE, resourceCODE, objectCODE, valueDATA, importflag) "
+                              "values ('12345', 2003, 'I2', 'IP', '%1', '01', '0000', '%2', %3, "
+                              "'I')")
+            .arg(QLatin1String(accountText), QLatin1String(object), QLatin1String(value));
+    };
+    database->run({oddObject("0100000111010008500", "85", "10"),
+                   oddObject("0100000111010008999", "8999Z", "1000")});
+    queue(2003, "IP", "I2");
+    ASSERT_EQ(run(QStringLiteral("12345,2003,I2,IP;")), 0);
+    EXPECT_EQ(ledger(2003, "IP", "I2"), Rows({{account("01", "0000", "9711"), "20", "C"},
+                                              {account("01", "0000", "9790"), "-140.25", "C"},
+                                              {account("01", "0000", "9791"), "100", "I"},
+                                              {account("01", "0000", "979Z"), "-90.25", "C"}}));
+    EXPECT_EQ(ledger(2003, "IP", "I2 "), Rows({{account("01", "0000", "979Z"), "-90.25", "C"}}));
+}
+
 // The budget's beginning balance is the prior year's ending balance, the
 // unaudited actuals' (1200) before the estimated (1000). The budget year is
 // the queued data set's, whatever the shared budget year says.
