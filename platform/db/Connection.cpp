@@ -28,6 +28,21 @@ namespace wexo::db {
 namespace {
 
 const QString SqliteSource = QStringLiteral("SQLite");
+
+// A savepoint keeps a copy of every page its work changes, in a temporary
+// file once the copies pass the library's default of 64 KiB. A
+// recalculation's unit or a write batch changes a few hundred KiB of pages:
+// held in memory up to 4 MiB they cost no file writes, and a larger one
+// still goes to its file. The library takes the setting only before its
+// first connection opens, so it is given once, before ours do.
+void configureSqlite()
+{
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 << 20);
+        return true;
+    }();
+    Q_UNUSED(configured);
+}
 const QString OdbcSource = QStringLiteral("ODBC");
 
 QString nextConnectionName()
@@ -391,6 +406,7 @@ bool Connection::OpenSqliteFile(const QString& path, bool createIfMissing)
             QStringLiteral("Cannot create the database file %1").arg(path), ProviderError));
         return false;
     }
+    configureSqlite();
     bool opened = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->name);
