@@ -128,6 +128,10 @@ LedgerDataSet* FundBalanceRecalculation::dataSet(const DataSetKey& key)
 {
     auto found = m_dataSets.find(key);
     if (found == m_dataSets.end()) {
+        // A unit whose read failed is undone whatever else it reads: one
+        // error box says so, not one for each pass.
+        if (m_readFailed)
+            return nullptr;
         auto model = std::make_unique<LedgerDataSet>(key);
         if (!m_store.load(*model)) {
             m_readFailed = true;

@@ -127,7 +127,7 @@ bool LedgerRowSums::add(const db::ReadStatement& row)
             addFlow(g, code, *value);
     } catch (const RuntimeError&) {
         return fail(
-            QStringLiteral("A ledger sum of fund %1, resource %2 does not fit an amount")
+            QStringLiteral("The ledger sum of fund %1, resource %2 is not an amount")
                 .arg(QString::fromUtf8(m_lastKey.first), QString::fromUtf8(m_lastKey.second)));
     }
     return true;

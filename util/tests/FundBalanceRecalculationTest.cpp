@@ -328,6 +328,21 @@ TEST_P(FundBalanceRecalculationTest, FailedWritesKeepTheQueueRow)
     }
 }
 
+// Sums beyond the range of amounts are refused, not wrapped, in one error
+// box: the data set keeps its queue row and nothing is written.
+TEST_P(FundBalanceRecalculationTest, SumsBeyondTheRangeOfAmountsAreRefused)
+{
+    post({{2003, "IA", QStringLiteral("0100000111010008011"), "900000000000000", "I1"},
+          {2003, "IA", QStringLiteral("0100000111020008011"), "900000000000000", "I1"}});
+    queue(2003, "IA", "I1");
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage("Database Error in CEFBCalculation",
+                           TextMatch::contains("is not an amount"));
+    EXPECT_NE(run(QStringLiteral("12345,2003,I1,IA;")), 0);
+    EXPECT_EQ(queued(), Rows({{"2003", "IA", "I1"}}));
+    EXPECT_EQ(ledger(2003, "IA", "I1"), Rows());
+}
+
 // Each queue row is a unit of its own: a row whose writes the database
 // refuses stays queued with nothing written, the other is done.
 TEST_P(FundBalanceRecalculationTest, OneFailedDataSetLeavesTheOthersDone)
