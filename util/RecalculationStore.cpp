@@ -116,9 +116,9 @@ bool RecalculationStore::failed()
     return false;
 }
 
-bool RecalculationStore::failed(const db::WriteStatement& statement)
+bool RecalculationStore::failed(const db::DbError& error)
 {
-    m_connection->StatementFailed({statement.error()});
+    m_connection->StatementFailed({error});
     return failed();
 }
 
@@ -128,7 +128,7 @@ db::WriteStatement* RecalculationStore::prepared(std::unique_ptr<db::WriteStatem
     if (!slot) {
         auto statement = std::make_unique<db::WriteStatement>(*m_connection);
         if (!statement->prepare(m_connection->AdaptSql(sql.arg(m_owner)))) {
-            failed(*statement);
+            failed(statement->error());
             return nullptr;
         }
         slot = std::move(statement);
@@ -147,7 +147,7 @@ bool RecalculationStore::run(db::WriteStatement* statement, const QVariantList& 
         else
             statement->bind(i, values[i]);
     }
-    return statement->exec() || failed(*statement);
+    return statement->exec() || failed(statement->error());
 }
 
 // ---- Units -----------------------------------------------------------------
@@ -240,17 +240,14 @@ bool RecalculationStore::load(LedgerDataSet& dataSet)
 bool RecalculationStore::loadRows(LedgerDataSet& dataSet)
 {
     db::ReadStatement* rows = m_connection->KeptQuery(RowsQuery.arg(m_owner, DataSetCondition));
-    if (!rows) {
-        m_connection->SetErrors(
-            {{-1, QStringLiteral("The ledger query does not prepare"), m_procedure}});
-        return failed();
-    }
+    // A text that does not prepare here fails the same way through the
+    // grouped read, which reports the engine's own words.
+    if (!rows)
+        return loadGroups(dataSet);
     const QVariantList key = keyValues(dataSet.key());
     const auto finish = qScopeGuard([rows] { rows->finish(); });
-    if (!rows->start(key)) {
-        m_connection->StatementFailed({rows->error()});
-        return failed();
-    }
+    if (!rows->start(key))
+        return failed(rows->error());
     LedgerRowSums sums;
     while (rows->next()) {
         if (!sums.add(*rows)) {
@@ -258,10 +255,8 @@ bool RecalculationStore::loadRows(LedgerDataSet& dataSet)
             return failed();
         }
     }
-    if (rows->failed()) {
-        m_connection->StatementFailed({rows->error()});
-        return failed();
-    }
+    if (rows->failed())
+        return failed(rows->error());
     sums.fill(dataSet);
     return true;
 }
@@ -360,7 +355,7 @@ bool RecalculationStore::writeLedger(const DataSetKey& dataSet, const QString& a
     }
     statement->bindDecimal(11, value.raw());
     statement->bind(12, flag);
-    return statement->exec() || failed(*statement);
+    return statement->exec() || failed(statement->error());
 }
 
 bool RecalculationStore::save(LedgerDataSet& dataSet, const QString& stampTime)

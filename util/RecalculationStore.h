@@ -16,6 +16,7 @@ namespace wexo {
 
 namespace db {
 class Connection;
+struct DbError;
 class WriteStatement;
 } // namespace db
 
@@ -98,7 +99,8 @@ private:
     bool loadRows(LedgerDataSet& dataSet);
     bool loadGroups(LedgerDataSet& dataSet);
     bool failed();
-    bool failed(const db::WriteStatement& statement);
+    // A statement run outside the connection failed with error.
+    bool failed(const db::DbError& error);
     // The statement of a slot, prepared on first use with the owner prefix
     // for "%1"; null after showing why it could not be prepared.
     db::WriteStatement* prepared(std::unique_ptr<db::WriteStatement>& slot, const QString& sql);
