@@ -80,8 +80,17 @@ void Book::clear()
     m_nameIndex.clear();
     m_sheets.push_back(std::make_unique<Sheet>(*this, QStringLiteral("Sheet1")));
     m_current = 1;
+    m_criterionSyntax = CriterionSyntax::Wildcards;
     ++m_generation;
     emit viewChanged();
+}
+
+void Book::setCriterionSyntax(CriterionSyntax syntax)
+{
+    if (syntax == m_criterionSyntax)
+        return;
+    m_criterionSyntax = syntax;
+    ++m_generation; // what the criteria computed is out of date
 }
 
 void Book::setCurrentSheet(int index)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CellValue.h"
+#include "CriterionSyntax.h"
 #include "DefinedName.h"
 #include "Sheet.h"
 
@@ -85,6 +86,10 @@ public:
     // View scale in percent.
     int viewScale() const { return m_viewScale; }
     void setViewScale(int percent);
+    // How criteria of COUNTIF, SUMIF and their kin match texts: wildcards in
+    // a new book (and in .xlsx files), the document's setting in .ods files.
+    CriterionSyntax criterionSyntax() const { return m_criterionSyntax; }
+    void setCriterionSyntax(CriterionSyntax syntax);
 
     // Brings every formula up to date, whether or not recalculation is
     // automatic.
@@ -186,6 +191,7 @@ private:
     bool m_modified = false;
     int m_tabDisplay = TabsBottom;
     int m_viewScale = 100;
+    CriterionSyntax m_criterionSyntax = CriterionSyntax::Wildcards;
     bool m_autoRecalc = true;
     std::vector<DefinedName> m_names;
     // The positions of the names by their case-folded text, so that a book of

@@ -1,13 +1,16 @@
 #include "FormulaFunctions.h"
 
+#include "Book.h"
 #include "Calculator.h"
+#include "Criterion.h"
 #include "FunctionArgs.h"
 
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 
 namespace wexo::sheet {
 
@@ -440,23 +443,7 @@ CellValue lineValue(Calculator& calc, const SheetArea& area, bool vertical, int 
 
 bool wildcardMatch(const QString& pattern, const QString& text)
 {
-    QString regex;
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        const QChar c = pattern[i];
-        if (c == QLatin1Char('~') && i + 1 < pattern.size()) {
-            regex += QRegularExpression::escape(QString(pattern[++i]));
-        } else if (c == QLatin1Char('*')) {
-            regex += QLatin1String(".*");
-        } else if (c == QLatin1Char('?')) {
-            regex += QLatin1Char('.');
-        } else {
-            regex += QRegularExpression::escape(QString(c));
-        }
-    }
-    const QRegularExpression re(QRegularExpression::anchoredPattern(regex),
-                                QRegularExpression::CaseInsensitiveOption |
-                                    QRegularExpression::DotMatchesEverythingOption);
-    return re.match(text).hasMatch();
+    return Criterion::wildcardPattern(pattern).match(text).hasMatch();
 }
 
 // Position (from 0) of the lookup value in a line of cells, -1 when absent.
@@ -800,118 +787,23 @@ Operand fnIndex(Calculator& calc, const Args& args, const EvalContext& ctx)
     return Operand{CellValue(), {area}};
 }
 
-// A criterion of SUMIF and COUNTIF: a value, or a text that starts with a
-// comparison operator; "=" and "<>" against texts honour * and ? wildcards.
-class Criterion
-{
-public:
-    explicit Criterion(const CellValue& criterion)
-    {
-        m_target = criterion;
-        if (!criterion.isText())
-            return;
-        QString text = criterion.textValue();
-        static const std::pair<const char*, char> operators[] = {
-            {"<=", 'l'}, {">=", 'g'}, {"<>", 'n'}, {"<", '<'}, {">", '>'}, {"=", '='}};
-        for (const auto& [prefix, op] : operators) {
-            if (text.startsWith(QLatin1String(prefix))) {
-                m_op = op;
-                text = text.mid(qsizetype(std::strlen(prefix)));
-                break;
-            }
-        }
-        const CellValue n = Calculator::toNumber(CellValue::text(text));
-        m_target = !text.isEmpty() && !n.isError() ? n : CellValue::text(text);
-        m_wildcards = m_target.isText() &&
-                      (text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?')));
-    }
-
-    bool matches(const CellValue& v) const
-    {
-        const bool comparable = !v.isError() && v.isNumber() == m_target.isNumber() &&
-                                (v.isText() || !m_target.isText() || !v.isEmpty());
-        if (!comparable)
-            return m_op == 'n';
-        if (m_wildcards && (m_op == '=' || m_op == 'n'))
-            return wildcardMatch(m_target.textValue(), v.textValue()) == (m_op == '=');
-        const int c = Calculator::compare(v, m_target);
-        switch (m_op) {
-        case '=':
-            return c == 0;
-        case 'n':
-            return c != 0;
-        case '<':
-            return c < 0;
-        case '>':
-            return c > 0;
-        case 'l':
-            return c <= 0;
-        default:
-            return c >= 0;
-        }
-    }
-
-private:
-    CellValue m_target;
-    char m_op = '=';
-    bool m_wildcards = false;
-};
-
-// SUMIF (Sum true) and COUNTIF: the cells of the first range that meet the
-// criterion, summing the cells at the same places of the optional sum range.
-template <bool Sum>
-Operand fnIfAggregate(Calculator& calc, const Args& args, const EvalContext& ctx)
-{
-    if (args.size() < 2 || args.size() > (Sum ? 3u : 2u))
-        return fail(Error::Value);
-    const Operand range = calc.evaluate(*args[0], ctx);
-    if (!range.isReference() || range.areas.size() != 1)
-        return range.value.isError() ? result(range.value) : fail(Error::Value);
-    const CellValue criterionValue = calc.scalar(*args[1], ctx);
-    if (criterionValue.isError())
-        return result(criterionValue);
-    const Criterion criterion(criterionValue);
-    const SheetArea& area = range.areas.front();
-    SheetArea sums = area;
-    if (!isMissing(args, 2)) {
-        const Operand given = calc.evaluate(*args[2], ctx);
-        if (!given.isReference() || given.areas.size() != 1)
-            return fail(Error::Value);
-        sums = given.areas.front();
-    }
-    Total total;
-    double count = 0;
-    const CellRange& r = area.range;
-    const int lastRow = std::min(r.r2, std::max(r.r1, calc.lastRow(area.sheet)));
-    const int lastCol = std::min(r.c2, std::max(r.c1, calc.lastCol(area.sheet)));
-    for (int row = r.r1; row <= lastRow; ++row) {
-        for (int col = r.c1; col <= lastCol; ++col) {
-            if (!criterion.matches(calc.cellValue(area.sheet, row, col)))
-                continue;
-            ++count;
-            const CellValue v = calc.cellValue(sums.sheet, sums.range.r1 + (row - r.r1),
-                                               sums.range.c1 + (col - r.c1));
-            if (v.isNumber())
-                total.add(v.toNumber());
-        }
-    }
-    return number(Sum ? total.value() : count);
-}
-
 // The cells of ranges[0] that meet every criterion (each on the cells at the
-// same place of its own range), visited with their place in the range;
-// false when the ranges differ in size or are no single areas.
+// same place of its own range), visited with their place in the range. Past
+// the used parts of the sheets every range is empty, so those places are
+// counted, not visited: the answer is how many of them meet the criteria
+// (an empty cell meets "" and "<>1"); nothing when the ranges differ in
+// size.
 template <class Visit>
-bool forEachMatch(Calculator& calc, const std::vector<SheetArea>& ranges,
-                  const std::vector<Criterion>& criteria, Visit visit)
+std::optional<double> forEachMatch(Calculator& calc, const std::vector<SheetArea>& ranges,
+                                   const std::vector<Criterion>& criteria, Visit visit)
 {
     const CellRange& first = ranges.front().range;
     for (const SheetArea& area : ranges) {
         if (area.range.rows() != first.rows() || area.range.cols() != first.cols())
-            return false;
+            return std::nullopt;
     }
-    int lastRow = 0;
-    int lastCol = 0;
+    int lastRow = -1;
+    int lastCol = -1;
     for (const SheetArea& area : ranges) {
         lastRow = std::max(lastRow, calc.lastRow(area.sheet) - area.range.r1);
         lastCol = std::max(lastCol, calc.lastCol(area.sheet) - area.range.c1);
@@ -930,18 +822,61 @@ bool forEachMatch(Calculator& calc, const std::vector<SheetArea>& ranges,
                 visit(r, c);
         }
     }
-    return true;
+    const bool emptyMatches = std::all_of(criteria.begin(), criteria.end(),
+                                          [](const Criterion& c) { return c.matches({}); });
+    const double visited = lastRow < 0 || lastCol < 0 ? 0 : double(lastRow + 1) * (lastCol + 1);
+    return emptyMatches ? double(first.rows()) * first.cols() - visited : 0;
 }
 
-// SUMIFS (What 0), COUNTIFS (1), AVERAGEIF (2), MAXIFS (3) and MINIFS (4).
-// SUMIFS, MAXIFS and MINIFS take the range of values first and then pairs
-// of range and criterion; COUNTIFS only the pairs; AVERAGEIF one pair and
-// an optional range to average. MAXIFS and MINIFS give 0 when no number
-// meets the criteria.
+// SUMIF (Sum true) and COUNTIF: the cells of the first range that meet the
+// criterion, summing the cells at the same places from the first cell of
+// the optional sum range.
+template <bool Sum>
+Operand fnIfAggregate(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() < 2 || args.size() > (Sum ? 3u : 2u))
+        return fail(Error::Value);
+    const Operand range = calc.evaluate(*args[0], ctx);
+    if (!range.isReference() || range.areas.size() != 1)
+        return range.value.isError() ? result(range.value) : fail(Error::Value);
+    const CellValue criterionValue = calc.scalar(*args[1], ctx);
+    if (criterionValue.isError())
+        return result(criterionValue);
+    const SheetArea& area = range.areas.front();
+    SheetArea sums = area;
+    if (!isMissing(args, 2)) {
+        const Operand given = calc.evaluate(*args[2], ctx);
+        if (!given.isReference() || given.areas.size() != 1)
+            return fail(Error::Value);
+        sums = given.areas.front();
+        sums.range.r2 = sums.range.r1 + area.range.rows() - 1;
+        sums.range.c2 = sums.range.c1 + area.range.cols() - 1;
+    }
+    Total total;
+    double count = 0;
+    const auto beyond =
+        forEachMatch(calc, {sums, area}, {Criterion(criterionValue, calc.book().criterionSyntax())},
+                     [&](int r, int c) {
+                         ++count;
+                         const CellValue v =
+                             calc.cellValue(sums.sheet, sums.range.r1 + r, sums.range.c1 + c);
+                         if (v.isNumber())
+                             total.add(v.toNumber());
+                     });
+    return number(Sum ? total.value() : count + beyond.value_or(0));
+}
+
+// SUMIFS (What 0), COUNTIFS (1), AVERAGEIF (2), MAXIFS (3), MINIFS (4) and
+// AVERAGEIFS (5). SUMIFS, MAXIFS, MINIFS and AVERAGEIFS take the range of
+// values first and then pairs of range and criterion; COUNTIFS only the
+// pairs; AVERAGEIF one pair and an optional range to average. MAXIFS and
+// MINIFS give 0 when no number meets the criteria.
 template <int What> Operand fnMultiIf(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     constexpr bool extreme = What == 3 || What == 4;
-    const std::size_t firstPair = What == 0 || extreme ? 1 : 0;
+    constexpr bool average = What == 2 || What == 5;
+    constexpr bool valuesFirst = What == 0 || extreme || What == 5;
+    const std::size_t firstPair = valuesFirst ? 1 : 0;
     const bool valid = What == 2
                            ? args.size() == 2 || args.size() == 3
                            : args.size() >= firstPair + 2 && (args.size() - firstPair) % 2 == 0;
@@ -964,9 +899,9 @@ template <int What> Operand fnMultiIf(Calculator& calc, const Args& args, const 
         const CellValue c = calc.scalar(*args[i + 1], ctx);
         if (c.isError())
             return result(c);
-        criteria.emplace_back(c);
+        criteria.emplace_back(c, calc.book().criterionSyntax());
     }
-    const std::size_t valuesArg = What == 0 || extreme ? 0 : What == 2 && args.size() == 3 ? 2 : 1;
+    const std::size_t valuesArg = valuesFirst ? 0 : What == 2 && args.size() == 3 ? 2 : 1;
     if (What == 1 || (What == 2 && args.size() == 2))
         ranges.front() = ranges[1];
     else if (!area(valuesArg, ranges.front()))
@@ -975,7 +910,7 @@ template <int What> Operand fnMultiIf(Calculator& calc, const Args& args, const 
     double count = 0;
     std::optional<double> bound;
     const SheetArea& values = ranges.front();
-    const bool sameSize = forEachMatch(calc, ranges, criteria, [&](int r, int c) {
+    const auto beyond = forEachMatch(calc, ranges, criteria, [&](int r, int c) {
         const CellValue v = calc.cellValue(values.sheet, values.range.r1 + r, values.range.c1 + c);
         if (What == 1) {
             ++count;
@@ -987,13 +922,13 @@ template <int What> Operand fnMultiIf(Calculator& calc, const Args& args, const 
                 bound = x;
         }
     });
-    if (!sameSize)
+    if (!beyond)
         return fail(Error::Value);
     if (extreme)
         return number(bound.value_or(0));
-    if (What == 2)
+    if (average)
         return count == 0 ? fail(Error::Div0) : number(total.value() / count);
-    return number(What == 1 ? count : total.value());
+    return number(What == 1 ? count + *beyond : total.value());
 }
 
 Operand fnMedian(Calculator& calc, const Args& args, const EvalContext& ctx)
@@ -1123,6 +1058,7 @@ const QHash<QString, FormulaFunction>& functionTable()
             {QStringLiteral("MAXIFS"), fnMultiIf<3>},
             {QStringLiteral("MINIFS"), fnMultiIf<4>},
             {QStringLiteral("AVERAGEIF"), fnMultiIf<2>},
+            {QStringLiteral("AVERAGEIFS"), fnMultiIf<5>},
             {QStringLiteral("MEDIAN"), fnMedian},
             {QStringLiteral("LOOKUP"), fnLookupVector},
         };

@@ -278,6 +278,7 @@ void ImportFactory::applyScan()
     applyPrintNames();
     applyButtons();
     book.setTitle(m_scan.title);
+    book.setCriterionSyntax(m_scan.criterionSyntax);
 }
 
 namespace {

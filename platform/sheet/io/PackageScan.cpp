@@ -436,7 +436,14 @@ private:
     {
         const auto attributes = xml.attributes();
         const QStringView name = xml.qualifiedName();
-        if (name == QLatin1String("table:table")) {
+        if (name == QLatin1String("table:calculation-settings")) {
+            m_scan.criterionSyntax =
+                isTrue(attributes.value(QLatin1String("table:use-wildcards")))
+                    ? CriterionSyntax::Wildcards
+                : isFalse(attributes.value(QLatin1String("table:use-regular-expressions")))
+                    ? CriterionSyntax::Plain
+                    : CriterionSyntax::RegularExpressions;
+        } else if (name == QLatin1String("table:table")) {
             m_scan.sheetProtected.append(
                 isTrue(attributes.value(QLatin1String("table:protected"))));
             m_scan.hiddenRows.append(QList<int>());
@@ -738,6 +745,7 @@ PackageScan PackageScan::ods(const QByteArray& bytes)
 {
     const Package package(bytes);
     PackageScan scan;
+    scan.criterionSyntax = CriterionSyntax::RegularExpressions;
     const QByteArray styles = package.entry(QStringLiteral("styles.xml"));
     const QByteArray content = package.entry(QStringLiteral("content.xml"));
     OdsContentReader reader(scan);

@@ -3,6 +3,7 @@
 #include "ImportContext.h"
 #include "OdsCellStyles.h"
 #include "platform/sheet/CellValue.h"
+#include "platform/sheet/CriterionSyntax.h"
 #include "platform/sheet/PrintSettings.h"
 
 #include <QByteArray>
@@ -24,7 +25,7 @@ namespace wexo::sheet {
 //    than it holds (its paragraph holds the shown text) and texts with runs
 //    of blanks (stored as space elements);
 //  - both: the page setup of each sheet, merged areas, push buttons drawn
-//    on the sheets and the document title.
+//    on the sheets, the document title and how criteria match texts.
 // Reading refuses (throws std::runtime_error) a sheet whose repeat counts
 // spell out more cells than PackageLimits allows.
 struct PackageScan
@@ -81,6 +82,10 @@ struct PackageScan
     QHash<QPair<int, int>, QList<QPair<int, int>>> columnShifts;
     QHash<int, QList<QPair<int, int>>> columnRuns;
     QString title;
+    // How criteria match texts: always with wildcards in .xlsx; in .ods the
+    // document's calculation settings, whose defaults (the element or its
+    // attributes left out) are regular expressions.
+    CriterionSyntax criterionSyntax = CriterionSyntax::Wildcards;
 
     // Refuses (throws std::runtime_error) a package with an XML part that is
     // not well-formed; liborcus, which stops the process on such parts,

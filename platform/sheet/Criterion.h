@@ -1,0 +1,56 @@
+#pragma once
+
+#include "CellValue.h"
+#include "CriterionSyntax.h"
+
+#include <QRegularExpression>
+#include <QString>
+#include <optional>
+
+namespace wexo::sheet {
+
+// One criterion of COUNTIF, SUMIF and their kin, matched against cells as
+// the reference spreadsheet matches it:
+//  - a number (a truth value, an empty argument as 0) matches equal numbers;
+//  - a text may start with "=", "<>", "<", ">", "<=" or ">="; the rest,
+//    when it reads as a number ("01", "1e0", "$1", "TRUE"), compares with
+//    numbers by value and, for "=" and "<>", with texts as written ("01"
+//    matches the text "01" and the number 1, not the text "1");
+//  - any other text compares with texts (and with the general form of
+//    numbers for "=" and "<>") under the book's syntax, ignoring case;
+//    "<", ">" and the like order texts only.
+// Truth values in the cells count as the numbers 1 and 0. An empty cell
+// matches "" and "=" alone, and every "<>" but "<>" alone; "" also matches
+// an empty text, which "=" does not.
+class Criterion
+{
+public:
+    Criterion(const CellValue& criterion, CriterionSyntax syntax);
+
+    bool matches(const CellValue& cell) const;
+
+    // A text with the wildcards * (any run), ? (any one character) and ~
+    // (the next character as it is) as an expression matching whole texts,
+    // ignoring case.
+    static QRegularExpression wildcardPattern(const QString& pattern);
+
+private:
+    enum class Op { Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual };
+
+    void readText(const QString& criterion, CriterionSyntax syntax);
+    bool holds(int comparison) const;
+    bool matchesText(const QString& text) const;
+
+    Op m_op = Op::Equal;
+    bool m_opWritten = false;
+    // The criterion as a number, when it is one or reads as one.
+    std::optional<double> m_number;
+    // The criterion's text after its operator; texts compare with it only
+    // when the criterion was written as text.
+    std::optional<QString> m_text;
+    // The text as a pattern, for "=" and "<>" under wildcards or regular
+    // expressions; a pattern that is no valid expression matches nothing.
+    std::optional<QRegularExpression> m_pattern;
+};
+
+} // namespace wexo::sheet

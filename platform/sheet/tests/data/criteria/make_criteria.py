@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Builds the criteria books: the conditional aggregates (COUNTIF, SUMIF,
+AVERAGEIF and their several-criteria kin) on one column of mixed cells,
+in three documents that differ only in how their criteria match texts:
+wildcards (* ? ~), regular expressions, or neither. The reference
+spreadsheet reads each book (written here as flat XML), saves it as .ods
+(the wildcards book also as .xlsx, whose criteria always take wildcards)
+and computes the results; expected.tsv holds them, one line per case: the
+formula, then its result under wildcards, plain matching and regular
+expressions.
+
+The sheet: A1:A15 the cells matched (texts "01" twice, 13, 1, an empty
+cell, ="", "apple", "Apple pie", text "1", 0, -5, TRUE, "a*b", "ab",
+text "1.0"); B1:B15 the powers of two from 1, so that every sum names the
+cells that matched; C1:C15 a second column to match ("x", "y", empty in
+turn); case k's formula in E(k).
+
+Run from this folder:  python3 make_criteria.py   (needs soffice)
+The outputs are committed; the tests never start soffice.
+"""
+import csv
+import os
+import re
+import subprocess
+import tempfile
+from xml.sax.saxutils import escape
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+CELLS = [("s", "01"), ("s", "01"), ("n", "13"), ("n", "1"), ("e", ""), ("f", '""'),
+         ("s", "apple"), ("s", "Apple pie"), ("s", "1"), ("n", "0"), ("n", "-5"),
+         ("b", "true"), ("s", "a*b"), ("s", "ab"), ("s", "1.0")]
+SECOND = ["x", "y", ""] * 5
+
+# Criteria as an author writes them in a formula.
+CRITERIA = [
+    '"01"', '"=01"', '1', '"1"', '"13"', '">1"', '">=1"', '"<13"', '"<=01"', '"<>1"',
+    '"<>01"', '"<>13"', '"=1"', '"1.0"', '"1e0"', '" 1"', '"$1"', '"1%"', '"-5"', '">-10"',
+    '0', '"0"', '"=0"', '"<0"', 'TRUE()', '"TRUE"', '"true"', '"=TRUE"',
+    '""', '"="', '"<>"', '">"', '"<"', '">="', '"="""""', '"<>"""""',
+    '"apple"', '"APPLE"', '"=apple"', '"<>apple"', '" apple"', '">a"', '"<b"',
+    '"app*"', '"a?ple"', '"*"', '"=*"', '"?"', '"1*"', '"T*"', '"a~*b"', '"a*b"', '"<>a*"',
+    '"<>*"', '"a.*"', '"app.*"', '"ap+le"',
+    'A4', 'A1', 'A5', 'A6',
+]
+
+OTHERS = [
+    'AVERAGEIF(A1:A15,"01",B1:B15)', 'AVERAGEIF(A1:A15,"<>1",B1:B15)',
+    'AVERAGEIF(A1:A15,"app*",B1:B15)', 'AVERAGEIF(A1:A15,"",B1:B15)',
+    'AVERAGEIF(B1:B15,">1000")', 'AVERAGEIF(A1:A15,">100",B1:B15)',
+    'SUMIFS(B1:B15,A1:A15,"01",C1:C15,"x")', 'SUMIFS(B1:B15,A1:A15,"<>",C1:C15,"y")',
+    'SUMIFS(B1:B15,A1:A15,"a*",C1:C15,"<>")',
+    'COUNTIFS(A1:A15,"1",C1:C15,"<>")', 'COUNTIFS(A1:A15,"",C1:C15,"")',
+    'COUNTIFS(A1:A15,"<>01",C1:C15,"=")',
+    'AVERAGEIFS(B1:B15,A1:A15,">=0",C1:C15,"x")', 'AVERAGEIFS(B1:B15,A1:A15,"?",C1:C15,"<>")',
+    'AVERAGEIFS(B1:B15,A1:A15,"zzz")',
+    'MAXIFS(B1:B15,A1:A15,"01")', 'MAXIFS(B1:B15,A1:A15,"app*",C1:C15,"x")',
+    'MINIFS(B1:B15,A1:A15,"<>1",C1:C15,"y")', 'MINIFS(B1:B15,A1:A15,"1")',
+    'MINIFS(B1:B15,A1:A15,"nothing")',
+]
+
+CASES = (["COUNTIF(A1:A15,%s)" % c for c in CRITERIA] +
+         ["SUMIF(A1:A15,%s,B1:B15)" % c for c in CRITERIA] + OTHERS)
+
+SETTINGS = {
+    "wildcards": 'table:use-regular-expressions="false" table:use-wildcards="true"',
+    "plain": 'table:use-regular-expressions="false" table:use-wildcards="false"',
+    "regex": 'table:use-regular-expressions="true" table:use-wildcards="false"',
+}
+
+
+def open_formula(formula):
+    """The formula in the flat document's syntax: ranges and cells in
+    brackets, ";" between arguments (texts left alone)."""
+    parts = re.split(r'("(?:[^"]|"")*")', formula)
+    for i in range(0, len(parts), 2):
+        parts[i] = re.sub(r"\b([A-Z]+\d+)(?::([A-Z]+\d+))?",
+                          lambda m: "[.%s%s]" % (m.group(1), ":." + m.group(2) if m.group(2) else ""),
+                          parts[i]).replace(",", ";")
+    # The newer functions go by their long names there.
+    return "of:=" + re.sub(r"\b(MAXIFS|MINIFS)\(", r"COM.MICROSOFT.\1(", "".join(parts))
+
+
+def cell(kind, value):
+    if kind == "s":
+        return ('<table:table-cell office:value-type="string"><text:p>%s</text:p>'
+                '</table:table-cell>' % escape(value))
+    if kind == "n":
+        return '<table:table-cell office:value-type="float" office:value="%s"/>' % value
+    if kind == "b":
+        return ('<table:table-cell office:value-type="boolean" office:boolean-value="%s"/>'
+                % value)
+    if kind == "f":
+        return '<table:table-cell table:formula="%s"/>' % escape(open_formula(value),
+                                                                {'"': "&quot;"})
+    return "<table:table-cell/>"
+
+
+def flat_document(settings):
+    rows = []
+    for k in range(max(len(CELLS), len(CASES))):
+        kind, value = CELLS[k] if k < len(CELLS) else ("e", "")
+        cells = cell(kind, value)
+        cells += cell("n", str(2 ** k)) if k < len(CELLS) else cell("e", "")
+        cells += cell("s", SECOND[k]) if k < len(CELLS) and SECOND[k] else cell("e", "")
+        cells += cell("e", "") + cell("f", CASES[k]) if k < len(CASES) else ""
+        rows.append("<table:table-row>%s</table:table-row>" % cells)
+    return ('<?xml version="1.0" encoding="UTF-8"?><office:document'
+            ' xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"'
+            ' xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"'
+            ' xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"'
+            ' xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" office:version="1.2"'
+            ' office:mimetype="application/vnd.oasis.opendocument.spreadsheet">'
+            '<office:body><office:spreadsheet><table:calculation-settings %s/>'
+            '<table:table table:name="Criteria">%s</table:table>'
+            '</office:spreadsheet></office:body></office:document>' % (settings, "".join(rows)))
+
+
+def convert(source, target_filter, outdir, work):
+    profile = "file://" + os.path.join(work, "profile")
+    subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless",
+                    "--convert-to", target_filter, "--outdir", outdir, source],
+                   check=True, timeout=180, stdout=subprocess.DEVNULL)
+
+
+def main():
+    results = {}
+    with tempfile.TemporaryDirectory() as work:
+        for name, settings in SETTINGS.items():
+            source = os.path.join(work, "criteria-%s.fods" % name)
+            with open(source, "w", encoding="utf-8") as f:
+                f.write(flat_document(settings))
+            convert(source, "ods", HERE, work)
+            convert(source, "csv:Text - txt - csv (StarCalc):9,34,76", work, work)
+            with open(os.path.join(work, "criteria-%s.csv" % name), encoding="utf-8") as f:
+                results[name] = [row[4] if len(row) > 4 else "" for row in csv.reader(f, delimiter="\t")]
+        convert(os.path.join(HERE, "criteria-wildcards.ods"), "xlsx:Calc MS Excel 2007 XML",
+                HERE, work)
+    os.replace(os.path.join(HERE, "criteria-wildcards.xlsx"), os.path.join(HERE, "criteria.xlsx"))
+    with open(os.path.join(HERE, "expected.tsv"), "w", encoding="utf-8") as out:
+        for k, formula in enumerate(CASES):
+            out.write("\t".join([formula] + [results[n][k] for n in SETTINGS]) + "\n")
+
+
+if __name__ == "__main__":
+    main()
