@@ -2,17 +2,26 @@
 
 namespace wexo::sheet {
 
-QList<QList<PrintBand>> splitIntoPages(const QList<PrintBand>& bands, double pageExtent)
+bool repeatsTitles(int firstIndex, int lastTitle)
+{
+    return lastTitle > 0 && firstIndex > lastTitle;
+}
+
+QList<QList<PrintBand>> splitIntoPages(const QList<PrintBand>& bands, double pageExtent,
+                                       double titleExtent, int lastTitle)
 {
     QList<QList<PrintBand>> pages;
     QList<PrintBand> page;
     double used = 0;
+    double room = pageExtent;
     for (const PrintBand& band : bands) {
-        if (!page.isEmpty() && used + band.extent > pageExtent) {
+        if (!page.isEmpty() && used + band.extent > room) {
             pages.append(page);
             page.clear();
             used = 0;
         }
+        if (page.isEmpty())
+            room = repeatsTitles(band.index, lastTitle) ? pageExtent - titleExtent : pageExtent;
         page.append(band);
         used += band.extent;
     }

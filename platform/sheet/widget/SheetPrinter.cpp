@@ -30,19 +30,18 @@ struct Page
     const Book* book = nullptr;
     int sheet = 0;
     double scale = 1;
-    QList<PrintBand> rows; // the title rows first, then the page's own
+    QList<PrintBand> rows; // repeated title rows first, where the page repeats them
     QList<PrintBand> cols;
     int number = 1; // within its book's printout
     int count = 1;
 };
 
-QList<PrintBand> shownBands(const Sheet& sheet, bool rows, int first, int last, int skipFirst,
-                            int skipLast)
+QList<PrintBand> shownBands(const Sheet& sheet, bool rows, int first, int last)
 {
     QList<PrintBand> bands;
     for (int i = first; i <= last; ++i) {
         const bool hidden = rows ? sheet.isRowHidden(i) : sheet.isColHidden(i);
-        if (!hidden && (i < skipFirst || i > skipLast))
+        if (!hidden)
             bands.append({i, rows ? sheet.rowHeight(i) : sheet.colWidth(i)});
     }
     return bands;
@@ -114,15 +113,14 @@ QList<Page> layoutSheet(const Book& book, int index)
 
     const bool titleRows = ps.titleRowFirst > 0;
     const bool titleCols = ps.titleColFirst > 0;
-    const QList<PrintBand> rows = shownBands(sheet, true, area.r1, area.r2, ps.titleRowFirst,
-                                             titleRows ? ps.titleRowLast : -1);
-    const QList<PrintBand> cols = shownBands(sheet, false, area.c1, area.c2, ps.titleColFirst,
-                                             titleCols ? ps.titleColLast : -1);
+    // The print area in sheet order, title rows and columns in their place;
+    // pages that begin past the titles repeat them.
+    const QList<PrintBand> rows = shownBands(sheet, true, area.r1, area.r2);
+    const QList<PrintBand> cols = shownBands(sheet, false, area.c1, area.c2);
     const QList<PrintBand> topTitles =
-        titleRows ? shownBands(sheet, true, ps.titleRowFirst, ps.titleRowLast, 0, -1)
-                  : QList<PrintBand>();
+        titleRows ? shownBands(sheet, true, ps.titleRowFirst, ps.titleRowLast) : QList<PrintBand>();
     const QList<PrintBand> leftTitles =
-        titleCols ? shownBands(sheet, false, ps.titleColFirst, ps.titleColLast, 0, -1)
+        titleCols ? shownBands(sheet, false, ps.titleColFirst, ps.titleColLast)
                   : QList<PrintBand>();
 
     const QSizeF paper = paperPoints(ps);
@@ -138,15 +136,19 @@ QList<Page> layoutSheet(const Book& book, int index)
     // Titles that leave no room for anything else are left off.
     const double titleHeight = extentOf(topTitles) < height / scale ? extentOf(topTitles) : 0;
     const double titleWidth = extentOf(leftTitles) < width / scale ? extentOf(leftTitles) : 0;
-    const auto rowPages = splitIntoPages(rows, height / scale - titleHeight);
-    const auto colPages = splitIntoPages(cols, width / scale - titleWidth);
+    const int lastTitleRow = titleHeight > 0 ? ps.titleRowLast : 0;
+    const int lastTitleCol = titleWidth > 0 ? ps.titleColLast : 0;
+    const auto rowPages = splitIntoPages(rows, height / scale, titleHeight, lastTitleRow);
+    const auto colPages = splitIntoPages(cols, width / scale, titleWidth, lastTitleCol);
     if (rowPages.isEmpty() || colPages.isEmpty())
         return {blank};
 
     QList<Page> pages;
     const auto add = [&](const QList<PrintBand>& r, const QList<PrintBand>& c) {
-        pages.append({&book, index, scale, (titleHeight > 0 ? topTitles : QList<PrintBand>()) + r,
-                      (titleWidth > 0 ? leftTitles : QList<PrintBand>()) + c});
+        pages.append(
+            {&book, index, scale,
+             (repeatsTitles(r.first().index, lastTitleRow) ? topTitles : QList<PrintBand>()) + r,
+             (repeatsTitles(c.first().index, lastTitleCol) ? leftTitles : QList<PrintBand>()) + c});
     };
     if (ps.pageOrder == PrintSettings::AcrossThenDown) {
         for (const auto& r : rowPages)

@@ -2,6 +2,7 @@
 
 #include "platform/sheet/Book.h"
 #include "platform/sheet/SheetError.h"
+#include "platform/sheet/tests/QStringPrinter.h"
 #include "platform/sheet/widget/F1Book.h"
 #include "platform/ui/PaperSize.h"
 #include "platform/ui/ScopedDialogScript.h"
@@ -194,18 +195,25 @@ TEST_F(SheetPrinterTest, HiddenObjectsStayOffThePaperAndShownOnesPrint)
 class WorkbookPrintTest : public ::testing::TestWithParam<const char*>
 {
 protected:
+    // Reads the test's workbook and prints it to a PDF file: its path.
+    QString printWorkbook()
+    {
+        control.read(QStringLiteral(WEXO_SHEET_WORKBOOKS "/") + QLatin1String(GetParam()));
+        const QString pdf = dir.filePath(QStringLiteral("printout.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        control.printTo(printer, false);
+        return pdf;
+    }
+
     QTemporaryDir dir;
     F1Book control;
 };
 
 TEST_P(WorkbookPrintTest, PageSetupOfTheFileShapesThePrintout)
 {
-    control.read(QStringLiteral(WEXO_SHEET_WORKBOOKS "/") + QLatin1String(GetParam()));
-    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    control.printTo(printer, false);
+    const QString pdf = printWorkbook();
 
     const int pages = pageCount(pdf);
     ASSERT_GE(pages, 2);
@@ -271,6 +279,54 @@ TEST_F(HeaderRoomPrintTest, HeaderOfAPageWithoutHeaderAreaGetsItsOwnRoom)
     EXPECT_FALSE(lines[header].contains(QStringLiteral("Revenue")));
     EXPECT_GT(lineOf(QStringLiteral("Bottom Footer")), lineOf(QStringLiteral("Total")));
 }
+
+// The row labels ("Rnnn") of each page of a printout, in order.
+QList<QStringList> rowLabels(const QString& pdf)
+{
+    const QRegularExpression label(QStringLiteral("\\bR\\d{3}\\b"));
+    QList<QStringList> pages;
+    for (int page = 1; page <= pageCount(pdf); ++page) {
+        QStringList labels;
+        for (auto it = label.globalMatch(pageText(pdf, page)); it.hasNext();)
+            labels << it.next().captured();
+        pages << labels;
+    }
+    return pages;
+}
+
+// Title rows inside the print area (titles.*, see make_print_titles.py):
+// the rows print in sheet order, the titles in their place on page 1 and
+// again at the top of each later page, as in the reference spreadsheet's
+// own printout of the file (titles.pdf).
+class PrintTitlesTest : public WorkbookPrintTest
+{
+};
+
+TEST_P(PrintTitlesTest, RowsPrintInSheetOrderAsTheReferencePrintoutShows)
+{
+    const QString pdf = printWorkbook();
+
+    QStringList sheetOrder;
+    for (int row = 2; row <= 94; ++row)
+        sheetOrder << QStringLiteral("R%1").arg(row, 3, 10, QLatin1Char('0'));
+    const QStringList titles{QStringLiteral("R004"), QStringLiteral("R005")};
+    for (const QString& printout : {QStringLiteral(WEXO_SHEET_WORKBOOKS "/titles.pdf"), pdf}) {
+        SCOPED_TRACE(printout.toStdString());
+        const QList<QStringList> pages = rowLabels(printout);
+        ASSERT_GE(pages.size(), 2);
+        EXPECT_EQ(pages[0].mid(0, 5), sheetOrder.mid(0, 5));
+        QStringList printed = pages[0];
+        for (qsizetype page = 1; page < pages.size(); ++page) {
+            EXPECT_EQ(pages[page].mid(0, 2), titles) << "page " << page + 1;
+            printed += pages[page].mid(2);
+        }
+        EXPECT_EQ(printed, sheetOrder);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, PrintTitlesTest,
+                         ::testing::Values("titles.ods", "titles.xlsx"),
+                         [](const auto& info) { return std::string(info.param).substr(7); });
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, WorkbookPrintTest,
                          ::testing::Values("report.xlsx", "report.ods"),
