@@ -212,7 +212,7 @@ void AccountRowReport::Directive(int row, int col, const QString& header)
     }
     if (!token(call, 1).startsWith(u'R'))
         return;
-    sheet.setText(targetRow, targetCol, GetRowParsedValue(row, call));
+    sheet.setValueText(targetRow, targetCol, GetRowParsedValue(row, call));
 }
 
 void AccountRowReport::LoadCEFBRows()

@@ -109,9 +109,9 @@ void F1BookHandler::loadRecordSet(const CellDirective& directive, int row, int c
             for (int f = 0; f < rs.FieldCount(); ++f) {
                 const QString value = fieldText(rs.Value(f));
                 if (columns)
-                    sheet.setText(row + f, first + k, value);
+                    sheet.setValueText(row + f, first + k, value);
                 else
-                    sheet.setText(first + k, col + f, value);
+                    sheet.setValueText(first + k, col + f, value);
             }
         }
         if (m_debugFlag)

@@ -167,7 +167,7 @@ void F1BookHandler::scanCell(int row, int col, const QString& rowHeading)
 
 void F1BookHandler::readInto(const CellDirective& directive, int row, int col)
 {
-    currentSheet().setText(row, col, readValue(directive));
+    currentSheet().setValueText(row, col, readValue(directive));
 }
 
 } // namespace wexo::tmpl

@@ -222,6 +222,11 @@ void Sheet::setText(int row, int col, const QString& text)
                 throw;
         }
     }
+    setValueText(row, col, text);
+}
+
+void Sheet::setValueText(int row, int col, const QString& text)
+{
     if (text.isEmpty()) {
         setConstant(row, col, CellValue());
         return;

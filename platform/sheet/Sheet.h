@@ -53,6 +53,10 @@ public:
     // which stay text so codes keep their form), otherwise text. Empty text
     // clears the content and keeps the format.
     void setText(int row, int col, const QString& text);
+    // Enters a value that data gives as text (a database field, a value read
+    // for a directive): a number as setText reads one, otherwise the text as
+    // it stands, also when it begins with "=": data never becomes a formula.
+    void setValueText(int row, int col, const QString& text);
     // Stores a value exactly as given (no number recognition).
     void setConstant(int row, int col, const CellValue& value);
     void setNumber(int row, int col, double number);

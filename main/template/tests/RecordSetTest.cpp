@@ -112,6 +112,35 @@ TEST_P(RecordSets, ColumnsAcross)
     EXPECT_EQ(sheet().entry(5, 11), QStringLiteral("LINE.003"));
 }
 
+// Fields come into their cells as values: a text beginning with "=" as
+// that text, never a live formula; figures as numbers; codes as written.
+TEST_P(RecordSets, FieldsAreValuesNeverFormulas)
+{
+    addElement(QStringLiteral("RS.1"), QStringLiteral("=10*10"));
+    addElement(QStringLiteral("RS.2"), QStringLiteral("4585401.60"));
+    addElement(QStringLiteral("RS.3"), QStringLiteral("01"));
+    put(4, 2, QStringLiteral("RS.%"));
+    book.defineName(QStringLiteral("Cols"), QStringLiteral("\"x;C2;C3;5;N;1;1\""));
+    const QString query =
+        QStringLiteral("\"select valueDATA from WEXO.USERELEMENT where elementCODES like ? "
+                       "order by elementCODES\"");
+    run(QStringLiteral("I,,LOADRS,%1,Leas,,4,2").arg(query), 3, 2);
+    put(2, 3, QStringLiteral("0"));
+    put(3, 3, QStringLiteral("8"));
+    run(QStringLiteral("I,,CLOADRS,%1,Cols,,4,2").arg(query), 30, 2);
+    // LOADRS: one record per two-row block from row 11, in column 2;
+    // CLOADRS: one record per column from column 9, in row 30.
+    const std::pair<int, int> places[][3] = {{{11, 2}, {13, 2}, {15, 2}},
+                                             {{30, 9}, {30, 10}, {30, 11}}};
+    for (const auto& at : places) {
+        const auto [row, col] = at[0];
+        EXPECT_TRUE(sheet().formula(row, col).isEmpty());
+        EXPECT_EQ(shown(row, col), QStringLiteral("=10*10"));
+        EXPECT_DOUBLE_EQ(sheet().value(at[1].first, at[1].second).toNumber(), 4585401.6);
+        EXPECT_EQ(sheet().value(at[2].first, at[2].second).textValue(), QStringLiteral("01"));
+    }
+}
+
 TEST_P(RecordSets, Refusals)
 {
     const char* calls[] = {

@@ -311,6 +311,48 @@ TEST_P(WriteBack, SaveWritesEveryFormOfDirectiveOnceAndStamps)
     }
 }
 
+// Stored texts come into their cells as texts, also when they begin with
+// "=" (never as live formulas), and go back unchanged; stored figures come
+// in as numbers and codes keep their leading zeros.
+TEST_P(WriteBack, StoredTextsStayTextsThroughLoadAndSave)
+{
+    // Read and written back by an own-cell, a row and a split directive.
+    struct Case
+    {
+        const char* code;
+        const char* text;
+        int row, col;
+    };
+    const Case cases[] = {
+        {"EQ.OWN", "=2+3", 5, 3}, {"EQ.ROW", "=1+1", 8, 4}, {"EQ.SPLIT", "=4+4", 10, 10}};
+    for (const Case& c : cases)
+        addElement(QString::fromUtf8(c.code), QString::fromUtf8(c.text));
+    put(5, 3, QStringLiteral("[RW,,USEL,EQ.OWN,2003,BB]"));
+    put(8, 1, QStringLiteral("[RW,4,USEL,EQ.ROW,2003,BB]"));
+    put(10, 1, QStringLiteral("[RW,,USEL,EQ.SP"));
+    put(1, 10, QStringLiteral("LIT,2003,BB]"));
+    addElement(QStringLiteral("EQ.AMOUNT"), QStringLiteral("1000.5"));
+    addElement(QStringLiteral("EQ.CODE"), QStringLiteral("01"));
+    put(12, 3, QStringLiteral("[R,,USEL,EQ.AMOUNT,2003,BB]"));
+    put(13, 3, QStringLiteral("[R,,USEL,EQ.CODE,2003,BB]"));
+    engine->LoadSheetValues();
+    ASSERT_TRUE(engine->ScanSheet(1, 1));
+
+    for (const Case& c : cases) {
+        EXPECT_TRUE(sheet().formula(c.row, c.col).isEmpty()) << c.code;
+        EXPECT_EQ(shown(c.row, c.col), QString::fromUtf8(c.text)) << c.code;
+    }
+    EXPECT_TRUE(sheet().value(12, 3).isNumber());
+    EXPECT_EQ(sheet().value(13, 3).textValue(), QStringLiteral("01"));
+
+    book.setModified(true);
+    ScopedDialogScript dialogs;
+    EXPECT_TRUE(engine->SaveBook());
+    dialogs.verify();
+    for (const Case& c : cases)
+        EXPECT_EQ(element(QString::fromUtf8(c.code)), QString::fromUtf8(c.text)) << c.code;
+}
+
 // Figures are not formatted to look for directives, unless their format's
 // own text can show a bracket: then what the cell shows still counts.
 TEST_P(WriteBack, FiguresShowingBracketsAreStillDirectives)
