@@ -281,14 +281,15 @@ bool WexoUImp::WriteDetail()
     } else if (run.groupType == CheckLog) {
         requireTokens(t, 16);
         const QString message = submission::decodeLineBreaks(t[7]);
-        // Amounts as the prescan read them, commas and all.
+        // Amounts as the prescan read them, commas and all; ExpTransUse is a
+        // text and goes as it is.
         const auto amount = [&t](int item) {
             const std::optional<Currency> value = importrules::fileAmount(t[item]);
             return value ? value->toString() : t[item];
         };
         if (write)
             result = m_db->PutTRCLog(run.fiscalYear, run.colCode, t[0], t[1], t[2], t[3], t[4],
-                                     t[5], t[6], message, t[8], t[9], t[10], t[11], amount(12),
+                                     t[5], t[6], message, t[8], t[9], t[10], t[11], t[12],
                                      amount(13), amount(14), t[15], run.lea, run.period);
         QStringList record{QStringLiteral("TRCLOG:"), year, run.colCode};
         record << t.mid(0, 7) << message << t.mid(8, 8) << run.lea << run.period;

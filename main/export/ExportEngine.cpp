@@ -92,7 +92,8 @@ const KindTexts& textsOf(DataKind kind)
          "errormessage, originalseverity, currentseverity, value1, value2, exptransuse, "
          "difference, percentage, sequence",
          "trcid, parm1, parm2, parm3",
-         {12, 13, 14},
+         // Difference and Percentage; ExpTransUse is a text.
+         {13, 14},
          QStringLiteral("Selecting data for Export of TRC Log"),
          QStringLiteral("  Export of TRC Log started at "),
          QStringLiteral("No TRC Log Data"),

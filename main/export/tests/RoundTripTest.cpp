@@ -137,6 +137,11 @@ TEST_P(RoundTripTest, ExportedSampleImportsIntoAnEmptyDatabaseAndExportsAgainByt
                 QStringLiteral("Two\r\nlines"));
     addCheckLog(lea, 2003, QStringLiteral("BB"), QStringLiteral("GL-POS"), QStringLiteral("01"),
                 QVariant(QMetaType::fromType<QString>()));
+    // The check log's ExpTransUse is a text, not an amount: it goes as stored.
+    data->execute(QStringLiteral("update WEXO.TRCLOG set ExpTransUse = '010.50' where leaid = "
+                                 "'12346' and fiscalyear = 2002"));
+    data->execute(QStringLiteral("update WEXO.TRCLOG set ExpTransUse = '1,234' where leaid = "
+                                 "'12346' and fiscalyear = 2003"));
 
     expectRoundTrip({"1212345.DAT", "1212346.DAT"}, true);
 }
@@ -163,6 +168,8 @@ TEST_P(RoundTripTest, BudgetPeriodDataSetsMakeTheTripToo)
                 QStringLiteral("Budget check"), period);
     addCheckLog(lea, 2002, QStringLiteral("BE"), QStringLiteral("GL-POS"), QStringLiteral("01"),
                 QVariant(QMetaType::fromType<QString>()), period);
+    data->execute(QStringLiteral("update WEXO.TRCLOG set ExpTransUse = ' 007 ' where leaid = "
+                                 "'12346' and ColCode = 'BE'"));
 
     expectRoundTrip({"1212346.DAT"}, true);
 }
