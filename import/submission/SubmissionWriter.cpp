@@ -262,10 +262,16 @@ bool SubmissionWriter::add(int& counter, qint64 amount)
 
 void SubmissionWriter::flush()
 {
-    if (m_buffer.isEmpty())
-        return;
-    if (m_out.write(m_buffer) != m_buffer.size())
-        m_error = QStringLiteral("cannot write the file: ") + m_out.errorString();
+    // The system may take part of the bytes (the disk filling up): the rest
+    // is written again, which either goes on or fails with the reason.
+    for (qsizetype done = 0; done < m_buffer.size();) {
+        const qint64 written = m_out.write(m_buffer.constData() + done, m_buffer.size() - done);
+        if (written <= 0) {
+            m_error = QStringLiteral("cannot write the file: ") + m_out.errorString();
+            break;
+        }
+        done += qsizetype(written);
+    }
     // The buffer keeps its room for the next records.
     m_buffer.resize(0);
 }

@@ -4,6 +4,7 @@
 #include "platform/ui/SettingsStore.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QStorageInfo>
 
@@ -32,6 +33,14 @@ bool ExportDestination::isRemovableRoot(const QString& root)
             return true;
     }
     return false;
+}
+
+QString ExportDestination::nearestExistingFolder(const QString& folder)
+{
+    QFileInfo place(QDir(folder).absolutePath());
+    while (!place.isDir() && !place.isRoot())
+        place.setFile(place.absolutePath());
+    return place.absoluteFilePath();
 }
 
 QStringList ExportDestination::removableVolumes()

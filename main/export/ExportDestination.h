@@ -27,6 +27,9 @@ public:
     // under /media, /run/media or /mnt), in the order the system lists them.
     static QStringList removableVolumes();
     static bool isRemovableRoot(const QString& root);
+    // The folder itself when it exists, else its nearest parent that does:
+    // the place whose volume a folder not yet made will be on.
+    static QString nearestExistingFolder(const QString& folder);
 };
 
 } // namespace wexo::exporting

@@ -1,5 +1,6 @@
 #include "ExportEngine.h"
 
+#include "ExportFile.h"
 #include "ExportLog.h"
 #include "import/submission/SubmissionWriter.h"
 #include "main/review/ReviewEngine.h"
@@ -15,7 +16,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <charconv>
 #include <limits>
 
@@ -239,6 +240,9 @@ void ExportEngine::RunExport(const Job& job)
         return;
     }
     m_job = &job;
+    m_exported.clear();
+    m_notExported.clear();
+    m_anyRefused = false;
     if (ExportState == 2) {
         emit runningChanged(true);
         ExportState = 4;
@@ -249,9 +253,12 @@ void ExportEngine::RunExport(const Job& job)
         return;
     }
     for (; CurrentLEAIndex < job.leaEntries.size(); ++CurrentLEAIndex) {
-        exportLEA(job, job.leaEntries[CurrentLEAIndex]);
+        const qsizetype written = m_exported.size();
+        const QString lea = exportLEA(job, job.leaEntries[CurrentLEAIndex]);
         if (ExportStatus == StatusStop)
             break;
+        if (m_exported.size() == written)
+            m_notExported << lea;
     }
     m_job = nullptr;
     if (CurrentLEAIndex < job.leaEntries.size() && ExportState != 32) {
@@ -259,14 +266,32 @@ void ExportEngine::RunExport(const Job& job)
         CloseExportFile();
         return;
     }
-    setStatus(QStringLiteral("Export(s) Completed"));
+    endRun();
+}
+
+void ExportEngine::endRun()
+{
+    // A run in which the destination refused a file did not complete: its
+    // end says so and which LEAs have their file.
+    setStatus(m_anyRefused ? QStringLiteral("Export(s) Ended With Errors")
+                           : QStringLiteral("Export(s) Completed"));
     emit progressChanged(0);
-    m_log.WriteLog(CrLf + QStringLiteral("End of Export Process") + CrLf);
+    if (m_anyRefused) {
+        const auto list = [](const QStringList& leas) {
+            return leas.isEmpty() ? QStringLiteral("none") : leas.join(QStringLiteral(", "));
+        };
+        m_log.WriteLog(CrLf + QStringLiteral("LEA(s) exported: ") + list(m_exported) + CrLf);
+        m_log.WriteLog(QStringLiteral("LEA(s) NOT exported: ") + list(m_notExported) + CrLf);
+        m_log.WriteLog(QStringLiteral("Export Process Ended With Errors") + CrLf);
+    } else {
+        m_log.WriteLog(CrLf + QStringLiteral("End of Export Process") + CrLf);
+    }
     CloseExportFile();
     m_log.CloseLogFile();
     ExportRunning = false;
     emit runningChanged(false);
-    setStatus(QString());
+    if (!m_anyRefused)
+        setStatus(QString());
     ExportState = 50;
 }
 
@@ -281,30 +306,31 @@ bool ExportEngine::hasValidCode(const QString& entry, const QString& countyCode,
     return false;
 }
 
-void ExportEngine::exportLEA(const Job& job, const QString& entry)
+QString ExportEngine::exportLEA(const Job& job, const QString& entry)
 {
     m_log.WriteLog(CrLf + QStringLiteral("================") + CrLf);
     const QString leaid = entry.section(QLatin1Char('\t'), 0, 0).trimmed();
     const QString countyCode = m_db.GetLEA(Equal(leaid), QStringLiteral("CCode"));
+    const QString countyLEA = submission::countyLEACode(countyCode, leaid);
+    const QString shown = countyLEAText(countyLEA);
     m_leaName = m_db.GetLEA(Equal(leaid), QStringLiteral("Name"));
-    m_log.WriteLog(QStringLiteral("LEA: ") +
-                   countyLEAText(submission::countyLEACode(countyCode, leaid)) +
-                   QStringLiteral("  ") + m_leaName + CrLf);
+    m_log.WriteLog(QStringLiteral("LEA: ") + shown + QStringLiteral("  ") + m_leaName + CrLf);
     if (!hasValidCode(entry, countyCode, leaid))
-        return;
+        return shown;
     if (job.official && !(m_officialCheck && m_officialCheck(leaid))) {
         QString advice = QStringLiteral("** LEA ") + entry + CrLf + QLatin1Char('\t') +
                          QStringLiteral(" Failed OFFICIAL check - NOT EXPORTED") + CrLf;
         for (const QString& line : OfficialAdvice)
             advice += QStringLiteral("\t\t") + line + CrLf;
         m_log.WriteLog(advice);
-        return;
+        return shown;
     }
     if (ExportStatus == StatusStop)
-        return;
+        return shown;
 
     const std::array<Query, 4> queries = BuildExportQueries(leaid, job.pairs);
     GroupCCode.clear();
+    m_fileRefused = false;
     ExportState = 4;
     for (const DataKind kind : Kinds) {
         const Query& query = queries[std::size_t(kind)];
@@ -313,10 +339,16 @@ void ExportEngine::exportLEA(const Job& job, const QString& entry)
             openAndWrite(kind, query);
         }
         if (ExportStatus == StatusStop)
-            return;
+            return shown;
+        if (m_fileRefused) {
+            // Done with this LEA, without a file.
+            ExportState = 32;
+            return shown;
+        }
         ExportState = StateAfter[std::size_t(kind)];
     }
-    finishFile(leaid, submission::countyLEACode(countyCode, leaid));
+    finishFile(leaid, countyLEA);
+    return shown;
 }
 
 void ExportEngine::finishFile(const QString& leaid, const QString& countyLEA)
@@ -338,17 +370,22 @@ void ExportEngine::finishFile(const QString& leaid, const QString& countyLEA)
     } else {
         m_writer->finish();
     }
-    const bool written = m_writer->ok();
-    const QString problem = written ? QString() : m_writer->errorString();
+    // A failure here is one of the run itself, reported as the run reports
+    // its errors.
+    const QString title = QStringLiteral("cmdExport");
+    if (!m_writer->ok()) {
+        writerFailed(title, title);
+        return;
+    }
     m_writer.reset();
-    if (!written || !m_file->commit()) {
-        fail(QStringLiteral("RunExport"), QStringLiteral("RunExport"), 0,
-             written ? m_file->errorString() : problem);
+    if (!m_file->commit()) {
+        fileRefused(title, title, m_file->failure());
         return;
     }
     m_file.reset();
     ExportFileName.clear();
     m_log.WriteLog(CrLf + QStringLiteral("Exported to file: ") + ExportFilePath + CrLf);
+    m_exported << countyLEAText(countyLEA);
 }
 
 void ExportEngine::openAndWrite(DataKind kind, const Query& query)
@@ -390,7 +427,7 @@ void ExportEngine::openAndWrite(DataKind kind, const Query& query)
         emit progressChanged(1);
         m_percent = 1;
         yield();
-        for (qsizetype i = 0; i < query.keys.size() && ExportStatus == StatusRun; ++i) {
+        for (qsizetype i = 0; i < query.keys.size() && going(); ++i) {
             if (!rows.Open(query.sql, connection, query.params[i])) {
                 openerFailed();
                 return;
@@ -409,18 +446,18 @@ bool ExportEngine::writeRows(DataKind kind, const QStringList& key, db::RowStrea
     const KindTexts& kindTexts = textsOf(kind);
     // The rows of one data set: a group of their own.
     bool first = true;
-    while (ExportStatus == StatusRun && rows.Next()) {
+    while (going() && rows.Next()) {
         ++RowsRead;
         showProgress();
         if (first) {
             beginGroup(kind, key);
-            if (ExportStatus == StatusStop)
+            if (!going())
                 break;
             first = false;
         }
         writeDetail(kind, rows);
         if (!m_writer->ok()) {
-            fail(kindTexts.writerTitle, kindTexts.writerLogName, 0, m_writer->errorString());
+            writerFailed(kindTexts.writerTitle, kindTexts.writerLogName);
             return false;
         }
         ++GroupRowCount;
@@ -438,6 +475,8 @@ bool ExportEngine::writeRows(DataKind kind, const QStringList& key, db::RowStrea
 void ExportEngine::endRows(DataKind kind)
 {
     const KindTexts& kindTexts = textsOf(kind);
+    if (m_fileRefused)
+        return;
     if (ExportStatus == StatusRun) {
         if (m_groupOpen)
             endGroup();
@@ -472,7 +511,7 @@ void ExportEngine::beginGroup(DataKind kind, const QStringList& key)
     GroupColCode = key[3];
     GroupCountyLEA = submission::countyLEACode(GroupCCode, GroupLEAID);
     OpenExportFile();
-    if (ExportStatus == StatusStop)
+    if (!going())
         return;
     m_writer->beginGroup(kind, GroupFiscalYear, GroupColCode);
     m_groupOpen = true;
@@ -555,21 +594,24 @@ void ExportEngine::OpenExportFile()
         return;
     CloseExportFile();
     ExportFileName = name;
+    const QString title = QStringLiteral("OpenExportFile");
     QDir folder(m_job->folder);
-    if (m_job->official && !folder.exists() && !folder.mkpath(QStringLiteral("."))) {
-        fail(QStringLiteral("OpenExportFile"), QStringLiteral("OpenExportFile"), 76,
-             QStringLiteral("Path not found: ") + m_job->folder);
-        return;
-    }
     ExportFilePath = QDir::cleanPath(folder.absoluteFilePath(name));
-    m_file = std::make_unique<QSaveFile>(ExportFilePath);
-    if (!m_file->open(QIODevice::WriteOnly)) {
-        const QString why = m_file->errorString();
-        m_file.reset();
-        fail(QStringLiteral("OpenExportFile"), QStringLiteral("OpenExportFile"), 75, why);
+    // The official folder is made with every missing level.
+    if (m_job->official && !folder.exists() && !folder.mkpath(QStringLiteral("."))) {
+        fileRefused(title, title,
+                    RuntimeError(76, QStringLiteral("Path not found: ") + m_job->folder));
         return;
     }
-    m_writer = std::make_unique<submission::SubmissionWriter>(*m_file, GroupCountyLEA, GroupPeriod);
+    m_file = std::make_unique<ExportFile>(ExportFilePath);
+    if (!m_file->open()) {
+        const RuntimeError why = m_file->failure();
+        m_file.reset();
+        fileRefused(title, title, why);
+        return;
+    }
+    m_writer = std::make_unique<submission::SubmissionWriter>(m_file->device(), GroupCountyLEA,
+                                                              GroupPeriod);
     if (official() && m_officialCheck && m_officialCheck(GroupLEAID)) {
         m_writer->beginOfficial(m_app.AppVersion);
         m_log.WriteLog(CrLf + QStringLiteral("  OFFICIAL Header for   LEA: ") +
@@ -583,8 +625,6 @@ void ExportEngine::OpenExportFile()
 void ExportEngine::CloseExportFile()
 {
     m_writer.reset();
-    if (m_file)
-        m_file->cancelWriting();
     m_file.reset();
 }
 
@@ -593,7 +633,13 @@ void ExportEngine::dropFile()
     if (!m_file)
         return;
     CloseExportFile();
-    m_log.WriteLog(QStringLiteral("Export file ") + ExportFilePath + QStringLiteral(" deleted") +
+    // The partial file is gone; what is left under the name is the earlier
+    // file, if there was one.
+    m_log.WriteLog(QStringLiteral("Export file ") + ExportFilePath +
+                   QStringLiteral(" not written: the partial file was removed") +
+                   (QFileInfo::exists(ExportFilePath)
+                        ? QStringLiteral(" and the earlier file of that name kept")
+                        : QString()) +
                    CrLf);
     ExportFileName.clear();
 }
@@ -606,11 +652,37 @@ void ExportEngine::failWith(const QString& title, const QString& logName, const 
 void ExportEngine::fail(const QString& title, const QString& logName, int number,
                         const QString& description)
 {
-    WexoUtilities::ErrorProc(RuntimeError(number, description, QStringLiteral("Export")), title);
-    m_log.WriteLog(QStringLiteral("*** ") + logName + QStringLiteral(" *** Unexpected Error ") +
-                   QString::number(number) + QStringLiteral(": ") + description + CrLf);
+    reportError(title, logName, RuntimeError(number, description, QStringLiteral("Export")));
     ExportStatus = StatusStop;
     dropFile();
+}
+
+void ExportEngine::writerFailed(const QString& title, const QString& logName)
+{
+    // The destination refused the bytes, or the file's form broke (a count
+    // beyond its range), which no later LEA would escape.
+    if (m_file && m_file->failed())
+        fileRefused(title, logName, m_file->failure());
+    else
+        fail(title, logName, 0, m_writer->errorString());
+}
+
+void ExportEngine::fileRefused(const QString& title, const QString& logName,
+                               const RuntimeError& error)
+{
+    reportError(title, logName, error);
+    m_fileRefused = true;
+    m_anyRefused = true;
+    dropFile();
+}
+
+void ExportEngine::reportError(const QString& title, const QString& logName,
+                               const RuntimeError& error)
+{
+    WexoUtilities::ErrorProc(error, title);
+    m_log.WriteLog(QStringLiteral("*** ") + logName + QStringLiteral(" *** Unexpected Error ") +
+                   QString::number(error.number()) + QStringLiteral(": ") + error.description() +
+                   CrLf);
 }
 
 } // namespace wexo::exporting

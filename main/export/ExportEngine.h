@@ -13,8 +13,6 @@
 #include <functional>
 #include <memory>
 
-class QSaveFile;
-
 namespace wexo {
 class RuntimeError;
 class WexodBU;
@@ -29,6 +27,7 @@ class AppState;
 
 namespace wexo::exporting {
 
+class ExportFile;
 class ExportLog;
 
 // Writes the submission files of an export, one per LEA, with the export
@@ -38,9 +37,12 @@ class ExportLog;
 // official file between its official header and trailer blocks). A file is
 // written under a temporary name in the destination folder and takes its
 // real name only when it is complete: a stop or an error leaves no file of
-// the LEA behind. An LEA without rows gets no file. The engine yields to the
-// event loop as it writes, so a Stop (ExportStatus 2) set meanwhile ends the
-// run at the next row.
+// the LEA behind and an earlier file of its name as it was. An LEA without
+// rows gets no file. When the destination refuses an LEA's file (a full
+// disk, a folder gone), that LEA is reported and the run goes on with the
+// next; the run's end then names the LEAs exported and those not. The engine
+// yields to the event loop as it writes, so a Stop (ExportStatus 2) set
+// meanwhile ends the run at the next row.
 class ExportEngine : public QObject
 {
     Q_OBJECT
@@ -87,6 +89,7 @@ public:
 
     // Exports every LEA of the job. On return ExportStatus 2 tells that the
     // run was stopped or failed; the file of the LEA in hand is gone then.
+
     void RunExport(const Job& job);
     // The four statements of an LEA (ledger, elements, explanations, check
     // log), values bound.
@@ -117,7 +120,8 @@ signals:
     void runningChanged(bool running);
 
 private:
-    void exportLEA(const Job& job, const QString& entry);
+    QString exportLEA(const Job& job, const QString& entry);
+    void endRun();
     bool hasValidCode(const QString& entry, const QString& countyCode, const QString& leaid);
     void openAndWrite(submission::DataKind kind, const Query& query);
     bool writeRows(submission::DataKind kind, const QStringList& key, db::RowStream& rows);
@@ -133,6 +137,11 @@ private:
     void dropFile();
     void fail(const QString& title, const QString& logName, int number, const QString& description);
     void failWith(const QString& title, const QString& logName, const RuntimeError& error);
+    void writerFailed(const QString& title, const QString& logName);
+    void fileRefused(const QString& title, const QString& logName, const RuntimeError& error);
+    void reportError(const QString& title, const QString& logName, const RuntimeError& error);
+    // The LEA in hand may go on: no stop, and its file not refused.
+    bool going() const { return ExportStatus == StatusRun && !m_fileRefused; }
     bool official() const { return m_job && m_job->official; }
     void setStatus(const QString& text);
     void yield();
@@ -143,7 +152,7 @@ private:
     ExportLog& m_log;
     OfficialGate m_officialCheck;
     const Job* m_job = nullptr;
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<ExportFile> m_file;
     std::unique_ptr<submission::SubmissionWriter> m_writer;
 
     // The group in hand and the counts of the LEA in hand.
@@ -159,6 +168,13 @@ private:
     // Room for the items of a detail row that are not texts as read.
     std::array<std::array<char, 32>, submission::format::CheckLogDetailItems> m_itemText{};
     QString m_leaName;
+    // The destination refused the file of the LEA in hand.
+    bool m_fileRefused = false;
+    // The LEAs of the run, as "12-12345": those whose file was written, and
+    // the others; whether the destination refused any file.
+    QStringList m_exported;
+    QStringList m_notExported;
+    bool m_anyRefused = false;
 };
 
 } // namespace wexo::exporting

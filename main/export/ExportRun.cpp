@@ -1,5 +1,6 @@
 #include "ExportRun.h"
 
+#include "ExportDestination.h"
 #include "ExportSelection.h"
 #include "main/shell/AppState.h"
 #include "main/shell/LockService.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStorageInfo>
 
 namespace wexo::exporting {
@@ -75,13 +77,22 @@ bool ExportRun::driveReady(const ExportTarget& target)
             return volume.isReady() && QDir::cleanPath(volume.rootPath()) == root;
         });
     }
-    QDir place(target.folder);
-    while (!place.exists() && !place.isRoot()) {
-        if (!place.cdUp())
-            return false;
-    }
-    const QStorageInfo volume(place.absolutePath());
+    // A folder not made yet will be on the volume of its nearest parent.
+    const QStorageInfo volume(ExportDestination::nearestExistingFolder(target.folder));
     return volume.isValid() && volume.isReady();
+}
+
+QString ExportRun::destinationProblem(const ExportTarget& target)
+{
+    if (!driveReady(target))
+        return QStringLiteral("Please insert disk and press 'Retry'");
+    // The official folders are made by the run; another folder is the
+    // user's choice, which must exist.
+    if (!target.official && !QFileInfo(target.folder).isDir())
+        return QStringLiteral("The folder ") + QDir::toNativeSeparators(target.folder) +
+               QStringLiteral(" does not exist. Choose another folder with Browse, or make it "
+                              "and press 'Retry'");
+    return QString();
 }
 
 QString ExportRun::logPath() const
@@ -187,11 +198,11 @@ bool ExportRun::runSteps()
 
 bool ExportRun::probeDrive()
 {
-    while (!driveReady(m_target)) {
-        if (DialogService::instance().message(
-                QStringLiteral("Drive error"),
-                QStringLiteral("Please insert disk and press 'Retry'"), Buttons::RetryCancel,
-                Icon::None, m_context.dialogParent) != Answer::Retry) {
+    for (QString problem = destinationProblem(m_target); !problem.isEmpty();
+         problem = destinationProblem(m_target)) {
+        if (DialogService::instance().message(QStringLiteral("Drive error"), problem,
+                                              Buttons::RetryCancel, Icon::None,
+                                              m_context.dialogParent) != Answer::Retry) {
             m_log.WriteLog(QStringLiteral("Export Cancelled - Drive Error"));
             emit m_engine.progressChanged(0);
             emit driveRefused();

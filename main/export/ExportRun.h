@@ -76,6 +76,9 @@ public:
     // Whether a folder's volume can be written now: the target's volume is
     // mounted, or the folder's nearest existing parent is on a ready volume.
     static bool driveReady(const ExportTarget& target);
+    // Why the destination cannot take the files now, as the drive prompt
+    // says it; empty when it can.
+    static QString destinationProblem(const ExportTarget& target);
 
     // "LEA id<TAB>good<TAB>none" or "...bad<TAB>failed" per LEA answered in
     // this click.

@@ -1,5 +1,6 @@
 #include "ExportSpace.h"
 
+#include "ExportDestination.h"
 #include "import/submission/SubmissionFormat.h"
 #include "main/shell/AppState.h"
 #include "platform/base/RuntimeError.h"
@@ -10,7 +11,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QStorageInfo>
+#include <numeric>
 
 namespace wexo::exporting {
 
@@ -56,6 +59,42 @@ bool volumeReady(const QString& path)
     return volume.isValid() && volume.isReady();
 }
 
+// Adds the bytes of each LEA's rows of one table to its size.
+void addTableSizes(const shell::AppState& app, WexodBU& database, const QStringList& leaids,
+                   const TableMeasure& measure, QHash<QString, qint64>& sizes)
+{
+    QStringList markers;
+    QVariantList params{app.CurrentPeriod};
+    for (const QString& leaid : leaids) {
+        markers << QStringLiteral("?");
+        params << leaid;
+    }
+    const QString sql =
+        QStringLiteral("select leaid, %1 from %2%3 where period = ? and leaid in (%4)")
+            .arg(QLatin1String(measure.columns), app.DBOwner, QLatin1String(measure.table),
+                 markers.join(QLatin1Char(',')));
+    db::RowStream rows;
+    const std::shared_ptr<db::Connection> connection = database.DBConnection();
+    if (!rows.Open(sql, connection, params)) {
+        const db::DbError error = connection->Errors().value(0);
+        throw RuntimeError(error.number, error.description, QStringLiteral("DetermineSpace"));
+    }
+    const int columns = int(QString::fromLatin1(measure.columns).count(QLatin1Char(',')) + 1);
+    while (rows.Next()) {
+        qint64 size = measure.fixed;
+        for (int i = 1; i <= columns; ++i) {
+            const QVariant value = rows.Value(i);
+            if (!value.isNull())
+                size += value.toString().size();
+        }
+        sizes[rows.Value(0).toString().trimmed()] += size;
+    }
+    if (rows.failed()) {
+        const db::DbError error = connection->Errors().value(0);
+        throw RuntimeError(error.number, error.description, QStringLiteral("DetermineSpace"));
+    }
+}
+
 } // namespace
 
 ExportSpace::ExportSpace(const shell::AppState& app, WexodBU& db, QStringList leaEntries,
@@ -68,11 +107,7 @@ ExportSpace::ExportSpace(const shell::AppState& app, WexodBU& db, QStringList le
 
 qint64 ExportSpace::volumeFreeSpace(const QString& folder)
 {
-    QFileInfo place(folder);
-    while (!place.exists() && !place.isRoot() && !place.absolutePath().isEmpty() &&
-           place.absoluteFilePath() != place.absolutePath())
-        place.setFile(place.absolutePath());
-    const QStorageInfo volume(place.absoluteFilePath());
+    const QStorageInfo volume(ExportDestination::nearestExistingFolder(folder));
     return volume.isValid() && volume.isReady() ? volume.bytesAvailable() : 0;
 }
 
@@ -87,60 +122,30 @@ QString ExportSpace::exportFilePath(const QString& leaid)
     return QDir(m_folder).absoluteFilePath(submission::fileName(countyCode, leaid));
 }
 
-qint64 ExportSpace::tableSize(const QString& table)
+QList<qint64> ExportSpace::fileSizes()
 {
-    const TableMeasure* measure = nullptr;
-    for (const TableMeasure& m : Measures) {
-        if (table == QLatin1String(m.table))
-            measure = &m;
+    QHash<QString, qint64> rows;
+    if (!m_leaids.isEmpty()) {
+        for (const TableMeasure& measure : Measures)
+            addTableSizes(m_app, m_db, m_leaids, measure, rows);
     }
-    QStringList markers;
-    QVariantList params{m_app.CurrentPeriod};
-    for (const QString& leaid : std::as_const(m_leaids)) {
-        markers << QStringLiteral("?");
-        params << leaid;
-    }
-    const QString sql = QStringLiteral("select %1 from %2%3 where period = ? and leaid in (%4)")
-                            .arg(QLatin1String(measure->columns), m_app.DBOwner, table,
-                                 markers.join(QLatin1Char(',')));
-    db::RowStream rows;
-    const std::shared_ptr<db::Connection> connection = m_db.DBConnection();
-    if (!rows.Open(sql, connection, params)) {
-        const db::DbError error = connection->Errors().value(0);
-        throw RuntimeError(error.number, error.description, QStringLiteral("DetermineSpace"));
-    }
-    const int columns = int(QString::fromLatin1(measure->columns).count(QLatin1Char(',')) + 1);
-    qint64 size = 0;
-    while (rows.Next()) {
-        size += measure->fixed;
-        for (int i = 0; i < columns; ++i) {
-            const QVariant value = rows.Value(i);
-            if (!value.isNull())
-                size += value.toString().size();
-        }
-    }
-    if (rows.failed()) {
-        const db::DbError error = connection->Errors().value(0);
-        throw RuntimeError(error.number, error.description, QStringLiteral("DetermineSpace"));
-    }
-    return size;
+    QList<qint64> sizes;
+    for (const QString& leaid : std::as_const(m_leaids))
+        sizes << OverheadPerLEA + rows.value(leaid);
+    return sizes;
 }
 
 qint64 ExportSpace::estimate()
 {
-    qint64 size = (m_leaids.size() + 1) * OverheadPerLEA;
-    if (m_leaids.isEmpty())
-        return size;
-    for (const TableMeasure& measure : Measures)
-        size += tableSize(QLatin1String(measure.table));
-    return size;
+    const QList<qint64> sizes = fileSizes();
+    return std::accumulate(sizes.begin(), sizes.end(), OverheadPerLEA);
 }
 
-qint64 ExportSpace::credit()
+QList<qint64> ExportSpace::earlierSizes()
 {
-    qint64 credit = 0;
-    for (const QString& leaid : std::as_const(m_leaids)) {
-        const QFileInfo file(exportFilePath(leaid));
+    QList<qint64> sizes(m_leaids.size(), 0);
+    for (qsizetype i = 0; i < m_leaids.size(); ++i) {
+        const QFileInfo file(exportFilePath(m_leaids[i]));
         if (!volumeReady(file.absolutePath()) && QDir(file.absolutePath()).exists()) {
             DialogService::instance().message(QStringLiteral("Drive or file error."),
                                               QStringLiteral("Press OK"), Buttons::Ok,
@@ -148,20 +153,37 @@ qint64 ExportSpace::credit()
             break;
         }
         if (file.isFile())
-            credit += file.size();
+            sizes[i] = file.size();
     }
-    return credit;
+    return sizes;
+}
+
+qint64 ExportSpace::needed(const QList<qint64>& sizes, const QList<qint64>& earlier)
+{
+    // Each file is written under a temporary name while the earlier file of
+    // its name is still there, which makes room only once the new file has
+    // taken its name. The run needs the room of its fullest moment, besides
+    // the earlier files, which count as room as they go.
+    qint64 grown = 0;
+    qint64 fullest = 0;
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        fullest = qMax(fullest, grown + sizes[i]);
+        grown += sizes[i] - earlier[i];
+    }
+    return OverheadPerLEA + fullest + std::accumulate(earlier.begin(), earlier.end(), qint64(0));
 }
 
 int ExportSpace::DetermineSpace()
 {
     const qint64 free = available();
-    const qint64 needed = estimate();
-    const qint64 room = free + credit();
-    if (needed <= room)
+    const QList<qint64> sizes = fileSizes();
+    const QList<qint64> earlier = earlierSizes();
+    const qint64 need = needed(sizes, earlier);
+    const qint64 room = free + std::accumulate(earlier.begin(), earlier.end(), qint64(0));
+    if (need <= room)
         return 1;
     DialogService::instance().message(
-        QStringLiteral("Insufficient disk space: Export needs (") + signedNumber(needed) +
+        QStringLiteral("Insufficient disk space: Export needs (") + signedNumber(need) +
             QStringLiteral(") versus available (") + signedNumber(room) + QLatin1Char(')'),
         QStringLiteral("Press ok"), Buttons::Ok, Icon::None);
     return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -15,8 +16,9 @@ namespace wexo::exporting {
 
 // The two checks an export makes of its destination before it takes a lock
 // or writes a file: whether the estimated size of the files fits the free
-// space of the destination's volume (the files the export replaces count as
-// free), and whether each existing file may be overwritten.
+// space of the destination's volume (a file the export replaces counts as
+// free once its new file has taken its name, not while that is written), and
+// whether each existing file may be overwritten.
 class ExportSpace
 {
 public:
@@ -35,10 +37,10 @@ public:
     // prompt or refused an overwrite (the scan stops there); else 0.
     int DeleteExportFiles();
 
-    // The parts of the estimate, for the run's message and for tests.
+    // The bytes the files of the selected LEAs and the run will take, as the
+    // estimate counts them.
     qint64 estimate();
     qint64 available() const;
-    qint64 credit();
 
     // The free space of the volume holding the folder (or, while the folder
     // does not exist yet, its nearest existing parent).
@@ -46,7 +48,12 @@ public:
 
 private:
     QString exportFilePath(const QString& leaid);
-    qint64 tableSize(const QString& table);
+    // Per selected LEA, in list order: the estimated size of its file, and
+    // the size of the earlier file it replaces (0 when there is none).
+    QList<qint64> fileSizes();
+    QList<qint64> earlierSizes();
+    // The room the run needs, the earlier files included.
+    static qint64 needed(const QList<qint64>& sizes, const QList<qint64>& earlier);
 
     const shell::AppState& m_app;
     WexodBU& m_db;

@@ -66,6 +66,16 @@ protected:
     }
 
     QString path(const QString& name) const { return QDir(destination.path()).filePath(name); }
+
+    // A file of an earlier export in the destination.
+    void writeEarlier(const QString& name) const
+    {
+        QFile earlier(path(name));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write(Earlier);
+    }
+
+    static inline const QByteArray Earlier = "\"-1\",\"EOF\",\"earlier\",\"1\",\"\",\"\"\r\n";
 };
 
 const QByteArray BrightwaterOther = "\"2002/03\",\"1212345\",\"A\",\"BA\"\r\n"
@@ -139,11 +149,12 @@ TEST_P(ExportRunTest, OtherExportOfTwoLEAsWritesAFileEachAndLogsEveryStep)
     EXPECT_EQ(exportLocks(), 0);
 }
 
-TEST_P(ExportRunTest, StopDuringTheSecondLEALeavesTheFirstFileWholeAndNoSecond)
+TEST_P(ExportRunTest, StopDuringTheSecondLEALeavesTheFirstFileWholeAndTheSecondAsItWas)
 {
     addTwoLEAs();
     addElement(Fernhollow, QStringLiteral("2002"), QStringLiteral("BA"), QStringLiteral("SE.STATE"),
                QStringLiteral("'1'"));
+    writeEarlier(QStringLiteral("1212346.DAT"));
     const auto run = makeRun();
     select({Brightwater, Fernhollow});
     QObject::connect(&run->engine(), &ExportEngine::statusChanged, [&](const QString& status) {
@@ -152,13 +163,21 @@ TEST_P(ExportRunTest, StopDuringTheSecondLEALeavesTheFirstFileWholeAndNoSecond)
             run->cmdStop_Click();
     });
     ScopedDialogScript dialogs;
-    exportConfirmed(*run, dialogs);
+    expectConfirmation(dialogs);
+    dialogs->expectMessage("Export file 1212346.DAT already exists.", "OK to overwrite?")
+        .answer(Answer::Yes);
+    run->cmdExport_Click();
 
     EXPECT_EQ(file(QStringLiteral("1212345.DAT")), BrightwaterOther);
-    EXPECT_EQ(folderEntries(), QStringList{"1212345.DAT"});
+    EXPECT_EQ(file(QStringLiteral("1212346.DAT")), Earlier);
+    EXPECT_EQ(folderEntries(), (QStringList{"1212345.DAT", "1212346.DAT"}));
     expectInOrder(run->log().text(),
                   {"Exported to file: " + path("1212345.DAT"),
-                   "Export file " + path("1212346.DAT") + " deleted", "Exports Stopped"});
+                   "Export file " + path("1212346.DAT") +
+                       " not written: the partial file was removed and the earlier file of that "
+                       "name kept\r\n",
+                   "Exports Stopped"});
+    EXPECT_FALSE(run->log().text().contains(QStringLiteral(" deleted")));
     EXPECT_FALSE(run->log().text().contains(QStringLiteral("End of Export Process")));
     EXPECT_EQ(run->engine().ExportStatus, ExportEngine::StatusStop);
     EXPECT_EQ(exportLocks(), 0);
@@ -342,15 +361,18 @@ TEST_P(ExportRunTest, AnErrorWhileAFileIsWrittenLeavesNoFile)
         std::function<void()> breakIt;
         const char* errorTitle;
         const char* logLine;
+        // A file the destination refused ends the run with the list of the
+        // LEAs exported; a database error stops it.
+        const char* end;
     };
     // The table goes last: no later case could be set up without it.
     const Case cases[] = {
         {"the destination goes away", "Export TRC Log Done",
-         [this] { QDir(destination.path()).removeRecursively(); }, "RunExport",
-         "*** RunExport *** Unexpected Error "},
+         [this] { QDir(destination.path()).removeRecursively(); }, "cmdExport",
+         "*** cmdExport *** Unexpected Error 75: ", "Export Process Ended With Errors"},
         {"the check log cannot be read", "Export of Explanations Done",
          [this] { data->execute(QStringLiteral("drop table WEXO.TRCLOG")); }, "ExportTRCLogSTart",
-         "*** ExportTRCLogSTart *** Unexpected Error "},
+         "*** ExportTRCLogSTart *** Unexpected Error ", "Exports Stopped"},
     };
     addTwoLEAs();
     for (const Case& c : cases) {
@@ -368,11 +390,93 @@ TEST_P(ExportRunTest, AnErrorWhileAFileIsWrittenLeavesNoFile)
         run->cmdExport_Click();
         dialogs.verify();
         EXPECT_TRUE(folderEntries().isEmpty());
-        expectInOrder(run->log().text(),
-                      {QString::fromLatin1(c.logLine),
-                       "Export file " + path("1212345.DAT") + " deleted", "Exports Stopped"});
+        expectInOrder(run->log().text(), {QString::fromLatin1(c.logLine),
+                                          "Export file " + path("1212345.DAT") +
+                                              " not written: the partial file was removed\r\n",
+                                          QString::fromLatin1(c.end)});
         EXPECT_EQ(exportLocks(), 0);
     }
+}
+
+// The destination goes away as the first LEA's file would take its name (a
+// disk pulled out) and is back for the next LEA: the first LEA is reported
+// and not exported, its earlier file stays whole, the next LEA is exported,
+// and the run's end says which LEAs were exported.
+TEST_P(ExportRunTest, AFileThatCannotBeFinishedIsReportedAndTheNextLEAIsExported)
+{
+    addTwoLEAs();
+    writeEarlier(QStringLiteral("1212345.DAT"));
+    const auto run = makeRun();
+    select({Brightwater, Fernhollow});
+    const QString away = destination.path() + QStringLiteral(".away");
+    QString lastStatus;
+    QObject::connect(&run->engine(), &ExportEngine::statusChanged, [&](const QString& status) {
+        lastStatus = status;
+        const int lea = run->engine().CurrentLEAIndex;
+        if (status == u"Export TRC Log Done" && lea == 0) {
+            EXPECT_TRUE(QDir().rename(destination.path(), away));
+        } else if (status == u"Selecting data for Export of USER General Ledger" && lea == 1) {
+            EXPECT_TRUE(QDir().rename(away, destination.path()));
+        }
+    });
+    ScopedDialogScript dialogs;
+    expectConfirmation(dialogs);
+    dialogs->expectMessage("Export file 1212345.DAT already exists.", "OK to overwrite?")
+        .answer(Answer::Yes);
+    dialogs->expectMessage("cmdExport", TextMatch::contains(path("1212345.DAT")))
+        .answer(Answer::Ok);
+    run->cmdExport_Click();
+    dialogs.verify();
+
+    EXPECT_EQ(file(QStringLiteral("1212345.DAT")), Earlier);
+    EXPECT_EQ(folderEntries(), (QStringList{"1212345.DAT", "1212346.DAT"}));
+    EXPECT_TRUE(file(QStringLiteral("1212346.DAT"))
+                    .endsWith("\"-1\",\"EOF\",\"1212346\",\"4\",\"\",\"\"\r\n"));
+    const QString log = run->log().text();
+    expectInOrder(log, {"*** cmdExport *** Unexpected Error 75: Path/File access error: " +
+                            path("1212345.DAT") + " could not be written (",
+                        "Export file " + path("1212345.DAT") +
+                            " not written: the partial file was removed\r\n",
+                        "LEA: 12-12346", "Exported to file: " + path("1212346.DAT"),
+                        "LEA(s) exported: 12-12346\r\n", "LEA(s) NOT exported: 12-12345\r\n",
+                        "Export Process Ended With Errors\r\n"});
+    for (const QString& untrue :
+         {QStringLiteral("Exported to file: ") + path("1212345.DAT"),
+          QStringLiteral("End of Export Process"), QStringLiteral("Exports Stopped"),
+          QStringLiteral("Unexpected Error 0")})
+        EXPECT_FALSE(log.contains(untrue)) << untrue.toStdString();
+    EXPECT_EQ(lastStatus, QStringLiteral("Export(s) Ended With Errors"));
+    EXPECT_TRUE(logFile().contains(QStringLiteral("LEA(s) NOT exported: 12-12345")));
+    EXPECT_EQ(exportLocks(), 0);
+}
+
+// A new account has neither the official folder nor its parents: the probe
+// looks at the volume of the nearest folder that exists, and the export makes
+// every missing level. A chosen folder that does not exist is named.
+TEST_P(ExportRunTest, MissingDestinationFolders)
+{
+    addTwoLEAs();
+    const QString official = path(QStringLiteral("Documents/WEXOSUITE/eTransfer"));
+    const auto run = makeRun(true);
+    run->setTarget({official, true, {}});
+    ScopedDialogScript dialogs;
+    exportConfirmed(*run, dialogs);
+    dialogs.verify();
+    EXPECT_TRUE(QFile::exists(QDir(official).filePath(QStringLiteral("1212345.DAT"))));
+
+    const QString missing = path(QStringLiteral("missing/folder"));
+    run->setTarget({missing, false, {}});
+    expectConfirmation(dialogs);
+    for (const Answer answer : {Answer::Retry, Answer::Cancel})
+        dialogs
+            ->expectMessage("Drive error",
+                            TextMatch::contains(QStringLiteral("The folder ") + missing +
+                                                QStringLiteral(" does not exist")))
+            .answer(answer);
+    run->cmdExport_Click();
+    dialogs.verify();
+    EXPECT_EQ(run->log().text(), QStringLiteral("Export Cancelled - Drive Error"));
+    EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
 TEST_P(ExportRunTest, SpaceEstimateFitsExactlyAndRefusesOneByteMore)
@@ -399,12 +503,28 @@ TEST_P(ExportRunTest, SpaceEstimateFitsExactlyAndRefusesOneByteMore)
                                "Press ok");
         EXPECT_EQ(space.DetermineSpace(), 0);
     }
-    // A file the export replaces counts as free space.
+    // A file the export replaces makes room only once its new file has taken
+    // its name: while the last LEA's new file is written its earlier file is
+    // still there, so it makes no room; the first LEA's earlier file makes
+    // room for the files after it.
     QFile old(path(QStringLiteral("1212346.DAT")));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write(QByteArray(10000, 'x'));
+    old.write(QByteArray(1000, 'x'));
     old.close();
-    free = needed - 10000;
+    free = needed - 1000;
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage("Insufficient disk space: Export needs ( " +
+                                   QString::number(needed + 1000) + ") versus available ( " +
+                                   QString::number(needed) + ")",
+                               "Press ok");
+        EXPECT_EQ(space.DetermineSpace(), 0);
+    }
+    free = needed;
+    EXPECT_EQ(space.DetermineSpace(), 1);
+    ASSERT_TRUE(
+        QFile::rename(path(QStringLiteral("1212346.DAT")), path(QStringLiteral("1212345.DAT"))));
+    free = needed - 1;
     EXPECT_EQ(space.DetermineSpace(), 1);
 
     ExportSpace none(data->state, *data->db, {}, destination.path(),
