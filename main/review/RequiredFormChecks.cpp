@@ -74,6 +74,32 @@ bool IsInterim(const QString& period)
     return period == u"I1" || period == u"I2" || period == u"I3";
 }
 
+// The order of a stamp that is no date: its year (characters 7 to 10), its
+// month and day with their slashes (the first 6), AM or PM (the last 2), then
+// the time between them, so that the writer's own form sorts by time. A
+// stamp of fewer than 12 characters has no such parts and cannot be ordered.
+QString SortingKey(const QString& form, const QString& stamp)
+{
+    if (stamp.size() < 12)
+        throw RuntimeError(5, QStringLiteral("The date and time form %1 was last saved, \"%2\", "
+                                             "is no date and too short to be ordered")
+                                  .arg(form, stamp));
+    return stamp.mid(6, 4) + stamp.left(6) + stamp.right(2) + stamp.mid(10, stamp.size() - 12);
+}
+
+// Whether a form was saved before the form it depends on. Stamps that are
+// dates are compared as such, whoever wrote them; otherwise their sorting
+// keys decide.
+bool SavedBefore(const QString& form, const QString& saved, const QString& dependentOn,
+                 const QString& dependentSaved)
+{
+    const QDateTime savedAt = DateTimeText::parseWritten(saved);
+    const QDateTime dependentSavedAt = DateTimeText::parseWritten(dependentSaved);
+    if (savedAt.isValid() && dependentSavedAt.isValid())
+        return savedAt < dependentSavedAt;
+    return SortingKey(form, saved) < SortingKey(dependentOn, dependentSaved);
+}
+
 } // namespace
 
 void TRC_CriteriaStandardsProvided(ReviewEngine& engine)
@@ -171,19 +197,8 @@ void TRC_CHK_DEPENDENCY(ReviewEngine& engine)
         const QString saved = UserElement(engine, Stamp(form));
         const QString dependentSaved = UserElement(engine, Stamp(dependentOn.trimmed()));
         // A form never saved, or depending on one never saved, is in order.
-        if (saved.isEmpty() || dependentSaved.isEmpty())
-            continue;
-        const QDateTime savedAt = DateTimeText::parse(saved);
-        const QDateTime dependentSavedAt = DateTimeText::parse(dependentSaved);
-        if (!savedAt.isValid() || !dependentSavedAt.isValid()) {
-            // A stamp the program did not write cannot be ordered: the pair
-            // counts as in order, and the report says so.
-            s.CheckReport += QStringLiteral("Not compared (a date and time saved is not in the "
-                                            "form MM/DD/YYYY hh:mm:ss AM/PM): ") +
-                             form + TAB + dependentOn + CRLF;
-            continue;
-        }
-        if (dependentSavedAt <= savedAt)
+        if (saved.isEmpty() || dependentSaved.isEmpty() ||
+            !SavedBefore(form, saved, dependentOn.trimmed(), dependentSaved))
             continue;
         TRCArgs key;
         key.Parm1 = form;

@@ -51,6 +51,38 @@ TEST(DateTimeText, Format)
     EXPECT_FALSE(DateTimeText::parse(QStringLiteral("2002-07-01 15:05:04")).isValid());
 }
 
+// Dates and times as people write them: month/day/year with or without
+// leading zeros and a time of either clock, or ISO 8601; nothing else.
+TEST(DateTimeText, WrittenForms)
+{
+    const QDateTime afternoon(QDate(2003, 3, 5), QTime(14, 30));
+    const QDateTime midnight(QDate(2003, 3, 5), QTime(0, 0));
+    const struct
+    {
+        const char* text;
+        QDateTime moment; // invalid: not read
+    } cases[] = {
+        {"03/05/2003 02:30:00 PM", afternoon},
+        {"3/5/2003 2:30:00 PM", afternoon},
+        {" 3/5/2003 2:30 pm ", afternoon},
+        {"03/05/2003 14:30:00", afternoon},
+        {"3/5/2003 14:30", afternoon},
+        {"3/5/2003", midnight},
+        {"2003-03-05T14:30:00", afternoon},
+        {"2003-03-05 14:30", afternoon},
+        {"2003-03-05", midnight},
+        {"02/30/2003", {}},
+        {"3/5/2003 14:30:00 PM", {}},
+        {"3/5/03", {}},
+        {"March 5, 2003", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DateTimeText::parseWritten(QString::fromLatin1(c.text)), c.moment);
+    }
+}
+
 TEST_P(WexoUtilitiesStampsTest, StampTwiceLeavesOneRowWithTheLaterTime)
 {
     setTime(QDateTime(QDate(2002, 7, 1), QTime(0, 30)));

@@ -178,29 +178,43 @@ TEST_P(RequiredFormChecksTest, UnknownLEATypeEndsTheCheck)
 
 // ---- CHK-DEPENDENCY ----------------------------------------------------------
 
+// Stamps that are dates in any usual written form are compared as dates and
+// times; other stamps by their sorting key (year, month and day, AM or PM,
+// time); a stamp too short for a key ends the check, which names it, and the
+// data set stays invalid.
 TEST_P(RequiredFormChecksTest, StampsAreComparedAsDatesAndTimes)
 {
+    enum Order { InOrder, OutOfOrder, Unreadable };
     struct Case
     {
         const char* name;
         QString form;
         QString dependentOn;
-        bool outOfOrder;
-        bool noted;
+        Order order;
     };
     const QString none;
     const Case cases[] = {
-        {"a second later", "03/15/2003 10:00:00 AM", "03/15/2003 10:00:01 AM", true, false},
-        {"equal", "03/15/2003 10:00:00 AM", "03/15/2003 10:00:00 AM", false, false},
-        {"earlier", "03/15/2003 10:00:01 AM", "03/15/2003 10:00:00 AM", false, false},
-        {"never saved", "03/15/2003 10:00:00 AM", none, false, false},
-        {"form never saved", none, "03/15/2003 10:00:00 AM", false, false},
-        {"past noon", "03/15/2003 12:30:00 PM", "03/15/2003 01:00:00 PM", true, false},
-        {"past midnight", "03/15/2003 11:59:59 PM", "03/16/2003 12:00:00 AM", true, false},
-        {"next year", "12/31/2002 11:00:00 PM", "01/01/2003 01:00:00 AM", true, false},
-        {"morning after noon", "03/15/2003 11:00:00 AM", "03/15/2003 12:00:00 PM", true, false},
-        {"short", "3/5/03", "03/15/2003 10:00:00 AM", false, true},
-        {"not a date", "03/15/2003 10:00:00 AM", "yesterday", false, true},
+        {"a second later", "03/15/2003 10:00:00 AM", "03/15/2003 10:00:01 AM", OutOfOrder},
+        {"equal", "03/15/2003 10:00:00 AM", "03/15/2003 10:00:00 AM", InOrder},
+        {"earlier", "03/15/2003 10:00:01 AM", "03/15/2003 10:00:00 AM", InOrder},
+        {"never saved", "03/15/2003 10:00:00 AM", none, InOrder},
+        {"form never saved", none, "03/15/2003 10:00:00 AM", InOrder},
+        {"past noon", "03/15/2003 12:30:00 PM", "03/15/2003 01:00:00 PM", OutOfOrder},
+        {"past midnight", "03/15/2003 11:59:59 PM", "03/16/2003 12:00:00 AM", OutOfOrder},
+        {"next year", "12/31/2002 11:00:00 PM", "01/01/2003 01:00:00 AM", OutOfOrder},
+        {"morning after noon", "03/15/2003 11:00:00 AM", "03/15/2003 12:00:00 PM", OutOfOrder},
+        {"no leading zeros", "3/15/2003 9:00:00 AM", "03/15/2003 10:00:00 AM", OutOfOrder},
+        {"no leading zeros, earlier", "3/15/2003 11:00 AM", "3/15/2003 9:00:00 AM", InOrder},
+        {"24-hour", "03/15/2003 14:00", "03/15/2003 02:30:00 PM", OutOfOrder},
+        {"ISO", "2003-03-15T14:00:00", "03/15/2003 01:00:00 PM", InOrder},
+        {"ISO with a blank", "2003-03-15 09:00", "2003-03-16", OutOfOrder},
+        {"date only", "03/16/2003", "03/15/2003 11:59:59 PM", InOrder},
+        {"key: later", "03/15/2003 10:00:00 AM", "03/15/2003 at 11 AM", OutOfOrder},
+        {"key: earlier", "03/15/2003 at 11 AM", "03/15/2003 10:00:00 AM", InOrder},
+        {"key: no such day", "02/30/2003 10:00:00 AM", "03/01/2003 09:00:00 AM", OutOfOrder},
+        {"short", "3/5/03", "03/15/2003 10:00:00 AM", Unreadable},
+        {"not a date", "03/15/2003 10:00:00 AM", "yesterday", Unreadable},
+        {"blanks", "03/15/2003 10:00:00 AM", "  ", Unreadable},
     };
     app.CurrentPeriod = QStringLiteral("A");
     for (const Case& c : cases) {
@@ -216,12 +230,28 @@ TEST_P(RequiredFormChecksTest, StampsAreComparedAsDatesAndTimes)
             stamp("PCR", c.form);
         if (!c.dependentOn.isNull())
             stamp("PCRAF", c.dependentOn);
+        if (c.order == Unreadable) {
+            // The message names the form and its stamp.
+            const bool formShort = c.form.size() < 12;
+            const QString named = formShort ? QStringLiteral("PCR") : QStringLiteral("PCRAF");
+            const QString stamp = formShort ? c.form : c.dependentOn;
+            (*dialogs)
+                ->expectMessage(
+                    "TRC_CHK_DEPENDENCY",
+                    ui::TextMatch::contains(
+                        QStringLiteral("form %1 was last saved, \"%2\"").arg(named, stamp)))
+                .buttons(ui::Buttons::OkCancel);
+        }
         run({"CHK-DEPENDENCY"});
-        EXPECT_EQ(results("CHK-DEPENDENCY"),
-                  QStringList{c.outOfOrder ? "PCR|*|*|F|F" : "*|*|*|F|P"});
-        EXPECT_EQ(report().contains("PCR\tPCRAF\r\n"), c.outOfOrder || c.noted)
+        EXPECT_TRUE((*dialogs)->consumed()) << (*dialogs)->report().toStdString();
+        const QStringList result = c.order == Unreadable ? QStringList()
+                                   : c.order == InOrder  ? QStringList{"*|*|*|F|P"}
+                                                         : QStringList{"PCR|*|*|F|F"};
+        EXPECT_EQ(results("CHK-DEPENDENCY"), result);
+        EXPECT_EQ(report().contains("PCR\tPCRAF\r\n"), c.order == OutOfOrder)
             << report().toStdString();
-        EXPECT_EQ(report().contains("Not compared"), c.noted);
+        EXPECT_EQ(validity(year(), app.CurrentPeriod, colCode()),
+                  c.order == InOrder ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
     }
 }
 
