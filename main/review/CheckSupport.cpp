@@ -1,5 +1,6 @@
 #include "CheckSupport.h"
 
+#include "import/ImportRules.h"
 #include "main/shell/AppState.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Recordset.h"
@@ -39,12 +40,17 @@ Currency AmountOf(const QVariant& value)
         return Currency();
     if (value.typeId() == QMetaType::Double)
         return Currency::fromDouble(value.toDouble());
-    const QString text = value.toString().trimmed();
-    if (text.isEmpty())
+    return AmountOfText(value.toString());
+}
+
+Currency AmountOfText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
         return Currency();
-    const std::optional<Currency> amount = Currency::tryParse(text);
+    const std::optional<Currency> amount = importrules::fileAmount(trimmed);
     if (!amount)
-        TypeMismatch(text);
+        TypeMismatch(trimmed);
     return *amount;
 }
 
@@ -213,14 +219,7 @@ QString LEAColumn(ReviewEngine& engine, const QString& column)
 
 double NumberOf(const QString& text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return 0;
-    bool ok = false;
-    const double number = trimmed.toDouble(&ok);
-    if (!ok)
-        TypeMismatch(trimmed);
-    return number;
+    return AmountOfText(text).toDouble();
 }
 
 Currency LedgerSum(ReviewEngine& engine, const QString& conditions)
@@ -243,8 +242,12 @@ Currency Ratio(double numerator, double denominator)
 
 QString FormatPercent(double fraction, bool leadingZero)
 {
-    // Hundredths of a per cent, halves away from zero.
-    const qint64 hundredths = std::llround(fraction * 10000.0);
+    // Hundredths of a per cent, halves away from zero; beyond what they can
+    // count the percentage does not fit.
+    const double scaled = std::round(fraction * 10000.0);
+    if (!(std::fabs(scaled) < 9.0e18))
+        throw RuntimeError(6, QStringLiteral("Overflow"));
+    const auto hundredths = qint64(scaled);
     const quint64 magnitude = quint64(hundredths < 0 ? -hundredths : hundredths);
     const quint64 whole = magnitude / 100;
     return (hundredths < 0 ? QStringLiteral("-") : QString()) +

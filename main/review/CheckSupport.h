@@ -22,8 +22,13 @@ inline const QString AccountMask = QStringLiteral("@@-@@@@-@-@@@@-@@@@-@@@@");
 // before it.
 QString FormatMask(const QString& text, const QString& mask);
 // An amount read from the database: null or empty text is zero; anything
-// else that is no amount throws RuntimeError 13.
+// else that is no amount (by AmountOfText) throws RuntimeError 13.
 Currency AmountOf(const QVariant& value);
+// The one rule for a number a check reads from a text, that of the amounts
+// of an import file: a finite decimal number within the amount range,
+// grouping commas allowed, no exponent. Empty or blank text is zero; any
+// other text throws RuntimeError 13, the check's error path.
+Currency AmountOfText(const QString& text);
 // The report column of an amount read from the database (a field or a
 // sum): a null prints "(NO VALUE)", as every listing shows a missing amount.
 QString AmountText(const QVariant& value);
@@ -116,8 +121,7 @@ QString LEAColumn(ReviewEngine& engine, const QString& column);
 // Whether the prior-year data of the run lies in the state ledger (an
 // actuals column) rather than in the agency's own ledger (a budget column).
 bool PriorYearInStateLedger(ReviewEngine& engine);
-// A form value read as a number: empty text is zero; a text that is no
-// number throws RuntimeError 13.
+// A form value read as a number by the rule of AmountOfText.
 double NumberOf(const QString& text);
 // The sum of the ledger amounts of the data set that meet conditions (SQL
 // that follows "AND "); zero when no row meets them.
@@ -130,7 +134,8 @@ Currency LedgerSum(ReviewEngine& engine, const QString& conditions);
 Currency Ratio(double numerator, double denominator);
 // The fraction as a percentage with two decimals and "%": 0.125 gives
 // "12.50%". Below 1% the integer digit shows only when leadingZero is set
-// (".50%" or "0.50%").
+// (".50%" or "0.50%"). Throws RuntimeError 6 when the hundredths of the
+// percentage do not fit 64 bits.
 QString FormatPercent(double fraction, bool leadingZero);
 // A form value shown in an amount column: a number as FormatAmount shows
 // it, any other text as it stands, right-aligned in 16 characters.

@@ -78,14 +78,17 @@ void TRC_MinimumClassroomCompensation(ReviewEngine& engine)
         EndCheck(engine);
         return;
     }
-    const QString percentage = UserElementNumeric(engine, QLatin1String(elements->percentage));
-    const double share = NumberOf(percentage);
+    // The percentage is logged as the amount it reads as, so that every
+    // exception shown keeps its row.
+    const Currency percentage =
+        AmountOfText(UserElementNumeric(engine, QLatin1String(elements->percentage)));
+    const double share = percentage.toDouble();
     if (share >= *allowable) {
         ReportPass(engine);
     } else {
         const char* typeName = CodeTables::FindDistrictType(districtType);
         TRCArgs values;
-        values.Percentage = percentage;
+        values.Percentage = percentage.toString();
         ReportException(
             engine,
             QStringLiteral("Percent of Current Cost of Education") + CRLF +

@@ -92,18 +92,52 @@ TEST_P(ClassroomCompensationCheckTest, DetailNamesTheDistrictTypeOfTheLEAUnderRe
         << report().toStdString();
 }
 
-TEST_P(ClassroomCompensationCheckTest, PercentageThatIsNoNumberEndsTheCheck)
+// The percentage is read by the rule of amounts: a finite decimal number,
+// grouping commas allowed. Any other text ends the check, which logs
+// nothing, and the next check runs; a percentage read is logged as the
+// amount it reads as, so that an exception shown keeps its row.
+TEST_P(ClassroomCompensationCheckTest, PercentageIsReadAsAnAmount)
 {
+    struct Case
+    {
+        const char* percentage;
+        const char* error;  // of the error path, or none
+        const char* logged; // Percentage of the exception, or none when it passes
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"ten", "Error #13", nullptr, nullptr},
+        {"inf", "Error #13", nullptr, nullptr},
+        {"nan", "Error #13", nullptr, nullptr},
+        {"-inf", "Error #13", nullptr, nullptr},
+        {"-1e300", "Error #13", nullptr, nullptr},
+        {"5e-1", "Error #13", nullptr, nullptr},
+        {"0x1", "Error #13", nullptr, nullptr},
+        {"-922337203685477.5807", "Error #6", nullptr, nullptr},
+        {"0.50", nullptr, "0.5", "\t50.00%"},
+        {" -0.25 ", nullptr, "-0.25", "\t-25.00%"},
+        {"1,000", nullptr, nullptr, nullptr},
+    };
     districtType(QStringLiteral("54"));
-    form(QStringLiteral("ten"));
-    (*dialogs)
-        ->expectMessage(QStringLiteral("TRC_MinimumClassroomCompensation"),
-                        ui::TextMatch::contains(QStringLiteral("Error #13")))
-        .buttons(ui::Buttons::OkCancel);
-    run({"CURRENT-CALC-EXP", "SE-FEDERAL"});
-    EXPECT_TRUE((*dialogs)->consumed()) << (*dialogs)->report().toStdString();
-    EXPECT_TRUE(results("CURRENT-CALC-EXP").isEmpty());
-    EXPECT_EQ(results("SE-FEDERAL"), QStringList{"*|*|*|WC|P"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percentage);
+        form(QLatin1String(c.percentage));
+        if (c.error)
+            (*dialogs)
+                ->expectMessage(QStringLiteral("TRC_MinimumClassroomCompensation"),
+                                ui::TextMatch::contains(QLatin1String(c.error)))
+                .buttons(ui::Buttons::OkCancel);
+        run({"CURRENT-CALC-EXP", "SE-FEDERAL"});
+        EXPECT_TRUE((*dialogs)->consumed()) << (*dialogs)->report().toStdString();
+        EXPECT_EQ(results("CURRENT-CALC-EXP"), c.error ? QStringList() : QStringList{"*|*|*|O|P"});
+        EXPECT_EQ(report().contains(Exception), c.logged != nullptr) << report().toStdString();
+        if (c.logged) {
+            EXPECT_EQ(values("CURRENT-CALC-EXP"),
+                      QStringList{QStringLiteral("||0|0|") + QLatin1String(c.logged)});
+            EXPECT_TRUE(report().contains(QLatin1String(c.shown))) << report().toStdString();
+        }
+        EXPECT_EQ(results("SE-FEDERAL"), QStringList{"*|*|*|WC|P"});
+    }
 }
 
 // The actuals read the actuals' form and warn; an interim period has no form

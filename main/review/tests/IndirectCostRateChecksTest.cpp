@@ -162,6 +162,36 @@ TEST_P(IndirectCostRateChecksTest, RatiosAreRoundedBeforeTheyAreCompared)
     }
 }
 
+// The classroom units are read by the rule of amounts (grouping commas
+// allowed); any other text ends the check before it begins.
+TEST_P(IndirectCostRateChecksTest, ClassUnitsAreReadAsAmounts)
+{
+    struct Case
+    {
+        const char* administration;
+        const char* total;
+        bool read;
+    };
+    const Case cases[] = {
+        {"nan", "100", false},   {"25", "inf", false},      {"inf", "100", false},
+        {"2.5e1", "100", false}, {"2,500", "10,000", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.administration) + "/" + c.total);
+        clearData();
+        element(QStringLiteral("ICR.CLASS.UNITS.ADMIN"), QLatin1String(c.administration));
+        element(QStringLiteral("ICR.CLASS.UNITS.TOTAL"), QLatin1String(c.total));
+        if (!c.read)
+            (*dialogs)
+                ->expectMessage(QStringLiteral("TRC_ClassroomUnits"),
+                                ui::TextMatch::contains(QStringLiteral("Error #13")))
+                .buttons(ui::Buttons::OkCancel);
+        run({"CU-CENTRAL-ADMIN"});
+        EXPECT_TRUE((*dialogs)->consumed()) << (*dialogs)->report().toStdString();
+        EXPECT_EQ(results("CU-CENTRAL-ADMIN"), c.read ? QStringList{"*|*|*|W|P"} : QStringList());
+    }
+}
+
 TEST_P(IndirectCostRateChecksTest, IndirectCostLineAndValues)
 {
     element(QStringLiteral("ICR.TOTAL"), QStringLiteral("125000"));
