@@ -70,7 +70,8 @@ void RunNotZero(ReviewEngine& engine, const NotZero& check)
 
 struct Ledger
 {
-    std::vector<std::pair<QString, Currency>> rows;
+    // Each row's account and amount as read, a null too.
+    std::vector<std::pair<QString, QVariant>> rows;
     Currency total;
 };
 
@@ -84,9 +85,9 @@ Ledger ReadLedger(ReviewEngine& engine, const QString& conditions)
                                      conditions + QStringLiteral(" ORDER BY ACCOUNT"));
     Ledger ledger;
     for (; !rs->Eof(); rs->MoveNext()) {
-        const Currency amount = AmountOf(rs->Value(1));
+        const QVariant amount = rs->Value(1);
         ledger.rows.emplace_back(rs->Value(0).toString(), amount);
-        ledger.total += amount;
+        ledger.total += AmountOf(amount);
     }
     return ledger;
 }
@@ -95,7 +96,7 @@ QString Listing(const Ledger& ledger)
 {
     QString text;
     for (const auto& [account, amount] : ledger.rows)
-        text += FormatMask(account, AccountMask) + TAB + F(amount) + CRLF;
+        text += FormatMask(account, AccountMask) + TAB + AmountText(amount) + CRLF;
     return text;
 }
 

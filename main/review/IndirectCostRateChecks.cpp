@@ -64,7 +64,7 @@ void REDISTRIBUTEDPS(ReviewEngine& engine)
         // Each undistributed row is listed, zero amounts too.
         for (; !rows->Eof(); rows->MoveNext())
             ReportException(engine, FormatMask(rows->Value(0).toString(), AccountMask) + TAB +
-                                        F(AmountOf(rows->Value(1))));
+                                        AmountText(rows->Value(1)));
     }
     EndCheck(engine);
 }
@@ -180,8 +180,8 @@ void TRC_IndirectCostRate(ReviewEngine& engine)
                 QStringLiteral("Total Base Costs (Part III, Item B14 on Form ICR)") + TAB +
                 F(base) + CRLF + QStringLiteral("Percentage of Indirect Costs (Item A5/Item B14)") +
                 TAB + TAB +
-                FormatPercent(rate.toDouble(), true).rightJustified(16, QLatin1Char(' ')) + CRLF +
-                CRLF,
+                FormatPercent(rate.toDouble(), true).rightJustified(16, QLatin1Char(' '), true) +
+                CRLF + CRLF,
             values);
     }
     EndCheck(engine);

@@ -145,6 +145,9 @@ TEST_P(IndirectCostRateChecksTest, RatiosAreRoundedBeforeTheyAreCompared)
         {"IC-PCT", "ICR.TOTAL", "ICR.BASE.COSTS.TOTAL", "12.5", "0", "0",
          "(Item A5/Item B14)\t\t           0.00%\r\n\r\n"},
         {"IC-PCT", "ICR.TOTAL", "ICR.BASE.COSTS.TOTAL", "-1", "100", "", ""},
+        // A percentage longer than its field keeps its first 16 characters.
+        {"IC-PCT", "ICR.TOTAL", "ICR.BASE.COSTS.TOTAL", "1000000", "0.0001", "10000000000",
+         "(Item A5/Item B14)\t\t1000000000000.00\r\n\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.TRCID) + " " + c.numerator + "/" + c.denominator);

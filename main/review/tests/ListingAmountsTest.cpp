@@ -56,6 +56,20 @@ TEST_P(ListingAmountsTest, MissingAmountShowsNoValue)
          PhaseOption::Import,
          {{Account("01", "0000", "0000", "0000", "1234"), "null"}},
          noValue},
+        {"DP-REDISTRIBUTE",
+         PhaseOption::Supplemental,
+         {{Account("01", "0000", "0000", "7700", "1100"), "null"}},
+         "01-0000-0-0000-7700-1100\t" + noValue},
+        {"BD-SUPT-VS-ADMIN",
+         PhaseOption::Supplemental,
+         {{Account("01", "0000", "0000", "7200", "1100"), "1000"},
+          {Account("01", "0000", "0000", "7100", "1100"), "null"}},
+         "01-0000-0-0000-7100-1100\t" + noValue + "\r\n"},
+        {"BD-SUPT-VS-ADMIN-C",
+         PhaseOption::Supplemental,
+         {{Account("01", "0000", "0000", "7200", "1100"), "1000"},
+          {Account("01", "0000", "0000", "7100", "1100"), "null"}},
+         "01-0000-0-0000-7100-1100\t" + noValue + "\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.TRCID);
