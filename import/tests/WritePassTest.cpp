@@ -284,6 +284,39 @@ TEST_P(WritePassTest, StopRollsBackDeletesAndWrites)
     EXPECT_FALSE(database->connection()->InTransaction());
 }
 
+// A ledger of fund 01 over many resources, a hundred revenue objects each:
+// the recalculation writes a balance into every resource in one unit of work,
+// and an import over the data set deletes the ledger and writes it again in
+// the run's transaction. Both runs complete, with every line and balance.
+TEST_P(WritePassTest, ALedgerOverManyResourcesImportsAndImportsAgain)
+{
+    const int resources = 210;
+    QStringList lines = {R"("2002/03","1212345","A","BA")"};
+    for (int resource = 0; resource < resources; ++resource) {
+        for (int object = 8100; object < 8200; ++object) {
+            const QString account = QStringLiteral("01%1").arg(resource, 4, 10, QLatin1Char('0')) +
+                                    QStringLiteral("000000000") + QString::number(object);
+            lines << QStringLiteral("\"%1\",\"%2.00\"").arg(account).arg(object - 8099);
+        }
+    }
+    lines << QStringLiteral("\"-1\",\"EOD\",\"1212345\",\"A\",\"BA\",\"%1\"").arg(resources * 100);
+    lines << QStringLiteral("\"-1\",\"EOF\",\"1212345\",\"%1\",\"\",\"\"").arg(lines.size() + 1);
+    const QString file = writeFile("resources.txt", lines);
+    for (const char* pass : {"into no data", "over the data set"}) {
+        SCOPED_TRACE(pass);
+        ScopedDialogScript dialogs;
+        const ImportResult result = run(file);
+        ASSERT_EQ(result.finalStatus(), WexoUImp::StatusCompleted)
+            << result.log.right(500).toStdString();
+        EXPECT_EQ(rows("select count(*) from {P}USERGL where importflag = 'I'"),
+                  QList<QStringList>({{QString::number(resources * 100)}}));
+        // Each resource ends with its revenues, 1 to 100.
+        EXPECT_EQ(rows("select count(*), min(valueDATA), max(valueDATA) from {P}USERGL where "
+                       "ColCode = 'BA' and objectCODE = '979Z'"),
+                  QList<QStringList>({{QString::number(resources), "5050", "5050"}}));
+    }
+}
+
 // A write the database refuses ends the pass: the whole file is rolled back
 // and the run ends failed.
 TEST_P(WritePassTest, FailedWriteRollsBackTheFile)

@@ -29,16 +29,19 @@ namespace {
 
 const QString SqliteSource = QStringLiteral("SQLite");
 
-// A savepoint keeps a copy of every page its work changes, in a temporary
-// file once the copies pass the library's default of 64 KiB. A
-// recalculation's unit or a write batch changes a few hundred KiB of pages:
-// held in memory up to 4 MiB they cost no file writes, and a larger one
-// still goes to its file. The library takes the setting only before its
-// first connection opens, so it is given once, before ours do.
+// A savepoint keeps a copy of every page its work changes: in memory up to
+// the spill size (the library's default is 64 KiB), then in a temporary
+// file. When the copies outgrow that size the library writes all of them to
+// the file in one call, and its Unix file layer writes at most 128 KiB less
+// one byte in a call: a larger write comes back short, which the library
+// reports as a full disk. So the copies stay in memory up to that size and no
+// further, and a savepoint of any size goes on in its file. The library takes
+// the setting only before its first connection opens, so it is given once,
+// before ours do.
 void configureSqlite()
 {
     static const bool configured = [] {
-        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 << 20);
+        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, (128 << 10) - 1);
         return true;
     }();
     Q_UNUSED(configured);

@@ -433,6 +433,33 @@ TEST_P(UpdateRunTest, ARunThatCannotStartChangesNothing)
     EXPECT_EQ(database->validation(), before);
 }
 
+// A state's table of pairs, replaced by the same files twice: the second run
+// deletes every row of the first and writes them all again in its one
+// transaction.
+TEST_P(UpdateRunTest, ALargeTableOfPairsIsReplacedTwice)
+{
+    // 100,000 fund-resource lines, each in use by LEA types D and C.
+    QStringList lines;
+    for (int fund = 10; fund < 20; ++fund) {
+        for (int resource = 0; resource < 10000; ++resource)
+            lines << QStringLiteral("%1  %2%3    %3")
+                         .arg(fund)
+                         .arg(resource, 4, 10, QLatin1Char('0'))
+                         .arg(2003);
+    }
+    write(QStringLiteral("FUNDxRESOURCE.TXT"), lines);
+    const QString count = QStringLiteral(
+        "SELECT COUNT(*) FROM {P}VALIDATION WHERE validationtype = 'FURS' AND leatype IN ('D', "
+        "'C') AND beginuse = 2003");
+    for (const char* run : {"into the empty table", "over the table it wrote"}) {
+        SCOPED_TRACE(run);
+        ScopedDialogScript dialogs;
+        expectCompleted(dialogs);
+        ASSERT_EQ(begin(), 0);
+        EXPECT_EQ(database->rows(count), (QList<QStringList>{{"200000"}}));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, UpdateRunTest, ::testing::ValuesIn(db::test::allEngines()),
                          engineTestName);
 

@@ -145,6 +145,48 @@ TEST_P(ConnectionTest, SavepointRollbackKeepsTheTransaction)
     EXPECT_EQ(leaCount(), QStringLiteral("5"));
 }
 
+// A savepoint whose page copies outgrow what the engine keeps in memory (on
+// SQLite they go on in a temporary file) works as a small one does: its work
+// is kept on release and undone, row for row, on rollback.
+TEST_P(ConnectionTest, SavepointLargerThanMemoryKeepsOrUndoesItsWork)
+{
+    const int generated = 80000;
+    const QString insert = db->sql(
+        QStringLiteral("insert into {P}USERGL (leaid, fiscalyear, period, colcode, account, "
+                       "fundcode, resourcecode, goalcode, functioncode, objectcode, valuedata, "
+                       "importflag) with recursive n(i) as (select 1 union all select i + 1 from "
+                       "n where i < %1) select '02222', 2010, 'A', 'BA', cast(1000000000000000000 "
+                       "+ i as varchar(19)), '01', '0000', '0000', '0000', '8011', i, 'I' from n")
+            .arg(generated));
+    const QString generatedRows =
+        QStringLiteral("select count(*), sum(valuedata) from {P}USERGL where fiscalyear = 2010");
+    const struct
+    {
+        const char* name;
+        bool release;
+        int rowsAfter;
+    } cases[] = {{"released", true, 0}, {"rolled back", false, generated}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(connection->BeginTrans());
+        ASSERT_TRUE(connection->Execute(insert));
+        ASSERT_TRUE(connection->Savepoint(QStringLiteral("large")));
+        // Every page of the generated rows changes inside the savepoint.
+        EXPECT_TRUE(connection->Execute(
+            db->sql(QStringLiteral("delete from {P}USERGL where fiscalyear = 2010"))))
+            << connection->Errors().value(0).description.toStdString();
+        ASSERT_TRUE(c.release ? connection->ReleaseSavepoint(QStringLiteral("large"))
+                              : connection->RollbackToSavepoint(QStringLiteral("large")));
+        ASSERT_TRUE(connection->CommitTrans());
+        const QList<QStringList> found = rows(generatedRows);
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found[0].value(0), QString::number(c.rowsAfter));
+        EXPECT_EQ(found[0].value(1).toDouble(), double(c.rowsAfter) * (c.rowsAfter + 1) / 2);
+    }
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from {P}USERGL")),
+              QList<QStringList>({{QString::number(7 + generated)}}));
+}
+
 // SQLite rolls a transaction back by itself when the disk is full; the
 // layer follows the engine: nothing commits on its own afterwards, and the
 // next transaction works.
