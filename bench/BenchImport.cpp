@@ -5,7 +5,8 @@
 // a scratch SQLite database of the sample kit; then
 // loads the same rows into the USERGL table of a second scratch database
 // with the sqlite3 shell's ".import". Prints both times, their ratio and the
-// engine's peak memory beyond what the process held before the import.
+// engine's peak memory beyond what the process held before the import, and
+// the time of a second import of the file over the data sets the first wrote.
 //
 // Usage: bench_import [lines] [data sets]   (needs sqlite3)
 #include "ShellImport.h"
@@ -14,6 +15,7 @@
 #include "import/submission/SubmissionWriter.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/ui/ScriptedDialogService.h"
 #include "util/WexoUtilities.h"
 #include "util/WexoVars.h"
 #include "util/WexodBU.h"
@@ -45,12 +47,14 @@ QString leaOf(int dataSet)
     return QStringLiteral("2%1").arg(dataSet, 4, 10, QLatin1Char('0'));
 }
 
-// Line i of a data set: a distinct account, an amount with cents, never 0.
+// Line i of a data set: a distinct account of fund 01, a hundred revenue
+// objects to a resource, so that a data set spreads over as many resources
+// as a county's (1,000,000 lines in one data set are 10,000 resources) and
+// its recalculation writes a balance into each of them.
 QString account(qint64 i)
 {
-    return QStringLiteral("01%1").arg(i / 10000 % 10000, 4, 10, QLatin1Char('0')) +
-           QLatin1Char('0') + QStringLiteral("%1").arg(i % 10000, 4, 10, QLatin1Char('0')) +
-           QStringLiteral("10008011");
+    return QStringLiteral("01%1").arg(i / 100 % 10000, 4, 10, QLatin1Char('0')) +
+           QStringLiteral("000000000") + QString::number(8100 + i % 100);
 }
 
 QString amount(qint64 i)
@@ -136,7 +140,8 @@ struct EngineRun
     long peakGrowthKb = 0;
 };
 
-EngineRun importWithEngine(const QString& path, const QString& file, int dataSets)
+EngineRun importWithEngine(const std::shared_ptr<wexo::db::Connection>& connection,
+                           const QString& file, const wexo::ui::ScriptedDialogService& dialogs)
 {
     auto vars = std::make_shared<wexo::WexoVars>();
     vars->setDBOwner(QStringLiteral("WEXO."));
@@ -151,7 +156,7 @@ EngineRun importWithEngine(const QString& path, const QString& file, int dataSet
     dbu->LinkVars(vars);
     dbu->LinkUtils(utils);
     utils->LinkDB(dbu);
-    dbu->setDBConnection(createDatabase(path, dataSets));
+    dbu->setDBConnection(connection);
 
     wexo::WexoUImp engine;
     const long before = peakKilobytes();
@@ -170,7 +175,7 @@ EngineRun importWithEngine(const QString& path, const QString& file, int dataSet
         QString log;
         for (QString text = engine.getText(); !text.isEmpty(); text = engine.getText())
             log += text;
-        fail(QStringLiteral("import"), log.right(2000));
+        fail(QStringLiteral("import"), log.right(2000) + dialogs.report());
     }
     return result;
 }
@@ -179,12 +184,17 @@ EngineRun importWithEngine(const QString& path, const QString& file, int dataSet
 
 int main(int argc, char** argv)
 {
-    // The engine reports failures in message boxes; none is expected here.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The engine reports failures in message boxes: a script answers each
+    // one, so that a failure ends the run, its boxes in the report, instead
+    // of waiting for a click.
+    auto* dialogs = new wexo::ui::ScriptedDialogService;
+    wexo::ui::DialogService::install(std::unique_ptr<wexo::ui::DialogService>(dialogs));
     const qint64 lines = argc > 1 ? std::atoll(argv[1]) : 1000000;
     const int dataSets = argc > 2 ? std::atoi(argv[2]) : 100;
-    if (lines < 1 || dataSets < 1 || dataSets > 9999 || lines / dataSets > 99999999) {
+    if (lines < 1 || dataSets < 1 || dataSets > 9999 ||
+        (lines + dataSets - 1) / dataSets > 1000000) {
         std::fprintf(stderr, "usage: bench_import [lines] [data sets]\n");
         return 2;
     }
@@ -194,7 +204,12 @@ int main(int argc, char** argv)
     writeFiles(file, csv, lines, dataSets);
     const QString enginePath = scratch.filePath(QStringLiteral("engine.sqlite"));
     const QString shellPath = scratch.filePath(QStringLiteral("shell.sqlite"));
-    const EngineRun engine = importWithEngine(enginePath, file, dataSets);
+    const auto connection = createDatabase(enginePath, dataSets);
+    const EngineRun engine = importWithEngine(connection, file, *dialogs);
+    // Again over the data sets it wrote: each one's rows are deleted and
+    // written anew in the run's transaction.
+    const EngineRun again = importWithEngine(connection, file, *dialogs);
+    connection->Close();
     createDatabase(shellPath, 0)->Close();
     const double shell = wexo::bench::importWithShell(shellPath, csv);
     if (countRows(enginePath) != lines || countRows(shellPath) != lines)
@@ -208,5 +223,7 @@ int main(int argc, char** argv)
     std::printf("ratio engine / .import                 %.2f (goal: at most 1.50)\n",
                 engine.seconds / shell);
     std::printf("engine peak memory growth              %.1f MB\n", engine.peakGrowthKb / 1024.0);
+    std::printf("again over the data sets it wrote      %.3f s (%.3f s in all)\n", again.seconds,
+                again.totalSeconds);
     return 0;
 }

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Runs every benchmark once, each at a size whose writes make transactions
+# and savepoints of many megabytes, so that a change that breaks work at real
+# sizes fails even where the tests' small data pass. A bench's exit status
+# counts; its figures are printed, not judged. One that waits for an answer
+# or hangs is stopped after ten minutes and counts as failed. Every bench
+# runs; the script fails when any of them did.
+# Usage: scripts/benches.sh [build-dir]   (a build made by scripts/setup.sh)
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=$(realpath -m "${1:-$root/build}")/bin
+export QT_QPA_PLATFORM=offscreen
+
+failed=()
+run() {
+  echo "=== $*"
+  local start=$SECONDS
+  if timeout --kill-after=10 600 "$bin/$1" "${@:2}"; then
+    echo "=== $1: done in $((SECONDS - start)) s"
+  else
+    echo "=== $1: FAILED (exit status $?)"
+    failed+=("$1")
+  fi
+}
+
+# One data set over 1,000 resources: its recalculation, and the second import
+# over it, each change pages all over the ledger in one unit of work.
+run bench_import 100000 1
+# Pair rows replaced in one transaction, at a quarter, half and all of them.
+run bench_validation_update 60000
+# Ledger rows written through the batches in one transaction each.
+run bench_writers 200000
+run bench_recordset_insert 200000
+run bench_single_put 5000 200000
+run bench_recalculation 4
+run bench_review 200000
+run bench_export 200000 20
+run bench_sheet_load
+run bench_template_scan
+
+if ((${#failed[@]})); then
+  echo "benches that failed: ${failed[*]}"
+  exit 1
+fi
+echo "every bench ran"
