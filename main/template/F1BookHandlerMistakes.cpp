@@ -102,13 +102,20 @@ void F1BookHandler::noteDirective(const CellDirective& d, int row, int col)
                                               "its own, never in row 1 or column 1"));
         return;
     }
-    const bool known = d.isRead()
-                           ? kReadKeywords.contains(keyword)
-                           : kReadKeywords.contains(keyword) || kWriteKeywords.contains(keyword);
-    if (!known)
+    const bool reads = kReadKeywords.contains(keyword);
+    const bool writes = kWriteKeywords.contains(keyword);
+    if (d.isRead() ? !reads : !reads && !writes) {
         NoteMistake(place, QStringLiteral("the keyword %1 is none of %2 (in capitals)")
                                .arg(quotedText(keyword),
                                     (d.isRead() ? kReadKeywords : kWriteKeywords).join(u", ")));
+        return;
+    }
+    // A reading keyword reads soundly, but the save passes it over: what
+    // the user types into its cell is never stored.
+    if (d.isWrite() && !writes)
+        NoteMistake(place, QStringLiteral("the write directive stores nothing: %1 only reads; "
+                                          "the keywords that write are %2")
+                               .arg(quotedText(keyword), kWriteKeywords.join(u", ")));
 }
 
 void F1BookHandler::noteLooseBracket(int row, int col, const QString& text)

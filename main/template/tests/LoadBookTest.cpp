@@ -286,10 +286,17 @@ TEST_P(LoadBook, DebugModeReportsEachMistakeOnce)
         {"B10", "[I,,HIDEROWZ,1]"},
         {"A11", "[R,,USEL,X,"},
         {"B12", "[W,,USELL,X,2003,BB]"},
+        {"B13", "[RW,,STEL,X,2003,BB]"},
+        {"B14", "[W,14.3,GETGL,8011,,,,,01,2003,BB,,,ValueData,0]"},
+        {"A15", "[W,3,SELECT,\"select 1 as n\",n]"},
     };
     const char* expected[] = {
         "Sheet Sheet1, cell A1: the program computes names and formulas in A1, so \"directive "
         "row\" is overwritten",
+        "Sheet Sheet1, cell B13: the write directive stores nothing: \"STEL\" only reads; the "
+        "keywords that write are USEL, USELU, USGL, USGLU, EXECUTE",
+        "Sheet Sheet1, cell B14: the write directive stores nothing: \"GETGL\" only reads",
+        "Sheet Sheet1, cell A15: the write directive stores nothing: \"SELECT\" only reads",
         "Sheet Sheet1, cell B4: the keyword \"USGLL\" is none of USEL,",
         "Sheet Sheet1, cell B5: the mode \"X\" is none of R, RW, W or I",
         "Sheet Sheet1, cell C5: the mode \"X\"",
