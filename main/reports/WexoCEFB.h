@@ -28,6 +28,9 @@ namespace wexo::reports {
 class WexoCEFB : public ReportWindow
 {
     Q_OBJECT
+    // The keywords whose write directives the window writes back itself: its
+    // save rewrites the summary rows, which the engine's save passes over.
+    Q_PROPERTY(QStringList OwnWriteKeywords READ OwnWriteKeywords CONSTANT)
 
 public:
     // One fund and resource of a data set, as listed.
@@ -43,6 +46,8 @@ public:
              shell::LockService& locks, std::function<void()> openImport,
              QWidget* parent = nullptr);
     ~WexoCEFB() override;
+
+    QStringList OwnWriteKeywords() const { return {QStringLiteral("USSUMM")}; }
 
     // Fills the list and opens its first line; false when the window closed
     // instead (no ledger data, or the load was cancelled). Runs once, when

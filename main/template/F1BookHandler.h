@@ -368,6 +368,9 @@ private:
     // Template mistakes noted in debug mode.
     QString cellPlace(int row, int col) const;
     void noteDirective(const CellDirective& d, int row, int col);
+    // Whether the host window writes back the write directives of a keyword
+    // itself (its "OwnWriteKeywords"), as the engine's save does not.
+    bool windowWrites(const QString& keyword) const;
     void noteLooseBracket(int row, int col, const QString& text);
     void noteNumberParts(const CellDirective& d);
     void noteUnjoinedColumnHeadings();

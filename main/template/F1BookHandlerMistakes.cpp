@@ -10,6 +10,7 @@
 #include "platform/base/RuntimeError.h"
 #include "platform/sheet/A1Reference.h"
 #include "platform/sheet/Book.h"
+#include "platform/ui/CallByName.h"
 #include "platform/ui/DialogService.h"
 #include "util/WexoUtilities.h"
 
@@ -83,6 +84,13 @@ QString F1BookHandler::cellPlace(int row, int col) const
            sheet::A1Reference::cell(row, col);
 }
 
+bool F1BookHandler::windowWrites(const QString& keyword) const
+{
+    const auto own = ui::CallByName::property(m_parentForm, QStringLiteral("OwnWriteKeywords"),
+                                              Qt::CaseSensitive);
+    return own && own->toStringList().contains(keyword);
+}
+
 void F1BookHandler::noteDirective(const CellDirective& d, int row, int col)
 {
     const QString mode = d.mode();
@@ -111,8 +119,9 @@ void F1BookHandler::noteDirective(const CellDirective& d, int row, int col)
         return;
     }
     // A reading keyword reads soundly, but the save passes it over: what
-    // the user types into its cell is never stored.
-    if (d.isWrite() && !writes)
+    // the user types into its cell is never stored, unless the window
+    // writes such directives back itself.
+    if (d.isWrite() && !writes && !windowWrites(keyword))
         NoteMistake(place, QStringLiteral("the write directive stores nothing: %1 only reads; "
                                           "the keywords that write are %2")
                                .arg(quotedText(keyword), kWriteKeywords.join(u", ")));

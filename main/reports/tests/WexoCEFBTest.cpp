@@ -155,9 +155,10 @@ protected:
         EXPECT_TRUE(writer.save(dir.filePath(QStringLiteral("CEFB.VTS"))));
     }
 
-    WexoCEFB* open()
+    WexoCEFB* open(bool debug = false)
     {
         window = new WexoCEFB(state, *db, *utilities, *lockService, [this] { ++importsOpened; });
+        window->engine().setDebugFlag(debug);
         window->engine().setMainWindow(&mainWindow);
         window->engine().setClock([this] { return std::chrono::milliseconds(ticks++ * 1000); });
         window->LoadList();
@@ -227,6 +228,16 @@ TEST_P(FundBalanceComponents, ListsTheFundsAndResourcesOfThePeriodAndOpensTheFir
     EXPECT_EQ(locks.calls, QStringList{"SET FORM-CEFB"});
     EXPECT_TRUE(window->close());
     EXPECT_EQ(locks.calls, (QStringList{"SET FORM-CEFB", "RELEASE FORM-CEFB"}));
+}
+
+// The window writes its summary rows back itself: in debug mode their
+// read-write directives are no mistake of the template.
+TEST_P(FundBalanceComponents, DebugModeFindsNoMistakeInTheSummaryRows)
+{
+    ScopedDialogScript dialogs;
+    ASSERT_TRUE(open(true)->isVisible());
+    EXPECT_TRUE(window->engine().Mistakes().isEmpty())
+        << window->engine().Mistakes().join(u'\n').toStdString();
 }
 
 TEST_P(FundBalanceComponents, SavingRewritesChangedSummariesAndDeletesDesignations)
