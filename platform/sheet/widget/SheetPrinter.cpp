@@ -78,7 +78,6 @@ void preparePrinter(QPrinter& printer, const PrintSettings& settings)
     printer.setPageOrientation(settings.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
-// Lays one sheet out into pages.
 // The settings a sheet prints with: its header (footer) gets room of its
 // own between its margin and the cells, as much as its lines take, also
 // where the page setup left it none (an .ods page style without a header
@@ -101,6 +100,48 @@ PrintSettings printedSettings(const Sheet& sheet)
     return ps;
 }
 
+bool hasBorder(const CellFormat& format)
+{
+    return std::any_of(format.borders.begin(), format.borders.end(),
+                       [](const CellFormat::Border& b) { return b.style != CellFormat::NoBorder; });
+}
+
+bool holdsBand(const QList<PrintBand>& bands, int index)
+{
+    return std::any_of(bands.begin(), bands.end(),
+                       [index](const PrintBand& band) { return band.index == index; });
+}
+
+// Whether the page's own rows and columns (repeated titles aside) print
+// anything: a cell with content (also a formula whose result is empty), a
+// border, or a button standing there. A fill alone is no content: the
+// reference spreadsheet leaves a page with nothing else out of its printout
+// and so do we, so that a form prints the pages its author saw.
+bool pageHasContent(const Sheet& sheet, const QList<PrintBand>& rows, const QList<PrintBand>& cols)
+{
+    // Bands run in sheet order; past the last cell written nothing is stored.
+    const int lastRow = sheet.lastRow();
+    const int lastCol = sheet.lastCol();
+    for (const PrintBand& row : rows) {
+        if (row.index > lastRow)
+            break;
+        for (const PrintBand& col : cols) {
+            if (col.index > lastCol)
+                break;
+            const Cell* cell = sheet.cell(row.index, col.index);
+            if (cell && (!cell->isBlank() || hasBorder(cell->format())))
+                return true;
+        }
+    }
+    const QList<SheetObject>& objects = sheet.objects();
+    return std::any_of(objects.begin(), objects.end(), [&](const SheetObject& object) {
+        return object.shown && holdsBand(rows, object.anchor.r1) &&
+               holdsBand(cols, object.anchor.c1);
+    });
+}
+
+// Lays one sheet out into pages, leaving out those that hold nothing of
+// their own but repeated titles.
 QList<Page> layoutSheet(const Book& book, int index)
 {
     const Sheet& sheet = book.sheet(index);
@@ -145,6 +186,8 @@ QList<Page> layoutSheet(const Book& book, int index)
 
     QList<Page> pages;
     const auto add = [&](const QList<PrintBand>& r, const QList<PrintBand>& c) {
+        if (!pageHasContent(sheet, r, c))
+            return;
         pages.append(
             {&book, index, scale,
              (repeatsTitles(r.first().index, lastTitleRow) ? topTitles : QList<PrintBand>()) + r,
@@ -159,6 +202,8 @@ QList<Page> layoutSheet(const Book& book, int index)
             for (const auto& r : rowPages)
                 add(r, c);
     }
+    if (pages.isEmpty())
+        return {blank}; // as for an empty sheet
     return pages;
 }
 

@@ -19,7 +19,9 @@ struct PrintTitleRun;
 // across unless set otherwise) and centring. The sheet's print header and
 // footer stand on every page (codes as PrintTitleText explains; page numbers
 // run through the book's printout). Cells print at their own size, times the
-// sheet's scale, whatever the view's zoom.
+// sheet's scale, whatever the view's zoom. A page that holds nothing of its
+// own (no content, border or button; repeated titles aside) is left out and
+// not numbered.
 //
 // Printing never touches a default printer: the caller hands in the device (a
 // configured QPrinter, or one that writes a PDF file), and a batch prints

@@ -144,9 +144,14 @@ TEST_F(SheetPrinterTest, LongSheetsRunOverPagesDownThenAcross)
     const int pages = pageCount(pdf());
     ASSERT_GE(pages, 4);
     // Rows come down the first column of pages before the next one starts.
+    // Column B holds figures on its first rows only and column D one text
+    // on the last: their other pages hold nothing and are left out.
     EXPECT_TRUE(pageText(pdf(), 1).contains(QStringLiteral("Line 5")));
-    EXPECT_TRUE(pageText(pdf(), pages / 3).contains(QStringLiteral("Line 150")));
-    EXPECT_EQ(pages % 3, 0);
+    EXPECT_TRUE(pageText(pdf(), pages - 2).contains(QStringLiteral("Line 150")));
+    // (Its figures stand right-aligned in the too-wide column, past the paper.)
+    const QString columnB = pageText(pdf(), pages - 1);
+    EXPECT_TRUE(columnB.contains(QStringLiteral("Page %1 of %2").arg(pages - 1).arg(pages)));
+    EXPECT_FALSE(columnB.contains(QStringLiteral("Line")));
     EXPECT_TRUE(pageText(pdf(), pages).contains(QStringLiteral("Far Corner")));
     EXPECT_TRUE(pageText(pdf(), pages).contains(QStringLiteral("Page %1 of %1").arg(pages)));
 }
@@ -324,6 +329,47 @@ TEST_P(PrintTitlesTest, RowsPrintInSheetOrderAsTheReferencePrintoutShows)
     }
 }
 
+// What a page of a printout shows of blankpages.* (see make_blank_pages.py):
+// its number, its columns, its first and last row, and the texts it holds.
+QStringList pageSummary(const QString& pdf, int page)
+{
+    const QRegularExpression shown(
+        QStringLiteral("Page \\d+ of \\d+|\\bC[B-G]\\b|\\bR\\d{3}\\b|Far Corner|Line \\d+"));
+    QStringList all;
+    for (auto it = shown.globalMatch(pageText(pdf, page)); it.hasNext();)
+        all << it.next().captured();
+    QStringList rows = all.filter(QRegularExpression(QStringLiteral("^R")));
+    QStringList summary = all.filter(QRegularExpression(QStringLiteral("^(Page|C)")));
+    if (!rows.isEmpty())
+        summary << rows.first() << rows.last();
+    summary += all.filter(QRegularExpression(QStringLiteral("^(Far|Line)")));
+    return summary;
+}
+
+// Pages that hold nothing of their own but the repeated title row and
+// column are left out, and the pages that print are numbered without them,
+// as in the reference spreadsheet's own printout of the file
+// (blankpages.pdf): a border, or a formula whose result is empty, keeps its
+// page; a fill alone does not.
+class BlankPagesTest : public WorkbookPrintTest
+{
+};
+
+TEST_P(BlankPagesTest, PagesWithOnlyRepeatedTitlesAreLeftOutAsInTheReferencePrintout)
+{
+    const QString pdf = printWorkbook();
+    const QString reference = QStringLiteral(WEXO_SHEET_WORKBOOKS "/blankpages.pdf");
+
+    const int pages = pageCount(reference);
+    ASSERT_EQ(pageCount(pdf), pages);
+    for (int page = 1; page <= pages; ++page)
+        EXPECT_EQ(pageSummary(pdf, page), pageSummary(reference, page)) << "page " << page;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, BlankPagesTest,
+                         ::testing::Values("blankpages.ods", "blankpages.xlsx"),
+                         [](const auto& info) { return std::string(info.param).substr(11); });
+
 INSTANTIATE_TEST_SUITE_P(BothFormats, PrintTitlesTest,
                          ::testing::Values("titles.ods", "titles.xlsx"),
                          [](const auto& info) { return std::string(info.param).substr(7); });
@@ -397,11 +443,15 @@ TEST_F(SheetPrinterTest, ScaleFitCentringAndPageOrder)
     revenue.setPrintSettings(settings);
     control.filePrint(false);
     const int pages = pageCount(pdf());
-    ASSERT_GE(pages, 6);
-    // Across first: the second page holds column B's part of the first rows.
+    ASSERT_GE(pages, 5);
+    // Across first: the second page holds column B's part of the first rows;
+    // then the rows come on, column A only, as B and D hold nothing there,
+    // until D's one text on the last rows.
     EXPECT_TRUE(pageText(pdf(), 1).contains(QStringLiteral("Line 5")));
     EXPECT_FALSE(pageText(pdf(), 2).contains(QStringLiteral("Line 5")));
-    EXPECT_TRUE(pageText(pdf(), 4).contains(QStringLiteral("Line")));
+    EXPECT_TRUE(pageText(pdf(), 3).contains(QStringLiteral("Line")));
+    EXPECT_TRUE(pageText(pdf(), pages - 1).contains(QStringLiteral("Line 150")));
+    EXPECT_TRUE(pageText(pdf(), pages).contains(QStringLiteral("Far Corner")));
 
     settings.fitToPage = true;
     settings.fitWidth = 1;
