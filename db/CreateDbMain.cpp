@@ -5,11 +5,16 @@
 // the environment variable WEXO_DB_PASSWORD, never from the command line).
 // Any other name is the embedded SQLite database the program opens for
 // "Data Source=NAME".
+//
+// On PostgreSQL it also makes the two roles template statements run under
+// and grants them to the login; with --roles it adds them to a database made
+// before them and creates nothing else.
 
 #include "AmountCheck.h"
 #include "DatabaseCreator.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
+#include "platform/db/GuardRoles.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -35,21 +40,36 @@ QString errorText(const db::Connection& connection)
     return lines.join(u'\n');
 }
 
+// Tells the administrator which roles other logins of the database need.
+void reportGuardRoles(db::Connection& connection)
+{
+    if (connection.engine() != db::Connection::Engine::PostgreSQL)
+        return;
+    if (const std::optional<db::GuardRoles> roles = db::GuardRoles::of(connection))
+        QTextStream(stdout) << "Template statements run as the roles " << roles->reader << " and "
+                            << roles->writer << ", granted to this login; every other login of "
+                            << "the program needs them too: GRANT " << roles->reader << ", "
+                            << roles->writer << " TO login;" << Qt::endl;
+}
+
 int createInOdbcSource(const QString& name, const QString& user,
-                       const schema::SchemaOptions& options, bool replace)
+                       const schema::SchemaOptions& options, bool replace, bool rolesOnly)
 {
     std::shared_ptr<db::Connection> connection = db::Connection::Create();
     const QString password = qEnvironmentVariable("WEXO_DB_PASSWORD");
     if (!connection->Open(QStringLiteral("Data Source=") + name, user, password) ||
         !connection->SetOwnerPrefix(options.ownerPrefix) ||
-        !schema::DatabaseCreator::Create(*connection, options, replace)) {
+        !(rolesOnly ? schema::DatabaseCreator::AddGuardRoles(*connection, options)
+                    : schema::DatabaseCreator::Create(*connection, options, replace))) {
         err() << "wexo-createdb: " << name << ": " << errorText(*connection) << Qt::endl;
         return 1;
     }
-    QTextStream(stdout) << "Created the tables of " << name << " in "
-                        << (options.ownerPrefix.isEmpty() ? QStringLiteral("the default schema")
-                                                          : options.ownerPrefix.chopped(1))
-                        << Qt::endl;
+    if (!rolesOnly)
+        QTextStream(stdout) << "Created the tables of " << name << " in "
+                            << (options.ownerPrefix.isEmpty() ? QStringLiteral("the default schema")
+                                                              : options.ownerPrefix.chopped(1))
+                            << Qt::endl;
+    reportGuardRoles(*connection);
     return 0;
 }
 
@@ -116,7 +136,12 @@ int main(int argc, char* argv[])
         QStringLiteral("check"),
         QStringLiteral("Create nothing: report stored amounts that are not numbers within the "
                        "amount range (exit status 3 when there are any)"));
-    parser.addOptions({owner, noOwner, noSample, noFormYear, replace, ifMissing, user, check});
+    const QCommandLineOption roles(
+        QStringLiteral("roles"),
+        QStringLiteral("PostgreSQL: add the roles template statements run under to a database "
+                       "made without them, and grant them to the login; create nothing else"));
+    parser.addOptions(
+        {owner, noOwner, noSample, noFormYear, replace, ifMissing, user, check, roles});
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
@@ -136,8 +161,15 @@ int main(int argc, char* argv[])
         if (parser.isSet(ifMissing) &&
             (odbc || QFileInfo::exists(db::Connection::EmbeddedDatabasePath(name))))
             return 0;
+        if (parser.isSet(roles) && !odbc) {
+            err() << "wexo-createdb: " << name
+                  << ": roles are made on a PostgreSQL server, and this is no ODBC data source"
+                  << Qt::endl;
+            return 2;
+        }
         if (odbc)
-            return createInOdbcSource(name, parser.value(user), options, parser.isSet(replace));
+            return createInOdbcSource(name, parser.value(user), options, parser.isSet(replace),
+                                      parser.isSet(roles));
         return createEmbedded(name, options, parser.isSet(replace));
     } catch (const RuntimeError& e) {
         err() << "wexo-createdb: " << e.description() << Qt::endl;

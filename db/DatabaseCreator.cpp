@@ -5,10 +5,13 @@
 #include "platform/base/Currency.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
+#include "platform/db/GuardRoles.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace wexo::schema {
 
@@ -95,6 +98,51 @@ bool runAll(db::Connection& connection, const QStringList& statements)
     return true;
 }
 
+QString quotedName(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// The roles, their rights on the tables of the prefix, and the login's
+// membership, inside the caller's transaction.
+bool grantGuardRoles(db::Connection& connection, const SchemaOptions& options)
+{
+    const std::optional<db::GuardRoles> roles = db::GuardRoles::of(connection);
+    if (!roles)
+        return false;
+    QStringList statements;
+    for (const QString& role : {roles->reader, roles->writer}) {
+        if (!roles->existing.contains(role))
+            statements.append(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role));
+    }
+    const QString both = roles->reader + QStringLiteral(", ") + roles->writer;
+    statements.append(
+        QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(quotedName(roles->schema), both));
+    for (const TableDefinition& table : DatabaseSchema::tables())
+        statements.append(QStringLiteral("GRANT SELECT ON %1%2 TO %3")
+                              .arg(options.ownerPrefix, table.name, both));
+    for (const QString& table : db::GuardRoles::writableTables())
+        statements.append(QStringLiteral("GRANT INSERT, UPDATE, DELETE ON %1%2 TO %3")
+                              .arg(options.ownerPrefix, table, roles->writer));
+    statements.append(QStringLiteral("GRANT %1 TO CURRENT_USER").arg(both));
+    return runAll(connection, statements);
+}
+
+// Runs work in a transaction of its own: committed when work succeeds, else
+// rolled back with work's errors kept.
+bool inTransaction(db::Connection& connection, const std::function<bool()>& work)
+{
+    if (!connection.BeginTrans())
+        return false;
+    if (!work()) {
+        const QList<db::DbError> errors = connection.Errors();
+        connection.RollbackTrans();
+        connection.SetErrors(errors);
+        return false;
+    }
+    return connection.CommitTrans();
+}
+
 QString firstError(const db::Connection& connection)
 {
     return connection.Errors().isEmpty() ? QString() : connection.Errors().first().description;
@@ -106,20 +154,19 @@ bool DatabaseCreator::Create(db::Connection& connection, const SchemaOptions& op
 {
     const SqlDialect dialect = dialectOf(connection);
     const QStringList statements = DatabaseSchema::createStatements(dialect, options);
-    if (!connection.BeginTrans())
-        return false;
-    const bool done =
-        (!replace || runAll(connection, dropStatements(dialect, options))) &&
-        runAll(connection, statements) &&
-        (!options.sampleRows || insertSamples(connection, options, SampleData::Set::Reference)) &&
-        (!options.sampleForms || insertSamples(connection, options, SampleData::Set::Forms));
-    if (!done) {
-        const QList<db::DbError> errors = connection.Errors();
-        connection.RollbackTrans();
-        connection.SetErrors(errors);
-        return false;
-    }
-    return connection.CommitTrans();
+    return inTransaction(connection, [&] {
+        return (!replace || runAll(connection, dropStatements(dialect, options))) &&
+               runAll(connection, statements) &&
+               (dialect != SqlDialect::PostgreSQL || grantGuardRoles(connection, options)) &&
+               (!options.sampleRows ||
+                insertSamples(connection, options, SampleData::Set::Reference)) &&
+               (!options.sampleForms || insertSamples(connection, options, SampleData::Set::Forms));
+    });
+}
+
+bool DatabaseCreator::AddGuardRoles(db::Connection& connection, const SchemaOptions& options)
+{
+    return inTransaction(connection, [&] { return grantGuardRoles(connection, options); });
 }
 
 std::shared_ptr<db::Connection> DatabaseCreator::CreateSqliteFile(const QString& path,

@@ -108,9 +108,11 @@ wexo_pg_start() {
   trap "wexo_pg_stop; ${previous}" EXIT
 
   # Through standard input, so that the password shows in no process list.
+  # The test login makes databases as an administrator would, with the
+  # roles their template statements run under: it may create roles.
   if ! wexo_pg_as_owner "$wexo_pg_bin/psql" -h "$scratch/socket" -p "$port" -U "$admin" \
       -d postgres -v ON_ERROR_STOP=1 -q >"$scratch/setup.log" 2>&1 <<SQL; then
-CREATE ROLE "$user" LOGIN PASSWORD '${password//\'/\'\'}';
+CREATE ROLE "$user" LOGIN CREATEROLE PASSWORD '${password//\'/\'\'}';
 CREATE DATABASE "$database" OWNER "$user";
 SQL
     echo "postgres.sh: cannot create the test role and database (see $scratch/setup.log); database tests run on SQLite only"

@@ -4,6 +4,7 @@
 #include "db/DatabaseSchema.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
+#include "platform/db/GuardRoles.h"
 #include "platform/db/Recordset.h"
 
 #include <QFileInfo>
@@ -280,6 +281,63 @@ TEST_P(StorageRules, RowIdentityIsEnforced)
         QStringLiteral("insert into WEXO.USERGL (leaid, fiscalyear, period, ColCode, account) "
                        "values ('12345', 2003, 'A', 'BA', '0100000000000008011')"));
     EXPECT_FALSE(db->connection()->Execute(again).has_value());
+}
+
+// On PostgreSQL template statements run under the roles the creation made
+// for this database and schema: reading may not write, writing may change
+// the ledger and element rows only. A database made before the roles runs
+// them as the login, until the roles are added to it.
+TEST_P(StorageRules, TemplateStatementsRunUnderTheRolesOfTheirDatabase)
+{
+    if (GetParam() != Engine::PostgreSQL)
+        GTEST_SKIP() << "roles are the PostgreSQL server's";
+    using Guard = db::Connection::Guard;
+    const auto guarded = [&](const std::shared_ptr<db::Connection>& connection, Guard guard,
+                             const char* sql) {
+        QString user;
+        const bool ran = connection->RunGuarded(guard, {}, [&] {
+            db::Recordset rs;
+            if (!rs.Open(db->sql(QString::fromLatin1(sql)), connection))
+                return false;
+            user = rs.Value(0).toString();
+            return true;
+        });
+        return ran ? user : QStringLiteral("refused");
+    };
+    const QString login = db->value(QStringLiteral("select session_user")).toString();
+    const std::optional<db::GuardRoles> roles = db::GuardRoles::of(*db->connection());
+    ASSERT_TRUE(roles);
+    const auto check = [&](const QString& reader, const QString& writer, const QString& other) {
+        const std::shared_ptr<db::Connection> connection = db->connect();
+        EXPECT_EQ(guarded(connection, Guard::Read, "select current_user"), reader);
+        EXPECT_EQ(guarded(connection, Guard::WriteRows,
+                          "update WEXO.USERGL set importflag = 'X' returning current_user"),
+                  writer);
+        EXPECT_EQ(guarded(connection, Guard::WriteRows,
+                          "update WEXO.LEA set Name = Name returning current_user"),
+                  other);
+        EXPECT_EQ(db::test::TextRows(connection, QStringLiteral("select current_user")),
+                  QList<QStringList>{{login}});
+    };
+    insertLedger(QStringLiteral("2003"), QStringLiteral("A"), QStringLiteral("BA"),
+                 QStringLiteral("8011"), QStringLiteral("1"));
+    db->execute(QStringLiteral("insert into WEXO.LEA (leaid) values ('12345')"));
+    {
+        SCOPED_TRACE("made with the roles");
+        check(roles->reader, roles->writer, QStringLiteral("refused"));
+    }
+    db->execute(QStringLiteral("drop owned by %1, %2").arg(roles->reader, roles->writer));
+    db->execute(QStringLiteral("drop role %1, %2").arg(roles->reader, roles->writer));
+    {
+        SCOPED_TRACE("made before them");
+        check(login, login, login);
+    }
+    SchemaOptions created = options();
+    created.ownerPrefix = db->owner();
+    ASSERT_TRUE(DatabaseCreator::AddGuardRoles(*db->connection(), created))
+        << db->connection()->Errors().value(0).description.toStdString();
+    SCOPED_TRACE("the roles added");
+    check(roles->reader, roles->writer, QStringLiteral("refused"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StorageRules,

@@ -29,6 +29,8 @@ public:
     ~TestDatabase();
 
     const std::shared_ptr<db::Connection>& connection() const { return m_connection; }
+    // A new connection to the same database: a second session.
+    std::shared_ptr<db::Connection> connect() const { return m_scratch->connect(); }
     // The owner prefix the tables were created under.
     QString owner() const { return m_options.ownerPrefix; }
     // "WEXO." of a statement written for the default owner replaced by owner().

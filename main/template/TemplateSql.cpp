@@ -1,6 +1,7 @@
 #include "TemplateSql.h"
 
 #include "platform/base/RuntimeError.h"
+#include "platform/db/GuardRoles.h"
 #include "platform/db/SqlScanner.h"
 
 #include <QStringList>
@@ -58,14 +59,18 @@ bool hasComment(const QString& sql, const QList<SqlScanner::Token>& tokens)
 }
 
 // Whether a function acts outside the statement's transaction, or on the
-// session or the server: advisory locks and the engine's other "pg_"
-// functions, large objects, settings, links to other servers, and loading
-// code.
+// session, other sessions or the server: advisory locks, signals to other
+// sessions and the engine's other "pg_" functions, large objects, settings,
+// links to other servers, and loading code; or runs SQL text of its own,
+// which no check of the statement's text reads (the XML exports of a query
+// or cursor, the text-search statistics and rewriting).
 bool isRefusedFunction(QStringView name)
 {
     static const QStringList prefixes{QStringLiteral("pg_"), QStringLiteral("lo_"),
-                                      QStringLiteral("dblink")};
-    static const QStringList names{QStringLiteral("set_config"), QStringLiteral("load_extension")};
+                                      QStringLiteral("dblink"), QStringLiteral("query_to_xml"),
+                                      QStringLiteral("cursor_to_xml")};
+    static const QStringList names{QStringLiteral("set_config"), QStringLiteral("load_extension"),
+                                   QStringLiteral("ts_stat"), QStringLiteral("ts_rewrite")};
     for (const QString& prefix : prefixes) {
         if (name.startsWith(prefix, Qt::CaseInsensitive))
             return true;
@@ -185,8 +190,7 @@ void TemplateSql::checkStatement(const QString& sql, const QString& owner,
 
 const QStringList& TemplateSql::writableTables()
 {
-    static const QStringList tables{QStringLiteral("USERGL"), QStringLiteral("USERELEMENT")};
-    return tables;
+    return db::GuardRoles::writableTables();
 }
 
 TemplateSql::BoundQuery TemplateSql::bind(const QString& sql, const QString& owner,

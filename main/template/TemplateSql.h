@@ -17,9 +17,10 @@ namespace wexo::tmpl {
 // or delete of the writable tables, and a table argument must name one of
 // the ledger and element tables. (Criteria are checked by the readers.)
 // The engine guards both as well (Connection::RunGuarded). Neither may call
-// a function that acts outside its transaction (advisory locks, large
-// objects, session settings, links to other servers). A refusal throws
-// RuntimeError Refused with a description naming what was refused.
+// a function that acts outside its transaction (advisory locks, signals to
+// other sessions, large objects, session settings, links to other servers)
+// or that runs SQL text of its own. A refusal throws RuntimeError Refused
+// with a description naming what was refused.
 class TemplateSql
 {
 public:

@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "DriverErrors.h"
+#include "GuardRoles.h"
 #include "OdbcDataSources.h"
 #include "ReadStatement.h"
 #include "RuntimeError.h"
@@ -129,6 +130,13 @@ struct Connection::Impl
     int commandTimeout = DefaultCommandTimeout;
     int appliedTimeout = -1;
     QList<DbError> errors;
+    // PostgreSQL: the roles guarded statements run under, once looked up;
+    // none in a database made before there were such roles.
+    bool guardRolesKnown = false;
+    std::optional<GuardRoles> guardRoles;
+    // PostgreSQL: a guarded statement may have left session-level locks that
+    // could not be released yet (its transaction had failed).
+    bool sessionLocksPending = false;
     // The statements kept by KeptQuery, by text; emptied when full.
     QHash<QString, std::shared_ptr<ReadStatement>> keptQueries;
 
@@ -216,12 +224,13 @@ struct Connection::Impl
         return inTransaction;
     }
 
-    // PostgreSQL: runs work in a read-only transaction of its own and rolls
-    // it back whatever work did, keeping work's errors. Inside the caller's
-    // transaction there is no such guard (the driver runs each statement in
-    // a savepoint of its own, and a savepoint's read-only setting ends with
-    // it), so the work is refused there.
-    bool runReadOnly(const std::function<bool()>& work)
+    // PostgreSQL: runs work in a read-only transaction of its own under the
+    // role (none: the login's) and rolls it back whatever work did, keeping
+    // work's errors. Inside the caller's transaction there is no such guard
+    // (the driver runs each statement in a savepoint of its own, and a
+    // savepoint's read-only setting ends with it), so the work is refused
+    // there.
+    bool runReadOnly(const QString& role, const std::function<bool()>& work)
     {
         if (inTransaction) {
             fail(DriverErrors::layerError(
@@ -244,7 +253,73 @@ struct Connection::Impl
                 self.errors = kept;
             }
         } undo{*this};
-        return run(QStringLiteral("SET TRANSACTION READ ONLY")) && work();
+        return run(QStringLiteral("SET TRANSACTION READ ONLY")) && takeRole(role) && work();
+    }
+
+    // PostgreSQL: runs work under the role (none: the login's) in the
+    // caller's transaction, or in one of its own that commits when work
+    // succeeds. The role ends with the work; the rest of the caller's
+    // transaction runs as the login again.
+    bool runWritingRows(const QString& role, const std::function<bool()>& work)
+    {
+        if (transactionFailed) {
+            fail(FailedTransactionError());
+            return false;
+        }
+        const bool own = !inTransaction;
+        if (own && !database().transaction()) {
+            failWith(database().lastError());
+            return false;
+        }
+        const bool worked = takeRole(role) && work();
+        const QList<DbError> workErrors = errors;
+        const bool left = role.isEmpty() || run(QStringLiteral("SET LOCAL ROLE NONE"));
+        // Nothing more of the caller's may run in a transaction still under
+        // the role.
+        if (!worked || !left)
+            statementFailed();
+        bool done = worked && left;
+        if (own && done && !database().commit()) {
+            failWith(database().lastError());
+            done = false;
+        }
+        if (own && !done)
+            database().rollback();
+        if (!worked)
+            errors = workErrors;
+        return done;
+    }
+
+    // Takes the role for the rest of the transaction; an empty role leaves
+    // the login's.
+    bool takeRole(const QString& role)
+    {
+        return role.isEmpty() || run(QStringLiteral("SET LOCAL ROLE ") + role);
+    }
+
+    // Looks up, once, the guard roles of the connection's database and
+    // schema: a database made before them has none.
+    bool lookUpGuardRoles(Connection& connection)
+    {
+        if (guardRolesKnown)
+            return true;
+        std::optional<GuardRoles> roles = GuardRoles::of(connection);
+        if (!roles)
+            return false;
+        guardRoles = roles->existing.isEmpty() ? std::nullopt : std::move(roles);
+        guardRolesKnown = true;
+        return true;
+    }
+
+    // PostgreSQL: ends every session-level lock, which a statement can take
+    // through a function and which no rollback ends. The program itself
+    // takes none. In a failed transaction the server runs nothing: then the
+    // locks go when the transaction ends.
+    void releaseSessionLocks()
+    {
+        const QList<DbError> kept = errors;
+        sessionLocksPending = !run(QStringLiteral("SELECT pg_advisory_unlock_all()"));
+        errors = kept;
     }
 
     void statementFailed()
@@ -269,6 +344,8 @@ struct Connection::Impl
         if (done || !engineInTransaction()) {
             inTransaction = false;
             transactionFailed = false;
+            if (sessionLocksPending)
+                releaseSessionLocks();
         }
         return done;
     }
@@ -286,6 +363,8 @@ struct Connection::Impl
         }
         QSqlDatabase::removeDatabase(name);
         engine = Engine::None;
+        guardRolesKnown = false;
+        sessionLocksPending = false;
         inTransaction = false;
         transactionFailed = false;
     }
@@ -494,6 +573,7 @@ bool Connection::SetOwnerPrefix(const QString& ownerPrefix)
     }
     d->ownerPrefix = ownerPrefix;
     d->keptQueries.clear(); // kept under the texts the old prefix gave
+    d->guardRolesKnown = false;
     return !IsOpen() || d->applySearchPath();
 }
 
@@ -627,6 +707,8 @@ bool Connection::CommitTrans()
         return false;
     }
     d->inTransaction = false;
+    if (d->sessionLocksPending)
+        d->releaseSessionLocks();
     return true;
 }
 
@@ -727,9 +809,17 @@ bool Connection::RunGuarded(Guard guard, const QStringList& writableTables,
         } remove{handle};
         return work();
     }
-    if (d->engine != Engine::PostgreSQL || guard != Guard::Read)
+    if (d->engine != Engine::PostgreSQL)
         return work();
-    return d->runReadOnly(work);
+    if (!d->lookUpGuardRoles(*this))
+        return false;
+    const QString role = !d->guardRoles         ? QString()
+                         : guard == Guard::Read ? d->guardRoles->reader
+                                                : d->guardRoles->writer;
+    const bool ran =
+        guard == Guard::Read ? d->runReadOnly(role, work) : d->runWritingRows(role, work);
+    d->releaseSessionLocks();
+    return ran;
 }
 
 QSqlDatabase Connection::database() const

@@ -141,17 +141,26 @@ public:
 
     // What statements that come from outside the program (a template's) may
     // do while RunGuarded runs them; the engine itself holds them to it.
+    //
+    // On PostgreSQL they run under a role of their guard (GuardRoles) when
+    // the database has them (one made before them runs them as the login),
+    // so that the server holds what a function they call may do as well;
+    // and every session-level lock is released after them, since no
+    // rollback ends one.
     enum class Guard {
         // Read: no row, table or setting they touch outlives them. On
         // SQLite an authorizer lets them only read (no write, ATTACH, PRAGMA
-        // or extension loading); on PostgreSQL they run in a read-only
-        // transaction that is rolled back afterwards, so a setting changed
-        // inside is undone, and they are refused inside an open
-        // transaction, which cannot be made read-only.
+        // or extension loading); on PostgreSQL they run under the reading
+        // role in a read-only transaction that is rolled back afterwards, so
+        // a setting changed inside is undone, and they are refused inside an
+        // open transaction, which cannot be made read-only.
         Read,
         // Insert, update and delete rows of the writable tables, nothing
-        // else. On SQLite the authorizer holds them to it; PostgreSQL has no
-        // such guard, so the caller checks their text as well.
+        // else. On SQLite the authorizer holds them to it; on PostgreSQL the
+        // writing role, which may change the rows of the user's ledger and
+        // element tables only, in the caller's transaction (or one of their
+        // own that commits when they succeed). The caller checks their text
+        // as well.
         WriteRows,
     };
     // Runs work, whose statements run on this connection, under the guard

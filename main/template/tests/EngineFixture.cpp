@@ -67,6 +67,29 @@ void DatabaseFixture::addElement(const QString& code, const QString& value)
             .arg(code, value)));
 }
 
+void DatabaseFixture::addReachingFunctions()
+{
+    if (GetParam() != schema::TestDatabase::Engine::PostgreSQL)
+        return;
+    for (const char* function : {
+             "create function WEXO.hf_lock() returns integer language sql as "
+             "'select pg_advisory_lock(4242); select 1'",
+             "create function WEXO.hf_write() returns integer language sql as "
+             "'update WEXO.LEA set Name = ''Taken''; select 1'",
+             "create function WEXO.hf_end(integer) returns boolean language sql as "
+             "'select pg_terminate_backend($1)'",
+         })
+        database->execute(QString::fromLatin1(function));
+}
+
+int DatabaseFixture::sessionLocks()
+{
+    return database
+        ->value(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' and "
+                               "pid = pg_backend_pid()"))
+        .toInt();
+}
+
 std::string engineTestName(const ::testing::TestParamInfo<schema::TestDatabase::Engine>& info)
 {
     return db::test::engineName(info.param);

@@ -43,6 +43,13 @@ protected:
     void addGL(const QString& fund, const QString& resource, const QString& object,
                const QString& amount, const QString& colCode = QStringLiteral("BB"));
     void addElement(const QString& code, const QString& value);
+    // PostgreSQL: functions of the test schema that reach beyond the
+    // statement calling them: hf_lock() takes the session-level advisory
+    // lock 4242 and returns 1, hf_write() renames every LEA and returns 1,
+    // hf_end(pid) ends that session. SQLite has none.
+    void addReachingFunctions();
+    // The advisory locks the engine's session holds (PostgreSQL).
+    int sessionLocks();
 
     // How the database is made; a test may change it before SetUp.
     schema::SchemaOptions options;

@@ -166,6 +166,15 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
         {"select set_config('search_path', 'public', false) as n", true, true},
         {"select dblink_exec('x', 'y') as n", true, true},
         {"select load_extension('x') as n", true, true},
+        {"select query_to_xml('select pg_advisory_lock(1)', true, false, '') as n", true, true},
+        {"select pg_catalog.query_to_xml_and_xmlschema('select 1', true, false, '') as n", true,
+         true},
+        {"select \"cursor_to_xml\"('c', 1, true, false, '') as n", true, true},
+        {"select ts_stat('select to_tsvector(''x'')') as n", true, true},
+        {"select ts_rewrite('a'::tsquery, 'select 1') as n", true, true},
+        {"update WEXO.USERGL set importflag = left(query_to_xmlschema('select 1', true, false, "
+         "'')::text, 1)",
+         false, true},
         {"select * into x from WEXO.LEA", true, true},
         {"update WEXO.USERELEMENT set valueDATA = ? where elementCODES = ?", false, false},
         {"insert into WEXO.USERGL (leaid, account) values (?, ?)", false, false},
@@ -219,12 +228,18 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
 }
 
 // A template query cannot change a row, table, setting or lock on either
-// engine, whatever its text: the engine refuses what the checks let pass.
+// engine, nor end another session, whatever its text and whatever the
+// functions it calls do: the engine refuses what the checks let pass.
 TEST_P(GetParsedValue, HostileQueriesChangeNothing)
 {
     const auto value = [&](const QString& sql) { return database->value(database->sql(sql)); };
     const int leas = value(QStringLiteral("select count(*) from WEXO.LEA")).toInt();
     const bool postgres = GetParam() == db::test::TestEngine::PostgreSQL;
+    addReachingFunctions();
+    const std::shared_ptr<db::Connection> other = database->connect();
+    const QString otherSession =
+        postgres ? db::test::TextRows(other, QStringLiteral("select pg_backend_pid()"))[0][0]
+                 : QStringLiteral("0");
     const auto settings = [&] {
         return postgres ? value(QStringLiteral("select current_setting('search_path') || ' ' || "
                                                "current_setting('standard_conforming_strings')"))
@@ -240,6 +255,9 @@ TEST_P(GetParsedValue, HostileQueriesChangeNothing)
         "select pg_advisory_lock(1) as n",
         "select lo_from_bytea(0, 'x') as n",
         "select * into WEXO.COPIED from WEXO.LEA",
+        "select query_to_xml('select pg_advisory_lock(4242)', true, false, '') as n",
+        "select query_to_xml('select pg_terminate_backend(%1)', true, false, '') as n",
+        "select WEXO.hf_end(%1) as n",
     };
     // The engine's refusals are shown as database errors; how many depends
     // on what reaches the engine.
@@ -247,10 +265,17 @@ TEST_P(GetParsedValue, HostileQueriesChangeNothing)
     const ui::ScriptedDialogService& shown = *script;
     auto previous = ui::DialogService::install(std::move(script));
     for (const char* query : queries) {
-        const QString call =
-            QStringLiteral("R,,SELECT,\"%1\",n")
-                .arg(QString::fromUtf8(query).replace(QStringLiteral("WEXO."), state.DBOwner));
-        EXPECT_NE(failure(call), 0) << query;
+        QString text = QString::fromUtf8(query).replace(QStringLiteral("WEXO."), state.DBOwner);
+        if (text.contains(QStringLiteral("%1")))
+            text = text.arg(otherSession);
+        EXPECT_NE(failure(QStringLiteral("R,,SELECT,\"%1\",n").arg(text)), 0) << query;
+    }
+    // A function that takes a session-level lock runs; the lock does not
+    // outlive the query.
+    if (postgres) {
+        EXPECT_EQ(engine->GetParsedValue(
+                      QStringLiteral("R,,SELECT,\"select %1hf_lock() as n\",n").arg(state.DBOwner)),
+                  QStringLiteral("1"));
     }
     for (const ui::ShownDialog& dialog : shown.shown())
         EXPECT_TRUE(dialog.title.startsWith(QStringLiteral("Database Error")))
@@ -259,11 +284,9 @@ TEST_P(GetParsedValue, HostileQueriesChangeNothing)
     EXPECT_EQ(value(QStringLiteral("select count(*) from WEXO.LEA")).toInt(), leas);
     EXPECT_EQ(settings(), before);
     if (postgres) {
-        EXPECT_EQ(value(QStringLiteral("select count(*) from pg_locks where locktype = "
-                                       "'advisory'"))
-                      .toInt(),
-                  0);
+        EXPECT_EQ(sessionLocks(), 0);
         EXPECT_EQ(value(QStringLiteral("select count(*) from pg_largeobject_metadata")).toInt(), 0);
+        EXPECT_EQ(db::test::TextRows(other, QStringLiteral("select 1")), QList<QStringList>{{"1"}});
     }
 }
 

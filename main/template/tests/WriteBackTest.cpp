@@ -203,7 +203,14 @@ TEST_P(WriteBack, ExecuteChangesOnlyRowsOfTheDataTables)
 {
     QTemporaryDir dir;
     const QString attached = dir.filePath(QStringLiteral("x.db"));
+    addReachingFunctions();
+    addGL(QStringLiteral("01"), QStringLiteral("0000"), QStringLiteral("8011"),
+          QStringLiteral("1"));
     const QString statements[] = {
+        // On PostgreSQL the function's write is the server's to refuse (on
+        // SQLite there is no such function).
+        QStringLiteral("update WEXO.USERGL set valueDATA = valueDATA where leaid = '12345' and "
+                       "WEXO.hf_write() = 1"),
         QStringLiteral("drop table WEXO.FORMDEPENDENCY"),
         QStringLiteral("ATTACH DATABASE '%1' AS x").arg(attached),
         QStringLiteral("delete from WEXO.FORMDEPENDENCY"),
@@ -226,12 +233,25 @@ TEST_P(WriteBack, ExecuteChangesOnlyRowsOfTheDataTables)
         ScopedDialogScript dialogs;
         dialogs->expectMessage(
             TextMatch::any(),
-            TextMatch::contains(QStringLiteral("(sheet %1, cell B3)").arg(book.current().name())));
+            TextMatch::contains(QStringLiteral("sheet %1, cell B3").arg(book.current().name())));
         EXPECT_FALSE(engine->SaveBook());
     }
     EXPECT_EQ(count("FORMDEPENDENCY"), dependencies);
     EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
     EXPECT_FALSE(QFile::exists(attached));
+    EXPECT_EQ(database->value(QStringLiteral("select count(*) from WEXO.LEA where Name = 'Taken'"))
+                  .toInt(),
+              0);
+    // A function that takes a session-level lock runs; the lock does not
+    // outlive the save.
+    if (GetParam() == db::test::TestEngine::PostgreSQL) {
+        put(3, 2,
+            owned("[W,,EXECUTE,\"update WEXO.USERGL set valueDATA = valueDATA where "
+                  "WEXO.hf_lock() = 1\"]"));
+        ScopedDialogScript dialogs;
+        EXPECT_TRUE(engine->SaveBook());
+        EXPECT_EQ(sessionLocks(), 0);
+    }
     // A row change of an element passes.
     put(3, 2, owned("[W,,EXECUTE,\"delete from WEXO.USERELEMENT where elementCODES = 'X.3'\"]"));
     ScopedDialogScript dialogs;

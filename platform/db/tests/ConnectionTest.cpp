@@ -346,6 +346,17 @@ TEST_P(ConnectionTest, GuardedStatementsChangeOnlyWhatTheirGuardAllows)
                 {Guard::Read, QStringLiteral("select set_config('search_path', 'public', false)"),
                  false, true},
                 {Guard::Read, QStringLiteral("select lo_from_bytea(0, 'x')"), true},
+                // A session-level lock outlives every rollback: the guard
+                // releases it after the statement.
+                {Guard::Read, QStringLiteral("select pg_advisory_lock(4242)"), true},
+                {Guard::WriteRows,
+                 QStringLiteral("update {P}USERGL set importflag = importflag where "
+                                "pg_try_advisory_lock(4243)"),
+                 true},
+                {Guard::WriteRows,
+                 QStringLiteral("update {P}USERGL set importflag = importflag where "
+                                "pg_try_advisory_lock(4244)"),
+                 true, true},
             });
     }
     const auto setting = [&](const char* name) {
@@ -379,6 +390,9 @@ TEST_P(ConnectionTest, GuardedStatementsChangeOnlyWhatTheirGuardAllows)
     EXPECT_FALSE(created.Open(db->sql(QStringLiteral("select * from {P}T")), connection));
     if (!sqlite) {
         EXPECT_EQ(rows(QStringLiteral("select count(*) from pg_largeobject_metadata")),
+                  QList<QStringList>{{"0"}});
+        EXPECT_EQ(rows(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory' "
+                                      "and pid = pg_backend_pid()")),
                   QList<QStringList>{{"0"}});
     }
 }

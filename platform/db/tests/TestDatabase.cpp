@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 
+#include "GuardRoles.h"
 #include "Recordset.h"
 #include "SqlText.h"
 
@@ -129,9 +130,15 @@ bool TestDatabase::createPostgresSchema(QString& reason)
 
 TestDatabase::~TestDatabase()
 {
-    if (m_admin && m_admin->IsOpen())
-        m_admin->Execute(
-            QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_prefix.chopped(1)));
+    if (!m_admin || !m_admin->IsOpen())
+        return;
+    const QString schema = m_prefix.chopped(1);
+    m_admin->Execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+    // The roles of a schema's template statements belong to the server:
+    // without their schema they hold no rights, and go as well.
+    const QString database = TextRows(m_admin, QStringLiteral("SELECT current_database()"))[0][0];
+    const GuardRoles roles = GuardRoles::named(database, schema);
+    m_admin->Execute(QStringLiteral("DROP ROLE IF EXISTS %1, %2").arg(roles.reader, roles.writer));
 }
 
 std::shared_ptr<Connection> TestDatabase::connect() const
