@@ -33,6 +33,18 @@ QString UpdateFiles::TrimExtension(const QString& fileName)
     return dot < 0 ? fileName : fileName.left(dot);
 }
 
+QString UpdateFiles::FileOfCutName(const QStringList& listing, const QString& cutName)
+{
+    const QString wanted = cutName + QStringLiteral(".TXT");
+    if (listing.contains(wanted))
+        return wanted;
+    for (const QString& name : listing) {
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return name;
+    }
+    return QString();
+}
+
 bool UpdateFiles::SplitCombinationName(const QString& cutName, QString& first, QString& second)
 {
     const qsizetype x = cutName.indexOf(u'x', 0, Qt::CaseSensitive);

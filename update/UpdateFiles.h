@@ -64,6 +64,12 @@ public:
 
     // The name up to its first ".".
     static QString TrimExtension(const QString& fileName);
+    // The file of a folder's listing that a cut name stands for: the cut
+    // name followed by ".TXT", the listed name of exactly that spelling, else
+    // one that differs in letter case only; empty when none is listed. So
+    // FUNDxRESOURCE.OLD.TXT, cut to FUNDxRESOURCE, stands for
+    // FUNDxRESOURCE.TXT.
+    static QString FileOfCutName(const QStringList& listing, const QString& cutName);
 
     // The element names of a combination file's cut name, split at the first
     // lower-case "x"; false for the cut name of a code-name file.

@@ -147,8 +147,8 @@ int UpdateRun::finishCompleted()
         if (m_db.intTransCount() == open)
             throw Ended{};
     }
-    m_stepsDone = -1;
-    UpdateProgressBar();
+    // The bar stays full under the "Completed" box: set back to 0 it would
+    // tell the user that nothing had been done.
     ui::DialogService::instance().message(QStringLiteral("Completed"),
                                           QStringLiteral("Press Enter"), ui::Buttons::Ok,
                                           ui::Icon::None, m_status);
@@ -161,7 +161,7 @@ void UpdateRun::trap(int number, const QString& description)
     ui::DialogService::instance().message(
         QStringLiteral("ErrorHandler in GetUpdateFiles in DLL error: ") + QString::number(number) +
             QStringLiteral(": ") + description,
-        description, ui::Buttons::Ok, ui::Icon::None, m_status);
+        QStringLiteral("Enter"), ui::Buttons::Ok, ui::Icon::None, m_status);
     m_db.ErrorProc(QStringLiteral("GetUpdateFiles"));
 }
 
@@ -215,28 +215,54 @@ void UpdateRun::openBatch()
 void UpdateRun::combinationPass()
 {
     m_stepsDone = 0;
-    for (const QString& fileName : std::as_const(m_files)) {
+    QSet<QString> filesRead;
+    for (const QString& listed : std::as_const(m_files)) {
         if (cancelled())
             break;
         yield();
+        const QString cutName = UpdateFiles::TrimExtension(listed);
         QString first;
         QString second;
-        if (UpdateFiles::SplitCombinationName(UpdateFiles::TrimExtension(fileName), first,
-                                              second)) {
-            CreateValidCombos(first, second, fileName);
-            yield();
+        if (UpdateFiles::SplitCombinationName(cutName, first, second)) {
+            const QString file = fileStandingFor(listed, cutName);
+            if (firstTime(filesRead, file)) {
+                CreateValidCombos(first, second, file);
+                yield();
+            }
         }
         UpdateProgressBar();
         yield();
     }
 }
 
+bool UpdateRun::firstTime(QSet<QString>& filesRead, const QString& file)
+{
+    if (filesRead.contains(file))
+        return false;
+    filesRead.insert(file);
+    return true;
+}
+
+QString UpdateRun::fileStandingFor(const QString& listed, const QString& cutName) const
+{
+    const QString file = UpdateFiles::FileOfCutName(m_files, cutName);
+    if (file.isEmpty()) {
+        throw RuntimeError(UpdateFile::ErrorCannotOpen,
+                           QStringLiteral("The update file %1 is read as %2.TXT, which is not in "
+                                          "the folder.")
+                               .arg(listed, cutName));
+    }
+    return file;
+}
+
 void UpdateRun::sendBatch()
 {
     append(CrLf + QStringLiteral("Updating batch combos... "));
+    // A batch the database refused ends the run through its trap, with the
+    // database's first error; the trap then shows all of them.
     if (!m_batch->UpdateBatch()) {
-        m_db.ErrorProc(QStringLiteral("GetUpdateFiles"));
-        throw Ended{};
+        const db::DbError first = m_db.adoDBConnection()->Errors().value(0);
+        throw RuntimeError(first.number, first.description);
     }
     // The rows are in the database now; their copies are of no further use.
     m_batch.reset();
@@ -393,14 +419,18 @@ void UpdateRun::CreateValidCodesfromCombos(const QString& abbreviation, const QS
 
 void UpdateRun::UpdateAllNames()
 {
-    for (const QString& fileName : std::as_const(m_files)) {
+    QSet<QString> filesRead;
+    for (const QString& listed : std::as_const(m_files)) {
         if (cancelled())
             break;
-        const QString cutName = UpdateFiles::TrimExtension(fileName);
+        const QString cutName = UpdateFiles::TrimExtension(listed);
         QString first;
         QString second;
-        if (!UpdateFiles::SplitCombinationName(cutName, first, second))
-            UpdateNames(cutName, fileName);
+        if (UpdateFiles::SplitCombinationName(cutName, first, second))
+            continue;
+        const QString file = fileStandingFor(listed, cutName);
+        if (firstTime(filesRead, file))
+            UpdateNames(cutName, file);
     }
 }
 

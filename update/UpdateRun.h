@@ -89,6 +89,14 @@ private:
     void deleteAll();
     void openBatch();
     void combinationPass();
+    // Whether a pass meets a file the first time (and notes it): a pass reads
+    // each file once, so that a backup beside its file
+    // (FUNDxRESOURCE.OLD.TXT, which stands for FUNDxRESOURCE.TXT) neither
+    // reads the file again nor is read itself.
+    static bool firstTime(QSet<QString>& filesRead, const QString& file);
+    // The file a listed name stands for by its cut name; refused when the
+    // folder does not hold it.
+    QString fileStandingFor(const QString& listed, const QString& cutName) const;
     void sendBatch();
     void CreateValidCombos(const QString& first, const QString& second, const QString& fileName);
     void addPairRows(const UpdateFile& file, const QString& validationType,

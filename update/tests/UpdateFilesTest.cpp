@@ -152,6 +152,19 @@ TEST(UpdateFilesTest, ElementNamesAndFileNames)
               QStringLiteral("FUNDxRESOURCE"));
     EXPECT_EQ(UpdateFiles::TrimExtension(QStringLiteral("OBJECT")), QStringLiteral("OBJECT"));
 
+    // A cut name stands for its ".TXT" file: the exact spelling first, else
+    // the file whose name differs in letter case only.
+    const QStringList listing{"FUND.TXT", "fundxresource.txt", "FUNDxRESOURCE.OLD.TXT",
+                              "Object.Txt", "object.TXT"};
+    const std::pair<const char*, const char*> standsFor[] = {
+        {"FUND", "FUND.TXT"},     {"FUNDxRESOURCE", "fundxresource.txt"},
+        {"object", "object.TXT"}, {"OBJECT", "Object.Txt"},
+        {"FUNDxGOAL", ""},        {"GOAL", ""},
+    };
+    for (const auto& [cutName, file] : standsFor)
+        EXPECT_EQ(UpdateFiles::FileOfCutName(listing, QLatin1String(cutName)), QLatin1String(file))
+            << cutName;
+
     QString first;
     QString second;
     EXPECT_TRUE(

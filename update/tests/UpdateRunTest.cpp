@@ -112,6 +112,16 @@ protected:
         return database->validation();
     }
 
+    // Records the values the status window's bar takes in the run.
+    void recordProgress()
+    {
+        atFirstYield([this] {
+            QObject::connect(status()->findChild<QProgressBar*>(QStringLiteral("ProgressBar1")),
+                             &QProgressBar::valueChanged,
+                             [this](int value) { progressValues.append(value); });
+        });
+    }
+
     // Single-code rows: leatype, type, code, name.
     QList<QStringList> singleCodes() const
     {
@@ -127,14 +137,14 @@ protected:
     std::function<void()> onClock;
     QString log;
     double progressAtEnd = -1;
+    QList<int> progressValues;
 };
 
 TEST_P(UpdateRunTest, FundByResourcePairsGiveTheirFundAndResourceCodes)
 {
     seedOldTable();
     // The same file under every name that reads as a fund-by-resource file.
-    for (const char* name : {"FUNDxRESOURCE.TXT", "FUNDSxRESOURCES.TXT", "fundxresource.txt",
-                             "FUNDxRESOURCE.OLD.TXT"}) {
+    for (const char* name : {"FUNDxRESOURCE.TXT", "FUNDSxRESOURCES.TXT", "fundxresource.txt"}) {
         SCOPED_TRACE(name);
         QDir(folder.path()).removeRecursively();
         QDir().mkpath(folder.path());
@@ -159,6 +169,29 @@ TEST_P(UpdateRunTest, FundByResourcePairsGiveTheirFundAndResourceCodes)
         // No status window is left behind.
         EXPECT_FALSE(status());
     }
+}
+
+TEST_P(UpdateRunTest, ABackupBesideItsFileStandsForItsFileAndIsNotReadAgain)
+{
+    // Each backup holds older data: a pair the file dropped, the file's own
+    // pair again, and older names.
+    write(QStringLiteral("FUNDxRESOURCE.TXT"), {QStringLiteral("01  8000    2003")});
+    write(QStringLiteral("FUNDxRESOURCE.OLD.TXT"),
+          {QStringLiteral("01  7000    2003"), QStringLiteral("01  8000    2003")});
+    write(QStringLiteral("FUND.TXT"), {nameLine("01", "General Fund", "YYY")});
+    write(QStringLiteral("FUND.2002.TXT"), {nameLine("01", "Old General Fund", "YYY")});
+    recordProgress();
+    ScopedDialogScript dialogs;
+    expectCompleted(dialogs);
+    ASSERT_EQ(begin(), 0);
+    EXPECT_EQ(singleCodes(),
+              (QList<QStringList>{{"D", "FU", "01", "General Fund"}, {"D", "RS", "8000", "NULL"}}));
+    EXPECT_EQ(log.count(QStringLiteral("Now processing FUND by RESOURCE combinations.     1   ")),
+              1)
+        << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("Updating FUND names.  1  ")), 1) << log.toStdString();
+    // Every listed file is still one step: 4 files and 6 steps of their own.
+    EXPECT_EQ(progressValues, (QList<int>{1, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
 }
 
 TEST_P(UpdateRunTest, OnlyPairsInUseFromTheYearBeforeTheBudgetYearGiveCodes)
@@ -315,6 +348,15 @@ TEST_P(UpdateRunTest, ABadUpdateFileEndsTheRunNamingItsLineAndChangesNothing)
          {{"FUNDxRESOURCE.TXT", "01  80001999"}, {"OBJECT.TXT", nullptr}},
          62,
          "OBJECT.TXT, line 1: the line is longer than 4096 characters."},
+        {"a backup without the file it stands for",
+         {{"FUNDxRESOURCE.OLD.TXT", "01  80001999"}},
+         53,
+         "The update file FUNDxRESOURCE.OLD.TXT is read as FUNDxRESOURCE.TXT, which is not in "
+         "the folder."},
+        {"a names backup without the file it stands for",
+         {{"FUNDxRESOURCE.TXT", "01  80001999"}, {"OBJECT.2002.TXT", "8011"}},
+         53,
+         "The update file OBJECT.2002.TXT is read as OBJECT.TXT, which is not in the folder."},
     };
     const QList<QStringList> before = seedOldTable();
     for (const RefusedFolder& c : cases) {
@@ -329,7 +371,8 @@ TEST_P(UpdateRunTest, ABadUpdateFileEndsTheRunNamingItsLineAndChangesNothing)
             ->expectMessage(QStringLiteral("ErrorHandler in GetUpdateFiles in DLL error: %1: %2")
                                 .arg(c.number)
                                 .arg(QLatin1String(c.refusal)),
-                            QString::fromLatin1(c.refusal))
+                            QStringLiteral("Enter"))
+            .buttons(Buttons::Ok)
             .then([] { EXPECT_TRUE(status()); });
         EXPECT_EQ(begin(), -1);
         EXPECT_EQ(database->validation(), before);
@@ -353,14 +396,23 @@ TEST_P(UpdateRunTest, AStatementTheDatabaseRefusesEndsTheRunAndChangesNothing)
     }
     write(QStringLiteral("FUNDxRESOURCE.TXT"),
           {QStringLiteral("01  8000    2003"), QStringLiteral("01  ZZZZ    2003")});
+    // The refused batch goes through the run's trap, which then shows the
+    // database's own errors.
     ScopedDialogScript dialogs;
+    dialogs
+        ->expectMessage(
+            TextMatch::regex(QStringLiteral(
+                "^ErrorHandler in GetUpdateFiles in DLL error: -?\\d+: .*pair refused")),
+            QStringLiteral("Enter"))
+        .buttons(Buttons::Ok)
+        .then([] { EXPECT_TRUE(status()); });
     dialogs->expectMessage("Database Error in GetUpdateFiles", TextMatch::contains("pair refused"))
         .icon(Icon::Critical);
     EXPECT_EQ(begin(), -1);
     EXPECT_EQ(database->validation(), before);
 }
 
-TEST_P(UpdateRunTest, TenFilesMakeSixteenStepsAndTheBarEndsAtZero)
+TEST_P(UpdateRunTest, TenFilesMakeSixteenStepsAndTheBarEndsFull)
 {
     write(QStringLiteral("FUNDxRESOURCE.TXT"), {QStringLiteral("01  8000    2003")});
     write(QStringLiteral("FUNDxPROGRAM.TXT"), {QStringLiteral("01  8000    2003")});
@@ -368,20 +420,15 @@ TEST_P(UpdateRunTest, TenFilesMakeSixteenStepsAndTheBarEndsAtZero)
     write(QStringLiteral("FUND.TXT"), {nameLine("01", "General Fund", "YYY")});
     for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT", "E.TXT", "F.TXT"})
         write(QLatin1String(name), {QStringLiteral("not an update file")});
-    QList<int> values;
-    atFirstYield([&values] {
-        QObject::connect(status()->findChild<QProgressBar*>(QStringLiteral("ProgressBar1")),
-                         &QProgressBar::valueChanged,
-                         [&values](int value) { values.append(value); });
-    });
+    recordProgress();
     ScopedDialogScript dialogs;
     expectCompleted(dialogs);
     ASSERT_EQ(begin(), 0);
     // 1 before the first step, then 6.25 per step, rounded to the bar's
-    // whole percent, and back to 0 after the commit.
-    EXPECT_EQ(values,
-              (QList<int>{1, 6, 13, 19, 25, 31, 38, 44, 50, 56, 63, 69, 75, 81, 88, 94, 100, 0}));
-    EXPECT_EQ(progressAtEnd, 0.0);
+    // whole percent; full when the run has completed.
+    EXPECT_EQ(progressValues,
+              (QList<int>{1, 6, 13, 19, 25, 31, 38, 44, 50, 56, 63, 69, 75, 81, 88, 94, 100}));
+    EXPECT_EQ(progressAtEnd, 100.0);
     // A combination file of no element gives nothing; an upper-case X makes a
     // code-name file of no element, passed over.
     EXPECT_TRUE(log.contains(QStringLiteral("Now processing FUND by PROGRAM combinations.  \r\n")));
@@ -417,8 +464,9 @@ TEST_P(UpdateRunTest, ARunThatCannotStartChangesNothing)
         const QString missing = folder.filePath(QStringLiteral("NOSUCHFOLDER"));
         const QString refusal = QStringLiteral("The folder %1 does not exist.").arg(missing);
         ScopedDialogScript dialogs;
-        dialogs->expectMessage(
-            QStringLiteral("ErrorHandler in GetUpdateFiles in DLL error: 76: ") + refusal, refusal);
+        dialogs->expectMessage(QStringLiteral("ErrorHandler in GetUpdateFiles in DLL error: 76: ") +
+                                   refusal,
+                               QStringLiteral("Enter"));
         EXPECT_EQ(update.BeginUpdate(missing, database->dataSourceIn(), QStringLiteral("2003")),
                   -1);
     }
