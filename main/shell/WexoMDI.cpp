@@ -16,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <algorithm>
 
 namespace wexo::shell {
 
@@ -121,12 +122,28 @@ QMdiSubWindow* WexoMDI::addChild(QWidget* child)
     if (ui->mdiArea->isVisible())
         size = size.boundedTo(ui->mdiArea->viewport()->size());
     frame->resize(size.expandedTo(frame->minimumSizeHint()));
+    keepInsideArea(frame);
     // A child whose printing comes and goes keeps File > Print in step.
     if (child->metaObject()->indexOfSignal("printEnabledChanged()") >= 0)
         connect(child, SIGNAL(printEnabledChanged()), this, SLOT(updateChildMenus()));
     ++m_state.OpenWindowCount;
     connect(frame, &ChildFrame::unloaded, this, [&state = m_state] { --state.OpenWindowCount; });
     return frame;
+}
+
+void WexoMDI::keepInsideArea(QMdiSubWindow* frame) const
+{
+    // The area placed the frame for the size it had on entering, before it
+    // took its designed size: grown, it may reach past the area's right or
+    // bottom edge with its buttons out of reach. It moves back as far as it
+    // must. An area not yet shown places its frames when it shows, at their
+    // sizes then.
+    if (!ui->mdiArea->isVisible())
+        return;
+    const QSize area = ui->mdiArea->viewport()->size();
+    const QPoint at = frame->pos();
+    frame->move(std::max(0, std::min(at.x(), area.width() - frame->width())),
+                std::max(0, std::min(at.y(), area.height() - frame->height())));
 }
 
 QWidget* WexoMDI::activeChild() const

@@ -99,6 +99,9 @@ private:
     };
 
     void fitToScreen();
+    // Moves a child's frame wholly inside the area, as far as its size
+    // allows.
+    void keepInsideArea(QMdiSubWindow* frame) const;
     void connectMenus();
     void buildMenuArrays();
     void connectWindow(QAction* action, WindowKind kind, std::function<void()> open);

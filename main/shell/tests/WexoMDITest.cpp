@@ -713,6 +713,34 @@ TEST_F(WexoMDITest, OpensNoLargerThanTheScreen)
     EXPECT_TRUE(screen.contains(mdi->frameGeometry()));
 }
 
+TEST_F(WexoMDITest, AChildOpensWhollyInsideTheAreaBesideTheOthers)
+{
+    registerAll();
+    open();
+    mdi->resize(1024, 740);
+    QApplication::processEvents();
+    const QRect area = mdi->mdiArea()->viewport()->rect();
+    // A window already open on the left makes the area place the next one
+    // beside it.
+    auto* first = new QWidget;
+    first->resize(area.width() / 3, area.height() / 3);
+    mdi->addChild(first)->show();
+    for (const QSize designed :
+         {QSize(area.width() / 2, area.height() / 2),
+          QSize(area.width() * 9 / 10, area.height() * 9 / 10), QSize(4000, 3000)}) {
+        SCOPED_TRACE(
+            QStringLiteral("%1x%2").arg(designed.width()).arg(designed.height()).toStdString());
+        auto* child = new QWidget;
+        child->resize(designed);
+        QMdiSubWindow* frame = mdi->addChild(child);
+        frame->show();
+        EXPECT_TRUE(area.contains(frame->geometry()))
+            << frame->geometry().x() << "," << frame->geometry().y() << " " << frame->width() << "x"
+            << frame->height() << " in " << area.width() << "x" << area.height();
+        frame->close();
+    }
+}
+
 TEST_F(WexoMDITest, AChildOpensAtItsDesignedSizeWithinTheArea)
 {
     registerAll();
