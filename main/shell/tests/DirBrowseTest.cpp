@@ -67,6 +67,29 @@ TEST_F(DirBrowseTest, OpenedFolderIsAnsweredInItsRealCase)
     EXPECT_EQ(picker.GetPath(start), chosen);
 }
 
+TEST_F(DirBrowseTest, AFolderClickedOnceIsAnsweredAndShown)
+{
+    const QString chosen = start + QStringLiteral("/Mixed Case");
+    whenModal<DirBrowse>([this, chosen](DirBrowse& shown) {
+        auto* list = shown.findChild<QTreeView*>(QStringLiteral("Dir1"));
+        auto* model = qobject_cast<QFileSystemModel*>(list->model());
+        // The starting folder is open in the list, its subfolder below it.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return model->filePath(list->currentIndex()) == start &&
+                       model->index(chosen).isValid() && list->isExpanded(list->currentIndex());
+            },
+            30000));
+        const QModelIndex folder = model->index(chosen);
+        list->scrollTo(folder);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(folder).center());
+        EXPECT_EQ(shown.findChild<ElidedLabel*>(QStringLiteral("lblCurrentPath"))->text(),
+                  QDir::toNativeSeparators(chosen));
+        click(shown, "cmdOK");
+    });
+    EXPECT_EQ(picker.GetPath(start), chosen);
+}
+
 TEST_F(DirBrowseTest, BackslashesSeparateFoldersOfTheStartingFolder)
 {
     QString stored = start + QStringLiteral("\\Mixed Case\\");
@@ -158,8 +181,8 @@ TEST_F(DirBrowseTest, TheListStaysWhereTheUserMovedIt)
     whenModal<DirBrowse>([this, wanted](DirBrowse& shown) {
         auto* list = shown.findChild<QTreeView*>(QStringLiteral("Dir1"));
         auto* model = qobject_cast<QFileSystemModel*>(list->model());
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return model->filePath(list->currentIndex()) == wanted; }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model->filePath(list->currentIndex()) == wanted; },
+                                    30000));
         QTest::keyClick(list, Qt::Key_Home);
         const QString first = model->filePath(list->currentIndex());
         ASSERT_NE(first, wanted);
