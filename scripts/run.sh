@@ -6,9 +6,14 @@
 # The build folder is build/ unless WEXO_BUILD names another.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${WEXO_BUILD:-$root/build}
+build=$(realpath -m "${WEXO_BUILD:-$root/build}")
 
 "$root/scripts/setup.sh" "$build"
+
+# The program starts in the checkout's folder, wherever this script was
+# started: the file names the README gives (samples/import/3131420.txt) are
+# found there, and Browse opens there.
+cd "$root"
 
 # The data source the program connects to: the default connection string's
 # "Data Source=WEXOSUITE", or the name that follows "/DSN" on the command line.

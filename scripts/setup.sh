@@ -32,7 +32,14 @@ if [ -f "$build/CMakeCache.txt" ]; then
   fi
 fi
 
+# A build folder configured with these settings is configured no more: its
+# build runs CMake again by itself when a CMakeLists.txt has changed, so a
+# second start configures and builds nothing.
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWEXO_WERROR=$werror
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt" 2>/dev/null; }
+if [ ! -f "$build/build.ninja" ] || [ "$(cached CMAKE_GENERATOR)" != Ninja ] ||
+   [ "$(cached CMAKE_BUILD_TYPE)" != RelWithDebInfo ] || [ "$(cached WEXO_WERROR)" != $werror ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWEXO_WERROR=$werror
+fi
 cmake --build "$build"
