@@ -46,24 +46,40 @@ ExportRun::~ExportRun() = default;
 
 QString ExportRun::confirmationText(const QStringList& listAll)
 {
-    QString text;
-    QString lastLine, lastPeriod, lastLEA;
+    // listAll names a data set once for every table that holds it, table
+    // after table, so one LEA's data sets come back after the other LEAs';
+    // the box gathers them under their period and LEA, each data set once.
+    QStringList groupKeys;
+    QList<QList<QStringList>> groups;
     for (const QString& line : listAll) {
-        if (line == lastLine)
-            continue;
-        lastLine = line;
         const QStringList fields = line.split(QLatin1Char('\t'));
         if (fields.size() < 5)
             continue;
-        if (fields[3] != lastPeriod) {
-            lastPeriod = fields[3];
-            text += QStringLiteral("Period: ") + fields[3] + CrLf;
+        const QString key = fields[3] + QLatin1Char('\t') + fields[0];
+        qsizetype group = groupKeys.indexOf(key);
+        if (group < 0) {
+            group = groupKeys.size();
+            groupKeys << key;
+            groups.emplaceBack();
         }
-        if (fields[0] != lastLEA) {
-            lastLEA = fields[0];
-            text += QLatin1Char('\t') + fields[0] + QLatin1Char('\t') + fields[1] + CrLf;
+        if (!groups[group].contains(fields))
+            groups[group].append(fields);
+    }
+
+    QString text;
+    QString lastPeriod, lastLEA;
+    for (const QList<QStringList>& group : std::as_const(groups)) {
+        for (const QStringList& fields : group) {
+            if (fields[3] != lastPeriod) {
+                lastPeriod = fields[3];
+                text += QStringLiteral("Period: ") + fields[3] + CrLf;
+            }
+            if (fields[0] != lastLEA) {
+                lastLEA = fields[0];
+                text += QLatin1Char('\t') + fields[0] + QLatin1Char('\t') + fields[1] + CrLf;
+            }
+            text += QStringLiteral("\t\t") + fields[2] + QLatin1Char('\t') + fields[4] + CrLf;
         }
-        text += QStringLiteral("\t\t") + fields[2] + QLatin1Char('\t') + fields[4] + CrLf;
     }
     return text;
 }

@@ -71,7 +71,7 @@ public:
     bool OfficialCheck(const QString& leaid);
 
     // The lines announcing the export: the period, each LEA once, and each
-    // data set indented under its LEA.
+    // of its data sets once, indented under it, however many tables hold it.
     static QString confirmationText(const QStringList& listAll);
     // Whether a folder's volume can be written now: the target's volume is
     // mounted, or the folder's nearest existing parent is on a ready volume.

@@ -149,6 +149,32 @@ TEST_P(ExportRunTest, OtherExportOfTwoLEAsWritesAFileEachAndLogsEveryStep)
     EXPECT_EQ(exportLocks(), 0);
 }
 
+// Brightwater's actuals are held by all four tables and come back once per
+// table, and Fernhollow's rows fall between them; the box still names each
+// LEA once and each data set once under it, in the order first met.
+TEST_P(ExportRunTest, TheConfirmationNamesEachDataSetOnceUnderItsLEA)
+{
+    addTwoLEAs();
+    const auto run = makeRun();
+    select({Brightwater, Fernhollow});
+    ScopedDialogScript dialogs;
+    dialogs
+        ->expectMessage("Export Settings for Selected Data",
+                        "The following data sets will be exported: \r\n"
+                        "Period: Unaudited Actuals\r\n"
+                        "\t12345\tBrightwater Unified School District\r\n"
+                        "\t\t2002/03\tUnaudited Actuals\r\n"
+                        "\t\t2003/04\tBudget\r\n"
+                        "\t12346\tFernhollow Elementary School District\r\n"
+                        "\t\t2002/03\tUnaudited Actuals\r\n"
+                        "\r\n\r\nOk to Export?")
+        .answer(Answer::Cancel);
+    run->cmdExport_Click();
+
+    EXPECT_TRUE(folderEntries().isEmpty());
+    EXPECT_TRUE(locks.calls.isEmpty());
+}
+
 TEST_P(ExportRunTest, StopDuringTheSecondLEALeavesTheFirstFileWholeAndTheSecondAsItWas)
 {
     addTwoLEAs();
