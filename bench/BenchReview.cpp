@@ -394,6 +394,11 @@ void TimeFullReview(const std::shared_ptr<db::Connection>& connection, shell::Ap
     sqlite3* handle = Handle(connection);
     if (!handle)
         fail(QStringLiteral("trace"), QStringLiteral("not an SQLite connection"));
+    // The capture's trace takes the place of the connection's own, by which
+    // the connection times each statement: no command timeout while it is
+    // on.
+    db.setCommandTimeout(0);
+    connection->SetCommandTimeout(0);
     Capture capture;
     sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, Traced, &capture);
     // A first run warms the caches and captures the queries.

@@ -152,7 +152,7 @@ int WexodBU::InsertUpdate(const QString& InsertString, const QString& UpdateStri
 int WexodBU::Execute(const QString& SQLstring, const QVariantList& params)
 {
     db::Connection& connection = RequireConnection();
-    connection.SetCommandTimeout(db::Connection::DefaultCommandTimeout);
+    connection.SetCommandTimeout(m_commandTimeout);
     m_DBRecordset.reset();
     const auto affected = connection.Execute(SQLstring, params);
     if (!affected) {
@@ -207,7 +207,7 @@ std::shared_ptr<db::Recordset> WexodBU::OpenRecordset(const QString& SQLstring, 
 {
     m_DBRecordset = std::make_shared<db::Recordset>();
     db::Connection& connection = RequireConnection();
-    connection.SetCommandTimeout(db::Connection::DefaultCommandTimeout);
+    connection.SetCommandTimeout(m_commandTimeout);
     if (m_DBRecordset->Open(SQLstring, m_DBConnection, static_cast<db::CursorType>(rsType),
                             static_cast<db::LockType>(rsLockType), params)) {
         AfterOpen(*m_DBRecordset);

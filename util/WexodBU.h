@@ -47,6 +47,12 @@ public:
     std::shared_ptr<db::Connection> DBConnection() const { return m_DBConnection; }
     void setDBConnection(std::shared_ptr<db::Connection> connection);
 
+    // Seconds a statement may take: the command timeout given to the
+    // connection before each statement and query (900 unless changed; 0 for
+    // no limit).
+    int CommandTimeout() const { return m_commandTimeout; }
+    void setCommandTimeout(int seconds) { m_commandTimeout = seconds; }
+
     // The result set of the last read; null after Execute.
     std::shared_ptr<db::Recordset> DBRecordset() const { return m_DBRecordset; }
     void setDBRecordset(std::shared_ptr<db::Recordset> recordset);
@@ -366,6 +372,7 @@ private:
                                                  const QVariantList& params = {});
 
     int m_RecordsAffected = 0;
+    int m_commandTimeout = db::Connection::DefaultCommandTimeout;
     std::shared_ptr<db::Connection> m_DBConnection;
     QString m_errorContext;
     std::shared_ptr<db::Recordset> m_DBRecordset;

@@ -155,6 +155,7 @@ bool F1BookHandler::openQuery(db::Recordset& rs, const QString& sql, const QStri
         throw RuntimeError(91, QStringLiteral("Object variable not set"),
                            QStringLiteral("F1BookHandler"));
     TemplateSql::checkQuery(query.sql, connection->dialect());
+    connection->SetCommandTimeout(m_db.CommandTimeout());
     // The engine holds the query to reading as well: the text check alone
     // would stand between a template and the data.
     if (connection->RunGuarded(db::Connection::Guard::Read, {}, [&] {

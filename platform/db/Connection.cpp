@@ -8,6 +8,7 @@
 #include "SqlScanner.h"
 #include "SqlText.h"
 #include "SqliteFunctions.h"
+#include "SqliteStatementTimer.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,6 +130,12 @@ struct Connection::Impl
     bool transactionFailed = false;
     int commandTimeout = DefaultCommandTimeout;
     int appliedTimeout = -1;
+    // PostgreSQL: the timeout was set inside a transaction, and a rollback
+    // sets it back to what it was before.
+    bool timeoutSetInTransaction = false;
+    // PostgreSQL: a transaction of RunGuarded's own is open.
+    bool guardedTransactionOpen = false;
+    SqliteStatementTimer statementTimer;
     QList<DbError> errors;
     // PostgreSQL: the roles guarded statements run under, once looked up;
     // none in a database made before there were such roles.
@@ -144,7 +151,23 @@ struct Connection::Impl
     QString source() const { return engine == Engine::SQLite ? SqliteSource : OdbcSource; }
     QString schema() const { return ownerPrefix.left(ownerPrefix.size() - 1); }
 
-    void fail(const DbError& entry) { errors = {entry}; }
+    void fail(const DbError& entry) { setErrors({entry}); }
+
+    // A statement's errors; the engine's "interrupted" of a statement the
+    // timer stopped says why it was stopped.
+    void setErrors(const QList<DbError>& entries)
+    {
+        errors = entries;
+        if (engine != Engine::SQLite || !statementTimer.stopped())
+            return;
+        for (DbError& entry : errors) {
+            if (entry.number == SQLITE_INTERRUPT)
+                entry.description =
+                    QStringLiteral("The statement ran longer than the command timeout of %1 "
+                                   "seconds and was stopped")
+                        .arg(commandTimeout);
+        }
+    }
     void failWith(const QSqlError& error) { fail(DriverErrors::fromSqlError(error, source())); }
 
     bool applySearchPath()
@@ -166,12 +189,27 @@ struct Connection::Impl
             if (sqlite3* handle = sqliteHandle(database()))
                 sqlite3_busy_timeout(handle, commandTimeout == 0 ? std::numeric_limits<int>::max()
                                                                  : commandTimeout * 1000);
+            statementTimer.setTimeout(commandTimeout);
         } else if (engine == Engine::PostgreSQL) {
+            // On the server, so that a statement of a program that was
+            // killed ends there too.
             applied = run(QStringLiteral("SET statement_timeout = %1").arg(commandTimeout * 1000));
+            timeoutSetInTransaction = applied && (inTransaction || guardedTransactionOpen);
         }
         if (applied)
             appliedTimeout = commandTimeout;
         return applied;
+    }
+
+    // After a rollback: a timeout set inside the transaction is set again.
+    void restoreTimeout()
+    {
+        if (!timeoutSetInTransaction)
+            return;
+        const QList<DbError> kept = errors;
+        appliedTimeout = -1;
+        applyTimeout();
+        errors = kept;
     }
 
     bool run(const QString& sql)
@@ -196,6 +234,7 @@ struct Connection::Impl
                                               ProviderError));
                 return false;
             }
+            statementTimer.install(handle);
             // Codes compare byte by byte, in LIKE too, as on PostgreSQL.
             if (!run(QStringLiteral("PRAGMA case_sensitive_like = ON")))
                 return false;
@@ -243,6 +282,7 @@ struct Connection::Impl
             failWith(database().lastError());
             return false;
         }
+        guardedTransactionOpen = true;
         struct Undo
         {
             Impl& self;
@@ -250,7 +290,9 @@ struct Connection::Impl
             {
                 const QList<DbError> kept = self.errors;
                 self.database().rollback();
+                self.guardedTransactionOpen = false;
                 self.errors = kept;
+                self.restoreTimeout();
             }
         } undo{*this};
         return run(QStringLiteral("SET TRANSACTION READ ONLY")) && takeRole(role) && work();
@@ -271,6 +313,7 @@ struct Connection::Impl
             failWith(database().lastError());
             return false;
         }
+        guardedTransactionOpen = own;
         const bool worked = takeRole(role) && work();
         const QList<DbError> workErrors = errors;
         const bool left = role.isEmpty() || run(QStringLiteral("SET LOCAL ROLE NONE"));
@@ -285,8 +328,11 @@ struct Connection::Impl
         }
         if (own && !done)
             database().rollback();
+        guardedTransactionOpen = false;
         if (!worked)
             errors = workErrors;
+        if (own && !done)
+            restoreTimeout();
         return done;
     }
 
@@ -346,6 +392,7 @@ struct Connection::Impl
             transactionFailed = false;
             if (sessionLocksPending)
                 releaseSessionLocks();
+            restoreTimeout();
         }
         return done;
     }
@@ -709,6 +756,7 @@ bool Connection::CommitTrans()
     d->inTransaction = false;
     if (d->sessionLocksPending)
         d->releaseSessionLocks();
+    d->timeoutSetInTransaction = false;
     return true;
 }
 
@@ -737,6 +785,13 @@ void Connection::SetCommandTimeout(int seconds)
 {
     // Milliseconds of the engines must fit an int.
     d->commandTimeout = qBound(0, seconds, std::numeric_limits<int>::max() / 1000);
+    // Every statement from now on, whichever way it runs; a setting the
+    // engine refuses now is tried again before the next Execute.
+    if (IsOpen()) {
+        const QList<DbError> kept = d->errors;
+        d->applyTimeout();
+        d->errors = kept;
+    }
 }
 
 int Connection::CommandTimeout() const
@@ -761,7 +816,7 @@ void Connection::SetErrors(const QList<DbError>& errors)
 
 void Connection::StatementFailed(const QList<DbError>& errors)
 {
-    d->errors = errors;
+    d->setErrors(errors);
     d->statementFailed();
 }
 
@@ -785,6 +840,7 @@ bool Connection::RollbackToSavepoint(const QString& name)
     if (undone)
         d->transactionFailed = false;
     d->errors = errors;
+    d->restoreTimeout();
     return undone;
 }
 

@@ -127,9 +127,13 @@ public:
     // Whether a statement of the open transaction failed.
     bool TransactionFailed() const;
 
-    // Seconds a statement may wait (SQLite busy timeout, PostgreSQL
-    // statement_timeout), 0 for no limit; applied to every statement from
-    // now on.
+    // Seconds a statement may take, 0 for no limit; applied to every
+    // statement from now on, each run of a statement timed on its own. On
+    // SQLite the busy timeout bounds the wait for a lock and a timer stops
+    // a statement that works longer (it fails with SQLITE_INTERRUPT and a
+    // description naming the timeout); on PostgreSQL the server's
+    // statement_timeout, kept across rollbacks, so that a statement ends on
+    // the server even when the program was killed.
     void SetCommandTimeout(int seconds);
     int CommandTimeout() const;
 

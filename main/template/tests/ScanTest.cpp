@@ -149,6 +149,24 @@ TEST_P(Scan, RefusalNamesSheetAndCell)
     EXPECT_EQ(shown(5, 3), QStringLiteral("own"));
 }
 
+// A query without end stops at the command timeout: both boxes name its
+// sheet and cell, and the scan goes on.
+TEST_P(Scan, QueryWithoutEndStopsAtTheCommandTimeout)
+{
+    db->setCommandTimeout(1);
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(TextMatch::exact(QStringLiteral("Database Error in GetRecordsetA")),
+                           TextMatch::contains(QStringLiteral("sheet Sheet1, cell C4")));
+    dialogs->expectMessage(TextMatch::exact(QStringLiteral("Loading Workbook...Row 4 Col 3")),
+                           TextMatch::contains(QStringLiteral("(sheet Sheet1, cell C4)")));
+    put(4, 3,
+        QStringLiteral("[R,,SELECT,\"select count(*) as n from (with recursive c(x) as (select 1 "
+                       "union all select x + 1 from c) select x from c) y\",n]"));
+    put(5, 3, QStringLiteral("[R,,USEL,A,2003,BB]"));
+    ASSERT_TRUE(engine->ScanSheet(1, 1));
+    EXPECT_EQ(shown(5, 3), QStringLiteral("own"));
+}
+
 // A progress window stand-in: the members the scan reaches by name.
 class FakeProgress : public QObject
 {

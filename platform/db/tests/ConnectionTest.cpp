@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -411,6 +412,61 @@ TEST_P(ConnectionTest, CommandTimeoutEndsAWaitForALock)
     EXPECT_FALSE(connection->Execute(update.arg(QStringLiteral("waiting"))));
     EXPECT_EQ(connection->Errors().size(), 1);
     EXPECT_TRUE(holder->RollbackTrans());
+}
+
+// A statement that works without end stops at the command timeout, however
+// it runs, and the connection goes on. The time counts for each statement
+// on its own: statements that take long together are never stopped.
+TEST_P(ConnectionTest, CommandTimeoutStopsAStatementWithoutEnd)
+{
+    const QString endless =
+        QStringLiteral("select count(*) from (with recursive c(x) as (select 1 union all select "
+                       "x + 1 from c) select x from c) y");
+    const auto execute = [&] { return connection->Execute(endless).has_value(); };
+    const auto open = [&] {
+        Recordset recordset;
+        return recordset.Open(endless, connection);
+    };
+    struct Case
+    {
+        const char* how;
+        std::function<bool()> run;
+    };
+    const Case cases[] = {
+        {"Execute", execute},
+        {"a recordset", open},
+        {"a guarded read",
+         [&] { return connection->RunGuarded(Connection::Guard::Read, {}, open); }},
+        // A timeout set inside a transaction outlives the transaction's
+        // rollback.
+        {"after a rollback",
+         [&] {
+             connection->SetCommandTimeout(Connection::DefaultCommandTimeout);
+             EXPECT_TRUE(connection->BeginTrans());
+             connection->SetCommandTimeout(1);
+             EXPECT_TRUE(connection->Execute(QStringLiteral("select 1")));
+             EXPECT_TRUE(connection->RollbackTrans());
+             return execute();
+         }},
+    };
+    const QString why = GetParam() == TestEngine::SQLite
+                            ? QStringLiteral("longer than the command timeout of 1 seconds")
+                            : QStringLiteral("statement timeout");
+    connection->SetCommandTimeout(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        EXPECT_FALSE(c.run());
+        EXPECT_EQ(connection->Errors().size(), 1);
+        EXPECT_TRUE(anyErrorMentions(*connection, why))
+            << connection->Errors().value(0).description.toStdString();
+        EXPECT_EQ(leaCount(), QStringLiteral("4"));
+    }
+    const QString counted =
+        QStringLiteral("select count(*) from (with recursive c(x) as (select 1 union all select "
+                       "x + 1 from c where x < 20000) select x from c) y");
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2500))
+        ASSERT_TRUE(connection->Execute(counted));
 }
 
 TEST_P(ConnectionTest, ClosedConnectionFailsTheCall)

@@ -1,0 +1,53 @@
+#include "SqliteStatementTimer.h"
+
+#include <sqlite3.h>
+
+namespace wexo::db {
+
+namespace {
+
+// Steps of the library's virtual machine between two looks at the clock: a
+// look costs about as much as a few dozen steps, and a thousand steps take
+// a few microseconds, so a stop comes at once and the looks cost nothing
+// measurable.
+constexpr int StepsBetweenLooks = 1000;
+
+} // namespace
+
+void SqliteStatementTimer::install(sqlite3* handle)
+{
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &SqliteStatementTimer::traced, this);
+    sqlite3_progress_handler(handle, StepsBetweenLooks, &SqliteStatementTimer::progress, this);
+}
+
+void SqliteStatementTimer::setTimeout(int seconds)
+{
+    m_timeout = std::chrono::seconds(seconds);
+}
+
+int SqliteStatementTimer::traced(unsigned, void* timer, void*, void*)
+{
+    // The clock starts at the first look: a statement too short to be
+    // looked at never reads it.
+    auto& self = *static_cast<SqliteStatementTimer*>(timer);
+    self.m_started = false;
+    self.m_stopped = false;
+    return 0;
+}
+
+int SqliteStatementTimer::progress(void* timer)
+{
+    auto& self = *static_cast<SqliteStatementTimer*>(timer);
+    if (self.m_timeout.count() == 0)
+        return 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (!self.m_started) {
+        self.m_start = now;
+        self.m_started = true;
+        return 0;
+    }
+    self.m_stopped = now - self.m_start > self.m_timeout;
+    return self.m_stopped ? 1 : 0;
+}
+
+} // namespace wexo::db
