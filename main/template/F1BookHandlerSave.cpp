@@ -28,6 +28,23 @@ struct WriteFailed
 {
 };
 
+// Whether the cell of a write directive's binding still holds the
+// directive: then the pass over the cells has written it, and the binding
+// is not written a second time. (A binding keeps "~" for each double quote
+// of the directive, so the two are compared that way.)
+bool writtenFromCell(const sheet::Sheet& sheet, const WriteBinding& binding,
+                     const CellDirective& directive)
+{
+    if (binding.row < 2 || binding.col < 2)
+        return false;
+    const QString text = CellDirective::cellText(sheet, binding.row, binding.col);
+    if (!CellDirective::isComplete(text))
+        return false;
+    QString held = CellDirective::fromText(text).callString();
+    QString kept = directive.callString();
+    return held.replace(u'"', u'~') == kept.replace(u'"', u'~');
+}
+
 } // namespace
 
 QString F1BookHandler::insertedRowCode(const QString& columnOneText) const
@@ -252,7 +269,7 @@ void F1BookHandler::saveNamedDirectives()
         if (b.currentSheet() != binding->sheet)
             b.setCurrentSheet(binding->sheet);
         const CellDirective d(WriteBinding::callStringAt(b, j));
-        if (!d.isWrite())
+        if (!d.isWrite() || writtenFromCell(currentSheet(), *binding, d))
             continue;
         // Without a position the cell's own text is written, as typed.
         const std::pair<int, int> own{binding->row, binding->col};

@@ -373,6 +373,40 @@ TEST_P(WriteBack, StoredTextsStayTextsThroughLoadAndSave)
         EXPECT_EQ(element(QString::fromUtf8(c.code)), QString::fromUtf8(c.text)) << c.code;
 }
 
+// A write directive without a position is kept in a name at load, for when
+// its cell is typed over; it is written once per save all the same, by its
+// cell while the cell still holds it, else by its name.
+TEST_P(WriteBack, DirectivesWithoutPositionAreWrittenOncePerSave)
+{
+    addElement(QStringLiteral("HF.TWO"), QStringLiteral("x"));
+    addElement(QStringLiteral("HF.SUM"), QStringLiteral("10"));
+    addGL(QStringLiteral("01"), QStringLiteral("0000"), QStringLiteral("8012"),
+          QStringLiteral("100"));
+    put(2, 2,
+        owned("[W,,EXECUTE,\"insert into WEXO.USERELEMENT (leaid, fiscalyear, period, ColCode, "
+              "elementCODES, valueDATA) values ('12345', 2003, 'BS1', 'BB', 'HF.ONE', 'one')\"]"));
+    put(3, 2,
+        owned("[W,,EXECUTE,\"update WEXO.USERELEMENT set valueDATA = valueDATA || 'a' where "
+              "elementCODES = 'HF.TWO'\"]"));
+    put(4, 2, QStringLiteral("[W,,USELU,HF.SUM,2003,BB]"));
+    put(5, 2, QStringLiteral("[W,,USGLU,8012,,,,,01,2003,BB]"));
+    put(6, 2, QStringLiteral("[W,,USEL,HF.KEPT,2003,BB]"));
+    engine->LoadSheetValues();
+    // The adding directives' cells are typed over, as a user gives them.
+    put(4, 2, QStringLiteral("5"));
+    put(5, 2, QStringLiteral("7"));
+    book.setModified(true);
+
+    ScopedDialogScript dialogs;
+    EXPECT_TRUE(engine->SaveBook());
+    dialogs.verify();
+    EXPECT_EQ(element(QStringLiteral("HF.ONE")), QStringLiteral("one"));
+    EXPECT_EQ(element(QStringLiteral("HF.TWO")), QStringLiteral("xa"));
+    EXPECT_EQ(element(QStringLiteral("HF.SUM")), QStringLiteral(" 15"));
+    EXPECT_DOUBLE_EQ(ledger(QStringLiteral("0100000000000008012")).toDouble(), 107);
+    EXPECT_EQ(element(QStringLiteral("HF.KEPT")), QStringLiteral("[W,,USEL,HF.KEPT,2003,BB]"));
+}
+
 // Figures are not formatted to look for directives, unless their format's
 // own text can show a bracket: then what the cell shows still counts.
 TEST_P(WriteBack, FiguresShowingBracketsAreStillDirectives)
