@@ -346,6 +346,47 @@ std::shared_ptr<db::Recordset> ReviewEngine::GetCheckRS(const QString& Phase)
 
 void ReviewEngine::RunPhaseChecks(const QString& PhaseName, db::Recordset& rs)
 {
+    // One commit for the phase's results instead of one for each.
+    OpenResultBatch();
+    m_phaseSums.emplace();
+    bool countOpenChecks = true;
+    try {
+        countOpenChecks = RunPhaseRows(PhaseName, rs);
+    } catch (...) {
+        m_phaseSums.reset();
+        SendResultBatch();
+        throw;
+    }
+    m_phaseSums.reset();
+    SendResultBatch();
+    if (countOpenChecks && !m_state.CalledFromExport)
+        CountOpenChecks();
+}
+
+QString ReviewEngine::PhaseSum(const QString& name, const std::function<QString()>& read)
+{
+    if (!m_phaseSums)
+        return read();
+    auto known = m_phaseSums->find(name);
+    if (known == m_phaseSums->end())
+        known = m_phaseSums->emplace(name, read()).first;
+    return known->second;
+}
+
+void ReviewEngine::OpenResultBatch()
+{
+    if (m_db.PutTRCLogInit(m_state.TRCLEAID, QString()) != 0)
+        m_checkFailed = true;
+}
+
+void ReviewEngine::SendResultBatch()
+{
+    if (m_db.PutTRCLogTerminate() != 0)
+        m_checkFailed = true;
+}
+
+bool ReviewEngine::RunPhaseRows(const QString& PhaseName, db::Recordset& rs)
+{
     const bool open = rs.IsOpen();
     if (open && rs.RecordCount() > 0)
         rs.MoveFirst();
@@ -367,11 +408,10 @@ void ReviewEngine::RunPhaseChecks(const QString& PhaseName, db::Recordset& rs)
             rs.MoveNext();
             // The import phase ends at the catalogue's first later phase.
             if (import && (rs.Eof() || rs.Value(QStringLiteral("PHASE")).toString().toInt() > 1))
-                return;
+                return false;
         }
     }
-    if (!m_state.CalledFromExport)
-        CountOpenChecks();
+    return true;
 }
 
 bool ReviewEngine::InvalidateVerdict()

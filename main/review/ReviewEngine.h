@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <functional>
+#include <map>
 #include <optional>
 
 namespace wexo {
@@ -127,6 +129,8 @@ public:
     // any run, for phase number Phase), positioned on the first row; an
     // unopened recordset when the query failed.
     std::shared_ptr<db::Recordset> GetCheckRS(const QString& Phase);
+    // Runs the catalogue rows of a phase; their results reach the log in one
+    // write at the phase's end.
     void RunPhaseChecks(const QString& PhaseName, db::Recordset& rs);
 
     // ---- Result logging ----------------------------------------------------
@@ -206,6 +210,14 @@ private:
     bool StoredVerdict();
     // Runs one check; a check that failed is reported and finished here.
     void RunCheck(const CheckEntry& check);
+    // The checks of a phase; false when the import phase ended at the next
+    // phase's first row, which leaves the open checks uncounted.
+    bool RunPhaseRows(const QString& PhaseName, db::Recordset& rs);
+    // The log's writes of a phase, gathered and sent in one transaction. A
+    // batch that cannot be opened or sent was shown as an error and leaves
+    // the data set invalid.
+    void OpenResultBatch();
+    void SendResultBatch();
     // Stores the data set's verdict as not valid before its log is
     // rewritten; false (after the error was shown) when it cannot be stored.
     bool InvalidateVerdict();
@@ -222,6 +234,13 @@ private:
     // A check of the run failed with an error.
     bool m_checkFailed = false;
     bool m_busy = false;
+    // A sum of the data set under review that several checks use (the fund
+    // expenditures every graded exception compares with, the revenue-limit
+    // sources), by name: read once while a phase runs, since the ledger does
+    // not change while its checks run, afresh at any other time.
+    QString PhaseSum(const QString& name, const std::function<QString()>& read);
+    // The sums read in the running phase; none outside a phase.
+    std::optional<std::map<QString, QString>> m_phaseSums;
     shell::Progress* m_officialProgress = nullptr;
 };
 

@@ -240,12 +240,15 @@ QString ReviewEngine::ImmaterialMaterialCalculation(const QString& Fund, Currenc
     QString result;
     try {
         const FundList funds = GetFundString(Fund);
-        const QString sql = QStringLiteral("SELECT SUM(VALUEDATA) FROM ") + m_app.DBOwner +
-                            QStringLiteral("USERGL WHERE ") + m_state.TRCKeyString +
-                            QStringLiteral(" AND FUNDCODE IN ") + funds.text +
-                            QStringLiteral(" AND OBJECTCODE BETWEEN '1000' AND '7999'");
-        const std::optional<Currency> total =
-            Currency::tryParse(m_db.GetBoundValue(sql, funds.values, 0));
+        const std::optional<Currency> total = Currency::tryParse(PhaseSum(
+            QStringLiteral("expenditures ") + funds.text + funds.values.value(0).toString(), [&] {
+                return m_db.GetBoundValue(
+                    QStringLiteral("SELECT SUM(VALUEDATA) FROM ") + m_app.DBOwner +
+                        QStringLiteral("USERGL WHERE ") + m_state.TRCKeyString +
+                        QStringLiteral(" AND FUNDCODE IN ") + funds.text +
+                        QStringLiteral(" AND OBJECTCODE BETWEEN '1000' AND '7999'"),
+                    funds.values, 0);
+            }));
         if (!total || *total == Currency())
             return result = QStringLiteral("0");
         const double percent = std::fabs(curExceptionTotal.toDouble() / total->toDouble() * 100.0);
@@ -263,14 +266,14 @@ QString ReviewEngine::GetRevenueLimitSources()
 {
     QString result;
     try {
-        const QString sql = QStringLiteral("SELECT SUM(VALUEDATA) FROM ") + m_app.DBOwner +
-                            QStringLiteral("USERGL WHERE ") + m_state.TRCKeyString +
-                            QStringLiteral(" AND FUNDCODE IN ('01','03','06') AND "
-                                           "((OBJECTCODE = '8011') OR "
-                                           "(OBJECTCODE BETWEEN '8020' and '8089'))");
-        result = m_db.GetValue(sql);
-        if (result.isEmpty())
-            result = QStringLiteral("0");
+        result = PhaseSum(QStringLiteral("revenue limit sources"), [&] {
+            const QString sum = m_db.GetValue(
+                QStringLiteral("SELECT SUM(VALUEDATA) FROM ") + m_app.DBOwner +
+                QStringLiteral("USERGL WHERE ") + m_state.TRCKeyString +
+                QStringLiteral(" AND FUNDCODE IN ('01','03','06') AND ((OBJECTCODE = '8011') OR "
+                               "(OBJECTCODE BETWEEN '8020' and '8089'))"));
+            return sum.isEmpty() ? QStringLiteral("0") : sum;
+        });
     } catch (const RuntimeError& error) {
         WexoUtilities::ErrorProc(error, QStringLiteral("GetRevenueLimitSources"));
     }
