@@ -32,6 +32,8 @@
 namespace {
 
 using wexo::bench::fail;
+using wexo::bench::timed;
+using wexo::bench::Timing;
 
 const QString County = QStringLiteral("12");
 const QString Year = QStringLiteral("2002");
@@ -48,45 +50,6 @@ long peakKilobytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
-}
-
-// Processor time (user and system) of this process or of its ended children.
-double processorSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// Elapsed and processor seconds of a piece of work.
-struct Timing
-{
-    double seconds = 0;
-    double processor = 0;
-
-    Timing& operator+=(const Timing& other)
-    {
-        seconds += other.seconds;
-        processor += other.processor;
-        return *this;
-    }
-    void keepBest(const Timing& other)
-    {
-        if (seconds == 0 || other.seconds < seconds)
-            seconds = other.seconds;
-        if (processor == 0 || other.processor < processor)
-            processor = other.processor;
-    }
-};
-
-template <typename Work> Timing timed(int who, Work work)
-{
-    const double processor = processorSeconds(who);
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return {timer.nsecsElapsed() / 1e9, processorSeconds(who) - processor};
 }
 
 // The rows as the shell loads them: D LEAs with one data set each.

@@ -1,6 +1,8 @@
 // Times the IMPORT and the SUPP phase of a review of one large data set,
 // each against its floor: the main statements of the same checks run bare
-// on the same database, each result walked to its end. The difference is
+// on the same database, each result walked to its end. Each figure is the
+// best of three runs, in elapsed and in processor time, since a busy
+// machine disturbs the elapsed figures most. The difference is
 // what the engine adds: the catalogue, the per-group and per-fund reads of
 // the year-to-year checks, the form reads and the gradings of the
 // comparisons, the result logging (an explanation look-up and a TRCLOG row
@@ -18,6 +20,7 @@
 // logging and its writes, report text, progress and housekeeping.
 //
 // Usage: bench_review [rows]   (default 1000000)
+#include "BestOf.h"
 #include "db/DatabaseCreator.h"
 #include "db/SampleData.h"
 #include "main/review/ReviewEngine.h"
@@ -35,6 +38,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <sqlite3.h>
 #include <vector>
@@ -294,11 +298,9 @@ void fillValidation(db::Connection& connection, int goals)
 }
 
 // The floor: each statement run and walked, nothing else.
-double RunBare(const std::shared_ptr<db::Connection>& connection, const QStringList& statements,
-               const QString& owner, const QString& key, qint64& results)
+void RunBare(const std::shared_ptr<db::Connection>& connection, const QStringList& statements,
+             const QString& owner, const QString& key, qint64& results)
 {
-    QElapsedTimer timer;
-    timer.start();
     results = 0;
     for (QString statement : statements) {
         statement.replace(QStringLiteral("{o}"), owner).replace(QStringLiteral("{key}"), key);
@@ -308,7 +310,6 @@ double RunBare(const std::shared_ptr<db::Connection>& connection, const QStringL
         for (; !rs.Eof(); rs.MoveNext())
             ++results;
     }
-    return timer.nsecsElapsed() / 1e9;
 }
 
 // The queries a review runs, in their order, as the database ran them.
@@ -324,8 +325,15 @@ int Traced(unsigned type, void* context, void* statement, void*)
     if (type != SQLITE_TRACE_STMT || !capture->on)
         return 0;
     auto* prepared = static_cast<sqlite3_stmt*>(statement);
-    // Only the reads: the writes are the engine's own work.
-    if (!sqlite3_stmt_readonly(prepared))
+    // Only the reads: the writes, and the transactions around them, are the
+    // engine's own work.
+    static const char* const control[] = {"BEGIN",    "COMMIT",    "END",
+                                          "ROLLBACK", "SAVEPOINT", "RELEASE"};
+    const char* sql = sqlite3_sql(prepared);
+    if (!sqlite3_stmt_readonly(prepared) ||
+        std::any_of(std::begin(control), std::end(control), [sql](const char* word) {
+            return sql && sqlite3_strnicmp(sql, word, int(std::strlen(word))) == 0;
+        }))
         return 0;
     if (char* text = sqlite3_expanded_sql(prepared)) {
         capture->statements << QString::fromUtf8(text);
@@ -502,12 +510,17 @@ int main(int argc, char** argv)
         qint64 results = 0;
         // Warms the caches.
         RunBare(connection, phase.floor, options.ownerPrefix, key, results);
-        QElapsedTimer timer;
-        timer.start();
-        if (engine.Start() != review::ReviewEngine::Outcome::Completed)
-            fail(QStringLiteral("review"), QStringLiteral("did not complete"));
-        const double review = timer.nsecsElapsed() / 1e9;
-        const double bare = RunBare(connection, phase.floor, options.ownerPrefix, key, results);
+        bench::Timing review;
+        bench::Timing bare;
+        for (int run = 0; run < bench::Runs; ++run) {
+            review.keepBest(bench::timed(RUSAGE_SELF, [&] {
+                if (engine.Start() != review::ReviewEngine::Outcome::Completed)
+                    fail(QStringLiteral("review"), QStringLiteral("did not complete"));
+            }));
+            bare.keepBest(bench::timed(RUSAGE_SELF, [&] {
+                RunBare(connection, phase.floor, options.ownerPrefix, key, results);
+            }));
+        }
 
         const QVariant logged = db->GetValue(
             QStringLiteral("select count(*) from WEXO.TRCLOG where CurrentSeverity <> 'P' and "
@@ -517,10 +530,13 @@ int main(int argc, char** argv)
                     qPrintable(logged.toString()));
         std::printf("  rows the bare statements return      %lld\n",
                     static_cast<long long>(results));
-        std::printf("  review                               %.3f s\n", review);
-        std::printf("  the checks' statements run bare      %.3f s\n", bare);
-        std::printf("  ratio review / bare statements       %.2f (goal: at most 1.50)\n",
-                    review / bare);
+        std::printf("  best of %d runs                       elapsed   processor\n", bench::Runs);
+        std::printf("  review                               %7.3f s %7.3f s\n", review.seconds,
+                    review.processor);
+        std::printf("  the checks' statements run bare      %7.3f s %7.3f s\n", bare.seconds,
+                    bare.processor);
+        std::printf("  ratio review / bare statements       %7.2f   %7.2f   (goal: at most 1.50)\n",
+                    review.seconds / bare.seconds, review.processor / bare.processor);
     }
     TimeFullReview(connection, app, *db, utils);
     return 0;
