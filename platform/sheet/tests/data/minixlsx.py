@@ -109,3 +109,19 @@ def soffice_convert(source, target_filter, outdir, work):
     subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless",
                     "--convert-to", target_filter, "--outdir", outdir, source],
                    check=True, timeout=180, stdout=subprocess.DEVNULL)
+
+
+def write_printed_reference(outdir, name, sheets, styles_xml, defined_names):
+    """Writes <name>.xlsx as a package, lets the reference spreadsheet save it
+    as <name>.ods and again as <name>.xlsx, and print it as <name>.pdf, so a
+    test reads the same book in both formats beside that spreadsheet's own
+    printout."""
+    import os
+    import tempfile
+    with tempfile.TemporaryDirectory() as work:
+        source = os.path.join(work, name + ".xlsx")
+        write_book(source, sheets, styles_xml, defined_names)
+        soffice_convert(source, "ods", outdir, work)
+        ods = os.path.join(outdir, name + ".ods")
+        soffice_convert(ods, "xlsx:Calc MS Excel 2007 XML", outdir, work)
+        soffice_convert(ods, "pdf", outdir, work)

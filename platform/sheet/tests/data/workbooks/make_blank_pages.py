@@ -19,7 +19,6 @@ The outputs are committed; the tests never start soffice.
 """
 import os
 import sys
-import tempfile
 from xml.sax.saxutils import escape
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -74,15 +73,9 @@ def main():
         borders=('<border/>',
                  '<border><left style="thin"/><right style="thin"/><top style="thin"/>'
                  '<bottom style="thin"/></border>'))
-    with tempfile.TemporaryDirectory() as work:
-        source = os.path.join(work, "blankpages.xlsx")
-        minixlsx.write_book(source, [("Pages", pages_sheet())], styles,
-                            [("_xlnm.Print_Area", "Pages!$A$1:$G$400", 0),
-                             ("_xlnm.Print_Titles", "Pages!$A:$A,Pages!$1:$1", 0)])
-        minixlsx.soffice_convert(source, "ods", HERE, work)
-        ods = os.path.join(HERE, "blankpages.ods")
-        minixlsx.soffice_convert(ods, "xlsx:Calc MS Excel 2007 XML", HERE, work)
-        minixlsx.soffice_convert(ods, "pdf", HERE, work)
+    minixlsx.write_printed_reference(HERE, "blankpages", [("Pages", pages_sheet())], styles,
+                                     [("_xlnm.Print_Area", "Pages!$A$1:$G$400", 0),
+                                      ("_xlnm.Print_Titles", "Pages!$A:$A,Pages!$1:$1", 0)])
     return 0
 
 

@@ -13,9 +13,7 @@ Run from this folder:  python3 make_print_titles.py   (needs soffice)
 The outputs are committed; the tests never start soffice.
 """
 import os
-import shutil
 import sys
-import tempfile
 from xml.sax.saxutils import escape
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -39,15 +37,9 @@ def titles_sheet():
 
 
 def main():
-    with tempfile.TemporaryDirectory() as work:
-        source = os.path.join(work, "titles.xlsx")
-        minixlsx.write_book(source, [("Titles", titles_sheet())], minixlsx.styles([], []),
-                            [("_xlnm.Print_Area", "Titles!$B$2:$G$94", 0),
-                             ("_xlnm.Print_Titles", "Titles!$4:$5", 0)])
-        minixlsx.soffice_convert(source, "ods", HERE, work)
-        ods = os.path.join(HERE, "titles.ods")
-        minixlsx.soffice_convert(ods, "xlsx:Calc MS Excel 2007 XML", HERE, work)
-        minixlsx.soffice_convert(ods, "pdf", HERE, work)
+    minixlsx.write_printed_reference(HERE, "titles", [("Titles", titles_sheet())], minixlsx.styles([], []),
+                                     [("_xlnm.Print_Area", "Titles!$B$2:$G$94", 0),
+                                      ("_xlnm.Print_Titles", "Titles!$4:$5", 0)])
     return 0
 
 
