@@ -7,6 +7,7 @@
 #include "RuntimeError.h"
 #include "SqlScanner.h"
 #include "SqlText.h"
+#include "SqliteFileLayer.h"
 #include "SqliteFunctions.h"
 #include "SqliteStatementTimer.h"
 
@@ -33,20 +34,20 @@ const QString SqliteSource = QStringLiteral("SQLite");
 
 // A savepoint keeps a copy of every page its work changes: in memory up to
 // the spill size (the library's default is 64 KiB), then in a temporary
-// file. When the copies outgrow that size the library writes all of them to
-// the file in one call, and its Unix file layer writes at most 128 KiB less
-// one byte in a call: a larger write comes back short, which the library
-// reports as a full disk. So the copies stay in memory up to that size and no
-// further, and a savepoint of any size goes on in its file. The library takes
-// the setting only before its first connection opens, so it is given once,
-// before ours do.
-void configureSqlite()
+// file. A recalculation or an import writes thousands of savepoints of a few
+// hundred KiB each, which in memory cost nothing of the disk's time. When
+// the copies outgrow the spill size the library writes all of them to the
+// file in one call, which the platform's file layer writes whole only
+// through SqliteFileLayer. The library takes both only before its first
+// connection opens, so they are given once, before ours open; false when
+// the file layer could not be set up.
+bool configureSqlite()
 {
     static const bool configured = [] {
-        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, (128 << 10) - 1);
-        return true;
+        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 << 20);
+        return SqliteFileLayer::install();
     }();
-    Q_UNUSED(configured);
+    return configured;
 }
 const QString OdbcSource = QStringLiteral("ODBC");
 
@@ -535,7 +536,11 @@ bool Connection::OpenSqliteFile(const QString& path, bool createIfMissing)
             QStringLiteral("Cannot create the database file %1").arg(path), ProviderError));
         return false;
     }
-    configureSqlite();
+    if (!configureSqlite()) {
+        d->fail(DriverErrors::layerError(QStringLiteral("Cannot set up SQLite's file layer"),
+                                         ProviderError));
+        return false;
+    }
     bool opened = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->name);

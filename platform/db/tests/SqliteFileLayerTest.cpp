@@ -1,0 +1,200 @@
+#include "SqliteFileLayer.h"
+
+#include "Connection.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
+
+namespace wexo::db::test {
+namespace {
+
+// A temporary file of the library's default file layer, closed at the end.
+class TemporaryFile
+{
+public:
+    // A savepoint's journal, which the layer gathers, or a temporary
+    // database's file, which it does not.
+    TemporaryFile(sqlite3_vfs* vfs, int kind)
+        : m_storage(std::make_unique<char[]>(std::size_t(vfs->szOsFile))),
+          m_file(reinterpret_cast<sqlite3_file*>(m_storage.get()))
+    {
+        const int flags = kind | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                          SQLITE_OPEN_EXCLUSIVE | SQLITE_OPEN_DELETEONCLOSE;
+        m_opened = vfs->xOpen(vfs, nullptr, m_file, flags, nullptr);
+    }
+    ~TemporaryFile()
+    {
+        if (m_file->pMethods)
+            m_file->pMethods->xClose(m_file);
+    }
+    int opened() const { return m_opened; }
+    int write(const QByteArray& bytes, sqlite3_int64 offset)
+    {
+        return m_file->pMethods->xWrite(m_file, bytes.constData(), int(bytes.size()), offset);
+    }
+    QByteArray read(qsizetype size, sqlite3_int64 offset)
+    {
+        QByteArray bytes(size, '\0');
+        if (m_file->pMethods->xRead(m_file, bytes.data(), int(size), offset) != SQLITE_OK)
+            return {};
+        return bytes;
+    }
+    sqlite3_int64 size()
+    {
+        sqlite3_int64 size = -1;
+        m_file->pMethods->xFileSize(m_file, &size);
+        return size;
+    }
+
+private:
+    std::unique_ptr<char[]> m_storage;
+    sqlite3_file* m_file;
+    int m_opened = SQLITE_ERROR;
+};
+
+QByteArray pattern(qsizetype size, int seed = 0)
+{
+    QByteArray bytes(size, '\0');
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char((i + seed) * 7 % 251);
+    return bytes;
+}
+
+class SqliteFileLayerTest : public ::testing::Test
+{
+protected:
+    // The first connection sets the library up, as the program does.
+    void SetUp() override
+    {
+        ASSERT_TRUE(connection->OpenSqliteFile(path, true));
+        ASSERT_STREQ(sqlite3_vfs_find(nullptr)->zName, "wexo-file-layer");
+    }
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("layer.db"));
+    std::shared_ptr<Connection> connection = Connection::Create();
+};
+
+// A savepoint's journal reaches its temporary file in one write as large as
+// the memory it may use: each arrives whole, at its place, however large.
+TEST_F(SqliteFileLayerTest, WritesOfEverySizeArriveWhole)
+{
+    const struct
+    {
+        qsizetype size;
+        sqlite3_int64 offset;
+    } cases[] = {
+        {4096, 0},    {SqliteFileLayer::MaxPiece + 1, 0}, {(128 << 10) - 1, 4096}, {128 << 10, 0},
+        {4 << 20, 0}, {(4 << 20) + 3, (1 << 20) + 17}};
+    for (const int kind : {SQLITE_OPEN_SUBJOURNAL, SQLITE_OPEN_TEMP_DB}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << kind << ": " << c.size);
+            TemporaryFile file(sqlite3_vfs_find(nullptr), kind);
+            ASSERT_EQ(file.opened(), SQLITE_OK);
+            const QByteArray written = pattern(c.size);
+            ASSERT_EQ(file.write(written, c.offset), SQLITE_OK);
+            EXPECT_TRUE(file.read(c.size, c.offset) == written);
+        }
+    }
+}
+
+// A journal's small writes, gathered, read back as the library wrote them,
+// in whatever order it writes and reads.
+TEST_F(SqliteFileLayerTest, AJournalReadsBackAsWritten)
+{
+    TemporaryFile file(sqlite3_vfs_find(nullptr), SQLITE_OPEN_SUBJOURNAL);
+    ASSERT_EQ(file.opened(), SQLITE_OK);
+    QByteArray expected;
+    const auto write = [&](qsizetype size, qint64 offset, int seed) {
+        const QByteArray bytes = pattern(size, seed);
+        ASSERT_EQ(file.write(bytes, offset), SQLITE_OK);
+        if (expected.size() < offset + size)
+            expected.resize(offset + size, '\0');
+        expected.replace(offset, size, bytes);
+    };
+    write(28, 0, 1); // a header
+    qint64 end = 512;
+    // Pages recorded as the library records them, past what one call holds.
+    for (int page = 0; page < 40; ++page) {
+        write(4, end, page);
+        write(4096, end + 4, page + 1);
+        write(4, end + 4100, page + 2);
+        if (page == 20) { // a rollback to a savepoint reads the journal
+            EXPECT_TRUE(file.read(4104, end) == expected.mid(end, 4104));
+        }
+        end += 4104;
+    }
+    write(12, 8, 99);          // the header's record count, written again
+    write(100, end + 5000, 7); // past a gap
+    EXPECT_TRUE(file.read(expected.size(), 0) == expected);
+    EXPECT_EQ(file.size(), expected.size());
+}
+
+// Whatever a journal was given is in its file before the library syncs it
+// (and only then changes the database), reads or measures it, cuts it or
+// closes it: the file underneath holds it for any reader.
+TEST_F(SqliteFileLayerTest, AJournalIsWrittenOutBeforeItIsUsed)
+{
+    const QString journal = path + QStringLiteral("-journal");
+    const QByteArray name = journal.toUtf8();
+    const struct
+    {
+        const char* name;
+        std::function<int(sqlite3_file*)> use;
+        qsizetype kept; // of the bytes written; all when negative
+    } cases[] = {
+        {"synced", [](sqlite3_file* f) { return f->pMethods->xSync(f, SQLITE_SYNC_NORMAL); }, -1},
+        {"read",
+         [](sqlite3_file* f) {
+             char byte = 0;
+             return f->pMethods->xRead(f, &byte, 1, 0);
+         },
+         -1},
+        {"measured",
+         [](sqlite3_file* f) {
+             sqlite3_int64 size = 0;
+             return f->pMethods->xFileSize(f, &size);
+         },
+         -1},
+        {"cut", [](sqlite3_file* f) { return f->pMethods->xTruncate(f, 4000); }, 4000},
+        {"closed",
+         [](sqlite3_file* f) {
+             const int rc = f->pMethods->xClose(f);
+             f->pMethods = nullptr;
+             return rc;
+         },
+         -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        auto storage = std::make_unique<char[]>(std::size_t(vfs->szOsFile));
+        auto* file = reinterpret_cast<sqlite3_file*>(storage.get());
+        ASSERT_EQ(vfs->xOpen(vfs, name.constData(), file,
+                             SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr),
+                  SQLITE_OK);
+        const QByteArray written = pattern(3 * 4104, 5);
+        for (qsizetype at = 0; at < written.size(); at += 4104) {
+            for (const auto& [from, size] : {std::pair{0, 4}, {4, 4096}, {4100, 4}})
+                ASSERT_EQ(
+                    file->pMethods->xWrite(file, written.constData() + at + from, size, at + from),
+                    SQLITE_OK);
+        }
+        EXPECT_EQ(c.use(file), SQLITE_OK);
+        QFile onDisk(journal);
+        ASSERT_TRUE(onDisk.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(onDisk.readAll() == (c.kept < 0 ? written : written.left(c.kept)));
+        if (file->pMethods)
+            file->pMethods->xClose(file);
+        QFile::remove(journal);
+    }
+}
+
+} // namespace
+} // namespace wexo::db::test
