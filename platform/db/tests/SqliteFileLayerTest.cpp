@@ -1,14 +1,17 @@
 #include "SqliteFileLayer.h"
 
 #include "Connection.h"
+#include "Recordset.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace wexo::db::test {
 namespace {
@@ -194,6 +197,67 @@ TEST_F(SqliteFileLayerTest, AJournalIsWrittenOutBeforeItIsUsed)
             file->pMethods->xClose(file);
         QFile::remove(journal);
     }
+}
+
+// The platform's write, through which the Unix file layer writes, made to
+// find a journal's disk full past its first room bytes.
+using Pwrite = ssize_t (*)(int, const void*, size_t, off_t);
+Pwrite platformPwrite = nullptr;
+off_t journalRoom = 0;
+
+bool isJournal(int fd)
+{
+    char target[4096];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t length = readlink(link.constData(), target, sizeof target);
+    return length > 0 && QByteArray(target, length).endsWith("-journal");
+}
+
+ssize_t pwriteWithAFullJournal(int fd, const void* bytes, size_t size, off_t offset)
+{
+    if (offset + off_t(size) > journalRoom && isJournal(fd)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return platformPwrite(fd, bytes, size, offset);
+}
+
+// A journal the disk cannot hold fails its transaction, which changes
+// nothing, also when the failing writes were gathered and went down later.
+TEST_F(SqliteFileLayerTest, AJournalTheDiskCannotHoldFailsItsTransaction)
+{
+    ASSERT_TRUE(
+        connection->Execute(QStringLiteral("create table t (id integer primary key, note text)")));
+    ASSERT_TRUE(connection->Execute(QStringLiteral(
+        "insert into t (id, note) with recursive n(i) as (select 1 union all select i + 1 "
+        "from n where i < 30000) select i, printf('%0100d', i) from n")));
+    const QString unchanged =
+        QStringLiteral("select count(*) from t where note = printf('%0100d', id)");
+
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    const char* name = vfs->xGetSystemCall(vfs, "pwrite64") ? "pwrite64" : "pwrite";
+    platformPwrite = reinterpret_cast<Pwrite>(vfs->xGetSystemCall(vfs, name));
+    ASSERT_NE(platformPwrite, nullptr);
+    journalRoom = 256 << 10;
+    ASSERT_EQ(vfs->xSetSystemCall(vfs, name,
+                                  reinterpret_cast<sqlite3_syscall_ptr>(pwriteWithAFullJournal)),
+              SQLITE_OK);
+    const bool written =
+        connection->BeginTrans() &&
+        connection->Execute(QStringLiteral("update t set note = printf('%0100d', id + 1)")) &&
+        connection->CommitTrans();
+    vfs->xSetSystemCall(vfs, name, nullptr);
+    EXPECT_FALSE(written);
+    connection->Close();
+
+    const auto reader = Connection::Create();
+    ASSERT_TRUE(reader->OpenSqliteFile(path));
+    Recordset check;
+    ASSERT_TRUE(check.Open(QStringLiteral("pragma integrity_check"), reader));
+    EXPECT_EQ(check.Value(0).toString(), QStringLiteral("ok"));
+    Recordset kept;
+    ASSERT_TRUE(kept.Open(unchanged, reader));
+    EXPECT_EQ(kept.Value(0).toInt(), 30000);
 }
 
 } // namespace
