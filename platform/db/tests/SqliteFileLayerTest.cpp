@@ -16,25 +16,24 @@
 namespace wexo::db::test {
 namespace {
 
-// A temporary file of the library's default file layer, closed at the end.
-class TemporaryFile
+// A file of the library's default file layer, closed at the end unless its
+// user closed it.
+class OpenFile
 {
 public:
-    // A savepoint's journal, which the layer gathers, or a temporary
-    // database's file, which it does not.
-    TemporaryFile(sqlite3_vfs* vfs, int kind)
-        : m_storage(std::make_unique<char[]>(std::size_t(vfs->szOsFile))),
+    OpenFile(int flags, const char* name = nullptr)
+        : m_storage(std::make_unique<char[]>(std::size_t(sqlite3_vfs_find(nullptr)->szOsFile))),
           m_file(reinterpret_cast<sqlite3_file*>(m_storage.get()))
     {
-        const int flags = kind | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                          SQLITE_OPEN_EXCLUSIVE | SQLITE_OPEN_DELETEONCLOSE;
-        m_opened = vfs->xOpen(vfs, nullptr, m_file, flags, nullptr);
+        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        m_opened = vfs->xOpen(vfs, name, m_file, flags, nullptr);
     }
-    ~TemporaryFile()
+    ~OpenFile()
     {
         if (m_file->pMethods)
             m_file->pMethods->xClose(m_file);
     }
+    sqlite3_file* get() const { return m_file; }
     int opened() const { return m_opened; }
     int write(const QByteArray& bytes, sqlite3_int64 offset)
     {
@@ -59,6 +58,11 @@ private:
     sqlite3_file* m_file;
     int m_opened = SQLITE_ERROR;
 };
+
+// A savepoint's journal, which the layer gathers, or a temporary database's
+// file, which it does not, made for a test and gone when closed.
+constexpr int Temporary =
+    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE | SQLITE_OPEN_DELETEONCLOSE;
 
 QByteArray pattern(qsizetype size, int seed = 0)
 {
@@ -97,7 +101,7 @@ TEST_F(SqliteFileLayerTest, WritesOfEverySizeArriveWhole)
     for (const int kind : {SQLITE_OPEN_SUBJOURNAL, SQLITE_OPEN_TEMP_DB}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << kind << ": " << c.size);
-            TemporaryFile file(sqlite3_vfs_find(nullptr), kind);
+            OpenFile file(kind | Temporary);
             ASSERT_EQ(file.opened(), SQLITE_OK);
             const QByteArray written = pattern(c.size);
             ASSERT_EQ(file.write(written, c.offset), SQLITE_OK);
@@ -110,7 +114,7 @@ TEST_F(SqliteFileLayerTest, WritesOfEverySizeArriveWhole)
 // in whatever order it writes and reads.
 TEST_F(SqliteFileLayerTest, AJournalReadsBackAsWritten)
 {
-    TemporaryFile file(sqlite3_vfs_find(nullptr), SQLITE_OPEN_SUBJOURNAL);
+    OpenFile file(SQLITE_OPEN_SUBJOURNAL | Temporary);
     ASSERT_EQ(file.opened(), SQLITE_OK);
     QByteArray expected;
     const auto write = [&](qsizetype size, qint64 offset, int seed) {
@@ -175,26 +179,18 @@ TEST_F(SqliteFileLayerTest, AJournalIsWrittenOutBeforeItIsUsed)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-        auto storage = std::make_unique<char[]>(std::size_t(vfs->szOsFile));
-        auto* file = reinterpret_cast<sqlite3_file*>(storage.get());
-        ASSERT_EQ(vfs->xOpen(vfs, name.constData(), file,
-                             SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr),
-                  SQLITE_OK);
+        OpenFile file(SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                      name.constData());
+        ASSERT_EQ(file.opened(), SQLITE_OK);
         const QByteArray written = pattern(3 * 4104, 5);
         for (qsizetype at = 0; at < written.size(); at += 4104) {
             for (const auto& [from, size] : {std::pair{0, 4}, {4, 4096}, {4100, 4}})
-                ASSERT_EQ(
-                    file->pMethods->xWrite(file, written.constData() + at + from, size, at + from),
-                    SQLITE_OK);
+                ASSERT_EQ(file.write(written.mid(at + from, size), at + from), SQLITE_OK);
         }
-        EXPECT_EQ(c.use(file), SQLITE_OK);
+        EXPECT_EQ(c.use(file.get()), SQLITE_OK);
         QFile onDisk(journal);
         ASSERT_TRUE(onDisk.open(QIODevice::ReadOnly));
         EXPECT_TRUE(onDisk.readAll() == (c.kept < 0 ? written : written.left(c.kept)));
-        if (file->pMethods)
-            file->pMethods->xClose(file);
         QFile::remove(journal);
     }
 }
