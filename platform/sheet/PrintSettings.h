@@ -2,6 +2,7 @@
 
 #include "CellRange.h"
 
+#include <QList>
 #include <QPageSize>
 #include <QString>
 #include <optional>
@@ -46,6 +47,17 @@ struct PrintSettings
     bool fitToPage = false;
     int fitWidth = 1;
     int fitHeight = 1;
+
+    // Manual page breaks: the rows (columns) that begin a new page, in
+    // ascending order, at most MaxPageBreaks of each.
+    static constexpr int MaxPageBreaks = 1026;
+    QList<int> rowBreaks;
+    QList<int> colBreaks;
+
+    // The number of the sheet's first page in a printout; 0 numbers on from
+    // the sheet printed before it (the printout's first page is 1).
+    static constexpr int MaxFirstPageNumber = 32767;
+    int firstPageNumber = 0;
 
     int pageOrder = DownThenAcross;
     bool centerHorizontally = false;

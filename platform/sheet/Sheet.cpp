@@ -85,13 +85,13 @@ template <class Map> Map shifted(const Map& map, int at, int count, int limit)
     return out;
 }
 
-std::set<int> shifted(const std::set<int>& set, int at, int count, int limit)
+template <class Keys> Keys shiftedKeys(const Keys& keys, int at, int count, int limit)
 {
-    std::set<int> out;
-    for (const int key : set) {
+    Keys out;
+    for (const int key : keys) {
         const int moved = key >= at ? key + count : key;
         if (moved <= limit)
-            out.insert(moved);
+            out.insert(out.end(), moved);
     }
     return out;
 }
@@ -643,12 +643,15 @@ void Sheet::insertRange(int r1, int c1, int r2, int c2, int type)
     m_cells = std::move(moved);
     m_lastFoundValid = false;
     m_lastColKnown = false;
+    // Page breaks move with the rows (columns) that begin their pages.
     if (rows) {
-        m_hiddenRows = shifted(m_hiddenRows, first, count, limit);
+        m_hiddenRows = shiftedKeys(m_hiddenRows, first, count, limit);
         m_rowHeights = shifted(m_rowHeights, first, count, limit);
+        m_print.rowBreaks = shiftedKeys(m_print.rowBreaks, first, count, limit);
     } else {
-        m_hiddenCols = shifted(m_hiddenCols, first, count, limit);
+        m_hiddenCols = shiftedKeys(m_hiddenCols, first, count, limit);
         m_colWidths = shifted(m_colWidths, first, count, limit);
+        m_print.colBreaks = shiftedKeys(m_print.colBreaks, first, count, limit);
     }
     // Objects, merged areas, the print area and the title rows (columns)
     // move with their cells; inserted inside one, lines widen it.

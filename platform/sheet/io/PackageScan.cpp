@@ -359,9 +359,15 @@ public:
         int titleRowLast = 0;
         int titleColFirst = 0;
         int titleColLast = 0;
+        QList<int> rowBreaks;
+        QList<int> colBreaks;
     };
 
-    explicit OdsContentReader(PackageScan& scan) : m_scan(scan) {}
+    // The row and column styles named begin new pages.
+    OdsContentReader(PackageScan& scan, QSet<QString> rowBreakStyles, QSet<QString> colBreakStyles)
+        : m_scan(scan), m_rowBreakStyles(std::move(rowBreakStyles)),
+          m_colBreakStyles(std::move(colBreakStyles))
+    {}
 
     void read(const QByteArray& content)
     {
@@ -418,6 +424,11 @@ private:
         ranges.push_back({m_sheet, range, *found});
     }
 
+    static QString styleName(const QXmlStreamAttributes& attributes)
+    {
+        return attributes.value(QLatin1String("table:style-name")).toString();
+    }
+
     static bool collapsed(const QXmlStreamAttributes& attributes)
     {
         const auto visibility = attributes.value(QLatin1String("table:visibility"));
@@ -450,10 +461,11 @@ private:
             m_scan.hiddenCols.append(QList<int>());
             m_scan.merges.append(QList<CellRange>());
             m_sheet = int(m_scan.sheetProtected.size());
-            m_prints.append(
-                {attributes.value(QLatin1String("table:style-name")).toString(),
-                 PageSetupScan::odsPrintRange(
-                     attributes.value(QLatin1String("table:print-ranges")).toString())});
+            SheetPrint print;
+            print.style = styleName(attributes);
+            print.printArea = PageSetupScan::odsPrintRange(
+                attributes.value(QLatin1String("table:print-ranges")).toString());
+            m_prints.append(print);
             m_row = 0;
             m_rowCount = 0;
             m_col = 0;
@@ -463,6 +475,8 @@ private:
                 attributes, QLatin1String("table:number-columns-repeated"), m_nextCol, MaxCol);
             if (collapsed(attributes))
                 addRun(m_scan.hiddenCols.last(), m_nextCol, count);
+            if (m_colBreakStyles.contains(styleName(attributes)))
+                PageSetupScan::addPageBreaks(m_prints.last().colBreaks, m_nextCol, count);
             if (m_nextCol <= MaxCol) {
                 m_scan.columnRuns[m_sheet].append({m_nextCol, count});
                 addStyled(m_scan.columnStyles,
@@ -482,6 +496,8 @@ private:
             m_rowShifts.clear();
             if (collapsed(attributes))
                 addRun(m_scan.hiddenRows.last(), m_row, count);
+            if (m_rowBreakStyles.contains(styleName(attributes)))
+                PageSetupScan::addPageBreaks(m_prints.last().rowBreaks, m_row, count);
         } else if ((name == QLatin1String("table:table-cell") ||
                     name == QLatin1String("table:covered-table-cell")) &&
                    m_sheet > 0) {
@@ -680,6 +696,8 @@ private:
     }
 
     PackageScan& m_scan;
+    const QSet<QString> m_rowBreakStyles;
+    const QSet<QString> m_colBreakStyles;
     qint64 m_spelledOut = 0; // content cells that repeat counts add
     int m_sheet = 0;         // 0 outside a sheet
     int m_row = 0;
@@ -705,8 +723,9 @@ private:
     QStringList m_cellStyleNames;
 };
 
-// What comes before the sheets (office:body) in content.xml, which has been
-// found well-formed: its styles. The style readers walk only that much.
+// What comes before the sheets (office:body) in content.xml, found
+// well-formed by this pass: its styles. The style readers walk only that
+// much.
 QByteArray odsContentStyles(const QByteArray& content)
 {
     qint64 body = content.size();
@@ -748,11 +767,13 @@ PackageScan PackageScan::ods(const QByteArray& bytes)
     scan.criterionSyntax = CriterionSyntax::RegularExpressions;
     const QByteArray styles = package.entry(QStringLiteral("styles.xml"));
     const QByteArray content = package.entry(QStringLiteral("content.xml"));
-    OdsContentReader reader(scan);
+    const QByteArray contentStyles = odsContentStyles(content);
+    OdsContentReader reader(
+        scan, PageSetupScan::odsPageBreakStyles(contentStyles, QLatin1String("table-row")),
+        PageSetupScan::odsPageBreakStyles(contentStyles, QLatin1String("table-column")));
     reader.read(content);
     scan.title = documentTitle(package.entry(QStringLiteral("meta.xml")));
 
-    const QByteArray contentStyles = odsContentStyles(content);
     const QHash<QString, PrintSettings> masterPages = PageSetupScan::odsMasterPages(styles);
     const QHash<QString, QString> tableMasterPages =
         PageSetupScan::odsTableMasterPages(contentStyles);
@@ -767,6 +788,8 @@ PackageScan PackageScan::ods(const QByteArray& bytes)
         settings.titleColFirst =
             print.titleColLast >= print.titleColFirst ? print.titleColFirst : 0;
         settings.titleColLast = settings.titleColFirst ? print.titleColLast : 0;
+        settings.rowBreaks = print.rowBreaks;
+        settings.colBreaks = print.colBreaks;
         scan.pageSetup.append(settings);
     }
 

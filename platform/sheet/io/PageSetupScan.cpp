@@ -42,8 +42,8 @@ QPageSize::PageSizeId xlsxPaper(int code)
 int boundedInt(QStringView text, int fallback, int low, int high)
 {
     bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok ? std::clamp(value, low, high) : fallback;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? int(std::clamp<qint64>(value, low, high)) : fallback;
 }
 
 double inches(const QXmlStreamAttributes& attributes, QLatin1String name, double fallback)
@@ -159,6 +159,14 @@ QString spanCodes(const QXmlStreamAttributes& a)
     return codes;
 }
 
+// A page margin; one the page style leaves out is the reference
+// spreadsheet's default of 2 cm.
+double odsMargin(const QXmlStreamAttributes& a, QLatin1String name)
+{
+    constexpr double DefaultMargin = 72 * 2 / 2.54;
+    return a.hasAttribute(name) ? odsLength(a.value(name)) : DefaultMargin;
+}
+
 struct OdsLayout
 {
     PrintSettings settings;
@@ -178,10 +186,15 @@ void readLayoutProperties(const QXmlStreamAttributes& a, PrintSettings& ps)
         if (paper != QPageSize::Custom)
             ps.paperSize = paper;
     }
-    ps.leftMargin = odsLength(a.value(QLatin1String("fo:margin-left")));
-    ps.rightMargin = odsLength(a.value(QLatin1String("fo:margin-right")));
-    ps.headerMargin = ps.topMargin = odsLength(a.value(QLatin1String("fo:margin-top")));
-    ps.footerMargin = ps.bottomMargin = odsLength(a.value(QLatin1String("fo:margin-bottom")));
+    ps.leftMargin = odsMargin(a, QLatin1String("fo:margin-left"));
+    ps.rightMargin = odsMargin(a, QLatin1String("fo:margin-right"));
+    ps.headerMargin = ps.topMargin = odsMargin(a, QLatin1String("fo:margin-top"));
+    ps.footerMargin = ps.bottomMargin = odsMargin(a, QLatin1String("fo:margin-bottom"));
+    // Without the attribute a page style numbers its sheet from 1.
+    const auto firstPage = a.value(QLatin1String("style:first-page-number"));
+    ps.firstPageNumber = firstPage == QLatin1String("continue")
+                             ? 0
+                             : boundedInt(firstPage, 1, 0, PrintSettings::MaxFirstPageNumber);
     ps.pageOrder = a.value(QLatin1String("style:print-page-order")) == QLatin1String("ltr")
                        ? PrintSettings::AcrossThenDown
                        : PrintSettings::DownThenAcross;
@@ -203,7 +216,31 @@ void readLayoutProperties(const QXmlStreamAttributes& a, PrintSettings& ps)
         centring == QLatin1String("vertical") || centring == QLatin1String("both");
 }
 
+// The manual breaks of a rowBreaks or colBreaks element, read to its end:
+// each brk id is the last row (column) before its break.
+void readXlsxBreaks(QXmlStreamReader& xml, QList<int>& breaks, int limit)
+{
+    while (xml.readNextStartElement()) {
+        const auto a = xml.attributes();
+        if (xml.name() == QLatin1String("brk") && isTrue(a.value(QLatin1String("man")))) {
+            bool ok = false;
+            const int last = a.value(QLatin1String("id")).toInt(&ok);
+            if (ok && last >= 1 && last < limit)
+                addPageBreaks(breaks, last + 1, 1);
+        }
+        xml.skipCurrentElement();
+    }
+    std::sort(breaks.begin(), breaks.end());
+    breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+}
+
 } // namespace
+
+void addPageBreaks(QList<int>& breaks, int first, int count)
+{
+    for (int i = 0; i < count && breaks.size() < PrintSettings::MaxPageBreaks; ++i)
+        breaks.append(first + i);
+}
 
 double odsLength(QStringView text)
 {
@@ -248,6 +285,13 @@ void readXlsxElement(QXmlStreamReader& xml, PrintSettings& ps)
         ps.pageOrder = a.value(QLatin1String("pageOrder")) == QLatin1String("overThenDown")
                            ? PrintSettings::AcrossThenDown
                            : PrintSettings::DownThenAcross;
+        if (isTrue(a.value(QLatin1String("useFirstPageNumber"))))
+            ps.firstPageNumber = boundedInt(a.value(QLatin1String("firstPageNumber")), 1, 0,
+                                            PrintSettings::MaxFirstPageNumber);
+    } else if (name == QLatin1String("rowBreaks")) {
+        readXlsxBreaks(xml, ps.rowBreaks, MaxRow);
+    } else if (name == QLatin1String("colBreaks")) {
+        readXlsxBreaks(xml, ps.colBreaks, MaxCol);
     } else if (name == QLatin1String("oddHeader")) {
         ps.header = xml.readElementText().left(PrintSettings::MaxHeaderLength);
     } else if (name == QLatin1String("oddFooter")) {
@@ -326,6 +370,27 @@ QHash<QString, QString> odsTableMasterPages(const QByteArray& content)
                          a.value(QLatin1String("style:master-page-name")).toString());
     }
     return pages;
+}
+
+QSet<QString> odsPageBreakStyles(const QByteArray& content, QLatin1String family)
+{
+    const QString properties = QStringLiteral("style:%1-properties").arg(family);
+    QSet<QString> styles;
+    QXmlStreamReader xml(content);
+    QString style; // the style of the family being read
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto a = xml.attributes();
+        if (xml.qualifiedName() == QLatin1String("style:style"))
+            style = a.value(QLatin1String("style:family")) == family
+                        ? a.value(QLatin1String("style:name")).toString()
+                        : QString();
+        else if (!style.isEmpty() && xml.qualifiedName() == properties &&
+                 a.value(QLatin1String("fo:break-before")) == QLatin1String("page"))
+            styles.insert(style);
+    }
+    return styles;
 }
 
 std::optional<CellRange> odsPrintRange(const QString& ranges)

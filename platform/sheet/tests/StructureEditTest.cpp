@@ -207,7 +207,8 @@ TEST(StructureEdit, MergedAreasStayOneCellThroughEdits)
     EXPECT_EQ(other.merges(), (QList<CellRange>{{1, 1, 1, 2}}));
 }
 
-TEST(StructureEdit, PrintAreaAndTitlesFollowInsertedLines)
+// Page breaks stay before the rows (columns) that begin their pages.
+TEST(StructureEdit, PrintAreaTitlesAndPageBreaksFollowInsertedLines)
 {
     Book book;
     Sheet& sheet = book.current();
@@ -217,6 +218,8 @@ TEST(StructureEdit, PrintAreaAndTitlesFollowInsertedLines)
     settings.titleRowLast = 2;
     settings.titleColFirst = 2;
     settings.titleColLast = 2;
+    settings.rowBreaks = {5, 10, 30};
+    settings.colBreaks = {1, 3};
     sheet.setPrintSettings(settings);
     sheet.insertRange(10, -1, 14, -1, Sheet::InsertRows);  // inside the area
     sheet.insertRange(-1, 1, -1, 1, Sheet::InsertColumns); // before everything
@@ -226,4 +229,6 @@ TEST(StructureEdit, PrintAreaAndTitlesFollowInsertedLines)
     EXPECT_EQ(after.titleRowLast, 2);
     EXPECT_EQ(after.titleColFirst, 3);
     EXPECT_EQ(after.titleColLast, 3);
+    EXPECT_EQ(after.rowBreaks, (QList<int>{5, 15, 35}));
+    EXPECT_EQ(after.colBreaks, (QList<int>{2, 4}));
 }

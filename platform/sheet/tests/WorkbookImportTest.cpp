@@ -279,6 +279,33 @@ TEST(WorkbookImportSharedTest, SheetPartFactsAroundTheCells)
     EXPECT_EQ(print.header, QStringLiteral("&CScanned"));
 }
 
+// Manual page breaks and first page numbers as the reference spreadsheet
+// saves them (pagebreaks.*), and bounded where a file asks too much
+// (manybreaks.*; see make_page_breaks.py).
+TEST(WorkbookImportSharedTest, PageBreaksAndFirstPageNumbers)
+{
+    for (const char* name : {"pagebreaks.xlsx", "pagebreaks.ods"}) {
+        SCOPED_TRACE(name);
+        Book book;
+        WorkbookImport::read(book, dataFile(name));
+        ASSERT_EQ(book.sheetCount(), 3);
+        const PrintSettings& first = book.sheet(1).printSettings();
+        EXPECT_EQ(first.rowBreaks, (QList<int>{11, 21}));
+        EXPECT_EQ(first.colBreaks, QList<int>{4});
+        EXPECT_EQ(first.firstPageNumber, 0);
+        EXPECT_EQ(book.sheet(2).printSettings().rowBreaks, QList<int>{9});
+        EXPECT_EQ(book.sheet(2).printSettings().firstPageNumber, 1);
+        EXPECT_EQ(book.sheet(3).printSettings().firstPageNumber, 0);
+    }
+    for (const char* name : {"manybreaks.xlsx", "manybreaks.ods"}) {
+        SCOPED_TRACE(name);
+        Book book;
+        WorkbookImport::read(book, dataFile(name));
+        EXPECT_EQ(book.sheet(1).printSettings().rowBreaks.size(), PrintSettings::MaxPageBreaks);
+        EXPECT_EQ(book.sheet(2).printSettings().firstPageNumber, PrintSettings::MaxFirstPageNumber);
+    }
+}
+
 // Neighbouring columns of one width stored as one repeated column element
 // (see make_workbooks.py): every column of the run takes the width, and the
 // columns after it keep their own.

@@ -8,14 +8,18 @@ bool repeatsTitles(int firstIndex, int lastTitle)
 }
 
 QList<QList<PrintBand>> splitIntoPages(const QList<PrintBand>& bands, double pageExtent,
-                                       double titleExtent, int lastTitle)
+                                       double titleExtent, int lastTitle, const QList<int>& breaks)
 {
     QList<QList<PrintBand>> pages;
     QList<PrintBand> page;
     double used = 0;
     double room = pageExtent;
+    qsizetype nextBreak = 0;
     for (const PrintBand& band : bands) {
-        if (!page.isEmpty() && used + band.extent > room) {
+        bool breaksHere = false;
+        for (; nextBreak < breaks.size() && breaks[nextBreak] <= band.index; ++nextBreak)
+            breaksHere = true;
+        if (!page.isEmpty() && (breaksHere || used + band.extent > room)) {
             pages.append(page);
             page.clear();
             used = 0;

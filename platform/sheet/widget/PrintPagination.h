@@ -20,9 +20,12 @@ bool repeatsTitles(int firstIndex, int lastTitle);
 
 // Splits the shown rows (or columns) into pages: each page takes as many
 // bands, in order, as fit into pageExtent, less titleExtent on a page that
-// repeats the titles. A band larger than a whole page gets a page of its
-// own and is clipped there rather than lost.
+// repeats the titles, and ends before a manual break (breaks: the bands
+// that begin a new page, ascending; a hidden one breaks before the next
+// shown band). A band larger than a whole page gets a page of its own and
+// is clipped there rather than lost.
 QList<QList<PrintBand>> splitIntoPages(const QList<PrintBand>& bands, double pageExtent,
-                                       double titleExtent = 0, int lastTitle = 0);
+                                       double titleExtent = 0, int lastTitle = 0,
+                                       const QList<int>& breaks = {});
 
 } // namespace wexo::sheet

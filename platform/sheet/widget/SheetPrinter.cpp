@@ -32,8 +32,8 @@ struct Page
     double scale = 1;
     QList<PrintBand> rows; // repeated title rows first, where the page repeats them
     QList<PrintBand> cols;
-    int number = 1; // within its book's printout
-    int count = 1;
+    int number = 1; // within its book's printout, as its sheet numbers it
+    int count = 1;  // pages of its book's printout
 };
 
 QList<PrintBand> shownBands(const Sheet& sheet, bool rows, int first, int last)
@@ -179,8 +179,10 @@ QList<Page> layoutSheet(const Book& book, int index)
     const double titleWidth = extentOf(leftTitles) < width / scale ? extentOf(leftTitles) : 0;
     const int lastTitleRow = titleHeight > 0 ? ps.titleRowLast : 0;
     const int lastTitleCol = titleWidth > 0 ? ps.titleColLast : 0;
-    const auto rowPages = splitIntoPages(rows, height / scale, titleHeight, lastTitleRow);
-    const auto colPages = splitIntoPages(cols, width / scale, titleWidth, lastTitleCol);
+    const auto rowPages =
+        splitIntoPages(rows, height / scale, titleHeight, lastTitleRow, ps.rowBreaks);
+    const auto colPages =
+        splitIntoPages(cols, width / scale, titleWidth, lastTitleCol, ps.colBreaks);
     if (rowPages.isEmpty() || colPages.isEmpty())
         return {blank};
 
@@ -347,13 +349,19 @@ void SheetPrinter::printBatch(QPrinter& printer, const QList<Item>& items,
     QList<Page> pages;
     for (const Item& item : items) {
         const qsizetype first = pages.size();
-        for (const int index : item.sheets)
-            pages += layoutSheet(*item.book, index);
-        const int count = int(pages.size() - first);
-        for (qsizetype i = first; i < pages.size(); ++i) {
-            pages[i].number = int(i - first) + 1;
-            pages[i].count = count;
+        int number = 0;
+        for (const int index : item.sheets) {
+            QList<Page> sheetPages = layoutSheet(*item.book, index);
+            const int firstNumber = item.book->sheet(index).printSettings().firstPageNumber;
+            if (firstNumber > 0)
+                number = firstNumber - 1;
+            for (Page& page : sheetPages)
+                page.number = ++number;
+            pages += sheetPages;
         }
+        const int count = int(pages.size() - first);
+        for (qsizetype i = first; i < pages.size(); ++i)
+            pages[i].count = count;
     }
     if (pages.isEmpty())
         return;

@@ -111,17 +111,29 @@ def soffice_convert(source, target_filter, outdir, work):
                    check=True, timeout=180, stdout=subprocess.DEVNULL)
 
 
-def write_printed_reference(outdir, name, sheets, styles_xml, defined_names):
+def write_printed_reference(outdir, name, sheets, styles_xml, defined_names,
+                            print_xlsx=False, edit_ods=None):
     """Writes <name>.xlsx as a package, lets the reference spreadsheet save it
     as <name>.ods and again as <name>.xlsx, and print it as <name>.pdf, so a
     test reads the same book in both formats beside that spreadsheet's own
-    printout."""
+    printout. With print_xlsx, it also prints the .xlsx it saved, as
+    <name>-xlsx.pdf (what differs by format, such as the file's name in a
+    header). edit_ods, given the .ods path, may change what the spreadsheet
+    saved before the rest reads it."""
     import os
+    import shutil
     import tempfile
     with tempfile.TemporaryDirectory() as work:
         source = os.path.join(work, name + ".xlsx")
         write_book(source, sheets, styles_xml, defined_names)
         soffice_convert(source, "ods", outdir, work)
         ods = os.path.join(outdir, name + ".ods")
+        if edit_ods:
+            edit_ods(ods)
         soffice_convert(ods, "xlsx:Calc MS Excel 2007 XML", outdir, work)
         soffice_convert(ods, "pdf", outdir, work)
+        if print_xlsx:
+            printed = os.path.join(work, "printed")
+            soffice_convert(os.path.join(outdir, name + ".xlsx"), "pdf", printed, work)
+            shutil.move(os.path.join(printed, name + ".pdf"),
+                        os.path.join(outdir, name + "-xlsx.pdf"))

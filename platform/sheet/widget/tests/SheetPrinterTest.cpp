@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace wexo::sheet {
@@ -194,6 +195,19 @@ TEST_F(SheetPrinterTest, HiddenObjectsStayOffThePaperAndShownOnesPrint)
     EXPECT_FALSE(pageText(pdf(), 1).contains(QStringLiteral("Add Another Line")));
 }
 
+// Reads a workbook of the test data into the control and prints the current
+// sheet, or the whole book, to a PDF file in dir: its path.
+QString printToPdf(F1Book& control, const QTemporaryDir& dir, const char* workbook, bool wholeBook)
+{
+    control.read(QStringLiteral(WEXO_SHEET_WORKBOOKS "/") + QLatin1String(workbook));
+    const QString pdf = dir.filePath(QStringLiteral("printout.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    control.printTo(printer, wholeBook);
+    return pdf;
+}
+
 // The page setup a workbook file brings, in the printout (see
 // make_workbooks.py): landscape Legal paper, a two-line header, title rows
 // repeated on every page, the print area's columns only.
@@ -201,16 +215,7 @@ class WorkbookPrintTest : public ::testing::TestWithParam<const char*>
 {
 protected:
     // Reads the test's workbook and prints it to a PDF file: its path.
-    QString printWorkbook()
-    {
-        control.read(QStringLiteral(WEXO_SHEET_WORKBOOKS "/") + QLatin1String(GetParam()));
-        const QString pdf = dir.filePath(QStringLiteral("printout.pdf"));
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        control.printTo(printer, false);
-        return pdf;
-    }
+    QString printWorkbook() { return printToPdf(control, dir, GetParam(), false); }
 
     QTemporaryDir dir;
     F1Book control;
@@ -365,6 +370,126 @@ TEST_P(BlankPagesTest, PagesWithOnlyRepeatedTitlesAreLeftOutAsInTheReferencePrin
     for (int page = 1; page <= pages; ++page)
         EXPECT_EQ(pageSummary(pdf, page), pageSummary(reference, page)) << "page " << page;
 }
+
+// A book printed beside the reference spreadsheet's own printout of the
+// same file: the workbook, and that printout.
+struct PrintedReference
+{
+    const char* workbook;
+    const char* printout;
+};
+
+void PrintTo(const PrintedReference& reference, std::ostream* out)
+{
+    *out << reference.workbook;
+}
+
+class ReferencePrintTest : public ::testing::TestWithParam<PrintedReference>
+{
+protected:
+    // Reads the test's workbook and prints the whole book to a PDF file: its
+    // path.
+    QString printWholeBook() { return printToPdf(control, dir, GetParam().workbook, true); }
+
+    static QString reference()
+    {
+        return QStringLiteral(WEXO_SHEET_WORKBOOKS "/") + QLatin1String(GetParam().printout);
+    }
+
+    QTemporaryDir dir;
+    F1Book control;
+};
+
+std::string referenceName(const ::testing::TestParamInfo<PrintedReference>& info)
+{
+    std::string name = info.param.workbook;
+    std::replace(name.begin(), name.end(), '.', '_');
+    return name;
+}
+
+// What a page of pagebreaks.* shows (see make_page_breaks.py): its number,
+// and the first and last cell it holds.
+QStringList breakPageSummary(const QString& pdf, int page)
+{
+    const QRegularExpression shown(QStringLiteral("Page \\d+ of \\d+|\\b[FST][A-F]\\d{3}\\b"));
+    QStringList all;
+    for (auto it = shown.globalMatch(pageText(pdf, page)); it.hasNext();)
+        all << it.next().captured();
+    if (all.size() > 2)
+        all = QStringList{all.first(), all[1], all.last()};
+    return all;
+}
+
+// Manual row and column breaks start new pages, and a sheet whose page
+// setup says so numbers its pages from its own first page number, while
+// "of n" counts the whole printout, as in the reference spreadsheet's own
+// printout of each file.
+class PageBreaksTest : public ReferencePrintTest
+{
+};
+
+TEST_P(PageBreaksTest, BreaksAndPageNumbersAsInTheReferencePrintout)
+{
+    const QString pdf = printWholeBook();
+
+    const int pages = pageCount(reference());
+    ASSERT_EQ(pages, 9);
+    ASSERT_EQ(pageCount(pdf), pages);
+    for (int page = 1; page <= pages; ++page)
+        EXPECT_EQ(breakPageSummary(pdf, page), breakPageSummary(reference(), page))
+            << "page " << page;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, PageBreaksTest,
+                         ::testing::Values(PrintedReference{"pagebreaks.ods", "pagebreaks.pdf"},
+                                           PrintedReference{"pagebreaks.xlsx",
+                                                            "pagebreaks-xlsx.pdf"}),
+                         referenceName);
+
+// Where a word first stands on a page, in points from the paper's top-left
+// corner; an empty rectangle when the page lacks it.
+QRectF wordBox(const QString& pdf, int page, const QString& word)
+{
+    const QString boxes =
+        run(QStringLiteral("pdftotext"),
+            {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+             QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+    const QRegularExpression box(
+        QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">%1</word>")
+            .arg(QRegularExpression::escape(word)));
+    const auto match = box.match(boxes);
+    if (!match.hasMatch())
+        return QRectF();
+    return QRectF(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
+                  QPointF(match.captured(3).toDouble(), match.captured(4).toDouble()));
+}
+
+// A page style that gives no margins prints with the reference
+// spreadsheet's default ones (nomargins.*, see make_default_margins.py):
+// the header and the first cell stand where its own printout has them.
+class DefaultMarginsTest : public ReferencePrintTest
+{
+};
+
+TEST_P(DefaultMarginsTest, HeaderAndCellsStandAsInTheReferencePrintout)
+{
+    const QString pdf = printWholeBook();
+
+    ASSERT_EQ(pageCount(pdf), pageCount(reference()));
+    for (const QString& word : {QStringLiteral("Page"), QStringLiteral("R001")}) {
+        const QRectF ours = wordBox(pdf, 1, word);
+        const QRectF theirs = wordBox(reference(), 1, word);
+        ASSERT_FALSE(theirs.isNull()) << word.toStdString();
+        EXPECT_NEAR(ours.left(), theirs.left(), 3) << word.toStdString();
+        EXPECT_NEAR(ours.top(), theirs.top(), 3) << word.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, DefaultMarginsTest,
+                         ::testing::Values(PrintedReference{"nomargins.ods", "nomargins.pdf"},
+                                           PrintedReference{"nomargins.xlsx", "nomargins.pdf"}),
+                         referenceName);
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, BlankPagesTest,
                          ::testing::Values("blankpages.ods", "blankpages.xlsx"),
