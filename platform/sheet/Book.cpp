@@ -81,6 +81,7 @@ void Book::clear()
     m_sheets.push_back(std::make_unique<Sheet>(*this, QStringLiteral("Sheet1")));
     m_current = 1;
     m_criterionSyntax = CriterionSyntax::Wildcards;
+    m_caseSensitive = false;
     ++m_generation;
     emit viewChanged();
 }
@@ -91,6 +92,14 @@ void Book::setCriterionSyntax(CriterionSyntax syntax)
         return;
     m_criterionSyntax = syntax;
     ++m_generation; // what the criteria computed is out of date
+}
+
+void Book::setCaseSensitive(bool on)
+{
+    if (on == m_caseSensitive)
+        return;
+    m_caseSensitive = on;
+    ++m_generation; // what comparisons of texts computed is out of date
 }
 
 void Book::setCurrentSheet(int index)

@@ -90,6 +90,11 @@ public:
     // a new book (and in .xlsx files), the document's setting in .ods files.
     CriterionSyntax criterionSyntax() const { return m_criterionSyntax; }
     void setCriterionSyntax(CriterionSyntax syntax);
+    // Whether comparisons and matches of texts tell upper from lower case:
+    // not in a new book (nor in .xlsx files), the document's setting in .ods
+    // files.
+    bool caseSensitive() const { return m_caseSensitive; }
+    void setCaseSensitive(bool on);
 
     // Brings every formula up to date, whether or not recalculation is
     // automatic.
@@ -192,6 +197,7 @@ private:
     int m_tabDisplay = TabsBottom;
     int m_viewScale = 100;
     CriterionSyntax m_criterionSyntax = CriterionSyntax::Wildcards;
+    bool m_caseSensitive = false;
     bool m_autoRecalc = true;
     std::vector<DefinedName> m_names;
     // The positions of the names by their case-folded text, so that a book of

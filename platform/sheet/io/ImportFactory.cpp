@@ -279,6 +279,7 @@ void ImportFactory::applyScan()
     applyButtons();
     book.setTitle(m_scan.title);
     book.setCriterionSyntax(m_scan.criterionSyntax);
+    book.setCaseSensitive(m_scan.caseSensitive);
 }
 
 namespace {

@@ -454,6 +454,8 @@ private:
                 : isFalse(attributes.value(QLatin1String("table:use-regular-expressions")))
                     ? CriterionSyntax::Plain
                     : CriterionSyntax::RegularExpressions;
+            m_scan.caseSensitive =
+                !isFalse(attributes.value(QLatin1String("table:case-sensitive")));
         } else if (name == QLatin1String("table:table")) {
             m_scan.sheetProtected.append(
                 isTrue(attributes.value(QLatin1String("table:protected"))));
@@ -765,6 +767,7 @@ PackageScan PackageScan::ods(const QByteArray& bytes)
     const Package package(bytes);
     PackageScan scan;
     scan.criterionSyntax = CriterionSyntax::RegularExpressions;
+    scan.caseSensitive = true;
     const QByteArray styles = package.entry(QStringLiteral("styles.xml"));
     const QByteArray content = package.entry(QStringLiteral("content.xml"));
     const QByteArray contentStyles = odsContentStyles(content);

@@ -25,7 +25,8 @@ namespace wexo::sheet {
 //    than it holds (its paragraph holds the shown text) and texts with runs
 //    of blanks (stored as space elements);
 //  - both: the page setup of each sheet, merged areas, push buttons drawn
-//    on the sheets, the document title and how criteria match texts.
+//    on the sheets, the document title, how criteria match texts and
+//    whether texts compare with regard to case.
 // Reading refuses (throws std::runtime_error) a sheet whose repeat counts
 // spell out more cells than PackageLimits allows.
 struct PackageScan
@@ -86,6 +87,9 @@ struct PackageScan
     // document's calculation settings, whose defaults (the element or its
     // attributes left out) are regular expressions.
     CriterionSyntax criterionSyntax = CriterionSyntax::Wildcards;
+    // Whether texts compare with regard to case: never in .xlsx; in .ods the
+    // document's calculation settings, whose default is that they do.
+    bool caseSensitive = false;
 
     // Refuses (throws std::runtime_error) a package with an XML part that is
     // not well-formed; liborcus, which stops the process on such parts,
