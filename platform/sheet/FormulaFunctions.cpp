@@ -735,9 +735,12 @@ Operand fnCountBlank(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (!op.isReference() || op.areas.size() != 1)
         return op.value.isError() ? result(op.value) : fail(Error::Value);
     const SheetArea& area = op.areas.front();
+    const Sheet& sheet = calc.book().sheet(area.sheet);
     double filled = 0;
-    calc.forEachValue(area, [&](int, int, const CellValue& v) {
-        if (!v.isText() || !v.textValue().isEmpty())
+    // An empty text that a formula yields counts as blank; one held as a
+    // constant does not.
+    calc.forEachValue(area, [&](int row, int col, const CellValue& v) {
+        if (!v.isText() || !v.textValue().isEmpty() || !sheet.cell(row, col)->hasFormula())
             ++filled;
     });
     return number(double(area.range.rows()) * double(area.range.cols()) - filled);

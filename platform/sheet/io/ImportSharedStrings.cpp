@@ -2,12 +2,24 @@
 
 #include "ImportContext.h"
 
+#include <utility>
+
 namespace wexo::sheet {
+
+std::size_t ImportSharedStrings::store(QString text)
+{
+    const std::size_t index = m_context.strings.size();
+    if (m_nextEmpty < m_emptyStrings.size() && m_emptyStrings[m_nextEmpty] == index) {
+        ++m_nextEmpty;
+        text.clear();
+    }
+    m_context.strings.push_back(std::move(text));
+    return index;
+}
 
 std::size_t ImportSharedStrings::append(std::string_view s)
 {
-    m_context.strings.push_back(fromUtf8View(s));
-    return m_context.strings.size() - 1;
+    return store(fromUtf8View(s));
 }
 
 std::size_t ImportSharedStrings::add(std::string_view s)
@@ -22,9 +34,7 @@ void ImportSharedStrings::append_segment(std::string_view s)
 
 std::size_t ImportSharedStrings::commit_segments()
 {
-    m_context.strings.push_back(m_segments);
-    m_segments.clear();
-    return m_context.strings.size() - 1;
+    return store(std::exchange(m_segments, QString()));
 }
 
 } // namespace wexo::sheet

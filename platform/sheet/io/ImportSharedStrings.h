@@ -1,18 +1,24 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <orcus/spreadsheet/import_interface.hpp>
+#include <vector>
 
 namespace wexo::sheet {
 
 struct ImportContext;
 
 // The workbook's shared texts. Rich text keeps its characters only; the
-// runs' fonts are not part of a cell's value.
+// runs' fonts are not part of a cell's value. liborcus 0.17 passes an entry
+// without text as the entry before it: the entries the package scan found
+// empty (by index, ascending) are stored empty.
 class ImportSharedStrings : public orcus::spreadsheet::iface::import_shared_strings
 {
 public:
-    explicit ImportSharedStrings(ImportContext& context) : m_context(context) {}
+    ImportSharedStrings(ImportContext& context, const std::vector<std::size_t>& emptyStrings)
+        : m_context(context), m_emptyStrings(emptyStrings)
+    {}
 
     std::size_t append(std::string_view s) override;
     std::size_t add(std::string_view s) override;
@@ -29,7 +35,11 @@ public:
     std::size_t commit_segments() override;
 
 private:
+    std::size_t store(QString text);
+
     ImportContext& m_context;
+    const std::vector<std::size_t>& m_emptyStrings;
+    std::size_t m_nextEmpty = 0; // into m_emptyStrings
     QString m_segments;
 };
 

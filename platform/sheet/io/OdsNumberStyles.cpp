@@ -16,6 +16,16 @@ QString quoted(const QString& text)
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
+// A text of a percentage style: its percent signs scale the number, the
+// rest is shown as written ("%)" closes a bracketed negative section).
+QString percentText(const QString& text)
+{
+    QStringList pieces;
+    for (const QString& piece : text.split(QLatin1Char('%')))
+        pieces << quoted(piece);
+    return pieces.join(QLatin1Char('%'));
+}
+
 int intAttribute(const QXmlStreamAttributes& attributes, QLatin1String name, int fallback)
 {
     bool ok = false;
@@ -140,7 +150,7 @@ void OdsNumberStyles::read(const QByteArray& xml)
             style.body += QLatin1Char('@');
         } else if (element == QLatin1String("text")) {
             const QString text = reader.readElementText();
-            style.body += percentage && text == QLatin1String("%") ? text : quoted(text);
+            style.body += percentage ? percentText(text) : quoted(text);
         } else if (element == QLatin1String("currency-symbol")) {
             const QString symbol = reader.readElementText();
             style.body += quoted(symbol.isEmpty() ? QStringLiteral("$") : symbol);

@@ -109,8 +109,9 @@ std::vector<PackageScan::Protection> xlsxCellProtection(const QByteArray& styles
 }
 
 // The parts a part refers to, by relationship id, as paths inside the
-// package.
-QHash<QString, QString> relationships(const Package& package, const QString& part)
+// package; with a type, only the relationships whose type ends in it.
+QHash<QString, QString> relationships(const Package& package, const QString& part,
+                                      QLatin1String type = QLatin1String())
 {
     const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash < 0 ? QString() : part.left(slash);
@@ -122,6 +123,8 @@ QHash<QString, QString> relationships(const Package& package, const QString& par
         if (rels.readNext() == QXmlStreamReader::StartElement &&
             rels.name() == QLatin1String("Relationship")) {
             const auto attributes = rels.attributes();
+            if (!attributes.value(QLatin1String("Type")).endsWith(type))
+                continue;
             const QString target = attributes.value(QLatin1String("Target")).toString();
             targets.insert(attributes.value(QLatin1String("Id")).toString(),
                            target.startsWith(QLatin1Char('/'))
@@ -130,6 +133,55 @@ QHash<QString, QString> relationships(const Package& package, const QString& par
         }
     }
     return targets;
+}
+
+// The workbook's shared-strings part, empty when it has none.
+QString xlsxSharedStringsPart(const Package& package)
+{
+    const QHash<QString, QString> targets =
+        relationships(package, QStringLiteral("xl/workbook.xml"), QLatin1String("/sharedStrings"));
+    return targets.isEmpty() ? QString() : targets.begin().value();
+}
+
+// The shared strings that hold no text, by index; refuses a part that is
+// not well-formed.
+std::vector<std::size_t> xlsxEmptyStrings(const QByteArray& part)
+{
+    std::vector<std::size_t> empty;
+    std::size_t count = 0;
+    int entryDepth = 0;    // of the si element open, else 0
+    int phoneticDepth = 0; // of the rPh element open, else 0
+    int textDepth = 0;     // of the t element open, else 0
+    bool hasText = false;
+    XmlElementScan pass;
+    pass.onStart = [&](const XmlElementScan::Element& element) {
+        if (element.name == "si") {
+            entryDepth = element.depth;
+            hasText = false;
+        } else if (entryDepth > 0 && element.name == "rPh") {
+            phoneticDepth = element.depth;
+        } else if (entryDepth > 0 && phoneticDepth == 0 && element.name == "t") {
+            textDepth = element.depth;
+        }
+    };
+    pass.onText = [&](std::string_view text) {
+        if (textDepth > 0 && !text.empty())
+            hasText = true;
+    };
+    pass.onEnd = [&](int depth, qint64) {
+        if (depth == textDepth)
+            textDepth = 0;
+        else if (depth == phoneticDepth)
+            phoneticDepth = 0;
+        else if (depth == entryDepth) {
+            if (!hasText)
+                empty.push_back(count);
+            ++count;
+            entryDepth = 0;
+        }
+    };
+    pass.read(part, QStringLiteral("the shared strings"));
+    return empty;
 }
 
 // The sheet parts in workbook order, as paths inside the package.
@@ -554,8 +606,9 @@ private:
         } else if (name == QLatin1String("table:table-header-columns") && m_sheet > 0) {
             m_prints.last().titleColLast = std::min(m_nextCol - 1, MaxCol);
         } else if (name == QLatin1String("table:table-cell") && m_text) {
-            // Only texts with blanks stored as elements need our reading.
-            if (m_textHasSpaces)
+            // Only texts with blanks stored as elements, and empty texts, which
+            // liborcus leaves out, need our reading.
+            if (m_textHasSpaces || m_text->isEmpty())
                 addValues(m_textCol, m_textRepeat, CellValue::text(*m_text));
             m_text.reset();
         }
@@ -677,6 +730,9 @@ private:
         std::optional<CellValue> value;
         if (constant && (type == QLatin1String("percentage") || type == QLatin1String("currency")))
             value = CellValue::number(attributes.value(QLatin1String("office:value")).toDouble());
+        else if (constant && type == QLatin1String("boolean"))
+            value =
+                CellValue::boolean(isTrue(attributes.value(QLatin1String("office:boolean-value"))));
         else if (constant && attributes.hasAttribute(QLatin1String("office:string-value")))
             value =
                 CellValue::text(attributes.value(QLatin1String("office:string-value")).toString());
@@ -747,8 +803,10 @@ QByteArray odsContentStyles(const QByteArray& content)
 void PackageScan::checkParts(const QByteArray& bytes)
 {
     const Package package(bytes);
-    // The sheets, the largest parts, are checked as the scan reads them.
-    package.checkWellFormed(xlsxSheetParts(package) << QStringLiteral("content.xml"));
+    // The sheets, the largest parts, and the shared strings are checked as
+    // the scan reads them.
+    package.checkWellFormed(xlsxSheetParts(package)
+                            << xlsxSharedStringsPart(package) << QStringLiteral("content.xml"));
 }
 
 PackageScan PackageScan::xlsx(const QByteArray& bytes)
@@ -756,6 +814,9 @@ PackageScan PackageScan::xlsx(const QByteArray& bytes)
     const Package package(bytes);
     PackageScan scan;
     scan.cellProtection = xlsxCellProtection(package.entry(QStringLiteral("xl/styles.xml")));
+    const QByteArray strings = package.entry(xlsxSharedStringsPart(package));
+    if (!strings.isEmpty())
+        scan.emptyStrings = xlsxEmptyStrings(strings);
     for (const QString& part : xlsxSheetParts(package))
         scanXlsxSheet(package, part, scan);
     scan.title = documentTitle(package.entry(QStringLiteral("docProps/core.xml")));

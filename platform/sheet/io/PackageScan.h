@@ -17,13 +17,14 @@ namespace wexo::sheet {
 // What the workbook reader of liborcus 0.17 leaves out or misreads, read
 // from the package's XML directly:
 //  - .xlsx: cell protection and hidden rows and columns written as
-//    "true"/"false" (it takes only "1"), sheet protection, and texts kept
-//    in their cells (t="inlineStr"), which it drops;
+//    "true"/"false" (it takes only "1"), sheet protection, texts kept in
+//    their cells (t="inlineStr"), which it drops, and shared strings that
+//    hold no text, which it reads as the entry before;
 //  - .ods: number formats and boldness of cell styles, sheet protection,
-//    hidden rows and columns, defined names, percentage and currency
-//    values, texts whose cell shows other text
-//    than it holds (its paragraph holds the shown text) and texts with runs
-//    of blanks (stored as space elements);
+//    hidden rows and columns, defined names, percentage, currency and truth
+//    values, empty texts, texts whose cell shows other text than it holds
+//    (its paragraph holds the shown text) and texts with runs of blanks
+//    (stored as space elements);
 //  - both: the page setup of each sheet, merged areas, push buttons drawn
 //    on the sheets, the document title, how criteria match texts and
 //    whether texts compare with regard to case.
@@ -56,6 +57,8 @@ struct PackageScan
 
     // Protection of each cell format, by xf index (.xlsx only).
     std::optional<std::vector<Protection>> cellProtection;
+    // The shared strings without text, by index in ascending order (.xlsx).
+    std::vector<std::size_t> emptyStrings;
     QList<bool> sheetProtected;   // by sheet, from 0
     QList<QList<int>> hiddenRows; // by sheet, rows from 1
     QList<QList<int>> hiddenCols;

@@ -4,7 +4,10 @@
 #include "platform/sheet/Book.h"
 #include "platform/sheet/io/WorkbookImport.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QStringList>
+#include <QTextStream>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -15,6 +18,18 @@ namespace {
 QString dataFile(const QString& name)
 {
     return QStringLiteral(WEXO_SHEET_TEST_DATA "/values/") + name;
+}
+
+// What each cell shows, by row from 1 and column from 1.
+QList<QStringList> expectedCells()
+{
+    QFile file(dataFile(QStringLiteral("expected.tsv")));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QList<QStringList> rows;
+    QTextStream in(&file);
+    while (!in.atEnd())
+        rows.append(in.readLine().split(QLatin1Char('\t')));
+    return rows;
 }
 
 struct ValuesBook
@@ -39,6 +54,35 @@ protected:
 
     Book book;
 };
+
+TEST_P(ValueImportTest, CellsHoldWhatTheFileHolds)
+{
+    const Sheet& sheet = book.sheet(1);
+    EXPECT_EQ(sheet.value(1, 1), CellValue::text(QStringLiteral("abc")));
+    EXPECT_EQ(sheet.value(2, 1), CellValue::text(QString()));
+    EXPECT_EQ(sheet.value(3, 1), CellValue::text(QStringLiteral("x")));
+    EXPECT_TRUE(sheet.value(4, 1).isEmpty());
+    EXPECT_EQ(sheet.value(5, 1), CellValue::boolean(true));
+    EXPECT_EQ(sheet.value(6, 1), CellValue::boolean(false));
+    EXPECT_EQ(sheet.value(7, 1), CellValue::number(-0.0456));
+}
+
+TEST_P(ValueImportTest, CellsShowWhatTheReferenceSpreadsheetShows)
+{
+    const Sheet& sheet = book.sheet(1);
+    const QList<QStringList> rows = expectedCells();
+    ASSERT_FALSE(rows.isEmpty());
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows[r].size(); ++c) {
+            SCOPED_TRACE(QStringLiteral("row %1 column %2 %3")
+                             .arg(r + 1)
+                             .arg(c + 1)
+                             .arg(sheet.formula(r + 1, c + 1))
+                             .toStdString());
+            EXPECT_EQ(sheet.shownText(r + 1, c + 1).toStdString(), rows[r][c].toStdString());
+        }
+    }
+}
 
 TEST_P(ValueImportTest, TextsCompareWithRegardToCaseAsTheFileSays)
 {
