@@ -8,12 +8,18 @@ namespace wexo::db {
 
 namespace {
 
-// A journal's writes gathered for one call of the layer underneath.
-struct Gathered
+// The largest record of a journal: a page of the largest size the library
+// allows, with its number and checksum.
+constexpr int MaxRecord = 65536 + 8;
+
+// The first parts of a journal's record, held until its last part arrives,
+// so that the whole record goes down in one call.
+struct Record
 {
     sqlite3_int64 start = 0;
     int size = 0;
-    char bytes[SqliteFileLayer::MaxPiece];
+    int parts = 0;
+    char bytes[MaxRecord];
 };
 
 // A file of this layer: the file of the layer underneath lives right behind
@@ -21,8 +27,12 @@ struct Gathered
 struct LayerFile
 {
     sqlite3_file file;
-    Gathered* gathered; // journals only
+    Record* record; // journals only
+    int recordParts;
 };
+
+// A record starts with the number of its page, in four bytes.
+constexpr int PageNumberSize = 4;
 
 // The layer underneath.
 sqlite3_vfs* base = nullptr;
@@ -56,46 +66,63 @@ int writeDown(sqlite3_file* file, const char* bytes, int amount, sqlite3_int64 o
     return SQLITE_OK;
 }
 
-// Hands the gathered writes down. Those that fail stay gathered, so that a
-// later call fails too rather than lose them.
+// Hands the held parts down and lets go of them, whether they were written
+// or not. A record's parts go down with its last part, whose write reports
+// a failure; the library counts a record only once that write succeeded,
+// so a record that failed is one it knows is missing: it neither reads it
+// back nor restores a page from it, and its rollback works from the file
+// as it stands. Parts held when the file is used otherwise (the library
+// writes nothing else so) go down first.
 int flush(sqlite3_file* file)
 {
-    Gathered* gathered = layerFile(file)->gathered;
-    if (!gathered || gathered->size == 0)
+    Record* record = layerFile(file)->record;
+    if (!record || record->size == 0)
         return SQLITE_OK;
-    const int rc = writeDown(file, gathered->bytes, gathered->size, gathered->start);
-    if (rc == SQLITE_OK)
-        gathered->size = 0;
+    const int rc = writeDown(file, record->bytes, record->size, record->start);
+    record->size = 0;
+    record->parts = 0;
     return rc;
 }
 
+bool continues(const Record& record, int amount, sqlite3_int64 offset)
+{
+    return record.parts > 0 && offset == record.start + record.size &&
+           record.size + amount <= MaxRecord;
+}
+
+void hold(Record& record, const void* data, int amount)
+{
+    std::memcpy(record.bytes + record.size, data, std::size_t(amount));
+    record.size += amount;
+    ++record.parts;
+}
+
+// A page number starts a record; the writes that follow it join it until
+// it has all its parts.
 int write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset)
 {
-    Gathered* gathered = layerFile(file)->gathered;
-    if (!gathered || amount >= SqliteFileLayer::MaxPiece) {
-        const int rc = flush(file);
-        return rc != SQLITE_OK ? rc
-                               : writeDown(file, static_cast<const char*>(data), amount, offset);
+    LayerFile* layer = layerFile(file);
+    Record* record = layer->record;
+    if (record && continues(*record, amount, offset)) {
+        hold(*record, data, amount);
+        return record->parts < layer->recordParts ? SQLITE_OK : flush(file);
     }
-    const bool follows = offset == gathered->start + gathered->size &&
-                         gathered->size + amount <= SqliteFileLayer::MaxPiece;
-    if (gathered->size > 0 && !follows) {
-        if (const int rc = flush(file); rc != SQLITE_OK)
-            return rc;
+    if (const int rc = flush(file); rc != SQLITE_OK)
+        return rc;
+    if (record && amount == PageNumberSize) {
+        record->start = offset;
+        hold(*record, data, amount);
+        return SQLITE_OK;
     }
-    if (gathered->size == 0)
-        gathered->start = offset;
-    std::memcpy(gathered->bytes + gathered->size, data, std::size_t(amount));
-    gathered->size += amount;
-    return SQLITE_OK;
+    return writeDown(file, static_cast<const char*>(data), amount, offset);
 }
 
 int close(sqlite3_file* file)
 {
     const int flushed = flush(file);
     const int closed = baseMethods(file)->xClose(baseFile(file));
-    delete layerFile(file)->gathered;
-    layerFile(file)->gathered = nullptr;
+    delete layerFile(file)->record;
+    layerFile(file)->record = nullptr;
     return flushed != SQLITE_OK ? flushed : closed;
 }
 int read(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset)
@@ -194,22 +221,29 @@ constexpr sqlite3_io_methods methodsOfVersion(int version)
 constexpr sqlite3_io_methods Methods[] = {methodsOfVersion(1), methodsOfVersion(2),
                                           methodsOfVersion(3)};
 
-// The journals, which only this connection reads while it writes them; a
-// write-ahead log is read by other connections as it grows.
-constexpr int GatheringFiles = SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_SUBJOURNAL;
+// The parts of a record of a journal the file is: a rollback journal's
+// page number, page and checksum; a savepoint's page number and page; none
+// in other files (a write-ahead log's frames go down as they come).
+int recordParts(int flags)
+{
+    if (flags & SQLITE_OPEN_MAIN_JOURNAL)
+        return 3;
+    return (flags & SQLITE_OPEN_SUBJOURNAL) ? 2 : 0;
+}
 
 int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
 {
     LayerFile* layer = layerFile(file);
     layer->file.pMethods = nullptr;
-    layer->gathered = nullptr;
+    layer->record = nullptr;
+    layer->recordParts = recordParts(flags);
     const int rc = base->xOpen(base, name, baseFile(file), flags, outFlags);
     // The library closes a file whose methods are set, even when the open
     // failed, as the layer underneath asks.
     if (const sqlite3_io_methods* methods = baseFile(file)->pMethods)
         layer->file.pMethods = &Methods[std::clamp(methods->iVersion, 1, 3) - 1];
-    if (rc == SQLITE_OK && (flags & GatheringFiles) != 0)
-        layer->gathered = new Gathered;
+    if (rc == SQLITE_OK && layer->recordParts > 0)
+        layer->record = new Record;
     return rc;
 }
 

@@ -12,15 +12,17 @@ namespace wexo::db {
 // memory it may hold: then all of it goes to a temporary file in one write
 // as large as that limit.
 //
-// A journal's small writes that follow one another are gathered. The
-// library writes each page it journals in three calls (its number, the page
-// and a checksum), and a recalculation journals hundreds of thousands of
-// pages: one call of the platform costs more than copying a page. Gathered
-// writes go down before the journal is read, synced, measured, truncated or
-// closed, and before a write elsewhere in it; the library syncs a journal
-// before it changes the database, so the database never holds a change
-// whose journal is still gathered here. Other files, the database's among
-// them, are written as the library writes them.
+// A journal's record goes down in one call. The library writes each page
+// it journals in parts (its number, the page and, in a rollback journal, a
+// checksum), and a recalculation journals hundreds of thousands of pages:
+// one call of the platform costs more than copying a page. The first parts
+// are held until the last arrives, and the write of the last part reports
+// whether the record was written. The library counts a record only once
+// that write succeeded, so whatever the sync setting every record it counts
+// is in the file before it changes the database, and a failed record fails
+// its transaction at once, as a failed write does without this layer.
+// Other files, the database's among them, are written as the library writes
+// them.
 class SqliteFileLayer
 {
 public:

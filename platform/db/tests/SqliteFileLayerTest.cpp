@@ -7,10 +7,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace wexo::db::test {
@@ -195,65 +197,195 @@ TEST_F(SqliteFileLayerTest, AJournalIsWrittenOutBeforeItIsUsed)
     }
 }
 
-// The platform's write, through which the Unix file layer writes, made to
-// find a journal's disk full past its first room bytes.
-using Pwrite = ssize_t (*)(int, const void*, size_t, off_t);
-Pwrite platformPwrite = nullptr;
-off_t journalRoom = 0;
-
-bool isJournal(int fd)
+// Whether a file descriptor is open on a file whose name ends so.
+bool isNamed(int fd, const char* ending)
 {
     char target[4096];
     const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
     const ssize_t length = readlink(link.constData(), target, sizeof target);
-    return length > 0 && QByteArray(target, length).endsWith("-journal");
+    return length > 0 && QByteArray(target, length).endsWith(ending);
 }
 
-ssize_t pwriteWithAFullJournal(int fd, const void* bytes, size_t size, off_t offset)
+// The platform's write, through which the Unix file layer writes, replaced
+// while an object of this class lives through the library's own system-call
+// hook: each write is first shown to `allowed`, and one it refuses finds
+// the disk full.
+using Pwrite = ssize_t (*)(int, const void*, size_t, off_t);
+using WriteCheck = std::function<bool(int fd, off_t end)>;
+Pwrite platformPwrite = nullptr;
+WriteCheck allowed;
+
+ssize_t pwriteIfAllowed(int fd, const void* bytes, size_t size, off_t offset)
 {
-    if (offset + off_t(size) > journalRoom && isJournal(fd)) {
+    if (!allowed(fd, offset + off_t(size))) {
         errno = ENOSPC;
         return -1;
     }
     return platformPwrite(fd, bytes, size, offset);
 }
 
-// A journal the disk cannot hold fails its transaction, which changes
-// nothing, also when the failing writes were gathered and went down later.
-TEST_F(SqliteFileLayerTest, AJournalTheDiskCannotHoldFailsItsTransaction)
+class ReplacedPwrite
 {
-    ASSERT_TRUE(
-        connection->Execute(QStringLiteral("create table t (id integer primary key, note text)")));
-    ASSERT_TRUE(connection->Execute(QStringLiteral(
-        "insert into t (id, note) with recursive n(i) as (select 1 union all select i + 1 "
-        "from n where i < 30000) select i, printf('%0100d', i) from n")));
-    const QString unchanged =
-        QStringLiteral("select count(*) from t where note = printf('%0100d', id)");
+public:
+    explicit ReplacedPwrite(WriteCheck check)
+        : m_vfs(sqlite3_vfs_find(nullptr)),
+          m_name(m_vfs->xGetSystemCall(m_vfs, "pwrite64") ? "pwrite64" : "pwrite")
+    {
+        platformPwrite = reinterpret_cast<Pwrite>(m_vfs->xGetSystemCall(m_vfs, m_name));
+        allowed = std::move(check);
+        m_replaced = platformPwrite && m_vfs->xSetSystemCall(m_vfs, m_name,
+                                                             reinterpret_cast<sqlite3_syscall_ptr>(
+                                                                 pwriteIfAllowed)) == SQLITE_OK;
+    }
+    ~ReplacedPwrite() { m_vfs->xSetSystemCall(m_vfs, m_name, nullptr); }
+    bool replaced() const { return m_replaced; }
 
-    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-    const char* name = vfs->xGetSystemCall(vfs, "pwrite64") ? "pwrite64" : "pwrite";
-    platformPwrite = reinterpret_cast<Pwrite>(vfs->xGetSystemCall(vfs, name));
-    ASSERT_NE(platformPwrite, nullptr);
-    journalRoom = 256 << 10;
-    ASSERT_EQ(vfs->xSetSystemCall(vfs, name,
-                                  reinterpret_cast<sqlite3_syscall_ptr>(pwriteWithAFullJournal)),
-              SQLITE_OK);
-    const bool written =
-        connection->BeginTrans() &&
-        connection->Execute(QStringLiteral("update t set note = printf('%0100d', id + 1)")) &&
-        connection->CommitTrans();
-    vfs->xSetSystemCall(vfs, name, nullptr);
+private:
+    sqlite3_vfs* m_vfs;
+    const char* m_name;
+    bool m_replaced = false;
+};
+
+// A disk with room for a journal's first `room` bytes only.
+WriteCheck journalRoom(off_t room)
+{
+    return [room](int fd, off_t end) { return end <= room || !isNamed(fd, "-journal"); };
+}
+
+// A table of rows whose notes a test changes all at once, over many pages.
+class SqliteFileLayerTableTest : public SqliteFileLayerTest
+{
+protected:
+    static constexpr int Rows = 30000;
+
+    void SetUp() override
+    {
+        SqliteFileLayerTest::SetUp();
+        ASSERT_TRUE(connection->Execute(
+            QStringLiteral("create table t (id integer primary key, note text)")));
+        ASSERT_TRUE(connection->Execute(
+            QStringLiteral("insert into t (id, note) with recursive n(i) as (select 1 union all "
+                           "select i + 1 from n where i < ") +
+            QString::number(Rows) + QStringLiteral(") select i, printf('%0100d', i) from n")));
+    }
+
+    // The rows whose note is the one `shift` made (0: as written), read as
+    // the next user of the file reads them, after the library rolled back
+    // what a failed or killed writer left. The file must be whole.
+    int rowsShiftedBy(int shift)
+    {
+        const auto reader = Connection::Create();
+        if (!reader->OpenSqliteFile(path))
+            return -1;
+        Recordset check;
+        if (!check.Open(QStringLiteral("pragma integrity_check"), reader))
+            return -1;
+        EXPECT_EQ(check.Value(0).toString(), QStringLiteral("ok"));
+        Recordset rows;
+        const QString count =
+            QStringLiteral("select count(*) from t where note = printf('%0100d', id + ") +
+            QString::number(shift) + QLatin1Char(')');
+        return rows.Open(count, reader) ? rows.Value(0).toInt() : -1;
+    }
+
+    static constexpr const char* ShiftAll = "update t set note = printf('%0100d', id + 1)";
+    // A few pages' worth, which the library's cache holds until the commit.
+    static constexpr int FirstRows = 1500;
+    const QByteArray shiftFirst =
+        QByteArray(ShiftAll) + " where id <= " + QByteArray::number(FirstRows);
+    const QString journal = path + QStringLiteral("-journal");
+};
+
+// A journal the disk cannot hold fails its transaction, which changes
+// nothing.
+TEST_F(SqliteFileLayerTableTest, AJournalTheDiskCannotHoldFailsItsTransaction)
+{
+    bool written = false;
+    {
+        const ReplacedPwrite full(journalRoom(256 << 10));
+        ASSERT_TRUE(full.replaced());
+        written = connection->BeginTrans() && connection->Execute(QString::fromLatin1(ShiftAll)) &&
+                  connection->CommitTrans();
+    }
     EXPECT_FALSE(written);
     connection->Close();
+    EXPECT_EQ(rowsShiftedBy(0), Rows);
+}
 
-    const auto reader = Connection::Create();
-    ASSERT_TRUE(reader->OpenSqliteFile(path));
-    Recordset check;
-    ASSERT_TRUE(check.Open(QStringLiteral("pragma integrity_check"), reader));
-    EXPECT_EQ(check.Value(0).toString(), QStringLiteral("ok"));
-    Recordset kept;
-    ASSERT_TRUE(kept.Open(unchanged, reader));
-    EXPECT_EQ(kept.Value(0).toInt(), 30000);
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Wherever the journal runs out of room (also after the library wrote
+// pages of the transaction to the database file, from a cache too small to
+// hold them), the transaction fails with the full disk and is rolled back
+// at once: the database file is as it was and no journal is left behind.
+TEST_F(SqliteFileLayerTableTest, AFailedTransactionLeavesTheFileAsItWas)
+{
+    connection->Close();
+    const QByteArray before = contentOf(path);
+    ASSERT_FALSE(before.isEmpty());
+    for (off_t room = 6 << 10; room < (3 << 20); room += 251 << 10) {
+        SCOPED_TRACE(room);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "pragma cache_size = 20", nullptr, nullptr, nullptr), SQLITE_OK);
+        {
+            const ReplacedPwrite full(journalRoom(room));
+            ASSERT_TRUE(full.replaced());
+            EXPECT_EQ(sqlite3_exec(db, ShiftAll, nullptr, nullptr, nullptr), SQLITE_FULL);
+        }
+        EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
+        EXPECT_FALSE(QFile::exists(journal));
+        EXPECT_TRUE(contentOf(path) == before);
+    }
+    EXPECT_EQ(rowsShiftedBy(0), Rows);
+}
+
+// Not syncing, the library writes a transaction's pages to the database
+// file as soon as it journaled them, at its commit here. A writer killed at any
+// of its writes to the database file leaves a transaction its next user
+// rolls back whole.
+TEST_F(SqliteFileLayerTableTest, AnUnsyncedWriterKilledInItsCommitIsRolledBackWhole)
+{
+    connection->Close();
+    const QByteArray name = path.toUtf8();
+    for (int killedAt = 1;; ++killedAt) {
+        SCOPED_TRACE(killedAt);
+        ASSERT_LT(killedAt, 100000);
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            int writes = 0;
+            const ReplacedPwrite killing([&writes, killedAt](int fd, off_t) {
+                if (isNamed(fd, ".db") && ++writes == killedAt)
+                    raise(SIGKILL);
+                return true;
+            });
+            sqlite3* db = nullptr;
+            const bool done =
+                killing.replaced() &&
+                sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+                    SQLITE_OK &&
+                sqlite3_exec(db, "pragma synchronous = off", nullptr, nullptr, nullptr) ==
+                    SQLITE_OK &&
+                sqlite3_exec(db, shiftFirst.constData(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+                sqlite3_close(db) == SQLITE_OK;
+            _exit(done ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (WIFEXITED(status)) { // the commit ended before the write it would die at
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(rowsShiftedBy(1), FirstRows);
+            break;
+        }
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ASSERT_EQ(rowsShiftedBy(0), Rows);
+    }
 }
 
 } // namespace
