@@ -2,13 +2,14 @@
 // data sets, one LEA each, so one submission file per data set) with the
 // export engine from a scratch SQLite database of the system's tables; then
 // writes the same rows, in the same order, as CSV with the sqlite3 shell
-// (".mode csv", ".output"). Prints both times and their ratio (each the
+// (".mode csv", ".output"), one file per data set, each synced as the
+// engine syncs its files (`sync`). Prints both times and their ratio (each the
 // best of three runs, in elapsed and in processor time, since a busy machine
 // disturbs the elapsed time most), and the engine's peak memory beyond what
 // the process held before: once after a tenth of the LEAs and once after all
 // of them, so that growth with the size of the export shows.
 //
-// Usage: bench_export [lines] [data sets]   (needs sqlite3)
+// Usage: bench_export [lines] [data sets]   (needs sqlite3 and sync)
 #include "BestOf.h"
 #include "LedgerRows.h"
 #include "ShellImport.h"
@@ -119,16 +120,30 @@ EngineRun exportWithEngine(const QString& path, const QString& folder, int first
     return {time, peakKilobytes() - before};
 }
 
-void exportWithShell(const QString& databasePath, const QString& csvPath)
+void runChild(const QString& program, const QStringList& arguments)
 {
-    QProcess shell;
-    shell.start(QStringLiteral("sqlite3"),
-                {databasePath, QStringLiteral(".mode csv"), QStringLiteral(".output ") + csvPath,
-                 QStringLiteral("select account, valuedata, importflag from USERGL order by "
-                                "leaid, fiscalyear, period, colcode, account;")});
-    if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
-        fail(QStringLiteral("sqlite3 .output"),
-             QString::fromLocal8Bit(shell.readAllStandardError()));
+    QProcess child;
+    child.start(program, arguments);
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0)
+        fail(program, QString::fromLocal8Bit(child.readAllStandardError()));
+}
+
+// The floor writes what the engine writes: one file per data set, each
+// synced before the run ends, as the engine syncs each file it exports.
+void exportWithShell(const QString& databasePath, const QString& folder, int dataSets)
+{
+    QStringList commands{databasePath, QStringLiteral(".mode csv")};
+    QStringList files;
+    for (int d = 0; d < dataSets; ++d) {
+        files << QDir(folder).filePath(leaOf(d) + QStringLiteral(".csv"));
+        commands << QStringLiteral(".output ") + files.last()
+                 << QStringLiteral("select account, valuedata, importflag from USERGL where "
+                                   "leaid = '%1' order by fiscalyear, period, colcode, account;")
+                        .arg(leaOf(d));
+    }
+    runChild(QStringLiteral("sqlite3"), commands);
+    runChild(QStringLiteral("sync"), files);
 }
 
 qint64 lineCount(const QString& folder)
@@ -170,7 +185,8 @@ int main(int argc, char** argv)
     Timing shell;
     long smallGrowth = 0;
     long growth = 0;
-    const QString csv = scratch.filePath(QStringLiteral("rows.csv"));
+    const QString floorFolder = scratch.filePath(QStringLiteral("floor"));
+    QDir().mkpath(floorFolder);
     for (int run = 0; run < wexo::bench::Runs; ++run) {
         const EngineRun small = exportWithEngine(path, folder, 0, tenth, before);
         const EngineRun rest = exportWithEngine(path, folder, tenth, dataSets - tenth, before);
@@ -183,7 +199,8 @@ int main(int argc, char** argv)
         const qint64 written = lineCount(folder);
         if (written != lines + 3 * dataSets)
             fail(QStringLiteral("line count"), QString::number(written));
-        shell.keepBest(timed(RUSAGE_CHILDREN, [&] { exportWithShell(path, csv); }));
+        shell.keepBest(
+            timed(RUSAGE_CHILDREN, [&] { exportWithShell(path, floorFolder, dataSets); }));
     }
 
     std::printf("ledger lines                           %lld over %d data sets\n",
@@ -191,7 +208,7 @@ int main(int argc, char** argv)
     std::printf("best of %d runs                         elapsed   processor\n", wexo::bench::Runs);
     std::printf("export engine (%d files)              %6.3f s  %6.3f s\n", dataSets,
                 engine.seconds, engine.processor);
-    std::printf("sqlite3 .mode csv .output              %6.3f s  %6.3f s\n", shell.seconds,
+    std::printf("sqlite3 .output, each file synced      %6.3f s  %6.3f s\n", shell.seconds,
                 shell.processor);
     std::printf("ratio engine / sqlite3                 %6.2f    %6.2f    (goal: at most 1.50)\n",
                 engine.seconds / shell.seconds, engine.processor / shell.processor);
