@@ -79,6 +79,10 @@ public:
     // --- book settings --------------------------------------------------------
     QString title() const { return m_title; }
     void setTitle(const QString& title) { m_title = title; }
+    // The name of the file the book was read from, without its folder;
+    // empty for a book not read from a file.
+    QString fileName() const { return m_fileName; }
+    void setFileName(const QString& name) { m_fileName = name; }
     bool isModified() const { return m_modified; }
     void setModified(bool modified) { m_modified = modified; }
     int tabDisplay() const { return m_tabDisplay; }
@@ -193,6 +197,7 @@ private:
     std::vector<std::unique_ptr<Sheet>> m_sheets;
     int m_current = 1;
     QString m_title;
+    QString m_fileName;
     bool m_modified = false;
     int m_tabDisplay = TabsBottom;
     int m_viewScale = 100;

@@ -115,7 +115,7 @@ private:
             {QStringLiteral("text:page-number"), QStringLiteral("&P")},
             {QStringLiteral("text:page-count"), QStringLiteral("&N")},
             {QStringLiteral("text:sheet-name"), QStringLiteral("&A")},
-            {QStringLiteral("text:title"), QStringLiteral("&F")},
+            {QStringLiteral("text:title"), QStringLiteral("&[Title]")},
             {QStringLiteral("text:file-name"), QStringLiteral("&F")},
             {QStringLiteral("text:date"), QStringLiteral("&D")},
             {QStringLiteral("text:time"), QStringLiteral("&T")},

@@ -7,6 +7,7 @@
 #include "platform/sheet/SheetError.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <exception>
 #include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xlsx.hpp>
@@ -50,6 +51,7 @@ WorkbookImport::FileType WorkbookImport::readBytes(Book& book, const QByteArray&
     const std::size_t size = std::size_t(bytes.size());
 
     book.clear();
+    book.setFileName(QFileInfo(path).fileName());
     try {
         PackageScan::checkParts(bytes);
         if (orcus::orcus_xlsx::detect(data, size)) {

@@ -14,7 +14,8 @@ class WorkbookImport
 public:
     enum class FileType { Xlsx, Ods };
 
-    // Replaces the book's sheets and names with the file's. Throws
+    // Replaces the book's sheets and names with the file's, and names the
+    // book after the file (Book::fileName). Throws
     // SheetError FileNotOpened (20012) when the file cannot be opened (the
     // book is unchanged) or its content is no workbook that can be read (the
     // book is left with one empty sheet).

@@ -1,11 +1,14 @@
 #include "PrintTitleText.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <optional>
 
 namespace wexo::sheet {
 
 namespace {
+
+constexpr QLatin1String TitleCode("&[Title]");
 
 // The text a one-letter code stands for, or nullopt when the letter is no code.
 std::optional<QString> codeValue(QChar code, const PrintPageFacts& facts)
@@ -18,7 +21,7 @@ std::optional<QString> codeValue(QChar code, const PrintPageFacts& facts)
     case 'N':
         return QString::number(facts.pageCount);
     case 'F':
-        return facts.bookTitle;
+        return facts.fileName;
     case 'A':
         return facts.sheetName;
     case 'D':
@@ -80,9 +83,14 @@ private:
         }
         if (code.isDigit())
             return readSize();
+        if (QStringView(m_text).mid(m_pos).startsWith(TitleCode, Qt::CaseInsensitive)) {
+            appendText(m_facts.bookTitle.isEmpty() ? QFileInfo(m_facts.fileName).completeBaseName()
+                                                   : m_facts.bookTitle);
+            m_pos += TitleCode.size();
+            return true;
+        }
         if (const auto value = codeValue(code, m_facts)) {
-            for (const QChar c : *value)
-                append(c);
+            appendText(*value);
             m_pos += 2;
             return true;
         }
@@ -148,6 +156,12 @@ private:
             m_part->append(run);
         }
         m_part->last().text.append(c);
+    }
+
+    void appendText(const QString& text)
+    {
+        for (const QChar c : text)
+            append(c);
     }
 
     const QString& m_text;

@@ -12,6 +12,7 @@ struct PrintPageFacts
     int page = 1;      // number of the page within the printout, from 1
     int pageCount = 1; // pages of the whole printout
     QString bookTitle; // the book's title
+    QString fileName;  // the name of the book's file
     QString sheetName; // the name of the sheet being printed
     QDateTime printedAt;
 };
@@ -36,7 +37,9 @@ struct PrintTitleRun
 //   &L, &C, &R  the following text goes to the left, centre or right part
 //               (text before any of them goes to the centre);
 //   &P  page number          &N  number of pages in the printout
-//   &F  book title           &A  sheet name
+//   &F  file name            &A  sheet name
+//   &[Title]  the book's title; the file's name without its extension when
+//               the book has none
 //   &D  date (MM/DD/YYYY)    &T  time (hh:mm AM/PM)
 //   &B, &I, &U  bold, italic, underline on or off
 //   &"font,style"  the font family ("-" keeps it) and style ("Bold",

@@ -110,7 +110,7 @@ void budgetForm(Book& book)
     s.addObject(add);
     s.setColHidden(1, true);
     s.setRowHidden(1, true);
-    s.setPrintHeader(QStringLiteral("&L&F&RPage &P of &N"));
+    s.setPrintHeader(QStringLiteral("&L&[Title]&RPage &P of &N"));
     s.setPrintFooter(QStringLiteral("&L&A&RPrinted &D"));
     s.setProtected(true);
     s.options().showGridLines = false;

@@ -1,5 +1,6 @@
 #include "platform/sheet/widget/PrintTitleText.h"
 
+#include "platform/sheet/tests/QStringPrinter.h"
 #include "platform/sheet/widget/PrintPagination.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@ PrintPageFacts facts()
     f.page = 3;
     f.pageCount = 7;
     f.bookTitle = QStringLiteral("Budget Forms");
+    f.fileName = QStringLiteral("01REV.xlsx");
     f.sheetName = QStringLiteral("Form 01");
     f.printedAt = QDateTime(QDate(2026, 7, 4), QTime(14, 5));
     return f;
@@ -50,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TitleCase{"Plain", "Plain title", "", "Plain title", ""},
         TitleCase{"Sections", "&LLeft&CMiddle&RPage &P of &N", "Left", "Middle", "Page 3 of 7"},
-        TitleCase{"LowerCaseCodes", "&l&f&r&a", "Budget Forms", "", "Form 01"},
+        TitleCase{"LowerCaseCodes", "&l&f&r&a", "01REV.xlsx", "", "Form 01"},
+        TitleCase{"Title", "&L&[Title]&R&[title]", "Budget Forms", "", "Budget Forms"},
         TitleCase{"DateTime", "&D &T", "", "07/04/2026 02:05 PM", ""},
         TitleCase{"Ampersand", "Salaries && Benefits", "", "Salaries & Benefits", ""},
         TitleCase{"UnknownCodes", "50&% done &", "", "50&% done &", ""},
@@ -72,6 +75,16 @@ TEST(PrintTitleText, FontCodesSplitThePartIntoRuns)
     EXPECT_EQ(t.centre[1].family, QStringLiteral("Times"));
     EXPECT_TRUE(t.centre[2].italic);
     EXPECT_EQ(t.centre[2].size, 12);
+}
+
+// As the reference spreadsheet prints the title field of a document without
+// a title.
+TEST(PrintTitleText, AnUntitledBookIsTitledByItsFileName)
+{
+    PrintPageFacts untitled = facts();
+    untitled.bookTitle.clear();
+    const PrintTitleText t = PrintTitleText::expand(QStringLiteral("&[Title] (&F)"), untitled);
+    EXPECT_EQ(PrintTitleText::plain(t.centre), QStringLiteral("01REV (01REV.xlsx)"));
 }
 
 TEST(PrintPagination, FillsPagesInOrderAndKeepsOversizedBands)

@@ -67,7 +67,7 @@ protected:
         book.setTitle(QStringLiteral("District Budget"));
         Sheet& revenue = book.sheet(1);
         revenue.setName(QStringLiteral("Revenue"));
-        revenue.setPrintHeader(QStringLiteral("&LForm REV&C&F&RPage &P of &N"));
+        revenue.setPrintHeader(QStringLiteral("&LForm REV&C&[Title]&RPage &P of &N"));
         revenue.setPrintFooter(QStringLiteral("&CSheet &A"));
         revenue.setText(1, 1, QStringLiteral("Property Taxes"));
         revenue.setText(1, 2, QStringLiteral("1250"));
@@ -440,6 +440,20 @@ TEST_P(PageBreaksTest, BreaksAndPageNumbersAsInTheReferencePrintout)
             << "page " << page;
 }
 
+// The file-name field prints the name of the file read, as the reference
+// spreadsheet prints it from each format (the footer of pagebreaks.*).
+TEST_P(PageBreaksTest, FileNameFieldPrintsTheFileName)
+{
+    const QString pdf = printWholeBook();
+
+    const QRegularExpression fileName(QStringLiteral("pagebreaks\\.\\w+"));
+    for (const int page : {1, 9}) {
+        const QString theirs = fileName.match(pageText(reference(), page)).captured();
+        ASSERT_FALSE(theirs.isEmpty());
+        EXPECT_EQ(fileName.match(pageText(pdf, page)).captured(), theirs) << "page " << page;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothFormats, PageBreaksTest,
                          ::testing::Values(PrintedReference{"pagebreaks.ods", "pagebreaks.pdf"},
                                            PrintedReference{"pagebreaks.xlsx",
@@ -507,7 +521,7 @@ TEST_F(SheetPrinterTest, ABatchOfBooksPrintsToTheOneDeviceGiven)
 {
     Book second;
     second.setTitle(QStringLiteral("Second Book"));
-    second.sheet(1).setPrintHeader(QStringLiteral("&C&F page &P of &N"));
+    second.sheet(1).setPrintHeader(QStringLiteral("&C&[Title] page &P of &N"));
     second.sheet(1).setText(1, 1, QStringLiteral("Second Book Cell"));
     const QString batch = dir.filePath(QStringLiteral("batch.pdf"));
     QPrinter printer(QPrinter::HighResolution);
