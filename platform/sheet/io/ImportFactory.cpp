@@ -238,10 +238,12 @@ void ImportFactory::applyCellLooks()
         for (int r = range.r1; r <= range.r2; ++r) {
             for (int c = range.c1; c <= range.c2; ++c) {
                 CellFormat format = sheet.format(r, c);
-                if (format.numberFormat == look.numberFormat && format.bold == look.bold)
+                if (format.numberFormat == look.numberFormat && format.bold == look.bold &&
+                    format.horizontalAlignment == look.horizontalAlignment)
                     continue;
                 format.numberFormat = look.numberFormat;
                 format.bold = look.bold;
+                format.horizontalAlignment = look.horizontalAlignment;
                 sheet.setFormat(r, c, format);
             }
         }

@@ -19,6 +19,17 @@ bool isBold(QStringView weight)
     return number && value >= 600;
 }
 
+// fo:text-align of a cell style's paragraph: "start" and "end" as the
+// sheet's left-to-right writing lays them out.
+int horizontalAlignment(QStringView align)
+{
+    if (align == QLatin1String("end") || align == QLatin1String("right"))
+        return CellFormat::AlignRight;
+    if (align == QLatin1String("center"))
+        return CellFormat::AlignCenter;
+    return CellFormat::AlignLeft;
+}
+
 } // namespace
 
 void OdsCellStyles::read(const QByteArray& xml)
@@ -48,6 +59,15 @@ void OdsCellStyles::read(const QByteArray& xml)
         } else if (current && name == QLatin1String("style:text-properties") &&
                    attributes.hasAttribute(QLatin1String("fo:font-weight"))) {
             current->bold = isBold(attributes.value(QLatin1String("fo:font-weight")));
+        } else if (current && name == QLatin1String("style:table-cell-properties") &&
+                   attributes.value(QLatin1String("style:text-align-source")) ==
+                       QLatin1String("value-type")) {
+            current->horizontalAlignment = CellFormat::AlignGeneral; // by the value's type
+        } else if (current && name == QLatin1String("style:paragraph-properties") &&
+                   attributes.hasAttribute(QLatin1String("fo:text-align")) &&
+                   !current->horizontalAlignment) {
+            current->horizontalAlignment =
+                horizontalAlignment(attributes.value(QLatin1String("fo:text-align")));
         }
     }
 }
@@ -64,11 +84,14 @@ OdsCellStyles::Look OdsCellStyles::look(const QString& styleName,
     const Style* style = automatic == m_automatic.constEnd() ? named(styleName) : &*automatic;
     QString dataStyle;
     std::optional<bool> bold;
+    std::optional<int> horizontal;
     for (int depth = 0; style && depth < DeepestParentChain; ++depth) {
         if (dataStyle.isEmpty())
             dataStyle = style->dataStyle;
         if (!bold)
             bold = style->bold;
+        if (!horizontal)
+            horizontal = style->horizontalAlignment;
         style = named(style->parent);
     }
     Look out;
@@ -76,6 +99,7 @@ OdsCellStyles::Look OdsCellStyles::look(const QString& styleName,
     if (!code.isEmpty())
         out.numberFormat = code;
     out.bold = bold.value_or(false);
+    out.horizontalAlignment = horizontal.value_or(CellFormat::AlignGeneral);
     return out;
 }
 

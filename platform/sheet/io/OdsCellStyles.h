@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OdsNumberStyles.h"
+#include "platform/sheet/CellFormat.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -10,16 +11,19 @@
 namespace wexo::sheet {
 
 // The cell styles (style:family "table-cell") of an OpenDocument file:
-// named styles (office:styles) and automatic ones, each with the data style
-// and font weight it gives or takes from the named style it is built on.
+// named styles (office:styles) and automatic ones, each with the data style,
+// font weight and alignment it gives or takes from the named style it is
+// built on.
 class OdsCellStyles
 {
 public:
-    // What a style gives its cells: a number format code and boldness.
+    // What a style gives its cells: a number format code, boldness and
+    // horizontal alignment (a CellFormat::HAlign).
     struct Look
     {
         QString numberFormat = QStringLiteral("General");
         bool bold = false;
+        int horizontalAlignment = CellFormat::AlignGeneral;
         bool operator==(const Look&) const = default;
     };
 
@@ -35,6 +39,7 @@ private:
         QString parent;
         QString dataStyle;
         std::optional<bool> bold;
+        std::optional<int> horizontalAlignment;
     };
 
     QHash<QString, Style> m_named;

@@ -63,8 +63,8 @@ struct PackageScan
     QList<QList<int>> hiddenRows; // by sheet, rows from 1
     QList<QList<int>> hiddenCols;
     // .ods: cells given a cell style, by their own table:style-name or by
-    // their column's default cell style, and the look (number format and
-    // boldness) of each style named. liborcus 0.17 drops the number formats
+    // their column's default cell style, and the look (number format,
+    // boldness and alignment) of each style named. liborcus 0.17 drops the number formats
     // of styles and reads neither named styles given to cells nor columns'
     // default styles. A column's default counts only for the cells without
     // a style of their own.

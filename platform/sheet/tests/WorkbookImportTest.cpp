@@ -306,6 +306,27 @@ TEST(WorkbookImportSharedTest, PageBreaksAndFirstPageNumbers)
     }
 }
 
+// Columns that align their cells through their default cell styles, saved
+// by the reference spreadsheet (alignment.*, see make_column_alignment.py):
+// the cells without a style of their own take the column's alignment.
+TEST(WorkbookImportSharedTest, ColumnStylesAlignTheirCells)
+{
+    for (const char* name : {"alignment.ods", "alignment.xlsx"}) {
+        SCOPED_TRACE(name);
+        Book book;
+        WorkbookImport::read(book, dataFile(name));
+        const Sheet& sheet = book.sheet(1);
+        const int columns[] = {CellFormat::AlignLeft, CellFormat::AlignRight,
+                               CellFormat::AlignCenter, CellFormat::AlignGeneral};
+        for (int col = 1; col <= 4; ++col) {
+            for (int row = 1; row <= 2; ++row)
+                EXPECT_EQ(sheet.format(row, col).horizontalAlignment, columns[col - 1])
+                    << row << "," << col;
+        }
+        EXPECT_EQ(sheet.format(3, 2).horizontalAlignment, CellFormat::AlignGeneral);
+    }
+}
+
 // Neighbouring columns of one width stored as one repeated column element
 // (see make_workbooks.py): every column of the run takes the width, and the
 // columns after it keep their own.

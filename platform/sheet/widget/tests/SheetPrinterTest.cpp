@@ -505,6 +505,30 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, DefaultMarginsTest,
                                            PrintedReference{"nomargins.xlsx", "nomargins.pdf"}),
                          referenceName);
 
+// Texts and figures stand where the reference spreadsheet prints them when
+// their column's default cell style aligns them (alignment.*, see
+// make_column_alignment.py).
+class ColumnAlignmentTest : public ReferencePrintTest
+{
+};
+
+TEST_P(ColumnAlignmentTest, CellsStandAsInTheReferencePrintout)
+{
+    const QString pdf = printWholeBook();
+
+    for (const char* word : {"LeftText", "RightText", "CentreText", "PlainText", "12345", "23456",
+                             "34567", "45678", "OwnStyle"}) {
+        const QRectF theirs = wordBox(reference(), 1, QLatin1String(word));
+        ASSERT_FALSE(theirs.isNull()) << word;
+        EXPECT_NEAR(wordBox(pdf, 1, QLatin1String(word)).center().x(), theirs.center().x(), 3)
+            << word;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ods, ColumnAlignmentTest,
+                         ::testing::Values(PrintedReference{"alignment.ods", "alignment.pdf"}),
+                         referenceName);
+
 INSTANTIATE_TEST_SUITE_P(BothFormats, BlankPagesTest,
                          ::testing::Values("blankpages.ods", "blankpages.xlsx"),
                          [](const auto& info) { return std::string(info.param).substr(11); });
