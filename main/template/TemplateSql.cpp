@@ -78,37 +78,65 @@ bool isRefusedFunction(QStringView name)
     return names.contains(name.toString(), Qt::CaseInsensitive);
 }
 
-// A quoted name without its quotes, a doubled quote read as one.
-QString unquoted(QStringView quoted)
+// The name a word or quoted name gives (a doubled quote read as one);
+// empty for anything else, and for a name written with escapes, which only
+// the server decodes.
+QString nameOf(const QString& sql, const SqlScanner::Token& token)
 {
+    if (token.kind == SqlScanner::Kind::Word)
+        return token.text(sql).toString();
+    if (token.kind != SqlScanner::Kind::QuotedName || token.isEscaped(sql))
+        return {};
+    const QStringView quoted = token.text(sql);
     const QChar quote = quoted.front();
     const QChar close = quote == u'[' ? QChar(u']') : quote;
     QString name = quoted.mid(1, quoted.size() - 2).toString();
     return name.replace(QString(2, close), QString(close));
 }
 
-// Refuses the text's one statement when it is more than one, holds a
-// comment, or calls a refused function. A name written with escapes
-// (U&"...") cannot be told and is refused when it is called.
+// Whether the name at t is called: followed by "(", after the UESCAPE and
+// its text that PostgreSQL reads as part of a name written with escapes
+// (U&"..." UESCAPE '!' (...) is a call). Blanks and comments between them
+// are no tokens.
+bool isCalled(const QString& sql, const QList<SqlScanner::Token>& tokens, qsizetype t)
+{
+    qsizetype next = t + 1;
+    if (next + 1 < tokens.size() && tokens[next].isWord(sql, u"UESCAPE") &&
+        tokens[next + 1].kind == SqlScanner::Kind::Literal)
+        next += 2;
+    return next < tokens.size() && tokens[next].isSymbol(sql, u'(');
+}
+
+// Refuses the text's one statement when the engine would not read it to its
+// end as the scanner does, when it is more than one, holds a comment, or
+// calls a refused function. A name written with escapes (U&"...") cannot be
+// told and is refused when it is called.
 void checkShape(const QString& sql, const QList<SqlScanner::Token>& tokens, const QString& what)
 {
+    for (const SqlScanner::Token& token : tokens) {
+        if (token.kind == SqlScanner::Kind::Unreadable)
+            refuse(what + QStringLiteral(" cannot be read as the database reads it (a quote, "
+                                         "name or comment left open, or a character it does "
+                                         "not read)"),
+                   sql);
+    }
     if (hasComment(sql, tokens))
         refuse(what + QStringLiteral(" may hold no comment"), sql);
     for (qsizetype t = 0; t < tokens.size(); ++t) {
         const SqlScanner::Token& token = tokens[t];
         if (token.isSymbol(sql, u';'))
             refuse(what + QStringLiteral(" must be one statement"), sql);
-        const bool called = t + 1 < tokens.size() && tokens[t + 1].isSymbol(sql, u'(');
-        if (!called)
+        if ((token.kind != SqlScanner::Kind::Word && token.kind != SqlScanner::Kind::QuotedName) ||
+            !isCalled(sql, tokens, t))
             continue;
-        if (token.kind == SqlScanner::Kind::QuotedName && t > 0 &&
-            tokens[t - 1].isSymbol(sql, u'&'))
+        // On SQLite a name written U&"..." reads as "&" and a quoted name:
+        // refused there as well, as the same text is on PostgreSQL.
+        const bool afterAmpersand = token.kind == SqlScanner::Kind::QuotedName && t > 0 &&
+                                    tokens[t - 1].isSymbol(sql, u'&');
+        if (token.isEscaped(sql) || afterAmpersand)
             refuse(what + QStringLiteral(" may not call a function named with escapes"), sql);
-        const QString name = token.kind == SqlScanner::Kind::QuotedName
-                                 ? unquoted(token.text(sql))
-                                 : token.text(sql).toString();
-        if ((token.kind == SqlScanner::Kind::Word || token.kind == SqlScanner::Kind::QuotedName) &&
-            isRefusedFunction(name))
+        const QString name = nameOf(sql, token);
+        if (isRefusedFunction(name))
             refuse(what + QStringLiteral(" may not call ") + name, sql);
     }
 }
@@ -138,13 +166,8 @@ QString targetTable(const QString& sql, const QList<SqlScanner::Token>& tokens,
                     const QString& owner)
 {
     qsizetype t = targetToken(sql, tokens);
-    const auto nameAt = [&](qsizetype at) -> QString {
-        if (at >= tokens.size())
-            return {};
-        const SqlScanner::Token& token = tokens[at];
-        if (token.kind == SqlScanner::Kind::Word)
-            return token.text(sql).toString();
-        return token.kind == SqlScanner::Kind::QuotedName ? unquoted(token.text(sql)) : QString();
+    const auto nameAt = [&](qsizetype at) {
+        return at < tokens.size() ? nameOf(sql, tokens[at]) : QString();
     };
     if (t + 2 < tokens.size() && tokens[t + 1].isSymbol(sql, u'.')) {
         if (owner.isEmpty() || nameAt(t).compare(owner.chopped(1), Qt::CaseInsensitive) != 0)

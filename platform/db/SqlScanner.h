@@ -6,20 +6,36 @@
 
 namespace wexo::db {
 
-// Splits SQL text into tokens, skipping comments and keeping literals whole,
-// so that the layer can read and adapt statements without ever touching the
-// inside of a quoted value.
+// Splits SQL text into tokens as the engine's own lexer does, skipping
+// comments and keeping literals whole, so that the layer can read and adapt
+// statements without ever touching the inside of a quoted value, and so that
+// a check of a statement sees the statement the engine will run.
 //
 // Each engine quotes its own way, and a statement read by the wrong rules
-// can hide a second statement inside what looks like a literal. SQLite
-// quotes names in "", `` and [], and its block comments do not nest.
+// can hide a second statement inside what looks like a literal. Both read
+// every character past ASCII as part of a name (they read such bytes so),
+// and only their own blanks as blanks.
+// SQLite quotes names in "", `` and [], its block comments do not nest (one
+// left open runs to the end), a line comment ends at a line feed only, and
+// a parameter may be written $name(...), whatever the parentheses hold but
+// blanks.
 // PostgreSQL has no [] or `` quotes, but dollar-quoted strings ($$...$$,
-// $tag$...$tag$), escape strings in which a backslash escapes the next
-// character (E'\''), and block comments that nest.
+// $tag$...$tag$, a tag of any name characters), escape strings in which a
+// backslash escapes the next character (E'\''), Unicode escapes in texts
+// and names (U&'...', U&"..."), block comments that nest, line comments
+// that end at a line feed or carriage return, and a text that goes on in
+// the next quote when only blanks holding a line break stand between them
+// ('a'<newline>'b' is one text, read by the rules it began with). Strings
+// follow standard_conforming_strings, which the connection sets on.
+//
+// What the lexer would refuse (an unclosed quote, name or comment, a
+// character it does not read, a number run into a name) becomes an
+// Unreadable token, one that runs to the end of the text when a quote or
+// comment is left open.
 class SqlScanner
 {
 public:
-    enum class Kind { Word, Literal, QuotedName, Symbol };
+    enum class Kind { Word, Number, Literal, QuotedName, Parameter, Symbol, Unreadable };
     enum class Dialect { SQLite, PostgreSQL };
 
     struct Token
@@ -37,6 +53,13 @@ public:
         bool isSymbol(const QString& sql, QChar symbol) const
         {
             return kind == Kind::Symbol && length == 1 && sql[start] == symbol;
+        }
+        // A PostgreSQL name or text written with Unicode escapes (U&"...",
+        // U&'...'), whose meaning its escapes and a UESCAPE after it give.
+        bool isEscaped(const QString& sql) const
+        {
+            return (kind == Kind::QuotedName || kind == Kind::Literal) && length > 2 &&
+                   (sql[start] == u'U' || sql[start] == u'u') && sql[start + 1] == u'&';
         }
     };
 

@@ -194,6 +194,26 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
         {"update WEXO.USERGL set importflag = set_config('search_path', 'public', false)", false,
          true},
         {"delete from WEXO.USERGL -- all of it", false, true},
+        // The sample kit's statements.
+        {"select count(*) as agencies from WEXO.LEA where LEAType = 'D'", true, false},
+        {"select Form, Description from WEXO.FORM order by Form", true, false},
+        {"select LEAID, Name, LEAType from WEXO.LEA where CCode = ? order by LEAID", true, false},
+        {"update WEXO.USERELEMENT set valueDATA = ? where leaid = ? and elementCODES = "
+         "'01SUM.PREPARER'",
+         false, false},
+        {"select Name as \"Ñame\", 1.5e3 as n from WEXO.LEA", true, false},
+        // A call with something between the name and its parenthesis.
+        {"select set_config\n\t('role', 'wexo', true) as n", true, true},
+        {"select pg_catalog . \"set_config\" ('role', 'wexo', true) as n", true, true},
+        {"select U&\"set_config\" UESCAPE '!' ('role', 'wexo', true) as n", true, true},
+        {"select u&\"query_to_xml\" uescape '#' ('select 1', true, false, '') as n", true, true},
+        {"update WEXO.USERGL set importflag = U&\"lo_import\" UESCAPE '!' ('x')", false, true},
+        // Text the engine would not read to its end.
+        {"select 'open as n", true, true},
+        {"select \"open as n", true, true},
+        {"select 1 as n\x7f", true, true},
+        {"select 1 as n from WEXO.LEA where \x01 1 = 1", true, true},
+        {"select 1x as n", true, true},
     };
     const Case postgres[] = {
         {"SELECT $$[$$ ; DELETE FROM WEXO.LEA ; SELECT $$]$$", true, true},
@@ -204,6 +224,29 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
         {"SELECT $t$it's; here$t$ as n from WEXO.LEA", true, false},
         {"UPDATE WEXO.USERGL SET importflag = $$x$$ ; DROP TABLE WEXO.LEA", false, true},
         {"UPDATE ONLY WEXO.USERGL SET importflag = 'E'", false, false},
+        // A dollar-quote tag may hold any name character, past ASCII too.
+        {"select $€$'$€$; commit; update WEXO.LEA set name = 'MULTI' where leaid = '12346'", true,
+         true},
+        {"update WEXO.USERGL set importflag = $€$'$€$; commit; update WEXO.LEA set name = "
+         "'MULTI' where leaid = '12346'",
+         false, true},
+        {"select $ñ_1$'$ñ_1$ as n; delete from WEXO.LEA", true, true},
+        {"select $€$x$€$ as n from WEXO.LEA", true, false},
+        // A tag right after a number or a blank that PostgreSQL reads as a
+        // name character.
+        {"select 1$a$ as n, $a$, pg_advisory_lock(1)", true, true},
+        {"select 1 as x\u00a0$a$, pg_advisory_lock(1) as y, $a$", true, true},
+        {"select $1x as n", true, true},
+        // A text that goes on in the next quote keeps its escapes.
+        {"select E'a'\n'\\'' as n, set_config('role', 'wexo', true) as m --'", true, true},
+        {"select E'a'   -- note\n  '\\'' as n, pg_advisory_lock(1) as m --'", true, true},
+        {"select E'it\\'s' as n, 'a'\n'b' as m, U&'d\\0061t\\+000061' as k", true, false},
+        // A function named with escapes, which only the server decodes.
+        {"select U&\"!0073et_config\" UESCAPE '!' ('role', 'wexo', true) as n", true, true},
+        // Quotes and comments left open, a character PostgreSQL does not read.
+        {"select $a$ open as n", true, true},
+        {"select 1 /* open /* nested */ as n", true, true},
+        {"select 1 as n\v", true, true},
     };
     const auto check = [](const Case& c, Dialect dialect) {
         const QString sql = QString::fromUtf8(c.sql);

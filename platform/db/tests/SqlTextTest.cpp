@@ -32,6 +32,91 @@ TEST(SqlScanner, RemovesOnlyTheOwnersQualifier)
               QStringLiteral("select * from WEXO.T"));
 }
 
+// The tokens as each engine's lexer reads them, written kind:text and
+// joined by " | ": w word, n number, l literal, q quoted name, p parameter,
+// s symbol, ! unreadable. Comments and blanks are no tokens.
+TEST(SqlScanner, ReadsAStatementAsTheEnginesLexerDoes)
+{
+    using Dialect = SqlScanner::Dialect;
+    struct Case
+    {
+        Dialect dialect;
+        const char* sql;
+        const char* tokens;
+    };
+    const Dialect pg = Dialect::PostgreSQL;
+    const Dialect lite = Dialect::SQLite;
+    const Case cases[] = {
+        // Dollar quotes: a tag of any name characters but "$".
+        {pg, "select $€$'$€$; commit", "w:select | l:$€$'$€$ | s:; | w:commit"},
+        {pg, "select $é_1$x$y$é_1$, $$a$$", "w:select | l:$é_1$x$y$é_1$ | s:, | l:$$a$$"},
+        {pg, "select 1$a$;$a$", "w:select | n:1 | l:$a$;$a$"},
+        {pg, "select a$b$;", "w:select | w:a$b$ | s:;"},
+        {pg, "select $1, $2x", "w:select | p:$1 | s:, | !:$2x"},
+        {pg, "select $a$ open", "w:select | !:$a$ open"},
+        // Blanks are only the engine's own: a no-break space is a name
+        // character.
+        {pg, "select x\u00a0$a$, y", "w:select | w:x\u00a0$a$ | s:, | w:y"},
+        {pg, "select 1\v", "w:select | n:1 | !:\v"},
+        {lite, "select 1\v", "w:select | n:1"},
+        // Strings: escapes in E'...' only, a continuation keeps them.
+        {pg, "select E'\\'' ; x", "w:select | l:E'\\'' | s:; | w:x"},
+        {pg, "select '\\'' ; x'", "w:select | l:'\\'' ; x'"},
+        {pg, "select E'a'\n'\\'' , f(1) --'",
+         "w:select | l:E'a'\n'\\'' | s:, | w:f | s:( | n:1 | s:)"},
+        {pg, "select e'a' -- c\r '\\'' , f", "w:select | l:e'a' -- c\r '\\'' | s:, | w:f"},
+        {pg, "select E'a' '\\'' , x'", "w:select | l:E'a' | l:'\\'' , x'"},
+        {pg, "select E'a' /* c */\n'b'", "w:select | l:E'a' | l:'b'"},
+        {pg, "select B'01', X'1F', N'x'", "w:select | l:B'01' | s:, | l:X'1F' | s:, | w:N | l:'x'"},
+        {pg, "select E'open\\'", "w:select | !:E'open\\'"},
+        // Unicode escapes in names and texts.
+        {pg, "select U&\"set_config\" UESCAPE '!' (",
+         "w:select | q:U&\"set_config\" | w:UESCAPE | l:'!' | s:("},
+        {pg, "select u&'\\0027' ; x", "w:select | l:u&'\\0027' | s:; | w:x"},
+        {pg, "select U& \"x\"", "w:select | w:U | s:& | q:\"x\""},
+        {lite, "select U&\"x\"", "w:select | w:U | s:& | q:\"x\""},
+        // Comments: PostgreSQL's nest and must close, its line comments end
+        // at a carriage return too.
+        {pg, "select 1 /* a /* b */ ; */ , 2", "w:select | n:1 | s:, | n:2"},
+        {lite, "select 1 /* a /* b */ ; */ , 2", "w:select | n:1 | s:; | s:* | s:/ | s:, | n:2"},
+        {pg, "select 1 /* a /* b */", "w:select | n:1 | !:/* a /* b */"},
+        {lite, "select 1 /* a", "w:select | n:1"},
+        {pg, "select 1 -- x\r; drop", "w:select | n:1 | s:; | w:drop"},
+        {lite, "select 1 -- x\r; drop", "w:select | n:1"},
+        // SQLite's quotes and parameters.
+        {lite, "select [a;b], `a``b`, \"a\"\"b\", X'00'",
+         "w:select | q:[a;b] | s:, | q:`a``b` | s:, | q:\"a\"\"b\" | s:, | l:X'00'"},
+        {lite, "select $a(x') , f(1) --')", "w:select | p:$a(x') | s:, | w:f | s:( | n:1 | s:)"},
+        {lite, "select :x, @y, #z, ?1, $a::b",
+         "w:select | p::x | s:, | p:@y | s:, | p:#z | s:, | s:? | n:1 | s:, | p:$a::b"},
+        {lite, "select $a(x y)", "w:select | !:$a(x | w:y | s:)"},
+        {lite, "select 'open", "w:select | !:'open"},
+        // Numbers, and a number run into a name.
+        {lite, "select 1.5e3, .5, 1e, 0x1F, 1$",
+         "w:select | n:1.5e3 | s:, | n:.5 | s:, | !:1e | "
+         "s:, | n:0x1F | s:, | !:1$"},
+        {pg, "select 1.5e3, .5, 1e, 0x1F",
+         "w:select | n:1.5e3 | s:, | n:.5 | s:, | !:1e | s:, | "
+         "!:0x1F"},
+    };
+    const auto describe = [](const QString& sql, const QList<SqlScanner::Token>& tokens) {
+        static const char kinds[] = "wnlqps!";
+        QStringList parts;
+        for (const auto& token : tokens)
+            parts << QLatin1Char(kinds[int(token.kind)]) + QStringLiteral(":") +
+                         token.text(sql).toString();
+        return parts.join(QStringLiteral(" | ")).toStdString();
+    };
+    for (const Case& c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        EXPECT_EQ(describe(sql, SqlScanner::tokens(sql, c.dialect)), c.tokens) << c.sql;
+    }
+    // Nothing after a NUL is read.
+    const QString nul = QStringLiteral("select 1") + QChar(u'\0') + QStringLiteral("; drop");
+    EXPECT_EQ(describe(nul, SqlScanner::tokens(nul, lite)),
+              (QStringLiteral("w:select | n:1 | !:") + nul.mid(8)).toStdString());
+}
+
 // Which patterns get a seekable range, and which must not: a backslash
 // (PostgreSQL's escape), a character outside printable ASCII, no fixed
 // prefix.
