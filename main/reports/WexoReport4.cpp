@@ -1,13 +1,14 @@
 #include "WexoReport4.h"
 
 #include "main/template/F1BookHandler.h"
+#include "platform/base/RuntimeError.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/widget/F1Book.h"
 #include "platform/ui/DialogService.h"
 #include "ui_WexoReport4.h"
-#include "util/WexodBU.h"
+#include "util/WexoUtilities.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -33,7 +34,7 @@ int roundedNumber(const QString& text)
 } // namespace
 
 WexoReport4::WexoReport4(shell::AppState& state, WexodBU& db, QWidget* parent)
-    : ReportWindow(state, db, parent), ui(std::make_unique<Ui::WexoReport4>()), m_db(db)
+    : ReportWindow(state, db, parent), ui(std::make_unique<Ui::WexoReport4>())
 {
     setObjectName(QStringLiteral("WexoReport4"));
     auto* panel = new QWidget(this);
@@ -131,15 +132,23 @@ void WexoReport4::BuildList()
     }
     list->setHeaderLabels(titles);
 
-    const std::shared_ptr<db::Recordset> rows = m_db.GetRecordset(query);
-    if (!rows || !rows->IsOpen())
+    // The template's query runs as its directives' queries do: checked,
+    // its placeholders bound, and held to reading. A refused one is shown
+    // with the entry's name and leaves the list empty, as a failed one.
+    db::Recordset rows;
+    try {
+        if (!engine().openQuery(rows, query, {}, QStringLiteral("GetRecordset")))
+            return;
+    } catch (const RuntimeError& refusal) {
+        WexoUtilities::ErrorProc(refusal, QStringLiteral("Loading Workbook...") + m_entry.prefix);
         return;
-    if (rows->RecordCount() > 0)
-        rows->MoveFirst();
-    for (; !rows->Eof(); rows->MoveNext()) {
+    }
+    if (rows.RecordCount() > 0)
+        rows.MoveFirst();
+    for (; !rows.Eof(); rows.MoveNext()) {
         auto* item = new QTreeWidgetItem(list);
-        for (int k = 0; k < columns && k < rows->FieldCount(); ++k)
-            item->setText(k, db::ValueText(rows->Value(k)));
+        for (int k = 0; k < columns && k < rows.FieldCount(); ++k)
+            item->setText(k, db::ValueText(rows.Value(k)));
     }
 }
 

@@ -56,7 +56,6 @@ private:
     qint16 pause();
 
     std::unique_ptr<Ui::WexoReport4> ui;
-    WexodBU& m_db;
     Entry m_entry;
 };
 

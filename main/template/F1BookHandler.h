@@ -141,6 +141,14 @@ public:
     void PauseSeconds(int seconds);
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
+    // ---- A query the template wrote (F1BookHandlerRecordSets.cpp) ---------
+    // Runs it as the directives' queries run: its placeholders and the texts
+    // bound to its markers as values, its text checked (TemplateSql throws
+    // a refusal) and the query under the reading guard. A query the
+    // database refuses is shown (titled with procedure) and answers false.
+    bool openQuery(db::Recordset& rs, const QString& sql, const QStringList& texts,
+                   const QString& procedure);
+
     // ---- What the load hands over (F1BookHandler.cpp) ---------------------
     sheet::Book* F1Book() const { return m_book; }
     void setF1Book(sheet::Book* book);
@@ -394,11 +402,6 @@ private:
     QString replacePlaceholders(const QString& text, bool inFormula) const;
     // Each placeholder ("{Name}") and its value, made on first use in a load.
     const QList<std::pair<QString, QString>>& placeholders() const;
-    // Runs a query of the template with the values bound to its markers;
-    // a query the database refuses is shown (titled with procedure) and
-    // answers false.
-    bool openQuery(db::Recordset& rs, const QString& sql, const QStringList& texts,
-                   const QString& procedure);
     void putSheetHeaderText(bool footer);
     void recordWriteDirective(int row, int col, const QString& callString);
 

@@ -27,6 +27,7 @@ using reports::WexoReport4;
 using reports::test::ElementLocks;
 using reports::test::ReportDatabaseTest;
 using wexo::ui::ScopedDialogScript;
+using wexo::ui::TextMatch;
 
 namespace {
 
@@ -216,6 +217,28 @@ TEST_P(SelectionList, EachSheetAsksInTurnAndCancelOrCloseAbandonsTheLoad)
         EXPECT_FALSE(window) << how << ": the engine closes the window";
         EXPECT_EQ(locks.calls, QStringList{"RELEASE FORM-SEL"}) << how;
     }
+}
+
+// The list's query is the template's: one that is no query is refused,
+// the box names the entry, the list stays empty and nothing changes.
+TEST_P(SelectionList, StatementThatIsNoQueryIsRefused)
+{
+    const auto leas = [&] {
+        return database->value(database->sql(QStringLiteral("select count(*) from WEXO.LEA")));
+    };
+    const QVariant before = leas();
+    const QString path = writeTemplate(
+        1, {{"RPT_1_1_TYPE", "LVMULTI"},
+            {"RPT_1_1_SQL_1", QStringLiteral("delete from ") + database->owner() + "LEA"},
+            {"RPT_1_1_COLSELECTED", "1"}});
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(TextMatch::exact(QStringLiteral("Loading Workbook...RPT_1_1")),
+                           TextMatch::contains(QStringLiteral("Only a query may run")));
+    load(path, {[](WexoReport4& r) {
+             EXPECT_EQ(list(r)->topLevelItemCount(), 0);
+             r.findChild<QPushButton*>(QStringLiteral("cmdCancel1"))->click();
+         }});
+    EXPECT_EQ(leas(), before);
 }
 
 } // namespace
