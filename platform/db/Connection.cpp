@@ -10,6 +10,7 @@
 #include "SqliteFileLayer.h"
 #include "SqliteFunctions.h"
 #include "SqliteStatementTimer.h"
+#include "SqliteStepLimits.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,11 +156,15 @@ struct Connection::Impl
     void fail(const DbError& entry) { setErrors({entry}); }
 
     // A statement's errors; the engine's "interrupted" of a statement the
-    // timer stopped says why it was stopped.
+    // timer stopped, and a failure at a limit of SqliteStepLimits, say why
+    // the statement was stopped.
     void setErrors(const QList<DbError>& entries)
     {
         errors = entries;
-        if (engine != Engine::SQLite || !statementTimer.stopped())
+        if (engine != Engine::SQLite)
+            return;
+        SqliteStepLimits::describe(sqliteHandle(database()), errors);
+        if (!statementTimer.stopped())
             return;
         for (DbError& entry : errors) {
             if (entry.number == SQLITE_INTERRUPT)
@@ -868,6 +873,7 @@ bool Connection::RunGuarded(Guard guard, const QStringList& writableTables,
             sqlite3* handle;
             ~Remove() { sqlite3_set_authorizer(handle, nullptr, nullptr); }
         } remove{handle};
+        const SqliteStepLimits limits(handle);
         return work();
     }
     if (d->engine != Engine::PostgreSQL)

@@ -22,16 +22,19 @@ void SqliteStatementTimer::install(sqlite3* handle)
 
 void SqliteStatementTimer::setTimeout(int seconds)
 {
+    // A statement that is already running counts from now.
     m_timeout = std::chrono::seconds(seconds);
+    m_start = std::chrono::steady_clock::now();
 }
 
 int SqliteStatementTimer::traced(unsigned, void* timer, void*, void*)
 {
-    // The clock starts at the first look: a statement too short to be
-    // looked at never reads it.
+    // The clock starts with the statement's first step, which may itself
+    // be the long one: a look after it must count it.
     auto& self = *static_cast<SqliteStatementTimer*>(timer);
-    self.m_started = false;
     self.m_stopped = false;
+    if (self.m_timeout.count() != 0)
+        self.m_start = std::chrono::steady_clock::now();
     return 0;
 }
 
@@ -40,13 +43,7 @@ int SqliteStatementTimer::progress(void* timer)
     auto& self = *static_cast<SqliteStatementTimer*>(timer);
     if (self.m_timeout.count() == 0)
         return 0;
-    const auto now = std::chrono::steady_clock::now();
-    if (!self.m_started) {
-        self.m_start = now;
-        self.m_started = true;
-        return 0;
-    }
-    self.m_stopped = now - self.m_start > self.m_timeout;
+    self.m_stopped = std::chrono::steady_clock::now() - self.m_start > self.m_timeout;
     return self.m_stopped ? 1 : 0;
 }
 

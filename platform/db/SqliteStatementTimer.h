@@ -37,7 +37,6 @@ private:
 
     std::chrono::milliseconds m_timeout{0};
     std::chrono::steady_clock::time_point m_start;
-    bool m_started = false;
     bool m_stopped = false;
 };
 

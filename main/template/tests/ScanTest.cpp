@@ -149,22 +149,42 @@ TEST_P(Scan, RefusalNamesSheetAndCell)
     EXPECT_EQ(shown(5, 3), QStringLiteral("own"));
 }
 
-// A query without end stops at the command timeout: both boxes name its
-// sheet and cell, and the scan goes on.
-TEST_P(Scan, QueryWithoutEndStopsAtTheCommandTimeout)
+// A query without end stops at the command timeout; on SQLite one long
+// step of a query (a LIKE of a long text against a long pattern ran for a
+// minute in one step, which the timer never looked into) stops at once at
+// the engine's limits. Both boxes name its sheet and cell, the first what
+// stopped it, and the scan goes on.
+TEST_P(Scan, StoppedQueryNamesSheetAndCell)
 {
+    struct Case
+    {
+        const char* query;
+        const char* why;
+        bool sqliteOnly;
+    };
+    const Case cases[] = {
+        {"select count(*) as n from (with recursive c(x) as (select 1 union all select x + 1 "
+         "from c) select x from c) y",
+         "sheet Sheet1, cell C4", false},
+        {"select count(*) as n from (select hex(zeroblob(500000)) s) t where s like '%' || "
+         "substr(hex(zeroblob(25000)), 1, 49000) || '1'",
+         "32,767 bytes", true},
+    };
     db->setCommandTimeout(1);
-    ScopedDialogScript dialogs;
-    dialogs->expectMessage(TextMatch::exact(QStringLiteral("Database Error in GetRecordsetA")),
-                           TextMatch::contains(QStringLiteral("sheet Sheet1, cell C4")));
-    dialogs->expectMessage(TextMatch::exact(QStringLiteral("Loading Workbook...Row 4 Col 3")),
-                           TextMatch::contains(QStringLiteral("(sheet Sheet1, cell C4)")));
-    put(4, 3,
-        QStringLiteral("[R,,SELECT,\"select count(*) as n from (with recursive c(x) as (select 1 "
-                       "union all select x + 1 from c) select x from c) y\",n]"));
-    put(5, 3, QStringLiteral("[R,,USEL,A,2003,BB]"));
-    ASSERT_TRUE(engine->ScanSheet(1, 1));
-    EXPECT_EQ(shown(5, 3), QStringLiteral("own"));
+    for (const Case& c : cases) {
+        if (c.sqliteOnly && GetParam() != db::test::TestEngine::SQLite)
+            continue;
+        SCOPED_TRACE(c.query);
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(TextMatch::exact(QStringLiteral("Database Error in GetRecordsetA")),
+                               TextMatch::contains(QString::fromLatin1(c.why)));
+        dialogs->expectMessage(TextMatch::exact(QStringLiteral("Loading Workbook...Row 4 Col 3")),
+                               TextMatch::contains(QStringLiteral("(sheet Sheet1, cell C4)")));
+        put(4, 3, QStringLiteral("[R,,SELECT,\"%1\",n]").arg(QLatin1String(c.query)));
+        put(5, 3, QStringLiteral("[R,,USEL,A,2003,BB]"));
+        ASSERT_TRUE(engine->ScanSheet(1, 1));
+        EXPECT_EQ(shown(5, 3), QStringLiteral("own"));
+    }
 }
 
 // A progress window stand-in: the members the scan reaches by name.

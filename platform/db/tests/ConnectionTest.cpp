@@ -4,6 +4,7 @@
 #include "PageCacheScope.h"
 #include "Recordset.h"
 #include "SqlText.h"
+#include "SqliteStepLimits.h"
 #include "platform/base/testing/RuntimeErrorNumber.h"
 #include "platform/base/testing/ScopedEnvironment.h"
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <sqlite3.h>
 #include <thread>
 
 using wexo::test::errorNumber;
@@ -658,6 +660,78 @@ TEST(SqliteFile, MissingFileIsNotCreated)
     EXPECT_FALSE(connection->OpenSqliteFile(path));
     EXPECT_EQ(connection->Errors().size(), 1);
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// One step of a statement from a template can do no more than the engine's
+// limits let it: a LIKE of a long text against a long pattern (59 s in one
+// step without them), and every function that builds a long text or blob,
+// fails at once and says which limit it met. Statements within the limits
+// run, and the program's own statements have none.
+TEST(SqliteStep, GuardedStatementsStayWithinTheLimitsOfOneStep)
+{
+    QTemporaryDir folder;
+    auto connection = Connection::Create();
+    ASSERT_TRUE(connection->OpenSqliteFile(folder.filePath(QStringLiteral("step.sqlite")), true));
+    connection->SetCommandTimeout(1);
+    const auto guardedRead = [&](const QString& sql) {
+        return connection->RunGuarded(Connection::Guard::Read, {}, [&] {
+            Recordset recordset;
+            return recordset.Open(sql, connection);
+        });
+    };
+    const QString text = QStringLiteral("longer than the 32,767 bytes");
+    const QString pattern = QStringLiteral("LIKE or GLOB pattern of the statement is longer than "
+                                           "the 1,000 bytes");
+    const std::pair<const char*, const QString&> refused[] = {
+        {"select count(*) from (select hex(zeroblob(500000)) s) t where s like '%' || "
+         "substr(hex(zeroblob(25000)), 1, 49000) || '1'",
+         text},
+        {"select count(*) from (select hex(zeroblob(8000)) s) t where s like '%' || "
+         "hex(zeroblob(600)) || '1'",
+         pattern},
+        {"select count(*) from (select hex(zeroblob(8000)) s) t where s glob '*' || "
+         "hex(zeroblob(600)) || '1'",
+         pattern},
+        {"select length(replace(hex(zeroblob(16000)), '0', hex(zeroblob(16000))))", text},
+        {"select length(zeroblob(1000000000))", text},
+        {"select length(randomblob(100000000))", text},
+        {"select length(group_concat(x)) from (with recursive c(x) as (select 1 union all "
+         "select x + 1 from c where x < 100000) select x from c)",
+         text},
+    };
+    for (const auto& [sql, why] : refused) {
+        EXPECT_FALSE(guardedRead(QString::fromLatin1(sql))) << sql;
+        EXPECT_TRUE(anyErrorMentions(*connection, why))
+            << sql << ": " << connection->Errors().value(0).description.toStdString();
+    }
+    EXPECT_TRUE(guardedRead(QStringLiteral("select hex(zeroblob(%1)) where '%2' like '%3'")
+                                .arg(SqliteStepLimits::TextLength / 2 - 1)
+                                .arg(QString(SqliteStepLimits::PatternLength, u'a'))
+                                .arg(QString(SqliteStepLimits::PatternLength - 1, u'a') + u'%')));
+    EXPECT_TRUE(connection->Execute(QStringLiteral("select length(hex(zeroblob(500000)))")));
+}
+
+// The command timeout counts from a statement's first step: a first step
+// that takes longer than it is counted at the first look after it.
+TEST(SqliteStep, TimeoutCountsFromTheFirstStep)
+{
+    QTemporaryDir folder;
+    auto connection = Connection::Create();
+    ASSERT_TRUE(connection->OpenSqliteFile(folder.filePath(QStringLiteral("first.sqlite")), true));
+    const auto slowOnce = [](sqlite3_context* context, int, sqlite3_value** argv) {
+        if (sqlite3_value_int(argv[0]) == 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        sqlite3_result_value(context, argv[0]);
+    };
+    ASSERT_EQ(sqlite3_create_function(connection->SqliteHandle(), "slow_once", 1, SQLITE_UTF8,
+                                      nullptr, slowOnce, nullptr, nullptr),
+              SQLITE_OK);
+    connection->SetCommandTimeout(1);
+    EXPECT_FALSE(connection->Execute(
+        QStringLiteral("select max(slow_once(x)) from (with recursive c(x) as (select 1 union "
+                       "all select x + 1 from c where x < 5000) select x from c)")));
+    EXPECT_TRUE(anyErrorMentions(*connection,
+                                 QStringLiteral("longer than the command timeout of 1 seconds")));
 }
 
 TEST(SqliteFile, ExactSumReadsEveryStorageClass)

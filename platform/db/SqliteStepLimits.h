@@ -1,0 +1,50 @@
+#pragma once
+
+#include "DbError.h"
+
+#include <QList>
+
+struct sqlite3;
+
+namespace wexo::db {
+
+// Bounds the work of one step of the statements that come from outside the
+// program, while they run. The timer that stops a statement past the
+// command timeout looks at the clock between the steps of the library's
+// virtual machine, and a single step that calls a function on long texts
+// can work for minutes: LIKE and GLOB compare their pattern at every
+// position of their text, trim compares every character of its text with
+// every character it removes. Such work grows with the product of two
+// lengths, and the library's own limits bound both: the length of a LIKE or
+// GLOB pattern, and the length of any text or blob a statement builds,
+// binds or reads (a longer one fails as "string or blob too big"). With
+// them one step takes well under a second.
+//
+// The limits hold while an object lives; the handle's own come back when it
+// goes.
+class SqliteStepLimits
+{
+public:
+    // Bytes of a text or blob: as many as a cell of a sheet holds
+    // characters. Functions whose work grows with the square of their
+    // texts' length (trim, instr, replace) stay well under a second.
+    static constexpr int TextLength = 32767;
+    // Bytes of a LIKE or GLOB pattern.
+    static constexpr int PatternLength = 1000;
+
+    explicit SqliteStepLimits(sqlite3* handle);
+    ~SqliteStepLimits();
+    SqliteStepLimits(const SqliteStepLimits&) = delete;
+    SqliteStepLimits& operator=(const SqliteStepLimits&) = delete;
+
+    // Says of each entry that the limits caused, while they hold on handle,
+    // which limit the statement met.
+    static void describe(sqlite3* handle, QList<DbError>& errors);
+
+private:
+    sqlite3* m_handle;
+    int m_textLength;
+    int m_patternLength;
+};
+
+} // namespace wexo::db
