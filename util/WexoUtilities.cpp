@@ -266,21 +266,27 @@ QString WexoUtilities::RemoveBrackets(const QString& SourceString)
 // - When the last character examined (for a run of quotes, its first quote)
 //   is the separator and the walk did not end inside quotes, one more empty
 //   token follows: a trailing separator gives a trailing empty token.
-QStringList WexoUtilities::GetAllTokens(const QString& InString, const QString& Separator)
+namespace {
+
+// The walk of GetAllTokens: hands each token to onToken with the part of the
+// text it came from (start, end), its separator left out.
+template <class OnToken>
+void walkTokens(const QString& InString, const QString& Separator, OnToken&& onToken)
 {
-    QStringList tokens;
     if (InString.isEmpty()) {
-        return tokens;
+        return;
     }
     const auto isSeparator = [&](QChar c) { return Separator.size() == 1 && c == Separator[0]; };
     QString token;
     bool inside = false;
     bool open = false; // a character was examined since the last split
     qsizetype lastExamined = 0;
-    const auto finish = [&] {
-        tokens << (token == quote ? QString() : token);
+    qsizetype start = 0;
+    const auto finish = [&](qsizetype end) {
+        onToken(token == quote ? QString() : token, start, end);
         token.clear();
         inside = false;
+        start = end + 1;
     };
 
     const qsizetype length = InString.size();
@@ -291,7 +297,7 @@ QStringList WexoUtilities::GetAllTokens(const QString& InString, const QString& 
         if (c != quote) {
             ++i;
             if (!inside && isSeparator(c)) {
-                finish();
+                finish(i - 1);
                 open = false;
             } else {
                 token += c;
@@ -323,12 +329,33 @@ QStringList WexoUtilities::GetAllTokens(const QString& InString, const QString& 
     }
     const bool endedInside = inside;
     if (open) {
-        finish();
+        finish(length);
     }
     if (isSeparator(InString[lastExamined]) && !endedInside) {
-        tokens << QString();
+        onToken(QString(), length, length);
     }
+}
+
+} // namespace
+
+QStringList WexoUtilities::GetAllTokens(const QString& InString, const QString& Separator)
+{
+    QStringList tokens;
+    walkTokens(InString, Separator,
+               [&tokens](const QString& token, qsizetype, qsizetype) { tokens << token; });
     return tokens;
+}
+
+std::pair<qsizetype, qsizetype> WexoUtilities::TokenSpan(const QString& InString, int TokenNumber,
+                                                         const QString& Separator)
+{
+    std::pair<qsizetype, qsizetype> span{InString.size(), 0};
+    int number = 0;
+    walkTokens(InString, Separator, [&](const QString&, qsizetype start, qsizetype end) {
+        if (++number == TokenNumber)
+            span = {start, end - start};
+    });
+    return span;
 }
 
 QString WexoUtilities::ErrorText(int number, const QString& description, const QString& source)

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QAbstractItemView;
 class QObject;
@@ -96,6 +97,11 @@ public:
     // Splits at a one-character separator with quoted fields: see the
     // definition beside the implementation. Tokens are never trimmed.
     static QStringList GetAllTokens(const QString& InString, const QString& Separator);
+    // Where token TokenNumber (from 1) of GetAllTokens lies in the text, its
+    // quotes included: its first position and its length; (the text's length,
+    // 0) past the last token.
+    static std::pair<qsizetype, qsizetype> TokenSpan(const QString& InString, int TokenNumber,
+                                                     const QString& Separator);
 
     // ---- Error routine -----------------------------------------------------
     // Shows a trapped run-time error in a box with OK and Cancel, no icon,
@@ -166,6 +172,12 @@ public:
     static QString PasswordOutOfSettings(const QString& app, const QString& connectString);
     // The password to log in with: the string's own, else the kept one.
     static QString LoginPassword(const QString& app, const QString& connectString);
+    // The connection string with the user of a login the server accepted
+    // (an empty user changes nothing); the stored string of app takes that
+    // user too, so that the next start logs in as it, its password kept
+    // apart as any.
+    static QString KeepLoginUser(const QString& app, const QString& connectString,
+                                 const QString& user);
 
     // The installation's defaults file beside the program (DefaultsFileName):
     // the default login's user and password in its [Database] section. Without

@@ -170,6 +170,9 @@ bool WexoUtilities::ConnectLoop()
         result = ConnectDatabase(Vars().CurrentConnectString());
     }
     if (result == 0) {
+        WexoVars& vars = Vars();
+        vars.setCurrentConnectString(KeepLoginUser(vars.RegAppName(), vars.CurrentConnectString(),
+                                                   DB().AcceptedLoginUser()));
         return true;
     }
     if (result == db::Connection::LoginCancelled) {
@@ -242,18 +245,20 @@ void WexoUtilities::LEAInitialize()
 
 namespace {
 
-// The login fields of a connection string: the user (4) and the password
-// (5).
+constexpr int UserField = 4;
+constexpr int PasswordField = 5;
+
+// The login fields of a connection string as the connection reads them.
 struct LoginFields
 {
     QStringList fields;
-    QString user() const { return fields.value(3); }
-    QString password() const { return fields.value(4); }
+    QString user() const { return fields.value(UserField - 1); }
+    QString password() const { return fields.value(PasswordField - 1); }
 };
 
 LoginFields loginFields(const QString& connectString)
 {
-    return {connectString.split(u';')};
+    return {WexoUtilities::GetAllTokens(connectString, QStringLiteral(";"))};
 }
 
 } // namespace
@@ -268,11 +273,8 @@ QString WexoUtilities::KeepPasswordApart(const QString& app, const QString& conn
 
 QString WexoUtilities::WithoutPassword(const QString& connectString)
 {
-    QStringList fields = connectString.split(u';');
-    if (fields.size() < 5)
-        return connectString;
-    fields[4].clear();
-    return fields.join(u';');
+    const auto [start, length] = TokenSpan(connectString, PasswordField, QStringLiteral(";"));
+    return QString(connectString).remove(start, length);
 }
 
 QString WexoUtilities::PasswordOutOfSettings(const QString& app, const QString& connectString)
@@ -289,6 +291,35 @@ QString WexoUtilities::LoginPassword(const QString& app, const QString& connectS
 {
     const LoginFields login = loginFields(connectString);
     return login.password().isEmpty() ? PasswordStore::read(app, login.user()) : login.password();
+}
+
+namespace {
+
+// The connection string with user in its user field, quoted when the
+// tokenizer would otherwise split or unquote it.
+QString withUser(const QString& connectString, const QString& user)
+{
+    QString field = user;
+    if (field.contains(u';') || field.contains(u'"'))
+        field = QLatin1Char('"') + field.replace(QStringLiteral("\""), QStringLiteral("\"\"")) +
+                QLatin1Char('"');
+    const auto [start, length] =
+        WexoUtilities::TokenSpan(connectString, UserField, QStringLiteral(";"));
+    return QString(connectString).replace(start, length, field);
+}
+
+} // namespace
+
+QString WexoUtilities::KeepLoginUser(const QString& app, const QString& connectString,
+                                     const QString& user)
+{
+    if (user.isEmpty() || loginFields(connectString).user() == user)
+        return connectString;
+    const QString key = QStringLiteral("ConnectString");
+    const QString stored =
+        ui::SettingsStore::get(app, sectionDatabase, key, DefaultConnectString(app));
+    ui::SettingsStore::save(app, sectionDatabase, key, WithoutPassword(withUser(stored, user)));
+    return withUser(connectString, user);
 }
 
 QString WexoUtilities::DefaultsFile()

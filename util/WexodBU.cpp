@@ -1,5 +1,6 @@
 #include "WexodBU.h"
 
+#include "PasswordStore.h"
 #include "WexoUtilities.h"
 #include "WexoVars.h"
 #include "platform/base/RuntimeError.h"
@@ -65,7 +66,9 @@ int WexodBU::Connect(const QString& ConnectString)
     const QString password = fields.at(4).isEmpty()
                                  ? WexoUtilities::LoginPassword(Vars().RegAppName(), ConnectString)
                                  : fields.at(4);
+    m_acceptedLoginUser.clear();
     if (connection.Open(source, fields.at(3), password)) {
+        m_refusedLoginUser.clear();
         return 0;
     }
     int first = connection.Errors().value(0).number;
@@ -73,26 +76,45 @@ int WexodBU::Connect(const QString& ConnectString)
     // driver's own login prompt would, and try once with the answer.
     const QString name = db::Connection::DataSourceName(source);
     if (first == db::Connection::LoginRefused && db::Connection::IsOdbcDataSource(name)) {
-        const auto login = ui::DialogService::instance().login(
-            QStringLiteral("Login"),
-            QStringLiteral("The data source %1 refused the login. Enter a user name and "
-                           "password:")
-                .arg(name),
-            fields.at(3));
+        const auto login = AskLogin(name, fields.at(3));
         if (!login) {
             connection.SetErrors({db::DriverErrors::layerError(
                 QStringLiteral("Login Cancelled by User"), db::Connection::LoginCancelled)});
             return db::Connection::LoginCancelled;
         }
         if (connection.Open(source, login->user, login->password)) {
+            // Kept, so that the next start logs in without asking.
+            m_refusedLoginUser.clear();
+            m_acceptedLoginUser = login->user;
+            PasswordStore::save(Vars().RegAppName(), login->user, login->password);
             return 0;
         }
+        m_refusedLoginUser = login->user;
         first = connection.Errors().value(0).number;
     }
     if (first == db::Connection::LoginRefused || first == db::Connection::LoginCancelled) {
         return first;
     }
     return Refused(QStringLiteral("Connect"));
+}
+
+std::optional<ui::DialogService::Login> WexodBU::AskLogin(const QString& dataSource,
+                                                          const QString& user) const
+{
+    ui::DialogService& dialogs = ui::DialogService::instance();
+    const QString title = QStringLiteral("Login");
+    if (m_refusedLoginUser.isEmpty())
+        return dialogs.login(title,
+                             QStringLiteral("The data source %1 refused the login. Enter a user "
+                                            "name and password:")
+                                 .arg(dataSource),
+                             user);
+    return dialogs.login(title,
+                         QStringLiteral("The server refused the login of %1 to the data source "
+                                        "%2: the user name or the password is wrong. Enter "
+                                        "them again:")
+                             .arg(m_refusedLoginUser, dataSource),
+                         m_refusedLoginUser);
 }
 
 int WexodBU::Refused(const QString& procedure)

@@ -4,9 +4,11 @@
 #include "CriteriaValue.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/ui/DialogService.h"
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace wexo {
 
@@ -68,10 +70,17 @@ public:
     // connection so that it resolves prefixed table names; an invalid prefix
     // fails like a refused open. When an ODBC data source refuses the login,
     // a login box asks for a user name and password (the password masked)
-    // and the open is tried once more with them. Returns 0, -103 (refused
-    // login, no message), 3059 (the login box cancelled, no message) or the
-    // value of ErrorProc("Connect").
+    // and the open is tried once more with them. When the server refused
+    // them too, the next Connect's box offers the user name typed and says
+    // that the server refused it. A login the server accepted keeps its
+    // password apart (PasswordStore, under its user) and its user in
+    // AcceptedLoginUser. Returns 0, -103 (refused login, no message), 3059
+    // (the login box cancelled, no message) or the value of
+    // ErrorProc("Connect").
     int Connect(const QString& ConnectString);
+    // The user of the login typed into the login box that opened the
+    // connection; empty when the connection string's own login did.
+    QString AcceptedLoginUser() const { return m_acceptedLoginUser; }
     // Each returns 0, or the value of ErrorProc with its own name.
     int Disconnect();
     int BeginTrans();
@@ -367,6 +376,9 @@ private:
     // A connection call the database refused: the value of ErrorProc with the
     // operation's name. A refusal that left no error entry throws.
     int Refused(const QString& procedure);
+    // The login box for a data source that refused the login of user.
+    std::optional<ui::DialogService::Login> AskLogin(const QString& dataSource,
+                                                     const QString& user) const;
     std::shared_ptr<db::Recordset> OpenRecordset(const QString& SQLstring, int rsType,
                                                  int rsLockType, const QString& procedure,
                                                  const QVariantList& params = {});
@@ -374,6 +386,9 @@ private:
     int m_RecordsAffected = 0;
     int m_commandTimeout = db::Connection::DefaultCommandTimeout;
     std::shared_ptr<db::Connection> m_DBConnection;
+    // The user of the last login typed that the server refused.
+    QString m_refusedLoginUser;
+    QString m_acceptedLoginUser;
     QString m_errorContext;
     std::shared_ptr<db::Recordset> m_DBRecordset;
     std::shared_ptr<WexoVars> m_vars;

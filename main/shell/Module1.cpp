@@ -128,13 +128,16 @@ int connectOnce(const QString& connectString)
 }
 
 // False when the program was ended instead.
-bool connectLoop(const AppState& state)
+bool connectLoop(AppState& state)
 {
     int result = connectOnce(state.CurrentConnectString);
     for (int retry = 0; retry < LoginRetries && result == db::Connection::LoginRefused; ++retry)
         result = connectOnce(state.CurrentConnectString);
-    if (result == 0)
+    if (result == 0) {
+        state.CurrentConnectString = WexoUtilities::KeepLoginUser(
+            AppState::RegAppName, state.CurrentConnectString, Module1::db().AcceptedLoginUser());
         return true;
+    }
     if (result == db::Connection::LoginCancelled) {
         message(state.AppTitle, QStringLiteral("Login Cancelled by User"));
         Module1::ApplicationTerminate();

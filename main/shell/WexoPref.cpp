@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QScreen>
+#include <optional>
 
 namespace wexo::shell {
 
@@ -111,6 +112,19 @@ QString maskedConnectString(const QString& connectString)
     if (fields.size() < PasswordField || fields[PasswordField - 1].isEmpty())
         return connectString;
     return tokensWithPassword(fields, PasswordMask);
+}
+
+// An answer that changes the value: empty text and Cancel change nothing.
+std::optional<QString> newValue(std::optional<QString> answer)
+{
+    if (!answer || answer->isEmpty())
+        return std::nullopt;
+    return answer;
+}
+
+QString currentValue(const QString& shown)
+{
+    return QStringLiteral("Current Value: ") + shown;
 }
 
 bool isUnset(const QString& lea)
@@ -381,26 +395,24 @@ void WexoPref::fyChanged(const QString& text)
 
 // ---- System values ---------------------------------------------------------
 
-std::optional<QString> WexoPref::askNewValue(const QString& title, const QString& shown)
-{
-    std::optional<QString> answer = DialogService::instance().input(
-        title, QStringLiteral("Current Value: ") + shown, shown, this);
-    if (!answer || answer->isEmpty())
-        return std::nullopt;
-    return answer;
-}
-
 void WexoPref::changeCurrentUser()
 {
-    if (const auto user =
-            askNewValue(QStringLiteral("Current User..."), ui->lblCurrentUserString->text()))
+    const QString shown = ui->lblCurrentUserString->text();
+    if (const auto user = newValue(DialogService::instance().input(
+            QStringLiteral("Current User..."), currentValue(shown), shown, this)))
         ui->lblCurrentUserString->setText(*user);
 }
 
 void WexoPref::changeODBC()
 {
     const QString shown = ui->lblConnectString->text();
-    const auto answer = askNewValue(QStringLiteral("ODBC Connection Parameters..."), shown);
+    // The password shows masked while it is typed, as it does afterwards.
+    const auto passwordField = [](const QString& text) {
+        return WexoUtilities::TokenSpan(text, PasswordField, QStringLiteral(";"));
+    };
+    const auto answer = newValue(
+        DialogService::instance().secretInput(QStringLiteral("ODBC Connection Parameters..."),
+                                              currentValue(shown), shown, passwordField, this));
     if (!answer || *answer == shown)
         return;
     // The mask left in the password field stands for the password kept.

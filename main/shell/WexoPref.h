@@ -6,7 +6,6 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -104,7 +103,6 @@ private:
     void changeCurrentUser();
     void changeODBC();
     void changeWorkbookPath();
-    std::optional<QString> askNewValue(const QString& title, const QString& shown);
     void setConnectString(const QString& connectString);
 
     // The LEA identifier of the chosen item; empty when no item is chosen

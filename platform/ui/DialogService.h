@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QPrinter;
 class QWidget;
@@ -29,6 +31,16 @@ public:
     // An input box; nullopt when the user cancelled.
     virtual std::optional<QString> input(const QString& title, const QString& prompt,
                                          const QString& defaultText, QWidget* parent = nullptr) = 0;
+
+    // An input box whose text has a secret part (a password inside a
+    // connection string): that part shows masked from the keystroke that
+    // types it, and stays masked wherever an edit moves it; nullopt when the
+    // user cancelled. secret tells where the part lies in a text: its first
+    // position and its length.
+    using SecretSpan = std::function<std::pair<qsizetype, qsizetype>(const QString& text)>;
+    virtual std::optional<QString> secretInput(const QString& title, const QString& prompt,
+                                               const QString& defaultText, const SecretSpan& secret,
+                                               QWidget* parent = nullptr) = 0;
 
     // A login box: the user name, filled in with user, and the password,
     // which is never shown as typed; nullopt when the user cancelled.

@@ -1,6 +1,7 @@
 #include "QtDialogService.h"
 
 #include "ui_LoginDialog.h"
+#include "ui_SecretInputDialog.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -76,6 +77,15 @@ void fitTitle(QMessageBox& box, QWidget* parent)
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// A dialog of a form with a prompt (lblPrompt), titled and prompting.
+template <class Form>
+void setUpPrompted(QDialog& dialog, Form& form, const QString& title, const QString& prompt)
+{
+    form.setupUi(&dialog);
+    dialog.setWindowTitle(title);
+    form.lblPrompt->setText(QtDialogService::displayText(prompt));
+}
+
 } // namespace
 
 int QtDialogService::titleWidth(const QString& title, const QFont& font, int screenWidth)
@@ -130,15 +140,28 @@ std::optional<QString> QtDialogService::input(const QString& title, const QStrin
     return text;
 }
 
+std::optional<QString> QtDialogService::secretInput(const QString& title, const QString& prompt,
+                                                    const QString& defaultText,
+                                                    const SecretSpan& secret, QWidget* parent)
+{
+    QDialog dialog(parent);
+    Ui::SecretInputDialog form;
+    setUpPrompted(dialog, form, title, prompt);
+    form.txtValue->setSecretSpan(secret);
+    form.txtValue->setValue(defaultText);
+    form.txtValue->selectAll();
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return form.txtValue->value();
+}
+
 std::optional<DialogService::Login> QtDialogService::login(const QString& title,
                                                            const QString& prompt,
                                                            const QString& user, QWidget* parent)
 {
     QDialog dialog(parent);
     Ui::LoginDialog form;
-    form.setupUi(&dialog);
-    dialog.setWindowTitle(title);
-    form.lblPrompt->setText(displayText(prompt));
+    setUpPrompted(dialog, form, title, prompt);
     form.txtUser->setText(user);
     (user.isEmpty() ? form.txtUser : form.txtPassword)->setFocus();
     if (dialog.exec() != QDialog::Accepted)

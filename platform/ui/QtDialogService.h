@@ -16,6 +16,9 @@ public:
                    QWidget* parent = nullptr) override;
     std::optional<QString> input(const QString& title, const QString& prompt,
                                  const QString& defaultText, QWidget* parent = nullptr) override;
+    std::optional<QString> secretInput(const QString& title, const QString& prompt,
+                                       const QString& defaultText, const SecretSpan& secret,
+                                       QWidget* parent = nullptr) override;
     std::optional<Login> login(const QString& title, const QString& prompt, const QString& user,
                                QWidget* parent = nullptr) override;
     QString openFile(const QString& title, const QString& folder, const QString& filter,

@@ -13,6 +13,8 @@ QString kindName(DialogKind kind)
         return QStringLiteral("message box");
     case DialogKind::Input:
         return QStringLiteral("input box");
+    case DialogKind::SecretInput:
+        return QStringLiteral("input box with a secret");
     case DialogKind::Login:
         return QStringLiteral("login box");
     case DialogKind::OpenFile:
@@ -38,8 +40,8 @@ QString describe(const ShownDialog& dialog)
 {
     QString text =
         QStringLiteral("%1 titled \"%2\"").arg(kindName(dialog.kind), visible(dialog.title));
-    if (dialog.kind == DialogKind::Message || dialog.kind == DialogKind::Input ||
-        dialog.kind == DialogKind::Login) {
+    if (dialog.kind != DialogKind::OpenFile && dialog.kind != DialogKind::SaveFile &&
+        dialog.kind != DialogKind::Folder && dialog.kind != DialogKind::Print) {
         text += QStringLiteral(" with text \"%1\"").arg(visible(dialog.text));
     }
     if (dialog.kind == DialogKind::Message) {
@@ -153,6 +155,12 @@ ScriptedDialogService::Expectation& ScriptedDialogService::expectInput(const Tex
     return expect(DialogKind::Input, title, prompt);
 }
 
+ScriptedDialogService::Expectation&
+ScriptedDialogService::expectSecretInput(const TextMatch& title, const TextMatch& prompt)
+{
+    return expect(DialogKind::SecretInput, title, prompt);
+}
+
 ScriptedDialogService::Expectation& ScriptedDialogService::expectLogin(const TextMatch& title,
                                                                        const TextMatch& prompt)
 {
@@ -234,7 +242,24 @@ Answer ScriptedDialogService::message(const QString& title, const QString& text,
 std::optional<QString> ScriptedDialogService::input(const QString& title, const QString& prompt,
                                                     const QString& defaultText, QWidget*)
 {
-    const auto expected = take({DialogKind::Input, title, prompt});
+    return textAnswer({DialogKind::Input, title, prompt, Buttons::Ok, Icon::None, defaultText},
+                      defaultText);
+}
+
+std::optional<QString> ScriptedDialogService::secretInput(const QString& title,
+                                                          const QString& prompt,
+                                                          const QString& defaultText,
+                                                          const SecretSpan&, QWidget*)
+{
+    return textAnswer(
+        {DialogKind::SecretInput, title, prompt, Buttons::Ok, Icon::None, defaultText},
+        defaultText);
+}
+
+std::optional<QString> ScriptedDialogService::textAnswer(const ShownDialog& dialog,
+                                                         const QString& defaultText)
+{
+    const auto expected = take(dialog);
     if (!expected || expected->m_cancelled) {
         return std::nullopt;
     }
@@ -245,7 +270,7 @@ std::optional<DialogService::Login> ScriptedDialogService::login(const QString& 
                                                                  const QString& prompt,
                                                                  const QString& user, QWidget*)
 {
-    const auto expected = take({DialogKind::Login, title, prompt});
+    const auto expected = take({DialogKind::Login, title, prompt, Buttons::Ok, Icon::None, user});
     if (!expected || expected->m_cancelled)
         return std::nullopt;
     return expected->m_login.value_or(Login{user, QString()});

@@ -9,10 +9,11 @@
 
 namespace wexo::ui {
 
-enum class DialogKind { Message, Input, Login, OpenFile, SaveFile, Folder, Print };
+enum class DialogKind { Message, Input, SecretInput, Login, OpenFile, SaveFile, Folder, Print };
 
 // One dialog as the code under test asked for it. For an input box the text is
-// its prompt; file, folder and printer dialogs have no text.
+// its prompt; file, folder and printer dialogs have no text. An input box
+// offers its default text, a login box its user name.
 struct ShownDialog
 {
     DialogKind kind;
@@ -20,6 +21,7 @@ struct ShownDialog
     QString text;
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::None;
+    QString offered = QString();
 };
 
 // The dialog service of the tests. A test scripts each dialog it expects, in
@@ -75,6 +77,8 @@ public:
 
     Expectation& expectMessage(const TextMatch& title, const TextMatch& text);
     Expectation& expectInput(const TextMatch& title, const TextMatch& prompt);
+    // An input box with a secret part; its answer is given as an input box's.
+    Expectation& expectSecretInput(const TextMatch& title, const TextMatch& prompt);
     Expectation& expectLogin(const TextMatch& title, const TextMatch& prompt);
     Expectation& expectOpenFile(const TextMatch& title);
     Expectation& expectSaveFile(const TextMatch& title);
@@ -96,6 +100,9 @@ public:
                    QWidget* parent = nullptr) override;
     std::optional<QString> input(const QString& title, const QString& prompt,
                                  const QString& defaultText, QWidget* parent = nullptr) override;
+    std::optional<QString> secretInput(const QString& title, const QString& prompt,
+                                       const QString& defaultText, const SecretSpan& secret,
+                                       QWidget* parent = nullptr) override;
     std::optional<Login> login(const QString& title, const QString& prompt, const QString& user,
                                QWidget* parent = nullptr) override;
     QString openFile(const QString& title, const QString& folder, const QString& filter,
@@ -115,6 +122,7 @@ private:
     // failure is recorded otherwise and nothing is returned.
     std::optional<Expectation> take(const ShownDialog& dialog);
     QString fileAnswer(DialogKind kind, const QString& title);
+    std::optional<QString> textAnswer(const ShownDialog& dialog, const QString& defaultText);
 
     std::deque<Expectation> m_expected;
     QList<ShownDialog> m_shown;

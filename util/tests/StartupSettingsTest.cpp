@@ -87,6 +87,65 @@ TEST(PasswordStoreFile, KeepsReadsAndForgets)
     EXPECT_EQ(PasswordStore::read(app, QStringLiteral("ann")), QString());
 }
 
+// The password is the fifth field as the connection reads it: a quoted field
+// may hold a ";", and the field kept apart is the one the login would send.
+TEST(PasswordStoreFile, PasswordFieldIsReadAsTheConnectionReadsIt)
+{
+    ScopedSettingsFolder settings;
+    const struct
+    {
+        QString connectString;
+        QString withoutPassword;
+        QString user;
+        QString password;
+    } cases[] = {
+        {QStringLiteral("P;S;Data Source=A;ann;pw;WEXO."),
+         QStringLiteral("P;S;Data Source=A;ann;;WEXO."), QStringLiteral("ann"),
+         QStringLiteral("pw")},
+        {QStringLiteral("P;S;\"Data Source=A;B\";ann;pw;WEXO."),
+         QStringLiteral("P;S;\"Data Source=A;B\";ann;;WEXO."), QStringLiteral("ann"),
+         QStringLiteral("pw")},
+        {QStringLiteral("P;S;Data Source=A;ann;\"p;w\";WEXO."),
+         QStringLiteral("P;S;Data Source=A;ann;;WEXO."), QStringLiteral("ann"),
+         QStringLiteral("p;w")},
+        {QStringLiteral("P;S;Data Source=A;ann"), QStringLiteral("P;S;Data Source=A;ann"),
+         QStringLiteral("ann"), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.connectString.toStdString());
+        EXPECT_EQ(WexoUtilities::WithoutPassword(c.connectString), c.withoutPassword);
+        EXPECT_EQ(WexoUtilities::KeepPasswordApart(app, c.connectString), c.withoutPassword);
+        EXPECT_EQ(PasswordStore::read(app, c.user), c.password);
+        EXPECT_EQ(WexoUtilities::LoginPassword(app, c.withoutPassword), c.password);
+        PasswordStore::save(app, c.user, QString());
+    }
+}
+
+// The user of an accepted login replaces the user of the string in use and of
+// the stored one (whose data source a switch may have replaced for this run);
+// a user the tokenizer would split is quoted, and no password is stored.
+TEST(KeepLoginUser, ReplacesTheUserInUseAndStored)
+{
+    ScopedSettingsFolder settings;
+    const QString inUse = QStringLiteral("P;S;Data Source=other;DOVIZARE;;WEXO.");
+    EXPECT_EQ(WexoUtilities::KeepLoginUser(app, inUse, QString()), inUse);
+    EXPECT_EQ(SettingsStore::get(app, "Database", "ConnectString", "(absent)"),
+              QStringLiteral("(absent)"));
+    EXPECT_EQ(WexoUtilities::KeepLoginUser(app, inUse, QStringLiteral("DOVIZARE")), inUse);
+
+    SettingsStore::save(app, "Database", "ConnectString", storedConnect);
+    EXPECT_EQ(WexoUtilities::KeepLoginUser(app, inUse, QStringLiteral("fo_ann")),
+              QStringLiteral("P;S;Data Source=other;fo_ann;;WEXO."));
+    EXPECT_EQ(SettingsStore::get(app, "Database", "ConnectString"),
+              QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data "
+                             "Source=WEXOSUITE;fo_ann;;WEXO."));
+
+    const QString odd = QStringLiteral("a;\"b");
+    const QString kept = WexoUtilities::KeepLoginUser(app, inUse, odd);
+    EXPECT_EQ(WexoUtilities::GetToken(kept, 4, QStringLiteral(";")), odd);
+    EXPECT_EQ(WexoUtilities::GetToken(kept, 6, QStringLiteral(";")), QStringLiteral("WEXO."));
+}
+
 // A keyring that runs but holds no entry, or does not answer, leaves the
 // password that save put in the file (when the keyring refused it) in force.
 TEST(PasswordStoreFile, KeyringWithoutTheEntryFallsBackToTheFile)

@@ -1,8 +1,11 @@
 #include "util/WexodBU.h"
 
+#include "ScriptedStartup.h"
 #include "platform/base/testing/RuntimeErrorNumber.h"
 #include "platform/db/tests/TestDatabase.h"
 #include "platform/ui/ScopedDialogScript.h"
+#include "util/PasswordStore.h"
+#include "util/WexoVars.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@ using namespace wexo::ui;
 using wexo::db::test::TestDatabase;
 using wexo::db::test::TestEngine;
 using wexo::test::errorNumber;
+using wexo::test::ScopedSettingsFolder;
 
 namespace {
 
@@ -391,6 +395,7 @@ TEST(WexodBUConnectPostgres, RefusedLoginAsksForALogin)
     if (dsn.isEmpty()) {
         GTEST_SKIP() << "WEXO_TEST_PG_DSN names no PostgreSQL data source";
     }
+    ScopedSettingsFolder settings;
     const QString refused = "Provider=MSDASQL.1;Persist Security Info=False;Data Source=" + dsn +
                             ";" + qEnvironmentVariable("WEXO_TEST_PG_USER") + ";wrong;WEXO.";
     const auto prompt = TextMatch::contains("refused the login");
@@ -412,4 +417,40 @@ TEST(WexodBUConnectPostgres, RefusedLoginAsksForALogin)
                qEnvironmentVariable("WEXO_TEST_PG_PASSWORD"));
     EXPECT_EQ(db.Connect(refused), 0);
     EXPECT_TRUE(db.DBConnection()->IsOpen());
+}
+
+// After a refused answer the box comes back with the user name typed and says
+// that the server refused it; a login the server accepts keeps its password
+// apart, under its user, so that a connection string naming that user opens
+// without asking.
+TEST(WexodBUConnectPostgres, RefusedAnswerIsAskedAgainAndAnAcceptedOneIsKept)
+{
+    const QString dsn = qEnvironmentVariable("WEXO_TEST_PG_DSN");
+    if (dsn.isEmpty()) {
+        GTEST_SKIP() << "WEXO_TEST_PG_DSN names no PostgreSQL data source";
+    }
+    ScopedSettingsFolder settings;
+    const QString user = qEnvironmentVariable("WEXO_TEST_PG_USER");
+    const QString password = qEnvironmentVariable("WEXO_TEST_PG_PASSWORD");
+    const QString head = "Provider=MSDASQL.1;Persist Security Info=False;Data Source=" + dsn + ";";
+    ScopedDialogScript dialogs;
+    WexodBU db;
+    db.Post_Init();
+
+    dialogs->expectLogin("Login", TextMatch::contains("refused the login")).login(user, "wrong");
+    EXPECT_EQ(db.Connect(head + "no_such_login_h4;;WEXO."), -103);
+    EXPECT_EQ(dialogs->shown().last().offered, QStringLiteral("no_such_login_h4"));
+
+    dialogs->expectLogin("Login", TextMatch::contains("server refused the login of " + user))
+        .login(user, password);
+    EXPECT_EQ(db.Connect(head + "no_such_login_h4;;WEXO."), 0);
+    EXPECT_EQ(dialogs->shown().last().offered, user);
+    EXPECT_EQ(db.AcceptedLoginUser(), user);
+    EXPECT_EQ(PasswordStore::read(WexoVars().RegAppName(), user), password);
+    dialogs.verify();
+
+    WexodBU next;
+    next.Post_Init();
+    EXPECT_EQ(next.Connect(head + user + ";;WEXO."), 0);
+    EXPECT_TRUE(next.AcceptedLoginUser().isEmpty());
 }

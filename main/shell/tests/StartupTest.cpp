@@ -1,6 +1,7 @@
 #include "ModalScript.h"
 #include "TestWindows.h"
 #include "db/DatabaseCreator.h"
+#include "db/tests/TestDatabase.h"
 #include "main/shell/LockService.h"
 #include "main/shell/Module1.h"
 #include "main/shell/SingleInstance.h"
@@ -12,6 +13,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/ScopedDialogScript.h"
 #include "platform/ui/SettingsStore.h"
+#include "util/PasswordStore.h"
 #include "util/WexoVars.h"
 #include "util/WexodBU.h"
 
@@ -341,6 +343,48 @@ TEST_P(StartupRetryTest, RefusedLoginIsTriedAgainAtMostThreeTimes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, StartupRetryTest, ::testing::Values(0, 1, 3, 4));
+
+// A login typed into the login box of a shared server: a refused answer
+// comes back with its user name and the server's refusal, an accepted one is
+// kept (its user in the settings, its password apart), and the next start
+// asks for nothing.
+TEST_F(StartupTest, AcceptedLoginIsKeptForTheNextStart)
+{
+    if (!schema::TestDatabase::available(schema::TestDatabase::Engine::PostgreSQL))
+        GTEST_SKIP() << "no PostgreSQL test data source (WEXO_TEST_PG_DSN)";
+    const schema::TestDatabase server(schema::TestDatabase::Engine::PostgreSQL);
+    const QString user = qEnvironmentVariable("WEXO_TEST_PG_USER");
+    const QString password = qEnvironmentVariable("WEXO_TEST_PG_PASSWORD");
+    const QString head = QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;"
+                                        "Data Source=") +
+                         qEnvironmentVariable("WEXO_TEST_PG_DSN") + QLatin1Char(';');
+    store("Database", "ConnectString",
+          head + QStringLiteral("no_such_login_h4;;") + server.owner());
+    storeLEA();
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectLogin("Login", TextMatch::contains("refused the login"))
+            .login(user, QStringLiteral("wrong"));
+        dialogs->expectLogin("Login", TextMatch::contains("server refused the login of " + user))
+            .login(user, password);
+        ASSERT_TRUE(start());
+        ASSERT_EQ(dialogs->shown().size(), 2);
+        EXPECT_EQ(dialogs->shown().at(0).offered, QStringLiteral("no_such_login_h4"));
+        EXPECT_EQ(dialogs->shown().at(1).offered, user);
+    }
+    const QString kept = head + user + QStringLiteral(";;") + server.owner();
+    EXPECT_EQ(Module1::state().CurrentConnectString, kept);
+    EXPECT_EQ(Module1::wexoVars().CurrentConnectString(), kept);
+    EXPECT_EQ(SettingsStore::get(Title, "Database", "ConnectString"), kept);
+    EXPECT_EQ(PasswordStore::read(Title, user), password);
+
+    delete Module1::mainWindow();
+    Module1::ApplicationTerminate();
+    Module1::state() = AppState();
+    ScopedDialogScript nothingAsked;
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(connected());
+}
 
 TEST_F(StartupTest, ConnectErrorOpensPreferencesThenAsksForARestart)
 {

@@ -9,8 +9,10 @@
 #include "main/shell/WexoMDI.h"
 #include "main/shell/WindowFactory.h"
 #include "platform/ui/ElidedLabel.h"
+#include "platform/ui/QtDialogService.h"
 #include "platform/ui/ScopedDialogScript.h"
 #include "platform/ui/SettingsStore.h"
+#include "util/PasswordStore.h"
 #include "util/WexoUtilities.h"
 #include "util/WexoVars.h"
 #include "util/WexodBU.h"
@@ -544,7 +546,7 @@ TEST_F(WexoPrefTest, WarningsComeBeforeTheChecksAndRepeat)
     typeYear(QStringLiteral("2002"));
     {
         ScopedDialogScript dialogs;
-        dialogs->expectInput("ODBC Connection Parameters...", TextMatch::any())
+        dialogs->expectSecretInput("ODBC Connection Parameters...", TextMatch::any())
             .answer(QStringLiteral("Provider=X;;Data Source=Other;DOVIZARE;********;WEXO."));
         click("cmdChangeODBC");
     }
@@ -675,9 +677,10 @@ TEST_F(WexoPrefTest, ChangedConnectionStringGivesTheRestartNotice)
         // The box offers the string with the password masked; keeping the
         // mask keeps the password.
         dialogs
-            ->expectInput("ODBC Connection Parameters...",
-                          "Current Value: Provider=MSDASQL.1;Persist Security Info=False;Data "
-                          "Source=WEXOSUITE;DOVIZARE;********;WEXO.")
+            ->expectSecretInput(
+                "ODBC Connection Parameters...",
+                "Current Value: Provider=MSDASQL.1;Persist Security Info=False;Data "
+                "Source=WEXOSUITE;DOVIZARE;********;WEXO.")
             .answer(QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data "
                                    "Source=Central;DOVIZARE;********;WEXO."));
         click("cmdChangeODBC");
@@ -700,6 +703,56 @@ TEST_F(WexoPrefTest, ChangedConnectionStringGivesTheRestartNotice)
     EXPECT_EQ(stored("Database", "ConnectString"), WexoUtilities::WithoutPassword(changed));
 }
 
+// Typed into the connection string's box, the password shows masked at every
+// keystroke, also when a ";" typed before it moves it to another field for a
+// moment; the save keeps it apart from the string, as any password.
+TEST_F(WexoPrefTest, PasswordTypedIntoTheConnectionStringNeverShows)
+{
+    const QString password = QStringLiteral("Zq9#Yv");
+    const QString typed =
+        QStringLiteral("P;S;Data Source=Central;clerk;") + password + QStringLiteral(";WEXO.");
+    open();
+    QStringList shown;
+    {
+        auto previous = ui::DialogService::install(std::make_unique<ui::QtDialogService>());
+        whenModal<QDialog>([&](QDialog& box) {
+            auto* edit = box.findChild<QLineEdit*>();
+            if (!edit) {
+                ADD_FAILURE() << "the box has no line to type into";
+                box.reject();
+                return;
+            }
+            edit->selectAll();
+            for (const QChar c : typed) {
+                QTest::keyClicks(edit, QString(c));
+                shown << edit->displayText();
+            }
+            edit->setCursorPosition(2);
+            QTest::keyClick(edit, ';');
+            shown << edit->displayText();
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            shown << edit->displayText() << edit->text();
+            box.accept();
+        });
+        click("cmdChangeODBC");
+        ui::DialogService::install(std::move(previous));
+    }
+    ASSERT_FALSE(shown.isEmpty());
+    for (const QString& text : shown) {
+        for (const QChar c : password)
+            EXPECT_FALSE(text.contains(c)) << text.toStdString();
+    }
+    EXPECT_FALSE(control<QLabel>("lblConnectString")->text().contains(password));
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage("ODBC Connection String has been Changed", TextMatch::any());
+        click("cmdClose");
+    }
+    EXPECT_EQ(state.CurrentConnectString, WexoUtilities::WithoutPassword(typed));
+    EXPECT_EQ(stored("Database", "ConnectString"), WexoUtilities::WithoutPassword(typed));
+    EXPECT_EQ(PasswordStore::read(AppState::RegAppName, QStringLiteral("clerk")), password);
+}
+
 TEST_F(WexoPrefTest, ConnectionInputAnswers)
 {
     struct Case
@@ -719,7 +772,8 @@ TEST_F(WexoPrefTest, ConnectionInputAnswers)
         open();
         {
             ScopedDialogScript dialogs;
-            auto& input = dialogs->expectInput("ODBC Connection Parameters...", TextMatch::any());
+            auto& input =
+                dialogs->expectSecretInput("ODBC Connection Parameters...", TextMatch::any());
             if (c.answer)
                 input.answer(QLatin1String(c.answer));
             else
@@ -836,7 +890,7 @@ TEST_F(WexoPrefTest, WithoutConnectionTheSystemPageStillSaves)
     EXPECT_EQ(control<QComboBox>("LEAList")->currentText(), QString());
     {
         ScopedDialogScript dialogs;
-        dialogs->expectInput("ODBC Connection Parameters...", TextMatch::any())
+        dialogs->expectSecretInput("ODBC Connection Parameters...", TextMatch::any())
             .answer(QStringLiteral("P;S;Data Source=Fixed;u;p;WEXO."));
         click("cmdChangeODBC");
     }

@@ -3,9 +3,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -147,5 +149,43 @@ TEST(QtDialogService, LoginBoxMasksThePassword)
         } else {
             EXPECT_FALSE(login);
         }
+    }
+}
+
+// The box with a secret shows its default text with the secret masked and
+// hands back the text as typed; Cancel gives nothing.
+TEST(QtDialogService, SecretInputBoxMasksTheSecret)
+{
+    const auto afterSecondSemicolon = [](const QString& text) {
+        const qsizetype start = text.indexOf(QLatin1Char(';'), text.indexOf(QLatin1Char(';')) + 1);
+        return start < 0 ? std::pair<qsizetype, qsizetype>{text.size(), 0}
+                         : std::pair<qsizetype, qsizetype>{start + 1, text.size() - start - 1};
+    };
+    for (const bool accept : {true, false}) {
+        QString shown;
+        QString prompt;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            auto* line = dialog->findChild<QLineEdit*>();
+            auto* label = dialog->findChild<QLabel*>(QStringLiteral("lblPrompt"));
+            shown = line->displayText();
+            prompt = label->text();
+            line->selectAll();
+            QTest::keyClicks(line, QStringLiteral("a;b;Zq9"));
+            accept ? dialog->accept() : dialog->reject();
+        });
+        QtDialogService service;
+        const auto answer = service.secretInput(QStringLiteral("Title..."),
+                                                QStringLiteral("Current Value:\ra;b;old"),
+                                                QStringLiteral("a;b;old"), afterSecondSemicolon);
+        EXPECT_EQ(prompt, QStringLiteral("Current Value:\na;b;old"));
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("a;b;")));
+        EXPECT_FALSE(shown.contains(QStringLiteral("o")));
+        if (accept)
+            EXPECT_EQ(answer, std::optional<QString>(QStringLiteral("a;b;Zq9")));
+        else
+            EXPECT_FALSE(answer);
     }
 }
