@@ -11,7 +11,9 @@ case.
 The sheet: A1:A4 the texts "abc", "" and "x" and an empty cell, B1:B4
 the powers of two from 1, so that every sum names the cells that
 matched; A5:A6 TRUE and FALSE; A7:A8 -0.0456 and 0.0456 in the
-percentage format 0.0%;(0.0%); column D the formulas.
+percentage format 0.0%;(0.0%); C2 a formula that gives an empty text,
+which counts as blank where the constant A2 does not; column D the
+formulas.
 
 Run from this folder:  python3 make_values.py   (needs soffice)
 The outputs are committed; the tests never start soffice.
@@ -37,7 +39,7 @@ FORMULAS = [
     'LEN(A2)', 'ISTEXT(A2)', 'ISBLANK(A2)', 'A2=""', 'A1&"|"&A2&"|"&A3', 'COUNTIF(A1:A4;"abc")',
     'A5+1', 'A6+1', 'COUNTA(A5:A6)', 'IF(A5;"yes";"no")', 'IF(A6;"yes";"no")',
     'ISLOGICAL(A5)', 'SUM(A5:A6)', 'COUNTIF(A5:A6;TRUE())', 'AND(A5;NOT(A6))',
-    'A7*100', 'TEXT(A7;"0.0%;(0.0%)")',
+    'A7*100', 'TEXT(A7;"0.0%;(0.0%)")', 'COUNTBLANK(C1:C4)', 'COUNTA(C1:C4)',
 ]
 
 STYLES = (
@@ -90,7 +92,7 @@ def flat_document(settings):
         kind, value = CELLS[k] if k < len(CELLS) else ("e", "")
         cells = cell(kind, value)
         cells += cell("n", str(2 ** k)) if k < 4 else cell("e", "")
-        cells += cell("e", "")
+        cells += cell("f", '""') if k == 1 else cell("e", "")
         cells += cell("f", FORMULAS[k]) if k < len(FORMULAS) else ""
         rows.append("<table:table-row>%s</table:table-row>" % cells)
     return ('<?xml version="1.0" encoding="UTF-8"?><office:document'
