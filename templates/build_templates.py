@@ -79,10 +79,12 @@ def range_cells(text):
 def odf_formula(formula):
     """Spreadsheet formula (A1 references, no "=") to OpenFormula."""
     out = []
-    # References are rewritten outside text constants only.
+    # References and argument separators (";" in OpenFormula) are rewritten
+    # outside text constants only.
     parts = re.split(r'("(?:[^"]|"")*")', formula)
     for k, part in enumerate(parts):
         if k % 2 == 0:
+            part = part.replace(",", ";")
             part = REFERENCE.sub(
                 lambda m: "[" + ("$" + m.group(1) if m.group(1) else "") + "." + m.group(2)
                 + (":." + m.group(3)[1:] if m.group(3) else "") + "]",

@@ -8,7 +8,7 @@
 format xlsx
 blank
 
-header {LEAName} ({LEA}) - {FormAbbr} - {PeriodDesc} {BudgetFY}-{BudgetFY2}
+header {LEAName} ({LEA}) - {FormAbbr} - {PeriodDesc}
 footer {FundName} - Version {Version}
 
 # The book's own data set: headings and counts are stored under it.

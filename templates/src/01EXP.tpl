@@ -1,14 +1,15 @@
 # General Fund expenditures by object with the designations of the ending
 # fund balance: an account-row form of the window that reads every column
 # of its pass. Each row carries its fund and object; column K flags cells
-# that do not apply ("Z"), column L hides a row ("Y"). The designation
-# headings of the budget and estimated actuals are inserted before row 15,
+# that do not apply ("Z"), column L hides a row ("Y"). The budget and the
+# actuals of the period are read side by side. The designation
+# headings of both data sets are inserted before row 15,
 # each a copy of row 14, their amounts read into the column of their data
 # set; the total sums rows 14 to 15, so it grows with them.
 format xlsx
 blank
 
-header {LEAName} ({LEA}) - {FormAbbr} - {PeriodDesc} {BudgetFY}-{BudgetFY2}
+header {LEAName} ({LEA}) - {FormAbbr} - {PeriodDesc}
 footer {FundName} - Version {Version}
 
 name FormTitle = "General Fund Expenditures and Designations"
@@ -36,8 +37,8 @@ width G 0
 width H 0
 width K 0
 width L 0
-width I 100
-width J 100
+width I 110
+width J 150
 bold B2:J3
 bold B13
 amount I4:J18
@@ -47,39 +48,39 @@ B3 Expenditure
 C3 Fund
 H3 Object
 I3 Budget {BudgetFY}-{BudgetFY2}
-J3 Estimated {ActualsFY}-{ActualsFY2}
+J3 {ActualsDesc} {ActualsFY}-{ActualsFY2}
 
 B4 Certificated teachers' salaries
 C4 '01
 H4 1100
 I4 [R,,USSUMM,,,,,,,{BudgetFY},BB]
-J4 [R,,USSUMM,,,,,,,{ActualsFY},BE]
+J4 [R,,USSUMM,,,,,,,{ActualsFY},{ActualsColCode}]
 B5 Classified instructional aides
 C5 '01
 H5 2100
 I5 [R,,USSUMM,,,,,,,{BudgetFY},BB]
-J5 [R,,USSUMM,,,,,,,{ActualsFY},BE]
+J5 [R,,USSUMM,,,,,,,{ActualsFY},{ActualsColCode}]
 B6 Classified support salaries
 C6 '01
 H6 2200
 I6 [R,,USSUMM,,,,,,,{BudgetFY},BB]
-J6 [R,,USSUMM,,,,,,,{ActualsFY},BE]
+J6 [R,,USSUMM,,,,,,,{ActualsFY},{ActualsColCode}]
 B7 Retirement (certificated)
 C7 '01
 H7 3101
 I7 [R,,USSUMM,,,,,,,{BudgetFY},BB]
-J7 [R,,USSUMM,,,,,,,{ActualsFY},BE]
+J7 [R,,USSUMM,,,,,,,{ActualsFY},{ActualsColCode}]
 K7 Z
 B8 Materials and supplies
 C8 '01
 H8 4300
 I8 [R,,USSUMM,,,,,,,{BudgetFY},BB]
-J8 [R,,USSUMM,,,,,,,{ActualsFY},BE]
+J8 [R,,USSUMM,,,,,,,{ActualsFY},{ActualsColCode}]
 B9 Utilities
 C9 '01
 H9 5500
 I9 [R,,USSUMM,,,,,,,{BudgetFY},BB]
-J9 [R,,USSUMM,,,,,,,{ActualsFY},BE]
+J9 [R,,USSUMM,,,,,,,{ActualsFY},{ActualsColCode}]
 B10 (closed object)
 L10 Y
 B11 Total expenditures

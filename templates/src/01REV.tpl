@@ -7,7 +7,7 @@
 format xlsx
 blank
 
-header {LEAName} ({LEA}) - {FormAbbr} - {PeriodDesc} {BudgetFY}-{BudgetFY2}
+header {LEAName} ({LEA}) - {FormAbbr} - {PeriodDesc}
 footer {FundName} - Version {Version}
 
 name FormTitle = "General Fund Revenues by Restriction"
@@ -21,7 +21,7 @@ name HideRowFlagCol = 13
 
 sheet Revenues
 width A 24
-width B 220
+width B 180
 # The fund, object and flag columns only steer the form: hidden.
 width C 0
 width D 0
@@ -32,8 +32,8 @@ width H 0
 width K 0
 width L 0
 width M 0
-width I 100
-width J 100
+width I 160
+width J 160
 bold B1:J3
 amount I4:J12
 
@@ -44,8 +44,8 @@ M2 Y
 B3 Revenue source
 C3 Fund
 H3 Object
-I3 Unrestricted
-J3 Restricted
+I3 Budget {BudgetFY}-{BudgetFY2} Unrestricted
+J3 Budget {BudgetFY}-{BudgetFY2} Restricted
 
 B4 Revenue limit state aid
 C4 '01

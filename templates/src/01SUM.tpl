@@ -4,7 +4,7 @@
 format xlsx
 blank
 
-header {LEAName} ({LEA}) - {FormAbbr} - {PeriodDesc} {BudgetFY}-{BudgetFY2}
+header {LEAName} ({LEA}) - {FormAbbr} - {PeriodDesc}
 footer {FundName} - Version {Version}
 
 # Names the engine and the formulas read.
@@ -18,15 +18,15 @@ name bc_2 = ""
 
 sheet Summary
 width A 24
-width B 230
+width B 210
 width C 90
-width D 100
+width D 150
 width E 50
 bold B2:E5
 amount C6:D14
 amount C19:D21
 
-# Closing parts for the split forms: budget year and estimated actuals.
+# Closing parts for the split forms: the budget and the period's actuals.
 C1 '{BudgetFY},BB,,]
 D1 '{ActualsFY},{ActualsColCode},,]
 # A column directive: its value goes to row 17 of column E.
@@ -55,11 +55,12 @@ B11 Total revenues
 C11 =SUM(C6:C10)
 D11 =SUM(D6:D10)
 
-# Form 4a: the cell closes what column 1 opens (explicit LEA and period).
+# Form 4a: the cell closes what column 1 opens (explicit LEA and period:
+# the budget where it was adopted, the actuals in the current period).
 A12 [R,,USSUMM,1%,,,,,{Fund},
 B12 Certificated salaries
 C12 {BudgetFY},BB,{LEA},{BudgetPeriodUsed}]
-D12 {ActualsFY},{ActualsColCode},{LEA},{BudgetPeriodUsed}]
+D12 {ActualsFY},{ActualsColCode},{LEA},{Period}]
 # Form 4b: the cell opens, row 1 closes.
 B13 Classified salaries
 C13 [R,,USSUMM,2%,,,,,{Fund},

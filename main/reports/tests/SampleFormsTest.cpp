@@ -174,25 +174,142 @@ TEST_P(SampleForms, FundBalanceComponents)
     EXPECT_EQ(cells(sheet, 11, {6}), QStringList{"1,491,300.00"});
 }
 
+// "Print All Forms with Data" prints the forms whose data the agency holds in
+// the data sets of the period: a fund form by its fund's ledger lines, a
+// supplemental form by its elements with a value, whatever stamps, locks
+// and review flags the data set holds besides.
 TEST_P(SampleForms, TableOfContentsPrintsTheFormsWithData)
 {
+    const struct
+    {
+        const char* lea;
+        const char* name;
+        QStringList elements; // fiscal year, column code, element, value
+        QStringList printed;
+    } agencies[] = {
+        {"12346",
+         "Fernhollow Elementary School District",
+         {},
+         {"contents-01.pdf", "contents-01ENT.pdf", "contents-01EXP.pdf", "contents-01REV.pdf",
+          "contents-01SUM.pdf"}},
+        {"12345",
+         "Brightwater Unified School District",
+         {"2003|BB|CA.DATETIME.LAST.SAVED|01/02/2003 10:00:00 AM", "2003|BB|TRC.VALID|TRUE",
+          "2002|BE|FORM-CA.LOCKED|dana : 01/02/2003 10:00:00 AM", "2002|BE|CA.LOCKED|dana",
+          "2002|BE|SE.ENT.TOTAL.ALLOWANCE|"},
+         {}},
+        {"12345",
+         "Brightwater Unified School District",
+         {"2002|BE|CA.ADOPTION.CYCLE|S", "2003|BB|RL.ADA|940"},
+         {"contents-CA.pdf", "contents-RL.pdf"}},
+    };
+    for (const auto& agency : agencies) {
+        SCOPED_TRACE(agency.lea);
+        state.CurrentLEA = QLatin1String(agency.lea);
+        state.CurrentLEAName = QLatin1String(agency.name);
+        for (const QString& element : agency.elements) {
+            const QStringList part = element.split(u'|');
+            database->execute(database->sql(
+                QStringLiteral("insert into WEXO.USERELEMENT (leaid, fiscalyear, period, ColCode, "
+                               "elementCODES, valueDATA) values ('%1', %2, 'BS1', '%3', '%4', "
+                               "'%5')")
+                    .arg(state.CurrentLEA, part[0], part[1], part[2], part[3])));
+        }
+        ScopedDialogScript dialogs;
+        QTemporaryDir out;
+        auto* w = prepare(new reports::WexoReport5(state, *db));
+        w->LoadBook("Table of Contents", "TC", 1,
+                    QDir(state.CurrentWorkbookPath).filePath("TC.vts"), false, false, true, true);
+        dialogs->expectPrint().printToPdf(out.filePath("contents.pdf"));
+        w->findChild<QPushButton*>(QStringLiteral("cmdPrtAllData"))->click();
+        EXPECT_EQ(QDir(out.path()).entryList({"*.pdf"}, QDir::Files, QDir::Name), agency.printed);
+        // Each account form fits one page: no column spills onto a second.
+        for (const QString& file : agency.printed.filter(QStringLiteral("contents-01"))) {
+            QProcess text;
+            text.start("pdftotext", {out.filePath(file), "-"});
+            ASSERT_TRUE(text.waitForFinished());
+            EXPECT_EQ(text.readAllStandardOutput().count('\f'), 1) << file.toStdString();
+        }
+        closeWindow(window);
+    }
+}
+
+// The interim contents mark each of the four data sets of the period.
+TEST_P(SampleForms, InterimContentsMarkEachDataSet)
+{
+    state.CurrentPeriod = QStringLiteral("I2");
+    database->execute(database->sql(QStringLiteral(
+        "insert into WEXO.USERGL (leaid, fiscalyear, period, ColCode, account, fundCODE, "
+        "resourceCODE, projectyear, goalCODE, functionCODE, objectCODE, valueDATA, importflag) "
+        "values ('12346', 2003, 'I2', 'IA', '0100000000000008011', '01', '0000', '0', '0000', "
+        "'0000', '8011', 5, 'I')")));
+    database->execute(database->sql(
+        QStringLiteral("insert into WEXO.USERELEMENT (leaid, fiscalyear, period, ColCode, "
+                       "elementCODES, valueDATA) values ('12346', 2003, 'I2', 'IP', 'RL.ADA', "
+                       "'940')")));
     ScopedDialogScript dialogs;
-    QTemporaryDir out;
     auto* w = prepare(new reports::WexoReport5(state, *db));
-    w->LoadBook("Table of Contents", "TC", 1, QDir(state.CurrentWorkbookPath).filePath("TC.vts"),
+    w->LoadBook("Table of Contents", "TCI", 1, QDir(state.CurrentWorkbookPath).filePath("TCI.vts"),
                 false, false, true, true);
-    dialogs->expectPrint().printToPdf(out.filePath("contents.pdf"));
-    dialogs->expectInput(TextMatch::exact("Preparer"), TextMatch::any()).answer("Dana Whitcomb");
-    w->findChild<QPushButton*>(QStringLiteral("cmdPrtAllData"))->click();
-    EXPECT_EQ(QDir(out.path()).entryList({"*.pdf"}, QDir::Files, QDir::Name),
-              (QStringList{"contents-01EXP.pdf", "contents-01REV.pdf", "contents-01SUM.pdf",
-                           "contents-AGYLIST.pdf"}));
-    // Each account form fits one page: no column spills onto a second.
-    for (const char* form : {"01SUM", "01REV", "01EXP"}) {
-        QProcess text;
-        text.start("pdftotext", {out.filePath(QStringLiteral("contents-%1.pdf").arg(form)), "-"});
-        ASSERT_TRUE(text.waitForFinished());
-        EXPECT_EQ(text.readAllStandardOutput().count('\f'), 1) << form;
+    const sheet::Sheet& contents = w->F1Book1()->book().current();
+    // Columns J to M: IA, IB, IO, IP.
+    EXPECT_EQ(cells(contents, contentsRow(contents, "01SUM"), {10, 11, 12, 13}),
+              (QStringList{"G", "", "", ""}));
+    EXPECT_EQ(cells(contents, contentsRow(contents, "RL"), {10, 11, 12, 13}),
+              (QStringList{"", "", "", "S"}));
+    EXPECT_EQ(cells(contents, contentsRow(contents, "A"), {10, 11, 12, 13}),
+              (QStringList{"", "", "", ""}));
+    EXPECT_EQ(cells(contents, contentsRow(contents, "AGYLIST"), {10, 11, 12, 13}),
+              (QStringList{"", "", "", ""}));
+}
+
+// In the actuals period the fund 01 summaries head each column with its data
+// set and read the period's actuals.
+TEST_P(SampleForms, FundSummariesInTheActualsPeriod)
+{
+    state.CurrentPeriod = QStringLiteral("A");
+    state.CurrentActualsColCode = QStringLiteral("BA");
+    for (const char* line : {"'0100000000000008011', '8011', '0000', '0000'",
+                             "'0100000111010001100', '1100', '1000', '1110'"})
+        database->execute(database->sql(
+            QStringLiteral("insert into WEXO.USERGL (leaid, fiscalyear, period, ColCode, account, "
+                           "objectCODE, functionCODE, goalCODE, fundCODE, resourceCODE, "
+                           "projectyear, valueDATA, importflag) values ('12346', 2002, 'A', "
+                           "'BA', %1, '01', '0000', '0', 1000, 'I')")
+                .arg(QLatin1String(line))));
+    const struct
+    {
+        reports::ReportKind kind;
+        const char* form;
+        std::vector<std::pair<int, int>> cells; // row, column
+        QStringList shown;
+    } forms[] = {
+        {reports::ReportKind::Report1,
+         "01SUM",
+         {{5, 3}, {5, 4}, {6, 4}, {12, 4}},
+         {"Budget 2003-04", "Unaudited Actuals 2002-03", "1,000.00", "1,000.00"}},
+        {reports::ReportKind::Report2,
+         "01REV",
+         {{3, 9}, {3, 10}},
+         {"Budget 2003-04 Unrestricted", "Budget 2003-04 Restricted"}},
+        {reports::ReportKind::Report3,
+         "01EXP",
+         {{3, 9}, {3, 10}, {4, 10}, {11, 10}},
+         {"Budget 2003-04", "Unaudited Actuals 2002-03", "1,000.00", "1,000.00"}},
+    };
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.form);
+        ScopedDialogScript dialogs;
+        const sheet::Sheet& sheet = load(f.kind, f.form);
+        QStringList shown;
+        for (const auto& [row, col] : f.cells)
+            shown << sheet.shownText(row, col);
+        EXPECT_EQ(shown, f.shown);
+        EXPECT_EQ(sheet.printSettings().header,
+                  QStringLiteral("&CFernhollow Elementary School District (12346) - %1 - "
+                                 "Unaudited Actuals")
+                      .arg(QLatin1String(f.form)));
+        closeWindow(window);
     }
 }
 

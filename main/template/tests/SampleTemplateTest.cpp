@@ -87,7 +87,7 @@ TEST_P(SampleTemplates, BudgetSummaryShowsTheSampleFigures)
     });
     EXPECT_EQ(sheet().printSettings().header,
               QStringLiteral("&CFernhollow Elementary School District (12346) - 01SUM - July 1 "
-                             "Budget (Single Adoption) 2003-04"));
+                             "Budget (Single Adoption)"));
     EXPECT_EQ(engine->HeaderFY(), QStringLiteral("2003"));
 }
 
