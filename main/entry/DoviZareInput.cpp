@@ -27,6 +27,7 @@
 #include <QDate>
 #include <QHeaderView>
 #include <QLocale>
+#include <QPointer>
 #include <QPrinter>
 
 namespace wexo::entry {
@@ -266,6 +267,10 @@ void DoviZareInput::SelectData()
     // nothing to load.
     if (m_selectedEntryIndex < 0 || m_filling)
         return;
+    // Disabling and hiding the controls below passes the focus along the
+    // frame's chain, out of this window; it comes back to where the user was.
+    const QPointer<QWidget> focused =
+        isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr;
     ProgressSteps progress(m_context, QStringLiteral("Selecting Data..."));
     m_progress = &progress;
     progress.set(5);
@@ -300,6 +305,8 @@ void DoviZareInput::SelectData()
     ui->frDataSource->setEnabled(true);
     ui->listFYColCode->setEnabled(true);
     m_filling = false;
+    if (focused)
+        (focused->isEnabled() && focused->isVisible() ? focused.data() : shownList())->setFocus();
     progress.set(100);
     m_progress = nullptr;
 }

@@ -5,13 +5,18 @@
 #include "main/shell/tests/ModalScript.h"
 #include "platform/ui/ScopedDialogScript.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace wexo;
@@ -200,6 +205,39 @@ TEST_P(DoviZareInputTest, OpensOnTheBudgetLinesUnderItsLockAndSortsByAmount)
     window->close();
     EXPECT_EQ(lockRows(), 0);
     EXPECT_TRUE(data->recalculated.isEmpty());
+}
+
+// Switching the kind of data while another child window is open leaves the
+// user in this window: the next click lands here, not in the other window.
+TEST_P(DoviZareInputTest, SwitchingTheDataKeepsTheWindowInFront)
+{
+    QMainWindow frame;
+    auto* area = new QMdiArea(&frame);
+    frame.setCentralWidget(area);
+    auto* review = new QWidget;
+    auto* start = new QPushButton(QStringLiteral("Start"), review);
+    start->setFocusPolicy(Qt::StrongFocus);
+    area->addSubWindow(review);
+    open();
+    QMdiSubWindow* entry = area->addSubWindow(window.get());
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    area->setActiveSubWindow(entry);
+    for (const char* option : {"optElement", "optUserGL", "optElement", "optUserGL"}) {
+        SCOPED_TRACE(option);
+        auto* radio = window->findChild<QRadioButton*>(QString::fromLatin1(option));
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(4, radio->height() / 2));
+        // The progress window has come and gone: the frame is active again.
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        EXPECT_TRUE(radio->isChecked());
+        EXPECT_EQ(area->activeSubWindow(), entry);
+        EXPECT_TRUE(window->isAncestorOf(QApplication::focusWidget()));
+    }
+    // The window goes before the frame that holds it.
+    area->removeSubWindow(window.get());
+    window->setParent(nullptr);
+    window->close();
 }
 
 TEST_P(DoviZareInputTest, AddWritesTheLineAndRecordsTheWrite)
