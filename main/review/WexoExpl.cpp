@@ -134,10 +134,7 @@ WexoExpl::WexoExpl(const shell::AppState& app, WexodBU& db, shell::LockService* 
         if (row >= 0)
             List1_Click();
     });
-    connect(ui->RichTextBox1, &QTextEdit::textChanged, this, [this] {
-        m_ExplChanged = true;
-        ui->cmdApply->setEnabled(true);
-    });
+    connect(ui->RichTextBox1, &QTextEdit::textChanged, this, [this] { setExplChanged(true); });
     connect(ui->cmdApply, &QPushButton::clicked, this, &WexoExpl::cmdApply_Click);
     connect(ui->cmdClose, &QPushButton::clicked, this, &WexoExpl::cmdClose_Click);
     connect(ui->cmdPrint, &QPushButton::clicked, this, &WexoExpl::PrintMe);
@@ -145,9 +142,8 @@ WexoExpl::WexoExpl(const shell::AppState& app, WexodBU& db, shell::LockService* 
     SetPeriodOptions();
     for (QTextEdit* box : {ui->RichTextBox1, ui->RichTextBox2, ui->RichTextBox3})
         ui::RTFPrint::WYSIWYG_RTF(*box, MarginTwips, MarginTwips);
-    m_ExplChanged = false;
     ui->rb_all->setChecked(true);
-    ui->cmdApply->setEnabled(false);
+    setExplChanged(false);
     LoadErrors();
 }
 
@@ -162,15 +158,21 @@ WexoExpl::~WexoExpl()
 void WexoExpl::AlignHeadings()
 {
     // Each title stands over its column of the list lines: sequence, TRCID
-    // (two stops wide), check type, status, then the keys.
+    // (two stops wide), check type, status, then the three keys. Each ends
+    // where the list's next column begins, rounded as the list rounds it.
     const qreal stop = ListTabStop(ui->List1->fontMetrics());
     ui->headingLayout->setSpacing(0);
     ui->headingLayout->setContentsMargins(ui->List1->frameWidth() + 2, 0, 0, 0);
-    const std::pair<QLabel*, int> columns[] = {
-        {ui->Label2, 1}, {ui->Label3, 2}, {ui->Label5, 1}, {ui->Label4, 1}};
-    for (const auto& [label, stops] : columns)
-        label->setFixedWidth(int(stop * stops));
-    for (QLabel* label : {ui->Label2, ui->Label3, ui->Label5, ui->Label4, ui->PARM})
+    const std::pair<QLabel*, int> columns[] = {{ui->Label2, 1}, {ui->Label3, 2}, {ui->Label5, 1},
+                                               {ui->Label4, 1}, {ui->PARM, 1},   {ui->PARM2, 1}};
+    int start = 0;
+    for (const auto& [label, stops] : columns) {
+        const int end = start + stops;
+        label->setFixedWidth(qRound(stop * end) - qRound(stop * start));
+        start = end;
+    }
+    for (QLabel* label :
+         {ui->Label2, ui->Label3, ui->Label5, ui->Label4, ui->PARM, ui->PARM2, ui->PARM3})
         label->setFont(ui->List1->font());
 }
 
@@ -290,7 +292,7 @@ void WexoExpl::LoadErrors()
             ui->List1->addItem(ListLine(row, field(row, "CURRENTSEVERITY")));
     }
     m_detail->clear();
-    m_ExplChanged = false;
+    setExplChanged(false);
     ui->List1->setCurrentRow(0);
 }
 
@@ -306,8 +308,7 @@ void WexoExpl::ShowNoRows()
     m_detail->append(QStringLiteral("No Explanations found."));
     ui->List1->setEnabled(false);
     ui->cmdPrint->setEnabled(false);
-    ui->cmdApply->setEnabled(false);
-    m_ExplChanged = false;
+    setExplChanged(false);
 }
 
 QString WexoExpl::ListLine(const Row& row, const QString& status) const
@@ -328,7 +329,7 @@ void WexoExpl::List1_Click()
     m_detail->clear();
     if (m_ExplChanged)
         UpdateRecordSet();
-    m_ExplChanged = false;
+    setExplChanged(false);
     const int selected = ui->List1->currentRow();
     if (selected < 0 || selected >= m_ExplRS.size())
         return;
@@ -346,7 +347,7 @@ void WexoExpl::List1_Click()
     // Only a change of the text counts as one.
     if (ui->RichTextBox1->toPlainText() != explanation)
         ui->RichTextBox1->setPlainText(explanation);
-    m_ExplChanged = false;
+    setExplChanged(false);
 
     const QString severity = field(row, "ORIGINALSEVERITY").trimmed();
     QPalette palette = ui->RichTextBox1->palette();
@@ -407,9 +408,9 @@ void WexoExpl::LoadReportHeader(ReviewReport& box) const
 
 bool WexoExpl::UpdateRecordSet()
 {
-    const QString text = ui->RichTextBox1->toPlainText();
-    if (text.isEmpty() || text == FatalText || m_ShownIndex < 0 || m_ShownIndex >= m_ExplRS.size())
+    if (!Savable())
         return false;
+    const QString text = ui->RichTextBox1->toPlainText();
     const Row& row = m_ExplRS[m_ShownIndex];
     const auto f = [&row](const char* name) {
         return FieldText(row.value(QString::fromLatin1(name)));
@@ -435,15 +436,30 @@ bool WexoExpl::UpdateRecordSet()
         if (QListWidgetItem* item = ui->List1->item(m_ShownIndex))
             item->setText(ListLine(row, QStringLiteral("E")));
     }
-    m_ExplChanged = false;
+    setExplChanged(false);
     return true;
+}
+
+bool WexoExpl::Savable() const
+{
+    // An empty box never deletes a stored explanation, and a fatal result's
+    // message is no explanation.
+    const QString text = ui->RichTextBox1->toPlainText();
+    return !text.isEmpty() && text != FatalText && m_ShownIndex >= 0 &&
+           m_ShownIndex < m_ExplRS.size();
+}
+
+void WexoExpl::setExplChanged(bool changed)
+{
+    m_ExplChanged = changed;
+    ui->cmdApply->setEnabled(changed && Savable());
 }
 
 void WexoExpl::filterClicked()
 {
     if (!m_ExplRS.isEmpty() && m_ExplChanged) {
         UpdateRecordSet();
-        m_ExplChanged = false;
+        setExplChanged(false);
     }
     LoadErrors();
 }

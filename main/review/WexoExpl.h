@@ -79,6 +79,11 @@ private:
     // Saves the shown row's explanation and its explained status together;
     // false when nothing was written.
     bool UpdateRecordSet();
+    // True when the box holds a text a save would write for the shown row.
+    bool Savable() const;
+    // Records whether the box changed since the row was shown; Save is
+    // offered while a changed text is there to save.
+    void setExplChanged(bool changed);
     void ShowNoRows();
     void ReleaseLock();
     void cmdApply_Click();

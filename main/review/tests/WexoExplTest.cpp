@@ -5,6 +5,7 @@
 #include "main/shell/LockService.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -245,6 +246,66 @@ TEST_P(WexoExplTest, SavingWritesTheExplanationAndItsStatusTogether)
 
     EXPECT_EQ(statuses(), QStringList({"IMP-A|01|E", "IMP-F|03|F", "IMP-O|02|P"}));
     EXPECT_EQ(explanations(), QStringList({"IMP-A|01|Grant received late.", "IMP-O|02|Noted."}));
+}
+
+// Save is offered while the box holds an edit that a save would write, and
+// only then.
+TEST_P(WexoExplTest, SaveIsOfferedOnlyForAnEditToSave)
+{
+    result(QStringLiteral("IMP-A"), 1, QStringLiteral("01"), QStringLiteral("W"),
+           QStringLiteral("W"));
+    result(QStringLiteral("IMP-F"), 2, QStringLiteral("02"), QStringLiteral("F"),
+           QStringLiteral("F"));
+    result(QStringLiteral("IMP-B"), 3, QStringLiteral("03"), QStringLiteral("W"),
+           QStringLiteral("W"), QStringLiteral("BE"), QStringLiteral("2002"));
+    open();
+    auto* save = child<QPushButton>("cmdApply");
+    type(QStringLiteral("Grant received late."));
+    EXPECT_TRUE(save->isEnabled());
+    click("cmdApply");
+    EXPECT_FALSE(save->isEnabled()) << "after a save";
+    type(QString());
+    EXPECT_FALSE(save->isEnabled()) << "an emptied box";
+    show(1);
+    EXPECT_FALSE(save->isEnabled()) << "a fatal result's message";
+    click("rb_Actual");
+    EXPECT_EQ(box()->toPlainText(), QString());
+    EXPECT_FALSE(save->isEnabled()) << "an unexplained result of the other data set";
+    click("rb_Budget");
+    EXPECT_EQ(box()->toPlainText(), QStringLiteral("Grant received late."));
+    EXPECT_FALSE(save->isEnabled()) << "a stored explanation shown again";
+    type(QStringLiteral("Grant received in June."));
+    EXPECT_TRUE(save->isEnabled());
+}
+
+// Each key's heading stands over the key values of the list lines, at the
+// list's tab stops.
+TEST_P(WexoExplTest, HeadingsStandOverTheirColumns)
+{
+    result(QStringLiteral("IMP-A"), 1, QStringLiteral("01"), QStringLiteral("W"),
+           QStringLiteral("W"));
+    open();
+    window->resize(900, 600);
+    window->show();
+    auto* list = child<QListWidget>("List1");
+    const qreal stop = list->fontMetrics().averageCharWidth() * 50.0 / 4.0;
+    const struct
+    {
+        const char* label;
+        const char* text;
+        int stops; // where its column begins
+    } headings[] = {{"Label2", "SEQNUM", 0}, {"Label3", "TRCID", 1}, {"Label5", "CHECK TYPE", 3},
+                    {"Label4", "STATUS", 4}, {"PARM", "KEY1", 5},    {"PARM2", "KEY2", 6},
+                    {"PARM3", "KEY3", 7}};
+    for (const auto& h : headings) {
+        SCOPED_TRACE(h.label);
+        auto* label = child<QLabel>(h.label);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QLatin1String(h.text));
+        const int column =
+            list->viewport()->mapTo(window.get(), QPoint(2, 0)).x() + qRound(stop * h.stops);
+        EXPECT_NEAR(label->mapTo(window.get(), QPoint(0, 0)).x(), column, 1);
+    }
 }
 
 TEST_P(WexoExplTest, QuotesInAnExplanationReadBackAsTyped)
