@@ -99,6 +99,10 @@ void WexoExport::FormLoad()
         return;
     }
     m_selection.Loading = false;
+    // The lists are built: the status line and the bar stand idle, as an
+    // export leaves them, rather than halfway through a step.
+    ui->lblStatusBar->clear();
+    ui->ProgressBar1->setValue(0);
     ui->cmdClose->setEnabled(true);
     ui->cmdBrowse->setEnabled(true);
     ui->cmdExport->setEnabled(m_selection.anySelected());

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
@@ -106,7 +107,9 @@ TEST_P(WexoExportTest, LoadListsTheLEAsAndExportsTheSelectedOnesToTheFolder)
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("12345\tBrightwater Unified School District"));
     EXPECT_TRUE(list->item(0)->isSelected());
     EXPECT_FALSE(list->item(1)->isSelected());
-    EXPECT_EQ(child<QLabel>(*window, "lblStatusBar")->text(), QStringLiteral("Building Lists"));
+    // The lists are built: the status line and the bar stand idle, as after an export.
+    EXPECT_EQ(child<QLabel>(*window, "lblStatusBar")->text(), QString());
+    EXPECT_EQ(child<QProgressBar>(*window, "ProgressBar1")->value(), 0);
     EXPECT_EQ(child<QLabel>(*window, "lblExportName")->text(), destination.path());
     EXPECT_TRUE(child<QPushButton>(*window, "cmdExport")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(*window, "cmdPrint")->isEnabled());
