@@ -61,8 +61,9 @@ private:
     int m_opened = SQLITE_ERROR;
 };
 
-// A savepoint's journal, which the layer gathers, or a temporary database's
-// file, which it does not, made for a test and gone when closed.
+// A savepoint's journal, whose records the layer holds until they are whole,
+// or a temporary database's file, which it writes as it comes, made for a
+// test and gone when closed.
 constexpr int Temporary =
     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE | SQLITE_OPEN_DELETEONCLOSE;
 
@@ -112,8 +113,8 @@ TEST_F(SqliteFileLayerTest, WritesOfEverySizeArriveWhole)
     }
 }
 
-// A journal's small writes, gathered, read back as the library wrote them,
-// in whatever order it writes and reads.
+// A journal's writes, its records held until they are whole, read back as
+// the library wrote them, in whatever order it writes and reads.
 TEST_F(SqliteFileLayerTest, AJournalReadsBackAsWritten)
 {
     OpenFile file(SQLITE_OPEN_SUBJOURNAL | Temporary);
@@ -128,7 +129,9 @@ TEST_F(SqliteFileLayerTest, AJournalReadsBackAsWritten)
     };
     write(28, 0, 1); // a header
     qint64 end = 512;
-    // Pages recorded as the library records them, past what one call holds.
+    // Pages recorded in three parts, as a rollback journal records them: one
+    // part more than a savepoint's records have, so that what the layer
+    // holds straddles its records.
     for (int page = 0; page < 40; ++page) {
         write(4, end, page);
         write(4096, end + 4, page + 1);
