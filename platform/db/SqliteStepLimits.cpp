@@ -32,7 +32,7 @@ void SqliteStepLimits::describe(sqlite3* handle, QList<DbError>& errors)
         else if (entry.number == SQLITE_TOOBIG)
             entry.description = QStringLiteral("A text or blob of the statement is longer than "
                                                "the %1 bytes that a template statement may "
-                                               "build or read")
+                                               "build, read or write")
                                     .arg(english.toString(TextLength));
     }
 }

@@ -709,6 +709,16 @@ TEST(SqliteStep, GuardedStatementsStayWithinTheLimitsOfOneStep)
                                 .arg(QString(SqliteStepLimits::PatternLength, u'a'))
                                 .arg(QString(SqliteStepLimits::PatternLength - 1, u'a') + u'%')));
     EXPECT_TRUE(connection->Execute(QStringLiteral("select length(hex(zeroblob(500000)))")));
+    // A write binds no longer text either; the program's own may.
+    ASSERT_TRUE(connection->Execute(QStringLiteral("create table T (v text)")));
+    const QString insert = QStringLiteral("insert into T values (?)");
+    const QString longText(SqliteStepLimits::TextLength + 1, u'x');
+    EXPECT_FALSE(connection->RunGuarded(Connection::Guard::WriteRows, {QStringLiteral("T")}, [&] {
+        return connection->Execute(insert, {longText}).has_value();
+    }));
+    EXPECT_TRUE(anyErrorMentions(*connection, text))
+        << connection->Errors().value(0).description.toStdString();
+    EXPECT_TRUE(connection->Execute(insert, {longText}));
 }
 
 // The command timeout counts from a statement's first step: a first step
