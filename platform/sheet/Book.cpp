@@ -82,6 +82,7 @@ void Book::clear()
     m_current = 1;
     m_criterionSyntax = CriterionSyntax::Wildcards;
     m_caseSensitive = false;
+    m_odsErrorCodes = false;
     ++m_generation;
     emit viewChanged();
 }
@@ -100,6 +101,13 @@ void Book::setCaseSensitive(bool on)
         return;
     m_caseSensitive = on;
     ++m_generation; // what comparisons of texts computed is out of date
+}
+
+QString Book::errorText(CellValue::Error error) const
+{
+    if (m_odsErrorCodes && error == CellValue::Error::IllegalArgument)
+        return QStringLiteral("Err:502");
+    return CellValue::errorText(error);
 }
 
 void Book::setCurrentSheet(int index)
@@ -342,7 +350,7 @@ QString Book::formatValue(const CellValue& value, const QString& code) const
     return formatValue(value, numberFormat(code));
 }
 
-QString Book::formatValue(const CellValue& value, const NumberFormat& format)
+QString Book::formatValue(const CellValue& value, const NumberFormat& format) const
 {
     switch (value.type()) {
     case CellValue::Type::Number:
@@ -352,7 +360,7 @@ QString Book::formatValue(const CellValue& value, const NumberFormat& format)
     case CellValue::Type::Boolean:
         return value.booleanValue() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case CellValue::Type::Error:
-        return CellValue::errorText(value.errorValue());
+        return errorText(value.errorValue());
     case CellValue::Type::Empty:
         break;
     }

@@ -99,6 +99,12 @@ public:
     // files.
     bool caseSensitive() const { return m_caseSensitive; }
     void setCaseSensitive(bool on);
+    // Whether error values show as .ods files hold them, an illegal argument
+    // as "Err:502", rather than as .xlsx files and a new book do ("#VALUE!").
+    bool odsErrorCodes() const { return m_odsErrorCodes; }
+    void setOdsErrorCodes(bool on) { m_odsErrorCodes = on; }
+    // The text an error value shows in this book.
+    QString errorText(CellValue::Error error) const;
 
     // Brings every formula up to date, whether or not recalculation is
     // automatic.
@@ -192,7 +198,7 @@ private:
     void adjustNames(int sheet, bool rows, int at, int count);
     const NumberFormat& numberFormat(const QString& code) const;
     // The text a value shows under a number format.
-    static QString formatValue(const CellValue& value, const NumberFormat& format);
+    QString formatValue(const CellValue& value, const NumberFormat& format) const;
 
     std::vector<std::unique_ptr<Sheet>> m_sheets;
     int m_current = 1;
@@ -203,6 +209,7 @@ private:
     int m_viewScale = 100;
     CriterionSyntax m_criterionSyntax = CriterionSyntax::Wildcards;
     bool m_caseSensitive = false;
+    bool m_odsErrorCodes = false;
     bool m_autoRecalc = true;
     std::vector<DefinedName> m_names;
     // The positions of the names by their case-folded text, so that a book of

@@ -50,6 +50,14 @@ int Calculator::lastCol(int sheet) const
     return m_book.sheet(sheet).lastCol();
 }
 
+QString Calculator::shownText(int sheet, int row, int col)
+{
+    const Cell* cell = findCell(sheet, row, col);
+    if (!cell)
+        return QString();
+    return m_book.formatValue(cellValue(sheet, row, col), cell->m_format.numberFormat);
+}
+
 CellValue Calculator::cellValue(int sheet, int row, int col)
 {
     Cell* cell = findCell(sheet, row, col);

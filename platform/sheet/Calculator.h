@@ -63,6 +63,9 @@ public:
     // row, with its up-to-date value.
     void forEachValue(const SheetArea& area,
                       const std::function<void(int row, int col, const CellValue&)>& visit);
+    // The text the cell shows: its up-to-date value formatted by its number
+    // format.
+    QString shownText(int sheet, int row, int col);
     // The last used row and column of a sheet, to bound whole rows and columns.
     int lastRow(int sheet) const;
     int lastCol(int sheet) const;

@@ -12,7 +12,9 @@ struct ErrorName
     const char* text;
 };
 
-constexpr std::array<ErrorName, 8> errorNames{{
+// An illegal argument comes after "#VALUE!", so that the text reads back as
+// the error of that name.
+constexpr std::array<ErrorName, 9> errorNames{{
     {CellValue::Error::Null, "#NULL!"},
     {CellValue::Error::Div0, "#DIV/0!"},
     {CellValue::Error::Value, "#VALUE!"},
@@ -21,6 +23,7 @@ constexpr std::array<ErrorName, 8> errorNames{{
     {CellValue::Error::Num, "#NUM!"},
     {CellValue::Error::NA, "#N/A"},
     {CellValue::Error::Circular, "#CIRC!"},
+    {CellValue::Error::IllegalArgument, "#VALUE!"},
 }};
 
 } // namespace

@@ -10,7 +10,10 @@ class CellValue
 {
 public:
     enum class Type { Empty, Number, Text, Boolean, Error };
-    enum class Error { Null, Div0, Value, Ref, Name, Num, NA, Circular };
+    // IllegalArgument: an argument outside what the function takes (the
+    // square root of a negative number, a column past a lookup's table);
+    // "#VALUE!" in .xlsx files, "Err:502" in .ods files (Book::errorText).
+    enum class Error { Null, Div0, Value, Ref, Name, Num, NA, Circular, IllegalArgument };
 
     CellValue() = default;
     static CellValue number(double n);
@@ -33,7 +36,7 @@ public:
     Error errorValue() const { return m_error; }
 
     // "#DIV/0!", "#N/A", ... and "#CIRC!" for a value caught in a circular
-    // reference.
+    // reference; an illegal argument as "#VALUE!".
     static QString errorText(Error e);
     // The error named by its text, case-insensitive; false when the text is
     // no error value.

@@ -3,6 +3,7 @@
 #include "Calculator.h"
 #include "NumberFormat.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace wexo::sheet {
@@ -51,12 +52,43 @@ QRegularExpression Criterion::wildcardPattern(const QString& pattern)
                                   QRegularExpression::DotMatchesEverythingOption);
 }
 
+namespace {
+
+// The text as the syntax reads it, when that is no plain text.
+std::optional<QRegularExpression> patternOf(const QString& text, CriterionSyntax syntax)
+{
+    const auto holdsAny = [&](QLatin1String characters) {
+        return std::any_of(text.begin(), text.end(),
+                           [&](QChar c) { return characters.contains(c); });
+    };
+    if (syntax == CriterionSyntax::Wildcards && holdsAny(QLatin1String("*?~")))
+        return Criterion::wildcardPattern(text);
+    if (syntax == CriterionSyntax::RegularExpressions && holdsAny(QLatin1String("\\^$.|?*+()[]{}")))
+        return QRegularExpression(QRegularExpression::anchoredPattern(text),
+                                  QRegularExpression::CaseInsensitiveOption);
+    return std::nullopt;
+}
+
+} // namespace
+
 Criterion::Criterion(const CellValue& criterion, CriterionSyntax syntax)
 {
     if (criterion.isText())
         readText(criterion.textValue(), syntax);
     else
         m_number = criterion.toNumber();
+}
+
+Criterion Criterion::lookupValue(const CellValue& value, CriterionSyntax syntax)
+{
+    Criterion lookup;
+    if (value.isText()) {
+        lookup.m_text = value.textValue();
+        lookup.m_pattern = patternOf(value.textValue(), syntax);
+    } else {
+        lookup.m_number = value.toNumber();
+    }
+    return lookup;
 }
 
 void Criterion::readText(const QString& criterion, CriterionSyntax syntax)
@@ -77,20 +109,23 @@ void Criterion::readText(const QString& criterion, CriterionSyntax syntax)
     m_number = criterionNumber(text);
     if (m_number || text.isEmpty() || (m_op != Op::Equal && m_op != Op::NotEqual))
         return;
-    if (syntax == CriterionSyntax::Wildcards)
-        m_pattern = wildcardPattern(text);
-    else if (syntax == CriterionSyntax::RegularExpressions)
-        m_pattern = QRegularExpression(QRegularExpression::anchoredPattern(text),
-                                       QRegularExpression::CaseInsensitiveOption);
+    m_pattern = patternOf(text, syntax);
 }
 
-bool Criterion::matches(const CellValue& cell) const
+bool Criterion::matchesEmpty() const
+{
+    return matches(CellValue(), [] { return QString(); });
+}
+
+bool Criterion::matches(const CellValue& cell, const std::function<QString()>& shownText) const
 {
     const bool equality = m_op == Op::Equal || m_op == Op::NotEqual;
     const bool negated = m_op == Op::NotEqual;
+    // Texts compare with what numbers and errors show for "=" and "<>".
+    const bool byText = equality && m_text && !m_number && !m_text->isEmpty();
     switch (cell.type()) {
     case CellValue::Type::Error:
-        return negated;
+        return byText ? matchesText(shownText()) != negated : negated;
     case CellValue::Type::Empty:
         // "<>" alone asks for cells that hold something.
         if (negated)
@@ -103,9 +138,11 @@ bool Criterion::matches(const CellValue& cell) const
             return holds(Calculator::approxEqual(x, *m_number) ? 0 : x < *m_number ? -1 : 1);
         if (!equality)
             return false;
-        if (m_text->isEmpty())
+        if (!byText)
             return negated;
-        return matchesText(Calculator::toText(CellValue::number(x))) != negated;
+        // Truth values as the numbers they count as.
+        return matchesText(cell.isNumber() ? shownText()
+                                           : Calculator::toText(CellValue::number(x))) != negated;
     }
     case CellValue::Type::Text: {
         const QString& t = cell.textValue();

@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace wexo::sheet {
@@ -16,18 +17,32 @@ namespace wexo::sheet {
 //    when it reads as a number ("01", "1e0", "$1", "TRUE"), compares with
 //    numbers by value and, for "=" and "<>", with texts as written ("01"
 //    matches the text "01" and the number 1, not the text "1");
-//  - any other text compares with texts (and with the general form of
-//    numbers for "=" and "<>") under the book's syntax, ignoring case;
-//    "<", ">" and the like order texts only.
+//  - any other text compares with texts, and for "=" and "<>" with the text
+//    numbers and error values show ("7.0*" matches 7 shown as "7.00",
+//    "#N/A" the error), under the book's syntax, ignoring case; "<", ">"
+//    and the like order texts only.
 // Truth values in the cells count as the numbers 1 and 0. An empty cell
 // matches "" and "=" alone, and every "<>" but "<>" alone; "" also matches
 // an empty text, which "=" does not.
+//
+// The lookup value of MATCH, VLOOKUP and their kin is matched the same way
+// as an "=" criterion whose text never reads as a number: a text matches
+// texts and the text numbers show ("5" the text "5" and the number 5), a
+// number matches numbers.
 class Criterion
 {
 public:
     Criterion(const CellValue& criterion, CriterionSyntax syntax);
+    static Criterion lookupValue(const CellValue& value, CriterionSyntax syntax);
 
-    bool matches(const CellValue& cell) const;
+    // Whether a cell holding that value meets the criterion; shownText gives
+    // the text the cell shows, asked for only when the criterion compares
+    // it as a text.
+    bool matches(const CellValue& cell, const std::function<QString()>& shownText) const;
+    bool matchesEmpty() const;
+    // Whether the criterion's text holds wildcards or the operators of a
+    // regular expression, as the book's syntax reads them.
+    bool isPattern() const { return m_pattern.has_value(); }
 
     // A text with the wildcards * (any run), ? (any one character) and ~
     // (the next character as it is) as an expression matching whole texts,
@@ -37,6 +52,7 @@ public:
 private:
     enum class Op { Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual };
 
+    Criterion() = default;
     void readText(const QString& criterion, CriterionSyntax syntax);
     bool holds(int comparison) const;
     bool matchesText(const QString& text) const;
@@ -48,8 +64,9 @@ private:
     // The criterion's text after its operator; texts compare with it only
     // when the criterion was written as text.
     std::optional<QString> m_text;
-    // The text as a pattern, for "=" and "<>" under wildcards or regular
-    // expressions; a pattern that is no valid expression matches nothing.
+    // The text as a pattern, for "=" and "<>" when it holds wildcards or
+    // the operators of a regular expression; a pattern that is no valid
+    // expression matches nothing.
     std::optional<QRegularExpression> m_pattern;
 };
 

@@ -446,6 +446,13 @@ bool wildcardMatch(const QString& pattern, const QString& text)
     return Criterion::wildcardPattern(pattern).match(text).hasMatch();
 }
 
+// Whether the cell at that place, which holds value, meets the criterion.
+bool meets(Calculator& calc, const Criterion& criterion, int sheet, int row, int col,
+           const CellValue& value)
+{
+    return criterion.matches(value, [&] { return calc.shownText(sheet, row, col); });
+}
+
 // Position (from 0) of the lookup value in a line of cells, -1 when absent.
 // Type 0 looks for an equal value (texts may hold * and ? wildcards); 1 for
 // the last value not above it in an ascending line; -1 for the last value
@@ -546,10 +553,8 @@ Operand fnLookup(Calculator& calc, const Args& args, const EvalContext& ctx)
         approximate = b.booleanValue();
     }
     const SheetArea& area = table.areas.front();
-    if (index < 1)
-        return fail(Error::Value);
-    if (index > (Vertical ? area.range.cols() : area.range.rows()))
-        return fail(Error::Ref);
+    if (index < 1 || index > (Vertical ? area.range.cols() : area.range.rows()))
+        return fail(Error::IllegalArgument);
     SheetArea first = area;
     if (Vertical)
         first.range.c2 = first.range.c1;
@@ -632,7 +637,7 @@ template <int What> Operand fnMath1(Calculator& calc, const Args& args, const Ev
     const double v = x.toNumber();
     if (What == 0)
         return number(v > 0 ? 1 : v < 0 ? -1 : 0);
-    return v < 0 ? fail(Error::Num) : number(std::sqrt(v));
+    return v < 0 ? fail(Error::IllegalArgument) : number(std::sqrt(v));
 }
 
 Operand fnPower(Calculator& calc, const Args& args, const EvalContext& ctx)
@@ -779,10 +784,8 @@ Operand fnIndex(Calculator& calc, const Args& args, const EvalContext& ctx)
         col = row;
         row = 0;
     }
-    if (row < 0 || col < 0)
-        return fail(Error::Value);
-    if (row > r.rows() || col > r.cols())
-        return fail(Error::Ref);
+    if (row < 0 || col < 0 || row > r.rows() || col > r.cols())
+        return fail(Error::IllegalArgument);
     if (row > 0)
         r.r1 = r.r2 = r.r1 + int(row) - 1;
     if (col > 0)
@@ -818,22 +821,24 @@ std::optional<double> forEachMatch(Calculator& calc, const std::vector<SheetArea
             bool all = true;
             for (std::size_t k = 0; all && k < criteria.size(); ++k) {
                 const SheetArea& area = ranges[k + 1];
-                all = criteria[k].matches(
-                    calc.cellValue(area.sheet, area.range.r1 + r, area.range.c1 + c));
+                const int row = area.range.r1 + r;
+                const int col = area.range.c1 + c;
+                all = meets(calc, criteria[k], area.sheet, row, col,
+                            calc.cellValue(area.sheet, row, col));
             }
             if (all)
                 visit(r, c);
         }
     }
     const bool emptyMatches = std::all_of(criteria.begin(), criteria.end(),
-                                          [](const Criterion& c) { return c.matches({}); });
+                                          [](const Criterion& c) { return c.matchesEmpty(); });
     const double visited = lastRow < 0 || lastCol < 0 ? 0 : double(lastRow + 1) * (lastCol + 1);
     return emptyMatches ? double(first.rows()) * first.cols() - visited : 0;
 }
 
 // SUMIF (Sum true) and COUNTIF: the cells of the first range that meet the
 // criterion, summing the cells at the same places from the first cell of
-// the optional sum range.
+// the optional sum range; an error there is the sum's result.
 template <bool Sum>
 Operand fnIfAggregate(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
@@ -857,15 +862,22 @@ Operand fnIfAggregate(Calculator& calc, const Args& args, const EvalContext& ctx
     }
     Total total;
     double count = 0;
+    CellValue error;
     const auto beyond =
         forEachMatch(calc, {sums, area}, {Criterion(criterionValue, calc.book().criterionSyntax())},
                      [&](int r, int c) {
                          ++count;
+                         if (!Sum || error.isError())
+                             return;
                          const CellValue v =
                              calc.cellValue(sums.sheet, sums.range.r1 + r, sums.range.c1 + c);
-                         if (v.isNumber())
+                         if (v.isError())
+                             error = v;
+                         else if (v.isNumber())
                              total.add(v.toNumber());
                      });
+    if (error.isError())
+        return result(error);
     return number(Sum ? total.value() : count + beyond.value_or(0));
 }
 
@@ -873,7 +885,8 @@ Operand fnIfAggregate(Calculator& calc, const Args& args, const EvalContext& ctx
 // AVERAGEIFS (5). SUMIFS, MAXIFS, MINIFS and AVERAGEIFS take the range of
 // values first and then pairs of range and criterion; COUNTIFS only the
 // pairs; AVERAGEIF one pair and an optional range to average. MAXIFS and
-// MINIFS give 0 when no number meets the criteria.
+// MINIFS give 0 when no number meets the criteria. An error among the values
+// of the cells that meet them is the result of all but COUNTIFS.
 template <int What> Operand fnMultiIf(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     constexpr bool extreme = What == 3 || What == 4;
@@ -912,11 +925,17 @@ template <int What> Operand fnMultiIf(Calculator& calc, const Args& args, const 
     Total total;
     double count = 0;
     std::optional<double> bound;
+    CellValue error;
     const SheetArea& values = ranges.front();
     const auto beyond = forEachMatch(calc, ranges, criteria, [&](int r, int c) {
-        const CellValue v = calc.cellValue(values.sheet, values.range.r1 + r, values.range.c1 + c);
         if (What == 1) {
             ++count;
+            return;
+        }
+        const CellValue v = calc.cellValue(values.sheet, values.range.r1 + r, values.range.c1 + c);
+        if (v.isError()) {
+            if (!error.isError())
+                error = v;
         } else if (v.isNumber()) {
             const double x = v.toNumber();
             total.add(x);
@@ -927,6 +946,8 @@ template <int What> Operand fnMultiIf(Calculator& calc, const Args& args, const 
     });
     if (!beyond)
         return fail(Error::Value);
+    if (error.isError())
+        return result(error);
     if (extreme)
         return number(bound.value_or(0));
     if (average)

@@ -322,7 +322,7 @@ QString Sheet::shownTextHolding(int row, int col, QStringView characters) const
     if (value.isNumber() && std::none_of(characters.begin(), characters.end(),
                                          [&](QChar ch) { return format.numberMayShow(ch); }))
         return QString();
-    return Book::formatValue(value, format);
+    return m_book.formatValue(value, format);
 }
 
 void Sheet::clearCell(int row, int col)

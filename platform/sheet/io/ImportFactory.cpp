@@ -282,6 +282,7 @@ void ImportFactory::applyScan()
     book.setTitle(m_scan.title);
     book.setCriterionSyntax(m_scan.criterionSyntax);
     book.setCaseSensitive(m_scan.caseSensitive);
+    book.setOdsErrorCodes(m_scan.odsErrorCodes);
 }
 
 namespace {

@@ -829,6 +829,7 @@ PackageScan PackageScan::ods(const QByteArray& bytes)
     PackageScan scan;
     scan.criterionSyntax = CriterionSyntax::RegularExpressions;
     scan.caseSensitive = true;
+    scan.odsErrorCodes = true;
     const QByteArray styles = package.entry(QStringLiteral("styles.xml"));
     const QByteArray content = package.entry(QStringLiteral("content.xml"));
     const QByteArray contentStyles = odsContentStyles(content);

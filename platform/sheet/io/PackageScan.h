@@ -93,6 +93,9 @@ struct PackageScan
     // Whether texts compare with regard to case: never in .xlsx; in .ods the
     // document's calculation settings, whose default is that they do.
     bool caseSensitive = false;
+    // Whether the file holds error values as .ods files do (see
+    // Book::odsErrorCodes).
+    bool odsErrorCodes = false;
 
     // Refuses (throws std::runtime_error) a package with an XML part that is
     // not well-formed; liborcus, which stops the process on such parts,

@@ -1,6 +1,6 @@
-// The conditional aggregates of books the reference spreadsheet wrote,
-// computed again and compared with the results it computed (data/criteria,
-// see make_criteria.py): one book per way its criteria match texts.
+// The conditional aggregates and lookups of books the reference spreadsheet
+// wrote, computed again and compared with the results it computed
+// (data/criteria, see make_criteria.py): one book per calculation setting.
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/io/WorkbookImport.h"
@@ -21,8 +21,8 @@ QString dataFile(const QString& name)
     return QStringLiteral(WEXO_SHEET_TEST_DATA "/criteria/") + name;
 }
 
-// Each line: the formula, then its result under wildcards, plain matching
-// and regular expressions.
+// Each line: the formula, then its result under wildcards, plain matching,
+// regular expressions, wildcards ignoring case, and in the .xlsx book.
 QList<QStringList> expectedResults()
 {
     QFile file(dataFile(QStringLiteral("expected.tsv")));
@@ -38,6 +38,7 @@ struct CriteriaBook
 {
     const char* file;
     CriterionSyntax syntax;
+    bool caseSensitive;
     int column; // of expected.tsv
 };
 
@@ -50,6 +51,7 @@ TEST_P(CriteriaImportTest, ResultsEqualTheReferenceSpreadsheet)
     Book book;
     WorkbookImport::read(book, dataFile(QLatin1String(GetParam().file)));
     EXPECT_EQ(book.criterionSyntax(), GetParam().syntax);
+    EXPECT_EQ(book.caseSensitive(), GetParam().caseSensitive);
     book.recalc();
     const Sheet& sheet = book.sheet(1);
     const QList<QStringList> cases = expectedResults();
@@ -70,10 +72,11 @@ TEST_P(CriteriaImportTest, ResultsEqualTheReferenceSpreadsheet)
 }
 
 const CriteriaBook books[] = {
-    {"criteria-wildcards.ods", CriterionSyntax::Wildcards, 1},
-    {"criteria.xlsx", CriterionSyntax::Wildcards, 1},
-    {"criteria-plain.ods", CriterionSyntax::Plain, 2},
-    {"criteria-regex.ods", CriterionSyntax::RegularExpressions, 3},
+    {"criteria-wildcards.ods", CriterionSyntax::Wildcards, true, 1},
+    {"criteria-plain.ods", CriterionSyntax::Plain, true, 2},
+    {"criteria-regex.ods", CriterionSyntax::RegularExpressions, true, 3},
+    {"criteria-insensitive.ods", CriterionSyntax::Wildcards, false, 4},
+    {"criteria.xlsx", CriterionSyntax::Wildcards, false, 5},
 };
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,19 +1,23 @@
 #!/usr/bin/env python3
 """Builds the criteria books: the conditional aggregates (COUNTIF, SUMIF,
-AVERAGEIF and their several-criteria kin) on one column of mixed cells,
-in three documents that differ only in how their criteria match texts:
-wildcards (* ? ~), regular expressions, or neither. The reference
-spreadsheet reads each book (written here as flat XML), saves it as .ods
-(the wildcards book also as .xlsx, whose criteria always take wildcards)
-and computes the results; expected.tsv holds them, one line per case: the
-formula, then its result under wildcards, plain matching and regular
-expressions.
+AVERAGEIF and their several-criteria kin) and the lookups (MATCH, VLOOKUP,
+HLOOKUP, LOOKUP) on one column of mixed cells, in documents that differ
+only in their calculation settings: how criteria and lookups match texts
+(wildcards * ? ~, regular expressions, or neither) and whether texts
+compare with regard to case. The reference spreadsheet reads each book
+(written here as flat XML), saves it as .ods and computes the results; the
+wildcards book that ignores case, as an .xlsx book does, is also saved as
+.xlsx, whose own cached results (with the error codes of that format) are
+the expected values of the .xlsx. expected.tsv holds them, one line per
+case: the formula, then its result in each book (wildcards, plain, regular
+expressions, wildcards ignoring case, .xlsx).
 
 The sheet: A1:A15 the cells matched (texts "01" twice, 13, 1, an empty
 cell, ="", "apple", "Apple pie", text "1", 0, -5, TRUE, "a*b", "ab",
-text "1.0"); B1:B15 the powers of two from 1, so that every sum names the
-cells that matched; C1:C15 a second column to match ("x", "y", empty in
-turn); case k's formula in E(k).
+text "1.0"); A16 on error values and texts that read like them; B the
+powers of two from 1, so that every sum names the cells that matched; C a
+second column to match ("x", "y", empty in turn); D the row numbers, with
+errors in D8 and D21, to sum; case k's formula in E(k).
 
 Run from this folder:  python3 make_criteria.py   (needs soffice)
 The outputs are committed; the tests never start soffice.
@@ -23,14 +27,19 @@ import os
 import re
 import subprocess
 import tempfile
+import zipfile
 from xml.sax.saxutils import escape
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 CELLS = [("s", "01"), ("s", "01"), ("n", "13"), ("n", "1"), ("e", ""), ("f", '""'),
          ("s", "apple"), ("s", "Apple pie"), ("s", "1"), ("n", "0"), ("n", "-5"),
-         ("b", "true"), ("s", "a*b"), ("s", "ab"), ("s", "1.0")]
-SECOND = ["x", "y", ""] * 5
+         ("b", "true"), ("s", "a*b"), ("s", "ab"), ("s", "1.0"),
+         ("f", "1/0"), ("f", "NA()"), ("s", "#DIV/0!"), ("f", "SQRT(-1)"), ("s", "#N/A")]
+ROWS = 30
+SECOND = (["x", "y", ""] * ROWS)[:ROWS]
+SUMMED = [("f", "NA()") if k == 8 else ("f", "1/0") if k == 21 else ("n", str(k))
+          for k in range(1, ROWS + 1)]
 
 # Criteria as an author writes them in a formula.
 CRITERIA = [
@@ -59,14 +68,45 @@ OTHERS = [
     'MINIFS(B1:B15,A1:A15,"nothing")',
 ]
 
-CASES = (["COUNTIF(A1:A15,%s)" % c for c in CRITERIA] +
-         ["SUMIF(A1:A15,%s,B1:B15)" % c for c in CRITERIA] + OTHERS)
+# Error values in the cells matched and in the cells summed: a criterion
+# that names an error counts the cells holding it (and texts written the
+# same); a value to sum, average or compare that is an error makes the
+# result that error.
+ERRORS = [
+    'COUNTIF(A1:A20,"#DIV/0!")', 'COUNTIF(A1:A20,"#N/A")', 'COUNTIF(A1:A20,"=#DIV/0!")',
+    'COUNTIF(A1:A20,"<>#DIV/0!")', 'COUNTIF(A1:A20,"<>#N/A")', 'COUNTIF(A1:A20,"#div/0!")',
+    'COUNTIF(A1:A20,"#D*")', 'COUNTIF(A1:A20,"#N.A")', 'COUNTIF(A1:A20,">#A")',
+    'COUNTIF(A1:A20,"<>")', 'COUNTIF(A1:A20,"<>1")', 'COUNTIF(A16:A20,1)',
+    'SUMIF(A1:A20,"#DIV/0!",B1:B20)', 'SUMIF(A1:A20,"#N/A",B1:B20)',
+    'COUNTIFS(A1:A20,"#N/A",C1:C20,"y")', 'SUMIFS(B1:B20,A1:A20,"#N/A",C1:C20,"<>")',
+    'SUMIF(C1:C30,"x",D1:D30)', 'SUMIF(C1:C30,"y",D1:D30)', 'SUMIF(C1:C30,"",D1:D30)',
+    'SUMIF(D1:D30,">20")', 'SUMIF(D1:D30,"<5")', 'SUMIF(A1:A20,"#N/A",D1:D20)',
+    'SUMIFS(D1:D30,C1:C30,"<>y")', 'SUMIFS(D1:D30,C1:C30,"x",D1:D30,">3")',
+    'AVERAGEIF(C1:C30,"x",D1:D30)', 'AVERAGEIF(C1:C30,"y",D1:D30)',
+    'AVERAGEIFS(D1:D30,C1:C30,"x")', 'AVERAGEIFS(D1:D30,C1:C30,"")',
+    'MAXIFS(D1:D30,C1:C30,"x")', 'MAXIFS(D1:D30,C1:C30,"y")', 'MINIFS(D1:D30,C1:C30,"")',
+    'COUNTIFS(C1:C30,"y",D1:D30,"<>0")', 'COUNTIF(D1:D30,"<>7")',
+]
 
+# Arguments out of a function's range: the error each format writes for it.
+ERROR_KINDS = [
+    'SQRT(-1)', 'VLOOKUP(13,A1:B15,3,0)', 'VLOOKUP(13,A1:B15,0,0)', 'VLOOKUP(99,A1:B15,3,0)',
+    'HLOOKUP(1,A1:B15,16,0)', 'INDEX(A1:A15,16)', 'INDEX(A1:B3,2,3)', 'INDEX(A1:A15,-1)',
+    'INDEX(A1:B3,4,1)', 'ISERR(SQRT(-1))', 'IFERROR(SQRT(-1),7)', 'A19', 'A19&"x"',
+]
+
+CASES = (["COUNTIF(A1:A15,%s)" % c for c in CRITERIA] +
+         ["SUMIF(A1:A15,%s,B1:B15)" % c for c in CRITERIA] + OTHERS + ERRORS + ERROR_KINDS)
+
+# The books, by the name of their results' column.
 SETTINGS = {
     "wildcards": 'table:use-regular-expressions="false" table:use-wildcards="true"',
     "plain": 'table:use-regular-expressions="false" table:use-wildcards="false"',
     "regex": 'table:use-regular-expressions="true" table:use-wildcards="false"',
+    "insensitive": 'table:case-sensitive="false" table:use-regular-expressions="false"'
+                   ' table:use-wildcards="true"',
 }
+XLSX_SOURCE = "insensitive"
 
 
 def open_formula(formula):
@@ -98,12 +138,12 @@ def cell(kind, value):
 
 def flat_document(settings):
     rows = []
-    for k in range(max(len(CELLS), len(CASES))):
-        kind, value = CELLS[k] if k < len(CELLS) else ("e", "")
-        cells = cell(kind, value)
-        cells += cell("n", str(2 ** k)) if k < len(CELLS) else cell("e", "")
-        cells += cell("s", SECOND[k]) if k < len(CELLS) and SECOND[k] else cell("e", "")
-        cells += cell("e", "") + cell("f", CASES[k]) if k < len(CASES) else ""
+    for k in range(max(ROWS, len(CASES))):
+        cells = cell(*CELLS[k]) if k < len(CELLS) else cell("e", "")
+        cells += cell("n", str(2 ** k)) if k < ROWS else cell("e", "")
+        cells += cell("s", SECOND[k]) if k < ROWS and SECOND[k] else cell("e", "")
+        cells += cell(*SUMMED[k]) if k < ROWS else cell("e", "")
+        cells += cell("f", CASES[k]) if k < len(CASES) else ""
         rows.append("<table:table-row>%s</table:table-row>" % cells)
     return ('<?xml version="1.0" encoding="UTF-8"?><office:document'
             ' xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"'
@@ -123,6 +163,24 @@ def convert(source, target_filter, outdir, work):
                    check=True, timeout=180, stdout=subprocess.DEVNULL)
 
 
+def cached_results(xlsx):
+    """Column E of the .xlsx as its cached values read: numbers, texts,
+    truth values and error codes."""
+    with zipfile.ZipFile(xlsx) as z:
+        sheet = z.read("xl/worksheets/sheet1.xml").decode("utf-8")
+    results = {}
+    for m in re.finditer(r'<c r="E(\d+)"([^>]*?)(?:/>|>(.*?)</c>)', sheet):
+        kind = re.search(r'\bt="(\w+)"', m.group(2))
+        value = re.search(r"<v>(.*?)</v>", m.group(3) or "")
+        text = value.group(1) if value else ""
+        text = text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", '"').replace(
+            "&amp;", "&")
+        if kind and kind.group(1) == "b":
+            text = "TRUE" if text == "1" else "FALSE"
+        results[int(m.group(1)) - 1] = text
+    return [results.get(k, "") for k in range(len(CASES))]
+
+
 def main():
     results = {}
     with tempfile.TemporaryDirectory() as work:
@@ -134,12 +192,14 @@ def main():
             convert(source, "csv:Text - txt - csv (StarCalc):9,34,76", work, work)
             with open(os.path.join(work, "criteria-%s.csv" % name), encoding="utf-8") as f:
                 results[name] = [row[4] if len(row) > 4 else "" for row in csv.reader(f, delimiter="\t")]
-        convert(os.path.join(HERE, "criteria-wildcards.ods"), "xlsx:Calc MS Excel 2007 XML",
-                HERE, work)
-    os.replace(os.path.join(HERE, "criteria-wildcards.xlsx"), os.path.join(HERE, "criteria.xlsx"))
+        convert(os.path.join(HERE, "criteria-%s.ods" % XLSX_SOURCE),
+                "xlsx:Calc MS Excel 2007 XML", work, work)
+        xlsx = os.path.join(HERE, "criteria.xlsx")
+        os.replace(os.path.join(work, "criteria-%s.xlsx" % XLSX_SOURCE), xlsx)
+        results["xlsx"] = cached_results(xlsx)
     with open(os.path.join(HERE, "expected.tsv"), "w", encoding="utf-8") as out:
         for k, formula in enumerate(CASES):
-            out.write("\t".join([formula] + [results[n][k] for n in SETTINGS]) + "\n")
+            out.write("\t".join([formula] + [results[n][k] for n in results]) + "\n")
 
 
 if __name__ == "__main__":
