@@ -30,9 +30,10 @@ bool sameText(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-} // namespace
-
-QRegularExpression Criterion::wildcardPattern(const QString& pattern)
+// A text with the wildcards * (any run), ? (any one character) and ~ (the
+// next character as it is) as an expression matching whole texts, ignoring
+// case.
+QRegularExpression wildcardPattern(const QString& pattern)
 {
     QString regex;
     for (qsizetype i = 0; i < pattern.size(); ++i) {
@@ -52,8 +53,6 @@ QRegularExpression Criterion::wildcardPattern(const QString& pattern)
                                   QRegularExpression::DotMatchesEverythingOption);
 }
 
-namespace {
-
 // The text as the syntax reads it, when that is no plain text.
 std::optional<QRegularExpression> patternOf(const QString& text, CriterionSyntax syntax)
 {
@@ -62,7 +61,7 @@ std::optional<QRegularExpression> patternOf(const QString& text, CriterionSyntax
                            [&](QChar c) { return characters.contains(c); });
     };
     if (syntax == CriterionSyntax::Wildcards && holdsAny(QLatin1String("*?~")))
-        return Criterion::wildcardPattern(text);
+        return wildcardPattern(text);
     if (syntax == CriterionSyntax::RegularExpressions && holdsAny(QLatin1String("\\^$.|?*+()[]{}")))
         return QRegularExpression(QRegularExpression::anchoredPattern(text),
                                   QRegularExpression::CaseInsensitiveOption);

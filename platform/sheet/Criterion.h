@@ -44,11 +44,6 @@ public:
     // regular expression, as the book's syntax reads them.
     bool isPattern() const { return m_pattern.has_value(); }
 
-    // A text with the wildcards * (any run), ? (any one character) and ~
-    // (the next character as it is) as an expression matching whole texts,
-    // ignoring case.
-    static QRegularExpression wildcardPattern(const QString& pattern);
-
 private:
     enum class Op { Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual };
 

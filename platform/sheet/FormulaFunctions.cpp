@@ -441,11 +441,6 @@ CellValue lineValue(Calculator& calc, const SheetArea& area, bool vertical, int 
                     : calc.cellValue(area.sheet, area.range.r1, area.range.c1 + i);
 }
 
-bool wildcardMatch(const QString& pattern, const QString& text)
-{
-    return Criterion::wildcardPattern(pattern).match(text).hasMatch();
-}
-
 // Whether the cell at that place, which holds value, meets the criterion.
 bool meets(Calculator& calc, const Criterion& criterion, int sheet, int row, int col,
            const CellValue& value)
@@ -454,15 +449,25 @@ bool meets(Calculator& calc, const Criterion& criterion, int sheet, int row, int
 }
 
 // Position (from 0) of the lookup value in a line of cells, -1 when absent.
-// Type 0 looks for an equal value (texts may hold * and ? wildcards); 1 for
-// the last value not above it in an ascending line; -1 for the last value
-// not below it in a descending line.
+// Type 0 looks for a value the lookup value matches, as a criterion does
+// under the book's settings; 1 for the last value not above it in an
+// ascending line; -1 for the last value not below it in a descending line.
+// A sorted lookup of a pattern takes the first value it matches, if any.
 int findInLine(Calculator& calc, const SheetArea& area, bool vertical, int length,
                const CellValue& lookup, int type)
 {
-    const bool wildcards = type == 0 && lookup.isText() &&
-                           (lookup.textValue().contains(QLatin1Char('*')) ||
-                            lookup.textValue().contains(QLatin1Char('?')));
+    const Criterion equal = Criterion::lookupValue(lookup, calc.book().criterionSyntax());
+    if (type == 0 || equal.isPattern()) {
+        for (int i = 0; i < length; ++i) {
+            const int row = area.range.r1 + (vertical ? i : 0);
+            const int col = area.range.c1 + (vertical ? 0 : i);
+            const CellValue v = calc.cellValue(area.sheet, row, col);
+            if (!v.isEmpty() && meets(calc, equal, area.sheet, row, col, v))
+                return i;
+        }
+        if (type == 0)
+            return -1;
+    }
     int found = -1;
     for (int i = 0; i < length; ++i) {
         const CellValue v = lineValue(calc, area, vertical, i);
@@ -473,12 +478,6 @@ int findInLine(Calculator& calc, const SheetArea& area, bool vertical, int lengt
                               (v.isBoolean() && lookup.isBoolean());
         if (!sameKind)
             continue;
-        if (type == 0) {
-            if (wildcards ? wildcardMatch(lookup.textValue(), v.textValue())
-                          : Calculator::compare(v, lookup) == 0)
-                return i;
-            continue;
-        }
         const int c = Calculator::compare(v, lookup);
         if ((type > 0 && c <= 0) || (type < 0 && c >= 0))
             found = i;

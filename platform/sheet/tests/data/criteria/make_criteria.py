@@ -14,10 +14,14 @@ expressions, wildcards ignoring case, .xlsx).
 
 The sheet: A1:A15 the cells matched (texts "01" twice, 13, 1, an empty
 cell, ="", "apple", "Apple pie", text "1", 0, -5, TRUE, "a*b", "ab",
-text "1.0"); A16 on error values and texts that read like them; B the
+text "1.0"); A16:A20 error values and texts that read like them; A21:A32
+7 shown as "7.00", dates shown as year-month-day, 0.5, text "5" before
+the number 5, and texts with wildcards or the operators of regular
+expressions; B the
 powers of two from 1, so that every sum names the cells that matched; C a
 second column to match ("x", "y", empty in turn); D the row numbers, with
-errors in D8 and D21, to sum; case k's formula in E(k).
+errors in D8 and D21, to sum; case k's formula in E(k); F1:F4 a sorted
+column and G1:K2 a table across, to look up.
 
 Run from this folder:  python3 make_criteria.py   (needs soffice)
 The outputs are committed; the tests never start soffice.
@@ -35,11 +39,18 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 CELLS = [("s", "01"), ("s", "01"), ("n", "13"), ("n", "1"), ("e", ""), ("f", '""'),
          ("s", "apple"), ("s", "Apple pie"), ("s", "1"), ("n", "0"), ("n", "-5"),
          ("b", "true"), ("s", "a*b"), ("s", "ab"), ("s", "1.0"),
-         ("f", "1/0"), ("f", "NA()"), ("s", "#DIV/0!"), ("f", "SQRT(-1)"), ("s", "#N/A")]
-ROWS = 30
+         ("f", "1/0"), ("f", "NA()"), ("s", "#DIV/0!"), ("f", "SQRT(-1)"), ("s", "#N/A"),
+         ("m", "7"), ("d", "2024-02-01"), ("d", "2024-02-29"), ("d", "2024-03-01T12:00:00"),
+         ("n", "0.5"), ("s", "5"), ("n", "5"), ("s", "a~b"), ("s", "~"), ("s", "a.b"),
+         ("s", "(x)"), ("s", "[x")]
+ROWS = 32
 SECOND = (["x", "y", ""] * ROWS)[:ROWS]
 SUMMED = [("f", "NA()") if k == 8 else ("f", "1/0") if k == 21 else ("n", str(k))
           for k in range(1, ROWS + 1)]
+# A sorted column (F) and a table across (G1:K2) to look up.
+SORTED = [("s", "apple"), ("s", "banana"), ("s", "cherry"), ("s", "date")]
+ACROSS = [[("s", "apple"), ("s", "a*b"), ("s", "5"), ("n", "5"), ("s", "~")],
+          [("n", str(k)) for k in range(1, 6)]]
 
 # Criteria as an author writes them in a formula.
 CRITERIA = [
@@ -95,8 +106,31 @@ ERROR_KINDS = [
     'INDEX(A1:B3,4,1)', 'ISERR(SQRT(-1))', 'IFERROR(SQRT(-1),7)', 'A19', 'A19&"x"',
 ]
 
+# Lookups match texts as the criteria do, under the same settings; a text
+# matches the text numbers show; a sorted lookup of a pattern finds the
+# first value it matches, else the last value not above it.
+LOOKUPS = [
+    'MATCH("app*",A1:A32,0)', 'MATCH("a?ple",A1:A32,0)', 'MATCH("a.*",A1:A32,0)',
+    'MATCH("ap+le",A1:A32,0)', 'MATCH("APPLE",A1:A32,0)', 'MATCH("a~*b",A1:A32,0)',
+    'MATCH("a*b",A1:A32,0)', 'MATCH("a~b",A1:A32,0)', 'MATCH("a~~b",A1:A32,0)',
+    'MATCH("~",A1:A32,0)', 'MATCH("~~",A1:A32,0)', 'MATCH("a~.b",A1:A32,0)',
+    'MATCH("a.b",A1:A32,0)', 'MATCH("(x)",A1:A32,0)', 'MATCH("[x",A1:A32,0)',
+    'MATCH("=apple",A1:A32,0)', 'MATCH("5",A1:A32,0)', 'MATCH("5",A27:A32,0)',
+    'MATCH(5,A21:A32,0)', 'MATCH("13",A1:A32,0)', 'MATCH("1",A1:A32,0)', 'MATCH("01",A1:A32,0)',
+    'MATCH("7",A1:A32,0)', 'MATCH("7.00",A1:A32,0)', 'MATCH("1*",A1:A32,0)',
+    'MATCH("2024-02-01",A1:A32,0)', 'MATCH("2024-03*",A1:A32,0)', 'MATCH(TRUE(),A5:A32,0)',
+    'MATCH(1,A5:A32,0)', 'MATCH(-5,A1:A32,0)', 'MATCH("#N/A",A1:A32,0)',
+    'VLOOKUP("app*",A1:B32,2,0)', 'VLOOKUP("7.00",A1:B32,2,0)', 'VLOOKUP("5",A27:B32,2,0)',
+    'VLOOKUP("a.b",A1:B32,2,0)', 'VLOOKUP("?",A1:B32,2,0)',
+    'HLOOKUP("app*",G1:K2,2,0)', 'HLOOKUP("5",G1:K2,2,0)', 'HLOOKUP(5,G1:K2,2,0)',
+    'HLOOKUP("~",G1:K2,2,0)', 'HLOOKUP("a.b",G1:K2,2,0)',
+    'MATCH("b*",F1:F4,1)', 'MATCH("bz*",F1:F4,1)', 'MATCH("b.*",F1:F4,1)',
+    'MATCH("c?erry",F1:F4,1)', 'MATCH("banana",F1:F4)', 'MATCH("c",F1:F4,1)',
+    'LOOKUP("b*",F1:F4)', 'LOOKUP("ch*",F1:F4,G2:J2)', 'VLOOKUP("d*",F1:F4,1)',
+]
+
 CASES = (["COUNTIF(A1:A15,%s)" % c for c in CRITERIA] +
-         ["SUMIF(A1:A15,%s,B1:B15)" % c for c in CRITERIA] + OTHERS + ERRORS + ERROR_KINDS)
+         ["SUMIF(A1:A15,%s,B1:B15)" % c for c in CRITERIA] + OTHERS + ERRORS + ERROR_KINDS + LOOKUPS)
 
 # The books, by the name of their results' column.
 SETTINGS = {
@@ -107,6 +141,16 @@ SETTINGS = {
                    ' table:use-wildcards="true"',
 }
 XLSX_SOURCE = "insensitive"
+
+# Numbers with two decimals ("m" cells) and dates as year-month-day ("d").
+STYLES = (
+    '<number:number-style style:name="N2"><number:number number:decimal-places="2"'
+    ' number:min-decimal-places="2" number:min-integer-digits="1"/></number:number-style>'
+    '<number:date-style style:name="N3"><number:year number:style="long"/>'
+    '<number:text>-</number:text><number:month number:style="long"/>'
+    '<number:text>-</number:text><number:day number:style="long"/></number:date-style>'
+    '<style:style style:name="decimals" style:family="table-cell" style:data-style-name="N2"/>'
+    '<style:style style:name="day" style:family="table-cell" style:data-style-name="N3"/>')
 
 
 def open_formula(formula):
@@ -127,6 +171,12 @@ def cell(kind, value):
                 '</table:table-cell>' % escape(value))
     if kind == "n":
         return '<table:table-cell office:value-type="float" office:value="%s"/>' % value
+    if kind == "m":
+        return ('<table:table-cell table:style-name="decimals" office:value-type="float"'
+                ' office:value="%s"/>' % value)
+    if kind == "d":
+        return ('<table:table-cell table:style-name="day" office:value-type="date"'
+                ' office:date-value="%s"/>' % value)
     if kind == "b":
         return ('<table:table-cell office:value-type="boolean" office:boolean-value="%s"/>'
                 % value)
@@ -143,17 +193,22 @@ def flat_document(settings):
         cells += cell("n", str(2 ** k)) if k < ROWS else cell("e", "")
         cells += cell("s", SECOND[k]) if k < ROWS and SECOND[k] else cell("e", "")
         cells += cell(*SUMMED[k]) if k < ROWS else cell("e", "")
-        cells += cell("f", CASES[k]) if k < len(CASES) else ""
+        cells += cell("f", CASES[k]) if k < len(CASES) else cell("e", "")
+        cells += cell(*SORTED[k]) if k < len(SORTED) else cell("e", "")
+        cells += "".join(cell(*c) for c in ACROSS[k]) if k < len(ACROSS) else ""
         rows.append("<table:table-row>%s</table:table-row>" % cells)
     return ('<?xml version="1.0" encoding="UTF-8"?><office:document'
             ' xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"'
             ' xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"'
             ' xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"'
             ' xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" office:version="1.2"'
+            ' xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"'
+            ' xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"'
             ' office:mimetype="application/vnd.oasis.opendocument.spreadsheet">'
-            '<office:body><office:spreadsheet><table:calculation-settings %s/>'
+            '<office:automatic-styles>%s</office:automatic-styles><office:body><office:spreadsheet><table:calculation-settings %s/>'
             '<table:table table:name="Criteria">%s</table:table>'
-            '</office:spreadsheet></office:body></office:document>' % (settings, "".join(rows)))
+            '</office:spreadsheet></office:body></office:document>'
+            % (STYLES, settings, "".join(rows)))
 
 
 def convert(source, target_filter, outdir, work):
