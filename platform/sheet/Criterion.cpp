@@ -1,6 +1,7 @@
 #include "Criterion.h"
 
 #include "Calculator.h"
+#include "DateText.h"
 #include "NumberFormat.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace wexo::sheet {
 namespace {
 
 // A text criterion that reads as a number: what the number recognition of
-// typed entries takes, truth values included.
+// typed entries takes, truth values, dates and times included.
 std::optional<double> criterionNumber(const QString& text)
 {
     const QString trimmed = text.trimmed();
@@ -19,10 +20,9 @@ std::optional<double> criterionNumber(const QString& text)
         return 1.0;
     if (trimmed.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
         return 0.0;
-    const auto parsed = NumberFormat::parseShownText(trimmed);
-    if (!parsed)
-        return std::nullopt;
-    return parsed->toDouble();
+    if (const auto parsed = NumberFormat::parseShownText(trimmed))
+        return parsed->toDouble();
+    return DateText::dayNumber(trimmed);
 }
 
 bool sameText(const QString& a, const QString& b)

@@ -14,9 +14,10 @@ namespace wexo::sheet {
 // the reference spreadsheet matches it:
 //  - a number (a truth value, an empty argument as 0) matches equal numbers;
 //  - a text may start with "=", "<>", "<", ">", "<=" or ">="; the rest,
-//    when it reads as a number ("01", "1e0", "$1", "TRUE"), compares with
-//    numbers by value and, for "=" and "<>", with texts as written ("01"
-//    matches the text "01" and the number 1, not the text "1");
+//    when it reads as a number ("01", "1e0", "$1", "TRUE") or as a date or
+//    time ("2024-02-01", "2/29/2024", "12:00"), compares with numbers by
+//    value and, for "=" and "<>", with texts as written ("01" matches the
+//    text "01" and the number 1, not the text "1");
 //  - any other text compares with texts, and for "=" and "<>" with the text
 //    numbers and error values show ("7.0*" matches 7 shown as "7.00",
 //    "#N/A" the error), under the book's syntax, ignoring case; "<", ">"

@@ -129,8 +129,26 @@ LOOKUPS = [
     'LOOKUP("b*",F1:F4)', 'LOOKUP("ch*",F1:F4,G2:J2)', 'VLOOKUP("d*",F1:F4,1)',
 ]
 
+# Criteria that read as dates or times compare with the day numbers of the
+# cells as numbers do.
+DATES = [
+    'COUNTIF(A1:A32,">=2024-02-01")', 'SUMIF(A1:A32,">=2024-02-01",B1:B32)',
+    'COUNTIF(A1:A32,"2/29/2024")', 'COUNTIF(A1:A32,"<2/29/2024")', 'COUNTIF(A1:A32,"<>2/29/2024")',
+    'COUNTIF(A1:A32,"=2024-02-29")', 'COUNTIF(A1:A32,"2024-2-1")', 'COUNTIF(A1:A32,"Feb 1, 2024")',
+    'COUNTIF(A1:A32,"February 1, 2024")', 'COUNTIF(A1:A32,"1-Feb-2024")',
+    'COUNTIF(A1:A32,"2/29/24")', 'COUNTIF(A1:A32,"2/30/2024")', 'COUNTIF(A1:A32,"Feb 30, 2024")',
+    'COUNTIF(A1:A32,"13/1/2024")', 'COUNTIF(A1:A32,"2024/02/01")', 'COUNTIF(A1:A32,"29.2.2024")',
+    'COUNTIF(A1:A32,"3/1/2024 12:00")', 'COUNTIF(A1:A32,"2024-03-01 12:00:00")',
+    'COUNTIF(A1:A32,">3/1/2024")', 'COUNTIF(A1:A32,"12:00")', 'COUNTIF(A1:A32,"<=12:00")',
+    'COUNTIF(A1:A32,"12:00 PM")', 'COUNTIF(A1:A32,"<1:30 pm")', 'COUNTIF(A1:A32,"25:00")',
+    'COUNTIF(A1:A32,"2024-02-29*")', 'COUNTIF(A1:A32," 2024-02-01 ")', 'COUNTIF(A1:A32,"7.00")',
+    'COUNTIF(A1:A32,"7.0*")', 'COUNTIF(A1:A32,"<>7.0*")',
+    'AVERAGEIFS(B1:B32,A1:A32,">=1/1/2024",A1:A32,"<3/1/2024")',
+    'SUMIFS(B1:B32,A1:A32,">2024-02-01",A1:A32,"<=2024-03-01 12:00")',
+]
+
 CASES = (["COUNTIF(A1:A15,%s)" % c for c in CRITERIA] +
-         ["SUMIF(A1:A15,%s,B1:B15)" % c for c in CRITERIA] + OTHERS + ERRORS + ERROR_KINDS + LOOKUPS)
+         ["SUMIF(A1:A15,%s,B1:B15)" % c for c in CRITERIA] + OTHERS + ERRORS + ERROR_KINDS + LOOKUPS + DATES)
 
 # The books, by the name of their results' column.
 SETTINGS = {

@@ -1,0 +1,102 @@
+#include "DateText.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+namespace wexo::sheet {
+
+namespace {
+
+const QDate DayZero(1899, 12, 30);
+
+// The month of an English month name or its first three letters, 0 when it
+// is none.
+int monthOfName(const QString& name)
+{
+    static const char* const months[] = {"january",   "february", "march",    "april",
+                                         "may",       "june",     "july",     "august",
+                                         "september", "october",  "november", "december"};
+    const QString lower = name.toLower();
+    for (int m = 0; m < 12; ++m) {
+        const QLatin1String full(months[m]);
+        if (lower == full || (lower.size() == 3 && full.startsWith(lower)))
+            return m + 1;
+    }
+    return 0;
+}
+
+int fullYear(const QString& digits)
+{
+    const int year = digits.toInt();
+    if (digits.size() > 2)
+        return year;
+    return year < 30 ? 2000 + year : 1900 + year;
+}
+
+// The fraction of a day a time of day stands for, nothing when the text is
+// no time.
+std::optional<double> timeOfDay(const QString& text)
+{
+    static const QRegularExpression time(
+        QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?(?:\\s*([AaPp])[Mm])?$"));
+    const auto m = time.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    int hour = m.captured(1).toInt();
+    const int minute = m.captured(2).toInt();
+    const int second = m.captured(3).toInt();
+    const QString half = m.captured(4).toUpper();
+    if (!half.isEmpty()) {
+        if (hour < 1 || hour > 12)
+            return std::nullopt;
+        hour = hour % 12 + (half == QLatin1String("P") ? 12 : 0);
+    }
+    if (hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    return (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+}
+
+QDate dateOf(const QString& text)
+{
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    static const QRegularExpression us(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4}|\\d{2})$"));
+    static const QRegularExpression named(
+        QStringLiteral("^([A-Za-z]+)\\.? (\\d{1,2}),? (\\d{4}|\\d{2})$"));
+    static const QRegularExpression dashed(
+        QStringLiteral("^(\\d{1,2})-([A-Za-z]+)-(\\d{4}|\\d{2})$"));
+    if (const auto m = iso.match(text); m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (const auto m = us.match(text); m.hasMatch())
+        return QDate(fullYear(m.captured(3)), m.captured(1).toInt(), m.captured(2).toInt());
+    if (const auto m = named.match(text); m.hasMatch())
+        return QDate(fullYear(m.captured(3)), monthOfName(m.captured(1)), m.captured(2).toInt());
+    if (const auto m = dashed.match(text); m.hasMatch())
+        return QDate(fullYear(m.captured(3)), monthOfName(m.captured(2)), m.captured(1).toInt());
+    return QDate();
+}
+
+} // namespace
+
+std::optional<double> DateText::dayNumber(const QString& text)
+{
+    const QString trimmed = text.simplified();
+    if (const auto time = timeOfDay(trimmed))
+        return time;
+    static const QRegularExpression withTime(
+        QStringLiteral("^(.+) (\\d{1,2}:\\d{2}(?::\\d{2})?(?: ?[AaPp][Mm])?)$"));
+    QString day = trimmed;
+    double fraction = 0;
+    if (const auto m = withTime.match(trimmed); m.hasMatch()) {
+        const auto time = timeOfDay(m.captured(2));
+        if (!time)
+            return std::nullopt;
+        day = m.captured(1);
+        fraction = *time;
+    }
+    const QDate date = dateOf(day);
+    if (!date.isValid())
+        return std::nullopt;
+    return double(DayZero.daysTo(date)) + fraction;
+}
+
+} // namespace wexo::sheet
