@@ -368,21 +368,24 @@ CellValue Calculator::evaluateBinary(const FormulaNode& node, const EvalContext&
         return left;
     if (right.isError())
         return right;
+    // Comparisons of texts follow the book's case setting; the functions
+    // that compare or match ignore case whatever it says.
+    const bool caseSensitive = m_book.caseSensitive();
     switch (node.op) {
     case '&':
         return CellValue::text(toText(left) + toText(right));
     case '=':
-        return CellValue::boolean(compare(left, right) == 0);
+        return CellValue::boolean(compare(left, right, caseSensitive) == 0);
     case 'n':
-        return CellValue::boolean(compare(left, right) != 0);
+        return CellValue::boolean(compare(left, right, caseSensitive) != 0);
     case '<':
-        return CellValue::boolean(compare(left, right) < 0);
+        return CellValue::boolean(compare(left, right, caseSensitive) < 0);
     case '>':
-        return CellValue::boolean(compare(left, right) > 0);
+        return CellValue::boolean(compare(left, right, caseSensitive) > 0);
     case 'l':
-        return CellValue::boolean(compare(left, right) <= 0);
+        return CellValue::boolean(compare(left, right, caseSensitive) <= 0);
     case 'g':
-        return CellValue::boolean(compare(left, right) >= 0);
+        return CellValue::boolean(compare(left, right, caseSensitive) >= 0);
     default:
         break;
     }
@@ -495,7 +498,7 @@ CellValue Calculator::toBoolean(const CellValue& value)
     return CellValue::error(CellValue::Error::Value);
 }
 
-int Calculator::compare(const CellValue& a, const CellValue& b)
+int Calculator::compare(const CellValue& a, const CellValue& b, bool caseSensitive)
 {
     const auto rank = [](const CellValue& v) { return v.isNumber() ? 0 : v.isText() ? 1 : 2; };
     const auto emptyLike = [](const CellValue& other) {
@@ -509,8 +512,12 @@ int Calculator::compare(const CellValue& a, const CellValue& b)
     const CellValue y = b.isEmpty() ? emptyLike(a) : b;
     if (rank(x) != rank(y))
         return rank(x) < rank(y) ? -1 : 1;
-    if (x.isText())
-        return x.textValue().compare(y.textValue(), Qt::CaseInsensitive);
+    if (x.isText()) {
+        const int order = x.textValue().compare(y.textValue(), Qt::CaseInsensitive);
+        if (order != 0 || !caseSensitive)
+            return order;
+        return -x.textValue().compare(y.textValue(), Qt::CaseSensitive);
+    }
     const double p = x.toNumber();
     const double q = y.toNumber();
     if (approxEqual(p, q))

@@ -77,8 +77,10 @@ public:
     static QString toText(const CellValue& value);
     static CellValue toBoolean(const CellValue& value);
     // Spreadsheet comparison: numbers before texts before truth values; texts
-    // without regard to case; numbers equal within rounding noise.
-    static int compare(const CellValue& a, const CellValue& b);
+    // in alphabetical order, and when case counts, texts that differ only in
+    // case with lower case first ("a" before "A", both before "b"); numbers
+    // equal within rounding noise.
+    static int compare(const CellValue& a, const CellValue& b, bool caseSensitive = false);
     static double approxAdd(double a, double b);
     static bool approxEqual(double a, double b);
 

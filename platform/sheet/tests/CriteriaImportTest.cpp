@@ -61,8 +61,9 @@ TEST_P(CriteriaImportTest, ResultsEqualTheReferenceSpreadsheet)
         const CellValue value = sheet.value(k + 1, 5);
         SCOPED_TRACE(cases[k][0].toStdString() + " -> " + sheet.shownText(k + 1, 5).toStdString());
         ASSERT_FALSE(sheet.formula(k + 1, 5).isEmpty());
+        // An .xlsx file holds the truth values formulas yield as 1 and 0.
         const auto number = wexo::NumberFormat::parseShownText(expected);
-        if (number && value.isNumber()) {
+        if (number && (value.isNumber() || value.isBoolean())) {
             const double want = number->toDouble();
             EXPECT_NEAR(value.toNumber(), want, std::fabs(want) * 1e-12);
         } else {

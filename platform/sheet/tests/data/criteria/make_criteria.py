@@ -147,8 +147,17 @@ DATES = [
     'SUMIFS(B1:B32,A1:A32,">2024-02-01",A1:A32,"<=2024-03-01 12:00")',
 ]
 
+# Comparisons of texts tell upper from lower case when the book says so (a
+# before A, both before b); criteria, lookups and SWITCH ignore case.
+CASE = [
+    '"a"="A"', '"a"<>"A"', '"a"<"A"', '"A"<"a"', '"a"<"B"', '"B"<"a"', '"ab"<"Aa"', '"Ab"<"ab"',
+    '"x"<"X"', '"abc"<"ABD"', '"A1"="a1"', 'A7="APPLE"', 'A7="apple"', 'A8>"apple PIE"',
+    'A8>="Apple pie"', 'IF("x"="X",1,0)', 'EXACT("a","A")', 'SWITCH("b","B",1,"b",2)',
+    'COUNTIF(A1:A32,"APPLE PIE")', 'MATCH("APPLE PIE",A1:A32,0)', 'MATCH("Apple pie",F1:F4,1)',
+]
+
 CASES = (["COUNTIF(A1:A15,%s)" % c for c in CRITERIA] +
-         ["SUMIF(A1:A15,%s,B1:B15)" % c for c in CRITERIA] + OTHERS + ERRORS + ERROR_KINDS + LOOKUPS + DATES)
+         ["SUMIF(A1:A15,%s,B1:B15)" % c for c in CRITERIA] + OTHERS + ERRORS + ERROR_KINDS + LOOKUPS + DATES + CASE)
 
 # The books, by the name of their results' column.
 SETTINGS = {
@@ -180,7 +189,7 @@ def open_formula(formula):
                           lambda m: "[.%s%s]" % (m.group(1), ":." + m.group(2) if m.group(2) else ""),
                           parts[i]).replace(",", ";")
     # The newer functions go by their long names there.
-    return "of:=" + re.sub(r"\b(MAXIFS|MINIFS)\(", r"COM.MICROSOFT.\1(", "".join(parts))
+    return "of:=" + re.sub(r"\b(MAXIFS|MINIFS|SWITCH)\(", r"COM.MICROSOFT.\1(", "".join(parts))
 
 
 def cell(kind, value):
