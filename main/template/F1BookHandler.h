@@ -330,6 +330,10 @@ private:
     void sheetTitle(bool footer);
     QObject* mainWindow() const;
     sheet::Sheet& currentSheet() const;
+    // Whether the text the evaluation cell shows stands for an error: it
+    // begins with "#", or the cell holds an error value that an .ods book
+    // shows by its number ("Err:502").
+    bool evaluationShowsError(const QString& shown) const;
     void setProgressLabel(const QString& text) const;
     void setProgressValue(double value) const;
     QWidget* dialogParent() const;

@@ -71,9 +71,14 @@ QString F1BookHandler::GetDefinedNameFormulaString(const QString& InString)
     } catch (const RuntimeError&) {
         value.clear();
     }
-    if (!value.isEmpty() && !value.startsWith(u'#'))
+    if (!value.isEmpty() && !evaluationShowsError(value))
         return value;
     return definition;
+}
+
+bool F1BookHandler::evaluationShowsError(const QString& shown) const
+{
+    return shown.startsWith(u'#') || currentSheet().value(1, 1).isError();
 }
 
 } // namespace wexo::tmpl

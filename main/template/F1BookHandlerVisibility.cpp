@@ -101,7 +101,7 @@ void F1BookHandler::rangeWalk(const QString& prefix, const QString& errorTitle,
             } catch (const RuntimeError&) {
                 rangeText.clear();
             }
-            if (rangeText.startsWith(u'#'))
+            if (evaluationShowsError(rangeText))
                 rangeText.clear();
         }
         if (rangeText.isEmpty())

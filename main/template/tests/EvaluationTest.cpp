@@ -56,6 +56,12 @@ TEST_F(Evaluation, DefinedNames)
         EXPECT_EQ(engine.GetDefinedNameFormulaString(QString::fromUtf8(c.name)),
                   QString::fromUtf8(c.value))
             << c.name;
+    // An error that an .ods book shows by its number is an error all the same.
+    book.setOdsErrorCodes(true);
+    book.defineName(QStringLiteral("Root"), QStringLiteral("SQRT(-1)"));
+    EXPECT_EQ(engine.FormulaString(QStringLiteral("Root")), QStringLiteral("Err:502"));
+    EXPECT_EQ(engine.GetDefinedNameFormulaString(QStringLiteral("Root")),
+              QStringLiteral("SQRT(-1)"));
 }
 
 // Flags as spreadsheet programs store them: a logical TRUE(), a text
