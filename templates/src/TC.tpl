@@ -5,8 +5,8 @@
 # the same forms.
 #
 # A mark shows when the agency holds the form's data in that data set: for a
-# fund form, any ledger line of its fund; for a supplemental form, any
-# element of its code with a value, save stamps and locks. The hidden columns
+# fund form, any ledger line of its fund with an amount; for a supplemental
+# form, any element of its code with a value, save stamps and locks. The hidden columns
 # L and M read the first such row; the marks show whether one was found.
 # Forms that list the county's agencies hold no data of the agency and carry
 # no mark; the fund forms that show only the budget are marked in it alone.
@@ -67,9 +67,9 @@ G7 01SUM.xlsx
 H7 01SUM.xlsx
 I7 01SUM.xlsx
 J7 =IF(L7="","","G")
-L7 [R,,GETGL,,,,,,01,{BudgetFY},BB,,,account,0,{DBOwner}USERGL]
+L7 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{BudgetFY},BB,,,account,0,{DBOwner}USERGL]
 K7 =IF(M7="","","G")
-M7 [R,,GETGL,,,,,,01,{ActualsFY},{ActualsColCode},,,account,0,{DBOwner}USERGL]
+M7 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{ActualsFY},{ActualsColCode},,,account,0,{DBOwner}USERGL]
 B8 N
 C8 01REV
 D8 General Fund Revenues by Restriction
@@ -79,7 +79,7 @@ G8 01REV.xlsx
 H8 01REV.xlsx
 I8 01REV.xlsx
 J8 =IF(L8="","","G")
-L8 [R,,GETGL,,,,,,01,{BudgetFY},BB,,,account,0,{DBOwner}USERGL]
+L8 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{BudgetFY},BB,,,account,0,{DBOwner}USERGL]
 B9 N
 C9 01EXP
 D9 General Fund Expenditures and Designations
@@ -89,9 +89,9 @@ G9 01EXP.xlsx
 H9 01EXP.xlsx
 I9 01EXP.xlsx
 J9 =IF(L9="","","G")
-L9 [R,,GETGL,,,,,,01,{BudgetFY},BB,,,account,0,{DBOwner}USERGL]
+L9 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{BudgetFY},BB,,,account,0,{DBOwner}USERGL]
 K9 =IF(M9="","","G")
-M9 [R,,GETGL,,,,,,01,{ActualsFY},{ActualsColCode},,,account,0,{DBOwner}USERGL]
+M9 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{ActualsFY},{ActualsColCode},,,account,0,{DBOwner}USERGL]
 B10 N
 C10 SELLEA
 D10 Chosen agencies of the county
@@ -117,7 +117,7 @@ G12 01ENT.xlsx
 H12 01ENT.xlsx
 I12 01ENT.xlsx
 J12 =IF(L12="","","G")
-L12 [R,,GETGL,,,,,,01,{BudgetFY},BB,,,account,0,{DBOwner}USERGL]
+L12 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{BudgetFY},BB,,,account,0,{DBOwner}USERGL]
 B13 N
 C13 CA
 D13 Budget Adoption Cycle
@@ -187,9 +187,9 @@ G18 01.xlsx
 H18 01.xlsx
 I18 01.xlsx
 J18 =IF(L18="","","G")
-L18 [R,,GETGL,,,,,,01,{BudgetFY},BB,,,account,0,{DBOwner}USERGL]
+L18 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{BudgetFY},BB,,,account,0,{DBOwner}USERGL]
 K18 =IF(M18="","","G")
-M18 [R,,GETGL,,,,,,01,{ActualsFY},{ActualsColCode},,,account,0,{DBOwner}USERGL]
+M18 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{ActualsFY},{ActualsColCode},,,account,0,{DBOwner}USERGL]
 B19 N
 C19 A
 D19 Average Daily Attendance

@@ -5,8 +5,8 @@
 # forms.
 #
 # A mark shows when the agency holds the form's data in that data set: for a
-# fund form, any ledger line of its fund; for a supplemental form, any
-# element of its code with a value, save stamps and locks. The hidden columns
+# fund form, any ledger line of its fund with an amount; for a supplemental
+# form, any element of its code with a value, save stamps and locks. The hidden columns
 # N to Q read the first such row; the marks show whether one was found.
 # Forms that list the county's agencies hold no data of the agency and carry
 # no mark.
@@ -75,13 +75,13 @@ G7 01SUM.xlsx
 H7 01SUM.xlsx
 I7 01SUM.xlsx
 J7 =IF(N7="","","G")
-N7 [R,,GETGL,,,,,,01,{InterimFY},IA,,,account,0,{DBOwner}USERGL]
+N7 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{InterimFY},IA,,,account,0,{DBOwner}USERGL]
 K7 =IF(O7="","","G")
-O7 [R,,GETGL,,,,,,01,{InterimFY},IB,,,account,0,{DBOwner}USERGL]
+O7 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{InterimFY},IB,,,account,0,{DBOwner}USERGL]
 L7 =IF(P7="","","G")
-P7 [R,,GETGL,,,,,,01,{InterimFY},IO,,,account,0,{DBOwner}USERGL]
+P7 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{InterimFY},IO,,,account,0,{DBOwner}USERGL]
 M7 =IF(Q7="","","G")
-Q7 [R,,GETGL,,,,,,01,{InterimFY},IP,,,account,0,{DBOwner}USERGL]
+Q7 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{InterimFY},IP,,,account,0,{DBOwner}USERGL]
 B8 N
 C8 01REV
 D8 General Fund Revenues by Restriction
@@ -91,13 +91,13 @@ G8 01REV.xlsx
 H8 01REV.xlsx
 I8 01REV.xlsx
 J8 =IF(N8="","","G")
-N8 [R,,GETGL,,,,,,01,{InterimFY},IA,,,account,0,{DBOwner}USERGL]
+N8 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{InterimFY},IA,,,account,0,{DBOwner}USERGL]
 K8 =IF(O8="","","G")
-O8 [R,,GETGL,,,,,,01,{InterimFY},IB,,,account,0,{DBOwner}USERGL]
+O8 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{InterimFY},IB,,,account,0,{DBOwner}USERGL]
 L8 =IF(P8="","","G")
-P8 [R,,GETGL,,,,,,01,{InterimFY},IO,,,account,0,{DBOwner}USERGL]
+P8 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{InterimFY},IO,,,account,0,{DBOwner}USERGL]
 M8 =IF(Q8="","","G")
-Q8 [R,,GETGL,,,,,,01,{InterimFY},IP,,,account,0,{DBOwner}USERGL]
+Q8 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{InterimFY},IP,,,account,0,{DBOwner}USERGL]
 B9 N
 C9 01EXP
 D9 General Fund Expenditures and Designations
@@ -107,13 +107,13 @@ G9 01EXP.xlsx
 H9 01EXP.xlsx
 I9 01EXP.xlsx
 J9 =IF(N9="","","G")
-N9 [R,,GETGL,,,,,,01,{InterimFY},IA,,,account,0,{DBOwner}USERGL]
+N9 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{InterimFY},IA,,,account,0,{DBOwner}USERGL]
 K9 =IF(O9="","","G")
-O9 [R,,GETGL,,,,,,01,{InterimFY},IB,,,account,0,{DBOwner}USERGL]
+O9 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{InterimFY},IB,,,account,0,{DBOwner}USERGL]
 L9 =IF(P9="","","G")
-P9 [R,,GETGL,,,,,,01,{InterimFY},IO,,,account,0,{DBOwner}USERGL]
+P9 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{InterimFY},IO,,,account,0,{DBOwner}USERGL]
 M9 =IF(Q9="","","G")
-Q9 [R,,GETGL,,,,,,01,{InterimFY},IP,,,account,0,{DBOwner}USERGL]
+Q9 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{InterimFY},IP,,,account,0,{DBOwner}USERGL]
 B10 N
 C10 SELLEA
 D10 Chosen agencies of the county
@@ -139,13 +139,13 @@ G12 01ENT.xlsx
 H12 01ENT.xlsx
 I12 01ENT.xlsx
 J12 =IF(N12="","","G")
-N12 [R,,GETGL,,,,,,01,{InterimFY},IA,,,account,0,{DBOwner}USERGL]
+N12 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{InterimFY},IA,,,account,0,{DBOwner}USERGL]
 K12 =IF(O12="","","G")
-O12 [R,,GETGL,,,,,,01,{InterimFY},IB,,,account,0,{DBOwner}USERGL]
+O12 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{InterimFY},IB,,,account,0,{DBOwner}USERGL]
 L12 =IF(P12="","","G")
-P12 [R,,GETGL,,,,,,01,{InterimFY},IO,,,account,0,{DBOwner}USERGL]
+P12 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{InterimFY},IO,,,account,0,{DBOwner}USERGL]
 M12 =IF(Q12="","","G")
-Q12 [R,,GETGL,,,,,,01,{InterimFY},IP,,,account,0,{DBOwner}USERGL]
+Q12 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{InterimFY},IP,,,account,0,{DBOwner}USERGL]
 B13 N
 C13 CA
 D13 Budget Adoption Cycle
@@ -235,13 +235,13 @@ G18 01.xlsx
 H18 01.xlsx
 I18 01.xlsx
 J18 =IF(N18="","","G")
-N18 [R,,GETGL,,,,,,01,{InterimFY},IA,,,account,0,{DBOwner}USERGL]
+N18 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{InterimFY},IA,,,account,0,{DBOwner}USERGL]
 K18 =IF(O18="","","G")
-O18 [R,,GETGL,,,,,,01,{InterimFY},IB,,,account,0,{DBOwner}USERGL]
+O18 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{InterimFY},IB,,,account,0,{DBOwner}USERGL]
 L18 =IF(P18="","","G")
-P18 [R,,GETGL,,,,,,01,{InterimFY},IO,,,account,0,{DBOwner}USERGL]
+P18 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{InterimFY},IO,,,account,0,{DBOwner}USERGL]
 M18 =IF(Q18="","","G")
-Q18 [R,,GETGL,,,,,,01,{InterimFY},IP,,,account,0,{DBOwner}USERGL]
+Q18 [R,,GETGL,,,,,,FUNDCODE = '01' AND VALUEDATA <> 0,{InterimFY},IP,,,account,0,{DBOwner}USERGL]
 B19 N
 C19 A
 D19 Average Daily Attendance

@@ -185,10 +185,12 @@ TEST_P(SampleForms, TableOfContentsPrintsTheFormsWithData)
         const char* lea;
         const char* name;
         QStringList elements; // fiscal year, column code, element, value
+        QStringList ledger;   // fiscal year, column code, account, amount
         QStringList printed;
     } agencies[] = {
         {"12346",
          "Fernhollow Elementary School District",
+         {},
          {},
          {"contents-01.pdf", "contents-01ENT.pdf", "contents-01EXP.pdf", "contents-01REV.pdf",
           "contents-01SUM.pdf"}},
@@ -197,10 +199,13 @@ TEST_P(SampleForms, TableOfContentsPrintsTheFormsWithData)
          {"2003|BB|CA.DATETIME.LAST.SAVED|01/02/2003 10:00:00 AM", "2003|BB|TRC.VALID|TRUE",
           "2002|BE|FORM-CA.LOCKED|dana : 01/02/2003 10:00:00 AM", "2002|BE|CA.LOCKED|dana",
           "2002|BE|SE.ENT.TOTAL.ALLOWANCE|"},
+         // A fund form saved with empty cells, and a computed line of nothing.
+         {"2003|BB|0100000000000008011|NULL", "2002|BE|010000000000000979Z|0"},
          {}},
         {"12345",
          "Brightwater Unified School District",
          {"2002|BE|CA.ADOPTION.CYCLE|S", "2003|BB|RL.ADA|940"},
+         {},
          {"contents-CA.pdf", "contents-RL.pdf"}},
     };
     for (const auto& agency : agencies) {
@@ -214,6 +219,19 @@ TEST_P(SampleForms, TableOfContentsPrintsTheFormsWithData)
                                "elementCODES, valueDATA) values ('%1', %2, 'BS1', '%3', '%4', "
                                "'%5')")
                     .arg(state.CurrentLEA, part[0], part[1], part[2], part[3])));
+        }
+        for (const QString& line : agency.ledger) {
+            const QStringList part = line.split(u'|');
+            database->execute(database->sql(
+                QStringLiteral("insert into WEXO.USERGL (leaid, fiscalyear, period, ColCode, "
+                               "account, fundCODE, resourceCODE, projectyear, goalCODE, "
+                               "functionCODE, objectCODE, valueDATA, importflag) values ('%1', "
+                               "%2, 'BS1', '%3', '%4', '%5', '%6', '%7', '%8', '%9', '%10', %11, "
+                               "'E')")
+                    .arg(state.CurrentLEA, part[0], part[1], part[2], part[2].mid(0, 2),
+                         part[2].mid(2, 4), part[2].mid(6, 1), part[2].mid(7, 4),
+                         part[2].mid(11, 4))
+                    .arg(part[2].mid(15, 4), part[3])));
         }
         ScopedDialogScript dialogs;
         QTemporaryDir out;
