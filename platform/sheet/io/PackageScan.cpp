@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <orcus/zip_archive.hpp>
 #include <orcus/zip_archive_stream.hpp>
@@ -398,6 +399,21 @@ QString documentTitle(const QByteArray& part)
     return QString();
 }
 
+// A time of day or a duration as ISO 8601 writes it ("PT13H30M00S",
+// "-P1DT2H"), in days; 0 when the text is no duration.
+double odsDuration(QStringView text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(-)?P(?:(\\d+)D)?(?:T(?:(\\d+)H)?(?:(\\d+)M)?(?:(\\d+(?:\\.\\d*)?)S)?)?$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return 0;
+    const double days = match.capturedView(2).toDouble() + match.capturedView(3).toDouble() / 24 +
+                        match.capturedView(4).toDouble() / 1440 +
+                        match.capturedView(5).toDouble() / 86400;
+    return match.capturedView(1).isEmpty() ? days : -days;
+}
+
 // Walks content.xml once, sheet by sheet.
 class OdsContentReader
 {
@@ -436,7 +452,7 @@ public:
                                                             QLatin1String("family"))
                                    : QStringView());
                 start(xml);
-            } else if (xml.isCharacters() && m_text) {
+            } else if (xml.isCharacters() && m_text && m_paragraphDepth > 0 && !m_inAnnotation) {
                 m_text->append(xml.text());
             } else if (xml.isEndElement()) {
                 families.end(depth--);
@@ -605,32 +621,47 @@ private:
             m_prints.last().titleRowLast = std::min(m_row + m_rowCount - 1, MaxRow);
         } else if (name == QLatin1String("table:table-header-columns") && m_sheet > 0) {
             m_prints.last().titleColLast = std::min(m_nextCol - 1, MaxCol);
+        } else if (m_text && name == QLatin1String("office:annotation")) {
+            m_inAnnotation = false;
+        } else if (m_text && !m_inAnnotation &&
+                   (name == QLatin1String("text:p") || name == QLatin1String("text:h"))) {
+            --m_paragraphDepth;
         } else if (name == QLatin1String("table:table-cell") && m_text) {
-            // Only texts with blanks stored as elements, and empty texts, which
-            // liborcus leaves out, need our reading.
-            if (m_textHasSpaces || m_text->isEmpty())
+            // Only the texts liborcus misreads, and empty texts, which it
+            // leaves out, need our reading.
+            if (m_textMisread || m_text->isEmpty())
                 addValues(m_textCol, m_textRepeat, CellValue::text(*m_text));
             m_text.reset();
         }
     }
 
-    // Inside a text cell's paragraphs: blanks, tabs and line breaks stored as
-    // elements.
+    // Inside a text cell: its paragraphs, one line each, and the blanks, tabs
+    // and line breaks stored as elements within them, which liborcus
+    // misreads (it keeps the last paragraph only). A note attached to the
+    // cell is no part of its text.
     void textElement(QStringView name, const QXmlStreamAttributes& attributes)
     {
-        if (name == QLatin1String("text:p")) {
-            if (m_paragraphs++ > 0)
+        if (name == QLatin1String("office:annotation")) {
+            m_inAnnotation = true;
+        } else if (m_inAnnotation) {
+            return;
+        } else if (name == QLatin1String("text:p") || name == QLatin1String("text:h")) {
+            ++m_paragraphDepth;
+            if (m_paragraphs++ > 0) {
                 m_text->append(QLatin1Char('\n'));
+                m_textMisread = true;
+            }
         } else if (name == QLatin1String("text:s")) {
             const qint64 count = attributes.value(QLatin1String("text:c")).toLongLong();
             m_text->append(
                 QString(qsizetype(std::clamp<qint64>(count, 1, 1024)), QLatin1Char(' ')));
-            m_textHasSpaces = true;
+            m_textMisread = true;
         } else if (name == QLatin1String("text:tab")) {
             m_text->append(QLatin1Char('\t'));
-            m_textHasSpaces = true;
+            m_textMisread = true;
         } else if (name == QLatin1String("text:line-break")) {
             m_text->append(QLatin1Char('\n'));
+            m_textMisread = true;
         }
     }
 
@@ -730,6 +761,9 @@ private:
         std::optional<CellValue> value;
         if (constant && (type == QLatin1String("percentage") || type == QLatin1String("currency")))
             value = CellValue::number(attributes.value(QLatin1String("office:value")).toDouble());
+        else if (constant && type == QLatin1String("time"))
+            value = CellValue::number(
+                odsDuration(attributes.value(QLatin1String("office:time-value"))));
         else if (constant && type == QLatin1String("boolean"))
             value =
                 CellValue::boolean(isTrue(attributes.value(QLatin1String("office:boolean-value"))));
@@ -740,7 +774,9 @@ private:
             addValues(m_col, repeat, *value);
         else if (constant && type == QLatin1String("string")) {
             m_text.emplace();
-            m_textHasSpaces = false;
+            m_textMisread = false;
+            m_inAnnotation = false;
+            m_paragraphDepth = 0;
             m_paragraphs = 0;
             m_textCol = m_col;
             m_textRepeat = repeat;
@@ -773,7 +809,9 @@ private:
     QList<QPair<int, int>> m_rowShifts;
     // The text cell being read, while inside one.
     std::optional<QString> m_text;
-    bool m_textHasSpaces = false;
+    bool m_textMisread = false;
+    bool m_inAnnotation = false;
+    int m_paragraphDepth = 0; // of the paragraphs open, outside notes
     int m_paragraphs = 0;
     int m_textCol = 0;
     int m_textRepeat = 1;

@@ -20,15 +20,20 @@ QString dataFile(const QString& name)
     return QStringLiteral(WEXO_SHEET_TEST_DATA "/values/") + name;
 }
 
-// What each cell shows, by row from 1 and column from 1.
+// What each cell shows, by row from 1 and column from 1; a line break
+// within a cell is written \n.
 QList<QStringList> expectedCells()
 {
     QFile file(dataFile(QStringLiteral("expected.tsv")));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     QList<QStringList> rows;
     QTextStream in(&file);
-    while (!in.atEnd())
-        rows.append(in.readLine().split(QLatin1Char('\t')));
+    while (!in.atEnd()) {
+        QStringList cells = in.readLine().split(QLatin1Char('\t'));
+        for (QString& cell : cells)
+            cell.replace(QLatin1String("\\n"), QLatin1String("\n"));
+        rows.append(cells);
+    }
     return rows;
 }
 
@@ -65,6 +70,9 @@ TEST_P(ValueImportTest, CellsHoldWhatTheFileHolds)
     EXPECT_EQ(sheet.value(5, 1), CellValue::boolean(true));
     EXPECT_EQ(sheet.value(6, 1), CellValue::boolean(false));
     EXPECT_EQ(sheet.value(7, 1), CellValue::number(-0.0456));
+    EXPECT_EQ(sheet.value(9, 1), CellValue::number(13.5 / 24));
+    EXPECT_EQ(sheet.value(10, 1), CellValue::text(QStringLiteral("two\nlines")));
+    EXPECT_EQ(sheet.value(11, 1), CellValue::text(QStringLiteral("noted")));
 }
 
 TEST_P(ValueImportTest, CellsShowWhatTheReferenceSpreadsheetShows)

@@ -1,26 +1,29 @@
 #!/usr/bin/env python3
 """Builds the values books: cells that a reader easily loses or
 misreads (an empty text beside other texts, booleans, a percentage whose
-negative section is bracketed) and the formulas that see them. The
+negative section is bracketed, a time, a text of two paragraphs, a text
+with a note) and the formulas that see them. The
 reference spreadsheet reads the book (written here as flat XML), saves it
 as values.ods and values.xlsx and exports what each cell shows to
-expected.tsv, one line per row, the cells of A to D separated by tabs.
+expected.tsv, one line per row, the cells of A to D separated by tabs
+(a line break within a cell written as \\n).
 values-nocase.ods is the same book whose texts compare without regard to
 case.
 
 The sheet: A1:A4 the texts "abc", "" and "x" and an empty cell, B1:B4
 the powers of two from 1, so that every sum names the cells that
 matched; A5:A6 TRUE and FALSE; A7:A8 -0.0456 and 0.0456 in the
-percentage format 0.0%;(0.0%); C2 a formula that gives an empty text,
+percentage format 0.0%;(0.0%); A9 the time 13:30; A10 a text of two
+paragraphs (two lines); A11 a text with a note; C2 a formula that gives an empty text,
 which counts as blank where the constant A2 does not; column D the
 formulas.
 
 Run from this folder:  python3 make_values.py   (needs soffice)
 The outputs are committed; the tests never start soffice.
 """
+import csv
 import os
 import re
-import shutil
 import sys
 import tempfile
 from xml.sax.saxutils import escape
@@ -31,7 +34,8 @@ from minixlsx import soffice_convert  # noqa: E402
 
 # (kind, value) per row of column A.
 CELLS = [("s", "abc"), ("s", ""), ("s", "x"), ("e", ""), ("b", "true"), ("b", "false"),
-         ("p", "-0.0456"), ("p", "0.0456")]
+         ("p", "-0.0456"), ("p", "0.0456"), ("t", "PT13H30M00S"), ("s", "two\nlines"),
+         ("c", "noted")]
 
 FORMULAS = [
     'COUNTIF(A1:A4;"=")', 'COUNTIF(A1:A4;"<>")', 'COUNTIF(A1:A4;"")',
@@ -40,6 +44,7 @@ FORMULAS = [
     'A5+1', 'A6+1', 'COUNTA(A5:A6)', 'IF(A5;"yes";"no")', 'IF(A6;"yes";"no")',
     'ISLOGICAL(A5)', 'SUM(A5:A6)', 'COUNTIF(A5:A6;TRUE())', 'AND(A5;NOT(A6))',
     'A7*100', 'TEXT(A7;"0.0%;(0.0%)")', 'COUNTBLANK(C1:C4)', 'COUNTA(C1:C4)',
+    'A9*24', 'LEN(A10)', 'LEN(A11)',
 ]
 
 STYLES = (
@@ -53,7 +58,10 @@ STYLES = (
     ' number:min-integer-digits="1"/><number:text>%)</number:text>'
     '<style:map style:condition="value()&gt;=0" style:apply-style-name="NP0"/>'
     '</number:percentage-style>'
+    '<number:time-style style:name="NT"><number:hours number:style="long"/>'
+    '<number:text>:</number:text><number:minutes number:style="long"/></number:time-style>'
     '<style:style style:name="ceb" style:family="table-cell" style:data-style-name="NB"/>'
+    '<style:style style:name="cet" style:family="table-cell" style:data-style-name="NT"/>'
     '<style:style style:name="cep" style:family="table-cell" style:data-style-name="NP"/>'
     '</office:automatic-styles>')
 
@@ -69,9 +77,15 @@ def open_formula(formula):
 
 
 def cell(kind, value):
-    if kind == "s":
-        text = "<text:p>%s</text:p>" % escape(value) if value else "<text:p/>"
-        return '<table:table-cell office:value-type="string">%s</table:table-cell>' % text
+    if kind in ("s", "c"):
+        text = "".join("<text:p>%s</text:p>" % escape(line) for line in value.split("\n"))
+        if kind == "c":
+            text = "<office:annotation><text:p>a note</text:p></office:annotation>" + text
+        return ('<table:table-cell office:value-type="string">%s</table:table-cell>'
+                % (text or "<text:p/>"))
+    if kind == "t":
+        return ('<table:table-cell table:style-name="cet" office:value-type="time"'
+                ' office:time-value="%s"/>' % value)
     if kind == "n":
         return '<table:table-cell office:value-type="float" office:value="%s"/>' % value
     if kind == "b":
@@ -101,7 +115,8 @@ def flat_document(settings):
             ' xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"'
             ' xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"'
             ' xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"'
-            ' xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" office:version="1.2"'
+            ' xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2"'
+            ' xmlns:dc="http://purl.org/dc/elements/1.1/" office:version="1.2"'
             ' office:mimetype="application/vnd.oasis.opendocument.spreadsheet">%s'
             '<office:body><office:spreadsheet>%s'
             '<table:table table:name="Values">%s</table:table>'
@@ -121,7 +136,11 @@ def main():
         values = os.path.join(HERE, "values.ods")
         soffice_convert(values, "xlsx:Calc MS Excel 2007 XML", HERE, work)
         soffice_convert(values, "csv:Text - txt - csv (StarCalc):9,34,76", work, work)
-        shutil.copy(os.path.join(work, "values.csv"), os.path.join(HERE, "expected.tsv"))
+        with open(os.path.join(work, "values.csv"), encoding="utf-8", newline="") as f:
+            rows = list(csv.reader(f, delimiter="\t"))
+    with open(os.path.join(HERE, "expected.tsv"), "w", encoding="utf-8") as out:
+        for row in rows:
+            out.write("\t".join(cell.replace("\n", "\\n") for cell in row) + "\n")
 
 
 if __name__ == "__main__":
