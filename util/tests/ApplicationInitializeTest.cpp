@@ -4,6 +4,7 @@
 #include "ScriptedStartup.h"
 #include "ServiceDatabase.h"
 #include "db/DatabaseCreator.h"
+#include "db/tests/TestDatabase.h"
 #include "platform/ui/ScopedDialogScript.h"
 #include "platform/ui/SettingsStore.h"
 #include "util/HeldLocks.h"
@@ -364,6 +365,34 @@ TEST(StartupEmbedded, MainInitConnectsLoadsAndChecks)
     EXPECT_EQ(utils.Vars().CurrentCountyName(), QStringLiteral("Marrow"));
     utils.ApplicationTerminate();
     QFile::remove(file);
+}
+
+// A login typed into the login box of a server, refused once and then
+// accepted: the library's start-up keeps it as the program's does, its user
+// in the connection string in use and stored, its password apart.
+TEST(StartupOnServer, MainInitKeepsTheAcceptedLogin)
+{
+    if (!schema::TestDatabase::available(TestEngine::PostgreSQL))
+        GTEST_SKIP() << "no PostgreSQL test data source (WEXO_TEST_PG_DSN)";
+    ScopedSettingsFolder settings;
+    const schema::TestDatabase server(TestEngine::PostgreSQL);
+    const QString user = qEnvironmentVariable("WEXO_TEST_PG_USER");
+    const QString head = "Provider=MSDASQL.1;Persist Security Info=False;Data Source=" +
+                         qEnvironmentVariable("WEXO_TEST_PG_DSN") + ";";
+    SettingsStore::save(app, "Database", "ConnectString",
+                        head + "no_such_login_h4;;" + server.owner());
+    SettingsStore::save(app, "LEA", "LEA", "12345");
+
+    WexoUtilities utils;
+    ScopedDialogScript dialogs;
+    dialogs->expectLogin("Login", TextMatch::contains("refused the login")).login(user, "wrong");
+    dialogs->expectLogin("Login", TextMatch::contains("server refused the login of " + user))
+        .login(user, qEnvironmentVariable("WEXO_TEST_PG_PASSWORD"));
+    EXPECT_TRUE(utils.Main_Init());
+    const QString kept = head + user + ";;" + server.owner();
+    EXPECT_EQ(utils.Vars().CurrentConnectString(), kept);
+    EXPECT_EQ(SettingsStore::get(app, "Database", "ConnectString"), kept);
+    utils.ApplicationTerminate();
 }
 
 // A data source that does not exist: the database object shows the
