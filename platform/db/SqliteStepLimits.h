@@ -18,7 +18,7 @@ namespace wexo::db {
 // lengths, and the library's own limits bound both: the length of a LIKE or
 // GLOB pattern, and the length of any text or blob a statement builds,
 // binds or reads (a longer one fails as "string or blob too big"). With
-// them one step takes well under a second.
+// them one call of such a function takes well under a second.
 //
 // The limits hold while an object lives; the handle's own come back when it
 // goes.
