@@ -105,13 +105,15 @@ struct ImportContext
 };
 
 // Sizes arrive in the file's own unit; the sheet keeps points. A .xlsx
-// column width counts widths of the digit "0" (seven pixels at the default
-// font) with the cell margins included.
+// column width counts widths of the digit "0" of the default font, cell
+// margins included; the reference spreadsheet measures that digit at 5.55
+// points (10-point Arial) and shows and prints the columns so wide.
 inline double lengthInPoints(double value, orcus::length_unit_t unit)
 {
+    constexpr double DigitWidth = 5.55;
     switch (unit) {
     case orcus::length_unit_t::xlsx_column_digit:
-        return value * 7 * 0.75;
+        return value * DigitWidth;
     case orcus::length_unit_t::centimeter:
         return value * 72 / 2.54;
     case orcus::length_unit_t::millimeter:

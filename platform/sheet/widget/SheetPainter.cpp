@@ -252,6 +252,26 @@ void SheetPainter::paintRowText(QPainter& painter, const PaintBand& row,
     }
 }
 
+int SheetPainter::textRunsTo(const QPaintDevice& device, int row, int col) const
+{
+    const CellFormat format = m_sheet.format(row, col);
+    const CellValue value = m_sheet.value(row, col);
+    if (isBlank(row, col) || m_sheet.mergeAt(row, col) || format.wrapText || value.isNumber() ||
+        shownAlignment(format, value) == CellFormat::AlignRight)
+        return col;
+    const QFontMetricsF metrics(cellFont(format, m_zoom), &device);
+    const qreal padding = 2 * m_unitsPerPoint;
+    const qreal needed = metrics.horizontalAdvance(m_sheet.shownText(row, col)) + 2 * padding;
+    const auto extent = [&](int c) {
+        return m_sheet.isColHidden(c) ? 0 : m_sheet.colWidth(c) * m_unitsPerPoint;
+    };
+    qreal width = extent(col);
+    int last = col;
+    while (width < needed && last < MaxCol && isBlank(row, last + 1))
+        width += extent(++last);
+    return last;
+}
+
 void SheetPainter::paintBorders(QPainter& painter, const Place& place) const
 {
     const CellFormat format = m_sheet.format(place.row, place.col);

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QRectF>
 
+class QPaintDevice;
 class QPainter;
 
 namespace wexo::sheet {
@@ -32,6 +33,11 @@ public:
 
     // The cells where the given rows and columns cross.
     void paint(QPainter& painter, const QList<PaintBand>& rows, const QList<PaintBand>& cols) const;
+
+    // The last column the cell's text runs on into, as paint() lays it out
+    // on the device: past its own column when it is wider and the columns
+    // it grows into are empty; col itself otherwise.
+    int textRunsTo(const QPaintDevice& device, int row, int col) const;
 
     // A sheet object drawn as a push button, for devices that have no widgets.
     void paintButton(QPainter& painter, const QRectF& rect, const SheetObject& object) const;

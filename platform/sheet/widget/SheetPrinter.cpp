@@ -19,7 +19,8 @@ namespace wexo::sheet {
 
 namespace {
 
-constexpr double TitleFontSize = 9;
+// Headers and footers print in 10-point Arial unless their codes say otherwise.
+constexpr double TitleFontSize = 10;
 // Scales outside these bounds are file damage, not a setting.
 constexpr double SmallestScale = 0.1;
 constexpr double LargestScale = 4;
@@ -78,12 +79,13 @@ void preparePrinter(QPrinter& printer, const PrintSettings& settings)
     printer.setPageOrientation(settings.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
-// The settings a sheet prints with: its header (footer) gets room of its
-// own between its margin and the cells, as much as its lines take, also
-// where the page setup left it none (an .ods page style without a header
-// area keeps the header at the cells' edge), so that it never covers the
-// first rows.
-PrintSettings printedSettings(const Sheet& sheet)
+// The settings a sheet prints with at a scale: its header (footer) gets room
+// of its own between its margin and the cells, as much as its lines take,
+// also where the page setup left it none (an .ods page style without a
+// header area keeps the header at the cells' edge), so that it never covers
+// the first rows. The header and footer print at the sheet's scale, and so
+// does their room, as in the reference spreadsheet's printout.
+PrintSettings printedSettings(const Sheet& sheet, double scale)
 {
     PrintSettings ps = sheet.printSettings();
     const auto room = [](const QString& text) {
@@ -95,9 +97,55 @@ PrintSettings printedSettings(const Sheet& sheet)
             lines = std::max(lines, PrintTitleText::plain(*part).count(QLatin1Char('\n')) + 1);
         return double(lines) * TitleFontSize * 1.25 + TitleFontSize / 2;
     };
-    ps.topMargin = std::max(ps.topMargin, ps.headerMargin + room(ps.header));
-    ps.bottomMargin = std::max(ps.bottomMargin, ps.footerMargin + room(ps.footer));
+    const auto scaled = [scale](double margin, double titleMargin, const QString& text) {
+        return text.trimmed().isEmpty() ? margin : titleMargin + (margin - titleMargin) * scale;
+    };
+    ps.topMargin = scaled(std::max(ps.topMargin, ps.headerMargin + room(ps.header)),
+                          ps.headerMargin, ps.header);
+    ps.bottomMargin = scaled(std::max(ps.bottomMargin, ps.footerMargin + room(ps.footer)),
+                             ps.footerMargin, ps.footer);
     return ps;
+}
+
+// The scale a sheet prints at, given its pages' room for cells, and the
+// extents of its rows and columns and of its title rows and columns.
+double printScale(const PrintSettings& ps, QSizeF room, double rows, double cols, double titleRows,
+                  double titleCols)
+{
+    double scale = ps.scale / 100.0;
+    if (ps.fitToPage) {
+        scale = std::min({1.0, fitScale(cols, titleCols, room.width(), ps.fitWidth),
+                          fitScale(rows, titleRows, room.height(), ps.fitHeight)});
+    }
+    return std::clamp(scale, SmallestScale, LargestScale);
+}
+
+// The room for cells on a page of the sheet's paper.
+QSizeF cellRoom(const PrintSettings& ps)
+{
+    const QSizeF paper = paperPoints(ps);
+    return QSizeF(std::max(1.0, paper.width() - ps.leftMargin - ps.rightMargin),
+                  std::max(1.0, paper.height() - ps.topMargin - ps.bottomMargin));
+}
+
+// The last column a printout without a print area takes in: the last one
+// used, or further where a text runs on past it into empty columns, so that
+// the text prints whole, as the reference spreadsheet prints it.
+int printedLastCol(const Sheet& sheet, const QPaintDevice& device)
+{
+    const SheetPainter measure(sheet, 1, device.logicalDpiX() / 72.0, false);
+    const int used = sheet.lastCol();
+    int last = used;
+    for (int row = 1; row <= sheet.lastRow(); ++row) {
+        for (int col = used; col >= 1; --col) {
+            const Cell* cell = sheet.cell(row, col);
+            if (cell && !cell->isBlank()) {
+                last = std::max(last, measure.textRunsTo(device, row, col));
+                break;
+            }
+        }
+    }
+    return last;
 }
 
 bool hasBorder(const CellFormat& format)
@@ -142,12 +190,12 @@ bool pageHasContent(const Sheet& sheet, const QList<PrintBand>& rows, const QLis
 
 // Lays one sheet out into pages, leaving out those that hold nothing of
 // their own but repeated titles.
-QList<Page> layoutSheet(const Book& book, int index)
+QList<Page> layoutSheet(const Book& book, int index, const QPaintDevice& device)
 {
     const Sheet& sheet = book.sheet(index);
-    const PrintSettings ps = printedSettings(sheet);
+    PrintSettings ps = printedSettings(sheet, 1);
     const CellRange area = ps.printArea.value_or(
-        CellRange{1, 1, std::max(1, sheet.lastRow()), std::max(1, sheet.lastCol())});
+        CellRange{1, 1, std::max(1, sheet.lastRow()), std::max(1, printedLastCol(sheet, device))});
     Page blank{&book, index, 1, {}, {}};
     if (!ps.printArea && sheet.lastRow() == 0)
         return {blank}; // an empty sheet still gives its page, with header and footer
@@ -164,15 +212,11 @@ QList<Page> layoutSheet(const Book& book, int index)
         titleCols ? shownBands(sheet, false, ps.titleColFirst, ps.titleColLast)
                   : QList<PrintBand>();
 
-    const QSizeF paper = paperPoints(ps);
-    const double width = std::max(1.0, paper.width() - ps.leftMargin - ps.rightMargin);
-    const double height = std::max(1.0, paper.height() - ps.topMargin - ps.bottomMargin);
-    double scale = ps.scale / 100.0;
-    if (ps.fitToPage) {
-        scale = std::min({1.0, fitScale(extentOf(cols), extentOf(leftTitles), width, ps.fitWidth),
-                          fitScale(extentOf(rows), extentOf(topTitles), height, ps.fitHeight)});
-    }
-    scale = std::clamp(scale, SmallestScale, LargestScale);
+    const double scale = printScale(ps, cellRoom(ps), extentOf(rows), extentOf(cols),
+                                    extentOf(topTitles), extentOf(leftTitles));
+    ps = printedSettings(sheet, scale);
+    const double width = cellRoom(ps).width();
+    const double height = cellRoom(ps).height();
 
     // Titles that leave no room for anything else are left off.
     const double titleHeight = extentOf(topTitles) < height / scale ? extentOf(topTitles) : 0;
@@ -232,7 +276,7 @@ const PaintBand* bandOf(const QList<PaintBand>& bands, int index)
 // Paints one part of a header or footer, its lines aligned within rect: at
 // the top of it for a header, at the bottom for a footer.
 void paintTitlePart(QPainter& painter, const QRectF& rect, const QList<PrintTitleRun>& runs,
-                    Qt::Alignment horizontal, bool atBottom)
+                    Qt::Alignment horizontal, bool atBottom, double scale)
 {
     if (runs.isEmpty())
         return;
@@ -240,7 +284,7 @@ void paintTitlePart(QPainter& painter, const QRectF& rect, const QList<PrintTitl
     document.documentLayout()->setPaintDevice(painter.device());
     document.setDocumentMargin(0);
     QFont base(QStringLiteral("Arial"));
-    base.setPointSizeF(TitleFontSize);
+    base.setPointSizeF(TitleFontSize * scale);
     document.setDefaultFont(base);
     QTextCursor cursor(&document);
     QTextBlockFormat block;
@@ -249,7 +293,7 @@ void paintTitlePart(QPainter& painter, const QRectF& rect, const QList<PrintTitl
     for (const PrintTitleRun& run : runs) {
         QTextCharFormat format;
         format.setFontFamilies({run.family.isEmpty() ? base.family() : run.family});
-        format.setFontPointSize(run.size > 0 ? run.size : TitleFontSize);
+        format.setFontPointSize((run.size > 0 ? run.size : TitleFontSize) * scale);
         format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
         format.setFontItalic(run.italic);
         format.setFontUnderline(run.underline);
@@ -268,17 +312,18 @@ void paintTitlePart(QPainter& painter, const QRectF& rect, const QList<PrintTitl
     painter.restore();
 }
 
-void paintTitle(QPainter& painter, const QRectF& rect, const PrintTitleText& title, bool atBottom)
+void paintTitle(QPainter& painter, const QRectF& rect, const PrintTitleText& title, bool atBottom,
+                double scale)
 {
-    paintTitlePart(painter, rect, title.left, Qt::AlignLeft, atBottom);
-    paintTitlePart(painter, rect, title.centre, Qt::AlignHCenter, atBottom);
-    paintTitlePart(painter, rect, title.right, Qt::AlignRight, atBottom);
+    paintTitlePart(painter, rect, title.left, Qt::AlignLeft, atBottom, scale);
+    paintTitlePart(painter, rect, title.centre, Qt::AlignHCenter, atBottom, scale);
+    paintTitlePart(painter, rect, title.right, Qt::AlignRight, atBottom, scale);
 }
 
 void paintPage(QPainter& painter, QPrinter& printer, const Page& page, const QDateTime& printedAt)
 {
     const Sheet& sheet = page.book->sheet(page.sheet);
-    const PrintSettings ps = printedSettings(sheet);
+    const PrintSettings ps = printedSettings(sheet, page.scale);
     const double unitsPerPoint = printer.resolution() / 72.0;
     const QSizeF paper = paperPoints(ps) * unitsPerPoint;
 
@@ -295,11 +340,11 @@ void paintPage(QPainter& painter, QPrinter& printer, const Page& page, const QDa
     paintTitle(painter,
                QRectF(left, ps.headerMargin * unitsPerPoint, titleWidth,
                       std::max(0.0, ps.topMargin - ps.headerMargin) * unitsPerPoint),
-               PrintTitleText::expand(ps.header, facts), false);
+               PrintTitleText::expand(ps.header, facts), false, page.scale);
     paintTitle(painter,
                QRectF(left, paper.height() - ps.bottomMargin * unitsPerPoint, titleWidth,
                       std::max(0.0, ps.bottomMargin - ps.footerMargin) * unitsPerPoint),
-               PrintTitleText::expand(ps.footer, facts), true);
+               PrintTitleText::expand(ps.footer, facts), true, page.scale);
 
     const double units = unitsPerPoint * page.scale;
     const QList<PaintBand> rows = placed(page.rows, units);
@@ -352,7 +397,7 @@ void SheetPrinter::printBatch(QPrinter& printer, const QList<Item>& items,
         const qsizetype first = pages.size();
         int number = 0;
         for (const int index : item.sheets) {
-            QList<Page> sheetPages = layoutSheet(*item.book, index);
+            QList<Page> sheetPages = layoutSheet(*item.book, index, printer);
             const int firstNumber = item.book->sheet(index).printSettings().firstPageNumber;
             if (firstNumber > 0)
                 number = firstNumber - 1;

@@ -8,6 +8,7 @@
 #include "platform/ui/ScopedDialogScript.h"
 
 #include <QFile>
+#include <QImage>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -371,6 +372,25 @@ TEST_P(BlankPagesTest, PagesWithOnlyRepeatedTitlesAreLeftOutAsInTheReferencePrin
         EXPECT_EQ(pageSummary(pdf, page), pageSummary(reference, page)) << "page " << page;
 }
 
+// Where a word first stands on a page, in points from the paper's top-left
+// corner; an empty rectangle when the page lacks it.
+QRectF wordBox(const QString& pdf, int page, const QString& word)
+{
+    const QString boxes =
+        run(QStringLiteral("pdftotext"),
+            {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+             QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+    const QRegularExpression box(
+        QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">%1</word>")
+            .arg(QRegularExpression::escape(word)));
+    const auto match = box.match(boxes);
+    if (!match.hasMatch())
+        return QRectF();
+    return QRectF(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
+                  QPointF(match.captured(3).toDouble(), match.captured(4).toDouble()));
+}
+
 // A book printed beside the reference spreadsheet's own printout of the
 // same file: the workbook, and that printout.
 struct PrintedReference
@@ -394,6 +414,22 @@ protected:
     static QString reference()
     {
         return QStringLiteral(WEXO_SHEET_WORKBOOKS "/") + QLatin1String(GetParam().printout);
+    }
+
+    // Expects the word to stand on the page of the printout where it stands
+    // in the reference printout (within 3 points), and with sized, as wide
+    // (within 1 point).
+    static void expectPlacedAsInReference(const QString& pdf, int page, const char* word,
+                                          bool sized = false)
+    {
+        const QRectF ours = wordBox(pdf, page, QLatin1String(word));
+        const QRectF theirs = wordBox(reference(), page, QLatin1String(word));
+        ASSERT_FALSE(theirs.isNull()) << word;
+        EXPECT_NEAR(ours.left(), theirs.left(), 3) << "page " << page << ": " << word;
+        EXPECT_NEAR(ours.top(), theirs.top(), 3) << "page " << page << ": " << word;
+        if (sized) {
+            EXPECT_NEAR(ours.width(), theirs.width(), 1) << "page " << page << ": " << word;
+        }
     }
 
     QTemporaryDir dir;
@@ -460,23 +496,24 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, PageBreaksTest,
                                                             "pagebreaks-xlsx.pdf"}),
                          referenceName);
 
-// Where a word first stands on a page, in points from the paper's top-left
-// corner; an empty rectangle when the page lacks it.
-QRectF wordBox(const QString& pdf, int page, const QString& word)
+// Whether anything is drawn inside the rectangle (in points) of a page.
+bool inkWithin(const QString& pdf, int page, const QRectF& box)
 {
-    const QString boxes =
-        run(QStringLiteral("pdftotext"),
-            {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
-             QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
-    const QRegularExpression box(
-        QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
-                       "yMax=\"([\\d.]+)\">%1</word>")
-            .arg(QRegularExpression::escape(word)));
-    const auto match = box.match(boxes);
-    if (!match.hasMatch())
-        return QRectF();
-    return QRectF(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
-                  QPointF(match.captured(3).toDouble(), match.captured(4).toDouble()));
+    QTemporaryDir dir;
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-gray"),
+         QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-f"),
+         QString::number(page), QStringLiteral("-l"), QString::number(page), pdf, prefix});
+    const QImage image(prefix + QStringLiteral(".png"));
+    const QRect pixels = box.toAlignedRect().intersected(image.rect());
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                return true;
+        }
+    }
+    return false;
 }
 
 // A page style that gives no margins prints with the reference
@@ -491,13 +528,8 @@ TEST_P(DefaultMarginsTest, HeaderAndCellsStandAsInTheReferencePrintout)
     const QString pdf = printWholeBook();
 
     ASSERT_EQ(pageCount(pdf), pageCount(reference()));
-    for (const QString& word : {QStringLiteral("Page"), QStringLiteral("R001")}) {
-        const QRectF ours = wordBox(pdf, 1, word);
-        const QRectF theirs = wordBox(reference(), 1, word);
-        ASSERT_FALSE(theirs.isNull()) << word.toStdString();
-        EXPECT_NEAR(ours.left(), theirs.left(), 3) << word.toStdString();
-        EXPECT_NEAR(ours.top(), theirs.top(), 3) << word.toStdString();
-    }
+    for (const char* word : {"Page", "R001"})
+        expectPlacedAsInReference(pdf, 1, word);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, DefaultMarginsTest,
@@ -525,8 +557,41 @@ TEST_P(ColumnAlignmentTest, CellsStandAsInTheReferencePrintout)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ods, ColumnAlignmentTest,
-                         ::testing::Values(PrintedReference{"alignment.ods", "alignment.pdf"}),
+INSTANTIATE_TEST_SUITE_P(BothFormats, ColumnAlignmentTest,
+                         ::testing::Values(PrintedReference{"alignment.ods", "alignment.pdf"},
+                                           PrintedReference{"alignment.xlsx", "alignment.pdf"}),
+                         referenceName);
+
+// What a printout makes of the sheets of printlooks.* (see
+// make_print_looks.py), beside the reference spreadsheet's own printout of
+// each file: a text that runs on past the last used column prints whole,
+// the header and footer (10-point Arial) of a sheet printed at 50 % shrink
+// with it, and columns as wide as the file gives them in characters stand
+// where the reference spreadsheet puts them.
+class PrintLooksTest : public ReferencePrintTest
+{
+};
+
+TEST_P(PrintLooksTest, PagesLookAsInTheReferencePrintout)
+{
+    const QString pdf = printWholeBook();
+
+    ASSERT_EQ(pageCount(reference()), 3);
+    ASSERT_EQ(pageCount(pdf), 3);
+    // A clipped text is still in the file: its ink tells that it prints.
+    const QRectF end = wordBox(reference(), 1, QStringLiteral("END"));
+    ASSERT_FALSE(end.isNull());
+    EXPECT_TRUE(inkWithin(pdf, 1, end));
+    for (const char* word : {"Page", "Footer", "SA001"})
+        expectPlacedAsInReference(pdf, 2, word, true);
+    for (const char* word : {"WB", "WC", "WD", "WE", "WF"})
+        expectPlacedAsInReference(pdf, 3, word);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, PrintLooksTest,
+                         ::testing::Values(PrintedReference{"printlooks.ods", "printlooks.pdf"},
+                                           PrintedReference{"printlooks.xlsx",
+                                                            "printlooks-xlsx.pdf"}),
                          referenceName);
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, BlankPagesTest,
