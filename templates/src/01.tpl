@@ -10,7 +10,7 @@ footer General Fund - Version {Version}
 
 sheet Fund01
 width A 24
-width B 300
+width B 270
 width C 110
 width D 110
 bold B2:D5

@@ -21,7 +21,7 @@ name HideRowFlagCol = 13
 
 sheet Revenues
 width A 24
-width B 180
+width B 170
 # The fund, object and flag columns only steer the form: hidden.
 width C 0
 width D 0

@@ -18,7 +18,7 @@ name bc_2 = ""
 
 sheet Summary
 width A 24
-width B 210
+width B 200
 width C 90
 width D 150
 width E 50

@@ -9,7 +9,7 @@ footer Average Daily Attendance - Version {Version}
 
 sheet Attendance
 width A 24
-width B 300
+width B 270
 width C 110
 width D 110
 bold B2:D5
