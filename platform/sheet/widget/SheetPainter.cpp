@@ -31,6 +31,12 @@ Qt::BrushStyle patternBrush(int pattern)
     }
 }
 
+// Text keeps this clear of the cell's edges (in points), so that a border (a
+// double rule under a total, say) never runs through it; as much as the
+// reference spreadsheet keeps, so that a figure shows where it shows one
+// rather than "#" signs.
+constexpr double TextPadding = 1;
+
 QFont cellFont(const CellFormat& format, double zoom)
 {
     QFont font(format.fontName);
@@ -186,9 +192,7 @@ QRectF SheetPainter::mergedRect(const CellRange& merged, const QList<PaintBand>&
 void SheetPainter::paintRowText(QPainter& painter, const PaintBand& row,
                                 const QList<PaintBand>& rows, const QList<PaintBand>& cols) const
 {
-    // Text keeps clear of the cell's edges, so that a border (a double rule
-    // under a total, say) never runs through it.
-    const qreal padding = 2 * m_unitsPerPoint;
+    const qreal padding = TextPadding * m_unitsPerPoint;
     const qreal lead = 1 * m_unitsPerPoint;
     for (qsizetype i = 0; i < cols.size(); ++i) {
         const PaintBand& col = cols[i];
@@ -260,7 +264,7 @@ int SheetPainter::textRunsTo(const QPaintDevice& device, int row, int col) const
         shownAlignment(format, value) == CellFormat::AlignRight)
         return col;
     const QFontMetricsF metrics(cellFont(format, m_zoom), &device);
-    const qreal padding = 2 * m_unitsPerPoint;
+    const qreal padding = TextPadding * m_unitsPerPoint;
     const qreal needed = metrics.horizontalAdvance(m_sheet.shownText(row, col)) + 2 * padding;
     const auto extent = [&](int c) {
         return m_sheet.isColHidden(c) ? 0 : m_sheet.colWidth(c) * m_unitsPerPoint;

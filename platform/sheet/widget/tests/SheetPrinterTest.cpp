@@ -594,6 +594,29 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, PrintLooksTest,
                                                             "printlooks-xlsx.pdf"}),
                          referenceName);
 
+// Figures one or two points narrower than their columns show whole, and
+// one that does not fit shows "#" signs, as in the reference spreadsheet's
+// own printout (numberfit.*, see make_number_fit.py).
+class NumberFitTest : public ReferencePrintTest
+{
+};
+
+TEST_P(NumberFitTest, FiguresThatFitShowAsInTheReferencePrintout)
+{
+    const QString pdf = printWholeBook();
+
+    const QString ours = pageText(pdf, 1);
+    for (const char* figure : {"2024-01-15", "1,234,567.89", "2024-02-29", "-2,345.50", "###"}) {
+        ASSERT_TRUE(pageText(reference(), 1).contains(QLatin1String(figure))) << figure;
+        EXPECT_TRUE(ours.contains(QLatin1String(figure))) << figure << "\n" << ours.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, NumberFitTest,
+                         ::testing::Values(PrintedReference{"numberfit.ods", "numberfit.pdf"},
+                                           PrintedReference{"numberfit.xlsx", "numberfit.pdf"}),
+                         referenceName);
+
 INSTANTIATE_TEST_SUITE_P(BothFormats, BlankPagesTest,
                          ::testing::Values("blankpages.ods", "blankpages.xlsx"),
                          [](const auto& info) { return std::string(info.param).substr(11); });
