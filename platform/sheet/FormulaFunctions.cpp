@@ -347,7 +347,7 @@ template <int Side> Operand fnLeftRight(Calculator& calc, const Args& args, cons
         !integerArg(calc, args, 1, ctx, 1, count, error))
         return result(error);
     if (count < 0)
-        return fail(Error::Value);
+        return fail(Error::IllegalArgument);
     const qsizetype n = qsizetype(std::min<double>(count, double(text.size())));
     return result(CellValue::text(Side == 0 ? text.left(n) : text.right(n)));
 }
@@ -365,7 +365,7 @@ Operand fnMid(Calculator& calc, const Args& args, const EvalContext& ctx)
         !integerArg(calc, args, 2, ctx, 0, count, error))
         return result(error);
     if (start < 1 || count < 0)
-        return fail(Error::Value);
+        return fail(Error::IllegalArgument);
     if (start > double(text.size()))
         return result(CellValue::text(QString()));
     const qsizetype n = qsizetype(std::min<double>(count, double(text.size())));
@@ -410,7 +410,8 @@ Operand fnValue(Calculator& calc, const Args& args, const EvalContext& ctx)
         return result(v);
     if (v.isBoolean())
         return fail(Error::Value);
-    return result(Calculator::toNumber(CellValue::text(Calculator::toText(v))));
+    const CellValue n = Calculator::toNumber(CellValue::text(Calculator::toText(v)));
+    return n.isError() ? fail(Error::IllegalArgument) : result(n);
 }
 
 Operand fnText(Calculator& calc, const Args& args, const EvalContext& ctx)
@@ -579,7 +580,7 @@ Operand fnChoose(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (!integerArg(calc, args, 0, ctx, 0, index, error))
         return result(error);
     if (index < 1 || index >= double(args.size()))
-        return fail(Error::Value);
+        return fail(Error::IllegalArgument);
     return calc.evaluate(*args[std::size_t(index)], ctx);
 }
 
@@ -944,7 +945,7 @@ template <int What> Operand fnMultiIf(Calculator& calc, const Args& args, const 
         }
     });
     if (!beyond)
-        return fail(Error::Value);
+        return fail(Error::IllegalArgument);
     if (error.isError())
         return result(error);
     if (extreme)

@@ -39,7 +39,7 @@ Operand fnTrunc(Calculator& calc, const Args& args, const EvalContext& ctx)
 
 // CEILING (Up true) and FLOOR: the multiple of the significance at or beyond
 // (before) the number; a positive number with a negative significance is
-// "#NUM!".
+// an illegal argument.
 template <bool Up> Operand fnMultiple(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.empty() || args.size() > 2)
@@ -53,7 +53,7 @@ template <bool Up> Operand fnMultiple(Calculator& calc, const Args& args, const 
     if (value == 0 || step == 0)
         return number(0);
     if (value > 0 && step < 0)
-        return fail(Error::Num);
+        return fail(Error::IllegalArgument);
     const double ratio = significant(value / step);
     // A negative number with a negative significance rounds away from zero
     // for CEILING and towards it for FLOOR; with a positive one, the other

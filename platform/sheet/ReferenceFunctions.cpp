@@ -32,7 +32,7 @@ Operand fnAddress(Calculator& calc, const Args& args, const EvalContext& ctx)
         a1 = b.booleanValue();
     }
     if (row < 1 || row > MaxRow || col < 1 || col > MaxCol || kind < 1 || kind > 4)
-        return fail(Error::Value);
+        return fail(Error::IllegalArgument);
     const bool absRow = kind == 1 || kind == 2;
     const bool absCol = kind == 1 || kind == 3;
     QString address;
@@ -115,7 +115,7 @@ Operand fnOffset(Calculator& calc, const Args& args, const EvalContext& ctx)
     const double top = area.range.r1 + down;
     const double left = area.range.c1 + across;
     if (top < 1 || left < 1 || top + height - 1 > MaxRow || left + width - 1 > MaxCol)
-        return fail(Error::Ref);
+        return fail(Error::IllegalArgument);
     area.range = CellRange{int(top), int(left), int(top + height - 1), int(left + width - 1)};
     return Operand{CellValue(), {area}};
 }
@@ -190,7 +190,7 @@ Operand fnCell(Calculator& calc, const Args& args, const EvalContext& ctx)
         // Seven pixels (5.25 points) to a character of the default font.
         return number(std::round(sheet.colWidth(col) / 5.25));
     }
-    return fail(Error::Value);
+    return fail(Error::IllegalArgument);
 }
 
 } // namespace

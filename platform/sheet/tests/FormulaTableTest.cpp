@@ -97,8 +97,14 @@ TEST(FormulaTable, ResultsEqualTheReferenceSpreadsheet)
         const CellValue value = sheet.value(k + 1, 8);
         const QString shown = sheet.shownText(k + 1, 8);
         SCOPED_TRACE(formula.toStdString() + " -> " + shown.toStdString());
+        if (expected == QLatin1String("Err:502")) {
+            // An argument outside what the function takes, "#VALUE!" in
+            // .xlsx files.
+            EXPECT_EQ(value, CellValue::error(CellValue::Error::IllegalArgument));
+            continue;
+        }
         if (expected.startsWith(QLatin1String("Err:"))) {
-            // The reference spreadsheet's own error codes: any error value.
+            // The reference spreadsheet's other codes of its own: any error.
             EXPECT_TRUE(value.isError());
             continue;
         }
