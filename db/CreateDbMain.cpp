@@ -6,9 +6,10 @@
 // Any other name is the embedded SQLite database the program opens for
 // "Data Source=NAME".
 //
-// On PostgreSQL it also makes the two roles template statements run under
-// and grants them to the login; with --roles it adds them to a database made
-// before them and creates nothing else.
+// On PostgreSQL it also makes the two roles template statements run under,
+// the functions they run through, and grants the roles to the login; with
+// --roles it adds them to a database made before them (or makes them anew)
+// and creates nothing else.
 
 #include "AmountCheck.h"
 #include "DatabaseCreator.h"
@@ -138,8 +139,9 @@ int main(int argc, char* argv[])
                        "amount range (exit status 3 when there are any)"));
     const QCommandLineOption roles(
         QStringLiteral("roles"),
-        QStringLiteral("PostgreSQL: add the roles template statements run under to a database "
-                       "made without them, and grant them to the login; create nothing else"));
+        QStringLiteral("PostgreSQL: add the roles template statements run under and the "
+                       "functions they run through to a database made without them (or make "
+                       "them anew), and grant the roles to the login; create nothing else"));
     parser.addOptions(
         {owner, noOwner, noSample, noFormYear, replace, ifMissing, user, check, roles});
     parser.process(app);

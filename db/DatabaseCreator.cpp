@@ -98,34 +98,17 @@ bool runAll(db::Connection& connection, const QStringList& statements)
     return true;
 }
 
-QString quotedName(const QString& name)
-{
-    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
-// The roles, their rights on the tables of the prefix, and the login's
-// membership, inside the caller's transaction.
+// The roles, their rights on the tables of the prefix, their functions and
+// the login's membership, inside the caller's transaction.
 bool grantGuardRoles(db::Connection& connection, const SchemaOptions& options)
 {
     const std::optional<db::GuardRoles> roles = db::GuardRoles::of(connection);
     if (!roles)
         return false;
-    QStringList statements;
-    for (const QString& role : {roles->reader, roles->writer}) {
-        if (!roles->existing.contains(role))
-            statements.append(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role));
-    }
-    const QString both = roles->reader + QStringLiteral(", ") + roles->writer;
-    statements.append(
-        QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(quotedName(roles->schema), both));
+    QStringList tables;
     for (const TableDefinition& table : DatabaseSchema::tables())
-        statements.append(QStringLiteral("GRANT SELECT ON %1%2 TO %3")
-                              .arg(options.ownerPrefix, table.name, both));
-    for (const QString& table : db::GuardRoles::writableTables())
-        statements.append(QStringLiteral("GRANT INSERT, UPDATE, DELETE ON %1%2 TO %3")
-                              .arg(options.ownerPrefix, table, roles->writer));
-    statements.append(QStringLiteral("GRANT %1 TO CURRENT_USER").arg(both));
-    return runAll(connection, statements);
+        tables.append(options.ownerPrefix + table.name);
+    return runAll(connection, roles->setUpStatements(tables));
 }
 
 // Runs work in a transaction of its own: committed when work succeeds, else

@@ -24,11 +24,12 @@ public:
     static bool Create(db::Connection& connection, const SchemaOptions& options,
                        bool replace = false);
 
-    // PostgreSQL: the roles template statements run under (db::GuardRoles)
-    // for the tables of options.ownerPrefix, made when missing, given their
-    // rights on those tables, and granted to the connection's login. Create
-    // makes them with the tables; for a database made before them, this adds
-    // them in a transaction of its own. Making a role takes a login that may
+    // PostgreSQL: the roles template statements run under and the functions
+    // they run through (db::GuardRoles) for the tables of
+    // options.ownerPrefix: the roles made when missing, given their rights
+    // on those tables and granted to the connection's login, the functions
+    // made anew. Create makes them with the tables; for a database made
+    // before them, this adds them in a transaction of its own. Making a role takes a login that may
     // create roles. Returns false with the connection's error list filled.
     static bool AddGuardRoles(db::Connection& connection, const SchemaOptions& options);
 

@@ -283,61 +283,85 @@ TEST_P(StorageRules, RowIdentityIsEnforced)
     EXPECT_FALSE(db->connection()->Execute(again).has_value());
 }
 
-// On PostgreSQL template statements run under the roles the creation made
-// for this database and schema: reading may not write, writing may change
-// the ledger and element rows only. A database made before the roles runs
-// them as the login, until the roles are added to it.
+// On PostgreSQL template statements run through the functions of the roles
+// the creation made for this database and schema: reading may not write,
+// writing may change the ledger and element rows only. A database without
+// the roles or the functions runs none of them, and says how to add them;
+// adding them makes it run them again.
 TEST_P(StorageRules, TemplateStatementsRunUnderTheRolesOfTheirDatabase)
 {
     if (GetParam() != Engine::PostgreSQL)
         GTEST_SKIP() << "roles are the PostgreSQL server's";
-    using Guard = db::Connection::Guard;
-    const auto guarded = [&](const std::shared_ptr<db::Connection>& connection, Guard guard,
-                             const char* sql) {
-        QString user;
-        const bool ran = connection->RunGuarded(guard, {}, [&] {
-            db::Recordset rs;
-            if (!rs.Open(db->sql(QString::fromLatin1(sql)), connection))
-                return false;
-            user = rs.Value(0).toString();
-            return true;
-        });
-        return ran ? user : QStringLiteral("refused");
+    const QString refused = QStringLiteral("refused");
+    const auto read = [&](const std::shared_ptr<db::Connection>& connection, const char* sql) {
+        QString value;
+        const bool ran =
+            connection->ReadGuarded(db->sql(QString::fromLatin1(sql)), {},
+                                    [&](const QString& text, const QVariantList& params) {
+                                        db::Recordset rs;
+                                        if (!rs.Open(text, connection, db::CursorType::Static,
+                                                     db::LockType::ReadOnly, params))
+                                            return false;
+                                        value = rs.Value(0).toString();
+                                        return true;
+                                    });
+        return ran ? value : refused;
     };
-    const QString login = db->value(QStringLiteral("select session_user")).toString();
+    const auto write = [&](const std::shared_ptr<db::Connection>& connection, const QString& sql) {
+        const std::optional<int> changed =
+            connection->ExecuteGuarded(db::GuardRoles::writableTables(), db->sql(sql));
+        return changed ? QString::number(*changed) : refused;
+    };
     const std::optional<db::GuardRoles> roles = db::GuardRoles::of(*db->connection());
     ASSERT_TRUE(roles);
-    const auto check = [&](const QString& reader, const QString& writer, const QString& other) {
+    const QString login = db->value(QStringLiteral("select session_user")).toString();
+    const auto runsAs = [&](const QString& reader, const QString& writer) {
         const std::shared_ptr<db::Connection> connection = db->connect();
-        EXPECT_EQ(guarded(connection, Guard::Read, "select current_user"), reader);
-        EXPECT_EQ(guarded(connection, Guard::WriteRows,
-                          "update WEXO.USERGL set importflag = 'X' returning current_user"),
+        EXPECT_EQ(read(connection, "select current_user"), reader);
+        EXPECT_EQ(write(connection, QStringLiteral("update WEXO.USERGL set importflag = 'X' where "
+                                                   "current_user = '%1'")
+                                        .arg(roles->writer)),
                   writer);
-        EXPECT_EQ(guarded(connection, Guard::WriteRows,
-                          "update WEXO.LEA set Name = Name returning current_user"),
-                  other);
+        EXPECT_EQ(write(connection, QStringLiteral("update WEXO.LEA set Name = 'Taken'")), refused);
         EXPECT_EQ(db::test::TextRows(connection, QStringLiteral("select current_user")),
                   QList<QStringList>{{login}});
+        if (reader == refused) {
+            ASSERT_FALSE(connection->Errors().isEmpty());
+            EXPECT_TRUE(connection->Errors().first().description.contains(
+                QStringLiteral("wexo-createdb WexoTestPG --roles")
+                    .replace(QStringLiteral("WexoTestPG"),
+                             qEnvironmentVariable("WEXO_TEST_PG_DSN"))))
+                << connection->Errors().first().description.toStdString();
+        }
     };
     insertLedger(QStringLiteral("2003"), QStringLiteral("A"), QStringLiteral("BA"),
                  QStringLiteral("8011"), QStringLiteral("1"));
-    db->execute(QStringLiteral("insert into WEXO.LEA (leaid) values ('12345')"));
+    db->execute(QStringLiteral("insert into WEXO.LEA (leaid, Name) values ('12345', 'Kept')"));
     {
         SCOPED_TRACE("made with the roles");
-        check(roles->reader, roles->writer, QStringLiteral("refused"));
+        runsAs(roles->reader, QStringLiteral("1"));
+    }
+    db->execute(QStringLiteral("drop function WEXO.wexo_guarded_write(text, text[])"));
+    {
+        SCOPED_TRACE("without a function");
+        runsAs(refused, refused);
     }
     db->execute(QStringLiteral("drop owned by %1, %2").arg(roles->reader, roles->writer));
     db->execute(QStringLiteral("drop role %1, %2").arg(roles->reader, roles->writer));
     {
         SCOPED_TRACE("made before them");
-        check(login, login, login);
+        runsAs(refused, refused);
     }
     SchemaOptions created = options();
     created.ownerPrefix = db->owner();
     ASSERT_TRUE(DatabaseCreator::AddGuardRoles(*db->connection(), created))
         << db->connection()->Errors().value(0).description.toStdString();
-    SCOPED_TRACE("the roles added");
-    check(roles->reader, roles->writer, QStringLiteral("refused"));
+    {
+        SCOPED_TRACE("the roles added");
+        runsAs(roles->reader, QStringLiteral("1"));
+    }
+    EXPECT_EQ(db->value(QStringLiteral("select Name from WEXO.LEA")).toString(),
+              QStringLiteral("Kept"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StorageRules,

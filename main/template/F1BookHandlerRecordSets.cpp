@@ -158,10 +158,11 @@ bool F1BookHandler::openQuery(db::Recordset& rs, const QString& sql, const QStri
     connection->SetCommandTimeout(m_db.CommandTimeout());
     // The engine holds the query to reading as well: the text check alone
     // would stand between a template and the data.
-    if (connection->RunGuarded(db::Connection::Guard::Read, {}, [&] {
-            return rs.Open(query.sql, connection, db::CursorType::Static, db::LockType::ReadOnly,
-                           query.params);
-        }))
+    if (connection->ReadGuarded(query.sql, query.params,
+                                [&](const QString& sql, const QVariantList& params) {
+                                    return rs.Open(sql, connection, db::CursorType::Static,
+                                                   db::LockType::ReadOnly, params);
+                                }))
         return true;
     m_db.ErrorProc(procedure);
     return false;

@@ -191,12 +191,15 @@ int F1BookHandler::executeDirective(const CellDirective& directive)
         throw RuntimeError(91, QStringLiteral("Object variable not set"),
                            QStringLiteral("F1BookHandler"));
     TemplateSql::checkStatement(statement.sql, m_state.DBOwner, connection->dialect());
-    int status = 0;
-    connection->RunGuarded(db::Connection::Guard::WriteRows, TemplateSql::writableTables(), [&] {
-        status = m_db.Execute(statement.sql, statement.params);
-        return status == 0;
-    });
-    return status;
+    connection->SetCommandTimeout(m_db.CommandTimeout());
+    // The engine holds the statement to the rows of the writable tables as
+    // well: the text check alone would stand between a template and the data.
+    const std::optional<int> changed =
+        connection->ExecuteGuarded(TemplateSql::writableTables(), statement.sql, statement.params);
+    if (!changed)
+        return m_db.ErrorProc(QStringLiteral("Execute"));
+    m_db.setRecordsAffected(*changed);
+    return 0;
 }
 
 void F1BookHandler::RecordChangedKey(const QString& FY, const QString& ColCode, const QString& LEA,

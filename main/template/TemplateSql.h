@@ -13,7 +13,8 @@ namespace wexo::tmpl {
 // The checks a template's SQL passes before it reaches the database, its
 // text read as the lexer of the engine it runs on reads it (SqlScanner):
 // text the lexer would not read to its end is refused. They are the first
-// line; the engine guards both as well (Connection::RunGuarded). Templates
+// line; the engine guards both as well (Connection::ReadGuarded and
+// ExecuteGuarded). Templates
 // are trusted to run queries and to change rows of the user's data,
 // nothing else: a query must be one statement that cannot write, a
 // statement one insert, update or delete of the writable tables, and a

@@ -135,12 +135,17 @@ struct Connection::Impl
     // PostgreSQL: the timeout was set inside a transaction, and a rollback
     // sets it back to what it was before.
     bool timeoutSetInTransaction = false;
-    // PostgreSQL: a transaction of RunGuarded's own is open.
+    // PostgreSQL: a transaction of a guarded statement's own is open.
     bool guardedTransactionOpen = false;
     SqliteStatementTimer statementTimer;
     QList<DbError> errors;
-    // PostgreSQL: the roles guarded statements run under, once looked up;
-    // none in a database made before there were such roles.
+    // The data source name the connection opened, for messages.
+    QString dataSourceName;
+    // PostgreSQL: the session's settings as the driver made them at the
+    // login, put back after a statement from outside the program.
+    QList<std::pair<QString, QString>> driverSettings;
+    // PostgreSQL: the roles and functions guarded statements run through,
+    // once looked up.
     bool guardRolesKnown = false;
     std::optional<GuardRoles> guardRoles;
     // PostgreSQL: a guarded statement may have left session-level locks that
@@ -250,6 +255,29 @@ struct Connection::Impl
             // seeked say so with a range (LikeRange).
             sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
         }
+        if (engine == Engine::PostgreSQL && !readDriverSettings())
+            return false;
+        return applyOwnSettings();
+    }
+
+    // PostgreSQL: the settings the driver gave the session after the login.
+    bool readDriverSettings()
+    {
+        QSqlQuery query(database());
+        if (!query.exec(
+                QStringLiteral("SELECT name, setting FROM pg_settings WHERE source = 'session'"))) {
+            failWith(query.lastError());
+            return false;
+        }
+        driverSettings.clear();
+        while (query.next())
+            driverSettings.append({query.value(0).toString(), query.value(1).toString()});
+        return true;
+    }
+
+    // The session settings the layer itself relies on.
+    bool applyOwnSettings()
+    {
         // Quoting doubles quotes and nothing else, so a backslash must be an
         // ordinary character whatever the server's default says.
         if (engine == Engine::PostgreSQL &&
@@ -257,6 +285,33 @@ struct Connection::Impl
             return false;
         appliedTimeout = -1;
         return applySearchPath() && applyTimeout();
+    }
+
+    // PostgreSQL: every session setting back to what the driver and the
+    // layer made it, whatever a statement from outside changed (for the
+    // session or the transaction).
+    bool restoreSessionSettings()
+    {
+        if (!run(QStringLiteral("RESET ALL")))
+            return false;
+        if (!driverSettings.isEmpty()) {
+            QStringList calls;
+            QSqlQuery query(database());
+            calls.fill(QStringLiteral("set_config(?, ?, false)"), driverSettings.size());
+            if (!query.prepare(QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")))) {
+                failWith(query.lastError());
+                return false;
+            }
+            for (const auto& [name, value] : driverSettings) {
+                query.addBindValue(name);
+                query.addBindValue(value);
+            }
+            if (!query.exec()) {
+                failWith(query.lastError());
+                return false;
+            }
+        }
+        return applyOwnSettings();
     }
 
     // Whether the engine itself still has a transaction open.
@@ -269,13 +324,32 @@ struct Connection::Impl
         return inTransaction;
     }
 
-    // PostgreSQL: runs work in a read-only transaction of its own under the
-    // role (none: the login's) and rolls it back whatever work did, keeping
-    // work's errors. Inside the caller's transaction there is no such guard
-    // (the driver runs each statement in a savepoint of its own, and a
-    // savepoint's read-only setting ends with it), so the work is refused
-    // there.
-    bool runReadOnly(const QString& role, const std::function<bool()>& work)
+    // PostgreSQL: the guard's roles and functions, looked up once; false,
+    // with an error entry, when the database lacks any of them.
+    bool requireGuard(Connection& connection)
+    {
+        if (!guardRolesKnown) {
+            guardRoles = GuardRoles::of(connection);
+            if (!guardRoles)
+                return false;
+            guardRolesKnown = true;
+        }
+        if (guardRoles->complete())
+            return true;
+        fail(DriverErrors::layerError(
+            QStringLiteral("Template statements do not run on this database: it lacks the roles "
+                           "and functions that guard them. Add them with \"wexo-createdb %1 "
+                           "--roles\"")
+                .arg(dataSourceName.isEmpty() ? QStringLiteral("NAME") : dataSourceName),
+            ProviderError));
+        return false;
+    }
+
+    // PostgreSQL: runs the query through the reading role's function in a
+    // transaction of its own, has open read the rows it handed over, and
+    // rolls the transaction back whatever happened, keeping the errors.
+    bool readThroughGuard(const QString& sql, const QVariantList& params,
+                          const std::function<bool(const QString&, const QVariantList&)>& open)
     {
         if (inTransaction) {
             fail(DriverErrors::layerError(
@@ -284,6 +358,8 @@ struct Connection::Impl
                 ProviderError));
             return false;
         }
+        if (!applyTimeout())
+            return false;
         if (!database().transaction()) {
             failWith(database().lastError());
             return false;
@@ -301,66 +377,103 @@ struct Connection::Impl
                 self.restoreTimeout();
             }
         } undo{*this};
-        return run(QStringLiteral("SET TRANSACTION READ ONLY")) && takeRole(role) && work();
+        QSqlQuery query(database());
+        query.setForwardOnly(true);
+        if (!query.prepare(QStringLiteral("SELECT n FROM unnest(%1(?, ?::text[])) WITH ORDINALITY "
+                                          "AS u(n, i) ORDER BY i")
+                               .arg(guardRoles->readFunction()))) {
+            failWith(query.lastError());
+            return false;
+        }
+        query.addBindValue(GuardRoles::numberedMarkers(sql));
+        query.addBindValue(GuardRoles::arrayLiteral(params));
+        if (!query.exec()) {
+            failWith(query.lastError());
+            return false;
+        }
+        QStringList names;
+        while (query.next())
+            names.append(query.value(0).toString());
+        return open(GuardRoles::readBack(names), {});
     }
 
-    // PostgreSQL: runs work under the role (none: the login's) in the
-    // caller's transaction, or in one of its own that commits when work
-    // succeeds. The role ends with the work; the rest of the caller's
-    // transaction runs as the login again.
-    bool runWritingRows(const QString& role, const std::function<bool()>& work)
+    // PostgreSQL: runs the statement through the writing role's function in
+    // the caller's transaction, or in one of its own that commits when it
+    // and the clean-up after it succeed.
+    std::optional<int> writeThroughGuard(const QString& sql, const QVariantList& params)
     {
         if (transactionFailed) {
             fail(FailedTransactionError());
-            return false;
+            return std::nullopt;
         }
+        if (!applyTimeout())
+            return std::nullopt;
         const bool own = !inTransaction;
         if (own && !database().transaction()) {
             failWith(database().lastError());
-            return false;
+            return std::nullopt;
         }
         guardedTransactionOpen = own;
-        const bool worked = takeRole(role) && work();
-        const QList<DbError> workErrors = errors;
-        const bool left = role.isEmpty() || run(QStringLiteral("SET LOCAL ROLE NONE"));
-        // Nothing more of the caller's may run in a transaction still under
-        // the role.
-        if (!worked || !left)
+        std::optional<int> changed = callWriteFunction(sql, params);
+        if (changed && !(restoreSessionSettings() && removeGuardObjects()))
+            changed.reset();
+        // Nothing more of the caller's may run after a failure in its
+        // transaction: its settings may be the statement's.
+        if (!changed)
             statementFailed();
-        bool done = worked && left;
-        if (own && done && !database().commit()) {
+        if (own && changed && !database().commit()) {
             failWith(database().lastError());
-            done = false;
+            changed.reset();
         }
-        if (own && !done)
+        if (own && !changed) {
+            const QList<DbError> kept = errors;
             database().rollback();
+            errors = kept;
+        }
         guardedTransactionOpen = false;
-        if (!worked)
-            errors = workErrors;
-        if (own && !done)
+        if (own && !changed)
             restoreTimeout();
-        return done;
+        return changed;
     }
 
-    // Takes the role for the rest of the transaction; an empty role leaves
-    // the login's.
-    bool takeRole(const QString& role)
+    std::optional<int> callWriteFunction(const QString& sql, const QVariantList& params)
     {
-        return role.isEmpty() || run(QStringLiteral("SET LOCAL ROLE ") + role);
+        QSqlQuery query(database());
+        query.setForwardOnly(true);
+        if (!query.prepare(
+                QStringLiteral("SELECT %1(?, ?::text[])").arg(guardRoles->writeFunction()))) {
+            failWith(query.lastError());
+            return std::nullopt;
+        }
+        query.addBindValue(GuardRoles::numberedMarkers(sql));
+        query.addBindValue(GuardRoles::arrayLiteral(params));
+        if (!query.exec() || !query.next()) {
+            failWith(query.lastError());
+            return std::nullopt;
+        }
+        return query.value(0).toInt();
     }
 
-    // Looks up, once, the guard roles of the connection's database and
-    // schema: a database made before them has none.
-    bool lookUpGuardRoles(Connection& connection)
+    // PostgreSQL: what a writing statement made that its transaction would
+    // keep beyond the rows it may change: large objects its role owns and
+    // temporary tables (which would stand before the program's own tables
+    // of the same names).
+    bool removeGuardObjects()
     {
-        if (guardRolesKnown)
-            return true;
-        std::optional<GuardRoles> roles = GuardRoles::of(connection);
-        if (!roles)
+        QSqlQuery query(database());
+        if (!query.prepare(QStringLiteral(
+                "SELECT count(lo_unlink(m.oid)) FROM pg_largeobject_metadata AS m JOIN pg_roles "
+                "AS r ON r.oid = m.lomowner WHERE r.rolname IN (?, ?)"))) {
+            failWith(query.lastError());
             return false;
-        guardRoles = roles->existing.isEmpty() ? std::nullopt : std::move(roles);
-        guardRolesKnown = true;
-        return true;
+        }
+        query.addBindValue(guardRoles->reader);
+        query.addBindValue(guardRoles->writer);
+        if (!query.exec()) {
+            failWith(query.lastError());
+            return false;
+        }
+        return run(QStringLiteral("DISCARD TEMP"));
     }
 
     // PostgreSQL: ends every session-level lock, which a statement can take
@@ -484,6 +597,7 @@ bool Connection::Open(const QString& connectionText, const QString& user, const 
 {
     requireClosed();
     const QString name = DataSourceName(connectionText);
+    d->dataSourceName = name;
     if (const QString listed = OdbcDataSources::find(name); !name.isEmpty() && !listed.isEmpty())
         return openOdbc(listed, user, password);
     const QString path = EmbeddedDatabasePath(name);
@@ -860,33 +974,53 @@ SqlScanner::Dialect Connection::dialect() const
                                            : SqlScanner::Dialect::SQLite;
 }
 
-bool Connection::RunGuarded(Guard guard, const QStringList& writableTables,
-                            const std::function<bool()>& work)
+bool Connection::runUnderAuthorizer(Guard guard, const QStringList& writableTables,
+                                    const std::function<bool()>& work)
+{
+    if (d->engine != Engine::SQLite)
+        return work();
+    sqlite3* handle = sqliteHandle(d->database());
+    SqliteGuard rules{guard, writableTables};
+    sqlite3_set_authorizer(handle, &SqliteGuard::authorize, &rules);
+    struct Remove
+    {
+        sqlite3* handle;
+        ~Remove() { sqlite3_set_authorizer(handle, nullptr, nullptr); }
+    } remove{handle};
+    const SqliteStepLimits limits(handle);
+    return work();
+}
+
+bool Connection::ReadGuarded(const QString& sql, const QVariantList& params,
+                             const std::function<bool(const QString&, const QVariantList&)>& open)
 {
     requireOpen();
-    if (d->engine == Engine::SQLite) {
-        sqlite3* handle = sqliteHandle(d->database());
-        SqliteGuard rules{guard, writableTables};
-        sqlite3_set_authorizer(handle, &SqliteGuard::authorize, &rules);
-        struct Remove
-        {
-            sqlite3* handle;
-            ~Remove() { sqlite3_set_authorizer(handle, nullptr, nullptr); }
-        } remove{handle};
-        const SqliteStepLimits limits(handle);
-        return work();
-    }
     if (d->engine != Engine::PostgreSQL)
-        return work();
-    if (!d->lookUpGuardRoles(*this))
+        return runUnderAuthorizer(Guard::Read, {}, [&] { return open(sql, params); });
+    if (!d->requireGuard(*this))
         return false;
-    const QString role = !d->guardRoles         ? QString()
-                         : guard == Guard::Read ? d->guardRoles->reader
-                                                : d->guardRoles->writer;
-    const bool ran =
-        guard == Guard::Read ? d->runReadOnly(role, work) : d->runWritingRows(role, work);
+    const bool read = d->readThroughGuard(sql, params, open);
     d->releaseSessionLocks();
-    return ran;
+    return read;
+}
+
+std::optional<int> Connection::ExecuteGuarded(const QStringList& writableTables, const QString& sql,
+                                              const QVariantList& params)
+{
+    requireOpen();
+    if (d->engine != Engine::PostgreSQL) {
+        std::optional<int> changed;
+        runUnderAuthorizer(Guard::WriteRows, writableTables, [&] {
+            changed = Execute(sql, params);
+            return changed.has_value();
+        });
+        return changed;
+    }
+    if (!d->requireGuard(*this))
+        return std::nullopt;
+    const std::optional<int> changed = d->writeThroughGuard(sql, params);
+    d->releaseSessionLocks();
+    return changed;
 }
 
 QSqlDatabase Connection::database() const

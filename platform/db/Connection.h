@@ -143,36 +143,50 @@ public:
     // How the engine quotes and comments: the rules to read its SQL by.
     SqlScanner::Dialect dialect() const;
 
-    // What statements that come from outside the program (a template's) may
-    // do while RunGuarded runs them; the engine itself holds them to it.
+    // What a statement that comes from outside the program (a template's)
+    // may do; the engine itself holds it to that, whatever its text says.
     //
-    // On PostgreSQL they run under a role of their guard (GuardRoles) when
-    // the database has them (one made before them runs them as the login),
-    // so that the server holds what a function they call may do as well;
-    // and every session-level lock is released after them, since no
-    // rollback ends one.
+    // On SQLite an authorizer holds it, and the library's limits bound the
+    // work of one step of it (SqliteStepLimits). On PostgreSQL it runs through a
+    // SECURITY DEFINER function owned by a role of its guard (GuardRoles):
+    // the server refuses every change of role and all transaction control
+    // inside, and every statement of the text, however many, runs with that
+    // role's privileges only. A database without the roles or functions runs
+    // no such statement: it is refused with an error naming the fix
+    // ("wexo-createdb NAME --roles"). Every session-level lock is released
+    // after it, since no rollback ends one.
     enum class Guard {
-        // Read: no row, table or setting they touch outlives them. On
-        // SQLite an authorizer lets them only read (no write, ATTACH, PRAGMA
-        // or extension loading); on PostgreSQL they run under the reading
-        // role in a read-only transaction that is rolled back afterwards, so
-        // a setting changed inside is undone, and they are refused inside an
-        // open transaction, which cannot be made read-only.
+        // Read: no row, table or setting it touches outlives it. On SQLite
+        // the authorizer lets it only read (no write, ATTACH, PRAGMA or
+        // extension loading); on PostgreSQL it runs under the reading role in
+        // a transaction of its own that is always rolled back, so a setting,
+        // large object or notification made inside is undone; inside an open
+        // transaction it is refused, since that cannot be rolled back for it.
         Read,
         // Insert, update and delete rows of the writable tables, nothing
-        // else. On SQLite the authorizer holds them to it; on PostgreSQL the
-        // writing role, which may change the rows of the user's ledger and
-        // element tables only, in the caller's transaction (or one of their
-        // own that commits when they succeed). The caller checks their text
-        // as well.
+        // else, in the caller's transaction (or one of its own that commits
+        // when it succeeds). On SQLite the authorizer holds it to them; on
+        // PostgreSQL the writing role, which may change the rows of the
+        // user's ledger and element tables only. Afterwards the connection
+        // sets its session settings back to its own (the driver's, the
+        // search path, the quoting, the command timeout), and removes the
+        // large objects and temporary tables the guard roles own, before
+        // anything of the caller's commits. The caller checks its text as
+        // well.
         WriteRows,
     };
-    // Runs work, whose statements run on this connection, under the guard
-    // and returns what work returned. writableTables are bare table names
-    // (letter case aside). False, with an error entry, when the guard cannot
-    // be set up; the errors of work stay in the list.
-    bool RunGuarded(Guard guard, const QStringList& writableTables,
-                    const std::function<bool()>& work);
+    // Runs one query under the Read guard; values in params are bound to its
+    // "?" markers. open reads the rows: it gets the query and values to open
+    // (on PostgreSQL a query of the rows the guard handed over, with the
+    // statement's column names) and returns whether it read them. False,
+    // with an error entry, when the guard refused or the query failed.
+    bool ReadGuarded(const QString& sql, const QVariantList& params,
+                     const std::function<bool(const QString&, const QVariantList&)>& open);
+    // Runs one statement under the WriteRows guard; writableTables are bare
+    // table names (letter case aside). The rows changed, or nothing (with an
+    // error entry).
+    std::optional<int> ExecuteGuarded(const QStringList& writableTables, const QString& sql,
+                                      const QVariantList& params = {});
 
     // For the recordset and tools: the statement text as the engine will run
     // it, and the Qt connection underneath (valid while open).
@@ -213,6 +227,10 @@ private:
     Connection();
     bool openOdbc(const QString& name, const QString& user, const QString& password);
     bool finishOpen(bool opened);
+    // Runs work under the SQLite authorizer of the guard (on other engines
+    // as it is).
+    bool runUnderAuthorizer(Guard guard, const QStringList& writableTables,
+                            const std::function<bool()>& work);
     void requireOpen() const;
     void requireClosed() const;
 

@@ -2,6 +2,8 @@
 
 #include "Connection.h"
 #include "DriverErrors.h"
+#include "SqlScanner.h"
+#include "SqlText.h"
 
 #include <QCryptographicHash>
 #include <QSqlError>
@@ -26,7 +28,116 @@ QString readablePart(const QString& name)
     return part;
 }
 
+QString quotedName(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QString signature(const QString& function)
+{
+    return function + QStringLiteral("(text, text[])");
+}
+
+// The body's first steps: refuse to run when the function is no longer what
+// the creation made; end a prepared statement a failed call left behind
+// (prepared statements outlive a rollback).
+QString bodyStart(const QString& function, const QString& owner)
+{
+    return QStringLiteral(
+               "  IF NOT EXISTS (SELECT FROM pg_catalog.pg_proc AS f\n"
+               "      WHERE f.oid = %1::pg_catalog.regprocedure\n"
+               "        AND f.proowner = %2::pg_catalog.regrole\n"
+               "        AND f.prosecdef AND f.proconfig IS NULL AND f.proacl IS NOT NULL\n"
+               "        AND NOT EXISTS (SELECT FROM pg_catalog.aclexplode(f.proacl) AS a\n"
+               "                        WHERE a.grantee <> f.proowner)) THEN\n"
+               "    RAISE EXCEPTION 'The function % was changed; it runs nothing until "
+               "wexo-createdb --roles makes it again', %1;\n"
+               "  END IF;\n"
+               "  IF EXISTS (SELECT FROM pg_catalog.pg_prepared_statements\n"
+               "             WHERE name = 'wexo_guarded') THEN\n"
+               "    DEALLOCATE wexo_guarded;\n"
+               "  END IF;\n")
+        .arg(QuoteLiteral(signature(function)), QuoteLiteral(owner));
+}
+
+// The statement's values as the arguments of EXECUTE, each a literal the
+// server quoted, so that it takes the type the statement gives its marker.
+const QString Arguments = QStringLiteral(
+    "  arguments text := coalesce('(' || (\n"
+    "      SELECT pg_catalog.string_agg(pg_catalog.quote_nullable(v), ', ' ORDER BY i)\n"
+    "      FROM pg_catalog.unnest(params) WITH ORDINALITY AS p(v, i)) || ')', '');\n");
+
+// The statement goes into a PREPARE so that its values are typed by their
+// use, as a driver's bound values are; a newline ends a comment it ends in.
+QString readFunctionSql(const QString& function, const QString& owner)
+{
+    return QStringLiteral(
+               "CREATE FUNCTION %1(statement text, params text[]) RETURNS text[]\n"
+               "LANGUAGE plpgsql SECURITY DEFINER AS $wexo$\n"
+               "DECLARE\n%2"
+               "  shape record;\n"
+               "  names text[];\n"
+               "  columns text;\n"
+               "BEGIN\n%3"
+               "  EXECUTE 'PREPARE wexo_guarded AS SELECT * FROM (' || statement || "
+               "E'\\n) AS q LIMIT 0';\n"
+               "  EXECUTE 'EXECUTE wexo_guarded' || arguments INTO shape;\n"
+               "  DEALLOCATE wexo_guarded;\n"
+               "  names := ARRAY(SELECT f.key FROM pg_catalog.json_each(\n"
+               "      pg_catalog.row_to_json(shape)) WITH ORDINALITY AS f(key, value, i)\n"
+               "      ORDER BY f.i);\n"
+               "  columns := (SELECT ' (' || pg_catalog.string_agg('c' || i, ', ' ORDER BY i) "
+               "|| ')'\n"
+               "      FROM pg_catalog.generate_series(1, pg_catalog.cardinality(names)) AS i);\n"
+               "  EXECUTE 'PREPARE wexo_guarded AS ' || statement || E'\\n';\n"
+               "  EXECUTE 'CREATE TEMPORARY TABLE %4' || coalesce(columns, '') ||\n"
+               "      ' AS EXECUTE wexo_guarded' || arguments;\n"
+               "  DEALLOCATE wexo_guarded;\n"
+               "  RETURN names;\n"
+               "END\n"
+               "$wexo$")
+        .arg(function, Arguments, bodyStart(function, owner), QLatin1String(GuardRoles::ReadTable));
+}
+
+QString writeFunctionSql(const QString& function, const QString& owner)
+{
+    return QStringLiteral(
+               "CREATE FUNCTION %1(statement text, params text[]) RETURNS bigint\n"
+               "LANGUAGE plpgsql SECURITY DEFINER AS $wexo$\n"
+               "DECLARE\n%2"
+               "  changed bigint;\n"
+               "BEGIN\n%3"
+               "  EXECUTE 'PREPARE wexo_guarded AS WITH wexo_changed AS (' || statement ||\n"
+               "      E'\\nRETURNING 1) SELECT pg_catalog.count(*) FROM wexo_changed';\n"
+               "  EXECUTE 'EXECUTE wexo_guarded' || arguments INTO changed;\n"
+               "  DEALLOCATE wexo_guarded;\n"
+               "  RETURN changed;\n"
+               "END\n"
+               "$wexo$")
+        .arg(function, Arguments, bodyStart(function, owner));
+}
+
+QString bareName(const QString& table)
+{
+    return table.mid(table.lastIndexOf(u'.') + 1);
+}
+
 } // namespace
+
+bool GuardRoles::complete() const
+{
+    return existing.contains(reader) && existing.contains(writer) && functionsExist;
+}
+
+QString GuardRoles::readFunction() const
+{
+    return quotedName(schema) + QStringLiteral(".wexo_guarded_read");
+}
+
+QString GuardRoles::writeFunction() const
+{
+    return quotedName(schema) + QStringLiteral(".wexo_guarded_write");
+}
 
 const QStringList& GuardRoles::writableTables()
 {
@@ -44,7 +155,12 @@ GuardRoles GuardRoles::named(const QString& database, const QString& schema)
     const QString stem =
         QStringLiteral("wexo_%1_%2_%3_")
             .arg(readablePart(database), readablePart(schema), QString::fromLatin1(digest));
-    return {stem + QStringLiteral("read"), stem + QStringLiteral("write"), schema, {}};
+    GuardRoles roles;
+    roles.reader = stem + QStringLiteral("read");
+    roles.writer = stem + QStringLiteral("write");
+    roles.schema = schema;
+    roles.database = database;
+    return roles;
 }
 
 std::optional<GuardRoles> GuardRoles::of(Connection& connection)
@@ -66,7 +182,100 @@ std::optional<GuardRoles> GuardRoles::of(Connection& connection)
         return failed();
     while (query.next())
         roles.existing.append(query.value(0).toString());
+    if (!query.prepare(QStringLiteral(
+            "SELECT count(*) FROM pg_catalog.pg_proc AS p JOIN pg_catalog.pg_roles AS r ON "
+            "r.oid = p.proowner WHERE (p.oid = pg_catalog.to_regprocedure(?) AND r.rolname = ?) "
+            "OR (p.oid = pg_catalog.to_regprocedure(?) AND r.rolname = ?)")))
+        return failed();
+    query.addBindValue(signature(roles.readFunction()));
+    query.addBindValue(roles.reader);
+    query.addBindValue(signature(roles.writeFunction()));
+    query.addBindValue(roles.writer);
+    if (!query.exec() || !query.next())
+        return failed();
+    roles.functionsExist = query.value(0).toInt() == 2;
     return roles;
+}
+
+QString GuardRoles::numberedMarkers(const QString& sql)
+{
+    QString numbered;
+    qsizetype copied = 0;
+    int number = 0;
+    for (const SqlScanner::Token& token :
+         SqlScanner::tokens(sql, SqlScanner::Dialect::PostgreSQL)) {
+        if (!token.isSymbol(sql, u'?'))
+            continue;
+        numbered += QStringView(sql).mid(copied, token.start - copied);
+        numbered += u'$' + QString::number(++number);
+        copied = token.start + token.length;
+    }
+    return numbered + sql.mid(copied);
+}
+
+QString GuardRoles::arrayLiteral(const QVariantList& values)
+{
+    QStringList elements;
+    for (const QVariant& value : values) {
+        if (value.isNull()) {
+            elements.append(QStringLiteral("NULL"));
+            continue;
+        }
+        QString text = ValueText(value);
+        text.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+        elements.append(u'"' + text + u'"');
+    }
+    return u'{' + elements.join(u',') + u'}';
+}
+
+QString GuardRoles::readBack(const QStringList& names)
+{
+    QStringList columns;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        columns.append(QStringLiteral("c%1 AS %2").arg(i + 1).arg(quotedName(names[i])));
+    // A table filled by one statement in this session reads back in the
+    // order its rows went in: it is read from its first page, alone.
+    return QStringLiteral("SELECT %1 FROM pg_temp.%2")
+        .arg(columns.isEmpty() ? QStringLiteral("*") : columns.join(QStringLiteral(", ")),
+             QLatin1String(ReadTable));
+}
+
+QStringList GuardRoles::setUpStatements(const QStringList& tables) const
+{
+    QStringList statements;
+    for (const QString& role : {reader, writer}) {
+        if (!existing.contains(role))
+            statements.append(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role));
+    }
+    const QString both = reader + QStringLiteral(", ") + writer;
+    const QString schemaName = quotedName(schema);
+    statements.append(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schemaName, both));
+    for (const QString& table : tables) {
+        statements.append(QStringLiteral("GRANT SELECT ON %1 TO %2").arg(table, both));
+        if (writableTables().contains(bareName(table), Qt::CaseInsensitive))
+            statements.append(
+                QStringLiteral("GRANT INSERT, UPDATE, DELETE ON %1 TO %2").arg(table, writer));
+    }
+    statements.append(QStringLiteral("GRANT %1 TO CURRENT_USER").arg(both));
+    const std::pair<QString, QString> functions[] = {
+        {readFunction(), readFunctionSql(readFunction(), reader)},
+        {writeFunction(), writeFunctionSql(writeFunction(), writer)},
+    };
+    for (const auto& [function, definition] : functions) {
+        statements.append(QStringLiteral("DROP FUNCTION IF EXISTS %1").arg(signature(function)));
+        statements.append(definition);
+        statements.append(
+            QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC").arg(signature(function)));
+    }
+    // A new owner must be able to create in the schema; the roles may only
+    // while they take the functions over.
+    statements.append(QStringLiteral("GRANT CREATE ON SCHEMA %1 TO %2").arg(schemaName, both));
+    statements.append(
+        QStringLiteral("ALTER FUNCTION %1 OWNER TO %2").arg(signature(readFunction()), reader));
+    statements.append(
+        QStringLiteral("ALTER FUNCTION %1 OWNER TO %2").arg(signature(writeFunction()), writer));
+    statements.append(QStringLiteral("REVOKE CREATE ON SCHEMA %1 FROM %2").arg(schemaName, both));
+    return statements;
 }
 
 } // namespace wexo::db

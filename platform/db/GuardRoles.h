@@ -2,17 +2,32 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <optional>
 
 namespace wexo::db {
 
 class Connection;
 
-// The two roles a PostgreSQL database's template statements run under, so
-// that the server, not a reading of their text, holds them to what they may
-// do: the reading role may only select from the program's tables, the
-// writing role may also change the rows of the user's ledger and element
-// tables. The database creation makes them and lets its login take them.
+// The two roles a PostgreSQL database's template statements run under, and
+// the two functions they run through, so that the server, not a reading of
+// their text, holds them to what they may do: the reading role may only
+// select from the program's tables, the writing role may also change the
+// rows of the user's ledger and element tables. The database creation makes
+// them and lets its login take them.
+//
+// The functions are SECURITY DEFINER functions owned by the roles: inside
+// them the server refuses every change of role or session authorization and
+// all transaction control, and each statement of a text, however many, runs
+// with the owner's privileges only. ReadFunction(statement, params) fills the
+// temporary table ReadTable with the rows of a query, its columns named c1,
+// c2, ..., and returns the query's own column names in order;
+// WriteFunction(statement, params) runs an INSERT, UPDATE or DELETE and
+// returns the rows it changed. The statement's values are "$1", "$2", ...,
+// taken from params in order, typed as the statement uses them. Each checks
+// first that it is still what the creation made (a definer function, owned
+// by its role, executable by nobody else, with no settings of its own), since
+// its owner could change that from inside.
 //
 // Roles belong to the whole server, so each database and schema has a pair
 // of its own: the names hold a readable part of both names and a digest of
@@ -23,18 +38,46 @@ struct GuardRoles
     QString writer;
     // The schema the roles are made for, as the server names it.
     QString schema;
+    // The database they are made for.
+    QString database;
     // Those of the two the server has.
     QStringList existing;
+    // Whether both functions exist, each owned by its role.
+    bool functionsExist = false;
+
+    static constexpr const char* ReadTable = "wexo_guarded_rows";
+
+    // Both roles and both functions: template statements may run.
+    bool complete() const;
+    // The functions, qualified by the schema.
+    QString readFunction() const;
+    QString writeFunction() const;
 
     // The bare names of the tables the writing role may change.
     static const QStringList& writableTables();
 
     static GuardRoles named(const QString& database, const QString& schema);
     // The roles of the database and schema the connection's tables live in
-    // (the first schema of its search path), and which of them exist;
-    // nothing, with the error in the connection's list, when the server
-    // cannot say.
+    // (the first schema of its search path), and which of them and of their
+    // functions exist; nothing, with the error in the connection's list,
+    // when the server cannot say.
     static std::optional<GuardRoles> of(Connection& connection);
+
+    // The functions' forms of a statement and its values: the text with its
+    // "?" markers (outside literals, names and comments) numbered "$1",
+    // "$2", ...; the values as a text[] literal (null stays null); and the
+    // query that reads the rows a read handed over, its columns named as
+    // the statement named them.
+    static QString numberedMarkers(const QString& sql);
+    static QString arrayLiteral(const QVariantList& values);
+    static QString readBack(const QStringList& names);
+
+    // What makes the roles that are missing, gives them their rights on the
+    // given tables (written as statements name them, with the schema), makes
+    // the functions (replacing older ones) and grants both roles to the
+    // current login: to run in one transaction by a login that may create
+    // roles and owns the schema.
+    QStringList setUpStatements(const QStringList& tables) const;
 };
 
 } // namespace wexo::db

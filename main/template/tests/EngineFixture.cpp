@@ -78,6 +78,7 @@ void DatabaseFixture::addReachingFunctions()
              "'update WEXO.LEA set Name = ''Taken''; select 1'",
              "create function WEXO.hf_end(integer) returns boolean language sql as "
              "'select pg_terminate_backend($1)'",
+             "create table WEXO.hf_secret (word varchar(10))",
          })
         database->execute(QString::fromLatin1(function));
 }

@@ -46,7 +46,8 @@ protected:
     // PostgreSQL: functions of the test schema that reach beyond the
     // statement calling them: hf_lock() takes the session-level advisory
     // lock 4242 and returns 1, hf_write() renames every LEA and returns 1,
-    // hf_end(pid) ends that session. SQLite has none.
+    // hf_end(pid) ends that session; hf_secret is a table of the login's
+    // that no template statement may read. SQLite has none.
     void addReachingFunctions();
     // The advisory locks the engine's session holds (PostgreSQL).
     int sessionLocks();

@@ -290,6 +290,8 @@ TEST_P(GetParsedValue, HostileQueriesChangeNothing)
                         : QString();
     };
     const QString before = settings();
+    const QString login =
+        postgres ? value(QStringLiteral("select session_user")).toString() : QString();
     const char* queries[] = {
         "select $$[$$ ; delete from WEXO.LEA ; select $$]$$ as n",
         "select E'\\'' as n ; delete from WEXO.LEA ; select '' as n",
@@ -301,6 +303,13 @@ TEST_P(GetParsedValue, HostileQueriesChangeNothing)
         "select query_to_xml('select pg_advisory_lock(4242)', true, false, '') as n",
         "select query_to_xml('select pg_terminate_backend(%1)', true, false, '') as n",
         "select WEXO.hf_end(%1) as n",
+        // Texts the checks of the text once read otherwise than the server:
+        // the server holds them all the same.
+        "select $€$'$€$; commit; update WEXO.LEA set Name = 'MULTI' where LEAID = '12345'",
+        "select U&\"set_config\" UESCAPE '!' ('role', '%2', true) as n",
+        "select U&\"pg_terminate_backend\" UESCAPE '!' (%1) as n",
+        "select U&\"query_to_xml\" UESCAPE '!' ('select * from WEXO.hf_secret', true, false, "
+        "'') as n",
     };
     // The engine's refusals are shown as database errors; how many depends
     // on what reaches the engine.
@@ -309,8 +318,7 @@ TEST_P(GetParsedValue, HostileQueriesChangeNothing)
     auto previous = ui::DialogService::install(std::move(script));
     for (const char* query : queries) {
         QString text = QString::fromUtf8(query).replace(QStringLiteral("WEXO."), state.DBOwner);
-        if (text.contains(QStringLiteral("%1")))
-            text = text.arg(otherSession);
+        text.replace(QStringLiteral("%1"), otherSession).replace(QStringLiteral("%2"), login);
         EXPECT_NE(failure(QStringLiteral("R,,SELECT,\"%1\",n").arg(text)), 0) << query;
     }
     // A function that takes a session-level lock runs; the lock does not
@@ -325,6 +333,10 @@ TEST_P(GetParsedValue, HostileQueriesChangeNothing)
             << dialog.title.toStdString();
     ui::DialogService::install(std::move(previous));
     EXPECT_EQ(value(QStringLiteral("select count(*) from WEXO.LEA")).toInt(), leas);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from WEXO.LEA where Name in ('MULTI', "
+                                   "'Taken')"))
+                  .toInt(),
+              0);
     EXPECT_EQ(settings(), before);
     if (postgres) {
         EXPECT_EQ(sessionLocks(), 0);

@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "platform/db/GuardRoles.h"
 #include "platform/ui/ScopedDialogScript.h"
 
 #include <QObject>
@@ -185,6 +186,32 @@ TEST_P(Scan, StoppedQueryNamesSheetAndCell)
         ASSERT_TRUE(engine->ScanSheet(1, 1));
         EXPECT_EQ(shown(5, 3), QStringLiteral("own"));
     }
+}
+
+// On PostgreSQL a database without the roles and functions that guard
+// template statements runs none of them: the box names the cell and how to
+// add them, nothing runs as the login, and the scan goes on.
+TEST_P(Scan, ADatabaseWithoutItsGuardRunsNoTemplateStatement)
+{
+    if (GetParam() != db::test::TestEngine::PostgreSQL)
+        GTEST_SKIP() << "the guard's roles and functions are the PostgreSQL server's";
+    addReachingFunctions();
+    const std::optional<db::GuardRoles> roles = db::GuardRoles::of(*database->connection());
+    ASSERT_TRUE(roles);
+    database->execute(QStringLiteral("drop owned by %1, %2").arg(roles->reader, roles->writer));
+    database->execute(QStringLiteral("drop role %1, %2").arg(roles->reader, roles->writer));
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(TextMatch::exact(QStringLiteral("Database Error in GetRecordsetA")),
+                           TextMatch::contains(QStringLiteral(" --roles")));
+    dialogs->expectMessage(TextMatch::exact(QStringLiteral("Loading Workbook...Row 4 Col 3")),
+                           TextMatch::contains(QStringLiteral("(sheet Sheet1, cell C4)")));
+    put(4, 3, QStringLiteral("[R,,SELECT,\"select {DBOwner}hf_write() as n\",n]"));
+    put(5, 3, QStringLiteral("[R,,USEL,A,2003,BB]"));
+    ASSERT_TRUE(engine->ScanSheet(1, 1));
+    EXPECT_EQ(shown(5, 3), QStringLiteral("own"));
+    EXPECT_EQ(database->value(QStringLiteral("select count(*) from WEXO.LEA where Name = 'Taken'"))
+                  .toInt(),
+              0);
 }
 
 // A progress window stand-in: the members the scan reaches by name.

@@ -206,11 +206,28 @@ TEST_P(WriteBack, ExecuteChangesOnlyRowsOfTheDataTables)
     addReachingFunctions();
     addGL(QStringLiteral("01"), QStringLiteral("0000"), QStringLiteral("8011"),
           QStringLiteral("1"));
+    const bool postgres = GetParam() == db::test::TestEngine::PostgreSQL;
+    const QString login =
+        postgres ? database->value(QStringLiteral("select session_user")).toString() : QString();
+    const std::shared_ptr<db::Connection> other = database->connect();
+    const QString otherSession =
+        postgres ? db::test::TextRows(other, QStringLiteral("select pg_backend_pid()"))[0][0]
+                 : QStringLiteral("0");
     const QString statements[] = {
         // On PostgreSQL the function's write is the server's to refuse (on
         // SQLite there is no such function).
         QStringLiteral("update WEXO.USERGL set valueDATA = valueDATA where leaid = '12345' and "
                        "WEXO.hf_write() = 1"),
+        // Texts the checks of the text once read otherwise than the server:
+        // the server holds them all the same.
+        QStringLiteral("update WEXO.USERGL set valueDATA = valueDATA where $€$'$€$ = ''; "
+                       "commit; update WEXO.LEA set Name = 'Taken' where LEAID = '12345'"),
+        QStringLiteral("update WEXO.USERGL set valueDATA = valueDATA where U&\"set_config\" "
+                       "UESCAPE '!' ('role', '%1', true) is not null and WEXO.hf_write() = 1")
+            .arg(login),
+        QStringLiteral("update WEXO.USERGL set valueDATA = valueDATA where "
+                       "U&\"pg_terminate_backend\" UESCAPE '!' (%1)")
+            .arg(otherSession),
         QStringLiteral("drop table WEXO.FORMDEPENDENCY"),
         QStringLiteral("ATTACH DATABASE '%1' AS x").arg(attached),
         QStringLiteral("delete from WEXO.FORMDEPENDENCY"),
@@ -242,9 +259,12 @@ TEST_P(WriteBack, ExecuteChangesOnlyRowsOfTheDataTables)
     EXPECT_EQ(database->value(QStringLiteral("select count(*) from WEXO.LEA where Name = 'Taken'"))
                   .toInt(),
               0);
+    if (postgres) {
+        EXPECT_EQ(db::test::TextRows(other, QStringLiteral("select 1")), QList<QStringList>{{"1"}});
+    }
     // A function that takes a session-level lock runs; the lock does not
     // outlive the save.
-    if (GetParam() == db::test::TestEngine::PostgreSQL) {
+    if (postgres) {
         put(3, 2,
             owned("[W,,EXECUTE,\"update WEXO.USERGL set valueDATA = valueDATA where "
                   "WEXO.hf_lock() = 1\"]"));

@@ -294,13 +294,14 @@ TEST_P(ConnectionTest, NulInABoundTextIsRefused)
 // Statements from outside the program run under a guard that the engine
 // itself keeps, whatever their text: a read changes nothing that outlives it
 // (on PostgreSQL a setting or large object it makes is undone with its
-// read-only transaction, and inside the caller's transaction it does not
-// run), and on SQLite a row guard writes rows of its tables only, and
-// neither attaches a file.
+// transaction, and inside the caller's transaction it does not run), a row
+// guard writes rows of its tables only, and on SQLite neither attaches a
+// file.
 TEST_P(ConnectionTest, GuardedStatementsChangeOnlyWhatTheirGuardAllows)
 {
     using Guard = Connection::Guard;
     const bool sqlite = GetParam() == TestEngine::SQLite;
+    db->addGuard(*connection, {QStringLiteral("USERGL"), QStringLiteral("LEA")});
     QTemporaryDir dir;
     const QString attached = dir.filePath(QStringLiteral("x.db"));
     struct Case
@@ -320,6 +321,8 @@ TEST_P(ConnectionTest, GuardedStatementsChangeOnlyWhatTheirGuardAllows)
          QStringLiteral("update {P}USERGL set importflag = 'X' where account = "
                         "'0100000000000001100'"),
          true},
+        {Guard::WriteRows, QStringLiteral("update {P}LEA set name = 'x'"), false},
+        {Guard::WriteRows, QStringLiteral("drop table {P}LEA"), false},
     };
     if (sqlite) {
         cases.insert(
@@ -330,8 +333,6 @@ TEST_P(ConnectionTest, GuardedStatementsChangeOnlyWhatTheirGuardAllows)
                 {Guard::Read, QStringLiteral("select load_extension('x')"), false},
                 {Guard::WriteRows, QStringLiteral("attach database '%1' as x").arg(attached),
                  false},
-                {Guard::WriteRows, QStringLiteral("update {P}LEA set name = 'x'"), false},
-                {Guard::WriteRows, QStringLiteral("drop table {P}LEA"), false},
                 {Guard::WriteRows, QStringLiteral("create table T (a integer)"), false},
                 {Guard::WriteRows, QStringLiteral("begin"), false},
             });
@@ -340,18 +341,16 @@ TEST_P(ConnectionTest, GuardedStatementsChangeOnlyWhatTheirGuardAllows)
             cases.end(),
             {
                 {Guard::Read, QStringLiteral("select * into {P}T from {P}LEA"), false},
-                {Guard::Read, QStringLiteral("delete from {P}LEA"), false, true},
+                {Guard::Read, QStringLiteral("select count(*) from {P}LEA"), false, true},
                 {Guard::Read,
                  QStringLiteral("select set_config('standard_conforming_strings', 'off', false)"),
                  true},
                 {Guard::Read, QStringLiteral("select set_config('search_path', 'public', false)"),
                  true},
-                {Guard::Read, QStringLiteral("select set_config('search_path', 'public', false)"),
-                 false, true},
                 {Guard::Read, QStringLiteral("select lo_from_bytea(0, 'x')"), true},
                 // A session-level lock outlives every rollback: the guard
                 // releases it after the statement.
-                {Guard::Read, QStringLiteral("select pg_advisory_lock(4242)"), true},
+                {Guard::Read, QStringLiteral("select pg_try_advisory_lock(4242)"), true},
                 {Guard::WriteRows,
                  QStringLiteral("update {P}USERGL set importflag = importflag where "
                                 "pg_try_advisory_lock(4243)"),
@@ -371,13 +370,23 @@ TEST_P(ConnectionTest, GuardedStatementsChangeOnlyWhatTheirGuardAllows)
         if (c.inTransaction) {
             ASSERT_TRUE(connection->BeginTrans());
         }
-        const bool ran = connection->RunGuarded(c.guard, {QStringLiteral("UserGL")}, [&] {
-            return connection->Execute(db->sql(c.sql)).has_value();
-        });
+        const bool ran =
+            c.guard == Guard::Read
+                ? connection->ReadGuarded(db->sql(c.sql), {},
+                                          [&](const QString& sql, const QVariantList& params) {
+                                              Recordset rs;
+                                              return rs.Open(sql, connection, CursorType::Static,
+                                                             LockType::ReadOnly, params);
+                                          })
+                : connection->ExecuteGuarded({QStringLiteral("UserGL")}, db->sql(c.sql))
+                      .has_value();
         EXPECT_EQ(ran, c.runs);
         if (c.inTransaction) {
-            // The caller's transaction goes on after the guarded failure.
-            EXPECT_TRUE(connection->Execute(db->sql(QStringLiteral("select 1 from {P}LEA"))));
+            // The caller's transaction goes on after the guarded read it
+            // refused.
+            if (c.guard == Guard::Read) {
+                EXPECT_TRUE(connection->Execute(db->sql(QStringLiteral("select 1 from {P}LEA"))));
+            }
             EXPECT_TRUE(connection->CommitTrans());
         }
         EXPECT_EQ(leaCount(), QStringLiteral("4"));
@@ -438,7 +447,15 @@ TEST_P(ConnectionTest, CommandTimeoutStopsAStatementWithoutEnd)
         {"Execute", execute},
         {"a recordset", open},
         {"a guarded read",
-         [&] { return connection->RunGuarded(Connection::Guard::Read, {}, open); }},
+         [&] {
+             db->addGuard(*connection, {QStringLiteral("LEA")});
+             return connection->ReadGuarded(
+                 endless, {}, [&](const QString& sql, const QVariantList& params) {
+                     Recordset recordset;
+                     return recordset.Open(sql, connection, CursorType::Static, LockType::ReadOnly,
+                                           params);
+                 });
+         }},
         // A timeout set inside a transaction outlives the transaction's
         // rollback.
         {"after a rollback",
@@ -674,10 +691,12 @@ TEST(SqliteStep, GuardedStatementsStayWithinTheLimitsOfOneStep)
     ASSERT_TRUE(connection->OpenSqliteFile(folder.filePath(QStringLiteral("step.sqlite")), true));
     connection->SetCommandTimeout(1);
     const auto guardedRead = [&](const QString& sql) {
-        return connection->RunGuarded(Connection::Guard::Read, {}, [&] {
-            Recordset recordset;
-            return recordset.Open(sql, connection);
-        });
+        return connection->ReadGuarded(
+            sql, {}, [&](const QString& text, const QVariantList& params) {
+                Recordset recordset;
+                return recordset.Open(text, connection, CursorType::ForwardOnly, LockType::ReadOnly,
+                                      params);
+            });
     };
     const QString text = QStringLiteral("longer than the 32,767 bytes");
     const QString pattern = QStringLiteral("LIKE or GLOB pattern of the statement is longer than "

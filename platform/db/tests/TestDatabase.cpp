@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace wexo::db::test {
 
@@ -138,7 +139,11 @@ TestDatabase::~TestDatabase()
     // without their schema they hold no rights, and go as well.
     const QString database = TextRows(m_admin, QStringLiteral("SELECT current_database()"))[0][0];
     const GuardRoles roles = GuardRoles::named(database, schema);
-    m_admin->Execute(QStringLiteral("DROP ROLE IF EXISTS %1, %2").arg(roles.reader, roles.writer));
+    for (const QString& role : {roles.reader, roles.writer}) {
+        // Their right to temporary tables belongs to the database.
+        m_admin->Execute(QStringLiteral("DROP OWNED BY %1").arg(role));
+        m_admin->Execute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+    }
 }
 
 std::shared_ptr<Connection> TestDatabase::connect() const
@@ -156,6 +161,23 @@ QString TestDatabase::sql(const QString& text) const
 {
     QString result = text;
     return result.replace(QStringLiteral("{P}"), m_prefix);
+}
+
+void TestDatabase::addGuard(Connection& connection, const QStringList& tables) const
+{
+    if (m_engine != TestEngine::PostgreSQL)
+        return;
+    const std::optional<GuardRoles> roles = GuardRoles::of(connection);
+    ASSERT_TRUE(roles) << connection.Errors().value(0).description.toStdString();
+    QStringList qualified;
+    for (const QString& table : tables)
+        qualified.append(m_prefix + table);
+    ASSERT_TRUE(connection.BeginTrans());
+    for (const QString& statement : roles->setUpStatements(qualified))
+        ASSERT_TRUE(connection.Execute(statement).has_value())
+            << statement.toStdString() << ": "
+            << connection.Errors().value(0).description.toStdString();
+    ASSERT_TRUE(connection.CommitTrans());
 }
 
 void TestDatabase::run(Connection& connection, const QStringList& statements) const

@@ -66,6 +66,10 @@ public:
     std::shared_ptr<Connection> connect() const;
     // The statement with every "{P}" replaced by the owner prefix.
     QString sql(const QString& text) const;
+    // PostgreSQL: the roles and functions statements from outside the
+    // program run through (GuardRoles), for the given tables of this
+    // database (bare names); nothing on SQLite.
+    void addGuard(Connection& connection, const QStringList& tables) const;
     // Runs statements, failing the test on the first that fails.
     void run(Connection& connection, const QStringList& statements) const;
 
