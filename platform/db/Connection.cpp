@@ -345,9 +345,10 @@ struct Connection::Impl
         return false;
     }
 
-    // PostgreSQL: runs the query through the reading role's function in a
-    // transaction of its own, has open read the rows it handed over, and
-    // rolls the transaction back whatever happened, keeping the errors.
+    // PostgreSQL: asks the reading role's function for the query's columns,
+    // then has open read its rows through the same function, in a
+    // transaction of its own that is rolled back whatever happened, keeping
+    // the errors.
     bool readThroughGuard(const QString& sql, const QVariantList& params,
                           const std::function<bool(const QString&, const QVariantList&)>& open)
     {
@@ -377,24 +378,29 @@ struct Connection::Impl
                 self.restoreTimeout();
             }
         } undo{*this};
+        const QVariantList bound{GuardRoles::numberedMarkers(sql),
+                                 GuardRoles::arrayLiteral(params)};
         QSqlQuery query(database());
         query.setForwardOnly(true);
-        if (!query.prepare(QStringLiteral("SELECT n FROM unnest(%1(?, ?::text[])) WITH ORDINALITY "
-                                          "AS u(n, i) ORDER BY i")
-                               .arg(guardRoles->readFunction()))) {
+        if (!query.prepare(guardRoles->shapeQuery())) {
             failWith(query.lastError());
             return false;
         }
-        query.addBindValue(GuardRoles::numberedMarkers(sql));
-        query.addBindValue(GuardRoles::arrayLiteral(params));
+        for (const QVariant& value : bound)
+            query.addBindValue(value);
         if (!query.exec()) {
             failWith(query.lastError());
             return false;
         }
-        QStringList names;
+        QList<std::pair<QString, QString>> columns;
         while (query.next())
-            names.append(query.value(0).toString());
-        return open(GuardRoles::readBack(names), {});
+            columns.append({query.value(0).toString(), query.value(1).toString()});
+        if (columns.isEmpty()) {
+            fail(DriverErrors::layerError(QStringLiteral("The query returns no columns"),
+                                          ProviderError));
+            return false;
+        }
+        return open(guardRoles->readQuery(columns), bound);
     }
 
     // PostgreSQL: runs the statement through the writing role's function in

@@ -177,8 +177,8 @@ public:
     };
     // Runs one query under the Read guard; values in params are bound to its
     // "?" markers. open reads the rows: it gets the query and values to open
-    // (on PostgreSQL a query of the rows the guard handed over, with the
-    // statement's column names) and returns whether it read them. False,
+    // (on PostgreSQL a query of the guard's function, its columns named and
+    // typed as the statement's) and returns whether it read them. False,
     // with an error entry, when the guard refused or the query failed.
     bool ReadGuarded(const QString& sql, const QVariantList& params,
                      const std::function<bool(const QString&, const QVariantList&)>& open);

@@ -35,7 +35,9 @@ QString quotedName(const QString& name)
 
 QString signature(const QString& function)
 {
-    return function + QStringLiteral("(text, text[])");
+    return function + (function.endsWith(QLatin1String("_read"))
+                           ? QStringLiteral("(text, text[], boolean)")
+                           : QStringLiteral("(text, text[])"));
 }
 
 // The body's first steps: refuse to run when the function is no longer what
@@ -67,53 +69,84 @@ const QString Arguments = QStringLiteral(
     "      SELECT pg_catalog.string_agg(pg_catalog.quote_nullable(v), ', ' ORDER BY i)\n"
     "      FROM pg_catalog.unnest(params) WITH ORDINALITY AS p(v, i)) || ')', '');\n");
 
-// The statement goes into a PREPARE so that its values are typed by their
-// use, as a driver's bound values are; a newline ends a comment it ends in.
+// A statement with values goes into a PREPARE so that they are typed by
+// their use, as a driver's bound values are; a newline ends a comment the
+// statement ends in. Asked for the shape, the function returns a row (name,
+// type) for each column of the query, which a query of no rows gives: the
+// names from its row as JSON, the types as pg_typeof reads them beside a row
+// of nulls.
 QString readFunctionSql(const QString& function, const QString& owner)
 {
     return QStringLiteral(
-               "CREATE FUNCTION %1(statement text, params text[]) RETURNS text[]\n"
-               "LANGUAGE plpgsql SECURITY DEFINER AS $wexo$\n"
+               "CREATE FUNCTION %1(statement text, params text[], shape boolean)\n"
+               "RETURNS SETOF record LANGUAGE plpgsql SECURITY DEFINER AS $wexo$\n"
                "DECLARE\n%2"
-               "  shape record;\n"
+               "  query text := statement || E'\\n';\n"
+               "  empty record;\n"
                "  names text[];\n"
-               "  columns text;\n"
+               "  types text[];\n"
                "BEGIN\n%3"
-               "  EXECUTE 'PREPARE wexo_guarded AS SELECT * FROM (' || statement || "
-               "E'\\n) AS q LIMIT 0';\n"
-               "  EXECUTE 'EXECUTE wexo_guarded' || arguments INTO shape;\n"
-               "  DEALLOCATE wexo_guarded;\n"
-               "  names := ARRAY(SELECT f.key FROM pg_catalog.json_each(\n"
-               "      pg_catalog.row_to_json(shape)) WITH ORDINALITY AS f(key, value, i)\n"
-               "      ORDER BY f.i);\n"
-               "  columns := (SELECT ' (' || pg_catalog.string_agg('c' || i, ', ' ORDER BY i) "
-               "|| ')'\n"
+               "  IF shape THEN\n"
+               "    query := 'SELECT * FROM (' || statement || E'\\n) AS q LIMIT 0';\n"
+               "  END IF;\n"
+               "  IF arguments <> '' THEN\n"
+               "    EXECUTE 'PREPARE wexo_guarded AS ' || query;\n"
+               "    query := 'EXECUTE wexo_guarded' || arguments;\n"
+               "  END IF;\n"
+               "  IF NOT shape THEN\n"
+               "    RETURN QUERY EXECUTE query;\n"
+               "  ELSE\n"
+               "    EXECUTE query INTO empty;\n"
+               "    names := ARRAY(SELECT f.key FROM pg_catalog.json_each(\n"
+               "        pg_catalog.row_to_json(empty)) WITH ORDINALITY AS f(key, value, i)\n"
+               "        ORDER BY f.i);\n"
+               "    IF arguments <> '' THEN\n"
+               "      DEALLOCATE wexo_guarded;\n"
+               "    END IF;\n"
+               "    query := (SELECT 'SELECT ARRAY[' ||\n"
+               "        pg_catalog.string_agg('pg_catalog.pg_typeof(q.c' || i || ')::text', ', '\n"
+               "            ORDER BY i) ||\n"
+               "        '] FROM (SELECT 1) AS one LEFT JOIN (SELECT * FROM (' || statement ||\n"
+               "        E'\\n) AS q0 LIMIT 0) AS q(' ||\n"
+               "        pg_catalog.string_agg('c' || i, ', ' ORDER BY i) || ') ON true'\n"
                "      FROM pg_catalog.generate_series(1, pg_catalog.cardinality(names)) AS i);\n"
-               "  EXECUTE 'PREPARE wexo_guarded AS ' || statement || E'\\n';\n"
-               "  EXECUTE 'CREATE TEMPORARY TABLE %4' || coalesce(columns, '') ||\n"
-               "      ' AS EXECUTE wexo_guarded' || arguments;\n"
-               "  DEALLOCATE wexo_guarded;\n"
-               "  RETURN names;\n"
+               "    IF arguments <> '' THEN\n"
+               "      EXECUTE 'PREPARE wexo_guarded AS ' || query;\n"
+               "      query := 'EXECUTE wexo_guarded' || arguments;\n"
+               "    END IF;\n"
+               "    IF query IS NOT NULL THEN\n"
+               "      EXECUTE query INTO types;\n"
+               "    END IF;\n"
+               "    RETURN QUERY SELECT n, t FROM unnest(names, types) AS c(n, t);\n"
+               "  END IF;\n"
+               "  IF arguments <> '' THEN\n"
+               "    DEALLOCATE wexo_guarded;\n"
+               "  END IF;\n"
                "END\n"
                "$wexo$")
-        .arg(function, Arguments, bodyStart(function, owner), QLatin1String(GuardRoles::ReadTable));
+        .arg(function, Arguments, bodyStart(function, owner));
 }
 
 QString writeFunctionSql(const QString& function, const QString& owner)
 {
-    return QStringLiteral(
-               "CREATE FUNCTION %1(statement text, params text[]) RETURNS bigint\n"
-               "LANGUAGE plpgsql SECURITY DEFINER AS $wexo$\n"
-               "DECLARE\n%2"
-               "  changed bigint;\n"
-               "BEGIN\n%3"
-               "  EXECUTE 'PREPARE wexo_guarded AS WITH wexo_changed AS (' || statement ||\n"
-               "      E'\\nRETURNING 1) SELECT pg_catalog.count(*) FROM wexo_changed';\n"
-               "  EXECUTE 'EXECUTE wexo_guarded' || arguments INTO changed;\n"
-               "  DEALLOCATE wexo_guarded;\n"
-               "  RETURN changed;\n"
-               "END\n"
-               "$wexo$")
+    return QStringLiteral("CREATE FUNCTION %1(statement text, params text[]) RETURNS bigint\n"
+                          "LANGUAGE plpgsql SECURITY DEFINER AS $wexo$\n"
+                          "DECLARE\n%2"
+                          "  query text := 'WITH wexo_changed AS (' || statement ||\n"
+                          "      E'\\nRETURNING 1) SELECT pg_catalog.count(*) FROM wexo_changed';\n"
+                          "  changed bigint;\n"
+                          "BEGIN\n%3"
+                          "  IF arguments <> '' THEN\n"
+                          "    EXECUTE 'PREPARE wexo_guarded AS ' || query;\n"
+                          "    query := 'EXECUTE wexo_guarded' || arguments;\n"
+                          "  END IF;\n"
+                          "  EXECUTE query INTO changed;\n"
+                          "  IF arguments <> '' THEN\n"
+                          "    DEALLOCATE wexo_guarded;\n"
+                          "  END IF;\n"
+                          "  RETURN changed;\n"
+                          "END\n"
+                          "$wexo$")
         .arg(function, Arguments, bodyStart(function, owner));
 }
 
@@ -159,7 +192,6 @@ GuardRoles GuardRoles::named(const QString& database, const QString& schema)
     roles.reader = stem + QStringLiteral("read");
     roles.writer = stem + QStringLiteral("write");
     roles.schema = schema;
-    roles.database = database;
     return roles;
 }
 
@@ -228,16 +260,25 @@ QString GuardRoles::arrayLiteral(const QVariantList& values)
     return u'{' + elements.join(u',') + u'}';
 }
 
-QString GuardRoles::readBack(const QStringList& names)
+QString GuardRoles::shapeQuery() const
 {
-    QStringList columns;
-    for (qsizetype i = 0; i < names.size(); ++i)
-        columns.append(QStringLiteral("c%1 AS %2").arg(i + 1).arg(quotedName(names[i])));
-    // A table filled by one statement in this session reads back in the
-    // order its rows went in: it is read from its first page, alone.
-    return QStringLiteral("SELECT %1 FROM pg_temp.%2")
-        .arg(columns.isEmpty() ? QStringLiteral("*") : columns.join(QStringLiteral(", ")),
-             QLatin1String(ReadTable));
+    return QStringLiteral(
+               "SELECT name, type FROM %1(?, ?::text[], true) AS c(name text, type text)")
+        .arg(readFunction());
+}
+
+QString GuardRoles::readQuery(const QList<std::pair<QString, QString>>& columns) const
+{
+    QStringList names;
+    QStringList definitions;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        names.append(QStringLiteral("c%1 AS %2").arg(i + 1).arg(quotedName(columns[i].first)));
+        // A type as the server writes its name: quoted where it must be.
+        definitions.append(QStringLiteral("c%1 %2").arg(i + 1).arg(columns[i].second));
+    }
+    return QStringLiteral("SELECT %1 FROM %2(?, ?::text[], false) AS c(%3)")
+        .arg(names.join(QStringLiteral(", ")), readFunction(),
+             definitions.join(QStringLiteral(", ")));
 }
 
 QStringList GuardRoles::setUpStatements(const QStringList& tables) const

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <optional>
+#include <utility>
 
 namespace wexo::db {
 
@@ -19,9 +21,9 @@ class Connection;
 // The functions are SECURITY DEFINER functions owned by the roles: inside
 // them the server refuses every change of role or session authorization and
 // all transaction control, and each statement of a text, however many, runs
-// with the owner's privileges only. ReadFunction(statement, params) fills the
-// temporary table ReadTable with the rows of a query, its columns named c1,
-// c2, ..., and returns the query's own column names in order;
+// with the owner's privileges only. ReadFunction(statement, params, shape)
+// returns the rows of a query (their columns defined by the caller), or with
+// shape a row (name, type) for each of its columns;
 // WriteFunction(statement, params) runs an INSERT, UPDATE or DELETE and
 // returns the rows it changed. The statement's values are "$1", "$2", ...,
 // taken from params in order, typed as the statement uses them. Each checks
@@ -38,14 +40,10 @@ struct GuardRoles
     QString writer;
     // The schema the roles are made for, as the server names it.
     QString schema;
-    // The database they are made for.
-    QString database;
     // Those of the two the server has.
     QStringList existing;
     // Whether both functions exist, each owned by its role.
     bool functionsExist = false;
-
-    static constexpr const char* ReadTable = "wexo_guarded_rows";
 
     // Both roles and both functions: template statements may run.
     bool complete() const;
@@ -65,12 +63,14 @@ struct GuardRoles
 
     // The functions' forms of a statement and its values: the text with its
     // "?" markers (outside literals, names and comments) numbered "$1",
-    // "$2", ...; the values as a text[] literal (null stays null); and the
-    // query that reads the rows a read handed over, its columns named as
-    // the statement named them.
+    // "$2", ...; the values as a text[] literal (null stays null).
     static QString numberedMarkers(const QString& sql);
     static QString arrayLiteral(const QVariantList& values);
-    static QString readBack(const QStringList& names);
+    // The queries of a read, each bound to the statement and its values:
+    // the shape of its columns (name and type), and its rows, their columns
+    // named and typed as the shape says.
+    QString shapeQuery() const;
+    QString readQuery(const QList<std::pair<QString, QString>>& columns) const;
 
     // What makes the roles that are missing, gives them their rights on the
     // given tables (written as statements name them, with the schema), makes
