@@ -10,20 +10,18 @@
 
 namespace wexo::tmpl {
 
-// The checks a template's SQL passes before it reaches the database, its
-// text read as the lexer of the engine it runs on reads it (SqlScanner):
-// text the lexer would not read to its end is refused. They are the first
-// line; the engine guards both as well (Connection::ReadGuarded and
-// ExecuteGuarded). Templates
-// are trusted to run queries and to change rows of the user's data,
-// nothing else: a query must be one statement that cannot write, a
-// statement one insert, update or delete of the writable tables, and a
-// table argument must name one of the ledger and element tables. (Criteria
-// are checked by the readers.) Neither may call a function that acts
-// outside its transaction (advisory locks, signals to other sessions,
-// large objects, session settings, links to other servers) or that runs
-// SQL text of its own. A refusal throws RuntimeError Refused with a
-// description naming what was refused.
+// The checks a template's SQL passes before it reaches the database, its text
+// read as the lexer of the engine it runs on reads it (SqlScanner): text the
+// lexer would not read to its end is refused. They are the first line; the
+// engine guards both as well (Connection::ReadGuarded and ExecuteGuarded).
+// Templates are trusted to run queries and to change rows of the user's data,
+// nothing else: a query must be one statement that cannot write, a statement
+// one insert, update or delete of the writable tables, and a table argument
+// must name one of the ledger and element tables. (Criteria are checked by the
+// readers.) Neither may call a function that acts outside its transaction
+// (advisory locks, signals to other sessions, large objects, session settings,
+// links to other servers) or that runs SQL text of its own. A refusal throws
+// RuntimeError Refused with a description naming what was refused.
 class TemplateSql
 {
 public:
