@@ -732,9 +732,7 @@ TEST(SqliteStep, GuardedStatementsStayWithinTheLimitsOfOneStep)
     ASSERT_TRUE(connection->Execute(QStringLiteral("create table T (v text)")));
     const QString insert = QStringLiteral("insert into T values (?)");
     const QString longText(SqliteStepLimits::TextLength + 1, u'x');
-    EXPECT_FALSE(connection->RunGuarded(Connection::Guard::WriteRows, {QStringLiteral("T")}, [&] {
-        return connection->Execute(insert, {longText}).has_value();
-    }));
+    EXPECT_FALSE(connection->ExecuteGuarded({QStringLiteral("T")}, insert, {longText}));
     EXPECT_TRUE(anyErrorMentions(*connection, text))
         << connection->Errors().value(0).description.toStdString();
     EXPECT_TRUE(connection->Execute(insert, {longText}));
