@@ -21,10 +21,10 @@ namespace wexo::sheet {
 //    their cells (t="inlineStr"), which it drops, and shared strings that
 //    hold no text, which it reads as the entry before;
 //  - .ods: number formats and boldness of cell styles, sheet protection,
-//    hidden rows and columns, defined names, percentage, currency and truth
-//    values, empty texts, texts whose cell shows other text than it holds
-//    (its paragraph holds the shown text) and texts with runs of blanks
-//    (stored as space elements);
+//    hidden rows and columns, defined names, percentage, currency, time
+//    and truth values, empty texts, texts whose cell shows other text than
+//    it holds (its paragraph holds the shown text), texts of several
+//    paragraphs and texts with runs of blanks (stored as space elements);
 //  - both: the page setup of each sheet, merged areas, push buttons drawn
 //    on the sheets, the document title, how criteria match texts and
 //    whether texts compare with regard to case.
