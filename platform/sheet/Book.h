@@ -90,13 +90,15 @@ public:
     // View scale in percent.
     int viewScale() const { return m_viewScale; }
     void setViewScale(int percent);
-    // How criteria of COUNTIF, SUMIF and their kin match texts: wildcards in
-    // a new book (and in .xlsx files), the document's setting in .ods files.
+    // How criteria of COUNTIF, SUMIF and their kin and the lookup values of
+    // MATCH, VLOOKUP and theirs match texts: wildcards in a new book (and in
+    // .xlsx files), the document's setting in .ods files.
     CriterionSyntax criterionSyntax() const { return m_criterionSyntax; }
     void setCriterionSyntax(CriterionSyntax syntax);
-    // Whether comparisons and matches of texts tell upper from lower case:
-    // not in a new book (nor in .xlsx files), the document's setting in .ods
-    // files.
+    // Whether comparisons of texts ("a"="A", "a"<"A") tell upper from lower
+    // case: not in a new book (nor in .xlsx files), the document's setting in
+    // .ods files. Criteria and lookups ignore case whatever it says, as the
+    // reference spreadsheet's do.
     bool caseSensitive() const { return m_caseSensitive; }
     void setCaseSensitive(bool on);
     // Whether error values show as .ods files hold them, an illegal argument
