@@ -31,6 +31,12 @@ struct PrintSettings
     double bottomMargin = 60;
     double headerMargin = 36;
     double footerMargin = 36;
+    // How far inside the left and right margins the header's (footer's)
+    // texts stand.
+    double headerLeftIndent = 0;
+    double headerRightIndent = 0;
+    double footerLeftIndent = 0;
+    double footerRightIndent = 0;
 
     // The cells printed; the used range when not set.
     std::optional<CellRange> printArea;

@@ -323,8 +323,14 @@ QHash<QString, PrintSettings> odsMasterPages(const QByteArray& styles)
                    name == QLatin1String("style:footer-style")) {
             inHeaderStyle = name == QLatin1String("style:header-style");
         } else if (name == QLatin1String("style:header-footer-properties")) {
+            OdsLayout& page = layouts[layout];
             const double height = odsLength(a.value(QLatin1String("fo:min-height")));
-            (inHeaderStyle ? layouts[layout].headerHeight : layouts[layout].footerHeight) = height;
+            (inHeaderStyle ? page.headerHeight : page.footerHeight) = height;
+            PrintSettings& ps = page.settings;
+            (inHeaderStyle ? ps.headerLeftIndent : ps.footerLeftIndent) =
+                odsMargin(a, QLatin1String("fo:margin-left"));
+            (inHeaderStyle ? ps.headerRightIndent : ps.footerRightIndent) =
+                odsMargin(a, QLatin1String("fo:margin-right"));
         } else if (name == QLatin1String("style:style")) {
             textStyle = a.value(QLatin1String("style:name")).toString();
         } else if (name == QLatin1String("style:text-properties")) {

@@ -23,9 +23,9 @@ namespace PageSetupScan {
 void readXlsxElement(QXmlStreamReader& xml, PrintSettings& settings);
 
 // The page setups of an .ods package, by master page name, from styles.xml:
-// paper, margins (2 cm where left out), orientation, scale and fit, page
-// order, first page number, centring, header and footer (turned into header
-// codes).
+// paper, margins (2 cm where left out, also those of the header and footer
+// inside the page's), orientation, scale and fit, page order, first page
+// number, centring, header and footer (turned into header codes).
 QHash<QString, PrintSettings> odsMasterPages(const QByteArray& styles);
 
 // The master page of each table style of content.xml.

@@ -336,13 +336,21 @@ void paintPage(QPainter& painter, QPrinter& printer, const Page& page, const QDa
     facts.printedAt = printedAt;
     painter.setPen(Qt::black);
     const double left = ps.leftMargin * unitsPerPoint;
-    const double titleWidth = paper.width() - (ps.leftMargin + ps.rightMargin) * unitsPerPoint;
+    // The header and footer stand between the left and right margins, less
+    // their own indents.
+    const auto across = [&](double leftIndent, double rightIndent) {
+        const double from = (ps.leftMargin + leftIndent) * unitsPerPoint;
+        const double to = paper.width() - (ps.rightMargin + rightIndent) * unitsPerPoint;
+        return std::pair(from, std::max(0.0, to - from));
+    };
+    const auto [headerLeft, headerWidth] = across(ps.headerLeftIndent, ps.headerRightIndent);
     paintTitle(painter,
-               QRectF(left, ps.headerMargin * unitsPerPoint, titleWidth,
+               QRectF(headerLeft, ps.headerMargin * unitsPerPoint, headerWidth,
                       std::max(0.0, ps.topMargin - ps.headerMargin) * unitsPerPoint),
                PrintTitleText::expand(ps.header, facts), false, page.scale);
+    const auto [footerLeft, footerWidth] = across(ps.footerLeftIndent, ps.footerRightIndent);
     paintTitle(painter,
-               QRectF(left, paper.height() - ps.bottomMargin * unitsPerPoint, titleWidth,
+               QRectF(footerLeft, paper.height() - ps.bottomMargin * unitsPerPoint, footerWidth,
                       std::max(0.0, ps.bottomMargin - ps.footerMargin) * unitsPerPoint),
                PrintTitleText::expand(ps.footer, facts), true, page.scale);
 

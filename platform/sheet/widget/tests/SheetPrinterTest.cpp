@@ -517,24 +517,26 @@ bool inkWithin(const QString& pdf, int page, const QRectF& box)
 }
 
 // A page style that gives no margins prints with the reference
-// spreadsheet's default ones (nomargins.*, see make_default_margins.py):
-// the header and the first cell stand where its own printout has them.
+// spreadsheet's default ones, also inside the page's for its header and
+// footer (nomargins.*, see make_default_margins.py): the header, the footer
+// and the first cell stand where its own printout has them.
 class DefaultMarginsTest : public ReferencePrintTest
 {
 };
 
-TEST_P(DefaultMarginsTest, HeaderAndCellsStandAsInTheReferencePrintout)
+TEST_P(DefaultMarginsTest, HeaderFooterAndCellsStandAsInTheReferencePrintout)
 {
     const QString pdf = printWholeBook();
 
     ASSERT_EQ(pageCount(pdf), pageCount(reference()));
-    for (const char* word : {"Page", "R001"})
+    for (const char* word : {"Page", "R001", "LeftFoot", "RightFoot"})
         expectPlacedAsInReference(pdf, 1, word);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, DefaultMarginsTest,
                          ::testing::Values(PrintedReference{"nomargins.ods", "nomargins.pdf"},
-                                           PrintedReference{"nomargins.xlsx", "nomargins.pdf"}),
+                                           PrintedReference{"nomargins.xlsx",
+                                                            "nomargins-xlsx.pdf"}),
                          referenceName);
 
 // Texts and figures stand where the reference spreadsheet prints them when

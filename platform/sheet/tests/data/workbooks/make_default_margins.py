@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """Builds nomargins.ods, whose page style gives no margins, nomargins.xlsx,
-and nomargins.pdf, the reference spreadsheet's own printout of the .ods, so
-that the tests compare where the header and the cells stand on the page.
+and nomargins.pdf and nomargins-xlsx.pdf, the reference spreadsheet's own
+printouts of the two files, so that the tests compare where the header,
+the footer and the cells stand on the page.
 
 The reference spreadsheet saves a book as nomargins.ods; this script then
-takes the margin attributes out of its page layouts (as other programs
-write page styles), and the spreadsheet prints that file and saves it
-again as nomargins.xlsx, which holds the margins it took by default.
+takes the margin attributes out of its page layouts and the left and right
+margins out of their header and footer styles (as other programs write
+page styles), and the spreadsheet prints that file and saves it again as
+nomargins.xlsx, which holds the margins it took by default.
 
 The sheet "Margins": A1:C40 hold "R001" .. "R040" in column A and a text in
-B and C; the header reads "Page n of m".
+B and C; the header reads "Page n of m", the footer "LeftFoot" on the left
+and "RightFoot" on the right.
 
 Run from this folder:  python3 make_default_margins.py   (needs soffice)
 The outputs are committed; the tests never start soffice.
@@ -34,25 +37,29 @@ def margins_sheet():
                                                  text("B%d" % r, "Line"), text("C%d" % r, "Text"))
                    for r in range(1, 41))
     return ('<sheetData>%s</sheetData><pageSetup paperSize="1" orientation="portrait"/>'
-            '<headerFooter><oddHeader>&amp;CPage &amp;P of &amp;N</oddHeader></headerFooter>'
-            % rows)
+            '<headerFooter><oddHeader>&amp;CPage &amp;P of &amp;N</oddHeader>'
+            '<oddFooter>&amp;LLeftFoot&amp;RRightFoot</oddFooter></headerFooter>' % rows)
 
 
 def strip_page_margins(ods):
-    """Takes fo:margin-* out of every style:page-layout-properties element."""
+    """Takes fo:margin-* out of every style:page-layout-properties element,
+    and the left and right ones out of every header and footer style."""
     with zipfile.ZipFile(ods) as z:
         styles = z.read("styles.xml").decode("utf-8")
-    layouts = re.sub(r"<style:page-layout-properties[^>]*>",
-                     lambda m: re.sub(r' fo:margin-(top|bottom|left|right)="[^"]*"', "",
-                                      m.group(0)),
+
+    def without(sides):
+        return lambda m: re.sub(r' fo:margin-(%s)="[^"]*"' % sides, "", m.group(0))
+
+    layouts = re.sub(r"<style:page-layout-properties[^>]*>", without("top|bottom|left|right"),
                      styles)
+    layouts = re.sub(r"<style:header-footer-properties[^>]*>", without("left|right"), layouts)
     minixlsx.replace_text(ods, "styles.xml", styles, layouts)
 
 
 def main():
     minixlsx.write_printed_reference(HERE, "nomargins", [("Margins", margins_sheet())],
                                      minixlsx.styles([], []), [],
-                                     edit_ods=strip_page_margins)
+                                     print_xlsx=True, edit_ods=strip_page_margins)
     return 0
 
 
