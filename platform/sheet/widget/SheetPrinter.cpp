@@ -223,10 +223,13 @@ QList<Page> layoutSheet(const Book& book, int index, const QPaintDevice& device)
     const double titleWidth = extentOf(leftTitles) < width / scale ? extentOf(leftTitles) : 0;
     const int lastTitleRow = titleHeight > 0 ? ps.titleRowLast : 0;
     const int lastTitleCol = titleWidth > 0 ? ps.titleColLast : 0;
-    const auto rowPages =
-        splitIntoPages(rows, height / scale, titleHeight, lastTitleRow, ps.rowBreaks);
-    const auto colPages =
-        splitIntoPages(cols, width / scale, titleWidth, lastTitleCol, ps.colBreaks);
+    // A fit to a number of pages leaves the manual breaks out, as the
+    // reference spreadsheet prints it.
+    const QList<int> noBreaks;
+    const auto rowPages = splitIntoPages(rows, height / scale, titleHeight, lastTitleRow,
+                                         ps.fitToPage ? noBreaks : ps.rowBreaks);
+    const auto colPages = splitIntoPages(cols, width / scale, titleWidth, lastTitleCol,
+                                         ps.fitToPage ? noBreaks : ps.colBreaks);
     if (rowPages.isEmpty() || colPages.isEmpty())
         return {blank};
 

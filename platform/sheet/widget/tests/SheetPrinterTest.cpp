@@ -443,17 +443,28 @@ std::string referenceName(const ::testing::TestParamInfo<PrintedReference>& info
     return name;
 }
 
-// What a page of pagebreaks.* shows (see make_page_breaks.py): its number,
-// and the first and last cell it holds.
+// What a page of pagebreaks.* or fitbreaks.* shows (see make_page_breaks.py
+// and make_fit_breaks.py): its number, and the first and last cell it holds.
 QStringList breakPageSummary(const QString& pdf, int page)
 {
-    const QRegularExpression shown(QStringLiteral("Page \\d+ of \\d+|\\b[FST][A-F]\\d{3}\\b"));
+    const QRegularExpression shown(QStringLiteral("Page \\d+ of \\d+|\\b[FST]?[A-F]\\d{3}\\b"));
     QStringList all;
     for (auto it = shown.globalMatch(pageText(pdf, page)); it.hasNext();)
         all << it.next().captured();
     if (all.size() > 2)
         all = QStringList{all.first(), all[1], all.last()};
     return all;
+}
+
+// Expects the printout to hold the pages of the reference printout, each
+// with its number and its first and last cell.
+void expectPagesAsInReference(const QString& pdf, const QString& reference, int pages)
+{
+    ASSERT_EQ(pageCount(reference), pages);
+    ASSERT_EQ(pageCount(pdf), pages);
+    for (int page = 1; page <= pages; ++page)
+        EXPECT_EQ(breakPageSummary(pdf, page), breakPageSummary(reference, page))
+            << "page " << page;
 }
 
 // Manual row and column breaks start new pages, and a sheet whose page
@@ -468,12 +479,20 @@ TEST_P(PageBreaksTest, BreaksAndPageNumbersAsInTheReferencePrintout)
 {
     const QString pdf = printWholeBook();
 
-    const int pages = pageCount(reference());
-    ASSERT_EQ(pages, 9);
-    ASSERT_EQ(pageCount(pdf), pages);
-    for (int page = 1; page <= pages; ++page)
-        EXPECT_EQ(breakPageSummary(pdf, page), breakPageSummary(reference(), page))
-            << "page " << page;
+    expectPagesAsInReference(pdf, reference(), 9);
+}
+
+// A sheet fitted to a number of pages leaves its manual breaks out, as the
+// reference spreadsheet prints it; one at a fixed scale keeps them.
+TEST(FitBreaksTest, AFitLeavesManualBreaksOut)
+{
+    for (const char* workbook : {"fitbreaks.xlsx", "fitbreaks.ods"}) {
+        SCOPED_TRACE(workbook);
+        QTemporaryDir dir;
+        F1Book control;
+        const QString pdf = printToPdf(control, dir, workbook, true);
+        expectPagesAsInReference(pdf, QStringLiteral(WEXO_SHEET_WORKBOOKS "/fitbreaks.pdf"), 5);
+    }
 }
 
 // The file-name field prints the name of the file read, as the reference
