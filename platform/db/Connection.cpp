@@ -84,9 +84,11 @@ bool createPrivateFile(const QString& path)
 }
 
 // What the SQLite authorizer lets a guarded statement do: read (no
-// function that loads code), and for a row guard change rows of the
-// writable tables of the main database. Everything else (schema changes,
-// ATTACH, PRAGMA, transactions) is denied.
+// function that loads code, and no printf or format, which fill a width or
+// precision of up to two billion characters one at a time, going on past
+// the length limit for seconds a call), and for a row guard change rows of
+// the writable tables of the main database. Everything else (schema
+// changes, ATTACH, PRAGMA, transactions) is denied.
 struct SqliteGuard
 {
     Connection::Guard guard;
@@ -102,7 +104,10 @@ struct SqliteGuard
         case SQLITE_RECURSIVE:
             return SQLITE_OK;
         case SQLITE_FUNCTION:
-            return second && qstricmp(second, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
+            return second && (qstricmp(second, "load_extension") == 0 ||
+                              qstricmp(second, "printf") == 0 || qstricmp(second, "format") == 0)
+                       ? SQLITE_DENY
+                       : SQLITE_OK;
         case SQLITE_INSERT:
         case SQLITE_UPDATE:
         case SQLITE_DELETE:

@@ -2,6 +2,7 @@
 
 #include "Currency.h"
 #include "RuntimeError.h"
+#include "SqliteTrim.h"
 
 #include <QString>
 #include <cstring>
@@ -85,7 +86,8 @@ void sumFinal(sqlite3_context* context)
 bool SqliteFunctions::install(sqlite3* handle)
 {
     return sqlite3_create_function_v2(handle, "sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                      nullptr, sumStep, sumFinal, nullptr) == SQLITE_OK;
+                                      nullptr, sumStep, sumFinal, nullptr) == SQLITE_OK &&
+           SqliteTrim::install(handle);
 }
 
 } // namespace wexo::db

@@ -13,6 +13,8 @@ namespace wexo::db {
 // (a TEXT result would compare greater than any number). Text that is not an
 // amount counts as SQLite would count it. A total beyond the range of
 // Currency is an "integer overflow" error, as with SQLite's own.
+//
+// trim, ltrim and rtrim with two arguments are SqliteTrim's.
 class SqliteFunctions
 {
 public:

@@ -682,8 +682,11 @@ TEST(SqliteFile, MissingFileIsNotCreated)
 // One step of a statement from a template can do no more than the engine's
 // limits let it: a LIKE of a long text against a long pattern (59 s in one
 // step without them), and every function that builds a long text or blob,
-// fails at once and says which limit it met. Statements within the limits
-// run, and the program's own statements have none.
+// fails at once and says which limit it met. printf and format, which fill
+// a width or precision of up to two billion characters one at a time past
+// the length limit (seconds a call, and NULL in the end), are refused.
+// Statements within the limits run, and the program's own statements have
+// none.
 TEST(SqliteStep, GuardedStatementsStayWithinTheLimitsOfOneStep)
 {
     QTemporaryDir folder;
@@ -701,7 +704,11 @@ TEST(SqliteStep, GuardedStatementsStayWithinTheLimitsOfOneStep)
     const QString text = QStringLiteral("longer than the 32,767 bytes");
     const QString pattern = QStringLiteral("LIKE or GLOB pattern of the statement is longer than "
                                            "the 1,000 bytes");
+    const QString function = QStringLiteral("not authorized to use function");
     const std::pair<const char*, const QString&> refused[] = {
+        {"select printf('%.*c', 2147483647, 'x')", function},
+        {"select format('%.*c', 2147483647, 'x')", function},
+        {"select length(PRINTF('%2147483647c', 'x'))", function},
         {"select count(*) from (select hex(zeroblob(500000)) s) t where s like '%' || "
          "substr(hex(zeroblob(25000)), 1, 49000) || '1'",
          text},
@@ -736,6 +743,123 @@ TEST(SqliteStep, GuardedStatementsStayWithinTheLimitsOfOneStep)
     EXPECT_TRUE(anyErrorMentions(*connection, text))
         << connection->Errors().value(0).description.toStdString();
     EXPECT_TRUE(connection->Execute(insert, {longText}));
+}
+
+// A row of 900 calls of trim on a long text with a long set of
+// characters ends soon: the timer never looks between the calls of one
+// row, and the library's own trim, which compares every character it strips
+// with every character of the set, takes minutes for them.
+TEST(SqliteStep, RowOfManyTrimsEndsSoon)
+{
+    QTemporaryDir folder;
+    auto connection = Connection::Create();
+    ASSERT_TRUE(connection->OpenSqliteFile(folder.filePath(QStringLiteral("trim.sqlite")), true));
+    connection->SetCommandTimeout(1);
+    QStringList calls;
+    for (int call = 0; call < 900; ++call)
+        calls << QStringLiteral("trim(x,y) n%1").arg(call);
+    const QString sql = QStringLiteral("select %1 from (select replace(hex(zeroblob(16383)), "
+                                       "'0', 'a') as x, replace(hex(zeroblob(1364)), '0', 'b') "
+                                       "|| 'ba' as y)")
+                            .arg(calls.join(QLatin1String(", ")));
+    Recordset recordset;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(connection->ReadGuarded(sql, {},
+                                        [&](const QString& text, const QVariantList& params) {
+                                            return recordset.Open(text, connection,
+                                                                  CursorType::ForwardOnly,
+                                                                  LockType::ReadOnly, params);
+                                        }))
+        << connection->Errors().value(0).description.toStdString();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    EXPECT_EQ(recordset.Value(899).toString(), QString());
+}
+
+// trim, ltrim and rtrim with a set of characters give what the library's
+// own give, byte for byte: characters of several bytes, a lead or
+// continuation byte alone, a character that begins another one (the first
+// in the set decides), a zero byte, NULL and numbers.
+TEST(SqliteStep, TrimGivesTheLibrarysOwnResults)
+{
+    QTemporaryDir folder;
+    auto connection = Connection::Create();
+    ASSERT_TRUE(connection->OpenSqliteFile(folder.filePath(QStringLiteral("same.sqlite")), true));
+    sqlite3* library = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &library), SQLITE_OK);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> close(library, &sqlite3_close);
+    const auto result = [](sqlite3* handle, const char* sql, const std::string& x,
+                           const std::string& y) {
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr), SQLITE_OK);
+        const auto bind = [&](int index, const std::string& value) {
+            if (value == "NULL")
+                sqlite3_bind_null(statement, index);
+            else if (value == "42")
+                sqlite3_bind_int(statement, index, 42);
+            else
+                sqlite3_bind_text(statement, index, value.data(), int(value.size()),
+                                  SQLITE_TRANSIENT);
+        };
+        bind(1, x);
+        bind(2, y);
+        EXPECT_EQ(sqlite3_step(statement), SQLITE_ROW);
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, 0));
+        const std::string value =
+            sqlite3_column_type(statement, 0) == SQLITE_NULL
+                ? std::string("NULL")
+                : std::string(bytes, size_t(sqlite3_column_bytes(statement, 0)));
+        sqlite3_finalize(statement);
+        return value;
+    };
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> cases[] = {
+        {"  xyx  ", "x "},
+        {"xxabcxx", "x"},
+        {"abc", ""},
+        {"NULL", "x"},
+        {"abc", "NULL"},
+        {"42", "4"},
+        {"\xc3\xa9"
+         "a\xc3\xa9",
+         "\xc3\xa9"},
+        {"\xc3\xa9"
+         "a\xc3\xa9",
+         "\xc3"
+         "a"},
+        {"\xc3\xa9"
+         "a\xc3\xa9",
+         "\xa9\xc3"
+         "a"},
+        {"\xc3\xa9\x80\x80"
+         "a\xc3\xa9\x80\x80",
+         "\xc3\xa9\x80\x80"},
+        {"\xc3\xa9\x80\x80"
+         "a\xc3\xa9\x80\x80",
+         "\x80\xc3\xa9\x80\x80\xc3"
+         "b"},
+        {"\xc3\xa9\x80\x80"
+         "a\xc3\xa9\x80\x80",
+         "\xc3\xa9\x80\x80\x80\xc3"
+         "b\xa9"},
+        {"\xc3\xa9\x80\x80"
+         "a\xc3\xa9\x80\x80",
+         "\xc3\xa9\xc3"
+         "b\x80\xa9"},
+        {"\x80\x80"
+         "a\x80",
+         "\x80"},
+        {"\xe2\x82\xac\xe2\x82\xac"
+         "a",
+         "\xe2\x82\xac\xe2\x82"},
+        {"b\0a\0b"s, "b"},
+        {"\0ab\0"s, "\0ab"s},
+        {"ababab", "ba"},
+    };
+    for (const auto& [x, y] : cases)
+        for (const char* sql :
+             {"select trim(?1, ?2)", "select ltrim(?1, ?2)", "select rtrim(?1, ?2)"})
+            EXPECT_EQ(result(connection->SqliteHandle(), sql, x, y), result(library, sql, x, y))
+                << sql << " of " << x << " and " << y;
 }
 
 // The command timeout counts from a statement's first step: a first step
