@@ -7,13 +7,21 @@ namespace wexo::db {
 
 SqliteStepLimits::SqliteStepLimits(sqlite3* handle)
     : m_handle(handle), m_textLength(sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, TextLength)),
-      m_patternLength(sqlite3_limit(handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, PatternLength))
-{}
+      m_patternLength(sqlite3_limit(handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, PatternLength)),
+      m_programLength(sqlite3_limit(handle, SQLITE_LIMIT_VDBE_OP, ProgramLength)),
+      m_heapLimit(sqlite3_hard_heap_limit64(-1))
+{
+    const long long limit = sqlite3_memory_used() + MemoryBudget;
+    if (m_heapLimit == 0 || limit < m_heapLimit)
+        sqlite3_hard_heap_limit64(limit);
+}
 
 SqliteStepLimits::~SqliteStepLimits()
 {
+    sqlite3_hard_heap_limit64(m_heapLimit);
     sqlite3_limit(m_handle, SQLITE_LIMIT_LENGTH, m_textLength);
     sqlite3_limit(m_handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, m_patternLength);
+    sqlite3_limit(m_handle, SQLITE_LIMIT_VDBE_OP, m_programLength);
 }
 
 void SqliteStepLimits::describe(sqlite3* handle, QList<DbError>& errors)
@@ -34,6 +42,12 @@ void SqliteStepLimits::describe(sqlite3* handle, QList<DbError>& errors)
                                                "the %1 bytes that a template statement may "
                                                "build, read or write")
                                     .arg(english.toString(TextLength));
+        else if (entry.number == SQLITE_NOMEM)
+            entry.description = QStringLiteral("The statement needs more than the %1 MiB of "
+                                               "memory or the %2 instructions of program that "
+                                               "a template statement may use")
+                                    .arg(MemoryBudget / (1024 * 1024))
+                                    .arg(english.toString(ProgramLength));
     }
 }
 

@@ -20,6 +20,15 @@ namespace wexo::db {
 // binds or reads (a longer one fails as "string or blob too big"). With
 // them one call of such a function takes well under a second.
 //
+// The timer never looks between the calls of one row either, so the
+// number of calls a row can make is bounded too: the length of the
+// statement's program, and the memory the library may take while the
+// statement is prepared and run. The library copies the expression of a
+// subquery's column into every place that names it, and a chain of a few
+// dozen subqueries that each name the one before twice builds millions of
+// copies, gigabytes and seconds in the preparation alone, where no timer
+// runs; the memory bound makes that fail at once as "out of memory".
+//
 // The limits hold while an object lives; the handle's own come back when it
 // goes.
 class SqliteStepLimits
@@ -31,6 +40,14 @@ public:
     static constexpr int TextLength = 32767;
     // Bytes of a LIKE or GLOB pattern.
     static constexpr int PatternLength = 1000;
+    // Instructions of the statement's program: a few thousand calls of a
+    // function in one row at most.
+    static constexpr int ProgramLength = 20000;
+    // Bytes the library may take beyond what it held before: far more than
+    // a page cache of the program's sizes, a sort and a template
+    // statement's program need. The bound holds for the whole process,
+    // which runs one statement at a time.
+    static constexpr long long MemoryBudget = 64LL * 1024 * 1024;
 
     explicit SqliteStepLimits(sqlite3* handle);
     ~SqliteStepLimits();
@@ -45,6 +62,8 @@ private:
     sqlite3* m_handle;
     int m_textLength;
     int m_patternLength;
+    int m_programLength;
+    long long m_heapLimit;
 };
 
 } // namespace wexo::db

@@ -684,7 +684,9 @@ TEST(SqliteFile, MissingFileIsNotCreated)
 // step without them), and every function that builds a long text or blob,
 // fails at once and says which limit it met. printf and format, which fill
 // a width or precision of up to two billion characters one at a time past
-// the length limit (seconds a call, and NULL in the end), are refused.
+// the length limit (seconds a call, and NULL in the end), are refused. A
+// statement whose program or preparation grows past its bounds (a chain of
+// twenty subqueries made 900 MB and two seconds of it) fails at once.
 // Statements within the limits run, and the program's own statements have
 // none.
 TEST(SqliteStep, GuardedStatementsStayWithinTheLimitsOfOneStep)
@@ -705,7 +707,23 @@ TEST(SqliteStep, GuardedStatementsStayWithinTheLimitsOfOneStep)
     const QString pattern = QStringLiteral("LIKE or GLOB pattern of the statement is longer than "
                                            "the 1,000 bytes");
     const QString function = QStringLiteral("not authorized to use function");
+    const QString memory = QStringLiteral("more than the 64 MiB of memory or the 20,000 "
+                                          "instructions");
+    // Each subquery names the column of the one before twice: the library
+    // copies its expression into both places, 2^levels calls in the end.
+    const auto doubling = [](int levels) {
+        QByteArray sql = "with c0(a) as (select abs(x) from (select 1 as x))";
+        for (int level = 1; level <= levels; ++level)
+            sql += QByteArray(", c%1(a) as (select a + a from c%2)")
+                       .replace("%1", QByteArray::number(level))
+                       .replace("%2", QByteArray::number(level - 1));
+        return sql + " select a from c" + QByteArray::number(levels);
+    };
+    const QByteArray longProgram = doubling(14);
+    const QByteArray gigabytes = doubling(20);
     const std::pair<const char*, const QString&> refused[] = {
+        {longProgram.constData(), memory},
+        {gigabytes.constData(), memory},
         {"select printf('%.*c', 2147483647, 'x')", function},
         {"select format('%.*c', 2147483647, 'x')", function},
         {"select length(PRINTF('%2147483647c', 'x'))", function},
