@@ -10,9 +10,9 @@ footer General Fund - Version {Version}
 
 sheet Fund01
 width A 24
-width B 270
+width B 240
 width C 110
-width D 110
+width D 140
 bold B2:D5
 amount C6:D7
 unlock C6:D7

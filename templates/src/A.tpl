@@ -9,9 +9,9 @@ footer Average Daily Attendance - Version {Version}
 
 sheet Attendance
 width A 24
-width B 270
+width B 240
 width C 110
-width D 110
+width D 140
 bold B2:D5
 amount C6:D6
 unlock C6:D6

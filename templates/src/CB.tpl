@@ -9,9 +9,9 @@ footer Budget Certification - Version {Version}
 
 sheet Certification
 width A 24
-width B 220
-width C 160
-width D 160
+width B 190
+width C 150
+width D 150
 bold B2:D5
 unlock C6:D6
 

@@ -9,9 +9,9 @@ footer Long-Term Debt - Version {Version}
 
 sheet DEBT
 width A 24
-width B 260
+width B 240
 width C 110
-width D 110
+width D 140
 bold B2:D5
 bold B9:D9
 amount C6:D9

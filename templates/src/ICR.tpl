@@ -9,8 +9,8 @@ footer Indirect Cost Rate Worksheet - Version {Version}
 
 sheet ICR
 width A 24
-width B 380
-width C 110
+width B 350
+width C 140
 bold B2:C5
 amount C8:C9
 unlock C6:C9

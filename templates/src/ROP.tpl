@@ -9,9 +9,9 @@ footer ROP Fund Balance/Reserves - Version {Version}
 
 sheet ROP
 width A 24
-width B 260
+width B 240
 width C 110
-width D 110
+width D 140
 bold B2:D5
 bold B9:D9
 amount C6:D9

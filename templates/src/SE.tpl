@@ -8,9 +8,9 @@ footer Special Education - Version {Version}
 
 sheet Allowance
 width A 24
-width B 260
+width B 240
 width C 110
-width D 110
+width D 140
 bold B2:D5
 amount C6:D8
 unlock C6:D7

@@ -22,10 +22,12 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace wexo;
 using reports::test::NoLocks;
@@ -34,6 +36,36 @@ using wexo::ui::ScopedDialogScript;
 using wexo::ui::TextMatch;
 
 namespace {
+
+// Where the words of a printout stand: its page count, the width of its
+// paper and how far left and right its words reach, in points.
+struct PrintedWords
+{
+    int pages = 0;
+    double pageWidth = 0;
+    double left = std::numeric_limits<double>::max();
+    double right = 0;
+};
+
+PrintedWords printedWords(const QString& pdf)
+{
+    QProcess text;
+    text.start("pdftotext", {"-bbox", pdf, "-"});
+    text.waitForFinished();
+    const QString layout = QString::fromUtf8(text.readAllStandardOutput());
+    PrintedWords words;
+    static const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\""));
+    for (auto match = page.globalMatch(layout); match.hasNext(); ++words.pages)
+        words.pageWidth = match.next().captured(1).toDouble();
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\""));
+    for (auto match = word.globalMatch(layout); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        words.left = std::min(words.left, found.captured(1).toDouble());
+        words.right = std::max(words.right, found.captured(2).toDouble());
+    }
+    return words;
+}
 
 // The sample kit's forms of each window kind, filled for the sample agency.
 class SampleForms : public ReportDatabaseTest
@@ -204,9 +236,13 @@ TEST_P(SampleForms, TableOfContentsPrintsTheFormsWithData)
          {}},
         {"12345",
          "Brightwater Unified School District",
-         {"2002|BE|CA.ADOPTION.CYCLE|S", "2003|BB|RL.ADA|940"},
+         {"2002|BE|CA.ADOPTION.CYCLE|S", "2003|BB|RL.ADA|940", "2002|BE|A.K12.TOTAL.RL|940",
+          "2003|BB|CB.CONTACT.1|dana", "2002|BE|ICR.TOTAL|8000", "2003|BB|SE.ENT.BASE.ALLOWANCE|5",
+          "2002|BE|DEBT.BONDS|5", "2003|BB|JUV.OTHER|5", "2002|BE|ROP.OTHER|5"},
          {},
-         {"contents-CA.pdf", "contents-RL.pdf"}},
+         {"contents-A.pdf", "contents-CA.pdf", "contents-CB.pdf", "contents-DEBT.pdf",
+          "contents-ICR.pdf", "contents-JUV.pdf", "contents-RL.pdf", "contents-ROP.pdf",
+          "contents-SE.pdf"}},
     };
     for (const auto& agency : agencies) {
         SCOPED_TRACE(agency.lea);
@@ -241,12 +277,12 @@ TEST_P(SampleForms, TableOfContentsPrintsTheFormsWithData)
         dialogs->expectPrint().printToPdf(out.filePath("contents.pdf"));
         w->findChild<QPushButton*>(QStringLiteral("cmdPrtAllData"))->click();
         EXPECT_EQ(QDir(out.path()).entryList({"*.pdf"}, QDir::Files, QDir::Name), agency.printed);
-        // Each account form fits one page: no column spills onto a second.
-        for (const QString& file : agency.printed.filter(QStringLiteral("contents-01"))) {
-            QProcess text;
-            text.start("pdftotext", {out.filePath(file), "-"});
-            ASSERT_TRUE(text.waitForFinished());
-            EXPECT_EQ(text.readAllStandardOutput().count('\f'), 1) << file.toStdString();
+        // Each form fits one page, its headings whole: no column spills onto
+        // a second page, no text runs on past the right margin.
+        for (const QString& file : agency.printed) {
+            const PrintedWords words = printedWords(out.filePath(file));
+            EXPECT_EQ(words.pages, 1) << file.toStdString();
+            EXPECT_LE(words.right, words.pageWidth - words.left) << file.toStdString();
         }
         closeWindow(window);
     }
