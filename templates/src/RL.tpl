@@ -35,5 +35,7 @@ A8 [RW,,USEL,{FormAbbr}.ST.AID.NET.REV.LIMIT,
 B8 Net state aid - revenue limit (line 38)
 A9 [W,,USEL,{FormAbbr}.TOTAL,
 B9 Total revenue limit
-C9 =C7+C8
-D9 =D7+D8
+# The total stays empty until a figure of its data set is typed: a data set
+# left empty keeps no figure of the form.
+C9 =IF(COUNT(C7:C8)=0,"",C7+C8)
+D9 =IF(COUNT(D7:D8)=0,"",D7+D8)

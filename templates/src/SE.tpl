@@ -31,5 +31,7 @@ A7 [RW,,USEL,{FormAbbr}.ENT.GROWTH.ALLOWANCE,
 B7 Growth allowance
 A8 [W,,USEL,{FormAbbr}.ENT.TOTAL.ALLOWANCE,
 B8 Total allowance
-C8 =C6+C7
-D8 =D6+D7
+# The total stays empty until a figure of its data set is typed: a data set
+# left empty keeps no figure of the form.
+C8 =IF(COUNT(C6:C7)=0,"",C6+C7)
+D8 =IF(COUNT(D6:D7)=0,"",D6+D7)

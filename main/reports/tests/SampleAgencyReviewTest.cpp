@@ -306,4 +306,42 @@ TEST_P(SampleAgencyReview, EachPeriodsSampleAgencyReachesAValidReviewThroughTheW
     }
 }
 
+// A supplemental form saved in the actuals period, its budget column left
+// empty, writes no total of nothing into the budget: the data set keeps no
+// figure of the form, so the contents mark no budget data for it.
+TEST_P(SampleAgencyReview, FormsSavedInTheActualsPeriodWriteNoTotalIntoAnEmptyBudget)
+{
+    const ui::ScopedDialogScript dialogs;
+    state.CurrentLEA = QStringLiteral("31420");
+    state.CurrentLEAName = QStringLiteral("Sedgewick Valley Administrative Agency");
+    state.CurrentCounty = QStringLiteral("31");
+    state.CurrentPeriod = QStringLiteral("A");
+    state.CurrentActualsColCode = QStringLiteral("BA");
+    import("3131420-actuals.txt");
+    if (HasFatalFailure())
+        return;
+    fillForm("RL", {{6, 4, "940"}, {7, 4, "0"}, {8, 4, "1000"}});
+    fillForm("SE", {{6, 4, "5"}, {7, 4, "0"}});
+    if (HasFatalFailure())
+        return;
+    QStringList budget;
+    auto rows = db->GetRecordset(
+        QStringLiteral("select ElementCodes, ValueData from ") + state.DBOwner +
+        QStringLiteral("USERELEMENT where leaid = '31420' and fiscalyear = 2003 and ColCode = "
+                       "'BB' and ElementCodes not like '%.DATETIME.LAST.SAVED' and ElementCodes "
+                       "<> 'TRC.VALID' and ValueData <> '' order by ElementCodes"));
+    if (rows && rows->IsOpen() && rows->RecordCount() > 0)
+        rows->MoveFirst();
+    for (; rows && rows->IsOpen() && !rows->Eof(); rows->MoveNext())
+        budget << rows->Value(0).toString().trimmed() + u'=' + rows->Value(1).toString();
+    EXPECT_EQ(budget.join(u' ').toStdString(), "");
+    EXPECT_EQ(db->GetUserElement(QStringLiteral("2002"), QStringLiteral("BA"),
+                                 QStringLiteral("RL.TOTAL"), QString(), QString(), "ValueData"),
+              QStringLiteral("1,000.00"));
+    EXPECT_EQ(db->GetUserElement(QStringLiteral("2002"), QStringLiteral("BA"),
+                                 QStringLiteral("SE.ENT.TOTAL.ALLOWANCE"), QString(), QString(),
+                                 "ValueData"),
+              QStringLiteral("5.00"));
+}
+
 } // namespace
