@@ -7,9 +7,11 @@
 // "Data Source=NAME".
 //
 // On PostgreSQL it also makes the two roles template statements run under,
-// the functions they run through, and grants the roles to the login; with
-// --roles it adds them to a database made before them (or makes them anew)
-// and creates nothing else.
+// the functions they run through, and the program's role that every login
+// of the program needs, which it grants to the login; with --roles it adds
+// them to a database made before them (or makes the functions anew) and
+// creates nothing else; --grant LOGIN grants the program's role to another
+// login.
 
 #include "AmountCheck.h"
 #include "DatabaseCreator.h"
@@ -41,26 +43,42 @@ QString errorText(const db::Connection& connection)
     return lines.join(u'\n');
 }
 
-// Tells the administrator which roles other logins of the database need.
+// Tells the administrator which role other logins of the database need.
 void reportGuardRoles(db::Connection& connection)
 {
     if (connection.engine() != db::Connection::Engine::PostgreSQL)
         return;
     if (const std::optional<db::GuardRoles> roles = db::GuardRoles::of(connection))
-        QTextStream(stdout) << "Template statements run as the roles " << roles->reader << " and "
-                            << roles->writer << ", granted to this login; every other login of "
-                            << "the program needs them too: GRANT " << roles->reader << ", "
-                            << roles->writer << " TO login;" << Qt::endl;
+        QTextStream(stdout) << "Every login of the program needs the role " << roles->program
+                            << " (the program's rights on its tables, and the roles "
+                            << roles->reader << " and " << roles->writer
+                            << " that template statements run under); this login has it. "
+                            << "Grant it to another login with wexo-createdb NAME --grant LOGIN "
+                            << "or GRANT " << roles->program << " TO login;" << Qt::endl;
+}
+
+// The data source opened with the login of the command line (its password
+// from WEXO_DB_PASSWORD), its tables under the owner prefix; null after
+// saying why it did not open.
+std::shared_ptr<db::Connection> openSource(const QString& name, const QString& user,
+                                           const QString& ownerPrefix)
+{
+    std::shared_ptr<db::Connection> connection = db::Connection::Create();
+    const QString password = qEnvironmentVariable("WEXO_DB_PASSWORD");
+    if (connection->SetOwnerPrefix(ownerPrefix) &&
+        connection->Open(QStringLiteral("Data Source=") + name, user, password))
+        return connection;
+    err() << "wexo-createdb: " << name << ": " << errorText(*connection) << Qt::endl;
+    return nullptr;
 }
 
 int createInOdbcSource(const QString& name, const QString& user,
                        const schema::SchemaOptions& options, bool replace, bool rolesOnly)
 {
-    std::shared_ptr<db::Connection> connection = db::Connection::Create();
-    const QString password = qEnvironmentVariable("WEXO_DB_PASSWORD");
-    if (!connection->Open(QStringLiteral("Data Source=") + name, user, password) ||
-        !connection->SetOwnerPrefix(options.ownerPrefix) ||
-        !(rolesOnly ? schema::DatabaseCreator::AddGuardRoles(*connection, options)
+    const std::shared_ptr<db::Connection> connection = openSource(name, user, options.ownerPrefix);
+    if (!connection)
+        return 1;
+    if (!(rolesOnly ? schema::DatabaseCreator::AddGuardRoles(*connection, options)
                     : schema::DatabaseCreator::Create(*connection, options, replace))) {
         err() << "wexo-createdb: " << name << ": " << errorText(*connection) << Qt::endl;
         return 1;
@@ -74,16 +92,26 @@ int createInOdbcSource(const QString& name, const QString& user,
     return 0;
 }
 
-// Reports stored amounts that are not numbers within the amount range.
-int checkDatabase(const QString& name, const QString& user, const QString& ownerPrefix)
+int grantInOdbcSource(const QString& name, const QString& user, const QString& ownerPrefix,
+                      const QString& login)
 {
-    std::shared_ptr<db::Connection> connection = db::Connection::Create();
-    const QString password = qEnvironmentVariable("WEXO_DB_PASSWORD");
-    if (!connection->SetOwnerPrefix(ownerPrefix) ||
-        !connection->Open(QStringLiteral("Data Source=") + name, user, password)) {
+    const std::shared_ptr<db::Connection> connection = openSource(name, user, ownerPrefix);
+    if (!connection)
+        return 1;
+    if (!schema::DatabaseCreator::GrantProgramRole(*connection, login)) {
         err() << "wexo-createdb: " << name << ": " << errorText(*connection) << Qt::endl;
         return 1;
     }
+    QTextStream(stdout) << login << " may now work with " << name << Qt::endl;
+    return 0;
+}
+
+// Reports stored amounts that are not numbers within the amount range.
+int checkDatabase(const QString& name, const QString& user, const QString& ownerPrefix)
+{
+    const std::shared_ptr<db::Connection> connection = openSource(name, user, ownerPrefix);
+    if (!connection)
+        return 1;
     const QStringList findings = schema::AmountCheck::Run(connection);
     for (const QString& line : findings)
         QTextStream(stdout) << line << Qt::endl;
@@ -141,9 +169,15 @@ int main(int argc, char* argv[])
         QStringLiteral("roles"),
         QStringLiteral("PostgreSQL: add the roles template statements run under and the "
                        "functions they run through to a database made without them (or make "
-                       "them anew), and grant the roles to the login; create nothing else"));
+                       "them anew), and grant the program's role to the login; create nothing "
+                       "else"));
+    const QCommandLineOption grant(
+        QStringLiteral("grant"),
+        QStringLiteral("PostgreSQL: grant the program's role of the database, all a login needs "
+                       "to work with it, to another login; create nothing"),
+        QStringLiteral("login"));
     parser.addOptions(
-        {owner, noOwner, noSample, noFormYear, replace, ifMissing, user, check, roles});
+        {owner, noOwner, noSample, noFormYear, replace, ifMissing, user, check, roles, grant});
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
@@ -163,12 +197,15 @@ int main(int argc, char* argv[])
         if (parser.isSet(ifMissing) &&
             (odbc || QFileInfo::exists(db::Connection::EmbeddedDatabasePath(name))))
             return 0;
-        if (parser.isSet(roles) && !odbc) {
+        if ((parser.isSet(roles) || parser.isSet(grant)) && !odbc) {
             err() << "wexo-createdb: " << name
                   << ": roles are made on a PostgreSQL server, and this is no ODBC data source"
                   << Qt::endl;
             return 2;
         }
+        if (parser.isSet(grant))
+            return grantInOdbcSource(name, parser.value(user), options.ownerPrefix,
+                                     parser.value(grant));
         if (odbc)
             return createInOdbcSource(name, parser.value(user), options, parser.isSet(replace),
                                       parser.isSet(roles));

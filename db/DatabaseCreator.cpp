@@ -152,6 +152,22 @@ bool DatabaseCreator::AddGuardRoles(db::Connection& connection, const SchemaOpti
     return inTransaction(connection, [&] { return grantGuardRoles(connection, options); });
 }
 
+bool DatabaseCreator::GrantProgramRole(db::Connection& connection, const QString& login)
+{
+    const std::optional<db::GuardRoles> roles = db::GuardRoles::of(connection);
+    if (!roles)
+        return false;
+    if (!roles->existing.contains(roles->program)) {
+        connection.SetErrors({db::DbError{
+            -1,
+            QStringLiteral("The database has no role %1 yet: make it with --roles first")
+                .arg(roles->program),
+            kSource}});
+        return false;
+    }
+    return connection.Execute(roles->grantStatement(login)).has_value();
+}
+
 std::shared_ptr<db::Connection> DatabaseCreator::CreateSqliteFile(const QString& path,
                                                                   const SchemaOptions& options)
 {

@@ -33,6 +33,12 @@ public:
     // create roles. Returns false with the connection's error list filled.
     static bool AddGuardRoles(db::Connection& connection, const SchemaOptions& options);
 
+    // PostgreSQL: grants the program's role of the connection's database and
+    // schema (db::GuardRoles) to a login, which may then do all the
+    // program's work there. The role must exist (Create or AddGuardRoles
+    // made it). Returns false with the connection's error list filled.
+    static bool GrantProgramRole(db::Connection& connection, const QString& login);
+
     // Creates the embedded SQLite database of a data source name (the file
     // the connection opens for "Data Source=NAME") and returns it open. An
     // existing file is refused unless replace is set. Throws RuntimeError

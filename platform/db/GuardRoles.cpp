@@ -191,6 +191,7 @@ GuardRoles GuardRoles::named(const QString& database, const QString& schema)
     GuardRoles roles;
     roles.reader = stem + QStringLiteral("read");
     roles.writer = stem + QStringLiteral("write");
+    roles.program = stem + QStringLiteral("user");
     roles.schema = schema;
     return roles;
 }
@@ -206,10 +207,11 @@ std::optional<GuardRoles> GuardRoles::of(Connection& connection)
     if (!query.exec(QStringLiteral("SELECT current_database(), current_schema()")) || !query.next())
         return failed();
     GuardRoles roles = named(query.value(0).toString(), query.value(1).toString());
-    if (!query.prepare(QStringLiteral("SELECT rolname FROM pg_roles WHERE rolname IN (?, ?)")))
+    if (!query.prepare(QStringLiteral("SELECT rolname FROM pg_roles WHERE rolname IN (?, ?, ?)")))
         return failed();
     query.addBindValue(roles.reader);
     query.addBindValue(roles.writer);
+    query.addBindValue(roles.program);
     if (!query.exec())
         return failed();
     while (query.next())
@@ -281,23 +283,32 @@ QString GuardRoles::readQuery(const QList<std::pair<QString, QString>>& columns)
              definitions.join(QStringLiteral(", ")));
 }
 
+QString GuardRoles::grantStatement(const QString& login) const
+{
+    return QStringLiteral("GRANT %1 TO %2").arg(program, quotedName(login));
+}
+
 QStringList GuardRoles::setUpStatements(const QStringList& tables) const
 {
     QStringList statements;
-    for (const QString& role : {reader, writer}) {
+    for (const QString& role : {reader, writer, program}) {
         if (!existing.contains(role))
             statements.append(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role));
     }
     const QString both = reader + QStringLiteral(", ") + writer;
     const QString schemaName = quotedName(schema);
-    statements.append(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schemaName, both));
+    statements.append(
+        QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2, %3").arg(schemaName, both, program));
     for (const QString& table : tables) {
         statements.append(QStringLiteral("GRANT SELECT ON %1 TO %2").arg(table, both));
         if (writableTables().contains(bareName(table), Qt::CaseInsensitive))
             statements.append(
                 QStringLiteral("GRANT INSERT, UPDATE, DELETE ON %1 TO %2").arg(table, writer));
+        statements.append(
+            QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2").arg(table, program));
     }
-    statements.append(QStringLiteral("GRANT %1 TO CURRENT_USER").arg(both));
+    statements.append(QStringLiteral("GRANT %1 TO %2").arg(both, program));
+    statements.append(QStringLiteral("GRANT %1 TO CURRENT_USER").arg(program));
     const std::pair<QString, QString> functions[] = {
         {readFunction(), readFunctionSql(readFunction(), reader)},
         {writeFunction(), writeFunctionSql(writeFunction(), writer)},

@@ -11,12 +11,15 @@ namespace wexo::db {
 
 class Connection;
 
-// The two roles a PostgreSQL database's template statements run under, and
-// the two functions they run through, so that the server, not a reading of
-// their text, holds them to what they may do: the reading role may only
-// select from the program's tables, the writing role may also change the
-// rows of the user's ledger and element tables. The database creation makes
-// them and lets its login take them.
+// The roles of a PostgreSQL database of the program. Two are the roles its
+// template statements run under, with the two functions they run through,
+// so that the server, not a reading of their text, holds them to what they
+// may do: the reading role may only select from the program's tables, the
+// writing role may also change the rows of the user's ledger and element
+// tables. The third, the program's role, is what every login of the program
+// needs: the program's rights on its tables and both roles of the template
+// statements; granting it is all a login needs to do the work. The database
+// creation makes them and grants the program's role to its login.
 //
 // The functions are SECURITY DEFINER functions owned by the roles: inside
 // them the server refuses every change of role or session authorization and
@@ -38,9 +41,10 @@ struct GuardRoles
 {
     QString reader;
     QString writer;
+    QString program;
     // The schema the roles are made for, as the server names it.
     QString schema;
-    // Those of the two the server has.
+    // Those of the three the server has.
     QStringList existing;
     // Whether both functions exist, each owned by its role.
     bool functionsExist = false;
@@ -74,10 +78,12 @@ struct GuardRoles
 
     // What makes the roles that are missing, gives them their rights on the
     // given tables (written as statements name them, with the schema), makes
-    // the functions (replacing older ones) and grants both roles to the
-    // current login: to run in one transaction by a login that may create
-    // roles and owns the schema.
+    // the functions (replacing older ones) and grants the program's role to
+    // the current login: to run in one transaction by a login that may
+    // create roles and owns the schema.
     QStringList setUpStatements(const QStringList& tables) const;
+    // What grants the program's role to a login (any name, quoted here).
+    QString grantStatement(const QString& login) const;
 };
 
 } // namespace wexo::db

@@ -1,7 +1,16 @@
 #include "ExportFixture.h"
+#include "db/DatabaseCreator.h"
 #include "import/WexoUImp.h"
+#include "main/review/ReviewEngine.h"
+#include "main/shell/Wexodb.h"
+#include "main/template/F1BookHandler.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
+#include "platform/db/tests/TestDatabase.h"
+#include "platform/sheet/Book.h"
+#include "util/WexoUtilities.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -175,5 +184,77 @@ TEST_P(RoundTripTest, BudgetPeriodDataSetsMakeTheTripToo)
 }
 
 EXPORT_ENGINES(RoundTripTest);
+
+// On a shared PostgreSQL server a login that holds nothing but the program's
+// role of the database does the work: it imports a file, reviews a data set,
+// saves a form (a template statement among its writes) and exports.
+TEST_P(RoundTripTest, ALoginWithOnlyTheProgramsRoleDoesTheWork)
+{
+    if (GetParam() != EntryDatabase::Engine::PostgreSQL)
+        GTEST_SKIP() << "logins and roles are the PostgreSQL server's";
+    const auto admin = data->database.connection();
+    const QString login = QStringLiteral("wexo_second_%1").arg(QCoreApplication::applicationPid());
+    const QString password = QStringLiteral("second-login-password");
+    ASSERT_TRUE(
+        admin->Execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(login, password)));
+    struct Drop
+    {
+        std::shared_ptr<wexo::db::Connection> admin;
+        QString login;
+        ~Drop()
+        {
+            admin->Execute(QStringLiteral("DROP OWNED BY %1").arg(login));
+            admin->Execute(QStringLiteral("DROP ROLE %1").arg(login));
+        }
+    } drop{admin, login};
+    ASSERT_TRUE(wexo::schema::DatabaseCreator::GrantProgramRole(*admin, login))
+        << admin->Errors().value(0).description.toStdString();
+    const auto second = wexo::db::Connection::Create();
+    ASSERT_TRUE(second->SetOwnerPrefix(data->database.owner()));
+    ASSERT_TRUE(second->Open(wexo::db::test::PgSettings::fromEnvironment().connectionText(), login,
+                             password))
+        << second->Errors().value(0).description.toStdString();
+    data->db->setDBConnection(second);
+    data->dbu->setDBConnection(second);
+    wexo::shell::AppState& state = data->state;
+    setPeriod(QStringLiteral("BD1"));
+    state.CurrentLEA = QStringLiteral("12347");
+    state.CurrentCounty = QStringLiteral("12");
+    state.CurrentActualsColCode = QStringLiteral("BE");
+    data->setCommandLine(QStringLiteral("/LOCK"));
+
+    importFile(*data, Samples + QStringLiteral("1212347.txt"), false);
+
+    const auto reviewDb = std::make_shared<wexo::shell::Wexodb>(state);
+    reviewDb->setDBConnection(second);
+    wexo::WexoUtilities utils;
+    utils.LinkDB(reviewDb);
+    wexo::review::ReviewEngine review(state, *reviewDb, utils);
+    EXPECT_EQ(review.Start(), wexo::review::ReviewEngine::Outcome::Completed)
+        << review.report().plainText().toStdString();
+
+    wexo::sheet::Book book;
+    wexo::tmpl::F1BookHandler form(state, *data->db);
+    form.setF1Book(&book);
+    form.setFormAbbr(QStringLiteral("01ENT"));
+    book.current().setText(
+        3, 2,
+        QStringLiteral("[W,,EXECUTE,\"insert into {DBOwner}USERELEMENT (leaid, fiscalyear, "
+                       "period, ColCode, elementCODES, valueDATA) values ('12347', 2003, 'BD1', "
+                       "'BB', '01ENT.PREPARER', 'Ben')\"]"));
+    book.setModified(true);
+    {
+        ScopedDialogScript dialogs;
+        EXPECT_TRUE(form.SaveBook());
+    }
+    EXPECT_EQ(form.GetParsedValue(QStringLiteral(
+                  "R,,SELECT,\"select valueDATA as v from {DBOwner}USERELEMENT where leaid = "
+                  "'12347' and elementCODES = '01ENT.PREPARER'\",v")),
+              QStringLiteral("Ben"));
+
+    QTemporaryDir folder;
+    exportAll(*data, folder.path(), false);
+    EXPECT_TRUE(files(folder.path()).contains(QStringLiteral("1212347.DAT")));
+}
 
 } // namespace

@@ -139,7 +139,7 @@ TestDatabase::~TestDatabase()
     // without their schema they hold no rights, and go as well.
     const QString database = TextRows(m_admin, QStringLiteral("SELECT current_database()"))[0][0];
     const GuardRoles roles = GuardRoles::named(database, schema);
-    for (const QString& role : {roles.reader, roles.writer}) {
+    for (const QString& role : {roles.reader, roles.writer, roles.program}) {
         // Their right to temporary tables belongs to the database.
         m_admin->Execute(QStringLiteral("DROP OWNED BY %1").arg(role));
         m_admin->Execute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
