@@ -35,14 +35,19 @@ class SqliteStepLimits
 {
 public:
     // Bytes of a text or blob: as many as a cell of a sheet holds
-    // characters. Functions whose work grows with the square of their
-    // texts' length (trim, instr, replace) stay well under a second.
+    // characters. instr and replace, whose work grows with the product of
+    // their texts' lengths, take at most a few milliseconds a call (trim is
+    // SqliteTrim's, whose work does not).
     static constexpr int TextLength = 32767;
-    // Bytes of a LIKE or GLOB pattern.
-    static constexpr int PatternLength = 1000;
-    // Instructions of the statement's program: a few thousand calls of a
-    // function in one row at most.
-    static constexpr int ProgramLength = 20000;
+    // Bytes of a LIKE or GLOB pattern: a call takes at most a few
+    // milliseconds (30 with a thousand bytes).
+    static constexpr int PatternLength = 100;
+    // Instructions of the statement's program: a few hundred calls of a
+    // function in one row at most (each call takes a few instructions), so
+    // a row of the slowest calls the other limits allow ends within two
+    // seconds. A template statement's program is a few dozen to a few
+    // hundred instructions.
+    static constexpr int ProgramLength = 2000;
     // Bytes the library may take beyond what it held before: far more than
     // a page cache of the program's sizes, a sort and a template
     // statement's program need. The bound holds for the whole process,

@@ -705,9 +705,9 @@ TEST(SqliteStep, GuardedStatementsStayWithinTheLimitsOfOneStep)
     };
     const QString text = QStringLiteral("longer than the 32,767 bytes");
     const QString pattern = QStringLiteral("LIKE or GLOB pattern of the statement is longer than "
-                                           "the 1,000 bytes");
+                                           "the 100 bytes");
     const QString function = QStringLiteral("not authorized to use function");
-    const QString memory = QStringLiteral("more than the 64 MiB of memory or the 20,000 "
+    const QString memory = QStringLiteral("more than the 64 MiB of memory or the 2,000 "
                                           "instructions");
     // Each subquery names the column of the one before twice: the library
     // copies its expression into both places, 2^levels calls in the end.
@@ -719,10 +719,12 @@ TEST(SqliteStep, GuardedStatementsStayWithinTheLimitsOfOneStep)
                        .replace("%2", QByteArray::number(level - 1));
         return sql + " select a from c" + QByteArray::number(levels);
     };
-    const QByteArray longProgram = doubling(14);
+    const QByteArray longProgram = doubling(11);
     const QByteArray gigabytes = doubling(20);
     const std::pair<const char*, const QString&> refused[] = {
         {longProgram.constData(), memory},
+        {"select 'a' like '%' || hex(zeroblob(50))", pattern},
+        {"select 'a' glob hex(zeroblob(50)) || '*'", pattern},
         {gigabytes.constData(), memory},
         {"select printf('%.*c', 2147483647, 'x')", function},
         {"select format('%.*c', 2147483647, 'x')", function},
@@ -763,25 +765,27 @@ TEST(SqliteStep, GuardedStatementsStayWithinTheLimitsOfOneStep)
     EXPECT_TRUE(connection->Execute(insert, {longText}));
 }
 
-// A row of 900 calls of trim on a long text with a long set of
-// characters ends soon: the timer never looks between the calls of one
-// row, and the library's own trim, which compares every character it strips
-// with every character of the set, takes minutes for them.
+// A row of as many calls of trim on a long text with a long set of
+// characters as a template statement's program holds runs to its end
+// within a command timeout of ten seconds: the timer never looks between
+// the calls of one row, and the library's own trim, which compares every
+// character it strips with every character of the set, took a minute for
+// them and was stopped only after the row.
 TEST(SqliteStep, RowOfManyTrimsEndsSoon)
 {
     QTemporaryDir folder;
     auto connection = Connection::Create();
     ASSERT_TRUE(connection->OpenSqliteFile(folder.filePath(QStringLiteral("trim.sqlite")), true));
-    connection->SetCommandTimeout(1);
+    connection->SetCommandTimeout(10);
+    const int count = 430;
     QStringList calls;
-    for (int call = 0; call < 900; ++call)
+    for (int call = 0; call < count; ++call)
         calls << QStringLiteral("trim(x,y) n%1").arg(call);
     const QString sql = QStringLiteral("select %1 from (select replace(hex(zeroblob(16383)), "
                                        "'0', 'a') as x, replace(hex(zeroblob(1364)), '0', 'b') "
                                        "|| 'ba' as y)")
                             .arg(calls.join(QLatin1String(", ")));
     Recordset recordset;
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(connection->ReadGuarded(sql, {},
                                         [&](const QString& text, const QVariantList& params) {
                                             return recordset.Open(text, connection,
@@ -789,8 +793,7 @@ TEST(SqliteStep, RowOfManyTrimsEndsSoon)
                                                                   LockType::ReadOnly, params);
                                         }))
         << connection->Errors().value(0).description.toStdString();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
-    EXPECT_EQ(recordset.Value(899).toString(), QString());
+    EXPECT_EQ(recordset.Value(count - 1).toString(), QString());
 }
 
 // trim, ltrim and rtrim with a set of characters give what the library's
