@@ -5,6 +5,7 @@
 #include "DefinedName.h"
 #include "Sheet.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -79,10 +80,11 @@ public:
     // --- book settings --------------------------------------------------------
     QString title() const { return m_title; }
     void setTitle(const QString& title) { m_title = title; }
-    // The name of the file the book was read from, without its folder;
-    // empty for a book not read from a file.
-    QString fileName() const { return m_fileName; }
-    void setFileName(const QString& name) { m_fileName = name; }
+    // The file the book was read from, by its absolute path, and its name
+    // without the folder; empty for a book not read from a file.
+    QString filePath() const { return m_filePath; }
+    void setFilePath(const QString& path) { m_filePath = path; }
+    QString fileName() const { return QFileInfo(m_filePath).fileName(); }
     bool isModified() const { return m_modified; }
     void setModified(bool modified) { m_modified = modified; }
     int tabDisplay() const { return m_tabDisplay; }
@@ -205,7 +207,7 @@ private:
     std::vector<std::unique_ptr<Sheet>> m_sheets;
     int m_current = 1;
     QString m_title;
-    QString m_fileName;
+    QString m_filePath;
     bool m_modified = false;
     int m_tabDisplay = TabsBottom;
     int m_viewScale = 100;

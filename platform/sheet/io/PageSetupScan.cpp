@@ -123,7 +123,11 @@ private:
         const auto code = codes.constFind(name.toString());
         if (code == codes.constEnd())
             return;
-        m_text += *code;
+        // A file name shown with its path is the file's URL.
+        const bool withPath =
+            name == QLatin1String("text:file-name") &&
+            xml.attributes().value(QLatin1String("text:display")) == QLatin1String("full");
+        m_text += withPath ? QStringLiteral("&Z&F") : *code;
         xml.skipCurrentElement(); // the value shown when it was saved
     }
 

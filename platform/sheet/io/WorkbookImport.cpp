@@ -51,7 +51,7 @@ WorkbookImport::FileType WorkbookImport::readBytes(Book& book, const QByteArray&
     const std::size_t size = std::size_t(bytes.size());
 
     book.clear();
-    book.setFileName(QFileInfo(path).fileName());
+    book.setFilePath(QFileInfo(path).absoluteFilePath());
     try {
         PackageScan::checkParts(bytes);
         if (orcus::orcus_xlsx::detect(data, size)) {

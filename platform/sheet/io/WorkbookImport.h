@@ -15,7 +15,7 @@ public:
     enum class FileType { Xlsx, Ods };
 
     // Replaces the book's sheets and names with the file's, and names the
-    // book after the file (Book::fileName). Throws
+    // book after the file (Book::filePath). Throws
     // SheetError FileNotOpened (20012) when the file cannot be opened (the
     // book is unchanged) or its content is no workbook that can be read (the
     // book is left with one empty sheet).

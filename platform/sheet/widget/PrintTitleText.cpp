@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QUrl>
 #include <optional>
 
 namespace wexo::sheet {
@@ -21,7 +22,7 @@ std::optional<QString> codeValue(QChar code, const PrintPageFacts& facts)
     case 'N':
         return QString::number(facts.pageCount);
     case 'F':
-        return facts.fileName;
+        return QFileInfo(facts.filePath).fileName();
     case 'A':
         return facts.sheetName;
     case 'D':
@@ -83,8 +84,17 @@ private:
         }
         if (code.isDigit())
             return readSize();
+        if (code.toUpper() == QLatin1Char('Z')) {
+            // The path, with or without the name after it, prints as the
+            // file's URL, as the reference spreadsheet prints it.
+            const bool withName = QStringView(m_text).mid(m_pos + 2).startsWith(
+                QLatin1String("&F"), Qt::CaseInsensitive);
+            appendText(QUrl::fromLocalFile(m_facts.filePath).toString());
+            m_pos += withName ? 4 : 2;
+            return true;
+        }
         if (QStringView(m_text).mid(m_pos).startsWith(TitleCode, Qt::CaseInsensitive)) {
-            appendText(m_facts.bookTitle.isEmpty() ? QFileInfo(m_facts.fileName).completeBaseName()
+            appendText(m_facts.bookTitle.isEmpty() ? QFileInfo(m_facts.filePath).completeBaseName()
                                                    : m_facts.bookTitle);
             m_pos += TitleCode.size();
             return true;

@@ -12,7 +12,7 @@ struct PrintPageFacts
     int page = 1;      // number of the page within the printout, from 1
     int pageCount = 1; // pages of the whole printout
     QString bookTitle; // the book's title
-    QString fileName;  // the name of the book's file
+    QString filePath;  // the book's file, by its absolute path
     QString sheetName; // the name of the sheet being printed
     QDateTime printedAt;
 };
@@ -38,6 +38,7 @@ struct PrintTitleRun
 //               (text before any of them goes to the centre);
 //   &P  page number          &N  number of pages in the printout
 //   &F  file name            &A  sheet name
+//   &Z, &Z&F  the file as a URL (file:///folder/name.xlsx)
 //   &[Title]  the book's title; the file's name without its extension when
 //               the book has none
 //   &D  date (MM/DD/YYYY)    &T  time (hh:mm AM/PM)

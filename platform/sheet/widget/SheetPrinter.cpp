@@ -334,7 +334,7 @@ void paintPage(QPainter& painter, QPrinter& printer, const Page& page, const QDa
     facts.page = page.number;
     facts.pageCount = page.count;
     facts.bookTitle = page.book->title();
-    facts.fileName = page.book->fileName();
+    facts.filePath = page.book->filePath();
     facts.sheetName = sheet.name();
     facts.printedAt = printedAt;
     painter.setPen(Qt::black);

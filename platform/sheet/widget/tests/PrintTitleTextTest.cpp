@@ -14,7 +14,7 @@ PrintPageFacts facts()
     f.page = 3;
     f.pageCount = 7;
     f.bookTitle = QStringLiteral("Budget Forms");
-    f.fileName = QStringLiteral("01REV.xlsx");
+    f.filePath = QStringLiteral("/forms/01REV.xlsx");
     f.sheetName = QStringLiteral("Form 01");
     f.printedAt = QDateTime(QDate(2026, 7, 4), QTime(14, 5));
     return f;
@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"Sections", "&LLeft&CMiddle&RPage &P of &N", "Left", "Middle", "Page 3 of 7"},
         TitleCase{"LowerCaseCodes", "&l&f&r&a", "01REV.xlsx", "", "Form 01"},
         TitleCase{"Title", "&L&[Title]&R&[title]", "Budget Forms", "", "Budget Forms"},
+        TitleCase{"FileUrl", "&L&Z&F&R&z", "file:///forms/01REV.xlsx", "",
+                  "file:///forms/01REV.xlsx"},
         TitleCase{"DateTime", "&D &T", "", "07/04/2026 02:05 PM", ""},
         TitleCase{"Ampersand", "Salaries && Benefits", "", "Salaries & Benefits", ""},
         TitleCase{"UnknownCodes", "50&% done &", "", "50&% done &", ""},

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -636,6 +637,32 @@ TEST_P(NumberFitTest, FiguresThatFitShowAsInTheReferencePrintout)
 INSTANTIATE_TEST_SUITE_P(BothFormats, NumberFitTest,
                          ::testing::Values(PrintedReference{"numberfit.ods", "numberfit.pdf"},
                                            PrintedReference{"numberfit.xlsx", "numberfit.pdf"}),
+                         referenceName);
+
+// The file-name field that shows the path prints the file's URL, as the
+// reference spreadsheet prints it from each format (filepath.*, see
+// make_file_path.py): there the file stood where the script wrote it, here
+// where the test reads it.
+class FilePathFieldTest : public ReferencePrintTest
+{
+};
+
+TEST_P(FilePathFieldTest, PrintsTheFileAsAUrl)
+{
+    const QString pdf = printWholeBook();
+
+    const QRegularExpression field(QStringLiteral("P\\[(\\S+)\\]"));
+    const QString theirs = field.match(pageText(reference(), 1)).captured(1);
+    const QString name = QLatin1Char('/') + QLatin1String(GetParam().workbook);
+    EXPECT_TRUE(theirs.startsWith(QLatin1String("file:///")) && theirs.endsWith(name))
+        << theirs.toStdString();
+    EXPECT_EQ(field.match(pageText(pdf, 1)).captured(1),
+              QUrl::fromLocalFile(QStringLiteral(WEXO_SHEET_WORKBOOKS) + name).toString());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, FilePathFieldTest,
+                         ::testing::Values(PrintedReference{"filepath.ods", "filepath.pdf"},
+                                           PrintedReference{"filepath.xlsx", "filepath-xlsx.pdf"}),
                          referenceName);
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, BlankPagesTest,
