@@ -18,10 +18,10 @@ name bc_2 = ""
 
 sheet Summary
 width A 24
-width B 200
+width B 220
 width C 90
-width D 150
-width E 50
+width D 135
+width E 45
 bold B2:E5
 amount C6:D14
 amount C19:D21

@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QMap>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -37,14 +38,18 @@ using wexo::ui::TextMatch;
 
 namespace {
 
-// Where the words of a printout stand: its page count, the width of its
-// paper and how far left and right its words reach, in points.
+// Where the words of a printout stand, in points: its page count, the width
+// of its paper, how far left and right its words reach, where its first
+// budget column begins (its heading "Budget" and a year) and how far right
+// the labels below that heading, left of it, reach.
 struct PrintedWords
 {
     int pages = 0;
     double pageWidth = 0;
     double left = std::numeric_limits<double>::max();
     double right = 0;
+    double figuresLeft = std::numeric_limits<double>::max();
+    double labelsRight = 0;
 };
 
 PrintedWords printedWords(const QString& pdf)
@@ -57,12 +62,35 @@ PrintedWords printedWords(const QString& pdf)
     static const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\""));
     for (auto match = page.globalMatch(layout); match.hasNext(); ++words.pages)
         words.pageWidth = match.next().captured(1).toDouble();
-    static const QRegularExpression word(
-        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\""));
-    for (auto match = word.globalMatch(layout); match.hasNext();) {
-        const QRegularExpressionMatch found = match.next();
-        words.left = std::min(words.left, found.captured(1).toDouble());
-        words.right = std::max(words.right, found.captured(2).toDouble());
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)<"));
+    static const QRegularExpression year(QStringLiteral("^[0-9]{4}-[0-9]{2}$"));
+    QList<QRegularExpressionMatch> found;
+    for (auto match = word.globalMatch(layout); match.hasNext();)
+        found << match.next();
+    double headingTop = std::numeric_limits<double>::max();
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        words.left = std::min(words.left, found[i].captured(1).toDouble());
+        words.right = std::max(words.right, found[i].captured(3).toDouble());
+        if (headingTop == std::numeric_limits<double>::max() && i + 1 < found.size() &&
+            found[i].captured(4) == u"Budget" && year.match(found[i + 1].captured(4)).hasMatch()) {
+            words.figuresLeft = found[i].captured(1).toDouble();
+            headingTop = found[i].captured(2).toDouble();
+        }
+    }
+    // A label is a line below the heading that begins at the left margin;
+    // its words left of the budget column are the label's.
+    QMap<double, double> lineStarts;
+    for (const QRegularExpressionMatch& w : std::as_const(found)) {
+        const double top = w.captured(2).toDouble();
+        lineStarts[top] =
+            std::min(lineStarts.value(top, w.captured(1).toDouble()), w.captured(1).toDouble());
+    }
+    for (const QRegularExpressionMatch& w : std::as_const(found)) {
+        const double top = w.captured(2).toDouble();
+        if (top > headingTop + 1 && lineStarts.value(top) < words.left + 1 &&
+            w.captured(1).toDouble() < words.figuresLeft)
+            words.labelsRight = std::max(words.labelsRight, w.captured(3).toDouble());
     }
     return words;
 }
@@ -277,12 +305,14 @@ TEST_P(SampleForms, TableOfContentsPrintsTheFormsWithData)
         dialogs->expectPrint().printToPdf(out.filePath("contents.pdf"));
         w->findChild<QPushButton*>(QStringLiteral("cmdPrtAllData"))->click();
         EXPECT_EQ(QDir(out.path()).entryList({"*.pdf"}, QDir::Files, QDir::Name), agency.printed);
-        // Each form fits one page, its headings whole: no column spills onto
-        // a second page, no text runs on past the right margin.
+        // Each form fits one page, its headings and labels whole: no column
+        // spills onto a second page, no text runs on past the right margin,
+        // no label into the figures beside it.
         for (const QString& file : agency.printed) {
             const PrintedWords words = printedWords(out.filePath(file));
             EXPECT_EQ(words.pages, 1) << file.toStdString();
             EXPECT_LE(words.right, words.pageWidth - words.left) << file.toStdString();
+            EXPECT_LE(words.labelsRight, words.figuresLeft) << file.toStdString();
         }
         closeWindow(window);
     }
