@@ -84,15 +84,25 @@ bool createPrivateFile(const QString& path)
 }
 
 // What the SQLite authorizer lets a guarded statement do: read (no
-// function that loads code, and no printf or format, which fill a width or
+// function that loads code; no printf or format, which fill a width or
 // precision of up to two billion characters one at a time, going on past
-// the length limit for seconds a call), and for a row guard change rows of
-// the writable tables of the main database. Everything else (schema
-// changes, ATTACH, PRAGMA, transactions) is denied.
+// the length limit for seconds a call; no json_patch, which looks up every
+// key of one object among all keys of the other, 20 ms a call at the
+// length limit), and for a row guard change rows of the writable tables of
+// the main database. Everything else (schema changes, ATTACH, PRAGMA,
+// transactions) is denied.
 struct SqliteGuard
 {
     Connection::Guard guard;
     QStringList writableTables;
+
+    static bool refusedFunction(const char* name)
+    {
+        for (const char* refused : {"load_extension", "printf", "format", "json_patch"})
+            if (qstricmp(name, refused) == 0)
+                return true;
+        return false;
+    }
 
     static int authorize(void* data, int action, const char* first, const char* second,
                          const char* database, const char*)
@@ -104,10 +114,7 @@ struct SqliteGuard
         case SQLITE_RECURSIVE:
             return SQLITE_OK;
         case SQLITE_FUNCTION:
-            return second && (qstricmp(second, "load_extension") == 0 ||
-                              qstricmp(second, "printf") == 0 || qstricmp(second, "format") == 0)
-                       ? SQLITE_DENY
-                       : SQLITE_OK;
+            return second && refusedFunction(second) ? SQLITE_DENY : SQLITE_OK;
         case SQLITE_INSERT:
         case SQLITE_UPDATE:
         case SQLITE_DELETE:

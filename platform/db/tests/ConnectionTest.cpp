@@ -684,7 +684,9 @@ TEST(SqliteFile, MissingFileIsNotCreated)
 // step without them), and every function that builds a long text or blob,
 // fails at once and says which limit it met. printf and format, which fill
 // a width or precision of up to two billion characters one at a time past
-// the length limit (seconds a call, and NULL in the end), are refused. A
+// the length limit (seconds a call, and NULL in the end), are refused, and
+// so is json_patch, which looks up every key of one object among all keys
+// of the other (20 ms a call at the length limit). A
 // statement whose program or preparation grows past its bounds (a chain of
 // twenty subqueries made 900 MB and two seconds of it) fails at once.
 // Statements within the limits run, and the program's own statements have
@@ -729,6 +731,7 @@ TEST(SqliteStep, GuardedStatementsStayWithinTheLimitsOfOneStep)
         {"select printf('%.*c', 2147483647, 'x')", function},
         {"select format('%.*c', 2147483647, 'x')", function},
         {"select length(PRINTF('%2147483647c', 'x'))", function},
+        {"select json_patch('{\"a\": 1}', '{\"b\": 2}')", function},
         {"select count(*) from (select hex(zeroblob(500000)) s) t where s like '%' || "
          "substr(hex(zeroblob(25000)), 1, 49000) || '1'",
          text},
