@@ -17,10 +17,16 @@ QString CheckPeriodLocks(shell::LockService& locks, const shell::AppState& state
     }
     if (years.isEmpty())
         years << state.InterimFY;
+    // A lock is written on every data set of the period, so each year's check
+    // finds the same holder: it is listed once.
     QString found;
     for (const QString& name : lockNames) {
-        for (const QString& year : years)
-            found += locks.CheckLock(state.CurrentLEA, year, state.CurrentPeriod, QString(), name);
+        for (const QString& year : years) {
+            const QString held =
+                locks.CheckLock(state.CurrentLEA, year, state.CurrentPeriod, QString(), name);
+            if (!found.contains(held))
+                found += held;
+        }
     }
     return found;
 }

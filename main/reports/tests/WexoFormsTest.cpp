@@ -326,6 +326,24 @@ TEST_P(FormChooser, LockChecksCoverEveryYearOfThePeriodAndListPartnersOnce)
     EXPECT_FALSE(locks.checks.contains(QStringLiteral("12345|2003|BS1||FORM-01")));
 }
 
+// A lock is written on every data set of the period, so the checks of both
+// years find it: the box names it once.
+TEST_P(FormChooser, ALockHeldOnBothYearsIsListedOnce)
+{
+    for (const char* year : {"2002", "2003"})
+        locks.held[QStringLiteral("FORM-A|") + QLatin1String(year)] =
+            QStringLiteral("\r\nFORM-A.LOCKED by Ann : 12/13/2026 10:09:28 PM");
+    window->Display(QStringLiteral("F"));
+    select({"A"});
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(QStringLiteral("Sorry..."),
+                           QStringLiteral("The following forms/windows are currently open. "
+                                          "\r\nPlease close them to continue. \r\n"
+                                          "\r\nFORM-A.LOCKED by Ann : 12/13/2026 10:09:28 PM"));
+    window->GetForm(false, true);
+    EXPECT_TRUE(opened.empty());
+}
+
 TEST_P(FormChooser, ALockedFormEndsTheWalkAfterTheFormsBeforeIt)
 {
     locks.held[QStringLiteral("FORM-CEB|2003")] = QStringLiteral("\nCEB locked");
