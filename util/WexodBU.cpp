@@ -101,20 +101,19 @@ int WexodBU::Connect(const QString& ConnectString)
 std::optional<ui::DialogService::Login> WexodBU::AskLogin(const QString& dataSource,
                                                           const QString& user) const
 {
-    ui::DialogService& dialogs = ui::DialogService::instance();
-    const QString title = QStringLiteral("Login");
-    if (m_refusedLoginUser.isEmpty())
-        return dialogs.login(title,
-                             QStringLiteral("The data source %1 refused the login. Enter a user "
-                                            "name and password:")
-                                 .arg(dataSource),
-                             user);
-    return dialogs.login(title,
-                         QStringLiteral("The server refused the login of %1 to the data source "
-                                        "%2: the user name or the password is wrong. Enter "
-                                        "them again:")
-                             .arg(m_refusedLoginUser, dataSource),
-                         m_refusedLoginUser);
+    // After a refusal of what was typed, the box offers that user again and
+    // says the server refused it.
+    const bool refusedBefore = !m_refusedLoginUser.isEmpty();
+    const QString prompt =
+        refusedBefore
+            ? QStringLiteral("The server refused the login of %1 to the data source %2: the "
+                             "user name or the password is wrong. Enter them again:")
+                  .arg(m_refusedLoginUser, dataSource)
+            : QStringLiteral("The data source %1 refused the login. Enter a user name and "
+                             "password:")
+                  .arg(dataSource);
+    return ui::DialogService::instance().login(QStringLiteral("Login"), prompt,
+                                               refusedBefore ? m_refusedLoginUser : user);
 }
 
 int WexodBU::Refused(const QString& procedure)
