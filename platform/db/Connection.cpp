@@ -244,6 +244,23 @@ struct Connection::Impl
         return false;
     }
 
+    // Runs query as text with values bound to its markers in order, its rows
+    // read forward only; false, with the error, when it did not run.
+    bool runBound(QSqlQuery& query, const QString& text, const QVariantList& values)
+    {
+        query.setForwardOnly(true);
+        if (!query.prepare(text)) {
+            failWith(query.lastError());
+            return false;
+        }
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        if (query.exec())
+            return true;
+        failWith(query.lastError());
+        return false;
+    }
+
     // Sets up a connection that just opened: the exact sum and byte-wise
     // LIKE on SQLite, plain string literals on PostgreSQL, the search path,
     // the command timeout.
@@ -308,20 +325,14 @@ struct Connection::Impl
             return false;
         if (!driverSettings.isEmpty()) {
             QStringList calls;
-            QSqlQuery query(database());
+            QVariantList values;
             calls.fill(QStringLiteral("set_config(?, ?, false)"), driverSettings.size());
-            if (!query.prepare(QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")))) {
-                failWith(query.lastError());
+            for (const auto& [name, value] : driverSettings)
+                values << name << value;
+            QSqlQuery query(database());
+            if (!runBound(query, QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")),
+                          values))
                 return false;
-            }
-            for (const auto& [name, value] : driverSettings) {
-                query.addBindValue(name);
-                query.addBindValue(value);
-            }
-            if (!query.exec()) {
-                failWith(query.lastError());
-                return false;
-            }
         }
         return applyOwnSettings();
     }
@@ -393,17 +404,8 @@ struct Connection::Impl
         const QVariantList bound{GuardRoles::numberedMarkers(sql),
                                  GuardRoles::arrayLiteral(params)};
         QSqlQuery query(database());
-        query.setForwardOnly(true);
-        if (!query.prepare(guardRoles->shapeQuery())) {
-            failWith(query.lastError());
+        if (!runBound(query, guardRoles->shapeQuery(), bound))
             return false;
-        }
-        for (const QVariant& value : bound)
-            query.addBindValue(value);
-        if (!query.exec()) {
-            failWith(query.lastError());
-            return false;
-        }
         QList<std::pair<QString, QString>> columns;
         while (query.next())
             columns.append({query.value(0).toString(), query.value(1).toString()});
@@ -457,15 +459,11 @@ struct Connection::Impl
     std::optional<int> callWriteFunction(const QString& sql, const QVariantList& params)
     {
         QSqlQuery query(database());
-        query.setForwardOnly(true);
-        if (!query.prepare(
-                QStringLiteral("SELECT %1(?, ?::text[])").arg(guardRoles->writeFunction()))) {
-            failWith(query.lastError());
+        if (!runBound(query,
+                      QStringLiteral("SELECT %1(?, ?::text[])").arg(guardRoles->writeFunction()),
+                      {GuardRoles::numberedMarkers(sql), GuardRoles::arrayLiteral(params)}))
             return std::nullopt;
-        }
-        query.addBindValue(GuardRoles::numberedMarkers(sql));
-        query.addBindValue(GuardRoles::arrayLiteral(params));
-        if (!query.exec() || !query.next()) {
+        if (!query.next()) {
             failWith(query.lastError());
             return std::nullopt;
         }
@@ -478,20 +476,12 @@ struct Connection::Impl
     // of the same names).
     bool removeGuardObjects()
     {
+        const QString unlink =
+            QStringLiteral("SELECT count(lo_unlink(m.oid)) FROM pg_largeobject_metadata AS m JOIN "
+                           "pg_roles AS r ON r.oid = m.lomowner WHERE r.rolname IN (?, ?)");
         QSqlQuery query(database());
-        if (!query.prepare(QStringLiteral(
-                "SELECT count(lo_unlink(m.oid)) FROM pg_largeobject_metadata AS m JOIN pg_roles "
-                "AS r ON r.oid = m.lomowner WHERE r.rolname IN (?, ?)"))) {
-            failWith(query.lastError());
-            return false;
-        }
-        query.addBindValue(guardRoles->reader);
-        query.addBindValue(guardRoles->writer);
-        if (!query.exec()) {
-            failWith(query.lastError());
-            return false;
-        }
-        return run(QStringLiteral("DISCARD TEMP"));
+        return runBound(query, unlink, {guardRoles->reader, guardRoles->writer}) &&
+               run(QStringLiteral("DISCARD TEMP"));
     }
 
     // PostgreSQL: ends every session-level lock, which a statement can take
