@@ -57,6 +57,13 @@ void reportGuardRoles(db::Connection& connection)
                             << "or GRANT " << roles->program << " TO login;" << Qt::endl;
 }
 
+// Says why the work on the data source failed; the exit status for it.
+int failure(const QString& name, const db::Connection& connection)
+{
+    err() << "wexo-createdb: " << name << ": " << errorText(connection) << Qt::endl;
+    return 1;
+}
+
 // The data source opened with the login of the command line (its password
 // from WEXO_DB_PASSWORD), its tables under the owner prefix; null after
 // saying why it did not open.
@@ -68,7 +75,7 @@ std::shared_ptr<db::Connection> openSource(const QString& name, const QString& u
     if (connection->SetOwnerPrefix(ownerPrefix) &&
         connection->Open(QStringLiteral("Data Source=") + name, user, password))
         return connection;
-    err() << "wexo-createdb: " << name << ": " << errorText(*connection) << Qt::endl;
+    failure(name, *connection);
     return nullptr;
 }
 
@@ -79,10 +86,8 @@ int createInOdbcSource(const QString& name, const QString& user,
     if (!connection)
         return 1;
     if (!(rolesOnly ? schema::DatabaseCreator::AddGuardRoles(*connection, options)
-                    : schema::DatabaseCreator::Create(*connection, options, replace))) {
-        err() << "wexo-createdb: " << name << ": " << errorText(*connection) << Qt::endl;
-        return 1;
-    }
+                    : schema::DatabaseCreator::Create(*connection, options, replace)))
+        return failure(name, *connection);
     if (!rolesOnly)
         QTextStream(stdout) << "Created the tables of " << name << " in "
                             << (options.ownerPrefix.isEmpty() ? QStringLiteral("the default schema")
@@ -98,10 +103,8 @@ int grantInOdbcSource(const QString& name, const QString& user, const QString& o
     const std::shared_ptr<db::Connection> connection = openSource(name, user, ownerPrefix);
     if (!connection)
         return 1;
-    if (!schema::DatabaseCreator::GrantProgramRole(*connection, login)) {
-        err() << "wexo-createdb: " << name << ": " << errorText(*connection) << Qt::endl;
-        return 1;
-    }
+    if (!schema::DatabaseCreator::GrantProgramRole(*connection, login))
+        return failure(name, *connection);
     QTextStream(stdout) << login << " may now work with " << name << Qt::endl;
     return 0;
 }
