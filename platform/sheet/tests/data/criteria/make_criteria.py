@@ -29,12 +29,14 @@ The outputs are committed; the tests never start soffice.
 import csv
 import os
 import re
-import subprocess
+import sys
 import tempfile
 import zipfile
 from xml.sax.saxutils import escape
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from minixlsx import soffice_convert  # noqa: E402
 
 CELLS = [("s", "01"), ("s", "01"), ("n", "13"), ("n", "1"), ("e", ""), ("f", '""'),
          ("s", "apple"), ("s", "Apple pie"), ("s", "1"), ("n", "0"), ("n", "-5"),
@@ -238,13 +240,6 @@ def flat_document(settings):
             % (STYLES, settings, "".join(rows)))
 
 
-def convert(source, target_filter, outdir, work):
-    profile = "file://" + os.path.join(work, "profile")
-    subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless",
-                    "--convert-to", target_filter, "--outdir", outdir, source],
-                   check=True, timeout=180, stdout=subprocess.DEVNULL)
-
-
 def cached_results(xlsx):
     """Column E of the .xlsx as its cached values read: numbers, texts,
     truth values and error codes."""
@@ -270,11 +265,11 @@ def main():
             source = os.path.join(work, "criteria-%s.fods" % name)
             with open(source, "w", encoding="utf-8") as f:
                 f.write(flat_document(settings))
-            convert(source, "ods", HERE, work)
-            convert(source, "csv:Text - txt - csv (StarCalc):9,34,76", work, work)
+            soffice_convert(source, "ods", HERE, work)
+            soffice_convert(source, "csv:Text - txt - csv (StarCalc):9,34,76", work, work)
             with open(os.path.join(work, "criteria-%s.csv" % name), encoding="utf-8") as f:
                 results[name] = [row[4] if len(row) > 4 else "" for row in csv.reader(f, delimiter="\t")]
-        convert(os.path.join(HERE, "criteria-%s.ods" % XLSX_SOURCE),
+        soffice_convert(os.path.join(HERE, "criteria-%s.ods" % XLSX_SOURCE),
                 "xlsx:Calc MS Excel 2007 XML", work, work)
         xlsx = os.path.join(HERE, "criteria.xlsx")
         os.replace(os.path.join(work, "criteria-%s.xlsx" % XLSX_SOURCE), xlsx)
