@@ -5,7 +5,6 @@
 #include "DefinedName.h"
 #include "Sheet.h"
 
-#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -80,11 +79,10 @@ public:
     // --- book settings --------------------------------------------------------
     QString title() const { return m_title; }
     void setTitle(const QString& title) { m_title = title; }
-    // The file the book was read from, by its absolute path, and its name
-    // without the folder; empty for a book not read from a file.
+    // The file the book was read from, by its absolute path; empty for a
+    // book not read from a file.
     QString filePath() const { return m_filePath; }
     void setFilePath(const QString& path) { m_filePath = path; }
-    QString fileName() const { return QFileInfo(m_filePath).fileName(); }
     bool isModified() const { return m_modified; }
     void setModified(bool modified) { m_modified = modified; }
     int tabDisplay() const { return m_tabDisplay; }
