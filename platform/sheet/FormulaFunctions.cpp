@@ -446,7 +446,16 @@ CellValue lineValue(Calculator& calc, const SheetArea& area, bool vertical, int 
 bool meets(Calculator& calc, const Criterion& criterion, int sheet, int row, int col,
            const CellValue& value)
 {
-    return criterion.matches(value, [&] { return calc.shownText(sheet, row, col); });
+    // The place goes by one reference, so that the call fits std::function's
+    // own storage: matching a cell allocates nothing.
+    const struct
+    {
+        int sheet;
+        int row;
+        int col;
+    } place{sheet, row, col};
+    return criterion.matches(
+        value, [&calc, &place] { return calc.shownText(place.sheet, place.row, place.col); });
 }
 
 // Position (from 0) of the lookup value in a line of cells, -1 when absent.
