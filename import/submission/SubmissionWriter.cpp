@@ -4,6 +4,7 @@
 
 #include <QIODevice>
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace wexo::submission {
@@ -29,6 +30,20 @@ const QByteArray& lineBreakBytes()
 {
     static const QByteArray bytes = format::LineBreakMark.toLatin1();
     return bytes;
+}
+
+// The bytes of a UTF-8 item that are not plain ASCII copied as they are: a
+// double quote, a line break and any byte of a longer character.
+const std::array<bool, 256>& specialBytes()
+{
+    static const std::array<bool, 256> special = [] {
+        std::array<bool, 256> bytes{};
+        for (int b = 0x80; b < 0x100; ++b)
+            bytes[std::size_t(b)] = true;
+        bytes['"'] = bytes['\r'] = bytes['\n'] = true;
+        return bytes;
+    }();
+    return special;
 }
 
 } // namespace
@@ -99,13 +114,13 @@ template <typename Items> void SubmissionWriter::writeDetailRecord(const Items& 
         return;
     for (qsizetype i = 0; i < count; ++i) {
         if (i > 0)
-            m_buffer.append(',');
+            appendBytes(",");
         if (items[i])
             appendItem(*items[i]);
         else if (*m_kind == DataKind::Ledger || i == 0)
             appendNull();
         else
-            m_buffer.append("\"\"");
+            appendBytes("\"\"");
     }
     endRecord();
 }
@@ -174,7 +189,7 @@ void SubmissionWriter::writeRecord(const QList<Item>& items)
         return;
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (i > 0)
-            m_buffer.append(',');
+            appendBytes(",");
         if (items[i])
             appendItem(*items[i]);
         else
@@ -190,21 +205,36 @@ bool SubmissionWriter::beginRecord()
 
 void SubmissionWriter::endRecord()
 {
-    m_buffer.append(format::LineEnd);
-    if (m_buffer.size() >= FlushSize)
+    appendBytes(format::LineEnd);
+    if (m_used >= FlushSize)
         flush();
+}
+
+char* SubmissionWriter::room(qsizetype bytes)
+{
+    if (m_buffer.size() - m_used < bytes)
+        m_buffer.resize(std::max(m_used + bytes, 2 * FlushSize));
+    return m_buffer.data() + m_used;
+}
+
+void SubmissionWriter::appendBytes(QByteArrayView bytes)
+{
+    std::copy(bytes.begin(), bytes.end(), room(bytes.size()));
+    m_used += bytes.size();
 }
 
 void SubmissionWriter::appendNull()
 {
-    m_buffer.append(nullBytes());
+    appendBytes(nullBytes());
 }
 
 void SubmissionWriter::appendItem(const QString& text)
 {
-    m_buffer.append('"');
-    Windows1252::encodeInto(itemText(text), m_buffer);
-    m_buffer.append('"');
+    QByteArray bytes;
+    Windows1252::encodeInto(itemText(text), bytes);
+    appendBytes("\"");
+    appendBytes(bytes);
+    appendBytes("\"");
 }
 
 void SubmissionWriter::appendItem(QByteArrayView utf8)
@@ -216,31 +246,35 @@ void SubmissionWriter::appendItem(QByteArrayView utf8)
     while (last > first && utf8[last - 1] == ' ')
         --last;
     const QByteArrayView text = utf8.sliced(first, last - first);
-    // Plain ASCII is its own Windows-1252: it goes as it is, quotes doubled
-    // and line breaks marked. Any other text takes the way of a QString.
-    if (std::any_of(text.begin(), text.end(), [](char c) { return uchar(c) >= 0x80; })) {
-        appendItem(QString::fromUtf8(text));
-        return;
-    }
-    m_buffer.append('"');
-    qsizetype plain = 0;
+    // Plain ASCII is its own Windows-1252: it goes straight into the buffer,
+    // quotes doubled and line breaks marked. Any other text takes the way of
+    // a QString, over what was begun here: nothing counts as written until
+    // the item's end.
+    const QByteArray& lineBreak = lineBreakBytes();
+    const qsizetype widest = std::max<qsizetype>(2, lineBreak.size());
+    char* const begin = room(text.size() * widest + 2);
+    char* out = begin;
+    *out++ = '"';
+    const std::array<bool, 256>& special = specialBytes();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c != '"' && c != '\r' && c != '\n')
-            continue;
-        m_buffer.append(text.sliced(plain, i - plain));
-        if (c == '"') {
-            m_buffer.append("\"\"");
-        } else {
+        if (!special[uchar(c)]) {
+            *out++ = c;
+        } else if (c == '"') {
+            *out++ = '"';
+            *out++ = '"';
+        } else if (c == '\r' || c == '\n') {
             // CR LF, a lone CR and a lone LF are each one line break.
-            m_buffer.append(lineBreakBytes());
+            out = std::copy(lineBreak.begin(), lineBreak.end(), out);
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
+        } else {
+            appendItem(QString::fromUtf8(text));
+            return;
         }
-        plain = i + 1;
     }
-    m_buffer.append(text.sliced(plain));
-    m_buffer.append('"');
+    *out++ = '"';
+    m_used += out - begin;
 }
 
 bool SubmissionWriter::require(bool condition, const char* what)
@@ -264,8 +298,8 @@ void SubmissionWriter::flush()
 {
     // The system may take part of the bytes (the disk filling up): the rest
     // is written again, which either goes on or fails with the reason.
-    for (qsizetype done = 0; done < m_buffer.size();) {
-        const qint64 written = m_out.write(m_buffer.constData() + done, m_buffer.size() - done);
+    for (qsizetype done = 0; done < m_used;) {
+        const qint64 written = m_out.write(m_buffer.constData() + done, m_used - done);
         if (written <= 0) {
             m_error = QStringLiteral("cannot write the file: ") + m_out.errorString();
             break;
@@ -273,7 +307,7 @@ void SubmissionWriter::flush()
         done += qsizetype(written);
     }
     // The buffer keeps its room for the next records.
-    m_buffer.resize(0);
+    m_used = 0;
 }
 
 } // namespace wexo::submission

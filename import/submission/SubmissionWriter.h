@@ -76,6 +76,8 @@ private:
     template <typename Items> void writeDetailRecord(const Items& items);
     bool beginRecord();
     void endRecord();
+    char* room(qsizetype bytes);
+    void appendBytes(QByteArrayView bytes);
     void appendItem(const QString& text);
     void appendItem(QByteArrayView utf8);
     void appendNull();
@@ -89,7 +91,10 @@ private:
     QIODevice& m_out;
     QString m_countyLEA;
     QString m_period;
+    // The records not yet written out are the first m_used bytes; the rest
+    // is room for the next, so that an item is written straight into it.
     QByteArray m_buffer;
+    qsizetype m_used = 0;
     QString m_error;
 
     enum class Stage { Start, OfficialOpen, Data, InGroup, Finished };

@@ -143,7 +143,8 @@ TEST(SubmissionWriter, GoldenOtherFileReadsBackEveryValue)
 }
 
 // Rows read as UTF-8 bytes are written as the same rows read as texts: the
-// golden files, and items of every shape of text, broken UTF-8 included.
+// golden files, and items of every shape of text, broken UTF-8 included,
+// one of them larger than the writer's buffer.
 TEST(SubmissionWriter, Utf8RowsWriteTheBytesOfTextRows)
 {
     EXPECT_EQ(writeFile(true, true), golden("official.dat"));
@@ -164,7 +165,9 @@ TEST(SubmissionWriter, Utf8RowsWriteTheBytesOfTextRows)
                                      "clef \xf0\x9d\x84\x9e",
                                      "cut \xe2\x82",
                                      "\xff\xfe bad",
-                                     "\xc3\xa9\"\r\n"};
+                                     "\xc3\xa9\"\r\n",
+                                     "a\"\r\nb \xc3\xa9",
+                                     QByteArray("\"q\"\n").repeated(60000)};
     const auto written = [&](bool utf8) {
         QByteArray bytes;
         QBuffer buffer(&bytes);
