@@ -537,39 +537,45 @@ void ExportEngine::writeDetail(DataKind kind, const db::RowStream& rows)
     std::array<submission::Utf8Item, submission::format::CheckLogDetailItems> detail;
     for (int i = 0; i < items; ++i) {
         const db::FieldView field = rows.Field(i);
-        detail[std::size_t(i)] =
-            kindTexts.amountItems.contains(i) ? amountOf(field, i) : itemOf(field, i);
+        if (kindTexts.amountItems.contains(i))
+            amountOf(field, i, detail[std::size_t(i)]);
+        else
+            itemOf(field, i, detail[std::size_t(i)]);
     }
     m_writer->writeDetail(std::span<const submission::Utf8Item>(detail.data(), std::size_t(items)));
 }
 
-submission::Utf8Item ExportEngine::itemOf(const db::FieldView& field, int item)
+void ExportEngine::itemOf(const db::FieldView& field, int item, submission::Utf8Item& into)
 {
     char* room = m_itemText[std::size_t(item)].data();
     switch (field.kind) {
     case db::FieldView::Kind::Null:
-        return std::nullopt;
+        into.reset();
+        return;
     case db::FieldView::Kind::Text:
-        return field.text;
+        into.emplace(field.text.data(), field.text.size());
+        return;
     case db::FieldView::Kind::Integer:
-        return QByteArrayView(room, std::to_chars(room, room + 32, field.integer).ptr);
+        into.emplace(room, std::to_chars(room, room + 32, field.integer).ptr);
+        return;
     case db::FieldView::Kind::Real:
         break;
     }
     // A real's shortest text is at most 24 characters.
     const QByteArray text = QVariant(field.real).toString().toLatin1();
     std::copy(text.begin(), text.end(), room);
-    return QByteArrayView(room, text.size());
+    into.emplace(room, text.size());
 }
 
-submission::Utf8Item ExportEngine::amountOf(const db::FieldView& field, int item)
+void ExportEngine::amountOf(const db::FieldView& field, int item, submission::Utf8Item& into)
 {
     // An amount as the database holds it, in its one canonical text; a text
     // that is no amount goes as it is.
     std::optional<Currency> amount;
     switch (field.kind) {
     case db::FieldView::Kind::Null:
-        return std::nullopt;
+        into.reset();
+        return;
     case db::FieldView::Kind::Real:
         amount = Currency::fromDouble(field.real);
         break;
@@ -581,10 +587,12 @@ submission::Utf8Item ExportEngine::amountOf(const db::FieldView& field, int item
         amount = Currency::tryParse(QString::fromUtf8(field.text));
         break;
     }
-    if (!amount)
-        return itemOf(field, item);
+    if (!amount) {
+        itemOf(field, item, into);
+        return;
+    }
     char* room = m_itemText[std::size_t(item)].data();
-    return QByteArrayView(room, amount->toChars(room));
+    into.emplace(room, amount->toChars(room));
 }
 
 void ExportEngine::OpenExportFile()

@@ -131,8 +131,11 @@ private:
     void OpenExportFile();
     void finishFile(const QString& leaid, const QString& countyLEA);
     void writeDetail(submission::DataKind kind, const db::RowStream& rows);
-    submission::Utf8Item itemOf(const db::FieldView& field, int item);
-    submission::Utf8Item amountOf(const db::FieldView& field, int item);
+    // Each fills one detail item in place: an item handed back by value
+    // would go through memory, which costs more than the rest of its
+    // writing.
+    void itemOf(const db::FieldView& field, int item, submission::Utf8Item& into);
+    void amountOf(const db::FieldView& field, int item, submission::Utf8Item& into);
     void showProgress();
     void dropFile();
     void fail(const QString& title, const QString& logName, int number, const QString& description);
