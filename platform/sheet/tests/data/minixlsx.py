@@ -137,3 +137,88 @@ def write_printed_reference(outdir, name, sheets, styles_xml, defined_names,
             soffice_convert(os.path.join(outdir, name + ".xlsx"), "pdf", printed, work)
             shutil.move(os.path.join(printed, name + ".pdf"),
                         os.path.join(outdir, name + "-xlsx.pdf"))
+
+
+def open_formula(formula, long_names=()):
+    """The formula in a flat .ods document's syntax: ranges and cells in
+    brackets, ";" between arguments (texts left alone), and the functions
+    of long_names under the long names that format gives them."""
+    import re
+    parts = re.split(r'("(?:[^"]|"")*")', formula)
+    for i in range(0, len(parts), 2):
+        parts[i] = re.sub(r"\b([A-Z]+\d+)(?::([A-Z]+\d+))?",
+                          lambda m: "[.%s%s]" % (m.group(1), ":." + m.group(2) if m.group(2) else ""),
+                          parts[i]).replace(",", ";")
+    text = "".join(parts)
+    if long_names:
+        text = re.sub(r"\b(%s)\(" % "|".join(long_names), r"COM.MICROSOFT.\1(", text)
+    return "of:=" + text
+
+
+def flat_spreadsheet(automatic_styles, settings, table, rows):
+    """A flat .ods document of one table: its automatic styles, the
+    attributes of its calculation settings and its rows' XML."""
+    return ('<?xml version="1.0" encoding="UTF-8"?><office:document'
+            ' xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"'
+            ' xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"'
+            ' xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"'
+            ' xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" office:version="1.2"'
+            ' xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"'
+            ' xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"'
+            ' office:mimetype="application/vnd.oasis.opendocument.spreadsheet">'
+            '<office:automatic-styles>%s</office:automatic-styles><office:body><office:spreadsheet><table:calculation-settings %s/>'
+            '<table:table table:name="%s">%s</table:table>'
+            '</office:spreadsheet></office:body></office:document>'
+            % (automatic_styles, settings, table, rows))
+
+
+def cached_column(xlsx, column, count):
+    """One column of an .xlsx's first sheet as its cached values read:
+    numbers, texts, truth values and error codes, for rows 1 to count."""
+    import re
+    with zipfile.ZipFile(xlsx) as z:
+        sheet = z.read("xl/worksheets/sheet1.xml").decode("utf-8")
+    results = {}
+    for m in re.finditer(r'<c r="%s(\d+)"([^>]*?)(?:/>|>(.*?)</c>)' % column, sheet):
+        kind = re.search(r'\bt="(\w+)"', m.group(2))
+        value = re.search(r"<v>(.*?)</v>", m.group(3) or "")
+        text = value.group(1) if value else ""
+        text = text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", '"').replace(
+            "&amp;", "&")
+        if kind and kind.group(1) == "b":
+            text = "TRUE" if text == "1" else "FALSE"
+        results[int(m.group(1)) - 1] = text
+    return [results.get(k, "") for k in range(count)]
+
+
+def write_recomputed_books(outdir, prefix, settings, flat_document, column, xlsx_source, cases):
+    """Lets the reference spreadsheet read each flat document
+    flat_document(attributes) of settings ({name: calculation-settings
+    attributes}) and save it as <prefix>-<name>.ods in outdir; saves the
+    book of xlsx_source also as <prefix>.xlsx; writes expected.tsv in
+    outdir, one line per case: the formula, then what the formula column
+    (a letter; case k in row k) shows in each book, then the .xlsx's cached
+    value."""
+    import csv
+    import os
+    import tempfile
+    index = ord(column) - ord("A")
+    results = {}
+    with tempfile.TemporaryDirectory() as work:
+        for name, attributes in settings.items():
+            source = os.path.join(work, "%s-%s.fods" % (prefix, name))
+            with open(source, "w", encoding="utf-8") as f:
+                f.write(flat_document(attributes))
+            soffice_convert(source, "ods", outdir, work)
+            soffice_convert(source, "csv:Text - txt - csv (StarCalc):9,34,76", work, work)
+            with open(os.path.join(work, "%s-%s.csv" % (prefix, name)), encoding="utf-8") as f:
+                results[name] = [row[index] if len(row) > index else ""
+                                 for row in csv.reader(f, delimiter="\t")]
+        soffice_convert(os.path.join(outdir, "%s-%s.ods" % (prefix, xlsx_source)),
+                        "xlsx:Calc MS Excel 2007 XML", work, work)
+        xlsx = os.path.join(outdir, prefix + ".xlsx")
+        os.replace(os.path.join(work, "%s-%s.xlsx" % (prefix, xlsx_source)), xlsx)
+        results["xlsx"] = cached_column(xlsx, column, len(cases))
+    with open(os.path.join(outdir, "expected.tsv"), "w", encoding="utf-8") as out:
+        for k, formula in enumerate(cases):
+            out.write("\t".join([formula] + [results[n][k] for n in results]) + "\n")

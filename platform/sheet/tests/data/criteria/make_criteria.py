@@ -26,17 +26,13 @@ column and G1:K2 a table across, to look up.
 Run from this folder:  python3 make_criteria.py   (needs soffice)
 The outputs are committed; the tests never start soffice.
 """
-import csv
 import os
-import re
 import sys
-import tempfile
-import zipfile
 from xml.sax.saxutils import escape
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
-from minixlsx import soffice_convert  # noqa: E402
+import minixlsx  # noqa: E402
 
 CELLS = [("s", "01"), ("s", "01"), ("n", "13"), ("n", "1"), ("e", ""), ("f", '""'),
          ("s", "apple"), ("s", "Apple pie"), ("s", "1"), ("n", "0"), ("n", "-5"),
@@ -183,15 +179,8 @@ STYLES = (
 
 
 def open_formula(formula):
-    """The formula in the flat document's syntax: ranges and cells in
-    brackets, ";" between arguments (texts left alone)."""
-    parts = re.split(r'("(?:[^"]|"")*")', formula)
-    for i in range(0, len(parts), 2):
-        parts[i] = re.sub(r"\b([A-Z]+\d+)(?::([A-Z]+\d+))?",
-                          lambda m: "[.%s%s]" % (m.group(1), ":." + m.group(2) if m.group(2) else ""),
-                          parts[i]).replace(",", ";")
     # The newer functions go by their long names there.
-    return "of:=" + re.sub(r"\b(MAXIFS|MINIFS|SWITCH)\(", r"COM.MICROSOFT.\1(", "".join(parts))
+    return minixlsx.open_formula(formula, ("MAXIFS", "MINIFS", "SWITCH"))
 
 
 def cell(kind, value):
@@ -226,57 +215,12 @@ def flat_document(settings):
         cells += cell(*SORTED[k]) if k < len(SORTED) else cell("e", "")
         cells += "".join(cell(*c) for c in ACROSS[k]) if k < len(ACROSS) else ""
         rows.append("<table:table-row>%s</table:table-row>" % cells)
-    return ('<?xml version="1.0" encoding="UTF-8"?><office:document'
-            ' xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"'
-            ' xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"'
-            ' xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"'
-            ' xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" office:version="1.2"'
-            ' xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"'
-            ' xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"'
-            ' office:mimetype="application/vnd.oasis.opendocument.spreadsheet">'
-            '<office:automatic-styles>%s</office:automatic-styles><office:body><office:spreadsheet><table:calculation-settings %s/>'
-            '<table:table table:name="Criteria">%s</table:table>'
-            '</office:spreadsheet></office:body></office:document>'
-            % (STYLES, settings, "".join(rows)))
-
-
-def cached_results(xlsx):
-    """Column E of the .xlsx as its cached values read: numbers, texts,
-    truth values and error codes."""
-    with zipfile.ZipFile(xlsx) as z:
-        sheet = z.read("xl/worksheets/sheet1.xml").decode("utf-8")
-    results = {}
-    for m in re.finditer(r'<c r="E(\d+)"([^>]*?)(?:/>|>(.*?)</c>)', sheet):
-        kind = re.search(r'\bt="(\w+)"', m.group(2))
-        value = re.search(r"<v>(.*?)</v>", m.group(3) or "")
-        text = value.group(1) if value else ""
-        text = text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", '"').replace(
-            "&amp;", "&")
-        if kind and kind.group(1) == "b":
-            text = "TRUE" if text == "1" else "FALSE"
-        results[int(m.group(1)) - 1] = text
-    return [results.get(k, "") for k in range(len(CASES))]
+    return minixlsx.flat_spreadsheet(STYLES, settings, "Criteria", "".join(rows))
 
 
 def main():
-    results = {}
-    with tempfile.TemporaryDirectory() as work:
-        for name, settings in SETTINGS.items():
-            source = os.path.join(work, "criteria-%s.fods" % name)
-            with open(source, "w", encoding="utf-8") as f:
-                f.write(flat_document(settings))
-            soffice_convert(source, "ods", HERE, work)
-            soffice_convert(source, "csv:Text - txt - csv (StarCalc):9,34,76", work, work)
-            with open(os.path.join(work, "criteria-%s.csv" % name), encoding="utf-8") as f:
-                results[name] = [row[4] if len(row) > 4 else "" for row in csv.reader(f, delimiter="\t")]
-        soffice_convert(os.path.join(HERE, "criteria-%s.ods" % XLSX_SOURCE),
-                "xlsx:Calc MS Excel 2007 XML", work, work)
-        xlsx = os.path.join(HERE, "criteria.xlsx")
-        os.replace(os.path.join(work, "criteria-%s.xlsx" % XLSX_SOURCE), xlsx)
-        results["xlsx"] = cached_results(xlsx)
-    with open(os.path.join(HERE, "expected.tsv"), "w", encoding="utf-8") as out:
-        for k, formula in enumerate(CASES):
-            out.write("\t".join([formula] + [results[n][k] for n in results]) + "\n")
+    minixlsx.write_recomputed_books(HERE, "criteria", SETTINGS, flat_document, "E", XLSX_SOURCE,
+                                    CASES)
 
 
 if __name__ == "__main__":
