@@ -31,11 +31,11 @@ bool sameText(const QString& a, const QString& b)
 }
 
 // A text with the wildcards * (any run), ? (any one character) and ~ (the
-// next character as it is) as an expression matching whole texts, ignoring
-// case.
-QRegularExpression wildcardPattern(const QString& pattern)
+// next character as it is) as an expression, whose "any" takes line
+// breaks too.
+QString wildcardExpression(const QString& pattern)
 {
-    QString regex;
+    QString regex = QStringLiteral("(?s)");
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         const QChar c = pattern[i];
         if (c == QLatin1Char('~') && i + 1 < pattern.size()) {
@@ -48,24 +48,32 @@ QRegularExpression wildcardPattern(const QString& pattern)
             regex += QRegularExpression::escape(QString(c));
         }
     }
-    return QRegularExpression(QRegularExpression::anchoredPattern(regex),
-                              QRegularExpression::CaseInsensitiveOption |
-                                  QRegularExpression::DotMatchesEverythingOption);
+    return regex;
 }
 
-// The text as the syntax reads it, when that is no plain text.
-std::optional<QRegularExpression> patternOf(const QString& text, CriterionSyntax syntax)
+// The text as an expression, as the syntax reads it, when that is no plain
+// text.
+std::optional<QString> expressionOf(const QString& text, CriterionSyntax syntax)
 {
     const auto holdsAny = [&](QLatin1String characters) {
         return std::any_of(text.begin(), text.end(),
                            [&](QChar c) { return characters.contains(c); });
     };
     if (syntax == CriterionSyntax::Wildcards && holdsAny(QLatin1String("*?~")))
-        return wildcardPattern(text);
+        return wildcardExpression(text);
     if (syntax == CriterionSyntax::RegularExpressions && holdsAny(QLatin1String("\\^$.|?*+()[]{}")))
-        return QRegularExpression(QRegularExpression::anchoredPattern(text),
-                                  QRegularExpression::CaseInsensitiveOption);
+        return text;
     return std::nullopt;
+}
+
+// The text as a pattern matching whole texts, ignoring case.
+std::optional<QRegularExpression> patternOf(const QString& text, CriterionSyntax syntax)
+{
+    const auto expression = expressionOf(text, syntax);
+    if (!expression)
+        return std::nullopt;
+    return QRegularExpression(QRegularExpression::anchoredPattern(*expression),
+                              QRegularExpression::CaseInsensitiveOption);
 }
 
 } // namespace
@@ -109,6 +117,15 @@ void Criterion::readText(const QString& criterion, CriterionSyntax syntax)
     if (m_number || text.isEmpty() || (m_op != Op::Equal && m_op != Op::NotEqual))
         return;
     m_pattern = patternOf(text, syntax);
+}
+
+std::optional<QRegularExpression> Criterion::searchPattern(const QString& text,
+                                                           CriterionSyntax syntax)
+{
+    const auto expression = expressionOf(text, syntax);
+    if (!expression)
+        return std::nullopt;
+    return QRegularExpression(*expression, QRegularExpression::CaseInsensitiveOption);
 }
 
 bool Criterion::matchesEmpty() const

@@ -44,6 +44,11 @@ public:
     // Whether the criterion's text holds wildcards or the operators of a
     // regular expression, as the book's syntax reads them.
     bool isPattern() const { return m_pattern.has_value(); }
+    // The text as SEARCH finds it within another, ignoring case: the
+    // expression its wildcards or regular expression stand for, nothing
+    // when the syntax reads it as plain text.
+    static std::optional<QRegularExpression> searchPattern(const QString& text,
+                                                           CriterionSyntax syntax);
 
 private:
     enum class Op { Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual };

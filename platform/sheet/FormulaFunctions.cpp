@@ -734,10 +734,24 @@ Operand fnFind(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (!textArg(calc, args, 0, ctx, what, error) || !textArg(calc, args, 1, ctx, within, error) ||
         !integerArg(calc, args, 2, ctx, 1, start, error))
         return result(error);
-    if (start < 1 || start > double(within.size()) + 1)
+    if (start < 1 || start > double(within.size()) + 1 || what.isEmpty())
         return fail(Error::Value);
-    const qsizetype at = within.indexOf(what, qsizetype(start) - 1,
-                                        CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    const qsizetype from = qsizetype(start) - 1;
+    // SEARCH reads wildcards or a regular expression as the book says.
+    if (!CaseSensitive) {
+        if (const auto pattern = Criterion::searchPattern(what, calc.book().criterionSyntax())) {
+            // A match of no characters ("d*" before any d) finds nothing.
+            QRegularExpressionMatchIterator matches = pattern->globalMatch(within, from);
+            while (matches.hasNext()) {
+                const QRegularExpressionMatch match = matches.next();
+                if (match.capturedLength() > 0)
+                    return number(double(match.capturedStart() + 1));
+            }
+            return fail(Error::Value);
+        }
+    }
+    const qsizetype at =
+        within.indexOf(what, from, CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
     return at < 0 ? fail(Error::Value) : number(double(at + 1));
 }
 
