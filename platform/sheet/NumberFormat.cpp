@@ -585,12 +585,13 @@ QString datePart(const QString& code, const QDate& date, const QTime& time, bool
     }
 }
 
-// Day numbers a date can show: 1 January 1900 (day 1) to 31 December 9999.
+// Day numbers a date can show: 1 January of the year 1 to 31 December 9999.
+constexpr double FirstDay = -693594;
 constexpr double LastDay = 2958466;
 
 QString dateSection(const Section& section, double serial)
 {
-    if (serial < 0 || serial >= LastDay)
+    if (serial < FirstDay || serial >= LastDay)
         return QStringLiteral("###");
     // Serial day numbers count from 30 December 1899; the fraction is the
     // time of day, taken to the millisecond and shown in whole seconds.

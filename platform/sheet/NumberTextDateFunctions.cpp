@@ -11,8 +11,9 @@ namespace {
 
 // Day numbers count from 30 December 1899, as workbook files store dates.
 const QDate DayZero(1899, 12, 30);
-constexpr double FirstDay = -693594; // 1 January of the year 1
-constexpr double LastDay = 2958465;  // 31 December 9999
+constexpr double FirstDay = -693594;     // 1 January of the year 1
+constexpr double LastDay = 2958465;      // 31 December 9999
+constexpr double GregorianDay = -115858; // 15 October 1582
 
 // The number rounded half away from zero at digits (to the left of the point
 // when negative), read at 15 significant digits first.
@@ -129,8 +130,11 @@ double dayNumber(const QDate& date)
     return double(DayZero.daysTo(date));
 }
 
-// DATE(year, month, day): years below 1900 count from 1900; months and days
-// beyond their range carry into the next (or previous) month and year.
+// DATE(year, month, day): years 0 to 29 are those of the 2000s, 30 to 99
+// those of the 1900s, as the reference spreadsheet reads two-digit years;
+// months and days beyond their range carry into the next (or previous)
+// month and year. A day before the Gregorian calendar (15 October 1582)
+// is "#VALUE!", as there.
 Operand fnDate(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.size() != 3)
@@ -143,16 +147,20 @@ Operand fnDate(Calculator& calc, const Args& args, const EvalContext& ctx)
         !integerArg(calc, args, 1, ctx, 0, month, error) ||
         !integerArg(calc, args, 2, ctx, 0, day, error))
         return result(error);
-    if (year < 0 || year > 9999 || std::fabs(month) > 120000 || std::fabs(day) > 3e6)
+    if (year < 0)
+        return fail(Error::IllegalArgument);
+    if (year > 9999 || std::fabs(month) > 120000 || std::fabs(day) > 3e6)
         return fail(Error::Num);
-    if (year < 1900)
-        year += 1900;
+    if (year < 100)
+        year += year < 30 ? 2000 : 1900;
     const double months = year * 12 + month - 1;
     const QDate first(int(std::floor(months / 12)), int(months - std::floor(months / 12) * 12) + 1,
                       1);
     const double serial = dayNumber(first) + day - 1;
-    if (!first.isValid() || serial < 0 || serial > LastDay)
+    if (!first.isValid() || serial > LastDay)
         return fail(Error::Num);
+    if (serial < GregorianDay)
+        return fail(Error::Value);
     return number(serial);
 }
 

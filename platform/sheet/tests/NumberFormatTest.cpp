@@ -119,8 +119,9 @@ TEST(NumberFormatTest, SectionsAndEdgeValues)
         {"0.00", 1e300, "1" + std::string(300, '0') + ".00"},
         {"0.00E+00", 0, "0.00E+00"},
         {"0", std::numeric_limits<double>::infinity(), "#NUM!"},
-        {"m/d/yyyy", -1, "###"},  // no date before the first day
-        {"[h]:mm", 1e300, "###"}, // nor after the last
+        {"m/d/yyyy", -1, "12/29/1899"}, // days before 1900 are dates too
+        {"m/d/yyyy", -693595, "###"},   // no date before the first day
+        {"[h]:mm", 1e300, "###"},       // nor after the last
         {"m/d/yyyy", 2958465, "12/31/9999"},
     };
     for (const Case& c : cases) {
