@@ -1,11 +1,14 @@
 #include "Calculator.h"
 
+#include "DateText.h"
 #include "FormulaFunctions.h"
 #include "FormulaWriter.h"
 #include "NumberFormat.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <tuple>
 
 namespace wexo::sheet {
@@ -25,6 +28,30 @@ constexpr std::uint64_t ManualGeneration = 1;
 
 // Relative tolerance of equality, as spreadsheets use it: 2^-48.
 constexpr double Epsilon = 3.552713678800501e-15;
+
+// A whole number and a fraction ("1 1/2", "-0 3/4"), as a number.
+std::optional<double> mixedFraction(const QString& text)
+{
+    static const QRegularExpression fraction(QStringLiteral("^(-?)(\\d+) (\\d+)/(\\d+)$"));
+    const QRegularExpressionMatch m = fraction.match(text);
+    if (!m.hasMatch() || m.captured(4).toDouble() == 0)
+        return std::nullopt;
+    const double size =
+        m.captured(2).toDouble() + m.captured(3).toDouble() / m.captured(4).toDouble();
+    return m.captured(1).isEmpty() ? size : -size;
+}
+
+// A text as formulas read a number in it: as a number is shown, as a date
+// or time, or as a whole number and a fraction.
+std::optional<double> numberInText(const QString& text)
+{
+    if (const auto parsed = NumberFormat::parseShownText(text))
+        return parsed->toDouble();
+    const QString simplified = text.simplified();
+    if (const auto day = DateText::dayNumber(simplified))
+        return day;
+    return mixedFraction(simplified);
+}
 
 } // namespace
 
@@ -321,14 +348,8 @@ Operand Calculator::evaluate(const FormulaNode& node, const EvalContext& context
         return function(*this, node.children, context);
     }
     case Kind::Unary:
-    case Kind::Percent: {
-        const CellValue n = toNumber(scalar(*node.children[0], context));
-        if (n.isError())
-            return Operand::of(n);
-        if (node.kind == Kind::Percent)
-            return Operand::of(CellValue::number(n.toNumber() / 100));
-        return Operand::of(CellValue::number(node.op == '-' ? -n.toNumber() : n.toNumber()));
-    }
+    case Kind::Percent:
+        return Operand::of(unary(node, scalar(*node.children[0], context)));
     case Kind::Binary:
         if (node.op == ' ')
             return evaluateIntersection(node, context);
@@ -362,16 +383,42 @@ Operand Calculator::evaluateIntersection(const FormulaNode& node, const EvalCont
 
 CellValue Calculator::evaluateBinary(const FormulaNode& node, const EvalContext& context)
 {
-    const CellValue left = scalar(*node.children[0], context);
-    const CellValue right = scalar(*node.children[1], context);
-    if (left.isError())
-        return left;
-    if (right.isError())
-        return right;
+    const Operand left = evaluate(*node.children[0], context);
+    const Operand right = evaluate(*node.children[1], context);
+    const CellValue a = scalar(left, context);
+    const CellValue b = scalar(right, context);
+    // An error an operand computes comes before one read from a cell, the
+    // left one's first; of two read from cells, the right one's, as the
+    // reference spreadsheet meets them.
+    if (a.isError() && !left.isReference())
+        return a;
+    if (b.isError() && !right.isReference())
+        return b;
     // Comparisons of texts follow the book's case setting; the functions
     // that compare or match ignore case whatever it says.
-    const bool caseSensitive = m_book.caseSensitive();
-    switch (node.op) {
+    return binary(node.op, a, b, m_book.caseSensitive());
+}
+
+CellValue Calculator::unary(const FormulaNode& node, const CellValue& operand)
+{
+    const CellValue n = toNumber(operand);
+    if (n.isError())
+        return n;
+    if (node.kind == FormulaNode::Kind::Percent)
+        return CellValue::number(n.toNumber() / 100);
+    return CellValue::number(node.op == '-' ? -n.toNumber() : n.toNumber());
+}
+
+CellValue Calculator::binary(char op, const CellValue& left, const CellValue& right,
+                             bool caseSensitive)
+{
+    // The right operand's error before the left's, as the reference
+    // spreadsheet reads its operands.
+    if (right.isError())
+        return right;
+    if (left.isError())
+        return left;
+    switch (op) {
     case '&':
         return CellValue::text(toText(left) + toText(right));
     case '=':
@@ -398,7 +445,7 @@ CellValue Calculator::evaluateBinary(const FormulaNode& node, const EvalContext&
     const double x = a.toNumber();
     const double y = b.toNumber();
     double result = 0;
-    switch (node.op) {
+    switch (op) {
     case '+':
         result = approxAdd(x, y);
         break;
@@ -414,10 +461,7 @@ CellValue Calculator::evaluateBinary(const FormulaNode& node, const EvalContext&
         result = x / y;
         break;
     case '^':
-        if (x == 0 && y < 0)
-            return CellValue::error(CellValue::Error::Div0);
-        result = std::pow(x, y);
-        break;
+        return power(x, y);
     default:
         return CellValue::error(CellValue::Error::Value);
     }
@@ -453,10 +497,10 @@ CellValue Calculator::toNumber(const CellValue& value)
     case CellValue::Type::Empty:
         return CellValue::number(value.toNumber());
     case CellValue::Type::Text: {
-        const auto parsed = NumberFormat::parseShownText(value.textValue());
+        const auto parsed = numberInText(value.textValue());
         if (!parsed)
             return CellValue::error(CellValue::Error::Value);
-        return CellValue::number(parsed->toDouble());
+        return CellValue::number(*parsed);
     }
     }
     return CellValue::error(CellValue::Error::Value);
@@ -470,7 +514,7 @@ QString Calculator::toText(const CellValue& value)
     case CellValue::Type::Text:
         return value.textValue();
     case CellValue::Type::Boolean:
-        return value.booleanValue() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        return value.booleanValue() ? QStringLiteral("1") : QStringLiteral("0");
     case CellValue::Type::Error:
         return CellValue::errorText(value.errorValue());
     case CellValue::Type::Empty:
@@ -500,7 +544,8 @@ CellValue Calculator::toBoolean(const CellValue& value)
 
 int Calculator::compare(const CellValue& a, const CellValue& b, bool caseSensitive)
 {
-    const auto rank = [](const CellValue& v) { return v.isNumber() ? 0 : v.isText() ? 1 : 2; };
+    // Truth values compare as the numbers 1 and 0.
+    const auto rank = [](const CellValue& v) { return v.isText() ? 1 : 0; };
     const auto emptyLike = [](const CellValue& other) {
         if (other.isText())
             return CellValue::text(QString());
@@ -523,6 +568,20 @@ int Calculator::compare(const CellValue& a, const CellValue& b, bool caseSensiti
     if (approxEqual(p, q))
         return 0;
     return p < q ? -1 : 1;
+}
+
+CellValue Calculator::power(double x, double y)
+{
+    double result = std::pow(x, y);
+    // An odd root of a negative number is the negative root of its size.
+    if (x < 0 && y != std::floor(y)) {
+        const double root = 1 / y;
+        if (approxEqual(root, std::round(root)) && std::fmod(std::round(root), 2) != 0)
+            result = -std::pow(-x, y);
+    }
+    if (!std::isfinite(result))
+        return CellValue::error(CellValue::Error::Num);
+    return CellValue::number(result);
 }
 
 bool Calculator::approxEqual(double a, double b)

@@ -73,14 +73,25 @@ public:
 
     // Coercions of spreadsheet arithmetic and text functions: a number (or
     // the error that prevents one), a text, a truth value.
+    // Texts read as numbers are also dates, times and fractions
+    // ("12/31/2020", "10:30", "1 1/2"); truth values are the numbers 1 and 0,
+    // in texts too.
     static CellValue toNumber(const CellValue& value);
     static QString toText(const CellValue& value);
     static CellValue toBoolean(const CellValue& value);
-    // Spreadsheet comparison: numbers before texts before truth values; texts
+    // Spreadsheet comparison: numbers and truth values before texts; texts
     // in alphabetical order, and when case counts, texts that differ only in
     // case with lower case first ("a" before "A", both before "b"); numbers
     // equal within rounding noise.
     static int compare(const CellValue& a, const CellValue& b, bool caseSensitive = false);
+    // The operators of formulas on values: a sign or percent (node), and
+    // the arithmetic, comparison and "&" operators (op as in FormulaNode).
+    static CellValue unary(const FormulaNode& node, const CellValue& operand);
+    static CellValue binary(char op, const CellValue& left, const CellValue& right,
+                            bool caseSensitive);
+    // x to the power y: an odd root of a negative number is negative; no
+    // finite result is "#NUM!".
+    static CellValue power(double x, double y);
     static double approxAdd(double a, double b);
     static bool approxEqual(double a, double b);
 

@@ -61,22 +61,33 @@ struct Total
 // The numbers of the arguments as SUM, AVERAGE, MIN and MAX take them, as
 // the reference spreadsheet does: numbers and truth values in references
 // (texts there are passed over), numbers, truth values and empty arguments
-// given directly; a text given directly is "#VALUE!". The first error ends
-// the walk and is returned.
+// given directly; a text given directly is "#VALUE!". The error returned
+// is the first an argument computes, else the first of the last argument
+// that reads one (from its cells, or a text), as the reference spreadsheet
+// meets them: it computes its arguments in turn and reads them last first.
 template <class Take>
 CellValue visitNumbers(Calculator& calc, const Args& args, const EvalContext& ctx, Take take)
 {
-    CellValue error;
-    visitValues(calc, args, ctx, [&](const CellValue& v, bool fromReference) {
-        if (v.isError() || (!fromReference && v.isText())) {
-            error = v.isError() ? v : CellValue::error(Error::Value);
-            return false;
-        }
-        if (v.isNumber() || v.isBoolean() || !fromReference)
-            take(v.toNumber());
-        return true;
-    });
-    return error;
+    CellValue read;
+    for (const FormulaNodePtr& arg : args) {
+        CellValue error;
+        bool computed = false;
+        visitValues(calc, Args{arg}, ctx, [&](const CellValue& v, bool fromReference) {
+            if (v.isError() || (!fromReference && v.isText())) {
+                error = v.isError() ? v : CellValue::error(Error::Value);
+                computed = v.isError() && !fromReference;
+                return false;
+            }
+            if (v.isNumber() || v.isBoolean() || !fromReference)
+                take(v.toNumber());
+            return true;
+        });
+        if (computed)
+            return error;
+        if (error.isError())
+            read = error;
+    }
+    return read;
 }
 
 Operand fnSum(Calculator& calc, const Args& args, const EvalContext& ctx)
@@ -151,7 +162,8 @@ template <bool All> Operand fnAndOr(Calculator& calc, const Args& args, const Ev
         }
         if (v.isEmpty() || (fromReference && v.isText()))
             return true;
-        const CellValue b = Calculator::toBoolean(v);
+        // A text given directly is no truth value, "TRUE" neither.
+        const CellValue b = v.isText() ? CellValue::error(Error::Value) : Calculator::toBoolean(v);
         if (b.isError()) {
             error = b;
             return false;
@@ -273,7 +285,12 @@ template <int Mode> Operand fnRound(Calculator& calc, const Args& args, const Ev
     if (digits > 15 || value == 0)
         return number(value);
     const double scale = std::pow(10.0, std::fabs(digits));
-    const double scaled = significant(digits >= 0 ? value * scale : value / scale);
+    double scaled = significant(digits >= 0 ? value * scale : value / scale);
+    // Rounding up or down takes the number at 12 significant digits, so
+    // that 3.0000000000001 rounds up to 3, as the reference spreadsheet
+    // rounds it.
+    if (Mode != 0)
+        scaled = significant(scaled, 12);
     double rounded = 0;
     if (Mode == 0)
         rounded = std::round(scaled);
@@ -429,8 +446,8 @@ Operand fnText(Calculator& calc, const Args& args, const EvalContext& ctx)
         const CellValue n = Calculator::toNumber(v);
         if (!n.isError())
             v = n;
-    } else if (v.isEmpty()) {
-        v = CellValue::number(0);
+    } else if (v.isEmpty() || v.isBoolean()) {
+        v = CellValue::number(v.toNumber());
     }
     return result(CellValue::text(calc.book().formatValue(v, format)));
 }
@@ -659,10 +676,7 @@ Operand fnPower(Calculator& calc, const Args& args, const EvalContext& ctx)
     const CellValue y = numberArg(calc, args, 1, ctx);
     if (y.isError())
         return result(y);
-    if (x.toNumber() == 0 && y.toNumber() < 0)
-        return fail(Error::Div0);
-    const double r = std::pow(x.toNumber(), y.toNumber());
-    return std::isfinite(r) ? number(r) : fail(Error::Num);
+    return result(Calculator::power(x.toNumber(), y.toNumber()));
 }
 
 Operand fnExact(Calculator& calc, const Args& args, const EvalContext& ctx)
@@ -985,7 +999,7 @@ Operand fnMedian(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (error.isError())
         return result(error);
     if (values.empty())
-        return fail(Error::Num);
+        return fail(Error::Value);
     const std::size_t middle = values.size() / 2;
     std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(middle), values.end());
     const double upper = values[middle];

@@ -6,10 +6,10 @@
 
 namespace wexo::sheet::functions {
 
-double significant(double x)
+double significant(double x, int digits)
 {
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.15g", x);
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, x);
     return std::strtod(buffer, nullptr);
 }
 

@@ -44,10 +44,10 @@ inline bool isMissing(const Args& args, std::size_t i)
     return i >= args.size() || args[i]->kind == FormulaNode::Kind::Missing;
 }
 
-// A number taken at 15 significant digits, as spreadsheets show it, so that
-// 2.675 * 100 counts as 267.5 and not as the 267.49999999999997 it computes
-// to.
-double significant(double x);
+// A number taken at 15 (or digits) significant digits, as spreadsheets
+// show it, so that 2.675 * 100 counts as 267.5 and not as the
+// 267.49999999999997 it computes to.
+double significant(double x, int digits = 15);
 
 // The argument as a number, or the error that prevents one.
 CellValue numberArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx);

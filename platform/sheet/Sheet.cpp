@@ -208,6 +208,8 @@ QString Sheet::entry(int row, int col) const
         return QString();
     if (c->m_formula)
         return QLatin1Char('=') + m_book.write(c->m_formula);
+    if (c->m_value.isBoolean())
+        return c->m_value.booleanValue() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     return Calculator::toText(c->m_value);
 }
 

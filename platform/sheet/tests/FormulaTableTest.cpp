@@ -65,13 +65,10 @@ void fillFixture(Book& book)
         book.defineName(row[0], row[1], row.size() > 2 ? book.sheetIndex(row[2]) : 0);
 }
 
-// Where we keep to the other common spreadsheet on purpose: truth values are
-// values of their own there, not the numbers 1 and 0; references are written
-// with "!" after the sheet (as INDIRECT reads them back); cells two
+// Where we keep to the other common spreadsheet on purpose: references are
+// written with "!" after the sheet (as INDIRECT reads them back); cells two
 // references do not share are "#NULL!".
 const QHash<QString, QString> deliberateDifferences{
-    {QStringLiteral("CONCATENATE(\"a\",A1,TRUE)"), QStringLiteral("a10TRUE")},
-    {QStringLiteral("TRUE>1"), QStringLiteral("TRUE")},
     {QStringLiteral("ADDRESS(1,1,1,TRUE,\"Data Two\")"), QStringLiteral("'Data Two'!$A$1")},
     {QStringLiteral("ADDRESS(1,1,4,TRUE,\"Sheet1\")"), QStringLiteral("Sheet1!A1")},
     {QStringLiteral("CELL(\"address\",'Data Two'!A1)"), QStringLiteral("'Data Two'!$A$1")},
