@@ -1,5 +1,6 @@
 #include "FormulaFunctions.h"
 
+#include "ArrayEvaluator.h"
 #include "Book.h"
 #include "Calculator.h"
 #include "Criterion.h"
@@ -621,33 +622,55 @@ Operand fnProduct(Calculator& calc, const Args& args, const EvalContext& ctx)
     return error.isError() ? result(error) : number(any ? product : 0);
 }
 
+// SUMPRODUCT: the sum of the products of the arguments' values at each
+// place; the arguments are arrays of one size (array expressions such as
+// (A1:A5>2)*B1:B5 included), whose texts and empty cells count as 0.
 Operand fnSumProduct(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.empty())
         return fail(Error::Value);
-    std::vector<SheetArea> areas;
+    ArrayEvaluator evaluator(calc, ctx);
+    std::vector<CellArray> arrays;
     for (const FormulaNodePtr& arg : args) {
-        const Operand op = calc.evaluate(*arg, ctx);
-        if (!op.isReference() || op.areas.size() != 1)
-            return op.value.isError() ? result(op.value) : fail(Error::Value);
-        areas.push_back(op.areas.front());
-        if (areas.back().range.rows() != areas.front().range.rows() ||
-            areas.back().range.cols() != areas.front().range.cols())
-            return fail(Error::Value);
+        arrays.push_back(evaluator.evaluate(*arg));
+        if (arrays.back().isSingle() && arrays.back().rest.isError())
+            return result(arrays.back().rest);
+        if (arrays.back().rows != arrays.front().rows || arrays.back().cols != arrays.front().cols)
+            return fail(Error::IllegalArgument);
+    }
+    const auto factor = [](const CellValue& v) {
+        return v.isNumber() || v.isBoolean() ? v.toNumber() : 0.0;
+    };
+    int blockRows = 0;
+    int blockCols = 0;
+    for (const CellArray& a : arrays) {
+        blockRows = std::max(blockRows, a.blockRows);
+        blockCols = std::max(blockCols, a.blockCols);
     }
     Total sum;
-    const CellRange& r = areas.front().range;
-    for (int dr = 0; dr < r.rows(); ++dr) {
-        for (int dc = 0; dc < r.cols(); ++dc) {
+    for (int r = 0; r < blockRows; ++r) {
+        for (int c = 0; c < blockCols; ++c) {
             double product = 1;
-            for (const SheetArea& a : areas) {
-                const CellValue v = calc.cellValue(a.sheet, a.range.r1 + dr, a.range.c1 + dc);
+            for (const CellArray& a : arrays) {
+                const CellValue& v = a.at(r, c);
                 if (v.isError())
                     return result(v);
-                product *= v.isNumber() ? v.toNumber() : 0;
+                product *= factor(v);
             }
             sum.add(product);
         }
+    }
+    // The places beyond every array's held values: the same product each.
+    const double beyond =
+        double(arrays.front().rows) * arrays.front().cols - double(blockRows) * blockCols;
+    if (beyond > 0) {
+        double product = 1;
+        for (const CellArray& a : arrays) {
+            if (a.rest.isError())
+                return result(a.rest);
+            product *= factor(a.rest);
+        }
+        sum.add(product * beyond);
     }
     return number(sum.value());
 }
