@@ -1,6 +1,11 @@
-// The conditional aggregates and lookups of books the reference spreadsheet
-// wrote, computed again and compared with the results it computed
-// (data/criteria, see make_criteria.py): one book per calculation setting.
+// Books the reference spreadsheet wrote, computed again and compared with
+// the results it computed, one book per calculation setting:
+//  - data/criteria (make_criteria.py): the conditional aggregates and
+//    lookups, under each way of matching texts and of regarding case;
+//  - data/functions (make_functions.py): functions whose results hang on
+//    how that spreadsheet reads its arguments (array expressions in
+//    SUMPRODUCT, SEARCH's wildcards, years, dates in texts, truth values in
+//    texts, edge cases), under each way SEARCH matches.
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/io/WorkbookImport.h"
@@ -11,21 +16,36 @@
 #include <QTextStream>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace wexo::sheet;
 
 namespace {
 
-QString dataFile(const QString& name)
+struct RecomputedBook
 {
-    return QStringLiteral(WEXO_SHEET_TEST_DATA "/criteria/") + name;
+    const char* folder;
+    const char* file;
+    CriterionSyntax syntax;
+    bool caseSensitive;
+    int column;        // of the folder's expected.tsv
+    int formulaColumn; // of the sheet, which holds case k in row k
+};
+
+void PrintTo(const RecomputedBook& book, std::ostream* out)
+{
+    *out << book.folder << '/' << book.file;
 }
 
-// Each line: the formula, then its result under wildcards, plain matching,
-// regular expressions, wildcards ignoring case, and in the .xlsx book.
-QList<QStringList> expectedResults()
+QString dataFile(const RecomputedBook& book, const QString& name)
 {
-    QFile file(dataFile(QStringLiteral("expected.tsv")));
+    return QStringLiteral(WEXO_SHEET_TEST_DATA "/%1/%2").arg(QLatin1String(book.folder), name);
+}
+
+// Each line: the formula, then its result in each book of the folder.
+QList<QStringList> expectedResults(const RecomputedBook& book)
+{
+    QFile file(dataFile(book, QStringLiteral("expected.tsv")));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     QList<QStringList> rows;
     QTextStream in(&file);
@@ -34,54 +54,53 @@ QList<QStringList> expectedResults()
     return rows;
 }
 
-struct CriteriaBook
-{
-    const char* file;
-    CriterionSyntax syntax;
-    bool caseSensitive;
-    int column; // of expected.tsv
-};
-
-class CriteriaImportTest : public ::testing::TestWithParam<CriteriaBook>
+class RecomputedBookTest : public ::testing::TestWithParam<RecomputedBook>
 {
 };
 
-TEST_P(CriteriaImportTest, ResultsEqualTheReferenceSpreadsheet)
+TEST_P(RecomputedBookTest, ResultsEqualTheReferenceSpreadsheet)
 {
+    const RecomputedBook& param = GetParam();
     Book book;
-    WorkbookImport::read(book, dataFile(QLatin1String(GetParam().file)));
-    EXPECT_EQ(book.criterionSyntax(), GetParam().syntax);
-    EXPECT_EQ(book.caseSensitive(), GetParam().caseSensitive);
+    WorkbookImport::read(book, dataFile(param, QLatin1String(param.file)));
+    EXPECT_EQ(book.criterionSyntax(), param.syntax);
+    EXPECT_EQ(book.caseSensitive(), param.caseSensitive);
     book.recalc();
     const Sheet& sheet = book.sheet(1);
-    const QList<QStringList> cases = expectedResults();
+    const int col = param.formulaColumn;
+    const QList<QStringList> cases = expectedResults(param);
     ASSERT_FALSE(cases.isEmpty());
     for (int k = 0; k < cases.size(); ++k) {
-        const QString expected = cases[k].value(GetParam().column);
-        const CellValue value = sheet.value(k + 1, 5);
-        SCOPED_TRACE(cases[k][0].toStdString() + " -> " + sheet.shownText(k + 1, 5).toStdString());
-        ASSERT_FALSE(sheet.formula(k + 1, 5).isEmpty());
+        const QString expected = cases[k].value(param.column);
+        const CellValue value = sheet.value(k + 1, col);
+        SCOPED_TRACE(cases[k][0].toStdString() + " -> " +
+                     sheet.shownText(k + 1, col).toStdString());
+        ASSERT_FALSE(sheet.formula(k + 1, col).isEmpty());
         // An .xlsx file holds the truth values formulas yield as 1 and 0.
         const auto number = wexo::NumberFormat::parseShownText(expected);
         if (number && (value.isNumber() || value.isBoolean())) {
             const double want = number->toDouble();
             EXPECT_NEAR(value.toNumber(), want, std::fabs(want) * 1e-12);
         } else {
-            EXPECT_EQ(sheet.shownText(k + 1, 5).toStdString(), expected.toStdString());
+            EXPECT_EQ(sheet.shownText(k + 1, col).toStdString(), expected.toStdString());
         }
     }
 }
 
-const CriteriaBook books[] = {
-    {"criteria-wildcards.ods", CriterionSyntax::Wildcards, true, 1},
-    {"criteria-plain.ods", CriterionSyntax::Plain, true, 2},
-    {"criteria-regex.ods", CriterionSyntax::RegularExpressions, true, 3},
-    {"criteria-insensitive.ods", CriterionSyntax::Wildcards, false, 4},
-    {"criteria.xlsx", CriterionSyntax::Wildcards, false, 5},
+const RecomputedBook books[] = {
+    {"criteria", "criteria-wildcards.ods", CriterionSyntax::Wildcards, true, 1, 5},
+    {"criteria", "criteria-plain.ods", CriterionSyntax::Plain, true, 2, 5},
+    {"criteria", "criteria-regex.ods", CriterionSyntax::RegularExpressions, true, 3, 5},
+    {"criteria", "criteria-insensitive.ods", CriterionSyntax::Wildcards, false, 4, 5},
+    {"criteria", "criteria.xlsx", CriterionSyntax::Wildcards, false, 5, 5},
+    {"functions", "functions-wildcards.ods", CriterionSyntax::Wildcards, true, 1, 6},
+    {"functions", "functions-plain.ods", CriterionSyntax::Plain, true, 2, 6},
+    {"functions", "functions-regex.ods", CriterionSyntax::RegularExpressions, true, 3, 6},
+    {"functions", "functions.xlsx", CriterionSyntax::Wildcards, false, 4, 6},
 };
 
 INSTANTIATE_TEST_SUITE_P(
-    Books, CriteriaImportTest, ::testing::ValuesIn(books), [](const auto& info) {
+    Books, RecomputedBookTest, ::testing::ValuesIn(books), [](const auto& info) {
         QString name = QString::fromLatin1(info.param.file);
         return name.remove(QRegularExpression(QStringLiteral("\\W"))).toStdString();
     });
