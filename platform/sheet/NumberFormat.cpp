@@ -628,6 +628,49 @@ bool roundsToZero(const Section& section, double value)
     return number.isZero();
 }
 
+// A rounded decimal as its digits: the integer ones ("0" for none), then
+// the decimals it holds after a point.
+QString plainDigits(const Decimal& number)
+{
+    const QString whole = number.integerDigits();
+    const int decimals = std::max(0, int(number.digits.size()) - number.point);
+    QString out = whole.isEmpty() ? QStringLiteral("0") : whole;
+    if (decimals > 0)
+        out += QLatin1Char('.') + number.fractionDigits(decimals);
+    return out;
+}
+
+// A number with an exponent of at least two digits and at most the given
+// decimals, trailing zeros dropped ("1.235E+12", "1E-05").
+QString scientific(double value, int decimals)
+{
+    Decimal mantissa = Decimal::fromDouble(value);
+    int exponent = mantissa.point - 1;
+    mantissa.point = 1;
+    mantissa.round(decimals);
+    if (mantissa.point > 1) { // rounded up to ten
+        mantissa.point = 1;
+        ++exponent;
+    }
+    const QString sign = value < 0 ? QStringLiteral("-") : QString();
+    return sign + plainDigits(mantissa) +
+           (exponent < 0 ? QLatin1String("E-") : QLatin1String("E+")) +
+           QString::number(std::abs(exponent)).rightJustified(2, QLatin1Char('0'));
+}
+
+// scientific() in the given count of characters: one digit, a point, the
+// exponent's sign and two digits (three past 1E+99) take six or seven, a
+// minus one more; what is left are decimals, at most 14.
+QString scientificWithin(double value, int characters)
+{
+    const int taken =
+        (std::fabs(std::log10(std::fabs(value))) >= 100 ? 7 : 6) + (value < 0 ? 1 : 0);
+    int decimals = std::max(0, characters - taken);
+    if (decimals > 0 && value < 0)
+        --decimals;
+    return scientific(value, std::min(decimals, 14));
+}
+
 QString renderSection(const Section& section, double value)
 {
     if (section.hasDate)
@@ -774,13 +817,13 @@ QString NumberFormat::formatGeneral(double value)
         return QStringLiteral("0");
     const SignificantDigits number(value);
     const auto digit = [&](int i) { return i >= 0 && i < number.count ? number.digits[i] : '0'; };
-    // At most a sign, 15 integer digits (or 8 zeros after the point) and
+    // At most a sign, 16 integer digits (or 8 zeros after the point) and
     // 15 more digits, a point, an exponent of three digits.
     char text[48];
     int size = 0;
     if (value < 0)
         text[size++] = '-';
-    if (number.point > 15 || number.point < -8) {
+    if (std::fabs(value) > 1e15 || number.point < -8) {
         // Scientific: one integer digit, the rest as decimals.
         text[size++] = number.digits[0];
         if (number.count > 1) {
@@ -807,6 +850,34 @@ QString NumberFormat::formatGeneral(double value)
             text[size++] = digit(i);
     }
     return QString::fromLatin1(text, size);
+}
+
+QString NumberFormat::formatGeneral(double value, int characters)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("#NUM!");
+    if (value == 0)
+        return QStringLiteral("0");
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e-4)
+        return scientificWithin(value, characters);
+    // Digits before the point as the reference spreadsheet counts them: one
+    // for a number below one, and one too few for a power of ten.
+    const double exponent = std::log10(magnitude);
+    const int before = exponent >= 0 ? int(std::ceil(exponent)) : 1;
+    if (before > 15)
+        return scientificWithin(value, characters);
+    int decimals = std::max(0, characters - before);
+    if (decimals > 0 && value < 0)
+        --decimals; // the minus
+    if (decimals > 0)
+        --decimals; // the point
+    Decimal number = Decimal::fromDouble(value);
+    number.round(decimals);
+    const QString text = number.isZero()
+                             ? QStringLiteral("0")
+                             : (value < 0 ? QStringLiteral("-") : QString()) + plainDigits(number);
+    return text.size() > characters ? scientificWithin(value, characters) : text;
 }
 
 std::optional<QString> NumberFormat::parseShownText(const QString& shown)
@@ -857,14 +928,7 @@ std::optional<QString> NumberFormat::parseShownText(const QString& shown)
     value.trim();
     if (value.isZero())
         return QStringLiteral("0");
-    QString whole = value.integerDigits();
-    const int decimals = std::max(0, int(value.digits.size()) - value.point);
-    const QString fraction = value.fractionDigits(decimals);
-    QString out = negative ? QStringLiteral("-") : QString();
-    out += whole.isEmpty() ? QStringLiteral("0") : whole;
-    if (!fraction.isEmpty())
-        out += QLatin1Char('.') + fraction;
-    return out;
+    return (negative ? QStringLiteral("-") : QString()) + plainDigits(value);
 }
 
 } // namespace wexo

@@ -39,8 +39,14 @@ public:
     bool numberMayShow(QChar c) const;
 
     // The "General" rendering of a number: up to 15 significant digits,
-    // plain decimal unless the magnitude needs an exponent.
+    // plain decimal from 1E-9 up to 1E+15, with an exponent beyond.
     static QString formatGeneral(double value);
+    // The "General" rendering of a number in about the given count of
+    // characters, as the reference spreadsheet shortens a figure for a
+    // column too narrow for it: fewer decimals, then an exponent with as
+    // many decimals as the room leaves. The caller measures the result;
+    // it may still not fit.
+    static QString formatGeneral(double value, int characters);
 
     // The number a cell shows, read back exactly from its shown text:
     // thousands separators, a currency sign, a leading or trailing sign,

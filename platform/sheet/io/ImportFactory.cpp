@@ -194,10 +194,12 @@ void ImportFactory::fillDown()
 void ImportFactory::applyFormats()
 {
     std::vector<CellFormat>& formats = m_context.cellFormats;
-    if (m_scan.cellProtection) {
-        for (std::size_t i = 0; i < formats.size() && i < m_scan.cellProtection->size(); ++i) {
-            formats[i].locked = (*m_scan.cellProtection)[i].locked;
-            formats[i].hidden = (*m_scan.cellProtection)[i].hidden;
+    if (m_scan.cellXfs) {
+        for (std::size_t i = 0; i < formats.size() && i < m_scan.cellXfs->size(); ++i) {
+            const PackageScan::CellXf& xf = (*m_scan.cellXfs)[i];
+            formats[i].locked = xf.locked;
+            formats[i].hidden = xf.hidden;
+            formats[i].wrapText = xf.wrapText;
         }
     }
     const CellFormat plain;
@@ -239,11 +241,13 @@ void ImportFactory::applyCellLooks()
             for (int c = range.c1; c <= range.c2; ++c) {
                 CellFormat format = sheet.format(r, c);
                 if (format.numberFormat == look.numberFormat && format.bold == look.bold &&
-                    format.horizontalAlignment == look.horizontalAlignment)
+                    format.horizontalAlignment == look.horizontalAlignment &&
+                    format.wrapText == look.wrapText)
                     continue;
                 format.numberFormat = look.numberFormat;
                 format.bold = look.bold;
                 format.horizontalAlignment = look.horizontalAlignment;
+                format.wrapText = look.wrapText;
                 sheet.setFormat(r, c, format);
             }
         }

@@ -32,6 +32,14 @@ int horizontalAlignment(QStringView align)
 
 } // namespace
 
+void OdsCellStyles::readCellProperties(const QXmlStreamAttributes& attributes, Style& style)
+{
+    if (attributes.value(QLatin1String("style:text-align-source")) == QLatin1String("value-type"))
+        style.horizontalAlignment = CellFormat::AlignGeneral; // by the value's type
+    if (attributes.hasAttribute(QLatin1String("fo:wrap-option")))
+        style.wrapText = attributes.value(QLatin1String("fo:wrap-option")) == QLatin1String("wrap");
+}
+
 void OdsCellStyles::read(const QByteArray& xml)
 {
     QXmlStreamReader reader(xml);
@@ -59,10 +67,8 @@ void OdsCellStyles::read(const QByteArray& xml)
         } else if (current && name == QLatin1String("style:text-properties") &&
                    attributes.hasAttribute(QLatin1String("fo:font-weight"))) {
             current->bold = isBold(attributes.value(QLatin1String("fo:font-weight")));
-        } else if (current && name == QLatin1String("style:table-cell-properties") &&
-                   attributes.value(QLatin1String("style:text-align-source")) ==
-                       QLatin1String("value-type")) {
-            current->horizontalAlignment = CellFormat::AlignGeneral; // by the value's type
+        } else if (current && name == QLatin1String("style:table-cell-properties")) {
+            readCellProperties(attributes, *current);
         } else if (current && name == QLatin1String("style:paragraph-properties") &&
                    attributes.hasAttribute(QLatin1String("fo:text-align")) &&
                    !current->horizontalAlignment) {
@@ -85,6 +91,7 @@ OdsCellStyles::Look OdsCellStyles::look(const QString& styleName,
     QString dataStyle;
     std::optional<bool> bold;
     std::optional<int> horizontal;
+    std::optional<bool> wrap;
     for (int depth = 0; style && depth < DeepestParentChain; ++depth) {
         if (dataStyle.isEmpty())
             dataStyle = style->dataStyle;
@@ -92,6 +99,8 @@ OdsCellStyles::Look OdsCellStyles::look(const QString& styleName,
             bold = style->bold;
         if (!horizontal)
             horizontal = style->horizontalAlignment;
+        if (!wrap)
+            wrap = style->wrapText;
         style = named(style->parent);
     }
     Look out;
@@ -100,6 +109,7 @@ OdsCellStyles::Look OdsCellStyles::look(const QString& styleName,
         out.numberFormat = code;
     out.bold = bold.value_or(false);
     out.horizontalAlignment = horizontal.value_or(CellFormat::AlignGeneral);
+    out.wrapText = wrap.value_or(false);
     return out;
 }
 

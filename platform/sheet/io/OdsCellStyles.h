@@ -8,6 +8,8 @@
 #include <QString>
 #include <optional>
 
+class QXmlStreamAttributes;
+
 namespace wexo::sheet {
 
 // The cell styles (style:family "table-cell") of an OpenDocument file:
@@ -17,13 +19,14 @@ namespace wexo::sheet {
 class OdsCellStyles
 {
 public:
-    // What a style gives its cells: a number format code, boldness and
-    // horizontal alignment (a CellFormat::HAlign).
+    // What a style gives its cells: a number format code, boldness,
+    // horizontal alignment (a CellFormat::HAlign) and whether text wraps.
     struct Look
     {
         QString numberFormat = QStringLiteral("General");
         bool bold = false;
         int horizontalAlignment = CellFormat::AlignGeneral;
+        bool wrapText = false;
         bool operator==(const Look&) const = default;
     };
 
@@ -40,7 +43,11 @@ private:
         QString dataStyle;
         std::optional<bool> bold;
         std::optional<int> horizontalAlignment;
+        std::optional<bool> wrapText;
     };
+
+    // What a style's table-cell-properties element gives.
+    static void readCellProperties(const QXmlStreamAttributes& attributes, Style& style);
 
     QHash<QString, Style> m_named;
     QHash<QString, Style> m_automatic;

@@ -85,9 +85,9 @@ bool isFalse(QStringView value)
     return value == QLatin1String("0") || value == QLatin1String("false");
 }
 
-std::vector<PackageScan::Protection> xlsxCellProtection(const QByteArray& styles)
+std::vector<PackageScan::CellXf> xlsxCellXfs(const QByteArray& styles)
 {
-    std::vector<PackageScan::Protection> out;
+    std::vector<PackageScan::CellXf> out;
     QXmlStreamReader xml(styles);
     bool inCellXfs = false;
     while (!xml.atEnd()) {
@@ -96,14 +96,16 @@ std::vector<PackageScan::Protection> xlsxCellProtection(const QByteArray& styles
             inCellXfs = false;
         if (!xml.isStartElement())
             continue;
+        const auto attributes = xml.attributes();
         if (xml.name() == QLatin1String("cellXfs"))
             inCellXfs = true;
         else if (inCellXfs && xml.name() == QLatin1String("xf"))
             out.emplace_back();
         else if (inCellXfs && xml.name() == QLatin1String("protection") && !out.empty()) {
-            const auto attributes = xml.attributes();
             out.back().locked = !isFalse(attributes.value(QLatin1String("locked")));
             out.back().hidden = isTrue(attributes.value(QLatin1String("hidden")));
+        } else if (inCellXfs && xml.name() == QLatin1String("alignment") && !out.empty()) {
+            out.back().wrapText = isTrue(attributes.value(QLatin1String("wrapText")));
         }
     }
     return out;
@@ -851,7 +853,7 @@ PackageScan PackageScan::xlsx(const QByteArray& bytes)
 {
     const Package package(bytes);
     PackageScan scan;
-    scan.cellProtection = xlsxCellProtection(package.entry(QStringLiteral("xl/styles.xml")));
+    scan.cellXfs = xlsxCellXfs(package.entry(QStringLiteral("xl/styles.xml")));
     const QByteArray strings = package.entry(xlsxSharedStringsPart(package));
     if (!strings.isEmpty())
         scan.emptyStrings = xlsxEmptyStrings(strings);

@@ -16,11 +16,11 @@ namespace wexo::sheet {
 
 // What the workbook reader of liborcus 0.17 leaves out or misreads, read
 // from the package's XML directly:
-//  - .xlsx: cell protection and hidden rows and columns written as
+//  - .xlsx: cell protection, wrapped text and hidden rows and columns written as
 //    "true"/"false" (it takes only "1"), sheet protection, texts kept in
 //    their cells (t="inlineStr"), which it drops, and shared strings that
 //    hold no text, which it reads as the entry before;
-//  - .ods: number formats and boldness of cell styles, sheet protection,
+//  - .ods: number formats, boldness and wrapping of cell styles, sheet protection,
 //    hidden rows and columns, defined names, percentage, currency, time
 //    and truth values, empty texts, texts whose cell shows other text than
 //    it holds (its paragraph holds the shown text), texts of several
@@ -32,10 +32,13 @@ namespace wexo::sheet {
 // spell out more cells than PackageLimits allows.
 struct PackageScan
 {
-    struct Protection
+    // What a cell format (xf) of an .xlsx file gives beyond liborcus's
+    // reading: its protection and whether its text wraps.
+    struct CellXf
     {
         bool locked = true;
         bool hidden = false;
+        bool wrapText = false;
     };
     struct Value
     {
@@ -55,8 +58,8 @@ struct PackageScan
         QRectF place;
     };
 
-    // Protection of each cell format, by xf index (.xlsx only).
-    std::optional<std::vector<Protection>> cellProtection;
+    // By xf index (.xlsx only).
+    std::optional<std::vector<CellXf>> cellXfs;
     // The shared strings without text, by index in ascending order (.xlsx).
     std::vector<std::size_t> emptyStrings;
     QList<bool> sheetProtected;   // by sheet, from 0

@@ -145,6 +145,7 @@ TEST(NumberFormatTest, GeneralNumbers)
     EXPECT_EQ(NumberFormat::formatGeneral(100000000000000.5), QStringLiteral("100000000000000"));
     EXPECT_EQ(NumberFormat::formatGeneral(100000000000001.5), QStringLiteral("100000000000002"));
     EXPECT_EQ(NumberFormat::formatGeneral(1000000000000002.5), QStringLiteral("1E+15"));
+    EXPECT_EQ(NumberFormat::formatGeneral(1e15), QStringLiteral("1000000000000000"));
     EXPECT_EQ(NumberFormat::formatGeneral(-999999999999999.0), QStringLiteral("-999999999999999"));
     EXPECT_EQ(NumberFormat::formatGeneral(9.999999999999999e-9), QStringLiteral("0.00000001"));
     EXPECT_EQ(NumberFormat::formatGeneral(-2.5e-7), QStringLiteral("-0.00000025"));

@@ -1,5 +1,6 @@
 #include "SheetPainter.h"
 
+#include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/Sheet.h"
 
 #include <QFontMetricsF>
@@ -72,6 +73,35 @@ Qt::Alignment qtAlignment(int horizontal, int vertical)
              : vertical == CellFormat::AlignMiddle ? Qt::AlignVCenter
                                                    : Qt::AlignBottom;
     return flags;
+}
+
+// What a figure too wide for its cell shows in the given width. A number
+// is never cut: under the General format it shows as many digits as fit, as
+// the reference spreadsheet counts them (by the widest digit, a point, a
+// minus or an exponent's letter giving back what it is narrower), else
+// "###".
+QString fittedFigure(const QFontMetricsF& metrics, const CellFormat& format, double value,
+                     qreal width)
+{
+    const QString hashes = QStringLiteral("###");
+    if (!NumberFormat(format.numberFormat).isGeneral())
+        return hashes;
+    qreal digit = 0;
+    for (char c = '0'; c <= '9'; ++c)
+        digit = std::max(digit, metrics.horizontalAdvance(QLatin1Char(c)));
+    if (digit <= 0)
+        return hashes;
+    QString text = NumberFormat::formatGeneral(value, int(width / digit));
+    qreal room = width;
+    if (text == QLatin1String("0") && value != 0)
+        room += digit - metrics.horizontalAdvance(QLatin1Char('.'));
+    for (const QChar c : text) {
+        if (c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('E'))
+            room += digit - metrics.horizontalAdvance(c);
+    }
+    if (room != width)
+        text = NumberFormat::formatGeneral(value, int(room / digit));
+    return metrics.horizontalAdvance(text) > room ? hashes : text;
 }
 
 } // namespace
@@ -219,15 +249,11 @@ void SheetPainter::paintRowText(QPainter& painter, const PaintBand& row,
         QRectF textRect = cellRect.adjusted(padding, lead, -padding, -lead);
         int flags = qtAlignment(horizontal, format.verticalAlignment);
 
-        if (format.wrapText) {
-            flags |= Qt::TextWordWrap;
+        if (format.wrapText && !value.isNumber()) {
+            flags |= Qt::TextWordWrap; // a figure never breaks over lines
         } else if (metrics.horizontalAdvance(text) > textRect.width()) {
             if (value.isNumber()) {
-                // A number that does not fit is never cut: the cell shows
-                // "#" signs as spreadsheets do.
-                const qreal hash = metrics.horizontalAdvance(QLatin1Char('#'));
-                const int count = hash > 0 ? int(textRect.width() / hash) : 0;
-                text = QString(std::max(count, 1), QLatin1Char('#'));
+                text = fittedFigure(metrics, format, value.toNumber(), textRect.width());
             } else if (!merged) {
                 // Text runs on into empty neighbours on the side it grows to.
                 const qreal needed = metrics.horizontalAdvance(text) + 2 * padding;

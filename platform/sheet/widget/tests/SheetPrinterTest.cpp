@@ -639,6 +639,43 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, NumberFitTest,
                                            PrintedReference{"numberfit.xlsx", "numberfit.pdf"}),
                          referenceName);
 
+// Text set to wrap breaks into the lines the reference spreadsheet prints,
+// and General figures in columns too narrow for them show as many digits as
+// fit there, as in its own printout (wrapfit.*, see make_wrap_fit.py).
+class WrapFitTest : public ReferencePrintTest
+{
+};
+
+TEST_P(WrapFitTest, WrappedHeadingPrintsOnTheReferenceLines)
+{
+    const QString pdf = printWholeBook();
+
+    for (const char* word : {"Estimated", "Actuals", "Budget", "Year", "Done"})
+        expectPlacedAsInReference(pdf, 1, word);
+}
+
+TEST_P(WrapFitTest, NarrowGeneralFiguresShowAsInTheReferencePrintout)
+{
+    const QString pdf = printWholeBook();
+
+    // The figures' line: "0.3333 0.33333333 ### 1.23E+12 ...".
+    const auto figures = [](const QString& printout) {
+        for (const QString& line : pageText(printout, 1).split(QLatin1Char('\n'))) {
+            if (line.contains(QLatin1String("0.333")))
+                return line.simplified();
+        }
+        return QString();
+    };
+    const QString theirs = figures(reference());
+    ASSERT_TRUE(theirs.contains(QLatin1String("1000000000000000"))) << theirs.toStdString();
+    EXPECT_EQ(figures(pdf), theirs);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, WrapFitTest,
+                         ::testing::Values(PrintedReference{"wrapfit.ods", "wrapfit.pdf"},
+                                           PrintedReference{"wrapfit.xlsx", "wrapfit.pdf"}),
+                         referenceName);
+
 // The file-name field that shows the path prints the file's URL, as the
 // reference spreadsheet prints it from each format (filepath.*, see
 // make_file_path.py): there the file stood where the script wrote it, here
