@@ -68,6 +68,8 @@ struct PrintSettings
     int pageOrder = DownThenAcross;
     bool centerHorizontally = false;
     bool centerVertically = false;
+    // Whether the cells' grid lines print.
+    bool printGridLines = false;
 };
 
 } // namespace wexo::sheet

@@ -5,6 +5,7 @@
 #include "platform/sheet/Sheet.h"
 
 #include <QDate>
+#include <cmath>
 
 namespace wexo::sheet {
 
@@ -151,7 +152,10 @@ void ImportSheet::set_column_hidden(col_t col, bool hidden)
 
 void ImportSheet::set_row_height(row_t row, double height, orcus::length_unit_t unit)
 {
-    m_sheet.setRowHeight(row + 1, lengthInPoints(height, unit));
+    // In whole twips, as the reference spreadsheet keeps a row's height: an
+    // .ods file's "0.178in" is 12.8 points there, and a page holds as many
+    // rows as it holds there.
+    m_sheet.setRowHeight(row + 1, std::round(lengthInPoints(height, unit) * 20) / 20);
 }
 
 void ImportSheet::set_row_hidden(row_t row, bool hidden)

@@ -213,6 +213,10 @@ void readLayoutProperties(const QXmlStreamAttributes& a, PrintSettings& ps)
     if (a.hasAttribute(QLatin1String("style:scale-to-pages")))
         ps.fitWidth = ps.fitHeight =
             boundedInt(a.value(QLatin1String("style:scale-to-pages")), 1, 0, 32767);
+    // style:print lists what prints: "grid" the grid lines.
+    const auto printed = a.value(QLatin1String("style:print")).split(QLatin1Char(' '));
+    ps.printGridLines =
+        std::find(printed.begin(), printed.end(), QLatin1String("grid")) != printed.end();
     const auto centring = a.value(QLatin1String("style:table-centering"));
     ps.centerHorizontally =
         centring == QLatin1String("horizontal") || centring == QLatin1String("both");
@@ -272,6 +276,7 @@ void readXlsxElement(QXmlStreamReader& xml, PrintSettings& ps)
     } else if (name == QLatin1String("printOptions")) {
         ps.centerHorizontally = isTrue(a.value(QLatin1String("horizontalCentered")));
         ps.centerVertically = isTrue(a.value(QLatin1String("verticalCentered")));
+        ps.printGridLines = isTrue(a.value(QLatin1String("gridLines")));
     } else if (name == QLatin1String("pageMargins")) {
         ps.leftMargin = inches(a, QLatin1String("left"), ps.leftMargin);
         ps.rightMargin = inches(a, QLatin1String("right"), ps.rightMargin);

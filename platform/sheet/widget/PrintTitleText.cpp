@@ -1,7 +1,6 @@
 #include "PrintTitleText.h"
 
 #include <QFileInfo>
-#include <QLocale>
 #include <QUrl>
 #include <optional>
 
@@ -14,8 +13,9 @@ constexpr QLatin1String TitleCode("&[Title]");
 // The text a one-letter code stands for, or nullopt when the letter is no code.
 std::optional<QString> codeValue(QChar code, const PrintPageFacts& facts)
 {
-    // Dates and times print in the US form whatever the machine's locale.
-    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    // Dates print in the US form whatever the machine's locale, times on
+    // the 24-hour clock with seconds, as the reference spreadsheet prints
+    // them.
     switch (code.toUpper().unicode()) {
     case 'P':
         return QString::number(facts.page);
@@ -28,7 +28,7 @@ std::optional<QString> codeValue(QChar code, const PrintPageFacts& facts)
     case 'D':
         return facts.printedAt.date().toString(QStringLiteral("MM/dd/yyyy"));
     case 'T':
-        return us.toString(facts.printedAt.time(), QStringLiteral("hh:mm AP"));
+        return facts.printedAt.time().toString(QStringLiteral("HH:mm:ss"));
     case '&':
         return QStringLiteral("&");
     default:

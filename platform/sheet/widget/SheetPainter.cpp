@@ -106,8 +106,9 @@ QString fittedFigure(const QFontMetricsF& metrics, const CellFormat& format, dou
 
 } // namespace
 
-SheetPainter::SheetPainter(const Sheet& sheet, double zoom, double unitsPerPoint, bool gridLines)
-    : m_sheet(sheet), m_zoom(zoom), m_unitsPerPoint(unitsPerPoint), m_gridLines(gridLines)
+SheetPainter::SheetPainter(const Sheet& sheet, double zoom, double unitsPerPoint,
+                           std::optional<QColor> gridColor)
+    : m_sheet(sheet), m_zoom(zoom), m_unitsPerPoint(unitsPerPoint), m_gridColor(gridColor)
 {}
 
 void SheetPainter::paint(QPainter& painter, const QList<PaintBand>& rows,
@@ -121,7 +122,7 @@ void SheetPainter::paint(QPainter& painter, const QList<PaintBand>& rows,
                       rows.last().start + rows.last().extent - rows.first().start);
     painter.save();
     painter.fillRect(area, m_sheet.backgroundColor());
-    if (m_gridLines) {
+    if (m_gridColor) {
         paintGrid(painter, rows, cols);
     }
     for (const PaintBand& row : rows) {
@@ -143,11 +144,18 @@ void SheetPainter::paint(QPainter& painter, const QList<PaintBand>& rows,
     for (const PaintBand& row : rows) {
         paintRowText(painter, row, rows, cols);
     }
+    // A merged area shows its outline only, whatever its cells give inside.
     for (const PaintBand& row : rows) {
         for (const PaintBand& col : cols) {
-            paintBorders(painter, {row.index, col.index,
-                                   QRectF(col.start, row.start, col.extent, row.extent)});
+            if (!m_sheet.mergeAt(row.index, col.index))
+                paintBorders(painter, QRectF(col.start, row.start, col.extent, row.extent),
+                             m_sheet.format(row.index, col.index).borders);
         }
+    }
+    for (const CellRange& merged : m_sheet.merges()) {
+        const QRectF rect = mergedRect(merged, rows, cols);
+        if (!rect.isEmpty())
+            paintBorders(painter, rect, mergedBorders(merged));
     }
     painter.restore();
 }
@@ -170,13 +178,17 @@ void SheetPainter::paintFill(QPainter& painter, const Place& place) const
 void SheetPainter::paintGrid(QPainter& painter, const QList<PaintBand>& rows,
                              const QList<PaintBand>& cols) const
 {
-    QPen pen(m_sheet.gridColor());
+    QPen pen(*m_gridColor);
     pen.setCosmetic(true);
     painter.setPen(pen);
     const qreal left = cols.first().start;
     const qreal right = cols.last().start + cols.last().extent;
     const qreal top = rows.first().start;
     const qreal bottom = rows.last().start + rows.last().extent;
+    // The first row's and column's leading edges too: the grid is closed
+    // all round, as the reference spreadsheet prints it.
+    painter.drawLine(QPointF(left, top + 0.5), QPointF(right, top + 0.5));
+    painter.drawLine(QPointF(left + 0.5, top), QPointF(left + 0.5, bottom));
     for (const PaintBand& row : rows) {
         const qreal y = row.start + row.extent - 0.5;
         painter.drawLine(QPointF(left, y), QPointF(right, y));
@@ -254,18 +266,35 @@ void SheetPainter::paintRowText(QPainter& painter, const PaintBand& row,
         } else if (metrics.horizontalAdvance(text) > textRect.width()) {
             if (value.isNumber()) {
                 text = fittedFigure(metrics, format, value.toNumber(), textRect.width());
+            } else if (!merged && horizontal == CellFormat::AlignCenter) {
+                // Centred text spreads as far to each side, into the empty
+                // neighbours there.
+                const qreal spill =
+                    (metrics.horizontalAdvance(text) + 2 * padding - cellRect.width()) / 2;
+                const QRectF own = cellRect;
+                for (qsizetype j = i + 1;
+                     j < cols.size() && cellRect.right() < own.right() + spill &&
+                     isBlank(row.index, cols[j].index);
+                     ++j) {
+                    cellRect.setRight(cols[j].start + cols[j].extent);
+                }
+                for (qsizetype j = i - 1; j >= 0 && cellRect.left() > own.left() - spill &&
+                                          isBlank(row.index, cols[j].index);
+                     --j) {
+                    cellRect.setLeft(cols[j].start);
+                }
+                textRect = own.adjusted(padding - spill, lead, spill - padding, -lead);
             } else if (!merged) {
                 // Text runs on into empty neighbours on the side it grows to.
                 const qreal needed = metrics.horizontalAdvance(text) + 2 * padding;
                 const bool growRight = horizontal != CellFormat::AlignRight;
-                const bool growLeft = horizontal != CellFormat::AlignLeft;
                 for (qsizetype j = i + 1;
                      growRight && j < cols.size() && cellRect.width() < needed &&
                      isBlank(row.index, cols[j].index);
                      ++j) {
                     cellRect.setRight(cols[j].start + cols[j].extent);
                 }
-                for (qsizetype j = i - 1; growLeft && j >= 0 && cellRect.width() < needed &&
+                for (qsizetype j = i - 1; !growRight && j >= 0 && cellRect.width() < needed &&
                                           isBlank(row.index, cols[j].index);
                      --j) {
                     cellRect.setLeft(cols[j].start);
@@ -302,12 +331,23 @@ int SheetPainter::textRunsTo(const QPaintDevice& device, int row, int col) const
     return last;
 }
 
-void SheetPainter::paintBorders(QPainter& painter, const Place& place) const
+std::array<CellFormat::Border, 4> SheetPainter::mergedBorders(const CellRange& merged) const
 {
-    const CellFormat format = m_sheet.format(place.row, place.col);
-    const QRectF& r = place.rect;
+    std::array<CellFormat::Border, 4> borders = m_sheet.format(merged.r1, merged.c1).borders;
+    const auto fromEdge = [&](int side, int row, int col) {
+        if (borders[size_t(side)].style == CellFormat::NoBorder)
+            borders[size_t(side)] = m_sheet.format(row, col).borders[size_t(side)];
+    };
+    fromEdge(CellFormat::Right, merged.r1, merged.c2);
+    fromEdge(CellFormat::Bottom, merged.r2, merged.c1);
+    return borders;
+}
+
+void SheetPainter::paintBorders(QPainter& painter, const QRectF& r,
+                                const std::array<CellFormat::Border, 4>& borders) const
+{
     for (int side = CellFormat::Left; side <= CellFormat::Bottom; ++side) {
-        const CellFormat::Border& border = format.borders[size_t(side)];
+        const CellFormat::Border& border = borders[size_t(side)];
         if (border.style == CellFormat::NoBorder) {
             continue;
         }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "platform/sheet/CellFormat.h"
+
+#include <QColor>
 #include <QList>
 #include <QRectF>
+#include <array>
+#include <optional>
 
 class QPaintDevice;
 class QPainter;
@@ -28,8 +33,10 @@ class SheetPainter
 {
 public:
     // zoom scales fonts and borders; unitsPerPoint converts points into the
-    // device's units at that zoom.
-    SheetPainter(const Sheet& sheet, double zoom, double unitsPerPoint, bool gridLines);
+    // device's units at that zoom; gridColor is the colour grid lines are
+    // drawn in, none when they are not drawn.
+    SheetPainter(const Sheet& sheet, double zoom, double unitsPerPoint,
+                 std::optional<QColor> gridColor);
 
     // The cells where the given rows and columns cross.
     void paint(QPainter& painter, const QList<PaintBand>& rows, const QList<PaintBand>& cols) const;
@@ -58,13 +65,20 @@ private:
     // The part of a merged area the bands show; empty when none of it shows.
     static QRectF mergedRect(const CellRange& merged, const QList<PaintBand>& rows,
                              const QList<PaintBand>& cols);
-    void paintBorders(QPainter& painter, const Place& place) const;
+    // The borders given, along the edges of rect.
+    void paintBorders(QPainter& painter, const QRectF& rect,
+                      const std::array<CellFormat::Border, 4>& borders) const;
+    // A merged area's outline: each side as its first cell gives it, else
+    // as the cell at that edge gives it (the right side of the top-right
+    // cell, the bottom of the bottom-left one), as files keep the outline
+    // on the edge cells.
+    std::array<CellFormat::Border, 4> mergedBorders(const CellRange& merged) const;
     bool isBlank(int row, int col) const;
 
     const Sheet& m_sheet;
     double m_zoom;
     double m_unitsPerPoint;
-    bool m_gridLines;
+    std::optional<QColor> m_gridColor;
 };
 
 } // namespace wexo::sheet

@@ -133,7 +133,7 @@ QSizeF cellRoom(const PrintSettings& ps)
 // the text prints whole, as the reference spreadsheet prints it.
 int printedLastCol(const Sheet& sheet, const QPaintDevice& device)
 {
-    const SheetPainter measure(sheet, 1, device.logicalDpiX() / 72.0, false);
+    const SheetPainter measure(sheet, 1, device.logicalDpiX() / 72.0, std::nullopt);
     const int used = sheet.lastCol();
     int last = used;
     for (int row = 1; row <= sheet.lastRow(); ++row) {
@@ -146,6 +146,19 @@ int printedLastCol(const Sheet& sheet, const QPaintDevice& device)
         }
     }
     return last;
+}
+
+// What a printout without a print area takes in: from A1 to the last row
+// used and the last column printedLastCol() gives, and every merged area
+// whole, though only its first cell holds anything.
+CellRange usedArea(const Sheet& sheet, const QPaintDevice& device)
+{
+    CellRange area{1, 1, std::max(1, sheet.lastRow()), std::max(1, printedLastCol(sheet, device))};
+    for (const CellRange& merged : sheet.merges()) {
+        area.r2 = std::max(area.r2, merged.r2);
+        area.c2 = std::max(area.c2, merged.c2);
+    }
+    return area;
 }
 
 bool hasBorder(const CellFormat& format)
@@ -194,8 +207,7 @@ QList<Page> layoutSheet(const Book& book, int index, const QPaintDevice& device)
 {
     const Sheet& sheet = book.sheet(index);
     PrintSettings ps = printedSettings(sheet, 1);
-    const CellRange area = ps.printArea.value_or(
-        CellRange{1, 1, std::max(1, sheet.lastRow()), std::max(1, printedLastCol(sheet, device))});
+    const CellRange area = ps.printArea.value_or(usedArea(sheet, device));
     Page blank{&book, index, 1, {}, {}};
     if (!ps.printArea && sheet.lastRow() == 0)
         return {blank}; // an empty sheet still gives its page, with header and footer
@@ -371,7 +383,9 @@ void paintPage(QPainter& painter, QPrinter& printer, const Page& page, const QDa
 
     painter.save();
     painter.translate(x, y);
-    const SheetPainter cells(sheet, page.scale, units, false);
+    // Grid lines print black, as the reference spreadsheet prints them.
+    const SheetPainter cells(sheet, page.scale, units,
+                             ps.printGridLines ? std::optional(QColor(Qt::black)) : std::nullopt);
     cells.paint(painter, rows, cols);
     // Buttons print where they stand, on the page that holds their corner.
     for (const SheetObject& object : sheet.objects()) {

@@ -300,7 +300,9 @@ void SheetView::paintEvent(QPaintEvent*)
         shownBands(m_cols, horizontalScrollBar()->value(), left, viewport()->width());
     painter.save();
     painter.setClipRect(QRect(left, top, viewport()->width() - left, viewport()->height() - top));
-    SheetPainter(sheet(), zoom(), unitsPerPoint(), sheet().options().showGridLines)
+    SheetPainter(sheet(), zoom(), unitsPerPoint(),
+                 sheet().options().showGridLines ? std::optional(sheet().gridColor())
+                                                 : std::nullopt)
         .paint(painter, rows, cols);
     paintSelection(painter);
     painter.restore();

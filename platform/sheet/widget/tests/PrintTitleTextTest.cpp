@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"Title", "&L&[Title]&R&[title]", "Budget Forms", "", "Budget Forms"},
         TitleCase{"FileUrl", "&L&Z&F&R&z", "file:///forms/01REV.xlsx", "",
                   "file:///forms/01REV.xlsx"},
-        TitleCase{"DateTime", "&D &T", "", "07/04/2026 02:05 PM", ""},
+        TitleCase{"DateTime", "&D &T", "", "07/04/2026 14:05:00", ""},
         TitleCase{"Ampersand", "Salaries && Benefits", "", "Salaries & Benefits", ""},
         TitleCase{"UnknownCodes", "50&% done &", "", "50&% done &", ""},
         TitleCase{"Empty", "", "", "", ""},

@@ -553,6 +553,24 @@ TEST_P(DefaultMarginsTest, HeaderFooterAndCellsStandAsInTheReferencePrintout)
         expectPlacedAsInReference(pdf, 1, word);
 }
 
+// The sheet without header or footer holds as many rows on each page as in
+// the reference printout.
+TEST_P(DefaultMarginsTest, PagesHoldTheRowsOfTheReferencePrintout)
+{
+    const QString pdf = printWholeBook();
+
+    const QRegularExpression label(QStringLiteral("\\bL\\d{3}\\b"));
+    const auto firstAndLast = [&](const QString& printout, int page) {
+        QStringList labels;
+        for (auto it = label.globalMatch(pageText(printout, page)); it.hasNext();)
+            labels << it.next().captured();
+        return labels.isEmpty() ? labels : QStringList{labels.first(), labels.last()};
+    };
+    ASSERT_EQ(firstAndLast(reference(), 2), (QStringList{"L001", "L053"}));
+    for (int page = 2; page <= pageCount(reference()); ++page)
+        EXPECT_EQ(firstAndLast(pdf, page), firstAndLast(reference(), page)) << "page " << page;
+}
+
 INSTANTIATE_TEST_SUITE_P(BothFormats, DefaultMarginsTest,
                          ::testing::Values(PrintedReference{"nomargins.ods", "nomargins.pdf"},
                                            PrintedReference{"nomargins.xlsx",
@@ -674,6 +692,95 @@ TEST_P(WrapFitTest, NarrowGeneralFiguresShowAsInTheReferencePrintout)
 INSTANTIATE_TEST_SUITE_P(BothFormats, WrapFitTest,
                          ::testing::Values(PrintedReference{"wrapfit.ods", "wrapfit.pdf"},
                                            PrintedReference{"wrapfit.xlsx", "wrapfit.pdf"}),
+                         referenceName);
+
+// How many lines a straight path across a page crosses (dark runs along it,
+// the page drawn at four pixels a point); the path runs across or down.
+int linesCrossed(const QString& pdf, int page, const QPointF& from, const QPointF& to)
+{
+    constexpr int PixelsPerPoint = 4;
+    QTemporaryDir dir;
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QString::number(72 * PixelsPerPoint), QStringLiteral("-gray"),
+         QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-f"),
+         QString::number(page), QStringLiteral("-l"), QString::number(page), pdf, prefix});
+    const QImage image(prefix + QStringLiteral(".png"));
+    const QPoint start = (from * PixelsPerPoint).toPoint();
+    const QPoint end = (to * PixelsPerPoint).toPoint();
+    const int steps = std::max(std::abs(end.x() - start.x()), std::abs(end.y() - start.y()));
+    int lines = 0;
+    bool dark = false;
+    for (int i = 0; i <= steps; ++i) {
+        const QPoint pixel = start + (end - start) * i / std::max(steps, 1);
+        const bool ink = image.valid(pixel) && qGray(image.pixel(pixel)) < 160;
+        lines += ink && !dark;
+        dark = ink;
+    }
+    return lines;
+}
+
+// Cells whose print depends on more than their text, beside the reference
+// spreadsheet's own printout of each file (printcells.*, see
+// make_print_cells.py).
+class PrintCellsTest : public ReferencePrintTest
+{
+protected:
+    // Expects a path across the page, given in points from where the word
+    // stands in the reference printout, to cross as many lines in the
+    // printout as in the reference one, and that many.
+    void expectLinesAsInReference(const QString& pdf, int page, const char* word,
+                                  const QPointF& from, const QPointF& to, int lines)
+    {
+        const QRectF at = wordBox(reference(), page, QLatin1String(word));
+        ASSERT_FALSE(at.isNull()) << word;
+        const QPointF origin = at.topLeft();
+        ASSERT_EQ(linesCrossed(reference(), page, origin + from, origin + to), lines);
+        EXPECT_EQ(linesCrossed(pdf, page, origin + from, origin + to), lines)
+            << "page " << page << ", from " << word;
+    }
+};
+
+// A merged area prints its outline whole and nothing inside it: not the
+// borders its covered cells keep (.xlsx), and its first cell's border
+// along the whole area (.ods).
+TEST_P(PrintCellsTest, MergedAreaPrintsItsOutlineOnly)
+{
+    const QString pdf = printWholeBook();
+
+    // Down through the merged area's second column; across its lower row
+    // from past the text to past the area.
+    expectLinesAsInReference(pdf, 2, "Merged", {70, -30}, {70, 30}, 2);
+    expectLinesAsInReference(pdf, 2, "Merged", {40, 5}, {200, 5}, 1);
+}
+
+// Grid lines the file asks to print print over the used cells.
+TEST_P(PrintCellsTest, GridLinesPrintWhenTheFileSaysSo)
+{
+    const QString pdf = printWholeBook();
+
+    // Up column G from below the last row to above the first.
+    expectLinesAsInReference(pdf, 1, "End", {-20, 20}, {-20, -200}, 15);
+}
+
+// Centred text wider than its cell spreads to both sides; a date too wide
+// for its cell shows "###"; the header's time field prints the time as
+// hours, minutes and seconds.
+TEST_P(PrintCellsTest, TextsStandAsInTheReferencePrintout)
+{
+    const QString pdf = printWholeBook();
+
+    for (const char* word : {"Centred", "ways", "###"})
+        expectPlacedAsInReference(pdf, 1, word, true);
+    const QRegularExpression time(QStringLiteral("Printed (\\d\\d:\\d\\d:\\d\\d)\\b"));
+    ASSERT_TRUE(time.match(pageText(reference(), 1)).hasMatch());
+    EXPECT_TRUE(time.match(pageText(pdf, 1)).hasMatch()) << pageText(pdf, 1).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, PrintCellsTest,
+                         ::testing::Values(PrintedReference{"printcells.ods", "printcells.pdf"},
+                                           PrintedReference{"printcells.xlsx",
+                                                            "printcells-xlsx.pdf"}),
                          referenceName);
 
 // The file-name field that shows the path prints the file's URL, as the

@@ -13,6 +13,9 @@ nomargins.xlsx, which holds the margins it took by default.
 The sheet "Margins": A1:C40 hold "R001" .. "R040" in column A and a text in
 B and C; the header reads "Page n of m", the footer "LeftFoot" on the left
 and "RightFoot" on the right.
+The sheet "Rows": A1:A120 hold "L001" .. "L120"; its page has no header or
+footer, so that its pages hold as many rows as the default margins leave
+room for.
 
 Run from this folder:  python3 make_default_margins.py   (needs soffice)
 The outputs are committed; the tests never start soffice.
@@ -41,6 +44,12 @@ def margins_sheet():
             '<oddFooter>&amp;LLeftFoot&amp;RRightFoot</oddFooter></headerFooter>' % rows)
 
 
+def rows_sheet():
+    rows = "".join('<row r="%d">%s</row>' % (r, text("A%d" % r, "L%03d" % r))
+                   for r in range(1, 121))
+    return '<sheetData>%s</sheetData><pageSetup paperSize="1" orientation="portrait"/>' % rows
+
+
 def strip_page_margins(ods):
     """Takes fo:margin-* out of every style:page-layout-properties element,
     and the left and right ones out of every header and footer style."""
@@ -57,7 +66,8 @@ def strip_page_margins(ods):
 
 
 def main():
-    minixlsx.write_printed_reference(HERE, "nomargins", [("Margins", margins_sheet())],
+    minixlsx.write_printed_reference(HERE, "nomargins",
+                                     [("Margins", margins_sheet()), ("Rows", rows_sheet())],
                                      minixlsx.styles([], []), [],
                                      print_xlsx=True, edit_ods=strip_page_margins)
     return 0
