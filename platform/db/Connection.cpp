@@ -9,6 +9,7 @@
 #include "SqlText.h"
 #include "SqliteFileLayer.h"
 #include "SqliteFunctions.h"
+#include "SqliteGuard.h"
 #include "SqliteStatementTimer.h"
 #include "SqliteStepLimits.h"
 
@@ -82,53 +83,6 @@ bool createPrivateFile(const QString& path)
     return file.open(QIODevice::WriteOnly) &&
            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }
-
-// What the SQLite authorizer lets a guarded statement do: read (no
-// function that loads code; no printf or format, which fill a width or
-// precision of up to two billion characters one at a time, going on past
-// the length limit for seconds a call; no json_patch, which looks up every
-// key of one object among all keys of the other, 20 ms a call at the
-// length limit), and for a row guard change rows of the writable tables of
-// the main database. Everything else (schema changes, ATTACH, PRAGMA,
-// transactions) is denied.
-struct SqliteGuard
-{
-    Connection::Guard guard;
-    QStringList writableTables;
-
-    static bool refusedFunction(const char* name)
-    {
-        for (const char* refused : {"load_extension", "printf", "format", "json_patch"})
-            if (qstricmp(name, refused) == 0)
-                return true;
-        return false;
-    }
-
-    static int authorize(void* data, int action, const char* first, const char* second,
-                         const char* database, const char*)
-    {
-        const auto& self = *static_cast<const SqliteGuard*>(data);
-        switch (action) {
-        case SQLITE_SELECT:
-        case SQLITE_READ:
-        case SQLITE_RECURSIVE:
-            return SQLITE_OK;
-        case SQLITE_FUNCTION:
-            return second && refusedFunction(second) ? SQLITE_DENY : SQLITE_OK;
-        case SQLITE_INSERT:
-        case SQLITE_UPDATE:
-        case SQLITE_DELETE:
-            return self.guard == Connection::Guard::WriteRows && first && database &&
-                           qstrcmp(database, "main") == 0 &&
-                           self.writableTables.contains(QString::fromUtf8(first),
-                                                        Qt::CaseInsensitive)
-                       ? SQLITE_OK
-                       : SQLITE_DENY;
-        default:
-            return SQLITE_DENY;
-        }
-    }
-};
 
 } // namespace
 
@@ -988,14 +942,21 @@ bool Connection::runUnderAuthorizer(Guard guard, const QStringList& writableTabl
     if (d->engine != Engine::SQLite)
         return work();
     sqlite3* handle = sqliteHandle(d->database());
-    SqliteGuard rules{guard, writableTables};
+    // The limits change a setting by a PRAGMA, which the authorizer would
+    // refuse: they are set before it and restored after it is gone.
+    const SqliteStepLimits limits(handle);
+    if (!limits.tempStoreInMemory()) {
+        d->fail(SqliteStepLimits::tempStoreError());
+        d->statementFailed();
+        return false;
+    }
+    SqliteGuard rules(guard, writableTables);
     sqlite3_set_authorizer(handle, &SqliteGuard::authorize, &rules);
     struct Remove
     {
         sqlite3* handle;
         ~Remove() { sqlite3_set_authorizer(handle, nullptr, nullptr); }
     } remove{handle};
-    const SqliteStepLimits limits(handle);
     return work();
 }
 

@@ -29,6 +29,12 @@ namespace wexo::db {
 // copies, gigabytes and seconds in the preparation alone, where no timer
 // runs; the memory bound makes that fail at once as "out of memory".
 //
+// Sorts, DISTINCT, materialized subqueries and temporary tables go to
+// hidden temporary files on disk by default, which a statement could fill
+// at hundreds of megabytes a second until the disk was full: while the
+// limits hold they stay in memory (temp_store MEMORY), under the memory
+// bound, and fail as "out of memory" past it.
+//
 // The limits hold while an object lives; the handle's own come back when it
 // goes.
 class SqliteStepLimits
@@ -63,12 +69,20 @@ public:
     // which limit the statement met.
     static void describe(sqlite3* handle, QList<DbError>& errors);
 
+    // Whether temporary storage is in memory. The library refuses to change
+    // it inside a transaction once a temporary table was made (the program
+    // makes none); then no statement from outside may run.
+    bool tempStoreInMemory() const { return m_tempStoreSet; }
+    static DbError tempStoreError();
+
 private:
     sqlite3* m_handle;
     int m_textLength;
     int m_patternLength;
     int m_programLength;
     long long m_heapLimit;
+    int m_tempStore;
+    bool m_tempStoreSet;
 };
 
 } // namespace wexo::db

@@ -1,0 +1,106 @@
+#include "Connection.h"
+#include "Recordset.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace wexo::db::test {
+namespace {
+
+// A statement from a template run on an SQLite database of its own.
+class SqliteTemplateStatement : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(connection->OpenSqliteFile(folder.filePath(QStringLiteral("t.sqlite")), true));
+        connection->SetCommandTimeout(60);
+    }
+
+    bool guardedRead(const QString& sql)
+    {
+        return connection->ReadGuarded(
+            sql, {}, [&](const QString& text, const QVariantList& params) {
+                return recordset.Open(text, connection, CursorType::ForwardOnly, LockType::ReadOnly,
+                                      params);
+            });
+    }
+
+    QString firstError() const { return connection->Errors().value(0).description; }
+
+    QTemporaryDir folder;
+    std::shared_ptr<Connection> connection = Connection::Create();
+    Recordset recordset;
+};
+
+// Only the functions on the guard's list run; any other is refused by
+// name. fts3_tokenizer, which the text check passes, would set the address
+// the connection's tokenizer calls for the rest of its life, or hand a
+// template a library address.
+TEST_F(SqliteTemplateStatement, CallsOnlyTheFunctionsOnTheList)
+{
+    const char* refused[][2] = {
+        {"select fts3_tokenizer('simple', x'4141414141414141')", "fts3_tokenizer"},
+        {"select hex(fts3_tokenizer('simple'))", "fts3_tokenizer"},
+        {"select load_extension('x')", "load_extension"},
+        {"select sqlite_compileoption_get(0)", "sqlite_compileoption_get"},
+        {"select json_extract('{\"a\": 1}', '$.a')", "json_extract"},
+        {"select '{\"a\": 1}' -> 'a'", "->"},
+        {"select last_insert_rowid()", "last_insert_rowid"},
+        {"select printf('%d', 1)", "printf"},
+    };
+    for (const auto& [sql, name] : refused) {
+        EXPECT_FALSE(guardedRead(QString::fromLatin1(sql))) << sql;
+        EXPECT_TRUE(firstError().contains(QStringLiteral("not authorized to use function")) &&
+                    firstError().contains(QString::fromLatin1(name)))
+            << sql << ": " << firstError().toStdString();
+    }
+    const char* allowed[] = {
+        "select count(*), sum(x), total(x), avg(x), min(x), max(x), group_concat(x) from "
+        "(select 1 as x union all select 2)",
+        "select abs(-1), round(2.5), coalesce(null, 1), ifnull(null, 2), iif(1, 'a', 'b'), "
+        "nullif(1, 2), length('ab'), lower('A'), upper('a'), substr('abc', 2), "
+        "replace('a', 'a', 'b'), instr('ab', 'b'), trim(' a '), ltrim('xa', 'x'), "
+        "rtrim('ax', 'x'), typeof(1), 'a' like 'a%', 'a' glob 'a*'",
+        "select date('2003-07-01'), datetime('2003-07-01'), julianday('2003-07-01'), "
+        "strftime('%Y', '2003-07-01'), time('12:00')",
+        "select x, row_number() over (order by x), rank() over (order by x), "
+        "count(*) over (order by x), lag(x) over (order by x) from (select 1 as x union all "
+        "select 2)",
+    };
+    for (const char* sql : allowed)
+        EXPECT_TRUE(guardedRead(QString::fromLatin1(sql)))
+            << sql << ": " << firstError().toStdString();
+    // The program's own statements call whatever they need.
+    EXPECT_TRUE(connection->Execute(QStringLiteral("select printf('%d', 1)")));
+}
+
+// A template statement's sorts and temporary tables stay in memory, under
+// its memory bound: past it the statement fails with the limit's message,
+// where it wrote hidden temporary files at hundreds of megabytes a second
+// until the disk was full. The connection's own setting comes back
+// afterwards.
+TEST_F(SqliteTemplateStatement, SortsAndTemporaryTablesStayInMemory)
+{
+    const QString rows = QStringLiteral("with recursive r(i) as (select 1 union all select i + 1 "
+                                        "from r where i < 2300) select i from r");
+    const QString large = QStringLiteral("select i from (%1) order by randomblob(30000)").arg(rows);
+    const QString memory = QStringLiteral("more than the 64 MiB of memory");
+    EXPECT_FALSE(guardedRead(large));
+    EXPECT_TRUE(firstError().contains(memory)) << firstError().toStdString();
+    EXPECT_FALSE(guardedRead(QStringLiteral("select count(*) from (select distinct "
+                                            "randomblob(30000) from (%1))")
+                                 .arg(rows)));
+    EXPECT_TRUE(firstError().contains(memory)) << firstError().toStdString();
+    ASSERT_TRUE(
+        guardedRead(QStringLiteral("select i from (%1) order by randomblob(1000)").arg(rows)))
+        << firstError().toStdString();
+    EXPECT_EQ(recordset.RecordCount(), 2300);
+
+    Recordset setting;
+    ASSERT_TRUE(setting.Open(QStringLiteral("pragma temp_store"), connection));
+    EXPECT_EQ(setting.Value(0).toInt(), 0);
+}
+
+} // namespace
+} // namespace wexo::db::test
