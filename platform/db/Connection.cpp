@@ -126,6 +126,23 @@ struct Connection::Impl
 
     void fail(const DbError& entry) { setErrors({entry}); }
 
+    // A write transaction that failed after some of its pages reached the
+    // database file (a full disk while the library spilled its cache or
+    // committed) leaves its journal hot: the library restores the file from
+    // it only when the file is next read, and until then the file alone is
+    // damaged (a copy of it fails its integrity check). A read of the
+    // schema, once the library holds no transaction, restores it at once;
+    // where the disk refuses that too, the journal stays for the next read,
+    // the close or the next open.
+    void restoreFile()
+    {
+        if (engine != Engine::SQLite)
+            return;
+        sqlite3* handle = sqliteHandle(database());
+        if (handle && sqlite3_get_autocommit(handle) != 0)
+            sqlite3_exec(handle, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr);
+    }
+
     // A statement's errors; the engine's "interrupted" of a statement the
     // timer stopped, and a failure at a limit of SqliteStepLimits, say why
     // the statement was stopped.
@@ -135,15 +152,16 @@ struct Connection::Impl
         if (engine != Engine::SQLite)
             return;
         SqliteStepLimits::describe(sqliteHandle(database()), errors);
-        if (!statementTimer.stopped())
-            return;
-        for (DbError& entry : errors) {
-            if (entry.number == SQLITE_INTERRUPT)
-                entry.description =
-                    QStringLiteral("The statement ran longer than the command timeout of %1 "
-                                   "seconds and was stopped")
-                        .arg(commandTimeout);
+        if (statementTimer.stopped()) {
+            for (DbError& entry : errors) {
+                if (entry.number == SQLITE_INTERRUPT)
+                    entry.description =
+                        QStringLiteral("The statement ran longer than the command timeout of %1 "
+                                       "seconds and was stopped")
+                            .arg(commandTimeout);
+            }
         }
+        restoreFile();
     }
     void failWith(const QSqlError& error) { fail(DriverErrors::fromSqlError(error, source())); }
 
@@ -468,6 +486,7 @@ struct Connection::Impl
                 done = false;
             }
         }
+        restoreFile();
         if (done || !engineInTransaction()) {
             inTransaction = false;
             transactionFailed = false;
@@ -486,6 +505,7 @@ struct Connection::Impl
             if (db.isOpen()) {
                 if (inTransaction)
                     rollback();
+                restoreFile();
                 db.close();
             }
         }

@@ -391,5 +391,72 @@ TEST_F(SqliteFileLayerTableTest, AnUnsyncedWriterKilledInItsCommitIsRolledBackWh
     }
 }
 
+// A disk full while the library spills its cache to the database file:
+// pages of the transaction reached the file before a write that would grow
+// it failed. The failure is reported only once the file is restored, with
+// the connection still open: no journal is left and the file is as it was
+// (the library's hot journal waited for the next read of the file, which
+// alone failed its integrity check until then). Where the disk refused the
+// restore too, the connection restores the file when the disk has room
+// again: at its rollback of the failed transaction or at its close.
+TEST_F(SqliteFileLayerTableTest, AFailedSpillIsRestoredBeforeItsFailureIsReported)
+{
+    connection->Close();
+    const QByteArray before = contentOf(path);
+    const off_t size = off_t(before.size());
+    const QString growAll = QStringLiteral("update t set note = printf('%0300d', id)");
+    // Overwrites find their blocks; nothing may grow the database file.
+    const WriteCheck full = [size](int fd, off_t end) {
+        return end <= size || !isNamed(fd, ".db");
+    };
+    // Past the first write that would grow the database file, not even an
+    // overwrite of it.
+    const auto grew = std::make_shared<bool>(false);
+    const WriteCheck fullToo = [size, grew](int fd, off_t end) {
+        if (!isNamed(fd, ".db"))
+            return true;
+        *grew = *grew || end > size;
+        return !*grew;
+    };
+    enum class Ends { AtOnce, AtRollback, AtClose };
+    const struct
+    {
+        WriteCheck disk;
+        bool inTransaction;
+        Ends restored;
+    } cases[] = {
+        {full, false, Ends::AtOnce},
+        {full, true, Ends::AtRollback},
+        {fullToo, false, Ends::AtClose},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.restored));
+        const auto writer = Connection::Create();
+        ASSERT_TRUE(writer->OpenSqliteFile(path));
+        ASSERT_TRUE(writer->Execute(QStringLiteral("pragma cache_size = 20")));
+        {
+            const ReplacedPwrite disk(c.disk);
+            ASSERT_TRUE(disk.replaced());
+            ASSERT_TRUE(!c.inTransaction || writer->BeginTrans());
+            EXPECT_FALSE(writer->Execute(growAll));
+            if (c.restored == Ends::AtOnce) {
+                EXPECT_FALSE(QFile::exists(journal));
+                EXPECT_TRUE(contentOf(path) == before);
+            }
+        }
+        if (c.inTransaction) {
+            EXPECT_TRUE(writer->RollbackTrans());
+        }
+        if (c.restored != Ends::AtClose) {
+            EXPECT_FALSE(QFile::exists(journal));
+            EXPECT_TRUE(contentOf(path) == before);
+        }
+        writer->Close();
+        EXPECT_FALSE(QFile::exists(journal));
+        EXPECT_TRUE(contentOf(path) == before);
+    }
+    EXPECT_EQ(rowsShiftedBy(0), Rows);
+}
+
 } // namespace
 } // namespace wexo::db::test
