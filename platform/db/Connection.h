@@ -157,9 +157,8 @@ public:
     // after it, since no rollback ends one.
     enum class Guard {
         // Read: no row, table or setting it touches outlives it. On SQLite
-        // the authorizer lets it only read and call the functions on its
-        // list (SqliteGuard: no write, ATTACH, PRAGMA or extension
-        // loading); on PostgreSQL it runs under the reading role in
+        // the authorizer lets it only read (no write, ATTACH, PRAGMA or
+        // extension loading); on PostgreSQL it runs under the reading role in
         // a transaction of its own that is always rolled back, so a setting,
         // large object or notification made inside is undone; inside an open
         // transaction it is refused, since that cannot be rolled back for it.
