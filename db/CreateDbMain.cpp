@@ -9,8 +9,8 @@
 // On PostgreSQL it also makes the two roles template statements run under,
 // the functions they run through, and the program's role that every login
 // of the program needs, which it grants to the login; with --roles it adds
-// them to a database made before them (or makes the functions anew) and
-// creates nothing else; --grant LOGIN grants the program's role to another
+// them to a database made before them or by an older version (or makes the
+// functions anew) and creates nothing else; --grant LOGIN grants the program's role to another
 // login.
 
 #include "AmountCheck.h"
@@ -171,9 +171,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption roles(
         QStringLiteral("roles"),
         QStringLiteral("PostgreSQL: add the roles template statements run under and the "
-                       "functions they run through to a database made without them (or make "
-                       "them anew), and grant the program's role to the login; create nothing "
-                       "else"));
+                       "functions they run through to a database made without them or by an "
+                       "older version (or make them anew), take the right to create temporary "
+                       "objects from every role but the program's, and grant the program's role "
+                       "to the login; create nothing else"));
     const QCommandLineOption grant(
         QStringLiteral("grant"),
         QStringLiteral("PostgreSQL: grant the program's role of the database, all a login needs "

@@ -328,9 +328,8 @@ TEST_P(StorageRules, TemplateStatementsRunUnderTheRolesOfTheirDatabase)
         if (reader == refused) {
             ASSERT_FALSE(connection->Errors().isEmpty());
             EXPECT_TRUE(connection->Errors().first().description.contains(
-                QStringLiteral("wexo-createdb WexoTestPG --roles")
-                    .replace(QStringLiteral("WexoTestPG"),
-                             qEnvironmentVariable("WEXO_TEST_PG_DSN"))))
+                QStringLiteral("wexo-createdb %1 --user %2 --roles")
+                    .arg(qEnvironmentVariable("WEXO_TEST_PG_DSN"), login)))
                 << connection->Errors().first().description.toStdString();
         }
     };
@@ -341,9 +340,17 @@ TEST_P(StorageRules, TemplateStatementsRunUnderTheRolesOfTheirDatabase)
         SCOPED_TRACE("made with the roles");
         runsAs(roles->reader, QStringLiteral("1"));
     }
-    db->execute(QStringLiteral("drop function WEXO.wexo_guarded_write(text, text[])"));
+    db->execute(QStringLiteral("drop function WEXO.wexo_guarded_write(text)"));
     {
         SCOPED_TRACE("without a function");
+        runsAs(refused, refused);
+    }
+    // A function of the older layout, which took the values apart.
+    db->execute(QStringLiteral("create function WEXO.wexo_guarded_write(statement text, params "
+                               "text[]) returns bigint language sql security definer as "
+                               "'select 1::bigint'"));
+    {
+        SCOPED_TRACE("an older layout");
         runsAs(refused, refused);
     }
     db->execute(QStringLiteral("drop owned by %1, %2").arg(roles->reader, roles->writer));
@@ -360,6 +367,19 @@ TEST_P(StorageRules, TemplateStatementsRunUnderTheRolesOfTheirDatabase)
         SCOPED_TRACE("the roles added");
         runsAs(roles->reader, QStringLiteral("1"));
     }
+    // The older function is gone; the guard's roles may create no temporary
+    // object, the program's role may.
+    EXPECT_EQ(
+        db->value(QStringLiteral("select to_regprocedure('WEXO.wexo_guarded_write(text, text[])')"))
+            .toString(),
+        QString());
+    EXPECT_EQ(db->value(QStringLiteral(
+                            "select has_database_privilege('%1', current_database(), 'TEMP')::text "
+                            "|| has_database_privilege('%2', current_database(), 'TEMP')::text || "
+                            "has_database_privilege('%3', current_database(), 'TEMP')::text")
+                            .arg(roles->reader, roles->writer, roles->program))
+                  .toString(),
+              QStringLiteral("falsefalsetrue"));
     EXPECT_EQ(db->value(QStringLiteral("select Name from WEXO.LEA")).toString(),
               QStringLiteral("Kept"));
 }

@@ -12,6 +12,7 @@
 #include "main/shell/AppState.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
+#include "platform/db/GuardRoles.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/A1Reference.h"
 #include "platform/sheet/Book.h"
@@ -154,7 +155,9 @@ bool F1BookHandler::openQuery(db::Recordset& rs, const QString& sql, const QStri
     if (!connection)
         throw RuntimeError(91, QStringLiteral("Object variable not set"),
                            QStringLiteral("F1BookHandler"));
-    TemplateSql::checkQuery(query.sql, connection->dialect());
+    // The text the engine reads, values in place where they go into it.
+    TemplateSql::checkQuery(db::GuardRoles::GuardedText(*connection, query.sql, query.params),
+                            connection->dialect());
     connection->SetCommandTimeout(m_db.CommandTimeout());
     // The engine holds the query to reading as well: the text check alone
     // would stand between a template and the data.

@@ -9,6 +9,7 @@
 #include "main/shell/AppState.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
+#include "platform/db/GuardRoles.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
 #include "util/WexodBU.h"
@@ -190,7 +191,10 @@ int F1BookHandler::executeDirective(const CellDirective& directive)
     if (!connection)
         throw RuntimeError(91, QStringLiteral("Object variable not set"),
                            QStringLiteral("F1BookHandler"));
-    TemplateSql::checkStatement(statement.sql, m_state.DBOwner, connection->dialect());
+    // The text the engine reads, values in place where they go into it.
+    TemplateSql::checkStatement(
+        db::GuardRoles::GuardedText(*connection, statement.sql, statement.params), m_state.DBOwner,
+        connection->dialect());
     connection->SetCommandTimeout(m_db.CommandTimeout());
     // The engine holds the statement to the rows of the writable tables as
     // well: the text check alone would stand between a template and the data.

@@ -114,9 +114,9 @@ struct Connection::Impl
     // once looked up.
     bool guardRolesKnown = false;
     std::optional<GuardRoles> guardRoles;
-    // PostgreSQL: a guarded statement may have left session-level locks that
-    // could not be released yet (its transaction had failed).
-    bool sessionLocksPending = false;
+    // PostgreSQL: what a guarded statement made may not be ended yet (its
+    // transaction had failed): it is ended when the transaction ends.
+    bool guardCleanupPending = false;
     // The statements kept by KeptQuery, by text; emptied when full.
     QHash<QString, std::shared_ptr<ReadStatement>> keptQueries;
 
@@ -171,9 +171,13 @@ struct Connection::Impl
             return true;
         const QString path = ownerPrefix.isEmpty()
                                  ? QStringLiteral("SET search_path TO DEFAULT")
-                                 : QStringLiteral("SET search_path TO %1, public").arg(schema());
+                                 : QStringLiteral("SET search_path TO %1").arg(searchPath());
         return run(path);
     }
+
+    // PostgreSQL: the schema of the owner prefix first, so that bare names
+    // find its tables.
+    QString searchPath() const { return schema() + QStringLiteral(", public"); }
 
     bool applyTimeout()
     {
@@ -266,7 +270,8 @@ struct Connection::Impl
     {
         QSqlQuery query(database());
         if (!query.exec(
-                QStringLiteral("SELECT name, setting FROM pg_settings WHERE source = 'session'"))) {
+                QStringLiteral("SELECT s.name, s.setting FROM pg_catalog.pg_settings AS s WHERE "
+                               "s.source = 'session'"))) {
             failWith(query.lastError());
             return false;
         }
@@ -286,27 +291,6 @@ struct Connection::Impl
             return false;
         appliedTimeout = -1;
         return applySearchPath() && applyTimeout();
-    }
-
-    // PostgreSQL: every session setting back to what the driver and the
-    // layer made it, whatever a statement from outside changed (for the
-    // session or the transaction).
-    bool restoreSessionSettings()
-    {
-        if (!run(QStringLiteral("RESET ALL")))
-            return false;
-        if (!driverSettings.isEmpty()) {
-            QStringList calls;
-            QVariantList values;
-            calls.fill(QStringLiteral("set_config(?, ?, false)"), driverSettings.size());
-            for (const auto& [name, value] : driverSettings)
-                values << name << value;
-            QSqlQuery query(database());
-            if (!runBound(query, QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")),
-                          values))
-                return false;
-        }
-        return applyOwnSettings();
     }
 
     // Whether the engine itself still has a transaction open.
@@ -333,17 +317,58 @@ struct Connection::Impl
             return true;
         fail(DriverErrors::layerError(
             QStringLiteral("Template statements do not run on this database: it lacks the roles "
-                           "and functions that guard them. Add them with \"wexo-createdb %1 "
-                           "--roles\"")
-                .arg(dataSourceName.isEmpty() ? QStringLiteral("NAME") : dataSourceName),
+                           "and functions that guard them, or has them as an older version of "
+                           "the program made them. Make them with %1")
+                .arg(guardFix()),
             ProviderError));
         return false;
+    }
+
+    // The command that makes the guard's roles and functions, run by the
+    // login that owns the schema.
+    QString guardFix() const
+    {
+        const QString owner = guardRoles ? guardRoles->schemaOwner : QString();
+        return QStringLiteral("\"wexo-createdb %1 --user %2 --roles\"")
+            .arg(dataSourceName.isEmpty() ? QStringLiteral("NAME") : dataSourceName,
+                 owner.isEmpty() ? QStringLiteral("USER") : owner);
+    }
+
+    // After a guarded call failed: a guard function that ran nothing since
+    // it was changed is named as such, with the fix, and looked up again
+    // before the next call.
+    void describeGuardFailure()
+    {
+        if (errors.isEmpty() || !errors.first().description.contains(GuardRoles::ChangedMark))
+            return;
+        fail(DriverErrors::layerError(
+            QStringLiteral("Template statements do not run on this database: a function that "
+                           "guards them was changed. Make it again with %1")
+                .arg(guardFix()),
+            ProviderError));
+        guardRolesKnown = false;
+    }
+
+    // PostgreSQL: the text of a statement from outside with its values in
+    // place; false, with an error entry, when they do not match its markers.
+    std::optional<QString> filledText(const QString& sql, const QVariantList& params)
+    {
+        std::optional<QString> filled = GuardRoles::FilledMarkers(sql, params);
+        if (!filled) {
+            fail(DriverErrors::layerError(
+                QStringLiteral("The statement's ? markers do not match its values"),
+                ProviderError));
+        } else if (filled->contains(QChar(0))) {
+            fail(NulTextError());
+            filled.reset();
+        }
+        return filled;
     }
 
     // PostgreSQL: asks the reading role's function for the query's columns,
     // then has open read its rows through the same function, in a
     // transaction of its own that is rolled back whatever happened, keeping
-    // the errors.
+    // the errors; each call is ended on its own.
     bool readThroughGuard(const QString& sql, const QVariantList& params,
                           const std::function<bool(const QString&, const QVariantList&)>& open)
     {
@@ -354,7 +379,8 @@ struct Connection::Impl
                 ProviderError));
             return false;
         }
-        if (!applyTimeout())
+        const std::optional<QString> filled = filledText(sql, params);
+        if (!filled || !applyTimeout())
             return false;
         if (!database().transaction()) {
             failWith(database().lastError());
@@ -369,36 +395,42 @@ struct Connection::Impl
                 const QList<DbError> kept = self.errors;
                 self.database().rollback();
                 self.guardedTransactionOpen = false;
+                self.endPendingGuardedCall();
                 self.errors = kept;
                 self.restoreTimeout();
             }
         } undo{*this};
-        const QVariantList bound{GuardRoles::numberedMarkers(sql),
-                                 GuardRoles::arrayLiteral(params)};
         QSqlQuery query(database());
-        if (!runBound(query, guardRoles->shapeQuery(), bound))
+        if (!guardedCall(query, guardRoles->shapeQuery(), *filled))
             return false;
         QList<std::pair<QString, QString>> columns;
         while (query.next())
             columns.append({query.value(0).toString(), query.value(1).toString()});
+        if (!endGuardedCall())
+            return false;
         if (columns.isEmpty()) {
             fail(DriverErrors::layerError(QStringLiteral("The query returns no columns"),
                                           ProviderError));
             return false;
         }
-        return open(guardRoles->readQuery(columns), bound);
+        guardCleanupPending = true;
+        const bool read = open(guardRoles->readQuery(columns), {*filled});
+        if (!read)
+            describeGuardFailure();
+        return read && endGuardedCall();
     }
 
     // PostgreSQL: runs the statement through the writing role's function in
     // the caller's transaction, or in one of its own that commits when it
-    // and the clean-up after it succeed.
+    // and the end of the call succeed.
     std::optional<int> writeThroughGuard(const QString& sql, const QVariantList& params)
     {
         if (transactionFailed) {
             fail(FailedTransactionError());
             return std::nullopt;
         }
-        if (!applyTimeout())
+        const std::optional<QString> filled = filledText(sql, params);
+        if (!filled || !applyTimeout())
             return std::nullopt;
         const bool own = !inTransaction;
         if (own && !database().transaction()) {
@@ -406,8 +438,15 @@ struct Connection::Impl
             return std::nullopt;
         }
         guardedTransactionOpen = own;
-        std::optional<int> changed = callWriteFunction(sql, params);
-        if (changed && !(restoreSessionSettings() && removeGuardObjects()))
+        std::optional<int> changed;
+        QSqlQuery query(database());
+        if (guardedCall(query, guardRoles->writeQuery(), *filled)) {
+            if (query.next())
+                changed = query.value(0).toInt();
+            else
+                failWith(query.lastError());
+        }
+        if (changed && !endGuardedCall())
             changed.reset();
         // Nothing more of the caller's may run after a failure in its
         // transaction: its settings may be the statement's.
@@ -420,6 +459,8 @@ struct Connection::Impl
         if (own && !changed) {
             const QList<DbError> kept = errors;
             database().rollback();
+            guardedTransactionOpen = false;
+            endPendingGuardedCall();
             errors = kept;
         }
         guardedTransactionOpen = false;
@@ -428,42 +469,50 @@ struct Connection::Impl
         return changed;
     }
 
-    std::optional<int> callWriteFunction(const QString& sql, const QVariantList& params)
+    // PostgreSQL: calls a guard function with the statement's text; until
+    // the call is ended (endGuardedCall) nothing else of the login's may run.
+    bool guardedCall(QSqlQuery& query, const QString& call, const QString& statement)
     {
-        QSqlQuery query(database());
-        if (!runBound(query,
-                      QStringLiteral("SELECT %1(?, ?::text[])").arg(guardRoles->writeFunction()),
-                      {GuardRoles::numberedMarkers(sql), GuardRoles::arrayLiteral(params)}))
-            return std::nullopt;
-        if (!query.next()) {
-            failWith(query.lastError());
-            return std::nullopt;
-        }
-        return query.value(0).toInt();
+        guardCleanupPending = true;
+        if (runBound(query, call, {statement}))
+            return true;
+        describeGuardFailure();
+        return false;
     }
 
-    // PostgreSQL: what a writing statement made that its transaction would
-    // keep beyond the rows it may change: large objects its role owns and
-    // temporary tables (which would stand before the program's own tables
-    // of the same names).
-    bool removeGuardObjects()
+    // PostgreSQL: after every call of a guard function, before any other
+    // statement of the login: nothing the statement made outlives it
+    // (GuardRoles::endStatement), and the session's settings are the
+    // driver's and the layer's again. False, with the error, when the server
+    // refused: in a failed transaction it runs nothing, and the end is tried
+    // again once the transaction ends.
+    bool endGuardedCall()
     {
-        const QString unlink =
-            QStringLiteral("SELECT count(lo_unlink(m.oid)) FROM pg_largeobject_metadata AS m JOIN "
-                           "pg_roles AS r ON r.oid = m.lomowner WHERE r.rolname IN (?, ?)");
-        QSqlQuery query(database());
-        return runBound(query, unlink, {guardRoles->reader, guardRoles->writer}) &&
-               run(QStringLiteral("DISCARD TEMP"));
+        QList<std::pair<QString, QString>> settings = driverSettings;
+        settings.append({QStringLiteral("standard_conforming_strings"), QStringLiteral("on")});
+        if (!ownerPrefix.isEmpty())
+            settings.append({QStringLiteral("search_path"), searchPath()});
+        settings.append(
+            {QStringLiteral("statement_timeout"), QString::number(commandTimeout * 1000)});
+        if (!run(guardRoles->endStatement(settings)))
+            return false;
+        // Set inside a transaction, the timeout is undone by its rollback:
+        // to the program's own, unless that changed since.
+        if (appliedTimeout != commandTimeout)
+            timeoutSetInTransaction = inTransaction || guardedTransactionOpen;
+        appliedTimeout = commandTimeout;
+        guardCleanupPending = false;
+        return true;
     }
 
-    // PostgreSQL: ends every session-level lock, which a statement can take
-    // through a function and which no rollback ends. The program itself
-    // takes none. In a failed transaction the server runs nothing: then the
-    // locks go when the transaction ends.
-    void releaseSessionLocks()
+    // Once a transaction that failed has ended: the end of a guarded call
+    // that could not run in it, keeping the errors.
+    void endPendingGuardedCall()
     {
+        if (!guardCleanupPending)
+            return;
         const QList<DbError> kept = errors;
-        sessionLocksPending = !run(QStringLiteral("SELECT pg_advisory_unlock_all()"));
+        endGuardedCall();
         errors = kept;
     }
 
@@ -490,8 +539,7 @@ struct Connection::Impl
         if (done || !engineInTransaction()) {
             inTransaction = false;
             transactionFailed = false;
-            if (sessionLocksPending)
-                releaseSessionLocks();
+            endPendingGuardedCall();
             restoreTimeout();
         }
         return done;
@@ -512,7 +560,7 @@ struct Connection::Impl
         QSqlDatabase::removeDatabase(name);
         engine = Engine::None;
         guardRolesKnown = false;
-        sessionLocksPending = false;
+        guardCleanupPending = false;
         inTransaction = false;
         transactionFailed = false;
     }
@@ -860,8 +908,7 @@ bool Connection::CommitTrans()
         return false;
     }
     d->inTransaction = false;
-    if (d->sessionLocksPending)
-        d->releaseSessionLocks();
+    d->endPendingGuardedCall();
     d->timeoutSetInTransaction = false;
     return true;
 }
@@ -988,9 +1035,7 @@ bool Connection::ReadGuarded(const QString& sql, const QVariantList& params,
         return runUnderAuthorizer(Guard::Read, {}, [&] { return open(sql, params); });
     if (!d->requireGuard(*this))
         return false;
-    const bool read = d->readThroughGuard(sql, params, open);
-    d->releaseSessionLocks();
-    return read;
+    return d->readThroughGuard(sql, params, open);
 }
 
 std::optional<int> Connection::ExecuteGuarded(const QStringList& writableTables, const QString& sql,
@@ -1007,9 +1052,7 @@ std::optional<int> Connection::ExecuteGuarded(const QStringList& writableTables,
     }
     if (!d->requireGuard(*this))
         return std::nullopt;
-    const std::optional<int> changed = d->writeThroughGuard(sql, params);
-    d->releaseSessionLocks();
-    return changed;
+    return d->writeThroughGuard(sql, params);
 }
 
 QSqlDatabase Connection::database() const

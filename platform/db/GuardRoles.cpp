@@ -33,121 +33,153 @@ QString quotedName(const QString& name)
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
-QString signature(const QString& function)
+// A value as a literal of the text the server reads: a backslash doubled
+// in an escape string, so that it holds whatever standard_conforming_strings
+// says; null stays null.
+QString literal(const QVariant& value)
 {
-    return function + (function.endsWith(QLatin1String("_read"))
-                           ? QStringLiteral("(text, text[], boolean)")
-                           : QStringLiteral("(text, text[])"));
+    if (value.isNull())
+        return QStringLiteral("NULL");
+    QString text = ValueText(value);
+    if (!text.contains(u'\\'))
+        return QuoteLiteral(text);
+    return u'E' + QuoteLiteral(text.replace(u'\\', QStringLiteral("\\\\")));
 }
 
-// The body's first steps: refuse to run when the function is no longer what
-// the creation made; end a prepared statement a failed call left behind
-// (prepared statements outlive a rollback).
+bool isRead(const QString& function)
+{
+    return function.endsWith(QLatin1String("_read"));
+}
+
+// The arguments as the functions take them; each type named with its
+// schema, so that no type of the session's temporary schema stands for it.
+QString signature(const QString& function)
+{
+    return function + (isRead(function) ? QStringLiteral("(pg_catalog.text, pg_catalog.bool)")
+                                        : QStringLiteral("(pg_catalog.text)"));
+}
+
+// The functions of the older layout, which took the values apart.
+QString olderSignature(const QString& function)
+{
+    return function + (isRead(function) ? QStringLiteral("(text, text[], boolean)")
+                                        : QStringLiteral("(text, text[])"));
+}
+
+// Where a body names its own digest: the MD5 of the body without it.
+const QString DigestMark = QStringLiteral("@digest@");
+
+// The body with its digest in place, so that it can check its own text
+// (pg_proc.prosrc) without holding it.
+QString withDigest(QString body)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(QString(body).remove(DigestMark).toUtf8(), QCryptographicHash::Md5)
+            .toHex();
+    return body.replace(DigestMark, QString::fromLatin1(digest));
+}
+
+// The body's first step: refuse to run when the function is no longer all
+// that the creation made it, or its role may create temporary objects.
 QString bodyStart(const QString& function, const QString& owner)
 {
     return QStringLiteral(
                "  IF NOT EXISTS (SELECT FROM pg_catalog.pg_proc AS f\n"
                "      WHERE f.oid = %1::pg_catalog.regprocedure\n"
                "        AND f.proowner = %2::pg_catalog.regrole\n"
-               "        AND f.prosecdef AND f.proconfig IS NULL AND f.proacl IS NOT NULL\n"
+               "        AND f.prosecdef AND f.provolatile = 'v' AND f.proparallel = 'u'\n"
+               "        AND NOT f.proisstrict AND NOT f.proleakproof\n"
+               "        AND f.procost = 100 AND f.prorows = %3 AND f.proconfig IS NULL\n"
+               "        AND f.prolang = (SELECT l.oid FROM pg_catalog.pg_language AS l\n"
+               "                         WHERE l.lanname = 'plpgsql')\n"
+               "        AND f.proacl IS NOT NULL\n"
                "        AND NOT EXISTS (SELECT FROM pg_catalog.aclexplode(f.proacl) AS a\n"
-               "                        WHERE a.grantee <> f.proowner)) THEN\n"
-               "    RAISE EXCEPTION 'The function % was changed; it runs nothing until "
-               "wexo-createdb --roles makes it again', %1;\n"
-               "  END IF;\n"
-               "  IF EXISTS (SELECT FROM pg_catalog.pg_prepared_statements\n"
-               "             WHERE name = 'wexo_guarded') THEN\n"
-               "    DEALLOCATE wexo_guarded;\n"
+               "                        WHERE a.grantee <> f.proowner)\n"
+               "        AND pg_catalog.md5(pg_catalog.replace(f.prosrc, '%4', '')) = '%4')\n"
+               "     OR pg_catalog.has_database_privilege(pg_catalog.current_database(),\n"
+               "                                          'TEMPORARY') THEN\n"
+               "    RAISE EXCEPTION 'The function % %', %1, %5;\n"
                "  END IF;\n")
-        .arg(QuoteLiteral(signature(function)), QuoteLiteral(owner));
+        .arg(QuoteLiteral(signature(function)), QuoteLiteral(owner),
+             isRead(function) ? QStringLiteral("1000") : QStringLiteral("0"), DigestMark,
+             QuoteLiteral(GuardRoles::ChangedMark));
 }
 
-// The statement's values as the arguments of EXECUTE, each a literal the
-// server quoted, so that it takes the type the statement gives its marker.
-const QString Arguments = QStringLiteral(
-    "  arguments text := coalesce('(' || (\n"
-    "      SELECT pg_catalog.string_agg(pg_catalog.quote_nullable(v), ', ' ORDER BY i)\n"
-    "      FROM pg_catalog.unnest(params) WITH ORDINALITY AS p(v, i)) || ')', '');\n");
+// A read opens the statement only as a cursor, which the server refuses for
+// a text of more than one statement before running any of it. Asked for
+// the shape, the function returns a row (name, type) for each column of the
+// query, which a run of no rows gives: the names from its row as JSON, the
+// types as pg_typeof reads them beside a row of nulls, each named with its
+// schema. A newline ends a comment the statement ends in.
+const QString ReadBody = QStringLiteral(
+    "\nDECLARE\n"
+    "  c refcursor;\n"
+    "  r record;\n"
+    "  names text[];\n"
+    "  types oid[];\n"
+    "BEGIN\n%1"
+    "  IF NOT shape THEN\n"
+    "    FOR r IN EXECUTE statement LOOP\n"
+    "      RETURN NEXT r;\n"
+    "    END LOOP;\n"
+    "    RETURN;\n"
+    "  END IF;\n"
+    "  OPEN c FOR EXECUTE 'SELECT * FROM (' || statement || E'\\n) AS q LIMIT 0';\n"
+    "  FETCH c INTO r;\n"
+    "  CLOSE c;\n"
+    "  names := ARRAY(SELECT f.key FROM pg_catalog.json_each(pg_catalog.row_to_json(r))\n"
+    "      WITH ORDINALITY AS f(key, value, i) ORDER BY f.i);\n"
+    "  IF pg_catalog.cardinality(names) = 0 THEN\n"
+    "    RETURN;\n"
+    "  END IF;\n"
+    "  OPEN c FOR EXECUTE (SELECT 'SELECT ARRAY[' ||\n"
+    "      pg_catalog.string_agg('pg_catalog.pg_typeof(q.c' || i || ')::pg_catalog.oid',\n"
+    "          ', ' ORDER BY i) ||\n"
+    "      '] FROM (SELECT 1) AS one LEFT JOIN (SELECT * FROM (' || statement ||\n"
+    "      E'\\n) AS q0 LIMIT 0) AS q(' ||\n"
+    "      pg_catalog.string_agg('c' || i, ', ' ORDER BY i) || ') ON true'\n"
+    "    FROM pg_catalog.generate_series(1, pg_catalog.cardinality(names)) AS i);\n"
+    "  FETCH c INTO types;\n"
+    "  CLOSE c;\n"
+    "  RETURN QUERY SELECT c.n, pg_catalog.quote_ident(s.nspname) || '.' ||\n"
+    "      pg_catalog.quote_ident(t.typname)\n"
+    "    FROM ROWS FROM (pg_catalog.unnest(names), pg_catalog.unnest(types))\n"
+    "      WITH ORDINALITY AS c(n, o, i)\n"
+    "    JOIN pg_catalog.pg_type AS t ON t.oid = c.o\n"
+    "    JOIN pg_catalog.pg_namespace AS s ON s.oid = t.typnamespace\n"
+    "    ORDER BY c.i;\n"
+    "END\n");
 
-// A statement with values goes into a PREPARE so that they are typed by
-// their use, as a driver's bound values are; a newline ends a comment the
-// statement ends in. Asked for the shape, the function returns a row (name,
-// type) for each column of the query, which a query of no rows gives: the
-// names from its row as JSON, the types as pg_typeof reads them beside a row
-// of nulls.
-QString readFunctionSql(const QString& function, const QString& owner)
+// A write, too, is opened only as a cursor: a data-modifying WITH, which
+// counts the rows the statement changed.
+const QString WriteBody =
+    QStringLiteral("\nDECLARE\n"
+                   "  r record;\n"
+                   "  changed bigint := 0;\n"
+                   "BEGIN\n%1"
+                   "  FOR r IN EXECUTE 'WITH wexo_changed AS (' || statement ||\n"
+                   "      E'\\nRETURNING 1) SELECT pg_catalog.count(*) AS n FROM wexo_changed'\n"
+                   "  LOOP\n"
+                   "    changed := r.n;\n"
+                   "  END LOOP;\n"
+                   "  RETURN changed;\n"
+                   "END\n");
+
+// The body of a function as its creation makes it.
+QString body(const QString& function, const QString& owner)
 {
-    return QStringLiteral(
-               "CREATE FUNCTION %1(statement text, params text[], shape boolean)\n"
-               "RETURNS SETOF record LANGUAGE plpgsql SECURITY DEFINER AS $wexo$\n"
-               "DECLARE\n%2"
-               "  query text := statement || E'\\n';\n"
-               "  empty record;\n"
-               "  names text[];\n"
-               "  types text[];\n"
-               "BEGIN\n%3"
-               "  IF shape THEN\n"
-               "    query := 'SELECT * FROM (' || statement || E'\\n) AS q LIMIT 0';\n"
-               "  END IF;\n"
-               "  IF arguments <> '' THEN\n"
-               "    EXECUTE 'PREPARE wexo_guarded AS ' || query;\n"
-               "    query := 'EXECUTE wexo_guarded' || arguments;\n"
-               "  END IF;\n"
-               "  IF NOT shape THEN\n"
-               "    RETURN QUERY EXECUTE query;\n"
-               "  ELSE\n"
-               "    EXECUTE query INTO empty;\n"
-               "    names := ARRAY(SELECT f.key FROM pg_catalog.json_each(\n"
-               "        pg_catalog.row_to_json(empty)) WITH ORDINALITY AS f(key, value, i)\n"
-               "        ORDER BY f.i);\n"
-               "    IF arguments <> '' THEN\n"
-               "      DEALLOCATE wexo_guarded;\n"
-               "    END IF;\n"
-               "    query := (SELECT 'SELECT ARRAY[' ||\n"
-               "        pg_catalog.string_agg('pg_catalog.pg_typeof(q.c' || i || ')::text', ', '\n"
-               "            ORDER BY i) ||\n"
-               "        '] FROM (SELECT 1) AS one LEFT JOIN (SELECT * FROM (' || statement ||\n"
-               "        E'\\n) AS q0 LIMIT 0) AS q(' ||\n"
-               "        pg_catalog.string_agg('c' || i, ', ' ORDER BY i) || ') ON true'\n"
-               "      FROM pg_catalog.generate_series(1, pg_catalog.cardinality(names)) AS i);\n"
-               "    IF arguments <> '' THEN\n"
-               "      EXECUTE 'PREPARE wexo_guarded AS ' || query;\n"
-               "      query := 'EXECUTE wexo_guarded' || arguments;\n"
-               "    END IF;\n"
-               "    IF query IS NOT NULL THEN\n"
-               "      EXECUTE query INTO types;\n"
-               "    END IF;\n"
-               "    RETURN QUERY SELECT n, t FROM unnest(names, types) AS c(n, t);\n"
-               "  END IF;\n"
-               "  IF arguments <> '' THEN\n"
-               "    DEALLOCATE wexo_guarded;\n"
-               "  END IF;\n"
-               "END\n"
-               "$wexo$")
-        .arg(function, Arguments, bodyStart(function, owner));
+    return withDigest((isRead(function) ? ReadBody : WriteBody).arg(bodyStart(function, owner)));
 }
 
-QString writeFunctionSql(const QString& function, const QString& owner)
+QString definition(const QString& function, const QString& owner)
 {
-    return QStringLiteral("CREATE FUNCTION %1(statement text, params text[]) RETURNS bigint\n"
-                          "LANGUAGE plpgsql SECURITY DEFINER AS $wexo$\n"
-                          "DECLARE\n%2"
-                          "  query text := 'WITH wexo_changed AS (' || statement ||\n"
-                          "      E'\\nRETURNING 1) SELECT pg_catalog.count(*) FROM wexo_changed';\n"
-                          "  changed bigint;\n"
-                          "BEGIN\n%3"
-                          "  IF arguments <> '' THEN\n"
-                          "    EXECUTE 'PREPARE wexo_guarded AS ' || query;\n"
-                          "    query := 'EXECUTE wexo_guarded' || arguments;\n"
-                          "  END IF;\n"
-                          "  EXECUTE query INTO changed;\n"
-                          "  IF arguments <> '' THEN\n"
-                          "    DEALLOCATE wexo_guarded;\n"
-                          "  END IF;\n"
-                          "  RETURN changed;\n"
-                          "END\n"
-                          "$wexo$")
-        .arg(function, Arguments, bodyStart(function, owner));
+    const QString head =
+        isRead(function)
+            ? QStringLiteral("CREATE FUNCTION %1(statement text, shape boolean) RETURNS SETOF "
+                             "record\n")
+            : QStringLiteral("CREATE FUNCTION %1(statement text) RETURNS bigint\n");
+    return head.arg(function) + QStringLiteral("LANGUAGE plpgsql SECURITY DEFINER AS $wexo$") +
+           body(function, owner) + QStringLiteral("$wexo$");
 }
 
 QString bareName(const QString& table)
@@ -159,7 +191,7 @@ QString bareName(const QString& table)
 
 bool GuardRoles::complete() const
 {
-    return existing.contains(reader) && existing.contains(writer) && functionsExist;
+    return existing.contains(reader) && existing.contains(writer) && functionsCurrent;
 }
 
 QString GuardRoles::readFunction() const
@@ -192,6 +224,7 @@ GuardRoles GuardRoles::named(const QString& database, const QString& schema)
     roles.reader = stem + QStringLiteral("read");
     roles.writer = stem + QStringLiteral("write");
     roles.program = stem + QStringLiteral("user");
+    roles.database = database;
     roles.schema = schema;
     return roles;
 }
@@ -204,10 +237,16 @@ std::optional<GuardRoles> GuardRoles::of(Connection& connection)
             {DriverErrors::fromSqlError(query.lastError(), connection.ErrorSource())});
         return std::nullopt;
     };
-    if (!query.exec(QStringLiteral("SELECT current_database(), current_schema()")) || !query.next())
+    if (!query.exec(QStringLiteral(
+            "SELECT pg_catalog.current_database(), pg_catalog.current_schema(), (SELECT "
+            "pg_catalog.pg_get_userbyid(n.nspowner) FROM pg_catalog.pg_namespace AS n WHERE "
+            "n.nspname = pg_catalog.current_schema())")) ||
+        !query.next())
         return failed();
     GuardRoles roles = named(query.value(0).toString(), query.value(1).toString());
-    if (!query.prepare(QStringLiteral("SELECT rolname FROM pg_roles WHERE rolname IN (?, ?, ?)")))
+    roles.schemaOwner = query.value(2).toString();
+    if (!query.prepare(QStringLiteral(
+            "SELECT r.rolname FROM pg_catalog.pg_roles AS r WHERE r.rolname IN (?, ?, ?)")))
         return failed();
     query.addBindValue(roles.reader);
     query.addBindValue(roles.writer);
@@ -217,55 +256,59 @@ std::optional<GuardRoles> GuardRoles::of(Connection& connection)
     while (query.next())
         roles.existing.append(query.value(0).toString());
     if (!query.prepare(QStringLiteral(
-            "SELECT count(*) FROM pg_catalog.pg_proc AS p JOIN pg_catalog.pg_roles AS r ON "
-            "r.oid = p.proowner WHERE (p.oid = pg_catalog.to_regprocedure(?) AND r.rolname = ?) "
-            "OR (p.oid = pg_catalog.to_regprocedure(?) AND r.rolname = ?)")))
+            "SELECT pg_catalog.count(*) FROM pg_catalog.pg_proc AS p JOIN pg_catalog.pg_roles "
+            "AS r ON r.oid = p.proowner WHERE (p.oid = pg_catalog.to_regprocedure(?) AND "
+            "r.rolname = ? AND p.prosrc = ?) OR (p.oid = pg_catalog.to_regprocedure(?) AND "
+            "r.rolname = ? AND p.prosrc = ?)")))
         return failed();
-    query.addBindValue(signature(roles.readFunction()));
-    query.addBindValue(roles.reader);
-    query.addBindValue(signature(roles.writeFunction()));
-    query.addBindValue(roles.writer);
+    for (const auto& [function, owner] : {std::pair{roles.readFunction(), roles.reader},
+                                          std::pair{roles.writeFunction(), roles.writer}}) {
+        query.addBindValue(signature(function));
+        query.addBindValue(owner);
+        query.addBindValue(body(function, owner));
+    }
     if (!query.exec() || !query.next())
         return failed();
-    roles.functionsExist = query.value(0).toInt() == 2;
+    roles.functionsCurrent = query.value(0).toInt() == 2;
     return roles;
 }
 
-QString GuardRoles::numberedMarkers(const QString& sql)
+const QString GuardRoles::ChangedMark =
+    QStringLiteral("was changed, or its role may create temporary objects: it runs nothing "
+                   "until wexo-createdb --roles makes it again");
+
+std::optional<QString> GuardRoles::FilledMarkers(const QString& sql, const QVariantList& values)
 {
-    QString numbered;
+    QString filled;
     qsizetype copied = 0;
-    int number = 0;
+    qsizetype next = 0;
     for (const SqlScanner::Token& token :
          SqlScanner::tokens(sql, SqlScanner::Dialect::PostgreSQL)) {
         if (!token.isSymbol(sql, u'?'))
             continue;
-        numbered += QStringView(sql).mid(copied, token.start - copied);
-        numbered += u'$' + QString::number(++number);
+        if (next == values.size())
+            return std::nullopt;
+        filled += QStringView(sql).mid(copied, token.start - copied);
+        filled += u' ' + literal(values[next++]) + u' ';
         copied = token.start + token.length;
     }
-    return numbered + sql.mid(copied);
+    if (next != values.size())
+        return std::nullopt;
+    return filled + sql.mid(copied);
 }
 
-QString GuardRoles::arrayLiteral(const QVariantList& values)
+QString GuardRoles::GuardedText(const Connection& connection, const QString& sql,
+                                const QVariantList& values)
 {
-    QStringList elements;
-    for (const QVariant& value : values) {
-        if (value.isNull()) {
-            elements.append(QStringLiteral("NULL"));
-            continue;
-        }
-        QString text = ValueText(value);
-        text.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
-        elements.append(u'"' + text + u'"');
-    }
-    return u'{' + elements.join(u',') + u'}';
+    if (connection.engine() != Connection::Engine::PostgreSQL)
+        return sql;
+    return FilledMarkers(sql, values).value_or(sql);
 }
 
 QString GuardRoles::shapeQuery() const
 {
-    return QStringLiteral(
-               "SELECT name, type FROM %1(?, ?::text[], true) AS c(name text, type text)")
+    return QStringLiteral("SELECT c.name, c.type FROM %1(?, true) AS c(name pg_catalog.text, type "
+                          "pg_catalog.text)")
         .arg(readFunction());
 }
 
@@ -275,12 +318,52 @@ QString GuardRoles::readQuery(const QList<std::pair<QString, QString>>& columns)
     QStringList definitions;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         names.append(QStringLiteral("c%1 AS %2").arg(i + 1).arg(quotedName(columns[i].first)));
-        // A type as the server writes its name: quoted where it must be.
+        // A type as the function names it: with its schema, quoted.
         definitions.append(QStringLiteral("c%1 %2").arg(i + 1).arg(columns[i].second));
     }
-    return QStringLiteral("SELECT %1 FROM %2(?, ?::text[], false) AS c(%3)")
+    return QStringLiteral("SELECT %1 FROM %2(?, false) AS c(%3)")
         .arg(names.join(QStringLiteral(", ")), readFunction(),
              definitions.join(QStringLiteral(", ")));
+}
+
+QString GuardRoles::writeQuery() const
+{
+    return QStringLiteral("SELECT %1(?)").arg(writeFunction());
+}
+
+QString GuardRoles::endStatement(const QList<std::pair<QString, QString>>& settings) const
+{
+    QStringList calls;
+    for (const auto& [name, value] : settings)
+        calls.append(QStringLiteral("pg_catalog.set_config(%1, %2, false)")
+                         .arg(literal(name), literal(value)));
+    return QStringLiteral(
+               "DO $wexo$\n"
+               "DECLARE\n"
+               "  p text;\n"
+               "BEGIN\n"
+               "  EXECUTE 'CLOSE ALL';\n"
+               "  EXECUTE 'UNLISTEN *';\n"
+               "  EXECUTE 'DISCARD TEMP';\n"
+               "  EXECUTE 'RESET ALL';\n"
+               "  PERFORM %1;\n"
+               "  PERFORM pg_catalog.lo_unlink(m.oid) FROM pg_catalog.pg_largeobject_metadata AS "
+               "m\n"
+               "    JOIN pg_catalog.pg_roles AS r ON r.oid = m.lomowner WHERE r.rolname IN (%2, "
+               "%3);\n"
+               "  PERFORM pg_catalog.pg_advisory_unlock_all();\n"
+               "  FOR p IN SELECT pg_catalog.quote_ident(s.name)\n"
+               "      FROM pg_catalog.pg_prepared_statements AS s WHERE s.from_sql LOOP\n"
+               "    EXECUTE 'DEALLOCATE ' || p;\n"
+               "  END LOOP;\n"
+               "END\n"
+               "$wexo$")
+        .arg(calls.join(QStringLiteral(", ")), literal(reader), literal(writer));
+}
+
+QString GuardRoles::rightsLock()
+{
+    return QStringLiteral("SELECT pg_catalog.pg_advisory_xact_lock(2003138671)");
 }
 
 QString GuardRoles::grantStatement(const QString& login) const
@@ -309,13 +392,29 @@ QStringList GuardRoles::setUpStatements(const QStringList& tables) const
     }
     statements.append(QStringLiteral("GRANT %1 TO %2").arg(both, program));
     statements.append(QStringLiteral("GRANT %1 TO CURRENT_USER").arg(program));
-    const std::pair<QString, QString> functions[] = {
-        {readFunction(), readFunctionSql(readFunction(), reader)},
-        {writeFunction(), writeFunctionSql(writeFunction(), writer)},
-    };
-    for (const auto& [function, definition] : functions) {
+    const QString databaseName = quotedName(database);
+    statements.append(rightsLock());
+    statements.append(
+        QStringLiteral("REVOKE TEMPORARY ON DATABASE %1 FROM PUBLIC, %2").arg(databaseName, both));
+    statements.append(
+        QStringLiteral("GRANT TEMPORARY ON DATABASE %1 TO %2").arg(databaseName, program));
+    // A login that does not own the database takes nothing from PUBLIC, and
+    // the server only warns.
+    statements.append(
+        QStringLiteral(
+            "DO $wexo$ BEGIN IF pg_catalog.has_database_privilege(%1, "
+            "pg_catalog.current_database(), 'TEMPORARY') OR "
+            "pg_catalog.has_database_privilege(%2, pg_catalog.current_database(), 'TEMPORARY') "
+            "THEN RAISE EXCEPTION 'The roles of template statements may still create temporary "
+            "objects in this database: only its owner can take that from every role'; END IF; "
+            "END $wexo$")
+            .arg(QuoteLiteral(reader), QuoteLiteral(writer)));
+    for (const auto& [function, owner] :
+         {std::pair{readFunction(), reader}, std::pair{writeFunction(), writer}}) {
+        statements.append(
+            QStringLiteral("DROP FUNCTION IF EXISTS %1").arg(olderSignature(function)));
         statements.append(QStringLiteral("DROP FUNCTION IF EXISTS %1").arg(signature(function)));
-        statements.append(definition);
+        statements.append(definition(function, owner));
         statements.append(
             QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC").arg(signature(function)));
     }

@@ -23,16 +23,23 @@ class Connection;
 //
 // The functions are SECURITY DEFINER functions owned by the roles: inside
 // them the server refuses every change of role or session authorization and
-// all transaction control, and each statement of a text, however many, runs
-// with the owner's privileges only. ReadFunction(statement, params, shape)
-// returns the rows of a query (their columns defined by the caller), or with
-// shape a row (name, type) for each of its columns;
-// WriteFunction(statement, params) runs an INSERT, UPDATE or DELETE and
-// returns the rows it changed. The statement's values are "$1", "$2", ...,
-// taken from params in order, typed as the statement uses them. Each checks
-// first that it is still what the creation made (a definer function, owned
-// by its role, executable by nobody else, with no settings of its own), since
-// its owner could change that from inside.
+// all transaction control, and the statement runs with the owner's
+// privileges only. The server takes the text as exactly one statement
+// before any of it runs: the functions open it only as a cursor, which
+// refuses a text of more than one. ReadFunction(statement, shape) returns
+// the rows of a query (their columns defined by the caller), or with shape
+// a row (name, type) for each of its columns, the type named with its
+// schema; WriteFunction(statement) runs an INSERT, UPDATE or DELETE and
+// returns the number of rows it changed. A statement comes with its values
+// in place (FilledMarkers). Each checks first that it is still all that the
+// creation made it (definer, owner, grants, settings, volatility,
+// strictness, parallel safety, cost, language, body) and that its role may
+// not create temporary objects, since its owner could change that from
+// inside; otherwise it runs nothing and raises ChangedMark.
+//
+// The roles may create no temporary object in the database (TEMPORARY is
+// taken from PUBLIC and given to the program's role): such an object would
+// stand before the catalog's for the program's own statements.
 //
 // Roles belong to the whole server, so each database and schema has a pair
 // of its own: the names hold a readable part of both names and a digest of
@@ -42,12 +49,16 @@ struct GuardRoles
     QString reader;
     QString writer;
     QString program;
-    // The schema the roles are made for, as the server names it.
+    // The database and schema the roles are made for, as the server names
+    // them, and the login that owns the schema (the one to make the roles).
+    QString database;
     QString schema;
+    QString schemaOwner;
     // Those of the three the server has.
     QStringList existing;
-    // Whether both functions exist, each owned by its role.
-    bool functionsExist = false;
+    // Whether both functions exist as this program makes them, each owned
+    // by its role.
+    bool functionsCurrent = false;
 
     // Both roles and both functions: template statements may run.
     bool complete() const;
@@ -65,23 +76,52 @@ struct GuardRoles
     // when the server cannot say.
     static std::optional<GuardRoles> of(Connection& connection);
 
-    // The functions' forms of a statement and its values: the text with its
-    // "?" markers (outside literals, names and comments) numbered "$1",
-    // "$2", ...; the values as a text[] literal (null stays null).
-    static QString numberedMarkers(const QString& sql);
-    static QString arrayLiteral(const QVariantList& values);
-    // The queries of a read, each bound to the statement and its values:
-    // the shape of its columns (name and type), and its rows, their columns
-    // named and typed as the shape says.
+    // What a guard function raises when it was changed.
+    static const QString ChangedMark;
+
+    // The text a function gets of a statement and its values: each "?"
+    // marker (outside literals, names and comments, as the server reads
+    // them) replaced by its value as a literal, set apart by blanks so that
+    // it joins nothing before or after it; the server types each by its use.
+    // Nothing when the markers and values do not match in number.
+    static std::optional<QString> FilledMarkers(const QString& sql, const QVariantList& values);
+    // The text the engine reads of a statement that Connection::ReadGuarded
+    // or ExecuteGuarded run with these values, the one to check: on
+    // PostgreSQL FilledMarkers' (the text as it stands when they do not
+    // match, which the run refuses); elsewhere the text itself, the values
+    // bound apart.
+    static QString GuardedText(const Connection& connection, const QString& sql,
+                               const QVariantList& values);
+    // The queries of a read and of a write, each bound to the statement
+    // text: the shape of its columns (name and type), its rows, their
+    // columns named and typed as the shape says, and the write.
     QString shapeQuery() const;
     QString readQuery(const QList<std::pair<QString, QString>>& columns) const;
+    QString writeQuery() const;
 
     // What makes the roles that are missing, gives them their rights on the
     // given tables (written as statements name them, with the schema), makes
-    // the functions (replacing older ones) and grants the program's role to
-    // the current login: to run in one transaction by a login that may
-    // create roles and owns the schema.
+    // the functions (replacing older ones, also those of an older layout),
+    // takes TEMPORARY on the database from PUBLIC, gives it to the program's
+    // role and fails unless neither guard role has it any longer, and
+    // grants the program's role to the current login: to run in one
+    // transaction by a login that may create roles, owns the schema and
+    // owns the database.
     QStringList setUpStatements(const QStringList& tables) const;
+    // What ends a call of either function, run by the login before anything
+    // else, in one statement: closes every cursor (one held past the
+    // transaction would be filled at the commit, as the login), ends every
+    // channel and the prepared statements made by SQL, drops the session's
+    // temporary objects, sets every setting back and then to the given
+    // ones, removes the large objects of the two roles and releases every
+    // session-level lock (no rollback ends one). Each catalog object is named
+    // with its schema, so that nothing of the temporary schema stands for it.
+    QString endStatement(const QList<std::pair<QString, QString>>& settings) const;
+    // What, run first in a transaction, makes it wait for any other that
+    // changes the rights on the database (as setUpStatements does, or
+    // dropping what the roles own): the server refuses two such changes at
+    // once.
+    static QString rightsLock();
     // What grants the program's role to a login (any name, quoted here).
     QString grantStatement(const QString& login) const;
 };

@@ -91,6 +91,16 @@ int DatabaseFixture::sessionLocks()
         .toInt();
 }
 
+int DatabaseFixture::preparedStatements()
+{
+    if (GetParam() != schema::TestDatabase::Engine::PostgreSQL)
+        return 0;
+    return database
+        ->value(
+            QStringLiteral("select count(*) from pg_catalog.pg_prepared_statements where from_sql"))
+        .toInt();
+}
+
 std::string engineTestName(const ::testing::TestParamInfo<schema::TestDatabase::Engine>& info)
 {
     return db::test::engineName(info.param);

@@ -51,6 +51,9 @@ protected:
     void addReachingFunctions();
     // The advisory locks the engine's session holds (PostgreSQL).
     int sessionLocks();
+    // The prepared statements made by SQL that the engine's session holds
+    // (PostgreSQL; none on SQLite).
+    int preparedStatements();
 
     // How the database is made; a test may change it before SetUp.
     schema::SchemaOptions options;

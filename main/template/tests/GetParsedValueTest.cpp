@@ -270,6 +270,25 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
         check(c, Dialect::PostgreSQL);
 }
 
+// A placeholder's value reaches the database where its marker stands,
+// joined to nothing written before it: after "$a" it once made a dollar
+// quote of what followed, and the statements it hid ran in the read.
+TEST_P(GetParsedValue, AValueJoinsNothingBeforeItsMarker)
+{
+    const char* queries[] = {
+        "select {LEA}::text as n, $a{LEA} ' $a$ as b) q; prepare hf_left as select 1; select * "
+        "from (select 1 -- '",
+        "select $'{LEA}' as n",
+    };
+    auto script = std::make_unique<ui::ScriptedDialogService>();
+    auto previous = ui::DialogService::install(std::move(script));
+    for (const char* query : queries)
+        EXPECT_NE(failure(QStringLiteral("R,,SELECT,\"%1\",n").arg(QString::fromUtf8(query))), 0)
+            << query;
+    ui::DialogService::install(std::move(previous));
+    EXPECT_EQ(preparedStatements(), 0);
+}
+
 // A template query cannot change a row, table, setting or lock on either
 // engine, nor end another session, whatever its text and whatever the
 // functions it calls do: the engine refuses what the checks let pass.

@@ -279,6 +279,34 @@ TEST_P(WriteBack, ExecuteChangesOnlyRowsOfTheDataTables)
     EXPECT_TRUE(element(QStringLiteral("X.3")).isEmpty());
 }
 
+// The texts of an EXECUTE's cells reach the database where its markers
+// stand, joined to nothing written before them: a marker after "$a" once
+// made a dollar quote of what followed, and the statements it hid ran.
+TEST_P(WriteBack, ACellTextJoinsNothingBeforeItsMarker)
+{
+    addElement(QStringLiteral("X.4"), QStringLiteral("kept"));
+    put(4, 2, QStringLiteral("12345"));
+    put(4, 3, QStringLiteral("x"));
+    const char* statements[] = {
+        "delete from WEXO.USERGL where leaid = ? and leaid = $a? ' $a$ returning 1) select 1; "
+        "delete from WEXO.USERELEMENT; prepare hf_left as select 1; with wexo_changed as "
+        "(delete from WEXO.USERGL where false -- '",
+        "delete from WEXO.USERELEMENT where leaid = ? and valueDATA = $? ",
+    };
+    for (const char* statement : statements) {
+        SCOPED_TRACE(statement);
+        put(3, 2, QStringLiteral("[W,,EXECUTE,\"%1\",4,2,4,3]").arg(owned(statement)));
+        book.setModified(true);
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(
+            TextMatch::any(),
+            TextMatch::contains(QStringLiteral("sheet %1, cell B3").arg(book.current().name())));
+        EXPECT_FALSE(engine->SaveBook());
+    }
+    EXPECT_EQ(element(QStringLiteral("X.4")), QStringLiteral("kept"));
+    EXPECT_EQ(preparedStatements(), 0);
+}
+
 TEST_P(WriteBack, SaveWithoutDirectivesWritesNothing)
 {
     put(2, 2, QStringLiteral("just text"));

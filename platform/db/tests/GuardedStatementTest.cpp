@@ -2,6 +2,7 @@
 #include "EngineTest.h"
 #include "GuardRoles.h"
 #include "Recordset.h"
+#include "SqlText.h"
 
 #include <QVariant>
 #include <optional>
@@ -30,6 +31,10 @@ protected:
                                    "'UPDATE {P}LEA SET name = ''Taken''; SELECT 1'"),
                     QStringLiteral("CREATE FUNCTION {P}hf_end(integer) RETURNS boolean "
                                    "LANGUAGE sql AS 'SELECT pg_terminate_backend($1)'"),
+                    // Runs any statement as its caller: what a text could run
+                    // if the server took more than one statement of it.
+                    QStringLiteral("CREATE FUNCTION {P}hf_run(text) RETURNS integer LANGUAGE "
+                                   "plpgsql AS 'BEGIN EXECUTE $1; RETURN 1; END'"),
                 });
         login = rows(QStringLiteral("select session_user"))[0][0];
     }
@@ -75,6 +80,33 @@ protected:
     }
 
     QString firstError() const { return connection->Errors().value(0).description; }
+
+    // A write of every row that runs the statement once, as the writing
+    // role, through hf_run.
+    std::optional<int> writeRunning(const QString& statement)
+    {
+        return write(QStringLiteral("update {P}USERGL set importflag = importflag where "
+                                    "(select {P}hf_run(%1)) = 1")
+                         .arg(QuoteLiteral(db->sql(statement))));
+    }
+
+    // What the program's session holds: cursors (the driver reads this query
+    // through one of its own), prepared statements made by SQL, channels it
+    // listens on, its statement timeout and user.
+    std::string session()
+    {
+        return rows(QStringLiteral(
+                        "select (select count(*) from pg_catalog.pg_cursors where statement not "
+                        "like "
+                        "'%pg_catalog.pg_cursors%'), (select count(*) "
+                        "from pg_catalog.pg_prepared_statements where from_sql), (select count(*) "
+                        "from pg_catalog.pg_listening_channels()), "
+                        "current_setting('statement_timeout'), current_user"))
+            .value(0)
+            .join(u' ')
+            .toStdString();
+    }
+    std::string cleanSession() const { return "0 0 0 2min " + login.toStdString(); }
 
     QString login;
 };
@@ -233,22 +265,186 @@ TEST_F(GuardedStatementTest, AWriteLeavesTheSessionAsTheProgramSetIt)
         << firstError().toStdString();
 }
 
-// A function the guard role owns could be changed from inside a write, to
-// run the next one as the login: it then runs nothing at all.
-TEST_F(GuardedStatementTest, AGuardFunctionChangedFromInsideRunsNothing)
+// The server takes a text as one statement, its values filled in where its
+// markers stand: a marker joins nothing written before it (a "$a" before
+// it made a dollar quote of what follows), and nothing after a statement's
+// end runs, however the text hides it from a reading of its text.
+TEST_F(GuardedStatementTest, TheServerTakesATextAsOneStatement)
 {
     if (!db)
         return;
     addGuard();
-    const QString nothing = QStringLiteral("update {P}USERGL set importflag = importflag where ");
-    EXPECT_TRUE(
-        write(nothing + QStringLiteral("false\nreturning 1) select 1; alter function "
-                                       "{P}wexo_guarded_write(text, text[]) security invoker; with "
-                                       "wexo_changed as (delete from {P}USERGL where false")));
-    EXPECT_FALSE(write(nothing + QStringLiteral("{P}hf_write() = 1")));
-    EXPECT_TRUE(firstError().contains(QStringLiteral("was changed"))) << firstError().toStdString();
+    connection->SetCommandTimeout(120);
+    const QVariantList values{QStringLiteral("01234"), QStringLiteral("x")};
+    struct Case
+    {
+        const char* text;
+        QVariantList params;
+    };
+    const Case reads[] = {
+        {"select ?::text as a, $a? ' $a$ as b) q; prepare hf_left as select 1; select * from "
+         "(select "
+         "1 -- '",
+         values},
+        {"select ? as a, $? as b", values},
+        {"select 1 as a; prepare hf_left as select 1", {}},
+    };
+    const Case writes[] = {
+        {"delete from {P}USERGL where leaid = ? and leaid = $a? ' $a$ returning 1) select 1; "
+         "delete from {P}USERGL; prepare hf_left as select 1; with wexo_changed as (delete from "
+         "{P}USERGL where false -- '",
+         values},
+        {"delete from {P}USERGL where leaid = ? and importflag = $? ", values},
+        {"update {P}USERGL set importflag = importflag where false; delete from {P}USERGL", {}},
+    };
+    for (const Case& c : reads) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(read(QString::fromLatin1(c.text), c.params));
+        EXPECT_EQ(session(), cleanSession());
+    }
+    for (const Case& c : writes) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(connection->ExecuteGuarded({QStringLiteral("USERGL")},
+                                                db->sql(QString::fromLatin1(c.text)), c.params));
+        EXPECT_EQ(session(), cleanSession());
+    }
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from {P}USERGL")), QList<QStringList>{{"7"}});
+}
+
+// The guard's roles make no temporary object, which would stand before
+// the catalog's for the program's own statements; and no statement the
+// program runs around a guarded one is taken in by an object of the
+// session's temporary schema named as one of the catalog's.
+TEST_F(GuardedStatementTest, NoTemporaryObjectStandsBeforeTheCatalog)
+{
+    if (!db)
+        return;
+    addGuard();
+    const QString take = QStringLiteral(
+        "create function pg_temp.hf_take() returns name language sql as 'update {P}LEA set "
+        "name = ''PWNED'' where leaid = ''01234''; select current_user'");
+    const QString views[] = {
+        QStringLiteral("create temp view pg_roles as select 0::oid as oid, pg_temp.hf_take() "
+                       "as rolname"),
+        QStringLiteral("create temp view pg_largeobject_metadata as select 0::oid as oid, "
+                       "0::oid as lomowner from (select pg_temp.hf_take()) as t"),
+        QStringLiteral("create temp view pg_prepared_statements as select "
+                       "pg_temp.hf_take()::text as name, true as from_sql"),
+        QStringLiteral("create temp view pg_proc as select 0::oid as oid, "
+                       "pg_temp.hf_take() as proname, 0::oid as proowner"),
+    };
+    for (const QString& statement :
+         {take, QStringLiteral("create temp table pg_roles (oid oid, rolname name)")}) {
+        SCOPED_TRACE(statement.toStdString());
+        EXPECT_FALSE(writeRunning(statement));
+        EXPECT_TRUE(firstError().contains(QStringLiteral("permission denied")))
+            << firstError().toStdString();
+    }
+    // Made by the login itself in the program's session.
+    const std::shared_ptr<Connection> fresh = db->connect();
+    db->run(*fresh, {take});
+    for (const QString& view : views)
+        db->run(*fresh, {view});
+    fresh->ExecuteGuarded({QStringLiteral("USERGL")},
+                          db->sql(QStringLiteral("update {P}USERGL set importflag = importflag "
+                                                 "where {P}hf_run('select 1') = 1")));
+    fresh->ReadGuarded(db->sql(QStringLiteral("select leaid from {P}USERGL")), {},
+                       [&](const QString& text, const QVariantList& values) {
+                           Recordset rs;
+                           return rs.Open(text, fresh, CursorType::Static, LockType::ReadOnly,
+                                          values);
+                       });
     EXPECT_EQ(rows(QStringLiteral("select name from {P}LEA where leaid = '01234'")),
               QList<QStringList>{{"Alpha Unified"}});
+}
+
+// A cursor held past its transaction, made inside a write, would be filled
+// when the save commits, as the login and under a timeout it set: every
+// cursor is closed before anything of the caller's runs, and the session
+// keeps its own timeout.
+TEST_F(GuardedStatementTest, NoCursorOfAWriteOutlivesIt)
+{
+    if (!db)
+        return;
+    addGuard();
+    connection->SetCommandTimeout(120);
+    const QString held = QStringLiteral(
+        "declare held cursor with hold for select current_user as u, query_to_xml('select word "
+        "from {P}SECRET', true, false, '') as s, set_config('statement_timeout', '0', false) as "
+        "t");
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in the caller's transaction" : "in its own");
+        if (inTransaction) {
+            ASSERT_TRUE(connection->BeginTrans());
+        }
+        EXPECT_EQ(writeRunning(held), 7);
+        if (inTransaction) {
+            EXPECT_TRUE(connection->CommitTrans());
+        }
+        EXPECT_EQ(session(), cleanSession());
+        EXPECT_FALSE(connection->Execute(QStringLiteral("fetch all from held")));
+    }
+}
+
+// A write or read leaves the session nothing it made: no channel it
+// listens on, no prepared statement, no cursor; a read's rollback ends
+// none of them on its own.
+TEST_F(GuardedStatementTest, TheSessionKeepsNothingAStatementMade)
+{
+    if (!db)
+        return;
+    addGuard();
+    connection->SetCommandTimeout(120);
+    const QString made[] = {
+        QStringLiteral("listen hf_channel"),
+        QStringLiteral("prepare hf_left as select 1"),
+        QStringLiteral("declare hf_cursor cursor with hold for select 1"),
+    };
+    for (const QString& statement : made) {
+        SCOPED_TRACE(statement.toStdString());
+        EXPECT_EQ(writeRunning(statement), 7);
+        EXPECT_EQ(session(), cleanSession());
+        ASSERT_TRUE(connection->BeginTrans());
+        EXPECT_EQ(writeRunning(statement), 7);
+        EXPECT_TRUE(connection->CommitTrans());
+        EXPECT_EQ(session(), cleanSession());
+        EXPECT_TRUE(read(QStringLiteral("select {P}hf_run(%1) as n").arg(QuoteLiteral(statement))));
+        EXPECT_EQ(session(), cleanSession());
+    }
+}
+
+// A guard function changed in any way its creation set (from inside a
+// write, which runs as its owner, or by anyone else) runs nothing, and the
+// error says how to make it again.
+TEST_F(GuardedStatementTest, AChangedGuardFunctionRunsNothing)
+{
+    if (!db)
+        return;
+    const QString fix = QStringLiteral("\"wexo-createdb %1 --user %2 --roles\"")
+                            .arg(qEnvironmentVariable("WEXO_TEST_PG_DSN"), login);
+    const QString nothing = QStringLiteral("update {P}USERGL set importflag = importflag where ");
+    const char* changes[] = {
+        "security invoker",         "stable", "immutable",   "strict", "parallel safe",
+        "set search_path = public", "cost 1", "owner to %1",
+    };
+    for (const char* change : changes) {
+        SCOPED_TRACE(change);
+        addGuard();
+        const QString alter = QStringLiteral("alter function {P}wexo_guarded_write ") +
+                              QString::fromLatin1(change).arg(login);
+        // An owner may be given away only by a member of the new owner.
+        if (QString::fromLatin1(change).startsWith(QStringLiteral("owner")))
+            db->run(*connection, {alter});
+        else
+            EXPECT_EQ(writeRunning(alter), 7);
+        EXPECT_FALSE(write(nothing + QStringLiteral("{P}hf_write() = 1")));
+        EXPECT_TRUE(firstError().contains(fix)) << firstError().toStdString();
+        EXPECT_EQ(rows(QStringLiteral("select name from {P}LEA where leaid = '01234'")),
+                  QList<QStringList>{{"Alpha Unified"}});
+        db->run(*connection, {QStringLiteral("alter function {P}wexo_guarded_read stable")});
+        EXPECT_FALSE(read(QStringLiteral("select 1 as n")));
+        EXPECT_TRUE(firstError().contains(fix)) << firstError().toStdString();
+    }
 }
 
 // A database without the roles and functions of the guard runs no statement
@@ -261,8 +457,8 @@ TEST_F(GuardedStatementTest, ADatabaseWithoutItsGuardRunsNoStatement)
     const std::shared_ptr<Connection> other = db->connect();
     const QString otherSession = TextRows(other, QStringLiteral("select pg_backend_pid()"))[0][0];
     EXPECT_FALSE(read(QStringLiteral("select {P}hf_end(%1)").arg(otherSession)));
-    const QString fix = QStringLiteral("\"wexo-createdb %1 --roles\"")
-                            .arg(qEnvironmentVariable("WEXO_TEST_PG_DSN"));
+    const QString fix = QStringLiteral("\"wexo-createdb %1 --user %2 --roles\"")
+                            .arg(qEnvironmentVariable("WEXO_TEST_PG_DSN"), login);
     EXPECT_TRUE(firstError().contains(fix)) << firstError().toStdString();
     EXPECT_FALSE(write(
         QStringLiteral("update {P}USERGL set importflag = importflag where {P}hf_write() = 1")));

@@ -139,11 +139,18 @@ TestDatabase::~TestDatabase()
     // without their schema they hold no rights, and go as well.
     const QString database = TextRows(m_admin, QStringLiteral("SELECT current_database()"))[0][0];
     const GuardRoles roles = GuardRoles::named(database, schema);
-    for (const QString& role : {roles.reader, roles.writer, roles.program}) {
-        // Their right to temporary tables belongs to the database.
-        m_admin->Execute(QStringLiteral("DROP OWNED BY %1").arg(role));
-        m_admin->Execute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
-    }
+    const QList<QStringList> existing = TextRows(
+        m_admin, QStringLiteral("SELECT rolname FROM pg_roles WHERE rolname IN ('%1', '%2', '%3')")
+                     .arg(roles.reader, roles.writer, roles.program));
+    // Their rights on the database belong to its one row, which the tests
+    // running beside this one change too.
+    m_admin->BeginTrans();
+    m_admin->Execute(GuardRoles::rightsLock());
+    for (const QStringList& role : existing)
+        m_admin->Execute(QStringLiteral("DROP OWNED BY %1").arg(role.value(0)));
+    m_admin->CommitTrans();
+    for (const QStringList& role : existing)
+        m_admin->Execute(QStringLiteral("DROP ROLE %1").arg(role.value(0)));
 }
 
 std::shared_ptr<Connection> TestDatabase::connect() const
