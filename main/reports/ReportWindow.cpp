@@ -118,10 +118,8 @@ void ReportWindow::LoadBook(const QString& FormNameIn, const QString& FormAbbrIn
         setFrameVisible(false);
     }
 
-    m_loading = true;
     engine().LoadBook(ui->F1Book1, FormNameIn, FormAbbrIn, this, FormSheetIn, Filename,
                       HideReportWindow);
-    m_loading = false;
     if (engine().LoadCancelled())
         return; // the engine closed the window
     if (!HideReportWindow)
@@ -249,11 +247,14 @@ bool ReportWindow::event(QEvent* event)
     return QWidget::event(event);
 }
 
+bool ReportWindow::LoadRunning() const
+{
+    return m_engine && m_engine->Loading() && !m_engine->LoadCancelled();
+}
+
 void ReportWindow::closeEvent(QCloseEvent* event)
 {
-    // A load in progress is not pulled away from under the engine: only the
-    // engine itself closes the window while it loads (when it gives up).
-    if ((m_loading && !engine().LoadCancelled()) || !closeRules()) {
+    if (LoadRunning() || !closeRules()) {
         event->ignore();
         return;
     }

@@ -101,6 +101,10 @@ protected:
     bool SaveInTransaction(const std::function<bool()>& moreWrites);
     // The template's closing message (CLOSEMSG...): whether the close may go on.
     bool closingMessage();
+    // Whether the engine is filling the window: a close then waits until
+    // the load ends. Only the engine itself closes the window meanwhile,
+    // when it gives the load up.
+    bool LoadRunning() const;
 
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -121,7 +125,6 @@ private:
     bool m_printBlank = false;
     bool m_holdsFormLock = false;
     bool m_hidden = false;
-    bool m_loading = false;
 };
 
 } // namespace wexo::reports

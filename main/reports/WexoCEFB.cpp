@@ -433,6 +433,12 @@ void WexoCEFB::DeleteDesignation()
 
 void WexoCEFB::closeEvent(QCloseEvent* event)
 {
+    // The engine and the book it fills belong to the window: a close while
+    // a fund and resource load waits for the load's end.
+    if (LoadRunning()) {
+        event->ignore();
+        return;
+    }
     sheet::F1Book* control = F1Book1();
     if (!control->isHidden()) {
         const bool modified = control->isModified();

@@ -76,6 +76,9 @@ public:
                   bool HideReport);
     // Whether the last load was given up (the window is gone).
     bool LoadCancelled() const { return m_loadCancelled; }
+    // Whether a load is running: it yields to the event loop, where the
+    // window it fills must not be closed from under it.
+    bool Loading() const { return m_loading; }
     QString FormName() const { return m_formName; }
     int FormSheet() const { return m_formSheet; }
     // The first budget period whose budget data set holds ledger rows, else
@@ -468,6 +471,7 @@ private:
     Clock m_clock;
     qint16 m_pauseStatus = 10;
     bool m_loadCancelled = false;
+    bool m_loading = false;
     bool m_sharedProgress = false;
     QString m_formAbbrIn; // as the caller gave it: it names the form lock
     QString m_fileName;

@@ -19,6 +19,7 @@
 #include "util/WexodBU.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 
 namespace wexo::tmpl {
 
@@ -70,6 +71,7 @@ void F1BookHandler::LoadBook(sheet::F1Book* F1Book1In, const QString& FormNameIn
                              const QString& FormAbbrIn, QObject* ParentFormIn, int FormSheetIn,
                              const std::optional<QString>& Filename, bool HideReport)
 {
+    const QScopedValueRollback<bool> loading(m_loading, true);
     setF1Book(F1Book1In);
     m_parentForm = ParentFormIn;
     m_formAbbrIn = FormAbbrIn;

@@ -1,8 +1,10 @@
 #include "bench/sheetload/XlsxWriter.h"
 #include "db/tests/TestDatabase.h"
+#include "main/reports/ReportKinds.h"
 #include "main/reports/WexoReport1.h"
 #include "main/reports/tests/ReportDatabaseTest.h"
 #include "main/shell/AppState.h"
+#include "main/shell/ChildFrame.h"
 #include "main/shell/LockService.h"
 #include "main/shell/Module1.h"
 #include "main/shell/Wexodb.h"
@@ -362,6 +364,41 @@ TEST_P(ReportWindow, NoCloseWhileTheLoadRuns)
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(locks.calls.isEmpty());
     EXPECT_TRUE(window->close());
+}
+
+// The user's close box on the window's frame, clicked while the load keeps
+// the screen live: every kind of window waits for its load to end, keeps
+// its lock meanwhile and closes normally afterwards.
+TEST_P(ReportWindow, EveryKindClosesOnlyAfterItsLoad)
+{
+    const QString path = writeTemplate({});
+    for (const auto kind : {reports::ReportKind::Report1, reports::ReportKind::Report2,
+                            reports::ReportKind::Report3, reports::ReportKind::Report4}) {
+        SCOPED_TRACE(int(kind));
+        ScopedDialogScript dialogs;
+        locks.calls.clear();
+        QPointer<reports::ReportWindow> w = reports::CreateReportWindow(kind, state, *db);
+        QPointer<shell::ChildFrame> frame = new shell::ChildFrame(w);
+        w->setLockService(&locks);
+        w->engine().setMainWindow(&mainWindow);
+        std::optional<bool> closedDuringLoad;
+        w->engine().setClock([&] {
+            if (!closedDuringLoad) {
+                closedDuringLoad = frame->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            return std::chrono::milliseconds(ticks++ * 1000);
+        });
+        w->LoadBook(QStringLiteral("Cash Summary"), QStringLiteral("01CS"), 1, path);
+        EXPECT_EQ(closedDuringLoad, std::optional<bool>(false));
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(w->F1Book1()->isVisible());
+        EXPECT_TRUE(locks.calls.isEmpty());
+        EXPECT_TRUE(frame->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(w);
+        EXPECT_EQ(locks.calls, QStringList{kRelease});
+    }
 }
 
 TEST_P(ReportWindow, EmptyFileNameAsksForTheFile)

@@ -5,6 +5,7 @@
 #include "db/tests/TestDatabase.h"
 #include "main/reports/tests/ReportDatabaseTest.h"
 #include "main/shell/AppState.h"
+#include "main/shell/ChildFrame.h"
 #include "main/shell/LockService.h"
 #include "main/shell/Module1.h"
 #include "main/shell/Wexodb.h"
@@ -227,6 +228,35 @@ TEST_P(FundBalanceComponents, ListsTheFundsAndResourcesOfThePeriodAndOpensTheFir
     EXPECT_EQ(sheet().shownText(6, 6), QStringLiteral("25"));
     EXPECT_EQ(locks.calls, QStringList{"SET FORM-CEFB"});
     EXPECT_TRUE(window->close());
+    EXPECT_EQ(locks.calls, (QStringList{"SET FORM-CEFB", "RELEASE FORM-CEFB"}));
+}
+
+// The close box of the window's frame, clicked while a fund and resource
+// load keeps the screen live, waits for the load's end: the window, its
+// engine and its lock stay until the user closes it again.
+TEST_P(FundBalanceComponents, ACloseDuringTheLoadWaitsForItsEnd)
+{
+    ScopedDialogScript dialogs;
+    window = new WexoCEFB(state, *db, *utilities, *lockService, {});
+    QPointer<shell::ChildFrame> frame = new shell::ChildFrame(window);
+    window->engine().setMainWindow(&mainWindow);
+    std::optional<bool> closedDuringLoad;
+    window->engine().setClock([&] {
+        if (!closedDuringLoad) {
+            closedDuringLoad = frame->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        return std::chrono::milliseconds(ticks++ * 1000);
+    });
+    EXPECT_TRUE(window->LoadList());
+    EXPECT_EQ(closedDuringLoad, std::optional<bool>(false));
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->F1Book1()->isVisible());
+    EXPECT_TRUE(window->LockHeld());
+    EXPECT_EQ(locks.calls, QStringList{"SET FORM-CEFB"});
+    EXPECT_TRUE(frame->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window);
     EXPECT_EQ(locks.calls, (QStringList{"SET FORM-CEFB", "RELEASE FORM-CEFB"}));
 }
 
