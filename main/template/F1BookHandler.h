@@ -372,9 +372,14 @@ private:
     // The row and column of the cell a name (or reference) gives.
     std::pair<int, int> namedCell(const QString& name);
     void unhideNextRow(int first, int last, int col, const QString& marker);
-    // The inserted-row code (form code, ".", sheet, ".R.", number) of a
-    // column-1 text, or "" when it holds none.
+    // The code (form code, ".", sheet, ".R.", number) of a row the user
+    // inserted on this form, whose column 1 holds "[RW,,USEL," and that
+    // code; "" for any other column-1 text, such as the read directive of
+    // a row that another form's data inserted.
     QString insertedRowCode(const QString& columnOneText) const;
+    // Whether a row-1 text is the code of a column the user inserted
+    // (".C.", number, ",", fiscal year, ",", column code, "]").
+    static bool isInsertedColumnCode(const QString& rowOneText);
     WexoUtilities& utilities();
     // Keeps the names of write directives on their cells when lines are
     // inserted.

@@ -79,12 +79,12 @@ QString F1BookHandler::nextColumnNumber() const
     const sheet::Sheet& sheet = currentSheet();
     double highest = 0;
     for (int col = 1; col <= sheet.lastCol(); ++col) {
-        const QStringList parts =
-            WexoUtilities::GetToken(WexoUtilities::RemoveBrackets(sheet.entry(1, col)), 1,
-                                    QStringLiteral(","))
-                .split(u'.');
-        if (parts.value(1) == QLatin1String("C"))
-            highest = std::max(highest, leadingNumber(parts.value(2)));
+        const QString text = sheet.entry(1, col);
+        if (isInsertedColumnCode(text))
+            highest = std::max(
+                highest,
+                leadingNumber(
+                    WexoUtilities::GetToken(text, 1, QStringLiteral(",")).split(u'.').value(2)));
     }
     return lineNumber(highest + 1);
 }

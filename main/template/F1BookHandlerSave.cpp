@@ -49,14 +49,20 @@ bool writtenFromCell(const sheet::Sheet& sheet, const WriteBinding& binding,
 
 QString F1BookHandler::insertedRowCode(const QString& columnOneText) const
 {
+    static const QString head = QStringLiteral("[RW,,USEL,");
+    if (!columnOneText.startsWith(head + m_formAbbr + u'.'))
+        return {};
     const QString code = WexoUtilities::GetToken(WexoUtilities::RemoveBrackets(columnOneText), 4,
                                                  QStringLiteral(","));
     // The form code may hold dots or digits of its own: only the prefix
     // it forms is taken off, never its occurrences inside the number.
-    const QString rest =
-        !m_formAbbr.isEmpty() && code.startsWith(m_formAbbr) ? code.mid(m_formAbbr.size()) : code;
-    const QStringList parts = rest.split(u'.');
-    return parts.value(2) == QLatin1String("R") ? code : QString();
+    const QStringList parts = code.mid(m_formAbbr.size()).split(u'.');
+    return parts.size() == 4 && parts.value(2) == QLatin1String("R") ? code : QString();
+}
+
+bool F1BookHandler::isInsertedColumnCode(const QString& rowOneText)
+{
+    return rowOneText.startsWith(QStringLiteral(".C.")) && rowOneText.endsWith(u']');
 }
 
 bool F1BookHandler::SaveBook()
@@ -207,9 +213,10 @@ bool F1BookHandler::saveColumnHeadings(int sheetIndex, int lastCol)
         setProgressLabel(QStringLiteral("Inserted column headers"));
     sheet::Sheet& sheet = currentSheet();
     for (int col = 1; col <= lastCol; ++col) {
-        const QString tail = WexoUtilities::RemoveBrackets(sheet.entry(1, col));
-        if (tail.split(u'.').value(1) != QLatin1String("C"))
+        const QString text = sheet.entry(1, col);
+        if (!isInsertedColumnCode(text))
             continue;
+        const QString tail = WexoUtilities::RemoveBrackets(text);
         const QString heading = sheet.entry(headRow, col);
         if (heading.isEmpty() &&
             GetDefinedFlag(QStringLiteral("AllowEmptyColTitle")) != QLatin1String("TRUE"))

@@ -525,6 +525,48 @@ TEST_P(WriteBack, HeadingsOfInsertedLinesNeedTitles)
     EXPECT_EQ(element(QStringLiteral("01CS.1.R.004.HEADING")), QStringLiteral("Row A"));
 }
 
+// Only the lines the user inserted on this form carry a heading to store:
+// a designation row that another form's data inserted (a read directive of
+// its own code), a row code of another form or a column directive whose
+// code merely holds ".C." store nothing.
+TEST_P(WriteBack, HeadingsOnlyOfLinesTheUserInsertedOnThisForm)
+{
+    useHeaderDataSet();
+    book.defineName(QStringLiteral("InsertColHeadRowNum"), QStringLiteral("3"));
+    book.defineName(QStringLiteral("InsertRowHeadColNum"), QStringLiteral("2"));
+    const std::pair<const char*, const char*> rows[] = {
+        {"[R,7,USEL,CEFB:01:2000.1.R.001,2003,BB]", "Reserve for textbooks"},
+        {"[RW,,USEL,CEFB:01:2000.1.R.002", "Another form's row"},
+        {"[RW,,USEL,01CSX.1.R.003", "A longer form code"},
+        {"[RW,,USEL,01CS.1.R.004", "Row A"},
+    };
+    int row = 7;
+    for (const auto& [code, heading] : rows) {
+        put(row, 1, QString::fromUtf8(code));
+        put(row++, 2, QString::fromUtf8(heading));
+    }
+    const std::pair<const char*, const char*> cols[] = {
+        {"[R,3,USEL,X.C.001,2003,BB]", "A column directive"},
+        {"01.C.005,2003,BB]", "Not a column code"},
+        {".C.002,2003,BB]", "Col A"},
+    };
+    int col = 5;
+    for (const auto& [code, heading] : cols) {
+        put(1, col, QString::fromUtf8(code));
+        put(3, col++, QString::fromUtf8(heading));
+    }
+    ScopedDialogScript dialogs;
+    EXPECT_TRUE(engine->SaveBook());
+    dialogs.verify();
+    QStringList stored;
+    const auto rs = db->GetRecordset(database->sql(QStringLiteral(
+        "select elementCODES, valueDATA from WEXO.USERELEMENT where elementCODES like "
+        "'%.HEADING' order by elementCODES")));
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+        stored << rs->Value(0).toString() + u'=' + rs->Value(1).toString();
+    EXPECT_EQ(stored, (QStringList{"01CS.1.C.002.HEADING=Col A", "01CS.1.R.004.HEADING=Row A"}));
+}
+
 TEST_P(WriteBack, NamesAreReadAnewOnEverySheet)
 {
     // Sheet 1 sets the heading column; sheet 2 does not define it, so its
