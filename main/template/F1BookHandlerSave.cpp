@@ -13,6 +13,7 @@
 #include "platform/base/RuntimeError.h"
 #include "platform/sheet/A1Reference.h"
 #include "platform/sheet/Book.h"
+#include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/SheetError.h"
 #include "platform/ui/CallByName.h"
 #include "platform/ui/DialogService.h"
@@ -43,6 +44,23 @@ bool writtenFromCell(const sheet::Sheet& sheet, const WriteBinding& binding,
     QString held = CellDirective::fromText(text).callString();
     QString kept = directive.callString();
     return held.replace(u'"', u'~') == kept.replace(u'"', u'~');
+}
+
+// A cell its template formats as a figure (an attendance, an amount) takes
+// a number or nothing: text typed there, such as "nine forty", is refused
+// rather than stored for the review to stumble on. The refusal quotes what
+// was typed, which the cell's format may show otherwise.
+void checkFigure(const sheet::Sheet& sheet, std::pair<int, int> cell)
+{
+    const auto [row, col] = cell;
+    const sheet::CellValue value = sheet.value(row, col);
+    if (!value.isText() || value.textValue().trimmed().isEmpty() ||
+        NumberFormat::parseShownText(value.textValue()) ||
+        !NumberFormat(sheet.format(row, col).numberFormat).isFigure())
+        return;
+    throw TemplateError(
+        TemplateError::NotANumber,
+        QStringLiteral("The entry \"%1\" must be a number").arg(sheet.entry(row, col).left(100)));
 }
 
 } // namespace
@@ -194,6 +212,8 @@ void F1BookHandler::write(const CellDirective& directive, std::pair<int, int> ow
         const WexodBU::ErrorContext context(m_db, place);
         const QString value = typedText ? sheet.entry(cell.first, cell.second)
                                         : sheet.shownText(cell.first, cell.second);
+        if (directive.keyword() == QLatin1String("USEL"))
+            checkFigure(sheet, cell);
         if (putParsedValue(value, directive) != 0)
             throw WriteFailed{};
     } catch (const RuntimeError& error) {

@@ -15,6 +15,7 @@ public:
         BlockGroup = 20202,  // a block group the engine cannot insert
         AccountPart = 20203, // a ledger write whose account part is not a code
         NotAnAmount = 20204, // an amount cell whose text is no number
+        NotANumber = 20205,  // text typed into a cell formatted as a figure
     };
 
     TemplateError(int number, const QString& description)

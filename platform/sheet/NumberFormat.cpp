@@ -727,6 +727,14 @@ bool NumberFormat::isDateTime() const
     return m_sections.front().hasDate;
 }
 
+bool NumberFormat::isFigure() const
+{
+    const Section& first = m_sections.front();
+    return !first.hasDate && !first.hasGeneral &&
+           std::any_of(first.tokens.begin(), first.tokens.end(),
+                       [](const Token& token) { return token.kind == TokenKind::Digit; });
+}
+
 const NumberFormat::Section* NumberFormat::sectionForNumber(double value, bool& showSign) const
 {
     // A text section (the fourth, or one holding "@") never shows numbers.

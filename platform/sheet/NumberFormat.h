@@ -24,6 +24,9 @@ public:
     bool isGeneral() const;
     // True when the format shows numbers as dates or times.
     bool isDateTime() const;
+    // True when the format shows numbers as figures: its first section
+    // places digits and is neither "General", text ("@") nor a date or time.
+    bool isFigure() const;
 
     QString formatNumber(double value) const;
     QString formatText(const QString& text) const;

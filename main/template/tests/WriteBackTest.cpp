@@ -751,6 +751,53 @@ TEST_P(WriteBack, SaveNamesTheCellOfAMistypedAmount)
     }
 }
 
+// A cell its template formats as a figure takes a number or nothing: text
+// typed there is refused by the save, which names the cell; text in a cell
+// of any other format is the user's to store.
+TEST_P(WriteBack, TextInAFigureCellIsRefused)
+{
+    put(2, 2, QStringLiteral("[W,6.3,USEL,A.K12.TOTAL.RL,2003,BB]"));
+    struct Case
+    {
+        const char* format;
+        const char* typed;
+        const char* stored; // null: refused
+    };
+    const Case cases[] = {
+        {"###,##0.00;-###,##0.00;;\\(\\N\\O\\ \\V\\A\\L\\U\\E\\)", "nine forty", nullptr},
+        {"0.00", "12abc", nullptr},
+        {"0.00", "940", "940.00"},
+        {"#,##0.00", "", ""},
+        {"General", "nine forty", "nine forty"},
+        {"@", "nine forty", "nine forty"},
+        {"m/d/yyyy", "June 30", "June 30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.typed);
+        sheet::CellFormat format = sheet().format(6, 3);
+        format.numberFormat = QString::fromUtf8(c.format);
+        sheet().setFormat(6, 3, format);
+        put(6, 3, QString::fromUtf8(c.typed));
+        book.setModified(true);
+        ScopedDialogScript dialogs;
+        if (!c.stored)
+            dialogs->expectMessage(
+                TextMatch::exact(QStringLiteral("Saving Workbook...")),
+                TextMatch::contains(
+                    QStringLiteral("Error #20205\r    The entry \"%1\" must be a "
+                                   "number (sheet Sheet1, cell C6, directive in B2)")
+                        .arg(QString::fromUtf8(c.typed))));
+        ASSERT_EQ(db->BeginTrans(), 0);
+        EXPECT_EQ(engine->SaveBook(), c.stored != nullptr);
+        db->CommitTrans();
+        dialogs.verify();
+        if (c.stored)
+            EXPECT_EQ(element(QStringLiteral("A.K12.TOTAL.RL")), QString::fromUtf8(c.stored));
+        else
+            EXPECT_TRUE(book.isModified());
+    }
+}
+
 // The hidden template line of a block still holds its "{LINE}" after the
 // load: its directives belong to no line and write nothing, on every save.
 TEST_P(WriteBack, KeysHoldingAPlaceholderAreNeverWritten)

@@ -154,6 +154,24 @@ TEST(NumberFormatTest, GeneralNumbers)
     EXPECT_TRUE(NumberFormat(QStringLiteral("m/d/yyyy")).isDateTime());
 }
 
+TEST(NumberFormatTest, FiguresAreFormatsThatPlaceDigits)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"General", false},
+        {"@", false},
+        {"m/d/yyyy", false},
+        {"h:mm AM/PM", false},
+        {"\"Yes\";\"No\"", false},
+        {"0", true},
+        {"#,##0.00", true},
+        {"0%", true},
+        {"###,##0.00;-###,##0.00;;\\(\\N\\O\\ \\V\\A\\L\\U\\E\\)", true},
+        {"0.00;;;@", true},
+    };
+    for (const auto& [code, figure] : cases)
+        EXPECT_EQ(NumberFormat(QString::fromUtf8(code)).isFigure(), figure) << code;
+}
+
 TEST(NumberFormatTest, ParsesShownTextExactly)
 {
     struct Case
