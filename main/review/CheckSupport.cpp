@@ -1,5 +1,6 @@
 #include "CheckSupport.h"
 
+#include "UnreadableNumber.h"
 #include "import/ImportRules.h"
 #include "main/shell/AppState.h"
 #include "platform/base/RuntimeError.h"
@@ -50,7 +51,7 @@ Currency AmountOfText(const QString& text)
         return Currency();
     const std::optional<Currency> amount = importrules::fileAmount(trimmed);
     if (!amount)
-        TypeMismatch(trimmed);
+        throw UnreadableNumber(trimmed);
     return *amount;
 }
 
@@ -185,7 +186,11 @@ QString UserElementNumeric(ReviewEngine& engine, const QString& element)
 
 Currency UserAmount(ReviewEngine& engine, const QString& element)
 {
-    return AmountOf(UserElementNumeric(engine, element));
+    try {
+        return AmountOf(UserElementNumeric(engine, element));
+    } catch (const UnreadableNumber& error) {
+        throw error.of(element);
+    }
 }
 
 QString Explanation(ReviewEngine& engine, const QString& TRCID, const QString& parm1,
@@ -215,11 +220,6 @@ bool PriorYearInStateLedger(ReviewEngine& engine)
 QString LEAColumn(ReviewEngine& engine, const QString& column)
 {
     return engine.db().GetLEA(Equal(engine.state().TRCLEAID), column);
-}
-
-double NumberOf(const QString& text)
-{
-    return AmountOfText(text).toDouble();
 }
 
 Currency LedgerSum(ReviewEngine& engine, const QString& conditions)

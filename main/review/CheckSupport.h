@@ -22,12 +22,13 @@ inline const QString AccountMask = QStringLiteral("@@-@@@@-@-@@@@-@@@@-@@@@");
 // before it.
 QString FormatMask(const QString& text, const QString& mask);
 // An amount read from the database: null or empty text is zero; anything
-// else that is no amount (by AmountOfText) throws RuntimeError 13.
+// else that is no amount (by AmountOfText) throws UnreadableNumber.
 Currency AmountOf(const QVariant& value);
 // The one rule for a number a check reads from a text, that of the amounts
 // of an import file: a finite decimal number within the amount range,
 // grouping commas allowed, no exponent. Empty or blank text is zero; any
-// other text throws RuntimeError 13, the check's error path.
+// other text throws UnreadableNumber (a RuntimeError 13), which fails the
+// running check.
 Currency AmountOfText(const QString& text);
 // The report column of an amount read from the database (a field or a
 // sum): a null prints "(NO VALUE)", as every listing shows a missing amount.
@@ -104,7 +105,7 @@ QString UserElement(ReviewEngine& engine, const QString& element);
 // The element's value as stored, "0" when it is missing or blank.
 QString UserElementNumeric(ReviewEngine& engine, const QString& element);
 // The element's amount: zero when missing or blank; a value that is no
-// amount throws RuntimeError 13.
+// amount throws UnreadableNumber naming the element.
 Currency UserAmount(ReviewEngine& engine, const QString& element);
 // The text of the explanation of a result of the check, "" when none.
 QString Explanation(ReviewEngine& engine, const QString& TRCID, const QString& parm1,
@@ -121,8 +122,6 @@ QString LEAColumn(ReviewEngine& engine, const QString& column);
 // Whether the prior-year data of the run lies in the state ledger (an
 // actuals column) rather than in the agency's own ledger (a budget column).
 bool PriorYearInStateLedger(ReviewEngine& engine);
-// A form value read as a number by the rule of AmountOfText.
-double NumberOf(const QString& text);
 // The sum of the ledger amounts of the data set that meet conditions (SQL
 // that follows "AND "); zero when no row meets them.
 Currency LedgerSum(ReviewEngine& engine, const QString& conditions);

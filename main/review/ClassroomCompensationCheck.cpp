@@ -80,8 +80,7 @@ void TRC_MinimumClassroomCompensation(ReviewEngine& engine)
     }
     // The percentage is logged as the amount it reads as, so that every
     // exception shown keeps its row.
-    const Currency percentage =
-        AmountOfText(UserElementNumeric(engine, QLatin1String(elements->percentage)));
+    const Currency percentage = UserAmount(engine, QLatin1String(elements->percentage));
     const double share = percentage.toDouble();
     if (share >= *allowable) {
         ReportPass(engine);

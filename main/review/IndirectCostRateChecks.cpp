@@ -125,9 +125,8 @@ void TRC_ClassroomUnits(ReviewEngine& engine)
         {}};
     // Both counts are read before the check begins.
     const double administration =
-        NumberOf(UserElementNumeric(engine, QStringLiteral("ICR.CLASS.UNITS.ADMIN")));
-    const double total =
-        NumberOf(UserElementNumeric(engine, QStringLiteral("ICR.CLASS.UNITS.TOTAL")));
+        UserAmount(engine, QStringLiteral("ICR.CLASS.UNITS.ADMIN")).toDouble();
+    const double total = UserAmount(engine, QStringLiteral("ICR.CLASS.UNITS.TOTAL")).toDouble();
     const Currency share = Ratio(administration, total);
     BeginCheck(engine, start);
     if (RatioAllowed(share, Currency::parse(u"0.25"))) {

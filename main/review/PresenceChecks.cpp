@@ -4,6 +4,7 @@
 
 #include "CheckSupport.h"
 #include "ReviewEngine.h"
+#include "UnreadableNumber.h"
 #include "main/shell/AppState.h"
 
 #include <QStringList>
@@ -291,10 +292,17 @@ void RunPresence(ReviewEngine& engine, const Presence& check)
                         {},
                         {},
                         {}});
+    const QStringList elements = check.elements(context);
     QStringList values;
-    for (const QString& element : check.elements(context))
+    for (const QString& element : elements)
         values << UserElement(engine, element);
-    if (IsMissing(check.missing, values))
+    bool missing = true;
+    try {
+        missing = IsMissing(check.missing, values);
+    } catch (const UnreadableNumber& error) {
+        throw error.of(elements.value(0));
+    }
+    if (missing)
         ReportException(engine, QString());
     else
         ReportPass(engine);

@@ -29,7 +29,7 @@ Currency GeneralFundSum(ReviewEngine& engine, const QString& fund, const QString
 // A form amount: empty is 0, any other text must be a number.
 Currency FormAmount(ReviewEngine& engine, const char* element)
 {
-    return AmountOf(UserElement(engine, QString::fromLatin1(element)));
+    return UserAmount(engine, QString::fromLatin1(element));
 }
 
 // A group of support functions with its allocation factor.

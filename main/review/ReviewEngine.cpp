@@ -1,5 +1,7 @@
 #include "ReviewEngine.h"
 
+#include "CheckSupport.h"
+#include "UnreadableNumber.h"
 #include "main/shell/AppState.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -404,7 +406,7 @@ bool ReviewEngine::RunPhaseRows(const QString& PhaseName, db::Recordset& rs)
                 MsgOut(QStringLiteral("Starting check ") + TRCID + QStringLiteral(" at ") +
                        QDateTime::currentDateTime().toString() + CRLF);
             if (const CheckEntry* check = m_catalogue->find(phase, TRCID))
-                RunCheck(*check);
+                RunCheck(*check, TRCID);
             rs.MoveNext();
             // The import phase ends at the catalogue's first later phase.
             if (import && (rs.Eof() || rs.Value(QStringLiteral("PHASE")).toString().toInt() > 1))
@@ -421,9 +423,11 @@ bool ReviewEngine::InvalidateVerdict()
                                  m_app.CurrentPeriod) == 0;
 }
 
-void ReviewEngine::RunCheck(const CheckEntry& check)
+void ReviewEngine::RunCheck(const CheckEntry& check, const QString& TRCID)
 {
     m_checkOpen = true;
+    // Cleared so that a check that fails before it begins is told apart.
+    m_state.CheckTRCID.clear();
     // A check that failed half-way is reported under its procedure's name
     // and still ends: its gathered lines are written and it counts for the
     // progress. Whatever a check lets escape ends it the same way, so that
@@ -436,6 +440,8 @@ void ReviewEngine::RunCheck(const CheckEntry& check)
     };
     try {
         check.run(*this);
+    } catch (const UnreadableNumber& error) {
+        FailUnreadable(error, TRCID);
     } catch (const RuntimeError& error) {
         failed(error);
     } catch (const std::exception& error) {
@@ -444,6 +450,25 @@ void ReviewEngine::RunCheck(const CheckEntry& check)
         failed(RuntimeError(-1, QStringLiteral("Unexpected error")));
     }
     m_checkOpen = false;
+}
+
+void ReviewEngine::FailUnreadable(const UnreadableNumber& error, const QString& TRCID)
+{
+    if (m_state.CheckTRCID.isEmpty()) {
+        CheckSupport::SetContext(*this, {TRCID, {}, {}, {}, {}, {}, {}});
+        m_state.CheckReport.clear();
+        TRCManager(BeginCheck);
+    }
+    // Fatal whatever the check's own severity: no explanation makes a
+    // check that could not be made pass, so the data set cannot become
+    // valid until the value is mended.
+    m_state.CheckSeverity = QStringLiteral("F");
+    TRCArgs key;
+    if (!error.element().isEmpty())
+        key.Parm1 = error.element();
+    CheckSupport::ReportException(*this, error.detail(), key);
+    if (m_checkOpen)
+        TRCManager(EndCheck);
 }
 
 // ---- Result housekeeping ----------------------------------------------------

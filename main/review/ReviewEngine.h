@@ -26,6 +26,8 @@ class Progress;
 
 namespace wexo::review {
 
+class UnreadableNumber;
+
 // The choices of the review window that a run follows.
 enum class PhaseOption { All, Import, GeneralLedger, Supplemental, ExportValidation };
 enum class ColumnOption { Budget, Actual, ActualToDate, ProjectedTotals };
@@ -208,8 +210,13 @@ private:
     void SetOfficialLabel(const QString& text, int percent);
     // The verdict stored for the data set under review.
     bool StoredVerdict();
-    // Runs one check; a check that failed is reported and finished here.
-    void RunCheck(const CheckEntry& check);
+    // Runs the check of a catalogue row; a check that failed is reported
+    // and finished here.
+    void RunCheck(const CheckEntry& check, const QString& TRCID);
+    // A value the check cannot take as a number fails it: logged as a fatal
+    // exception that names the value, under the row's TRCID when the check
+    // had not begun, and the run goes on without a box.
+    void FailUnreadable(const UnreadableNumber& error, const QString& TRCID);
     // The checks of a phase; false when the import phase ended at the next
     // phase's first row, which leaves the open checks uncounted.
     bool RunPhaseRows(const QString& PhaseName, db::Recordset& rs);

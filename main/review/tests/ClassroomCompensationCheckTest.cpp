@@ -93,9 +93,11 @@ TEST_P(ClassroomCompensationCheckTest, DetailNamesTheDistrictTypeOfTheLEAUnderRe
 }
 
 // The percentage is read by the rule of amounts: a finite decimal number,
-// grouping commas allowed. Any other text ends the check, which logs
-// nothing, and the next check runs; a percentage read is logged as the
-// amount it reads as, so that an exception shown keeps its row.
+// grouping commas allowed. Any other text fails the check without a box: a
+// fatal exception names the element and its value, and the next check runs.
+// A percentage that overflows ends the check on the error path. A
+// percentage read is logged as the amount it reads as, so that an exception
+// shown keeps its row.
 TEST_P(ClassroomCompensationCheckTest, PercentageIsReadAsAnAmount)
 {
     struct Case
@@ -106,13 +108,13 @@ TEST_P(ClassroomCompensationCheckTest, PercentageIsReadAsAnAmount)
         const char* shown;
     };
     const Case cases[] = {
-        {"ten", "Error #13", nullptr, nullptr},
-        {"inf", "Error #13", nullptr, nullptr},
-        {"nan", "Error #13", nullptr, nullptr},
-        {"-inf", "Error #13", nullptr, nullptr},
-        {"-1e300", "Error #13", nullptr, nullptr},
-        {"5e-1", "Error #13", nullptr, nullptr},
-        {"0x1", "Error #13", nullptr, nullptr},
+        {"ten", nullptr, nullptr, nullptr},
+        {"inf", nullptr, nullptr, nullptr},
+        {"nan", nullptr, nullptr, nullptr},
+        {"-inf", nullptr, nullptr, nullptr},
+        {"-1e300", nullptr, nullptr, nullptr},
+        {"5e-1", nullptr, nullptr, nullptr},
+        {"0x1", nullptr, nullptr, nullptr},
         {"-922337203685477.5807", "Error #6", nullptr, nullptr},
         {"0.50", nullptr, "0.5", "\t50.00%"},
         {" -0.25 ", nullptr, "-0.25", "\t-25.00%"},
@@ -129,7 +131,17 @@ TEST_P(ClassroomCompensationCheckTest, PercentageIsReadAsAnAmount)
                 .buttons(ui::Buttons::OkCancel);
         run({"CURRENT-CALC-EXP", "SE-FEDERAL"});
         EXPECT_TRUE((*dialogs)->consumed()) << (*dialogs)->report().toStdString();
-        EXPECT_EQ(results("CURRENT-CALC-EXP"), c.error ? QStringList() : QStringList{"*|*|*|O|P"});
+        const QString trimmed = QLatin1String(c.percentage).trimmed();
+        const bool number = c.error || c.logged || trimmed == u"1,000";
+        if (number) {
+            EXPECT_EQ(results("CURRENT-CALC-EXP"),
+                      c.error ? QStringList() : QStringList{"*|*|*|O|P"});
+        } else {
+            EXPECT_EQ(results("CURRENT-CALC-EXP"), QStringList{"CEB.PCT.EXPENDED|*|*|F|F"});
+            EXPECT_TRUE(report().contains(QStringLiteral("CEB.PCT.EXPENDED holds \"") + trimmed +
+                                          QStringLiteral("\", which is not a number")))
+                << report().toStdString();
+        }
         EXPECT_EQ(report().contains(Exception), c.logged != nullptr) << report().toStdString();
         if (c.logged) {
             EXPECT_EQ(values("CURRENT-CALC-EXP"),

@@ -175,6 +175,8 @@ TEST_P(IndirectCostRateChecksTest, ClassUnitsAreReadAsAmounts)
         const char* total;
         bool read;
     };
+    // A count that is no number fails the check, before it begins, as a
+    // fatal exception of the catalogue's TRCID naming the element; no box.
     const Case cases[] = {
         {"nan", "100", false},   {"25", "inf", false},      {"inf", "100", false},
         {"2.5e1", "100", false}, {"2,500", "10,000", true},
@@ -184,14 +186,13 @@ TEST_P(IndirectCostRateChecksTest, ClassUnitsAreReadAsAmounts)
         clearData();
         element(QStringLiteral("ICR.CLASS.UNITS.ADMIN"), QLatin1String(c.administration));
         element(QStringLiteral("ICR.CLASS.UNITS.TOTAL"), QLatin1String(c.total));
-        if (!c.read)
-            (*dialogs)
-                ->expectMessage(QStringLiteral("TRC_ClassroomUnits"),
-                                ui::TextMatch::contains(QStringLiteral("Error #13")))
-                .buttons(ui::Buttons::OkCancel);
         run({"CU-CENTRAL-ADMIN"});
         EXPECT_TRUE((*dialogs)->consumed()) << (*dialogs)->report().toStdString();
-        EXPECT_EQ(results("CU-CENTRAL-ADMIN"), c.read ? QStringList{"*|*|*|W|P"} : QStringList());
+        const QString unread = QLatin1String(c.total) == u"inf"
+                                   ? QStringLiteral("ICR.CLASS.UNITS.TOTAL")
+                                   : QStringLiteral("ICR.CLASS.UNITS.ADMIN");
+        EXPECT_EQ(results("CU-CENTRAL-ADMIN"),
+                  c.read ? QStringList{"*|*|*|W|P"} : QStringList{unread + "|*|*|F|F"});
     }
 }
 

@@ -187,20 +187,34 @@ TEST_P(PresenceChecksTest, UnauditedCertificationNeedsOptionAndCycle)
     }
 }
 
-// A value that is no number ends the check through its error path: no
-// result, no report lines, and the run goes on.
-TEST_P(PresenceChecksTest, AttendanceThatIsNoNumberEndsTheCheck)
+// A value that is no number fails the check that reads it, without a box:
+// a fatal exception names the element and the value, the run goes on, and
+// the official check does not find the data set valid.
+TEST_P(PresenceChecksTest, AttendanceThatIsNoNumberFailsTheCheck)
 {
     fresh(QStringLiteral("BD1"));
-    element(QStringLiteral("A.K12.TOTAL.RL"), QStringLiteral("abc"));
-    (*dialogs)
-        ->expectMessage("TRC_ADAProvided", ui::TextMatch::contains(QStringLiteral("Error #13")))
-        .buttons(ui::Buttons::OkCancel);
+    element(QStringLiteral("A.K12.TOTAL.RL"), QStringLiteral("nine forty"));
     run({"A-PROVIDE", "HW-PROVIDE"});
     EXPECT_TRUE((*dialogs)->consumed()) << (*dialogs)->report().toStdString();
-    EXPECT_EQ(outcomes(), QStringList{"HW-PROVIDE|F"});
-    EXPECT_FALSE(report().contains("A-PROVIDE"));
+    EXPECT_EQ(outcomes(), (QStringList{"A-PROVIDE|F", "HW-PROVIDE|F"}));
+    EXPECT_EQ(rows("select Parm1 from WEXO.TRCLOG where TRCID = 'A-PROVIDE'"),
+              QStringList{"A.K12.TOTAL.RL"});
+    EXPECT_TRUE(report().contains("A-PROVIDE - (F) - ")) << report().toStdString();
+    EXPECT_TRUE(report().contains(
+        "A.K12.TOTAL.RL holds \"nine forty\", which is not a number: the check could not be made"))
+        << report().toStdString();
     EXPECT_TRUE(report().contains("HW-PROVIDE - (F) - "));
+
+    // The official check of the data set: only A-PROVIDE in the catalogue,
+    // which the value fails.
+    database->execute(
+        database->sql(QStringLiteral("delete from WEXO.TRC where TRCID = 'HW-PROVIDE'")));
+    engine = std::make_unique<ReviewEngine>(app, *db, *utils);
+    EXPECT_FALSE(engine->Official(QStringLiteral("12345")));
+    EXPECT_TRUE((*dialogs)->consumed()) << (*dialogs)->report().toStdString();
+    EXPECT_NE(validity(Year, QStringLiteral("BD1"), QStringLiteral("BB")), QStringLiteral("TRUE"));
+    EXPECT_EQ(rows("select CurrentSeverity from WEXO.TRCLOG where TRCID = 'A-PROVIDE'"),
+              QStringList{"F"});
 }
 
 // The official check that a county office runs for one of its districts

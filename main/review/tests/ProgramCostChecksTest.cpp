@@ -132,20 +132,20 @@ TEST_P(ProgramCostChecksTest, UndistributedCostsNeedTheirFactorKinds)
     }
 }
 
-TEST_P(ProgramCostChecksTest, FactorThatIsNoNumberEndsTheCheck)
+// A factor or total that is no number fails its check, fatally and without
+// a box, naming the element and its value; the next check still runs.
+TEST_P(ProgramCostChecksTest, FactorThatIsNoNumberFailsTheCheck)
 {
     element("PCRAF.AF.TOTAL.ALLOC.FN8700.FCT", "twelve");
     element("PCR.TOTAL.PRG.TOTAL.GF", "n/a");
-    (*dialogs)
-        ->expectMessage("TRC_PCR_GF_EXPENDITURES", ui::TextMatch::contains("Error #13"))
-        .buttons(ui::Buttons::OkCancel);
-    (*dialogs)
-        ->expectMessage("TRC_PCRAF_UNDISTRIBUTED", ui::TextMatch::contains("Error #13"))
-        .buttons(ui::Buttons::OkCancel);
     run({"PCR-GF-EXPENDITURES", "PCRAF-UNDISTRIBUTED"});
     EXPECT_TRUE((*dialogs)->consumed()) << (*dialogs)->report().toStdString();
-    EXPECT_TRUE(logRows().isEmpty());
-    EXPECT_FALSE(report().contains("PCR"));
+    EXPECT_TRUE(report().contains("PCR.TOTAL.PRG.TOTAL.GF holds \"n/a\", which is not a number"))
+        << report().toStdString();
+    EXPECT_TRUE(report().contains(
+        "PCRAF.AF.TOTAL.ALLOC.FN8700.FCT holds \"twelve\", which is not a number"))
+        << report().toStdString();
+    EXPECT_EQ(logRows().size(), 2);
 }
 
 } // namespace wexo::review::test

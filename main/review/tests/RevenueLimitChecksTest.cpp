@@ -142,35 +142,31 @@ TEST_P(RevenueLimitChecksTest, ExceptionsAreGradedAgainstTheExpenditures)
     EXPECT_EQ(values("RL-STATE-AID"), QStringList{"101|0|0|101|0"});
 }
 
-// A form value that is no number ends the check with an error under its
-// procedure's name, and the run goes on; the net state aid of RL-CALC alone
-// counts as zero instead.
-TEST_P(RevenueLimitChecksTest, AValueThatIsNoNumberEndsTheCheck)
+// A form value that is no number fails the check, fatally and without a
+// box, keyed by its element, and the run goes on; the net state aid of
+// RL-CALC alone counts as zero instead.
+TEST_P(RevenueLimitChecksTest, AValueThatIsNoNumberFailsTheCheck)
 {
     struct Member
     {
         const char* TRCID;
-        const char* procedure;
         const char* element;
     };
     const Member members[] = {
-        {"RL-CALC-BASIC-AID", "TRC_BasicAidCalc", "RL.MISC.TAX"},
-        {"RL-CALC", "TRC_RL_CALC", "RL.PROP.TAX"},
-        {"RL-CALC-C", "TRC_RL_CALC_C", "RL.CO.BOS"},
-        {"RL-STATE-AID", "TRC_RLStateAidNetStateAid", "RL.ST.AID.NET.REV.LIMIT"},
-        {"RL-LOCAL-REVENUES", "TRC_RLLocalRevenues", "RL.COMMREDEV"},
+        {"RL-CALC-BASIC-AID", "RL.MISC.TAX"},
+        {"RL-CALC", "RL.PROP.TAX"},
+        {"RL-CALC-C", "RL.CO.BOS"},
+        {"RL-STATE-AID", "RL.ST.AID.NET.REV.LIMIT"},
+        {"RL-LOCAL-REVENUES", "RL.COMMREDEV"},
     };
     for (const Member& m : members) {
         SCOPED_TRACE(m.TRCID);
         clearData();
         element(QLatin1String(m.element), QStringLiteral("12 dollars"));
-        (*dialogs)
-            ->expectMessage(QString::fromLatin1(m.procedure),
-                            ui::TextMatch::contains(QStringLiteral("Error #13")))
-            .buttons(ui::Buttons::OkCancel);
         run({QLatin1String(m.TRCID), "BDGT-ADOPTION-PRVDED"});
         EXPECT_TRUE((*dialogs)->consumed()) << (*dialogs)->report().toStdString();
-        EXPECT_TRUE(results(QLatin1String(m.TRCID)).isEmpty());
+        EXPECT_EQ(results(QLatin1String(m.TRCID)),
+                  QStringList{QLatin1String(m.element) + QStringLiteral("|*|*|F|F")});
         EXPECT_EQ(results("BDGT-ADOPTION-PRVDED"), QStringList{"*|*|*|F|F"});
     }
 

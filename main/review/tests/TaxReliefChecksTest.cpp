@@ -109,6 +109,22 @@ TEST_P(TaxReliefChecksTest, ADAAgreesWithinTwo)
     }
 }
 
+// An attendance typed as words fails the comparison, fatally and without a
+// box, naming the element and its value; the next check still runs.
+TEST_P(TaxReliefChecksTest, ADAThatIsNoNumberFailsTheComparison)
+{
+    clearData();
+    element(QStringLiteral("A.K12.TOTAL.RL"), QStringLiteral("nine forty"));
+    element(QStringLiteral("RL.NONGROWTH.ADA"), QStringLiteral("940"));
+    run({"ADA-RL-COMPARISON", "RL-PERS-REDUCTION"});
+    EXPECT_TRUE((*dialogs)->consumed()) << (*dialogs)->report().toStdString();
+    EXPECT_EQ(results("ADA-RL-COMPARISON"), QStringList{"A.K12.TOTAL.RL|*|*|F|F"});
+    EXPECT_TRUE(report().contains(QStringLiteral(
+        "A.K12.TOTAL.RL holds \"nine forty\", which is not a number: the check could not be made")))
+        << report().toStdString();
+    EXPECT_FALSE(results("RL-PERS-REDUCTION").isEmpty());
+}
+
 // The PERS reduction transfer against the form within 100.00; a basic aid
 // entitlement ("0.00" too) exempts the district check, never the county's.
 TEST_P(TaxReliefChecksTest, PERSReductionWithinTheToleranceUnlessBasicAid)
