@@ -1,6 +1,8 @@
 # Budget adoption cycle: the one choice the review requires of every agency
-# (single or dual adoption), typed once and kept in the budget and in the
-# actuals of the period, since each of them is reviewed on its own.
+# (single or dual adoption), kept in the budget and in the actuals of the
+# period, since each of them is reviewed on its own. Each column shows the
+# cycle its own data set holds and saves it there, so that a save writes
+# back what each data set holds and nothing of the other.
 format xlsx
 blank
 
@@ -9,20 +11,21 @@ footer Budget Adoption Cycle - Version {Version}
 
 sheet Adoption
 width A 24
-width B 300
-width C 90
-width D 0
-bold B2:C5
-unlock C6
+width B 240
+width C 110
+width D 140
+bold B2:D5
+unlock C6:D6
+
+C1 '{BudgetFY},BB]
+D1 '{ActualsFY},{ActualsColCode}]
 
 B2 {FormAbbr}: Budget Adoption Cycle
 B3 {LEAName}, {CountyName} County ({LEATypeName})
-B4 Type S for single adoption or D for dual adoption, then save.
+B4 Type S for single adoption or D for dual adoption in each data set, then save.
 
-B5 Data set
-C5 Cycle
-B6 Budget {BudgetFY}-{BudgetFY2}, and {ActualsDesc} {ActualsFY}-{ActualsFY2}
-C6 [RW,,USEL,{FormAbbr}.ADOPTION.CYCLE,{BudgetFY},BB]
-# The actuals of the period keep the same choice: the directive in the
-# hidden column writes what C6 shows.
-D6 [W,6.3,USEL,{FormAbbr}.ADOPTION.CYCLE,{ActualsFY},{ActualsColCode}]
+B5 Cycle
+C5 Budget {BudgetFY}-{BudgetFY2}
+D5 {ActualsDesc} {ActualsFY}-{ActualsFY2}
+A6 [RW,,USEL,{FormAbbr}.ADOPTION.CYCLE,
+B6 Budget adoption cycle

@@ -180,9 +180,10 @@ TEST_P(SampleAgencyReview, TheAdoptionCycleFormTakesAwayExactlyItsExceptionInBot
         before << open;
     }
 
-    // The form gives it to both data sets: that exception goes and nothing
-    // else changes; a data set left with no open exception is valid.
-    fillForm("CA", 6, 3, QStringLiteral("S"));
+    // The form's two columns give it to both data sets: that exception goes
+    // and nothing else changes; a data set left with no open exception is
+    // valid.
+    fillForm("CA", {{6, 3, QStringLiteral("S")}, {6, 4, QStringLiteral("S")}});
     for (qsizetype i = 0; i < qsizetype(std::size(dataSets)); ++i) {
         const auto& d = dataSets[i];
         SCOPED_TRACE(d.colCode);

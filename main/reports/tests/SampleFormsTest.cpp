@@ -492,7 +492,7 @@ TEST_P(SampleForms, SupplementalFormsKeepWhatTheReviewReads)
             const char* element;
             const char* stored; // null: any text (a save stamp)
         } entries[] = {
-            {"CA", 1, "S", "CA.ADOPTION.CYCLE", "S"},
+            {"CA", 2, "S", "CA.ADOPTION.CYCLE", "S"},
             {"SE", 2, "1200", "SE.ENT.TOTAL.ALLOWANCE", "1,200.00"},
             {"DEBT", 2, "0", "DEBT.DATETIME.LAST.SAVED", nullptr},
             {"ROP", 2, "0", "ROP.DATETIME.LAST.SAVED", nullptr},
