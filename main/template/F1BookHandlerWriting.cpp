@@ -141,6 +141,9 @@ int F1BookHandler::putParsedValue(const QString& Value, const CellDirective& d)
             return 0;
         const QString fy = d.token(5), colCode = d.token(6), element = d.token(4);
         const QString lea = d.token(7), period = d.token(8);
+        // An empty cell adds nothing: nothing is written for it.
+        if (keyword == QLatin1String("USELU") && Value.trimmed().isEmpty())
+            return 0;
         QString value = Value;
         if (keyword == QLatin1String("USELU"))
             value =

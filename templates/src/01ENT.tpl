@@ -61,8 +61,10 @@ B2 {FormAbbr}: General Fund Entries
 B3 {LEAName}, {CountyName} County
 
 # The preparer is also given to the budget summary form of the same agency
-# at save: the statement's markers take the texts of C4 and D4.
-A4 [W,3,EXECUTE,"update {DBOwner}USERELEMENT set valueDATA = ? where leaid = ? and elementCODES = '01SUM.PREPARER'",4,3,4,4]
+# at save: the statement's markers take the texts of C4 and D4. An empty
+# preparer gives nothing, so that a save with nothing typed keeps the
+# summary's own.
+A4 [W,3,EXECUTE,"update {DBOwner}USERELEMENT set valueDATA = coalesce(nullif(?, ''), valueDATA) where leaid = ? and elementCODES = '01SUM.PREPARER'",4,3,4,4]
 B4 Preparer
 C4 [RW,,USEL,{FormAbbr}.PREPARER,{BudgetFY},BB]
 D4 '{LEA}

@@ -66,10 +66,12 @@ const std::pair<const char*, const char*> ActualsOnly[] = {
     {"CB.CONTACT.1", "Dana Whitcomb"},
     {"CC.HW.CONTACT", "Pat Doe"},
     {"01ENT.TEACHERS", "42"},
+    {"SE.ENT.TOTAL.ALLOWANCE", "125"},
 };
 const std::pair<const char*, const char*> BudgetOnly[] = {
     {"A.K12.TOTAL.RL", "950"},
     {"RL.PROP.TAX", "300"},
+    {"RL.TOTAL", "300"},
     {"ICR.TOTAL", "8000"},
 };
 
@@ -247,11 +249,16 @@ TEST_P(SampleKitSave, NothingTypedChangesNothingStored)
             const QString form = forms->Value(0).toString().trimmed();
             SCOPED_TRACE(std::string(period) + " " + form.toStdString());
             ScopedDialogScript dialogs;
+            // The county's list asks who prepares it.
+            if (form == u"AGYLIST")
+                dialogs->expectInput(QStringLiteral("Preparer"), ui::TextMatch::any())
+                    .answer(QStringLiteral("Dana Whitcomb"));
             const QMap<QString, QString> before = holdings();
             openAndSave(form, forms->Value(1).toString().trimmed(),
                         forms->Value(2).toString().trimmed(),
                         int(forms->Value(3).toString().trimmed().toDouble()));
-            EXPECT_EQ(differences(before, holdings()), QStringList());
+            const QStringList changed = differences(before, holdings());
+            EXPECT_TRUE(changed.isEmpty()) << changed.join(u'\n').toStdString();
             ++saved;
         }
         // The fund balance components of each fund and resource of the period.
@@ -268,7 +275,8 @@ TEST_P(SampleKitSave, NothingTypedChangesNothingStored)
             }
         }
         closeWindow(window);
-        EXPECT_EQ(differences(before, holdings()), QStringList());
+        const QStringList changed = differences(before, holdings());
+        EXPECT_TRUE(changed.isEmpty()) << changed.join(u'\n').toStdString();
     }
     EXPECT_GT(saved, 40);
 }

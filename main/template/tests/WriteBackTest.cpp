@@ -98,6 +98,12 @@ TEST_P(WriteBack, KeywordsWriteTheirTables)
                                QStringLiteral("W,,USELU,%1,2003,BB").arg(s.code));
         EXPECT_EQ(element(QString::fromUtf8(s.code)), QString::fromUtf8(s.stored)) << s.code;
     }
+    // An empty cell adds nothing and writes nothing: no 0 where none was.
+    const int rows = elementRows();
+    engine->PutParsedValue(QString(), QStringLiteral("W,,USELU,SUM.E,2003,BB"));
+    engine->PutParsedValue(QStringLiteral(" "), QStringLiteral("W,,USELU,SUM.A,2003,BB"));
+    EXPECT_EQ(elementRows(), rows);
+    EXPECT_EQ(element(QStringLiteral("SUM.A")), QStringLiteral(" 15"));
     // A ledger write of fund and object only, and an addition to a stored
     // amount; both carry the import flag "E".
     engine->PutParsedValue(QStringLiteral("40"),
