@@ -1,5 +1,7 @@
 #include "NumberFormat.h"
 
+#include "NumberFormatFraction.h"
+
 #include <QDate>
 #include <QRegularExpression>
 #include <QTime>
@@ -215,6 +217,12 @@ private:
         case '.':
             section.tokens.push_back({TokenKind::Point, QString(), QChar()});
             return;
+        case '/':
+            if (!section.tokens.empty() && section.tokens.back().kind == TokenKind::Digit) {
+                readSlash(section);
+                return;
+            }
+            break;
         case ',':
             section.tokens.push_back({TokenKind::Comma, QString(), QChar()});
             return;
@@ -240,10 +248,22 @@ private:
         }
         for (const QString& marker : {QStringLiteral("AM/PM"), QStringLiteral("A/P")}) {
             if (m_code.mid(m_pos - 1, marker.size()).compare(marker, Qt::CaseInsensitive) == 0) {
-                section.tokens.push_back({TokenKind::Date, marker, QChar()});
+                // As written: "a/p" shows "a" or "p", "A/P" "A" or "P".
+                section.tokens.push_back(
+                    {TokenKind::Date, m_code.mid(m_pos - 1, marker.size()), QChar()});
                 m_pos += marker.size() - 1;
                 return;
             }
+        }
+        // The week of the year ("ww") and the quarter ("q" Q1, "qq" 1st quarter).
+        const QChar lower = c.toLower();
+        if ((lower == QLatin1Char('w') && next.toLower() == QLatin1Char('w')) ||
+            lower == QLatin1Char('q')) {
+            QString run(lower);
+            while (m_pos < m_code.size() && m_code[m_pos].toLower() == lower && run.size() < 2)
+                run += m_code[m_pos++].toLower();
+            section.tokens.push_back({TokenKind::Date, run, QChar()});
+            return;
         }
         if (isDateLetter(c)) {
             QString run(c.toLower());
@@ -253,6 +273,17 @@ private:
             return;
         }
         literal(section, QString(c));
+    }
+
+    // The slash of a fraction after its numerator's placeholders; a
+    // denominator written in digits ("?/8") is kept with it.
+    void readSlash(Section& section)
+    {
+        Token slash{TokenKind::Slash, QString(), QChar()};
+        while (m_pos < m_code.size() && m_code[m_pos].isDigit() &&
+               (!slash.text.isEmpty() || m_code[m_pos] != QLatin1Char('0')))
+            slash.text += m_code[m_pos++];
+        section.tokens.push_back(slash);
     }
 
     void readBracket(Section& section)
@@ -274,8 +305,28 @@ private:
         } else if (inner.startsWith(QLatin1Char('$'))) {
             // [$symbol-locale]: the symbol shows, the locale does not.
             literal(section, inner.mid(1).section(QLatin1Char('-'), 0, 0));
+        } else if (const std::optional<QColor> color = namedColor(inner)) {
+            section.color = color;
         }
-        // Colours and anything else unknown only select; they show nothing.
+        // Anything else unknown shows nothing.
+    }
+
+    // The colours a format may name, as the reference spreadsheet draws them.
+    static std::optional<QColor> namedColor(const QString& name)
+    {
+        static const struct
+        {
+            const char* name;
+            QRgb rgb;
+        } colors[] = {{"black", 0x000000},  {"blue", 0x0000ff}, {"green", 0x00ff00},
+                      {"cyan", 0x00ffff},   {"red", 0xff0000},  {"magenta", 0xff00ff},
+                      {"brown", 0x808000},  {"grey", 0x808080}, {"gray", 0x808080},
+                      {"yellow", 0xffff00}, {"white", 0xffffff}};
+        for (const auto& color : colors) {
+            if (name.compare(QLatin1String(color.name), Qt::CaseInsensitive) == 0)
+                return QColor(color.rgb);
+        }
+        return std::nullopt;
     }
 
     // Sorts the commas into thousands grouping and scaling, counts decimals.
@@ -325,6 +376,9 @@ private:
             case TokenKind::Date:
                 section.hasDate = true;
                 break;
+            case TokenKind::Slash:
+                section.hasFraction = true;
+                break;
             case TokenKind::Literal:
                 break;
             }
@@ -366,6 +420,13 @@ private:
     qsizetype m_pos = 0;
 };
 
+// What the section multiplies a number by, as a power of ten: a percent
+// sign (one or several) by 100, each scaling comma divides by 1000.
+int powerOfTen(const Section& section)
+{
+    return (section.percent > 0 ? 2 : 0) - 3 * section.scaling;
+}
+
 // Places the integer digits into the placeholders from the right; the
 // leftmost placeholder takes whatever is left over. Grouping commas follow
 // every third digit counted from the right.
@@ -384,6 +445,13 @@ QString renderInteger(const std::vector<const Token*>& places, const QString& di
         out.prepend(digit);
         ++position;
     };
+    if (placeholders == 0) {
+        // A format that starts at its point (".00") still shows the
+        // integer digits a number has.
+        for (qsizetype i = digits.size(); i-- > 0;)
+            put(digits[i]);
+        return out;
+    }
     for (auto it = places.rbegin(); it != places.rend(); ++it) {
         const Token& slot = **it;
         if (slot.kind != TokenKind::Digit) {
@@ -429,8 +497,151 @@ QString renderFraction(const std::vector<const Token*>& places, const QString& f
     return out;
 }
 
+// The digits of a whole number (no sign), "" for zero.
+QString wholeDigits(double value)
+{
+    return Decimal::fromDouble(value).integerDigits();
+}
+
+// A denominator's digits from the left; a '?' left over shows a blank, a
+// '0' a zero.
+QString renderDenominator(const std::vector<const Token*>& places, const QString& digits)
+{
+    QString out = digits;
+    for (std::size_t i = std::size_t(digits.size()); i < places.size(); ++i) {
+        if (places[i]->placeholder == QLatin1Char('?'))
+            out += QLatin1Char(' ');
+        else if (places[i]->placeholder == QLatin1Char('0'))
+            out += QLatin1Char('0');
+    }
+    return out;
+}
+
+// Where the parts of a fraction section lie among its tokens: the whole
+// part's placeholders (none for "?/?"), the numerator's before the slash,
+// the denominator's after it.
+struct FractionLayout
+{
+    std::size_t wholeFirst = 0, wholeEnd = 0;
+    std::size_t numeratorFirst = 0, slash = 0, denominatorEnd = 0;
+
+    explicit FractionLayout(const std::vector<Token>& tokens)
+    {
+        while (tokens[slash].kind != TokenKind::Slash)
+            ++slash;
+        numeratorFirst = slash;
+        while (numeratorFirst > 0 && tokens[numeratorFirst - 1].kind == TokenKind::Digit)
+            --numeratorFirst;
+        denominatorEnd = slash + 1;
+        while (denominatorEnd < tokens.size() && tokens[denominatorEnd].kind == TokenKind::Digit)
+            ++denominatorEnd;
+        wholeFirst = wholeEnd = numeratorFirst;
+        for (std::size_t i = 0; i < numeratorFirst; ++i) {
+            if (tokens[i].kind == TokenKind::Digit) {
+                wholeFirst = std::min(wholeFirst, i);
+                wholeEnd = i + 1;
+            }
+        }
+    }
+    bool withWhole() const { return wholeFirst < numeratorFirst; }
+};
+
+NumberFormatFraction fractionOf(const Section& section, const FractionLayout& layout, double value)
+{
+    const QString& fixed = section.tokens[layout.slash].text;
+    return NumberFormatFraction::of(value, int(layout.denominatorEnd - layout.slash - 1),
+                                    fixed.isEmpty() ? 0 : fixed.toDouble(), layout.withWhole());
+}
+
+// What a token that places no digits shows.
+QString plainToken(const Token& token)
+{
+    switch (token.kind) {
+    case TokenKind::Literal:
+        return token.text;
+    case TokenKind::Percent:
+        return QStringLiteral("%");
+    case TokenKind::Point:
+        return QStringLiteral(".");
+    default:
+        return QString();
+    }
+}
+
+// "# ?/?": the whole part in the placeholders before the numerator's, the
+// nearest fraction in the numerator's and the denominator's. A fraction of
+// nothing leaves blanks where it would stand, after a whole part that then
+// shows at least "0".
+QString fractionSection(const Section& section, double value)
+{
+    const std::vector<Token>& tokens = section.tokens;
+    const FractionLayout layout(tokens);
+    const NumberFormatFraction parts = fractionOf(section, layout, value);
+    const auto places = [&](std::size_t from, std::size_t to) {
+        std::vector<const Token*> out;
+        for (std::size_t i = from; i < to; ++i)
+            out.push_back(&tokens[i]);
+        return out;
+    };
+    const auto plain = [&](std::size_t from, std::size_t to) {
+        QString out;
+        for (std::size_t i = from; i < to; ++i)
+            out += plainToken(tokens[i]);
+        return out;
+    };
+    const bool vanishes = layout.withWhole() && parts.numerator == 0;
+    QString out = plain(0, layout.wholeFirst);
+    if (layout.withWhole()) {
+        const QString whole = renderInteger(places(layout.wholeFirst, layout.wholeEnd),
+                                            wholeDigits(parts.whole), section.thousands);
+        out += vanishes && parts.whole == 0 ? QStringLiteral("0") : whole;
+    }
+    const QString& fixed = tokens[layout.slash].text;
+    QString fraction =
+        plain(layout.wholeEnd, layout.numeratorFirst) +
+        renderInteger(places(layout.numeratorFirst, layout.slash),
+                      parts.numerator == 0 ? QStringLiteral("0") : wholeDigits(parts.numerator),
+                      false) +
+        QLatin1Char('/') +
+        (fixed.isEmpty() ? renderDenominator(places(layout.slash + 1, layout.denominatorEnd),
+                                             wholeDigits(parts.denominator))
+                         : fixed);
+    if (vanishes)
+        fraction.fill(QLatin1Char(' '));
+    return out + fraction + plain(layout.denominatorEnd, tokens.size());
+}
+
+// The power of ten an exponent shows: one that leaves as many integer
+// digits as the format has places before its point; with "#" among several
+// places ("##0.0E+0") a multiple of their number, which leaves one to that
+// many digits. The number is scaled and rounded to the section's decimals.
+int exponentShift(const Section& section, Decimal& number, int integerPlaces, bool interval)
+{
+    if (number.isZero())
+        return 0;
+    int shift = number.point - integerPlaces;
+    if (interval) {
+        const int below = number.point - 1;
+        shift =
+            (below >= 0 ? below / integerPlaces : -((-below + integerPlaces - 1) / integerPlaces)) *
+            integerPlaces;
+    }
+    number.point -= shift;
+    const int limit = interval ? integerPlaces : number.point;
+    number.round(section.decimals);
+    if (number.point > limit) {
+        const int step = interval ? integerPlaces : 1;
+        shift += step;
+        number.point -= step;
+        number.round(section.decimals);
+    }
+    return shift;
+}
+
 QString numberSection(const Section& section, double value)
 {
+    if (section.hasFraction)
+        return fractionSection(section, value);
     // Split the section into what comes before the first placeholder, the
     // integer places, the fraction places, the exponent places and the rest.
     std::vector<const Token*> integerSlots;
@@ -444,6 +655,13 @@ QString numberSection(const Section& section, double value)
         if (section.tokens[i].kind == TokenKind::Digit) {
             first = std::min(first, i);
             last = i;
+        }
+    }
+    // A format may start at its point (".00", ".0%").
+    for (std::size_t i = 0; i < first; ++i) {
+        if (section.tokens[i].kind == TokenKind::Point) {
+            first = i;
+            break;
         }
     }
     // A point after the last placeholder ("0.") still shows.
@@ -469,23 +687,17 @@ QString numberSection(const Section& section, double value)
     }
 
     Decimal number = Decimal::fromDouble(value);
-    number.scale(2 * section.percent - 3 * section.scaling);
+    number.scale(powerOfTen(section));
     QString exponentText;
     if (exponent) {
         int integerPlaces = 0;
-        for (const Token* slot : integerSlots)
+        bool hash = false;
+        for (const Token* slot : integerSlots) {
             integerPlaces += slot->kind == TokenKind::Digit ? 1 : 0;
-        integerPlaces = std::max(integerPlaces, 1);
-        int shift = 0;
-        if (!number.isZero()) {
-            shift = number.point - integerPlaces;
-            number.point = integerPlaces;
-            number.round(section.decimals);
-            if (number.point > integerPlaces) {
-                ++shift;
-                number.point = integerPlaces;
-            }
+            hash = hash || slot->placeholder == QLatin1Char('#');
         }
+        const int shift =
+            exponentShift(section, number, std::max(integerPlaces, 1), hash && integerPlaces > 1);
         int minimum = 0;
         for (const Token* slot : exponentSlots)
             minimum += slot->kind == TokenKind::Digit ? 1 : 0;
@@ -533,28 +745,101 @@ QString twoDigits(int n)
     return QString::number(n).rightJustified(2, QLatin1Char('0'));
 }
 
-QString datePart(const QString& code, const QDate& date, const QTime& time, bool twelveHour,
-                 double serial)
+// Day numbers a date can show: 1 January of the year 1 to 31 December 9999.
+constexpr double FirstDay = -693593;
+constexpr double LastDay = 2958466;
+
+// A date section's moment, taken apart as the reference spreadsheet does:
+// with a date part, the time rounds to the seconds shown and may carry into
+// the next day; a clock time alone is the time of day of the number, cut to
+// whole seconds (so 23:59:59.9 stays before midnight, and a negative number
+// counts back from midnight); an elapsed time ("[h]") rounds to the seconds
+// shown and keeps its sign.
+struct Moment
+{
+    QDate date;
+    qint64 seconds = 0;  // of the day, or of the whole time for an elapsed one
+    double fraction = 0; // of the second
+    bool negative = false;
+
+    Moment(const Section& section, double serial)
+    {
+        int decimals = 0;
+        bool withDate = false;
+        bool elapsed = false;
+        for (const Token& token : section.tokens) {
+            decimals += token.kind == TokenKind::Digit ? 1 : 0;
+            if (token.kind != TokenKind::Date)
+                continue;
+            elapsed = elapsed || token.text.startsWith(QLatin1Char('['));
+            withDate = withDate || QStringView(u"ymdqw").contains(token.text[0]);
+        }
+        const double scale = std::pow(10.0, decimals);
+        double day = std::floor(serial);
+        double time = 0;
+        if (elapsed && !withDate) {
+            negative = serial < 0;
+            time = std::round(std::fabs(serial) * 86400 * scale) / scale;
+            day = 0;
+        } else if (withDate) {
+            time = std::round((serial - day) * 86400 * scale) / scale;
+            if (time >= 86400) {
+                day += 1;
+                time = 0;
+            }
+        } else {
+            time = std::min(std::round((serial - day) * 864e9) / 1e7, 86400 - 1e-7);
+        }
+        seconds = qint64(std::floor(time));
+        fraction = time - double(seconds);
+        negative = negative && time > 0;
+        date = QDate(1899, 12, 30).addDays(qint64(day));
+    }
+
+    // The second's fraction in so many digits, never rounded up to a whole.
+    QString fractionDigits(int count) const
+    {
+        const double scale = std::pow(10.0, count);
+        const double shown = std::min(std::round(fraction * scale), scale - 1);
+        return QString::number(qint64(shown)).rightJustified(count, QLatin1Char('0'));
+    }
+};
+
+QString quarter(const QString& code, const QDate& date)
+{
+    const int q = (date.month() + 2) / 3;
+    if (code.size() == 1)
+        return QStringLiteral("Q%1").arg(q);
+    static const char* const ordinals[] = {"1st", "2nd", "3rd", "4th"};
+    return QLatin1String(ordinals[q - 1]) + QStringLiteral(" quarter");
+}
+
+QString datePart(const QString& code, const Moment& moment, bool twelveHour)
 {
     static const char* const months[] = {"January",   "February", "March",    "April",
                                          "May",       "June",     "July",     "August",
                                          "September", "October",  "November", "December"};
     static const char* const days[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                        "Friday", "Saturday", "Sunday"};
+    const QDate& date = moment.date;
     const QChar kind = code[0];
     const int length = int(code.size());
+    const int hour = int((moment.seconds / 3600) % 24);
+    const int minute = int((moment.seconds / 60) % 60);
+    const int second = int(moment.seconds % 60);
+    if (code.compare(QLatin1String("AM/PM"), Qt::CaseInsensitive) == 0)
+        return hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+    if (code.compare(QLatin1String("A/P"), Qt::CaseInsensitive) == 0) {
+        const QString marker = hour < 12 ? QStringLiteral("A") : QStringLiteral("P");
+        return kind.isLower() ? marker.toLower() : marker;
+    }
+    if (kind == QLatin1Char('['))
+        return QString::number(moment.seconds / (code[1] == QLatin1Char('h')   ? 3600
+                                                 : code[1] == QLatin1Char('m') ? 60
+                                                                               : 1))
+            .rightJustified(length - 2, QLatin1Char('0'));
     const QString month = QString::fromLatin1(months[date.month() - 1]);
     const QString day = QString::fromLatin1(days[date.dayOfWeek() - 1]);
-    if (code.compare(QLatin1String("AM/PM"), Qt::CaseInsensitive) == 0)
-        return time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
-    if (code.compare(QLatin1String("A/P"), Qt::CaseInsensitive) == 0)
-        return time.hour() < 12 ? QStringLiteral("A") : QStringLiteral("P");
-    if (kind == QLatin1Char('['))
-        return QString::number(
-            qint64(std::floor(serial * (code[1] == QLatin1Char('h')   ? 24.0
-                                        : code[1] == QLatin1Char('m') ? 1440.0
-                                                                      : 86400.0) +
-                              1e-9)));
     switch (kind.unicode()) {
     case 'y':
         return length <= 2 ? twoDigits(date.year() % 100) : QString::number(date.year());
@@ -570,49 +855,58 @@ QString datePart(const QString& code, const QDate& date, const QTime& time, bool
         if (length == 2)
             return twoDigits(date.day());
         return length == 3 ? day.left(3) : day;
+    case 'q':
+        return quarter(code, date);
+    case 'w': {
+        // Weeks start on Sunday; the week holding 1 January is the first.
+        const int janFirst = QDate(date.year(), 1, 1).dayOfWeek() % 7;
+        return QString::number((date.dayOfYear() - 1 + janFirst) / 7 + 1);
+    }
     case 'h': {
-        int hour = time.hour();
-        if (twelveHour)
-            hour = hour % 12 == 0 ? 12 : hour % 12;
-        return length == 1 ? QString::number(hour) : twoDigits(hour);
+        const int shown = twelveHour ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
+        return length == 1 ? QString::number(shown) : twoDigits(shown);
     }
     case 'n':
-        return length == 1 ? QString::number(time.minute()) : twoDigits(time.minute());
+        return length == 1 ? QString::number(minute) : twoDigits(minute);
     case 's':
-        return length == 1 ? QString::number(time.second()) : twoDigits(time.second());
+        return length == 1 ? QString::number(second) : twoDigits(second);
     default:
         return QString();
     }
 }
 
-// Day numbers a date can show: 1 January of the year 1 to 31 December 9999.
-constexpr double FirstDay = -693594;
-constexpr double LastDay = 2958466;
-
 QString dateSection(const Section& section, double serial)
 {
-    if (serial < FirstDay || serial >= LastDay)
-        return QStringLiteral("###");
-    // Serial day numbers count from 30 December 1899; the fraction is the
-    // time of day, taken to the millisecond and shown in whole seconds.
-    const qint64 seconds = qint64(std::llround(serial * 86400000.0)) / 1000;
-    const qint64 dayNumber = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
-    const QDate date = QDate(1899, 12, 30).addDays(dayNumber);
-    const QTime time = QTime(0, 0).addSecs(int(seconds - dayNumber * 86400));
+    bool elapsed = false;
     bool twelveHour = false;
-    for (const Token& token : section.tokens)
-        twelveHour =
-            twelveHour || (token.kind == TokenKind::Date && token.text.contains(QLatin1Char('/')));
-    QString out;
     for (const Token& token : section.tokens) {
-        if (token.kind == TokenKind::Date)
-            out += datePart(token.text, date, time, twelveHour, serial);
-        else if (token.kind == TokenKind::Literal)
-            out += token.text;
-        else if (token.kind == TokenKind::Point)
-            out += QLatin1Char('.');
-        else if (token.kind == TokenKind::Digit)
-            out += QLatin1Char('0');
+        if (token.kind != TokenKind::Date)
+            continue;
+        elapsed = elapsed || token.text.startsWith(QLatin1Char('['));
+        twelveHour = twelveHour || token.text.contains(QLatin1Char('/'));
+    }
+    const bool inRange =
+        elapsed ? std::fabs(serial) < LastDay : serial >= FirstDay && serial < LastDay;
+    if (!inRange)
+        return QStringLiteral("###");
+    const Moment moment(section, serial);
+    QString out = moment.negative ? QStringLiteral("-") : QString();
+    const std::vector<Token>& tokens = section.tokens;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const Token& token = tokens[i];
+        if (token.kind == TokenKind::Date) {
+            out += datePart(token.text, moment, twelveHour);
+        } else if (token.kind == TokenKind::Point) {
+            // Placeholders after a point show the second's fraction.
+            int places = 0;
+            while (i + 1 < tokens.size() && tokens[i + 1].kind == TokenKind::Digit) {
+                ++places;
+                ++i;
+            }
+            out += QLatin1Char('.') + (places > 0 ? moment.fractionDigits(places) : QString());
+        } else {
+            out += plainToken(token);
+        }
     }
     return out;
 }
@@ -622,8 +916,13 @@ bool roundsToZero(const Section& section, double value)
 {
     if (section.hasGeneral || section.hasExponent)
         return value == 0;
+    if (section.hasFraction) {
+        const NumberFormatFraction parts =
+            fractionOf(section, FractionLayout(section.tokens), std::fabs(value));
+        return parts.whole == 0 && parts.numerator == 0;
+    }
     Decimal number = Decimal::fromDouble(value);
-    number.scale(2 * section.percent - 3 * section.scaling);
+    number.scale(powerOfTen(section));
     number.round(section.decimals);
     return number.isZero();
 }
@@ -707,6 +1006,8 @@ NumberFormat::NumberFormat(const QString& code) : m_code(code)
         for (const Token& token : section.tokens) {
             if (token.kind == TokenKind::Literal)
                 m_literals += token.text;
+            else if (token.kind == TokenKind::Slash)
+                m_literals += QLatin1Char('/');
         }
     }
     for (char16_t c = 0; c < m_shownAscii.size(); ++c) {
@@ -796,15 +1097,34 @@ bool NumberFormat::numberMayShow(QChar c) const
     return c.isLetterOrNumber() || c.isSpace() || m_literals.contains(c);
 }
 
+const NumberFormat::Section* NumberFormat::textSection() const
+{
+    if (m_sections.size() >= 4)
+        return &m_sections[3];
+    for (const Section& section : m_sections) {
+        if (section.hasText)
+            return &section;
+    }
+    return nullptr;
+}
+
+std::optional<QColor> NumberFormat::numberColor(double value) const
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    bool showSign = false;
+    return sectionForNumber(value, showSign)->color;
+}
+
+std::optional<QColor> NumberFormat::textColor() const
+{
+    const Section* section = textSection();
+    return section ? section->color : std::nullopt;
+}
+
 QString NumberFormat::formatText(const QString& text) const
 {
-    const Section* textSection = nullptr;
-    if (m_sections.size() >= 4)
-        textSection = &m_sections[3];
-    for (std::size_t i = 0; !textSection && i < m_sections.size(); ++i) {
-        if (m_sections[i].hasText)
-            textSection = &m_sections[i];
-    }
+    const Section* textSection = this->textSection();
     if (!textSection)
         return text;
     QString out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <bitset>
 #include <optional>
@@ -10,10 +11,10 @@ namespace wexo {
 // A cell's number format: the spreadsheet format code ("General",
 // "#,##0.00;(#,##0.00)", "0%", "m/d/yyyy", ...) and the text a cell shows
 // for a number or a text under it. Up to four sections (positive; negative;
-// zero; text) and the conditions [>n] are honoured; colours and locales in
-// brackets only select, they add no text. Fill ("*x") and width ("_x")
-// directives have no cell width to act on: a fill adds nothing, a width
-// adds one blank.
+// zero; text) and the conditions [>n] are honoured; a colour in brackets
+// ([Red], [Blue] ...) gives the colour the section's text is drawn in, a
+// locale adds no text. Fill ("*x") and width ("_x") directives have no cell
+// width to act on: a fill adds nothing, a width adds one blank.
 class NumberFormat
 {
 public:
@@ -30,6 +31,10 @@ public:
 
     QString formatNumber(double value) const;
     QString formatText(const QString& text) const;
+    // The colour the section that shows the number (the text) names;
+    // nothing when it names none and the cell's own font colour holds.
+    std::optional<QColor> numberColor(double value) const;
+    std::optional<QColor> textColor() const;
 
     // Whether a number shown under this format may hold the character. What
     // a number turns into (digits, signs, points, grouping, percent and
@@ -59,11 +64,24 @@ public:
     // number (empty text included).
     static std::optional<QString> parseShownText(const QString& shown);
 
-    enum class TokenKind { Literal, Digit, Point, Comma, Percent, Text, Exponent, General, Date };
+    enum class TokenKind {
+        Literal,
+        Digit,
+        Point,
+        Comma,
+        Percent,
+        Text,
+        Exponent,
+        General,
+        Date,
+        Slash
+    };
     struct Token
     {
         TokenKind kind = TokenKind::Literal;
-        QString text;      // literal text, or the date/time code ("yyyy", "mm", "AM/PM", "[h]")
+        // Literal text, the date/time code ("yyyy", "mm", "AM/PM", "[h]"), or
+        // a fraction's fixed denominator ("8" of "?/8") for a Slash.
+        QString text;
         QChar placeholder; // '0', '#' or '?' for digits; '+' or '-' for an exponent
     };
     struct Section
@@ -75,7 +93,9 @@ public:
         bool hasDate = false;
         bool hasGeneral = false;
         bool hasExponent = false;
+        bool hasFraction = false; // a Slash between placeholders: "# ?/?"
         bool thousands = false;
+        std::optional<QColor> color;
         int percent = 0;
         int scaling = 0; // trailing commas: each divides by 1000
         int decimals = 0;
@@ -84,6 +104,7 @@ public:
 
 private:
     const Section* sectionForNumber(double value, bool& showSign) const;
+    const Section* textSection() const;
 
     QString m_code;
     std::vector<Section> m_sections;

@@ -108,7 +108,7 @@ def soffice_convert(source, target_filter, outdir, work):
     profile = "file://" + os.path.join(work, "profile")
     subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless",
                     "--convert-to", target_filter, "--outdir", outdir, source],
-                   check=True, timeout=180, stdout=subprocess.DEVNULL)
+                   check=True, timeout=900, stdout=subprocess.DEVNULL)
 
 
 def write_printed_reference(outdir, name, sheets, styles_xml, defined_names,
