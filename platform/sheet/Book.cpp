@@ -358,6 +358,10 @@ QString Book::formatValue(const CellValue& value, const NumberFormat& format) co
     case CellValue::Type::Text:
         return format.formatText(value.textValue());
     case CellValue::Type::Boolean:
+        // A truth value under a format of its own shows as 1 or 0 does
+        // ("Yes";"Yes";"No" shows Yes for TRUE).
+        if (!format.isGeneral())
+            return format.formatNumber(value.toNumber());
         return value.booleanValue() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case CellValue::Type::Error:
         return errorText(value.errorValue());
@@ -365,6 +369,16 @@ QString Book::formatValue(const CellValue& value, const NumberFormat& format) co
         break;
     }
     return QString();
+}
+
+std::optional<QColor> Book::formatColor(const CellValue& value, const QString& code) const
+{
+    const NumberFormat& format = numberFormat(code);
+    if (value.isText())
+        return format.textColor();
+    if (value.isNumber() || value.isBoolean())
+        return format.numberColor(value.toNumber());
+    return std::nullopt;
 }
 
 // --- objects -------------------------------------------------------------------

@@ -158,6 +158,9 @@ public:
     CellValue evaluate(const QString& formula) const;
     // The text a value shows under a number format code.
     QString formatValue(const CellValue& value, const QString& numberFormat) const;
+    // The colour the format's section for the value names ([Red] ...);
+    // nothing when it names none.
+    std::optional<QColor> formatColor(const CellValue& value, const QString& numberFormat) const;
 
     // --- objects -------------------------------------------------------------------
     // Creates the buttons that "<ObjName>_button" names declare (see

@@ -510,7 +510,7 @@ QString Calculator::toText(const CellValue& value)
 {
     switch (value.type()) {
     case CellValue::Type::Number:
-        return FormulaWriter::number(value.toNumber());
+        return NumberFormat::numberAsText(value.toNumber());
     case CellValue::Type::Text:
         return value.textValue();
     case CellValue::Type::Boolean:

@@ -136,6 +136,17 @@ struct Decimal
     }
 };
 
+// The colours a format may name, as the reference spreadsheet draws them.
+struct NamedColor
+{
+    const char* name;
+    QRgb rgb;
+};
+constexpr NamedColor namedColors[] = {
+    {"Black", 0x000000}, {"Blue", 0x0000ff},    {"Green", 0x00ff00}, {"Cyan", 0x00ffff},
+    {"Red", 0xff0000},   {"Magenta", 0xff00ff}, {"Brown", 0x808000}, {"Grey", 0x808080},
+    {"Gray", 0x808080},  {"Yellow", 0xffff00},  {"White", 0xffffff}};
+
 bool isDateLetter(QChar c)
 {
     switch (c.toLower().unicode()) {
@@ -248,9 +259,7 @@ private:
         }
         for (const QString& marker : {QStringLiteral("AM/PM"), QStringLiteral("A/P")}) {
             if (m_code.mid(m_pos - 1, marker.size()).compare(marker, Qt::CaseInsensitive) == 0) {
-                // As written: "a/p" shows "a" or "p", "A/P" "A" or "P".
-                section.tokens.push_back(
-                    {TokenKind::Date, m_code.mid(m_pos - 1, marker.size()), QChar()});
+                section.tokens.push_back({TokenKind::Date, marker, QChar()});
                 m_pos += marker.size() - 1;
                 return;
             }
@@ -311,18 +320,9 @@ private:
         // Anything else unknown shows nothing.
     }
 
-    // The colours a format may name, as the reference spreadsheet draws them.
     static std::optional<QColor> namedColor(const QString& name)
     {
-        static const struct
-        {
-            const char* name;
-            QRgb rgb;
-        } colors[] = {{"black", 0x000000},  {"blue", 0x0000ff}, {"green", 0x00ff00},
-                      {"cyan", 0x00ffff},   {"red", 0xff0000},  {"magenta", 0xff00ff},
-                      {"brown", 0x808000},  {"grey", 0x808080}, {"gray", 0x808080},
-                      {"yellow", 0xffff00}, {"white", 0xffffff}};
-        for (const auto& color : colors) {
+        for (const NamedColor& color : namedColors) {
             if (name.compare(QLatin1String(color.name), Qt::CaseInsensitive) == 0)
                 return QColor(color.rgb);
         }
@@ -829,10 +829,10 @@ QString datePart(const QString& code, const Moment& moment, bool twelveHour)
     const int second = int(moment.seconds % 60);
     if (code.compare(QLatin1String("AM/PM"), Qt::CaseInsensitive) == 0)
         return hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
-    if (code.compare(QLatin1String("A/P"), Qt::CaseInsensitive) == 0) {
-        const QString marker = hour < 12 ? QStringLiteral("A") : QStringLiteral("P");
-        return kind.isLower() ? marker.toLower() : marker;
-    }
+    // "A/P" and "a/p" alike show "a" or "p", as the reference spreadsheet
+    // shows them.
+    if (code.compare(QLatin1String("A/P"), Qt::CaseInsensitive) == 0)
+        return hour < 12 ? QStringLiteral("a") : QStringLiteral("p");
     if (kind == QLatin1Char('['))
         return QString::number(moment.seconds / (code[1] == QLatin1Char('h')   ? 3600
                                                  : code[1] == QLatin1Char('m') ? 60
@@ -1090,6 +1090,15 @@ QString NumberFormat::formatNumber(double value) const
     return out;
 }
 
+QString NumberFormat::colorCode(const QColor& color)
+{
+    for (const NamedColor& named : namedColors) {
+        if (QColor(named.rgb) == color)
+            return QLatin1Char('[') + QLatin1String(named.name) + QLatin1Char(']');
+    }
+    return QString();
+}
+
 bool NumberFormat::numberMayShow(QChar c) const
 {
     if (c.unicode() < m_shownAscii.size())
@@ -1137,21 +1146,22 @@ QString NumberFormat::formatText(const QString& text) const
     return out;
 }
 
-QString NumberFormat::formatGeneral(double value)
+namespace {
+
+// A number's 15 significant digits, plain between the bounds of its point
+// (0.<digits> x 10^point) and scientific outside them, the exponent with
+// at least so many digits.
+QString significantText(double value, int largestPoint, int smallestPoint, int exponentDigits)
 {
-    if (!std::isfinite(value))
-        return QStringLiteral("#NUM!");
-    if (value == 0)
-        return QStringLiteral("0");
     const SignificantDigits number(value);
     const auto digit = [&](int i) { return i >= 0 && i < number.count ? number.digits[i] : '0'; };
-    // At most a sign, 16 integer digits (or 8 zeros after the point) and
+    // At most a sign, 16 integer digits (or 14 zeros after the point) and
     // 15 more digits, a point, an exponent of three digits.
     char text[48];
     int size = 0;
     if (value < 0)
         text[size++] = '-';
-    if (std::fabs(value) > 1e15 || number.point < -8) {
+    if (number.point > largestPoint || number.point < smallestPoint) {
         // Scientific: one integer digit, the rest as decimals.
         text[size++] = number.digits[0];
         if (number.count > 1) {
@@ -1162,10 +1172,14 @@ QString NumberFormat::formatGeneral(double value)
         const int exponent = number.point - 1;
         text[size++] = 'E';
         text[size++] = exponent < 0 ? '-' : '+';
-        const int magnitude = std::abs(exponent);
-        if (magnitude < 10)
+        char magnitude[8];
+        const int length =
+            int(std::to_chars(magnitude, magnitude + sizeof magnitude, std::abs(exponent)).ptr -
+                magnitude);
+        for (int i = length; i < exponentDigits; ++i)
             text[size++] = '0';
-        size = int(std::to_chars(text + size, text + sizeof text, magnitude).ptr - text);
+        std::copy(magnitude, magnitude + length, text + size);
+        size += length;
         return QString::fromLatin1(text, size);
     }
     if (number.point <= 0)
@@ -1178,6 +1192,34 @@ QString NumberFormat::formatGeneral(double value)
             text[size++] = digit(i);
     }
     return QString::fromLatin1(text, size);
+}
+
+} // namespace
+
+QString NumberFormat::formatGeneral(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("#NUM!");
+    if (value == 0)
+        return QStringLiteral("0");
+    // A whole number up to 10^15 shows its 16 digits.
+    return significantText(value, std::fabs(value) <= 1e15 ? 16 : 15, -8, 2);
+}
+
+QString NumberFormat::numberAsText(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("#NUM!");
+    if (value == 0)
+        return QStringLiteral("0");
+    // A whole number the double holds exactly shows all its digits.
+    constexpr double Exact = 9007199254740992.0; // 2^53
+    if (std::fabs(value) < Exact && value == std::floor(value)) {
+        char text[24];
+        const auto end = std::to_chars(text, text + sizeof text, qint64(value)).ptr;
+        return QString::fromLatin1(text, int(end - text));
+    }
+    return significantText(value, 15, -13, 3);
 }
 
 QString NumberFormat::formatGeneral(double value, int characters)

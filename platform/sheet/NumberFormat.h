@@ -46,6 +46,10 @@ public:
     // formatted.
     bool numberMayShow(QChar c) const;
 
+    // The bracket that names a colour in a format code ("[Red]"); empty for
+    // a colour no name stands for.
+    static QString colorCode(const QColor& color);
+
     // The "General" rendering of a number: up to 15 significant digits,
     // plain decimal from 1E-9 up to 1E+15, with an exponent beyond.
     static QString formatGeneral(double value);
@@ -55,6 +59,12 @@ public:
     // many decimals as the room leaves. The caller measures the result;
     // it may still not fit.
     static QString formatGeneral(double value, int characters);
+
+    // A number turned into text where a formula takes it as text ("v:"&A1):
+    // a whole number below 2^53 with all its digits, any other with 15
+    // significant digits, plain from 1E-14 to below 1E+15 and scientific
+    // with an exponent of at least three digits outside (1E+016).
+    static QString numberAsText(double value);
 
     // The number a cell shows, read back exactly from its shown text:
     // thousands separators, a currency sign, a leading or trailing sign,

@@ -314,6 +314,15 @@ QString Sheet::shownText(int row, int col) const
                               c->m_format.numberFormat);
 }
 
+QColor Sheet::shownColor(int row, int col) const
+{
+    const Cell* c = cell(row, col);
+    if (!c)
+        return CellFormat().fontColor;
+    return m_book.formatColor(c->m_formula ? value(row, col) : c->m_value, c->m_format.numberFormat)
+        .value_or(c->m_format.fontColor);
+}
+
 QString Sheet::shownTextHolding(int row, int col, QStringView characters) const
 {
     const Cell* c = cell(row, col);

@@ -73,6 +73,9 @@ public:
     double number(int row, int col) const;
     // The text the cell shows under its number format (see entry).
     QString shownText(int row, int col) const;
+    // The colour the shown text is drawn in: the one its number format names
+    // for the value ([Red] ...), else the cell's font colour.
+    QColor shownColor(int row, int col) const;
     // The shown text when it may hold one of the characters, else "": a cell
     // showing a number whose format cannot add any of them (see
     // NumberFormat::numberMayShow) gives "" without being formatted. Meant

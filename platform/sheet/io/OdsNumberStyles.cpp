@@ -1,7 +1,14 @@
 #include "OdsNumberStyles.h"
 
+#include "platform/sheet/NumberFormat.h"
+
+#include <QColor>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <cmath>
 
 namespace wexo::sheet {
 
@@ -33,9 +40,62 @@ int intAttribute(const QXmlStreamAttributes& attributes, QLatin1String name, int
     return ok ? value : fallback;
 }
 
+// The integer places: so many zeros, with "#" before them up to a group of
+// four when grouped ("#,##0"), a lone "#" for none.
+QString integerPattern(int integers, bool grouping)
+{
+    if (!grouping)
+        return integers > 0 ? QString(integers, QLatin1Char('0')) : QStringLiteral("#");
+    QString integer = QString(std::max(integers, 4), QLatin1Char('#'));
+    integer.replace(integer.size() - integers, integers, QString(integers, QLatin1Char('0')));
+    integer.insert(integer.size() - 3, QLatin1Char(','));
+    return integer;
+}
+
+// number:embedded-text: a text among the integer places, so many places from
+// the right ("(000) 000-0000" keeps its ") " and "-" there).
+using EmbeddedTexts = QList<QPair<int, QString>>;
+
+QString withEmbeddedTexts(const QString& integer, const EmbeddedTexts& texts)
+{
+    QString out;
+    int places = 0; // placeholders passed, from the right
+    const auto insertAt = [&](int position) {
+        for (const auto& [at, text] : texts) {
+            if (at == position)
+                out.prepend(quoted(text));
+        }
+    };
+    for (qsizetype i = integer.size(); i-- > 0;) {
+        insertAt(places);
+        out.prepend(integer[i]);
+        if (integer[i] != QLatin1Char(','))
+            ++places;
+    }
+    for (const auto& [at, text] : texts) {
+        if (at >= places)
+            out.prepend(quoted(text));
+    }
+    return out;
+}
+
+// number:display-factor: a factor of a thousand, a million ... divides the
+// number as the same count of trailing commas does ("#,##0," thousands).
+QString scalingCommas(const QXmlStreamAttributes& attributes)
+{
+    double factor = attributes.value(QLatin1String("number:display-factor")).toDouble();
+    QString commas;
+    while (factor >= 1000 && commas.size() < 8 && std::fmod(factor, 1000) == 0) {
+        commas += QLatin1Char(',');
+        factor /= 1000;
+    }
+    return commas;
+}
+
 // number:number: integer digits with optional grouping, then decimals ("0"
-// for the decimals always shown, "#" for the rest).
-QString numberPattern(const QXmlStreamAttributes& attributes)
+// for the decimals always shown, "#" for the rest, or "?" when blanks stand
+// in for them: number:decimal-replacement " ").
+QString numberPattern(const QXmlStreamAttributes& attributes, const EmbeddedTexts& texts)
 {
     // Without a number of decimals the number shows as many as it needs.
     const bool general = !attributes.hasAttribute(QLatin1String("number:decimal-places"));
@@ -49,29 +109,64 @@ QString numberPattern(const QXmlStreamAttributes& attributes)
     const int decimals = intAttribute(attributes, QLatin1String("number:decimal-places"), 0);
     const int shown =
         intAttribute(attributes, QLatin1String("number:min-decimal-places"), decimals);
-    QString integer;
-    if (grouping) {
-        integer = QString(std::max(integers, 4), QLatin1Char('#'));
-        integer.replace(integer.size() - integers, integers, QString(integers, QLatin1Char('0')));
-        integer.insert(integer.size() - 3, QLatin1Char(','));
-    } else {
-        integer = integers > 0 ? QString(integers, QLatin1Char('0')) : QStringLiteral("#");
-    }
+    const bool blanks =
+        attributes.hasAttribute(QLatin1String("number:decimal-replacement")) &&
+        attributes.value(QLatin1String("number:decimal-replacement")).trimmed().isEmpty();
+    const QString integer = withEmbeddedTexts(integerPattern(integers, grouping), texts);
+    const QString commas = scalingCommas(attributes);
     if (decimals <= 0)
-        return integer;
+        return integer + commas;
     return integer + QLatin1Char('.') + QString(std::min(shown, decimals), QLatin1Char('0')) +
-           QString(std::max(0, decimals - shown), QLatin1Char('#'));
+           QString(std::max(0, decimals - shown), blanks ? QLatin1Char('?') : QLatin1Char('#')) +
+           commas;
 }
 
+// number:fraction: a whole part when it has min-integer-digits ("#" for
+// none shown at zero), the numerator's places as blanks, and a denominator
+// of fixed value or of so many places.
+QString fractionPattern(const QXmlStreamAttributes& attributes)
+{
+    QString out;
+    if (attributes.hasAttribute(QLatin1String("number:min-integer-digits"))) {
+        const int integers =
+            intAttribute(attributes, QLatin1String("number:min-integer-digits"), 0);
+        const bool grouping =
+            attributes.value(QLatin1String("number:grouping")) == QLatin1String("true");
+        out = integerPattern(integers, grouping) + QLatin1Char(' ');
+    }
+    const int numerator =
+        std::clamp(intAttribute(attributes, QLatin1String("number:min-numerator-digits"), 1), 1, 9);
+    out += QString(numerator, QLatin1Char('?')) + QLatin1Char('/');
+    const int fixed = intAttribute(attributes, QLatin1String("number:denominator-value"), 0);
+    if (fixed > 0)
+        return out + QString::number(fixed);
+    const QString largest =
+        attributes.value(QLatin1String("number:max-denominator-value")).toString();
+    const int digits =
+        largest.isEmpty()
+            ? intAttribute(attributes, QLatin1String("number:min-denominator-digits"), 1)
+            : int(largest.size());
+    return out + QString(std::clamp(digits, 1, 9), QLatin1Char('?'));
+}
+
+// number:scientific-number; an exponent-interval above the integer places
+// shows the exponent in steps of that many ("##0.0E+0").
 QString scientificPattern(const QXmlStreamAttributes& attributes)
 {
-    const int integers = intAttribute(attributes, QLatin1String("number:min-integer-digits"), 1);
+    const int integers =
+        std::max(intAttribute(attributes, QLatin1String("number:min-integer-digits"), 1), 1);
     const int decimals = intAttribute(attributes, QLatin1String("number:decimal-places"), 0);
     const int exponent = intAttribute(attributes, QLatin1String("number:min-exponent-digits"), 2);
-    QString out = QString(std::max(integers, 1), QLatin1Char('0'));
+    const int interval =
+        std::clamp(intAttribute(attributes, QLatin1String("number:exponent-interval"), 1), 1, 9);
+    QString out = QString(std::max(0, interval - integers), QLatin1Char('#')) +
+                  QString(integers, QLatin1Char('0'));
     if (decimals > 0)
         out += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
-    return out + QStringLiteral("E+") + QString(std::max(exponent, 1), QLatin1Char('0'));
+    const bool forcedSign =
+        attributes.value(QLatin1String("number:forced-exponent-sign")) != QLatin1String("false");
+    return out + (forcedSign ? QStringLiteral("E+") : QStringLiteral("E-")) +
+           QString(std::max(exponent, 1), QLatin1Char('0'));
 }
 
 // Date and time parts: "long" is the two-digit (or four-digit year) form.
@@ -93,8 +188,16 @@ QString datePart(QStringView element, const QXmlStreamAttributes& attributes)
         return isLong ? QStringLiteral("hh") : QStringLiteral("h");
     if (element == QLatin1String("minutes"))
         return isLong ? QStringLiteral("mm") : QStringLiteral("m");
-    if (element == QLatin1String("seconds"))
-        return isLong ? QStringLiteral("ss") : QStringLiteral("s");
+    if (element == QLatin1String("seconds")) {
+        const int decimals =
+            std::clamp(intAttribute(attributes, QLatin1String("number:decimal-places"), 0), 0, 9);
+        return (isLong ? QStringLiteral("ss") : QStringLiteral("s")) +
+               (decimals > 0 ? QLatin1Char('.') + QString(decimals, QLatin1Char('0')) : QString());
+    }
+    if (element == QLatin1String("week-of-year"))
+        return QStringLiteral("ww");
+    if (element == QLatin1String("quarter"))
+        return isLong ? QStringLiteral("qq") : QStringLiteral("q");
     if (element == QLatin1String("am-pm"))
         return QStringLiteral("AM/PM");
     return QString();
@@ -111,6 +214,22 @@ QString conditionPrefix(const QString& condition)
     return QLatin1Char('[') + c + QLatin1Char(']');
 }
 
+// The number:embedded-text children of a number:number, read up to its end.
+EmbeddedTexts embeddedTexts(QXmlStreamReader& reader)
+{
+    EmbeddedTexts texts;
+    while (reader.readNextStartElement()) {
+        if (reader.qualifiedName() == QLatin1String("number:embedded-text")) {
+            const int position =
+                intAttribute(reader.attributes(), QLatin1String("number:position"), 0);
+            texts.append({std::clamp(position, 0, 64), reader.readElementText()});
+        } else {
+            reader.skipCurrentElement();
+        }
+    }
+    return texts;
+}
+
 } // namespace
 
 void OdsNumberStyles::read(const QByteArray& xml)
@@ -118,6 +237,9 @@ void OdsNumberStyles::read(const QByteArray& xml)
     QXmlStreamReader reader(xml);
     QString current;
     bool percentage = false;
+    // number:truncate-on-overflow="false": the first of the hours, minutes
+    // and seconds counts the whole time ("[h]:mm" 36:00).
+    bool elapsed = false;
     while (!reader.atEnd()) {
         reader.readNext();
         const QStringView name = reader.qualifiedName();
@@ -132,6 +254,8 @@ void OdsNumberStyles::read(const QByteArray& xml)
         if (name.startsWith(QLatin1String("number:")) && name.endsWith(QLatin1String("-style"))) {
             current = attributes.value(QLatin1String("style:name")).toString();
             percentage = name == QLatin1String("number:percentage-style");
+            elapsed = attributes.value(QLatin1String("number:truncate-on-overflow")) ==
+                      QLatin1String("false");
             m_styles[current].isText = name == QLatin1String("number:text-style");
             continue;
         }
@@ -142,8 +266,13 @@ void OdsNumberStyles::read(const QByteArray& xml)
         if (name == QLatin1String("style:map")) {
             style.maps << attributes.value(QLatin1String("style:condition")).toString()
                        << attributes.value(QLatin1String("style:apply-style-name")).toString();
+        } else if (name == QLatin1String("style:text-properties")) {
+            style.color = NumberFormat::colorCode(
+                QColor::fromString(attributes.value(QLatin1String("fo:color"))));
         } else if (element == QLatin1String("number")) {
-            style.body += numberPattern(attributes);
+            style.body += numberPattern(attributes, embeddedTexts(reader));
+        } else if (element == QLatin1String("fraction")) {
+            style.body += fractionPattern(attributes);
         } else if (element == QLatin1String("scientific-number")) {
             style.body += scientificPattern(attributes);
         } else if (element == QLatin1String("text-content")) {
@@ -155,7 +284,16 @@ void OdsNumberStyles::read(const QByteArray& xml)
             const QString symbol = reader.readElementText();
             style.body += quoted(symbol.isEmpty() ? QStringLiteral("$") : symbol);
         } else if (name.startsWith(QLatin1String("number:"))) {
-            style.body += datePart(element, attributes);
+            QString part = datePart(element, attributes);
+            if (elapsed &&
+                (element == QLatin1String("hours") || element == QLatin1String("minutes") ||
+                 element == QLatin1String("seconds"))) {
+                const qsizetype point = part.indexOf(QLatin1Char('.'));
+                part.insert(point < 0 ? part.size() : point, QLatin1Char(']'));
+                part.prepend(QLatin1Char('['));
+                elapsed = false;
+            }
+            style.body += part;
         }
     }
 }
@@ -169,12 +307,12 @@ QString OdsNumberStyles::code(const QString& styleName) const
     for (qsizetype i = 0; i + 1 < found->maps.size(); i += 2) {
         const auto mapped = m_styles.constFind(found->maps[i + 1]);
         sections << conditionPrefix(found->maps[i]) +
-                        (mapped == m_styles.constEnd() ? QString() : mapped->body);
+                        (mapped == m_styles.constEnd() ? QString() : mapped->color + mapped->body);
     }
     // A text style without maps holds the text section alone.
     if (found->isText && sections.isEmpty())
-        return found->body.isEmpty() ? QStringLiteral("@") : found->body;
-    QString body = found->body;
+        return found->color + (found->body.isEmpty() ? QStringLiteral("@") : found->body);
+    QString body = found->color + found->body;
     if (body.isEmpty() && sections.isEmpty())
         return QStringLiteral("General");
     sections << body;

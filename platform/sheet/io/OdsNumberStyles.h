@@ -23,6 +23,7 @@ private:
     struct Style
     {
         QString body;     // this style's own section
+        QString color;    // the colour's bracket ("[Red]"), or empty
         QStringList maps; // condition and style name pairs, in order
         bool isText = false;
     };

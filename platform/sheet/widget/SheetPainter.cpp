@@ -305,7 +305,7 @@ void SheetPainter::paintRowText(QPainter& painter, const PaintBand& row,
         painter.save();
         painter.setClipRect(cellRect);
         painter.setFont(font);
-        painter.setPen(format.fontColor);
+        painter.setPen(m_sheet.shownColor(row.index, col.index));
         painter.drawText(textRect, flags, text);
         painter.restore();
     }

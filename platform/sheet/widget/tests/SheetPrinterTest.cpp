@@ -911,5 +911,72 @@ TEST_F(SheetPrinterTest, ScaleFitCentringAndPageOrder)
     EXPECT_EQ(pageCount(pdf()), 1);
 }
 
+// The first page of a printout at 144 dots per inch.
+QImage firstPage(const QString& pdf)
+{
+    QTemporaryDir dir;
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-png"),
+         QStringLiteral("-singlefile"), QStringLiteral("-f"), QStringLiteral("1"),
+         QStringLiteral("-l"), QStringLiteral("1"), pdf, prefix});
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+// The most saturated colour drawn left of the box (in points) on the page,
+// between its top and bottom: the colour of the row's text beside a label
+// (black when it has none).
+QColor inkLeftOf(const QImage& page, const QRectF& box)
+{
+    QColor ink(Qt::black);
+    int saturation = 96; // less is grey antialiasing of black text
+    for (int y = int(box.top() * 2); y < int(box.bottom() * 2) && y < page.height(); ++y) {
+        for (int x = 0; x < int((box.left() - 4) * 2) && x < page.width(); ++x) {
+            const QColor pixel = page.pixelColor(x, y);
+            const int spread = std::max({pixel.red(), pixel.green(), pixel.blue()}) -
+                               std::min({pixel.red(), pixel.green(), pixel.blue()});
+            if (pixel.red() + pixel.green() + pixel.blue() <= 600 && spread > saturation) {
+                saturation = spread;
+                ink = pixel;
+            }
+        }
+    }
+    return ink;
+}
+
+// A number format's colour ([Red], [Blue] ...) prints the cell's text in it,
+// as the reference spreadsheet prints formats.* (see
+// tests/data/formats/make_formats.py, whose expected.tsv gives the colour of
+// each row in its printout).
+TEST(NumberFormatColourPrintTest, TextsPrintInTheirFormatsColour)
+{
+    QFile expected(QStringLiteral(WEXO_SHEET_WORKBOOKS "/../formats/expected.tsv"));
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly | QIODevice::Text));
+    QList<QStringList> rows;
+    expected.readLine(); // header
+    while (!expected.atEnd())
+        rows.append(QString::fromUtf8(expected.readLine()).trimmed().split(QLatin1Char('\t')));
+    for (const char* workbook : {"../formats/formats.ods", "../formats/formats.xlsx"}) {
+        SCOPED_TRACE(workbook);
+        QTemporaryDir dir;
+        F1Book control;
+        const QString pdf = printToPdf(control, dir, workbook, true);
+        const QImage page = firstPage(pdf);
+        const int column = QLatin1String(workbook).endsWith(QLatin1String("ods")) ? 5 : 6;
+        int coloured = 0;
+        for (const QStringList& row : rows) {
+            if (row.size() < 7 || row[column] == QLatin1String("#000000"))
+                continue;
+            ++coloured;
+            const QRectF label = wordBox(pdf, 1, QLatin1Char('R') + row[0]);
+            ASSERT_FALSE(label.isNull()) << "row " << row[0].toStdString();
+            const QColor ink = inkLeftOf(page, label);
+            EXPECT_EQ(ink.name().toStdString(), row[column].toStdString())
+                << "row " << row[0].toStdString() << " " << row[1].toStdString();
+        }
+        EXPECT_GE(coloured, 7);
+    }
+}
+
 } // namespace
 } // namespace wexo::sheet

@@ -1,0 +1,114 @@
+// Number formats as the reference spreadsheet shows them from the files it
+// wrote: each cell of formats.ods and formats.xlsx (see
+// data/formats/make_formats.py) against the text it shows in each file and
+// the colour it prints that text in.
+#include "platform/sheet/Book.h"
+#include "platform/sheet/io/WorkbookImport.h"
+
+#include <QColor>
+#include <QFile>
+#include <QStringList>
+#include <QTextStream>
+#include <gtest/gtest.h>
+#include <ostream>
+
+using namespace wexo::sheet;
+
+namespace {
+
+QString dataFile(const QString& name)
+{
+    return QStringLiteral(WEXO_SHEET_TEST_DATA "/formats/") + name;
+}
+
+struct ShownCell
+{
+    int row = 0;
+    QString code;
+    QString content;
+    QString ods;
+    QString xlsx;
+    QColor odsColor;
+    QColor xlsxColor;
+};
+
+// data/formats/expected.tsv: one line per row of the sheet.
+QList<ShownCell> expectedCells()
+{
+    QFile file(dataFile(QStringLiteral("expected.tsv")));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QTextStream in(&file);
+    in.readLine(); // header
+    QList<ShownCell> cells;
+    while (!in.atEnd()) {
+        const QStringList f = in.readLine().split(QLatin1Char('\t'));
+        if (f.size() == 7)
+            cells.append({f[0].toInt(), f[1], f[2], f[3], f[4], QColor::fromString(f[5]),
+                          QColor::fromString(f[6])});
+    }
+    return cells;
+}
+
+struct FormatsBook
+{
+    const char* file;
+    bool ods;
+};
+
+void PrintTo(const FormatsBook& book, std::ostream* out)
+{
+    *out << book.file;
+}
+
+class FormatImportTest : public ::testing::TestWithParam<FormatsBook>
+{
+protected:
+    void SetUp() override
+    {
+        WorkbookImport::read(book, dataFile(QLatin1String(GetParam().file)));
+        book.recalc();
+    }
+
+    Book book;
+};
+
+TEST_P(FormatImportTest, CellsShowWhatTheReferenceSpreadsheetShows)
+{
+    const QList<ShownCell> cells = expectedCells();
+    ASSERT_FALSE(cells.isEmpty()) << "reference table missing";
+    const Sheet& sheet = book.sheet(1);
+    for (const ShownCell& cell : cells) {
+        SCOPED_TRACE((QStringLiteral("row %1 format %2 content %3")
+                          .arg(cell.row)
+                          .arg(cell.code, cell.content))
+                         .toStdString());
+        const QString& shown = GetParam().ods ? cell.ods : cell.xlsx;
+        EXPECT_EQ(sheet.shownText(cell.row, 1).toStdString(), shown.toStdString());
+    }
+}
+
+TEST_P(FormatImportTest, TextsTakeTheColourTheirFormatNames)
+{
+    const Sheet& sheet = book.sheet(1);
+    int coloured = 0;
+    for (const ShownCell& cell : expectedCells()) {
+        const QColor& printed = GetParam().ods ? cell.odsColor : cell.xlsxColor;
+        SCOPED_TRACE((QStringLiteral("row %1 format %2 content %3 printed %4")
+                          .arg(cell.row)
+                          .arg(cell.code, cell.content, printed.name()))
+                         .toStdString());
+        coloured += printed != QColor(Qt::black) ? 1 : 0;
+        EXPECT_EQ(sheet.shownColor(cell.row, 1).name().toStdString(), printed.name().toStdString());
+    }
+    EXPECT_GE(coloured, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, FormatImportTest,
+                         ::testing::Values(FormatsBook{"formats.ods", true},
+                                           FormatsBook{"formats.xlsx", false}),
+                         [](const auto& info) {
+                             return std::string(info.param.ods ? "ods" : "xlsx");
+                         });
+
+} // namespace
