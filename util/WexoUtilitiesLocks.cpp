@@ -26,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace wexo {
 
@@ -53,6 +54,35 @@ bool isFourDigitYear(const QString& year)
 {
     static const QRegularExpression fourDigits(QStringLiteral("\\A[0-9]{4}\\z"));
     return fourDigits.match(year.trimmed()).hasMatch();
+}
+
+// Each holder of a lock that could not be taken, once, with the data sets it
+// holds: a lock of a period is one row per data set, and the rows of one
+// holder read alike.
+using LockHolders = QList<std::pair<QString, QStringList>>;
+
+void addHolders(LockHolders& holders, const QString& lines, const PeriodDataSet& dataSet)
+{
+    const QString held =
+        WexoUtilities::ColCodeDesc(dataSet.colCode.trimmed()) + u' ' + dataSet.fiscalYear.trimmed();
+    for (const QString& line : lines.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const auto known =
+            std::find_if(holders.begin(), holders.end(),
+                         [&line](const auto& holder) { return holder.first == line; });
+        if (known == holders.end())
+            holders.append({line, {held}});
+        else if (!known->second.contains(held))
+            known->second.append(held);
+    }
+}
+
+QString holdersText(const LockHolders& holders)
+{
+    QString text;
+    for (const auto& [line, dataSets] : holders)
+        text += QStringLiteral("\r\n") + line + QStringLiteral(" (") +
+                dataSets.join(QStringLiteral(", ")) + u')';
+    return text;
 }
 
 } // namespace
@@ -169,6 +199,7 @@ QString WexoUtilities::SetOrReleaseLock(const QString& strLockType, const QStrin
         dataSets = {{strFiscalYear, strColCode}};
     }
     yieldToEvents();
+    LockHolders holders;
     QString heldByOthers;
     for (const PeriodDataSet& dataSet : dataSets) {
         if (set && writeRows && !isFourDigitYear(dataSet.fiscalYear)) {
@@ -187,8 +218,10 @@ QString WexoUtilities::SetOrReleaseLock(const QString& strLockType, const QStrin
             DeleteLockElement(row);
         } else if (writeRows && set) {
             QString refusal;
-            heldByOthers +=
-                TakeOrNameHolder(row, value, dataSet, strPeriod, strElementNameToLock, refusal);
+            addHolders(
+                holders,
+                TakeOrNameHolder(row, value, dataSet, strPeriod, strElementNameToLock, refusal),
+                dataSet);
             // Every data set of a database that refuses writes gives the same
             // reason: it is told once.
             const QString refused = QStringLiteral("\r\n") + element +
@@ -200,7 +233,7 @@ QString WexoUtilities::SetOrReleaseLock(const QString& strLockType, const QStrin
         }
     }
     yieldToEvents();
-    return heldByOthers;
+    return holdersText(holders) + heldByOthers;
 }
 
 HeldLock WexoUtilities::lockRow(const QString& LEA, const QString& Period,

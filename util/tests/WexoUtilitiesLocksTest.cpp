@@ -151,7 +151,7 @@ TEST_P(WexoUtilitiesLocksTest, HolderRefreshesItsOwnLock)
 }
 
 // Another user's lock is neither taken over nor released; taking it reports
-// who holds it.
+// who holds it, once, with the data sets held.
 TEST_P(WexoUtilitiesLocksTest, AnotherUsersLockStays)
 {
     ScopedDialogScript dialogs;
@@ -163,7 +163,8 @@ TEST_P(WexoUtilitiesLocksTest, AnotherUsersLockStays)
 
     const QString holder = QStringLiteral("IMPORT.LOCKED by Tester : ") + TakenAtText;
     EXPECT_EQ(set(other, QStringLiteral("A")),
-              QStringLiteral("\r\n") + holder + QStringLiteral("\r\n") + holder);
+              QStringLiteral("\r\n") + holder +
+                  QStringLiteral(" (Budget 2003, Unaudited Actuals 2002)"));
     EXPECT_EQ(release(other, QStringLiteral("A")), QString());
     useLockSwitch(other, false);
     EXPECT_EQ(release(other, QStringLiteral("A")), QString());
@@ -260,7 +261,7 @@ TEST_P(WexoUtilitiesLocksTest, PaddedLockRowIsTheSameLock)
         for (const char* colCode : {"BA", "BA ", " BA"}) {
             EXPECT_EQ(set(program, QString::fromLatin1(period), QString::fromLatin1(colCode),
                           QStringLiteral("2002")),
-                      QStringLiteral("\r\nIMPORT.LOCKED by Ann : x"))
+                      QStringLiteral("\r\nIMPORT.LOCKED by Ann : x (Unaudited Actuals 2002)"))
                 << '"' << period << "\" \"" << colCode << '"';
         }
     }
@@ -280,7 +281,8 @@ TEST_P(WexoUtilitiesLocksTest, SecondProgramOfTheSameUserIsAnotherHolder)
               QString());
     const QList<QStringList> held = lockRows();
     EXPECT_EQ(set(second, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("2002")),
-              QStringLiteral("\r\nIMPORT.LOCKED by Tester : ") + TakenAtText);
+              QStringLiteral("\r\nIMPORT.LOCKED by Tester : ") + TakenAtText +
+                  QStringLiteral(" (Unaudited Actuals 2002)"));
     EXPECT_EQ(release(second, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("2002")),
               QString());
     EXPECT_EQ(lockRows(), held);
