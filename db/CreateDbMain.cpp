@@ -2,7 +2,8 @@
 //
 // A name that unixODBC knows is an ODBC data source: the tables are created
 // in the schema of the owner prefix there (the login's password comes from
-// the environment variable WEXO_DB_PASSWORD, never from the command line).
+// the environment variable WEXO_DB_PASSWORD, else, when the server asks for
+// one, from the terminal without showing it; never from the command line).
 // Any other name is the embedded SQLite database the program opens for
 // "Data Source=NAME".
 //
@@ -23,6 +24,11 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextStream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace wexo;
 
@@ -57,6 +63,12 @@ void reportGuardRoles(db::Connection& connection)
                             << "or GRANT " << roles->program << " TO login;" << Qt::endl;
 }
 
+// The schema of an owner prefix as the messages name it.
+QString schemaText(const QString& ownerPrefix)
+{
+    return ownerPrefix.isEmpty() ? QStringLiteral("the default schema") : ownerPrefix.chopped(1);
+}
+
 // Says why the work on the data source failed; the exit status for it.
 int failure(const QString& name, const db::Connection& connection)
 {
@@ -64,17 +76,52 @@ int failure(const QString& name, const db::Connection& connection)
     return 1;
 }
 
-// The data source opened with the login of the command line (its password
-// from WEXO_DB_PASSWORD), its tables under the owner prefix; null after
-// saying why it did not open.
+// A password typed on the terminal, which does not show it; nothing when
+// standard input is no terminal or nothing could be read.
+std::optional<QString> passwordFromTerminal(const QString& name, const QString& user)
+{
+    if (!isatty(STDIN_FILENO))
+        return std::nullopt;
+    err() << "Password of " << (user.isEmpty() ? QStringLiteral("the login") : user) << " on "
+          << name << ": " << Qt::flush;
+    termios shown{};
+    const bool hidden = tcgetattr(STDIN_FILENO, &shown) == 0;
+    if (hidden) {
+        termios silent = shown;
+        silent.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+    }
+    std::string line;
+    const bool read = bool(std::getline(std::cin, line));
+    if (hidden)
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &shown);
+    err() << Qt::endl;
+    if (!read)
+        return std::nullopt;
+    return QString::fromStdString(line);
+}
+
+// The data source opened with the login of the command line, its tables
+// under the owner prefix; null after saying why it did not open. The
+// password comes from WEXO_DB_PASSWORD, or, when that is not set and the
+// server wants one, from the terminal.
 std::shared_ptr<db::Connection> openSource(const QString& name, const QString& user,
                                            const QString& ownerPrefix)
 {
     std::shared_ptr<db::Connection> connection = db::Connection::Create();
-    const QString password = qEnvironmentVariable("WEXO_DB_PASSWORD");
-    if (connection->SetOwnerPrefix(ownerPrefix) &&
-        connection->Open(QStringLiteral("Data Source=") + name, user, password))
+    const QString source = QStringLiteral("Data Source=") + name;
+    if (!connection->SetOwnerPrefix(ownerPrefix)) {
+        failure(name, *connection);
+        return nullptr;
+    }
+    const bool given = qEnvironmentVariableIsSet("WEXO_DB_PASSWORD");
+    if (connection->Open(source, user, qEnvironmentVariable("WEXO_DB_PASSWORD")))
         return connection;
+    if (!given && connection->Errors().value(0).number == db::Connection::LoginRefused) {
+        if (const std::optional<QString> typed = passwordFromTerminal(name, user);
+            typed && connection->Open(source, user, *typed))
+            return connection;
+    }
     failure(name, *connection);
     return nullptr;
 }
@@ -85,14 +132,21 @@ int createInOdbcSource(const QString& name, const QString& user,
     const std::shared_ptr<db::Connection> connection = openSource(name, user, options.ownerPrefix);
     if (!connection)
         return 1;
+    if (!rolesOnly && !replace &&
+        !schema::DatabaseCreator::ExistingTables(*connection, options.ownerPrefix).isEmpty()) {
+        err() << "wexo-createdb: " << name << " has the program's tables in "
+              << schemaText(options.ownerPrefix)
+              << " already, so nothing was made: --roles adds the roles and functions of a "
+                 "database made before them, and --grant LOGIN lets another login work with it"
+              << Qt::endl;
+        return 1;
+    }
     if (!(rolesOnly ? schema::DatabaseCreator::AddGuardRoles(*connection, options)
                     : schema::DatabaseCreator::Create(*connection, options, replace)))
         return failure(name, *connection);
     if (!rolesOnly)
         QTextStream(stdout) << "Created the tables of " << name << " in "
-                            << (options.ownerPrefix.isEmpty() ? QStringLiteral("the default schema")
-                                                              : options.ownerPrefix.chopped(1))
-                            << Qt::endl;
+                            << schemaText(options.ownerPrefix) << Qt::endl;
     reportGuardRoles(*connection);
     return 0;
 }

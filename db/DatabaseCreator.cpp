@@ -147,6 +147,20 @@ bool DatabaseCreator::Create(db::Connection& connection, const SchemaOptions& op
     });
 }
 
+QStringList DatabaseCreator::ExistingTables(db::Connection& connection, const QString& ownerPrefix)
+{
+    const QList<db::DbError> errors = connection.Errors();
+    QStringList existing;
+    for (const TableDefinition& table : DatabaseSchema::tables()) {
+        if (connection.Execute(
+                QStringLiteral("SELECT 1 FROM %1%2 WHERE 1 = 0").arg(ownerPrefix, table.name)))
+            existing.append(table.name);
+    }
+    // A table that is missing is no failure of the caller's.
+    connection.SetErrors(errors);
+    return existing;
+}
+
 bool DatabaseCreator::AddGuardRoles(db::Connection& connection, const SchemaOptions& options)
 {
     return inTransaction(connection, [&] { return grantGuardRoles(connection, options); });

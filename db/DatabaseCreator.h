@@ -3,6 +3,7 @@
 #include "SchemaOptions.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace wexo::db {
@@ -23,6 +24,10 @@ public:
     // Returns false with the connection's error list filled.
     static bool Create(db::Connection& connection, const SchemaOptions& options,
                        bool replace = false);
+
+    // The program's tables that the connection finds under the owner prefix
+    // (bare names, as the schema names them); reading them changes nothing.
+    static QStringList ExistingTables(db::Connection& connection, const QString& ownerPrefix);
 
     // PostgreSQL: the roles template statements run under and the functions
     // they run through (db::GuardRoles) for the tables of
