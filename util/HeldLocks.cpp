@@ -1,12 +1,13 @@
 #include "HeldLocks.h"
 
+#include "platform/base/UserDataFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QUuid>
 
 namespace wexo {
@@ -73,8 +74,7 @@ void HeldLocks::remove(const HeldLock& row)
 
 QString HeldLocks::DefaultFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/wexo/locks");
+    return UserDataFolder::path() + QStringLiteral("/locks");
 }
 
 QString HeldLocks::Record(const QString& folder)

@@ -5,6 +5,7 @@
 #include "main/shell/AppState.h"
 #include "main/shell/LockService.h"
 #include "platform/base/RuntimeError.h"
+#include "platform/base/UserDataFolder.h"
 #include "platform/ui/DialogService.h"
 #include "util/PeriodDataSets.h"
 #include "util/WexoUtilities.h"
@@ -117,6 +118,25 @@ QString ExportRun::logPath() const
         .filePath(ExportLog::FileName);
 }
 
+void ExportRun::openLog()
+{
+    const QString shared = logPath();
+    if (m_log.open(shared))
+        return;
+    // A template folder the user may not write (another account's, shared
+    // with other users) keeps no export from running: the log goes to the
+    // user's own data folder then, and says so.
+    const QString reason = m_log.errorString();
+    const QString own = QDir(UserDataFolder::path()).filePath(ExportLog::FileName);
+    if (!QDir().mkpath(UserDataFolder::path()) || !m_log.open(own))
+        throw RuntimeError(75, QStringLiteral("Path/File access error: ") + shared +
+                                   QStringLiteral(" (") + reason + QStringLiteral("), ") + own +
+                                   QStringLiteral(" (") + m_log.errorString() + QLatin1Char(')'));
+    m_log.WriteLog(QStringLiteral("The template folder cannot be written (") + shared +
+                   QStringLiteral(": ") + reason + QStringLiteral("): this log is written to ") +
+                   own + CrLf);
+}
+
 void ExportRun::cmdExport_Click()
 {
     if (m_running)
@@ -131,10 +151,7 @@ void ExportRun::cmdExport_Click()
     m_engine.CloseExportFile();
     bool logged = false;
     try {
-        if (!m_log.open(logPath()))
-            throw RuntimeError(75, QStringLiteral("Path/File access error: ") + logPath() +
-                                       QStringLiteral(" (") + m_log.errorString() +
-                                       QLatin1Char(')'));
+        openLog();
         logged = true;
         runSteps();
     } catch (const RuntimeError& error) {

@@ -102,6 +102,8 @@ private:
     void cancel(const QString& text);
     void reportError(int number, const QString& description);
     QString logPath() const;
+    // Opens the log in the template folder, else in the user's data folder.
+    void openLog();
 
     Context m_context;
     ExportSelection& m_selection;

@@ -1,5 +1,6 @@
 #include "ExportFixture.h"
 #include "main/export/ExportSpace.h"
+#include "platform/base/UserDataFolder.h"
 
 using wexo::exporting::ExportEngine;
 using wexo::exporting::ExportRun;
@@ -152,6 +153,39 @@ TEST_P(ExportRunTest, OtherExportOfTwoLEAsWritesAFileEachAndLogsEveryStep)
 // Brightwater's actuals are held by all four tables and come back once per
 // table, and Fernhollow's rows fall between them; the box still names each
 // LEA once and each data set once under it, in the order first met.
+// A template folder the user cannot write (another account's) keeps no
+// export from running: the log goes to the user's own data folder, and the
+// window's log says where.
+TEST_P(ExportRunTest, AnUnwritableTemplateFolderPutsTheLogInTheUsersDataFolder)
+{
+    addTwoLEAs();
+    // A file where the folder should be: no account may write into it.
+    const QString blocked = QDir(templates.path()).filePath(QStringLiteral("blocked"));
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    data->state.CurrentWorkbookPath = blocked;
+    const QString own =
+        QDir(wexo::UserDataFolder::path()).filePath(QStringLiteral("exportlog.txt"));
+    QFile::remove(own);
+    const auto run = makeRun();
+    select({Fernhollow});
+    ScopedDialogScript dialogs;
+    exportConfirmed(*run, dialogs);
+
+    EXPECT_TRUE(exists(QStringLiteral("1212346.DAT")));
+    const QString log = run->log().text();
+    EXPECT_TRUE(log.startsWith(QStringLiteral("The template folder cannot be written (") +
+                               QDir(blocked).filePath(QStringLiteral("exportlog.txt"))))
+        << log.toStdString();
+    expectInOrder(log, {"this log is written to " + own, "End of Export Process"});
+    EXPECT_FALSE(log.contains(QStringLiteral("Unexpected Error")));
+    QFile written(own);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    expectInOrder(QString::fromUtf8(written.readAll()),
+                  {"this log is written to", "LEA: 12-12346", "End of Export Process"});
+}
+
 TEST_P(ExportRunTest, TheConfirmationNamesEachDataSetOnceUnderItsLEA)
 {
     addTwoLEAs();
