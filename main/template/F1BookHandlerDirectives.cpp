@@ -4,6 +4,7 @@
 
 #include "CellDirective.h"
 #include "F1BookHandler.h"
+#include "TemplateError.h"
 #include "TemplateSql.h"
 #include "main/shell/AppState.h"
 #include "platform/base/RuntimeError.h"
@@ -157,10 +158,13 @@ QString F1BookHandler::readValue(const CellDirective& d)
         return db.GetValidation(d.token(4), d.token(5), d.token(6), d.token(7), column(d.token(8)));
     case ReadKeyword::SELECT: {
         db::Recordset rs;
-        if (!openQuery(rs, d.token(4), {}, QStringLiteral("GetRecordsetA")))
-            throw RuntimeError(db::Recordset::ErrorNoCurrentRow,
-                               QStringLiteral("The query failed: ") + d.token(4),
-                               QStringLiteral("F1BookHandler"));
+        if (!openQuery(rs, d.token(4), {}, QStringLiteral("GetRecordsetA"))) {
+            // The form's user sees why in the cell, not the directive's text.
+            const auto connection = m_db.DBConnection();
+            throw TemplateError(db::Recordset::ErrorNoCurrentRow,
+                                QStringLiteral("The query failed: ") + d.token(4),
+                                connection ? connection->Errors().value(0).description : QString());
+        }
         return rs.Eof() ? QString() : db::ValueText(column(d.token(5)).valueIn(rs));
     }
     }

@@ -167,7 +167,13 @@ void F1BookHandler::scanCell(int row, int col, const QString& rowHeading)
 
 void F1BookHandler::readInto(const CellDirective& directive, int row, int col)
 {
-    currentSheet().setValueText(row, col, readValue(directive));
+    try {
+        currentSheet().setValueText(row, col, readValue(directive));
+    } catch (const TemplateError& error) {
+        if (!error.cellText().isEmpty())
+            currentSheet().setValueText(row, col, error.cellText());
+        throw;
+    }
 }
 
 } // namespace wexo::tmpl

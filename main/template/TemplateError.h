@@ -21,6 +21,16 @@ public:
     TemplateError(int number, const QString& description)
         : RuntimeError(number, description, QStringLiteral("F1BookHandler"))
     {}
+    // A read whose cell shows cellText (why it failed) instead of its value.
+    TemplateError(int number, const QString& description, const QString& cellText)
+        : RuntimeError(number, description, QStringLiteral("F1BookHandler")), m_cellText(cellText)
+    {}
+
+    // What the cell of the failed read shows; empty: the cell is left alone.
+    const QString& cellText() const { return m_cellText; }
+
+private:
+    QString m_cellText;
 };
 
 // The error of a load or save step with the place it met the error at

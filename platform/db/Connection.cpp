@@ -12,6 +12,7 @@
 #include "SqliteGuard.h"
 #include "SqliteStatementTimer.h"
 #include "SqliteStepLimits.h"
+#include "UserDataFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <algorithm>
 #include <atomic>
 #include <limits>
@@ -318,7 +318,9 @@ struct Connection::Impl
         fail(DriverErrors::layerError(
             QStringLiteral("Template statements do not run on this database: it lacks the roles "
                            "and functions that guard them, or has them as an older version of "
-                           "the program made them. Make them with %1")
+                           "the program made them. The login that owns its tables makes them "
+                           "with %1; a program that runs on the database meanwhile sees them "
+                           "after it is started again")
                 .arg(guardFix()),
             ProviderError));
         return false;
@@ -614,8 +616,7 @@ QString Connection::EmbeddedDatabasePath(const QString& dataSourceName)
         dataSourceName == QLatin1String("..") || dataSourceName.contains(u'/') ||
         dataSourceName.contains(u'\\') || dataSourceName.contains(QChar(0)))
         return QString();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return folder + QStringLiteral("/wexo/") + dataSourceName + QStringLiteral(".sqlite");
+    return UserDataFolder::path() + u'/' + dataSourceName + QStringLiteral(".sqlite");
 }
 
 bool Connection::IsOdbcDataSource(const QString& dataSourceName)

@@ -184,13 +184,18 @@ TEST_P(Scan, StoppedQueryNamesSheetAndCell)
         put(4, 3, QStringLiteral("[R,,SELECT,\"%1\",n]").arg(QLatin1String(c.query)));
         put(5, 3, QStringLiteral("[R,,USEL,A,2003,BB]"));
         ASSERT_TRUE(engine->ScanSheet(1, 1));
+        // The cell says why the database stopped it, instead of keeping its
+        // directive.
+        EXPECT_FALSE(shown(4, 3).isEmpty());
+        EXPECT_FALSE(shown(4, 3).startsWith(u'[')) << shown(4, 3).toStdString();
         EXPECT_EQ(shown(5, 3), QStringLiteral("own"));
     }
 }
 
 // On PostgreSQL a database without the roles and functions that guard
 // template statements runs none of them: the box names the cell and how to
-// add them, nothing runs as the login, and the scan goes on.
+// add them, the cell shows it too, nothing runs as the login, and the scan
+// goes on.
 TEST_P(Scan, ADatabaseWithoutItsGuardRunsNoTemplateStatement)
 {
     if (GetParam() != db::test::TestEngine::PostgreSQL)
@@ -201,13 +206,17 @@ TEST_P(Scan, ADatabaseWithoutItsGuardRunsNoTemplateStatement)
     database->execute(QStringLiteral("drop owned by %1, %2").arg(roles->reader, roles->writer));
     database->execute(QStringLiteral("drop role %1, %2").arg(roles->reader, roles->writer));
     ScopedDialogScript dialogs;
+    const QString fix = QStringLiteral("wexo-createdb %1 --user ADMIN --roles")
+                            .arg(qEnvironmentVariable("WEXO_TEST_PG_DSN"));
     dialogs->expectMessage(TextMatch::exact(QStringLiteral("Database Error in GetRecordsetA")),
-                           TextMatch::contains(QStringLiteral(" --roles")));
+                           TextMatch::contains(fix));
     dialogs->expectMessage(TextMatch::exact(QStringLiteral("Loading Workbook...Row 4 Col 3")),
                            TextMatch::contains(QStringLiteral("(sheet Sheet1, cell C4)")));
     put(4, 3, QStringLiteral("[R,,SELECT,\"select {DBOwner}hf_write() as n\",n]"));
     put(5, 3, QStringLiteral("[R,,USEL,A,2003,BB]"));
     ASSERT_TRUE(engine->ScanSheet(1, 1));
+    // The form's cell names the fix, not the directive that could not run.
+    EXPECT_TRUE(shown(4, 3).contains(fix)) << shown(4, 3).toStdString();
     EXPECT_EQ(shown(5, 3), QStringLiteral("own"));
     EXPECT_EQ(database->value(QStringLiteral("select count(*) from WEXO.LEA where Name = 'Taken'"))
                   .toInt(),
