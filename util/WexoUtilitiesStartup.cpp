@@ -261,6 +261,18 @@ LoginFields loginFields(const QString& connectString)
     return {WexoUtilities::GetAllTokens(connectString, QStringLiteral(";"))};
 }
 
+// The installation's default password, for the default user of its defaults
+// file only: read when that login is made, never stored, since only a
+// password a user typed is kept.
+QString defaultPassword(const QString& user)
+{
+    QSettings defaults(WexoUtilities::DefaultsFile(), QSettings::IniFormat);
+    defaults.beginGroup(QStringLiteral("Database"));
+    if (user.isEmpty() || defaults.value(QStringLiteral("User")).toString() != user)
+        return QString();
+    return defaults.value(QStringLiteral("Password")).toString();
+}
+
 } // namespace
 
 QString WexoUtilities::KeepPasswordApart(const QString& app, const QString& connectString)
@@ -290,7 +302,10 @@ QString WexoUtilities::PasswordOutOfSettings(const QString& app, const QString& 
 QString WexoUtilities::LoginPassword(const QString& app, const QString& connectString)
 {
     const LoginFields login = loginFields(connectString);
-    return login.password().isEmpty() ? PasswordStore::read(app, login.user()) : login.password();
+    if (!login.password().isEmpty())
+        return login.password();
+    const QString kept = PasswordStore::read(app, login.user());
+    return kept.isEmpty() ? defaultPassword(login.user()) : kept;
 }
 
 namespace {
@@ -333,8 +348,7 @@ QString WexoUtilities::DefaultConnectString(const QString& RegAppName, const QSt
     defaults.beginGroup(QStringLiteral("Database"));
     return QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;") +
            QStringLiteral("Data Source=") + RegAppName + u';' +
-           defaults.value(QStringLiteral("User")).toString() + u';' +
-           defaults.value(QStringLiteral("Password")).toString() + QStringLiteral(";WEXO.");
+           defaults.value(QStringLiteral("User")).toString() + QStringLiteral(";;WEXO.");
 }
 
 void WexoUtilities::GetRegistry()

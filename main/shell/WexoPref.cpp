@@ -39,7 +39,6 @@ namespace {
 
 const QString SavingPreferences = QStringLiteral("Saving Preferences...");
 const QString LineBreak = QStringLiteral("\r\n");
-const QString PasswordMask = QStringLiteral("********");
 constexpr int PasswordField = 5;
 // The last fiscal year the dialog accepts: ten years after the release.
 constexpr int YearsAhead = 10;
@@ -105,13 +104,10 @@ bool holdsTemplates(const QString& storedFolder)
     return folder.exists() && !folder.entryList().isEmpty();
 }
 
-// The connection string as the dialog shows it: the password field masked.
-QString maskedConnectString(const QString& connectString)
+// The password of a connection string's login; empty when it holds none.
+QString passwordOf(const QString& connectString)
 {
-    const QStringList fields = WexoUtilities::GetAllTokens(connectString, QStringLiteral(";"));
-    if (fields.size() < PasswordField || fields[PasswordField - 1].isEmpty())
-        return connectString;
-    return tokensWithPassword(fields, PasswordMask);
+    return WexoUtilities::GetAllTokens(connectString, QStringLiteral(";")).value(PasswordField - 1);
 }
 
 // An answer that changes the value: empty text and Cancel change nothing.
@@ -415,12 +411,13 @@ void WexoPref::changeODBC()
                                               currentValue(shown), shown, passwordField, this));
     if (!answer || *answer == shown)
         return;
-    // The mask left in the password field stands for the password kept.
+    // The password field shows empty: left empty, it keeps the password
+    // typed before.
     const QStringList fields = WexoUtilities::GetAllTokens(*answer, QStringLiteral(";"));
-    const QStringList current = WexoUtilities::GetAllTokens(m_connectString, QStringLiteral(";"));
-    if (fields.size() >= PasswordField && fields[PasswordField - 1] == PasswordMask &&
-        current.size() >= PasswordField)
-        setConnectString(tokensWithPassword(fields, current[PasswordField - 1]));
+    const QString typedBefore = passwordOf(m_connectString);
+    if (fields.size() >= PasswordField && fields[PasswordField - 1].isEmpty() &&
+        !typedBefore.isEmpty())
+        setConnectString(tokensWithPassword(fields, typedBefore));
     else
         setConnectString(*answer);
 }
@@ -428,7 +425,18 @@ void WexoPref::changeODBC()
 void WexoPref::setConnectString(const QString& connectString)
 {
     m_connectString = connectString;
-    ui->lblConnectString->setText(maskedConnectString(connectString));
+    // Neither the password nor its length shows.
+    ui->lblConnectString->setText(WexoUtilities::WithoutPassword(connectString));
+}
+
+bool WexoPref::connectionChanged() const
+{
+    const QString current = m_context.state->CurrentConnectString;
+    if (WexoUtilities::WithoutPassword(m_connectString) != WexoUtilities::WithoutPassword(current))
+        return true;
+    // A password typed again as the login already has it changes nothing.
+    const QString typed = passwordOf(m_connectString);
+    return !typed.isEmpty() && typed != WexoUtilities::LoginPassword(AppState::RegAppName, current);
 }
 
 void WexoPref::changeWorkbookPath()
@@ -524,7 +532,7 @@ void WexoPref::warnBeforeSave()
                 locks + LineBreak + QStringLiteral(" Use Cautiously or Change Preferences or Exit"),
                 Buttons::Ok, Icon::None, this);
     }
-    if (m_connectString != state.CurrentConnectString)
+    if (connectionChanged())
         DialogService::instance().message(
             QStringLiteral("ODBC Connection String has been Changed"),
             QStringLiteral("The Application must be closed and reopened") + LineBreak +

@@ -104,6 +104,9 @@ private:
     void changeODBC();
     void changeWorkbookPath();
     void setConnectString(const QString& connectString);
+    // Whether the connection string differs from the one in use as a login
+    // would see it: another field, or a password the login does not have yet.
+    bool connectionChanged() const;
 
     // The LEA identifier of the chosen item; empty when no item is chosen
     // (also when the user typed text of his own into the box).

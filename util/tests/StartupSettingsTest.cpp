@@ -49,7 +49,8 @@ protected:
 } // namespace
 
 // The default login is the installation's, from the defaults file beside
-// the program; without the file it is empty: the program holds none.
+// the program; without the file it is empty: the program holds none. Its
+// password is not part of the string.
 TEST(DefaultConnectString, LoginComesFromTheDefaultsFile)
 {
     const QString head =
@@ -62,7 +63,7 @@ TEST(DefaultConnectString, LoginComesFromTheDefaultsFile)
         defaults.setValue(QStringLiteral("Database/Password"), QStringLiteral("s3cret"));
     }
     EXPECT_EQ(WexoUtilities::DefaultConnectString(app, file),
-              head + QStringLiteral("admin;s3cret;WEXO."));
+              head + QStringLiteral("admin;;WEXO."));
     EXPECT_EQ(WexoUtilities::DefaultConnectString(app, folder.filePath(QStringLiteral("none"))),
               head + QStringLiteral(";;WEXO."));
     EXPECT_TRUE(QFileInfo::exists(WexoUtilities::DefaultsFile()))
@@ -178,7 +179,12 @@ TEST_F(SettingsTest, NothingStoredGivesTheDefaults)
               QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;") +
                   QStringLiteral("Data Source=") + QStringLiteral("WEXOSUITE") +
                   QStringLiteral(";DOVIZARE;;WEXO."));
-    EXPECT_EQ(PasswordStore::read(app, QStringLiteral("DOVIZARE")), QStringLiteral("QURT"));
+    // Nobody typed the installation's default password: it is not stored,
+    // only read when its login is made.
+    EXPECT_EQ(PasswordStore::read(app, QStringLiteral("DOVIZARE")), QString());
+    EXPECT_FALSE(QFileInfo::exists(PasswordStore::fileName(app)));
+    EXPECT_EQ(WexoUtilities::LoginPassword(app, vars->CurrentConnectString()),
+              QStringLiteral("QURT"));
     EXPECT_EQ(vars->DBOwner(), QStringLiteral("WEXO."));
     EXPECT_EQ(vars->CurrentWorkbookPath(), QStringLiteral("..\\templates\\"));
     EXPECT_EQ(vars->CurrentLEA(), QStringLiteral("00000"));

@@ -5,6 +5,7 @@
 #include "platform/base/RuntimeError.h"
 #include "platform/ui/SettingsStore.h"
 #include "util/PasswordStore.h"
+#include "util/WexoUtilities.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +43,11 @@ TEST_F(MainSettingsTest, DefaultsWithoutStoredSettings)
     EXPECT_EQ(state.CurrentConnectString,
               QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data "
                              "Source=WEXOSUITE;DOVIZARE;;WEXO."));
+    // The installation's default password is nobody's typing: not stored,
+    // only read for its login.
     EXPECT_EQ(wexo::PasswordStore::read(AppState::RegAppName, QStringLiteral("DOVIZARE")),
+              QString());
+    EXPECT_EQ(wexo::WexoUtilities::LoginPassword(AppState::RegAppName, state.CurrentConnectString),
               QStringLiteral("QURT"));
     EXPECT_EQ(state.CurrentWorkbookPath, QStringLiteral("..\\templates\\"));
     EXPECT_EQ(state.CurrentLEA, QStringLiteral("00000"));

@@ -377,12 +377,50 @@ TEST_F(WexoPrefTest, LongValuesAreCutShortInsteadOfWideningTheDialog)
     EXPECT_EQ(control<ElidedLabel>("lblCurrentUserString")->shownText(), QStringLiteral("clerk"));
 }
 
+// The password field shows empty: neither the password nor its length
+// shows.
 TEST_F(WexoPrefTest, PasswordNeverShows)
 {
     open();
     const QString shown = control<QLabel>("lblConnectString")->text();
     EXPECT_EQ(shown, QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data "
-                                    "Source=WEXOSUITE;DOVIZARE;********;WEXO."));
+                                    "Source=WEXOSUITE;DOVIZARE;;WEXO."));
+}
+
+// A password typed into the string that the login has already changes
+// nothing: no restart notice; another one does, and neither shows.
+TEST_F(WexoPrefTest, RetypingTheKeptPasswordChangesNothing)
+{
+    const QString head =
+        QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=WEXOSUITE;");
+    state.CurrentConnectString = head + QStringLiteral("clerk;;WEXO.");
+    copyIntoVars();
+    ASSERT_TRUE(PasswordStore::save(AppState::RegAppName, QStringLiteral("clerk"),
+                                    QStringLiteral("Kept7")));
+    for (const char* typed : {"Kept7", "Other8"}) {
+        SCOPED_TRACE(typed);
+        open();
+        {
+            ScopedDialogScript dialogs;
+            dialogs
+                ->expectSecretInput("ODBC Connection Parameters...",
+                                    "Current Value: " + head + "clerk;;WEXO.")
+                .answer(head + QStringLiteral("clerk;") + QLatin1String(typed) +
+                        QStringLiteral(";WEXO."));
+            click("cmdChangeODBC");
+        }
+        EXPECT_EQ(control<QLabel>("lblConnectString")->text(),
+                  head + QStringLiteral("clerk;;WEXO."));
+        {
+            ScopedDialogScript dialogs;
+            if (QLatin1String(typed) != QLatin1String("Kept7"))
+                dialogs->expectMessage("ODBC Connection String has been Changed", TextMatch::any());
+            click("cmdClose");
+        }
+        EXPECT_EQ(state.CurrentConnectString, head + QStringLiteral("clerk;;WEXO."));
+        EXPECT_EQ(PasswordStore::read(AppState::RegAppName, QStringLiteral("clerk")),
+                  QLatin1String(typed));
+    }
 }
 
 TEST_F(WexoPrefTest, FirstStartProposesUnauditedActualsAndInsistsOnAnLEA)
@@ -674,15 +712,15 @@ TEST_F(WexoPrefTest, ChangedConnectionStringGivesTheRestartNotice)
     open();
     {
         ScopedDialogScript dialogs;
-        // The box offers the string with the password masked; keeping the
-        // mask keeps the password.
+        // The box offers the string with the password field empty; left
+        // empty, it keeps the password.
         dialogs
             ->expectSecretInput(
                 "ODBC Connection Parameters...",
                 "Current Value: Provider=MSDASQL.1;Persist Security Info=False;Data "
-                "Source=WEXOSUITE;DOVIZARE;********;WEXO.")
+                "Source=WEXOSUITE;DOVIZARE;;WEXO.")
             .answer(QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data "
-                                   "Source=Central;DOVIZARE;********;WEXO."));
+                                   "Source=Central;DOVIZARE;;WEXO."));
         click("cmdChangeODBC");
     }
     EXPECT_FALSE(control<QLabel>("lblConnectString")->text().contains(QStringLiteral("QURT")));
