@@ -8,7 +8,19 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${WEXO_BUILD:-$root/build}")
 
-"$root/scripts/setup.sh" "$build"
+# An account that may not write the build folder (a checkout another account
+# owns) builds nothing: it starts the program as built when that is up to
+# date, and otherwise says that the checkout's owner must build it.
+writable=$build
+[ -d "$build" ] || writable=$root
+if [ -w "$writable" ]; then
+  "$root/scripts/setup.sh" "$build"
+elif [ ! -x "$build/bin/wexomain" ] ||
+     ! ninja -C "$build" -n 2>/dev/null | grep -q "no work to do"; then
+  echo "run.sh: the program in $build is not built or not up to date, and this account may" \
+       "not write there: its owner ($(stat -c %U "$writable")) builds it with scripts/run.sh" >&2
+  exit 1
+fi
 
 # The program starts in the checkout's folder, wherever this script was
 # started: the file names the README gives (samples/import/3131420.txt) are
@@ -23,8 +35,13 @@ for ((i = 0; i + 1 < ${#args[@]}; i++)); do
   [ "${args[i]}" = /DSN ] && dsn=${args[i + 1]}
 done
 
-# The embedded database is created with the sample reference rows the first
-# time; an ODBC data source is its administrator's to make.
-"$build/bin/wexo-createdb" --if-missing "$dsn"
+# The default data source's embedded database is created with the sample
+# reference rows the first time. Any other name is left to the program, which
+# asks before it makes a database under a name that is no data source (a
+# mistyped name, or an ODBC data source this account cannot see); an ODBC
+# data source is its administrator's to make.
+if [ "$dsn" = WEXOSUITE ]; then
+  "$build/bin/wexo-createdb" --if-missing WEXOSUITE
+fi
 
 exec "$build/bin/wexomain" "$@"

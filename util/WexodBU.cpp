@@ -1,5 +1,6 @@
 #include "WexodBU.h"
 
+#include "MissingPrivilege.h"
 #include "PasswordStore.h"
 #include "WexoUtilities.h"
 #include "WexoVars.h"
@@ -247,9 +248,14 @@ int WexodBU::ErrorProc(const QString& Message)
     const QString context =
         m_errorContext.isEmpty() ? QString() : QStringLiteral("    ") + m_errorContext + u'\r';
     for (const db::DbError& error : errors) {
+        // A refusal for want of a right says who lacks it and how it is given.
+        const QString advice = MissingPrivilege::is(error)
+                                   ? MissingPrivilege::advice(*m_DBConnection) + u'\r'
+                                   : QString();
         ui::DialogService::instance().message(
             QStringLiteral("Database Error in ") + Message,
-            WexoUtilities::ErrorText(error.number, error.description, error.source) + context,
+            WexoUtilities::ErrorText(error.number, error.description, error.source) + advice +
+                context,
             ui::Buttons::Ok, ui::Icon::Critical);
     }
     if (errors.isEmpty()) {

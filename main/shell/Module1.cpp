@@ -10,21 +10,25 @@
 #include "WexoPref.h"
 #include "WexoSplash.h"
 #include "Wexodb.h"
+#include "db/DatabaseCreator.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/DialogService.h"
 #include "util/BooleanText.h"
 #include "util/CodeTables.h"
+#include "util/MissingPrivilege.h"
 #include "util/WexoUtilities.h"
 #include "util/WexoVars.h"
 #include "util/WexodBU.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace wexo::shell {
 
+using ui::Answer;
 using ui::Buttons;
 using ui::DialogService;
 using ui::Icon;
@@ -127,6 +131,60 @@ int connectOnce(const QString& connectString)
     }
 }
 
+// The connection could not be made: the user may correct the string in the
+// preferences and start again. Always false: the program has ended.
+bool connectFailed(const AppState& state)
+{
+    message(QStringLiteral("Connect Error"),
+            QStringLiteral("Unable to connect to database with current settings. ") +
+                QStringLiteral("Modify ODBC Database Connection string in Preferences and "
+                               "restart."));
+    WexoPref::ShowModal(*program().windows);
+    // A user who chose to leave the preferences dialog has ended the program.
+    if (Module1::Terminated())
+        return false;
+    message(QStringLiteral("Restart..."),
+            QStringLiteral("Restart ") + state.AppTitle + QStringLiteral(" with new settings"));
+    Module1::ApplicationTerminate();
+    return false;
+}
+
+// A data source name that is neither an ODBC data source nor an embedded
+// database is a mistyped name, or a shared server's data source that this
+// account cannot see: a database of the user's own is made under that name
+// only when the user agrees, since work done in it would never reach the
+// shared one. False when the user declined or it could not be made.
+bool dataSourceExists(const AppState& state)
+{
+    const QString name = db::Connection::DataSourceName(
+        WexoUtilities::GetToken(state.CurrentConnectString, 3, QStringLiteral(";")));
+    const QString path = db::Connection::EmbeddedDatabasePath(name);
+    if (path.isEmpty() || QFileInfo::exists(path) || db::Connection::IsOdbcDataSource(name))
+        return true;
+    const Answer answer = DialogService::instance().message(
+        QStringLiteral("Data Source..."),
+        QStringLiteral("No data source named \"") + name +
+            QStringLiteral("\" exists: no ODBC data source of that name is set up for this "
+                           "account (odbc.ini), and there is no embedded database ") +
+            path +
+            QStringLiteral(".\r\n\r\nA new embedded database would be made there, on "
+                           "this computer only: work done in it never reaches a shared "
+                           "server. Make it?"),
+        Buttons::YesNo, Icon::Question);
+    if (answer != Answer::Yes)
+        return false;
+    schema::SchemaOptions options;
+    options.ownerPrefix = state.DBOwner;
+    options.sampleForms = true;
+    try {
+        schema::DatabaseCreator::CreateEmbedded(name, options);
+    } catch (const RuntimeError& error) {
+        WexoUtilities::ErrorProc(error, QStringLiteral("Data Source"));
+        return false;
+    }
+    return true;
+}
+
 // False when the program was ended instead.
 bool connectLoop(AppState& state)
 {
@@ -144,18 +202,7 @@ bool connectLoop(AppState& state)
         return false;
     }
     // The database object has shown the database's own errors already.
-    message(QStringLiteral("Connect Error"),
-            QStringLiteral("Unable to connect to database with current settings. ") +
-                QStringLiteral("Modify ODBC Database Connection string in Preferences and "
-                               "restart."));
-    WexoPref::ShowModal(*program().windows);
-    // A user who chose to leave the preferences dialog has ended the program.
-    if (Module1::Terminated())
-        return false;
-    message(QStringLiteral("Restart..."),
-            QStringLiteral("Restart ") + state.AppTitle + QStringLiteral(" with new settings"));
-    Module1::ApplicationTerminate();
-    return false;
+    return connectFailed(state);
 }
 
 // The trimmed version of the database; empty when VERSION has no row or
@@ -170,10 +217,27 @@ QString databaseVersion(const AppState& state)
     return db::ValueText(rows->Value(column)).trimmed();
 }
 
+// Whether the last read failed for want of a right of the login.
+bool refusedForPrivilege()
+{
+    const std::shared_ptr<db::Connection> connection = Module1::db().DBConnection();
+    return connection && !connection->Errors().isEmpty() &&
+           MissingPrivilege::is(connection->Errors().first());
+}
+
 bool versionAccepted(const AppState& state)
 {
+    if (const std::shared_ptr<db::Connection> connection = Module1::db().DBConnection())
+        connection->ClearErrors();
     if (databaseVersion(state) == AppState::DBVersion)
         return true;
+    // A login without the program's role cannot read the version at all: the
+    // database's error box has named the login, the data source and the
+    // grant, which a box about another version would contradict.
+    if (refusedForPrivilege()) {
+        Module1::ApplicationTerminate();
+        return false;
+    }
     message(QStringLiteral("Database Version..."),
             QStringLiteral("The ") + state.AppTitle +
                 QStringLiteral(" Application version is different than the Database version ") +
@@ -355,6 +419,8 @@ bool Module1::ApplicationInitialize()
     deriveYears(s);
     applySwitches(s, p.options.commandLine);
 
+    if (!dataSourceExists(s))
+        return connectFailed(s);
     if (!connectLoop(s) || !versionAccepted(s))
         return false;
 

@@ -4,13 +4,16 @@
 #include "main/review/ReviewEngine.h"
 #include "main/shell/Wexodb.h"
 #include "main/template/F1BookHandler.h"
+#include "platform/db/GuardRoles.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/tests/TestDatabase.h"
 #include "platform/sheet/Book.h"
+#include "platform/ui/ScriptedDialogService.h"
 #include "util/WexoUtilities.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace {
 
@@ -18,9 +21,54 @@ using wexo::ui::ScopedDialogScript;
 
 const QString Samples = QStringLiteral(WEXO_SAMPLES "/import/");
 
+// A login of the test server of its own for one test, dropped afterwards.
+struct ScratchLogin
+{
+    ScratchLogin(std::shared_ptr<wexo::db::Connection> server, const QString& kind)
+        : admin(std::move(server)),
+          name(QStringLiteral("%1_%2").arg(kind).arg(QCoreApplication::applicationPid()))
+    {
+        EXPECT_TRUE(admin->Execute(
+            QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(name, password)));
+    }
+    ~ScratchLogin()
+    {
+        admin->Execute(QStringLiteral("DROP OWNED BY %1").arg(name));
+        admin->Execute(QStringLiteral("DROP ROLE %1").arg(name));
+    }
+    ScratchLogin(const ScratchLogin&) = delete;
+    ScratchLogin& operator=(const ScratchLogin&) = delete;
+
+    std::shared_ptr<wexo::db::Connection> admin;
+    QString name;
+    QString password = QStringLiteral("scratch-login-password");
+};
+
 class RoundTripTest : public ExportFixture
 {
 protected:
+    // The program working as the login on the test database, on the budget
+    // period of LEA 12347: its connection, or null when the login failed.
+    std::shared_ptr<wexo::db::Connection> workAs(const ScratchLogin& login)
+    {
+        auto connection = wexo::db::Connection::Create();
+        EXPECT_TRUE(connection->SetOwnerPrefix(data->database.owner()));
+        if (!connection->Open(wexo::db::test::PgSettings::fromEnvironment().connectionText(),
+                              login.name, login.password)) {
+            ADD_FAILURE() << connection->Errors().value(0).description.toStdString();
+            return nullptr;
+        }
+        data->db->setDBConnection(connection);
+        data->dbu->setDBConnection(connection);
+        wexo::shell::AppState& state = data->state;
+        setPeriod(QStringLiteral("BD1"));
+        state.CurrentLEA = QStringLiteral("12347");
+        state.CurrentCounty = QStringLiteral("12");
+        state.CurrentActualsColCode = QStringLiteral("BE");
+        data->setCommandLine(QStringLiteral("/LOCK"));
+        return connection;
+    }
+
     // An import of a file into a program's database, as the import window
     // runs it.
     static void importFile(EntryDatabase& program, const QString& path, bool official = true)
@@ -193,35 +241,12 @@ TEST_P(RoundTripTest, ALoginWithOnlyTheProgramsRoleDoesTheWork)
     if (GetParam() != EntryDatabase::Engine::PostgreSQL)
         GTEST_SKIP() << "logins and roles are the PostgreSQL server's";
     const auto admin = data->database.connection();
-    const QString login = QStringLiteral("wexo_second_%1").arg(QCoreApplication::applicationPid());
-    const QString password = QStringLiteral("second-login-password");
-    ASSERT_TRUE(
-        admin->Execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(login, password)));
-    struct Drop
-    {
-        std::shared_ptr<wexo::db::Connection> admin;
-        QString login;
-        ~Drop()
-        {
-            admin->Execute(QStringLiteral("DROP OWNED BY %1").arg(login));
-            admin->Execute(QStringLiteral("DROP ROLE %1").arg(login));
-        }
-    } drop{admin, login};
-    ASSERT_TRUE(wexo::schema::DatabaseCreator::GrantProgramRole(*admin, login))
+    const ScratchLogin login(admin, QStringLiteral("wexo_second"));
+    ASSERT_TRUE(wexo::schema::DatabaseCreator::GrantProgramRole(*admin, login.name))
         << admin->Errors().value(0).description.toStdString();
-    const auto second = wexo::db::Connection::Create();
-    ASSERT_TRUE(second->SetOwnerPrefix(data->database.owner()));
-    ASSERT_TRUE(second->Open(wexo::db::test::PgSettings::fromEnvironment().connectionText(), login,
-                             password))
-        << second->Errors().value(0).description.toStdString();
-    data->db->setDBConnection(second);
-    data->dbu->setDBConnection(second);
+    const auto second = workAs(login);
+    ASSERT_TRUE(second);
     wexo::shell::AppState& state = data->state;
-    setPeriod(QStringLiteral("BD1"));
-    state.CurrentLEA = QStringLiteral("12347");
-    state.CurrentCounty = QStringLiteral("12");
-    state.CurrentActualsColCode = QStringLiteral("BE");
-    data->setCommandLine(QStringLiteral("/LOCK"));
 
     importFile(*data, Samples + QStringLiteral("1212347.txt"), false);
 
@@ -255,6 +280,40 @@ TEST_P(RoundTripTest, ALoginWithOnlyTheProgramsRoleDoesTheWork)
     QTemporaryDir folder;
     exportAll(*data, folder.path(), false);
     EXPECT_TRUE(files(folder.path()).contains(QStringLiteral("1212347.DAT")));
+}
+
+// A login given only the two roles that template statements run under (what
+// an older set-up granted) cannot import: the import's error box names the
+// login, the data source and the grant of the program's role it lacks.
+TEST_P(RoundTripTest, ALoginWithOnlyTheGuardRolesIsToldWhatItLacks)
+{
+    if (GetParam() != EntryDatabase::Engine::PostgreSQL)
+        GTEST_SKIP() << "logins and roles are the PostgreSQL server's";
+    const auto admin = data->database.connection();
+    const ScratchLogin login(admin, QStringLiteral("wexo_guarded"));
+    const std::optional<wexo::db::GuardRoles> roles = wexo::db::GuardRoles::of(*admin);
+    ASSERT_TRUE(roles);
+    ASSERT_TRUE(admin->Execute(
+        QStringLiteral("GRANT %1, %2 TO %3").arg(roles->reader, roles->writer, login.name)));
+    ASSERT_TRUE(workAs(login));
+
+    auto scripted = std::make_unique<wexo::ui::ScriptedDialogService>();
+    const wexo::ui::ScriptedDialogService& boxes = *scripted;
+    auto previous = wexo::ui::DialogService::install(std::move(scripted));
+    data->vars->setAppVersion(QStringLiteral("1.0.0"));
+    wexo::WexoUImp engine;
+    QObject::connect(&engine, &wexo::WexoUImp::ControlStatusChange,
+                     [&engine] { engine.setControlStatus(QStringLiteral("PROCEED")); });
+    engine.BeginImport(data->dbu, data->vars, data->utilities,
+                       Samples + QStringLiteral("1212347.txt"), false, true, true, {}, nullptr);
+    const QString fix = QStringLiteral("wexo-createdb %1 --user ADMIN --grant %2")
+                            .arg(qEnvironmentVariable("WEXO_TEST_PG_DSN"), login.name);
+    const QList<wexo::ui::ShownDialog> shown = boxes.shown();
+    wexo::ui::DialogService::install(std::move(previous));
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const wexo::ui::ShownDialog& box) {
+        return box.text.contains(QStringLiteral("permission denied")) && box.text.contains(fix);
+    })) << shown.first().text.toStdString();
 }
 
 } // namespace

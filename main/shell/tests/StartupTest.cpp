@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -386,6 +387,41 @@ TEST_F(StartupTest, AcceptedLoginIsKeptForTheNextStart)
     EXPECT_TRUE(connected());
 }
 
+// A login of the server that was not given the program's role cannot read
+// the database's version: start-up says which login lacks what on which data
+// source and how the administrator grants it, instead of blaming the version.
+TEST_F(StartupTest, ALoginWithoutTheProgramsRoleIsToldWhatItLacks)
+{
+    if (!schema::TestDatabase::available(schema::TestDatabase::Engine::PostgreSQL))
+        GTEST_SKIP() << "no PostgreSQL test data source (WEXO_TEST_PG_DSN)";
+    const schema::TestDatabase server(schema::TestDatabase::Engine::PostgreSQL);
+    const QString login = QStringLiteral("wexo_bare_%1").arg(QCoreApplication::applicationPid());
+    const QString password = QStringLiteral("bare-login-password");
+    server.execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(login, password));
+    struct Drop
+    {
+        const schema::TestDatabase& server;
+        QString login;
+        ~Drop() { server.connection()->Execute(QStringLiteral("DROP ROLE %1").arg(login)); }
+    } drop{server, login};
+    const QString dataSource = qEnvironmentVariable("WEXO_TEST_PG_DSN");
+    store("Database", "ConnectString",
+          QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=") +
+              dataSource + QLatin1Char(';') + login + QStringLiteral(";;") + server.owner());
+    ASSERT_TRUE(PasswordStore::save(Title, login, password));
+    storeLEA();
+    ScopedDialogScript dialogs;
+    dialogs
+        ->expectMessage("Database Error in GetRecordset",
+                        TextMatch::contains(QStringLiteral("wexo-createdb %1 --user ADMIN "
+                                                           "--grant %2")
+                                                .arg(dataSource, login)))
+        .icon(Icon::Critical);
+    EXPECT_FALSE(start());
+    EXPECT_TRUE(Module1::Terminated());
+    EXPECT_FALSE(Module1::mainWindow());
+}
+
 TEST_F(StartupTest, ConnectErrorOpensPreferencesThenAsksForARestart)
 {
     storeLEA();
@@ -394,8 +430,7 @@ TEST_F(StartupTest, ConnectErrorOpensPreferencesThenAsksForARestart)
                          "DOVIZARE;QURT;WEXO."));
     int shownBeforeRestart = -1;
     ScopedDialogScript dialogs;
-    dialogs->expectMessage("Database Error in Connect", TextMatch::contains("NOSUCHDB"))
-        .icon(Icon::Critical);
+    dialogs->expectMessage("Data Source...", TextMatch::contains("NOSUCHDB")).answer(Answer::No);
     dialogs
         ->expectMessage("Connect Error",
                         "Unable to connect to database with current settings. Modify ODBC "
@@ -410,6 +445,53 @@ TEST_F(StartupTest, ConnectErrorOpensPreferencesThenAsksForARestart)
     EXPECT_EQ(shownBeforeRestart, 1);
     EXPECT_TRUE(Module1::Terminated());
     EXPECT_FALSE(Module1::mainWindow());
+}
+
+// A data source name that is neither an ODBC data source nor an embedded
+// database (a mistyped name, a shared server's that this account cannot see)
+// is no database made silently: start-up says so and where a new one would
+// be, and makes it only when the user agrees.
+TEST_F(StartupTest, AMissingDataSourceIsMadeOnlyWhenTheUserAgrees)
+{
+    storeLEA();
+    store("Database", "ConnectString",
+          QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=wexo_shrd;"
+                         "DOVIZARE;;WEXO."));
+    const QString path = db::Connection::EmbeddedDatabasePath(QStringLiteral("wexo_shrd"));
+    {
+        ScopedDialogScript dialogs;
+        dialogs
+            ->expectMessage("Data Source...",
+                            TextMatch::contains("No data source named \"wexo_shrd\" exists"))
+            .buttons(Buttons::YesNo)
+            .icon(Icon::Question)
+            .answer(Answer::No);
+        dialogs->expectMessage("Connect Error", TextMatch::contains("Unable to connect"));
+        dialogs->expectMessage("Restart...", "Restart WEXOSUITE with new settings");
+        EXPECT_FALSE(start());
+        ASSERT_EQ(dialogs->shown().size(), 3);
+        EXPECT_TRUE(dialogs->shown().at(0).text.contains(path));
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    Module1::ApplicationTerminate();
+    Module1::state() = AppState();
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage("Data Source...", TextMatch::contains(path)).answer(Answer::Yes);
+        ASSERT_TRUE(start());
+    }
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_TRUE(connected());
+    EXPECT_EQ(Module1::wexoVars().CurrentLEAName(),
+              QStringLiteral("Brightwater Unified School District"));
+
+    // Once made, it is the data source: the next start asks nothing.
+    delete Module1::mainWindow();
+    Module1::ApplicationTerminate();
+    Module1::state() = AppState();
+    ScopedDialogScript nothingAsked;
+    ASSERT_TRUE(start());
 }
 
 TEST_F(StartupTest, ConnectionStringTooShortToSplitIsAConnectError)
@@ -531,7 +613,7 @@ TEST_F(StartupPreferencesTest, LeavingThePreferencesAfterAFailedConnectEndsThePr
                          "DOVIZARE;QURT;WEXO."));
     whenPreferences([](WexoPref& shown) { shown.reject(); });
     ScopedDialogScript dialogs;
-    dialogs->expectMessage("Database Error in Connect", TextMatch::any());
+    dialogs->expectMessage("Data Source...", TextMatch::any()).answer(Answer::No);
     dialogs->expectMessage("Connect Error", TextMatch::any());
     // No restart notice follows: the user has left.
     dialogs->expectMessage("No LEA selected", TextMatch::contains("Do you wish to stay in"))

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The start command run by an account that may not write the checkout (one
+# that another account built): it starts the built program without building
+# when that is up to date, and otherwise says that the owner must build it
+# and starts nothing. A data source named on the command line gets no
+# database made by the command; the default one does at the first start. A
+# small project stands in for the repository, with the real start and set-up
+# scripts and package list; its program and database command are one script
+# that notes how it was started.
+# Usage: other-account.sh <scripts-folder>
+set -euo pipefail
+scripts=$(realpath "$1")
+scratch=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/wexo-other.XXXXXX")")
+trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
+chmod 755 "$scratch"
+
+checkout=$scratch/checkout
+mkdir -p "$checkout/scripts"
+cp "$scripts/run.sh" "$scripts/setup.sh" "$scripts/packages.txt" "$checkout/scripts/"
+cat >"$checkout/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(Started NONE)
+option(WEXO_WERROR "" OFF)
+set(bin ${CMAKE_BINARY_DIR}/bin)
+add_custom_command(OUTPUT ${bin}/wexomain ${bin}/wexo-createdb
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${bin}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/program.sh ${bin}/wexomain
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/program.sh ${bin}/wexo-createdb
+  DEPENDS ${CMAKE_SOURCE_DIR}/program.sh)
+add_custom_target(program ALL DEPENDS ${bin}/wexomain ${bin}/wexo-createdb)
+CMAKE
+# The notes go where the other account may write.
+notes=$scratch/notes
+mkdir -m 777 "$notes"
+cat >"$checkout/program.sh" <<SH
+#!/bin/sh
+echo "\$(basename "\$0"): \$*" >>"$notes/started"
+SH
+chmod +x "$checkout/program.sh"
+build=$checkout/build
+
+fail() {
+  echo "FAILED: $1"
+  cat "$scratch/start.log" 2>/dev/null || true
+  exit 1
+}
+
+# The owner builds and starts it once.
+"$checkout/scripts/run.sh" >"$scratch/start.log" 2>&1 || fail "the owner's start"
+grep -qx "wexo-createdb: --if-missing WEXOSUITE" "$notes/started" ||
+  fail "the default data source's database was not made at the first start"
+"$checkout/scripts/run.sh" /DSN wexo_shared /LOCK >"$scratch/start.log" 2>&1 ||
+  fail "the owner's start with a data source"
+grep -qx "wexo-createdb: --if-missing wexo_shared" "$notes/started" &&
+  fail "a database was made for the data source named on the command line"
+grep -qx "wexomain: /DSN wexo_shared /LOCK" "$notes/started" ||
+  fail "the program was not started with the data source"
+
+# Another account: a user of its own when run as root, else the checkout
+# made read-only.
+if [ "$(id -u)" = 0 ]; then
+  other() { setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"; }
+else
+  chmod -R a-w "$checkout"
+  other() { "$@"; }
+fi
+: >"$notes/started"
+chmod 666 "$notes/started"
+other "$checkout/scripts/run.sh" /debug >"$scratch/start.log" 2>&1 ||
+  fail "the other account's start of an up-to-date program"
+grep -qx "wexomain: /debug" "$notes/started" ||
+  fail "the other account's start did not start the program"
+grep -q "Permission denied\|rebuilding" "$scratch/start.log" &&
+  fail "the other account's start tried to build"
+
+chmod -R u+w "$checkout"
+echo "# changed" >>"$checkout/program.sh"
+[ "$(id -u)" = 0 ] || chmod -R a-w "$checkout"
+: >"$notes/started"
+other "$checkout/scripts/run.sh" /debug >"$scratch/start.log" 2>&1 &&
+  fail "the other account's start of a program that is not up to date succeeded"
+grep -q "its owner ($(stat -c %U "$build")) builds it" "$scratch/start.log" ||
+  fail "the other account was not told that the owner must build it"
+[ -s "$notes/started" ] && fail "a program that is not up to date was started"
+echo "Another account starts an up-to-date build without building, and is told when it is not"

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace wexo::db {
+class Connection;
+struct DbError;
+} // namespace wexo::db
+
+namespace wexo {
+
+// A statement a database server refused because its login lacks a right on
+// the program's tables or schema: the login was not given the program's role
+// of the database (or only part of it). What the user is told names the
+// login, the data source and what the administrator runs to grant the role.
+class MissingPrivilege
+{
+public:
+    static bool is(const db::DbError& error);
+    // The advice for the connection's login and data source.
+    static QString advice(const db::Connection& connection);
+};
+
+} // namespace wexo
