@@ -106,11 +106,15 @@ void DoviZareSubInput::showEvent(QShowEvent* event)
 bool DoviZareSubInput::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn) {
-        // The caret starts at the first character, with nothing selected.
+        // The box takes the focus first, which on Tab and Shift+Tab selects
+        // its whole text; then the caret goes to the first character with
+        // nothing selected, so that overwrite typing replaces one character.
+        watched->event(event);
         auto* box = static_cast<QLineEdit*>(watched);
         box->deselect();
         box->setCursorPosition(0);
         m_overwrite->UpdateCaret();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace wexo;
 using wexo::entry::DoviZareSubInput;
@@ -187,6 +188,47 @@ TEST_P(DoviZareSubInputTest, OkAcceptsOrKeepsThePassedValuesAndFocusesTheField)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.gGoal, QStringLiteral("1110"));
     EXPECT_EQ(dialog.gMode, 1);
+}
+
+// Tab and Shift+Tab into a box leave its text unselected with the caret at its
+// first character, so that an overwrite-typed digit replaces one character
+// instead of the whole code.
+TEST_P(DoviZareSubInputTest, TabbingIntoABoxOverwritesItsFirstCharacterOnly)
+{
+    DoviZareSubInput dialog(data->context());
+    dialog.GLAdd(QStringLiteral("12345"), QStringLiteral(" 2003"), QStringLiteral("BS1"),
+                 QStringLiteral("BB"), QStringLiteral("11"), QStringLiteral("0000"),
+                 QStringLiteral("0"), QStringLiteral("0000"), QStringLiteral("0000"),
+                 QStringLiteral("8011"), QStringLiteral("(1,234.50)"));
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    const auto box = [&dialog](const char* name) {
+        return dialog.findChild<QLineEdit*>(QString::fromLatin1(name));
+    };
+    const auto press = [&dialog](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(dialog.focusWidget(), key, modifiers);
+    };
+    ASSERT_EQ(dialog.focusWidget(), box("txtFund"));
+
+    for (int i = 0; i < 3; ++i)
+        press(Qt::Key_Tab, Qt::NoModifier);
+    ASSERT_EQ(dialog.focusWidget(), box("txtGoal"));
+    EXPECT_FALSE(box("txtGoal")->hasSelectedText());
+    QTest::keyClicks(box("txtGoal"), QStringLiteral("1"));
+    EXPECT_EQ(box("txtGoal")->text(), QStringLiteral("1000"));
+
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(dialog.focusWidget(), box("txtProjectYear"));
+    EXPECT_FALSE(box("txtProjectYear")->hasSelectedText());
+
+    for (int i = 0; i < 4; ++i)
+        press(Qt::Key_Tab, Qt::NoModifier);
+    ASSERT_EQ(dialog.focusWidget(), box("txtValue"));
+    EXPECT_FALSE(box("txtValue")->hasSelectedText());
+    QTest::keyClicks(box("txtValue"), QStringLiteral("7"));
+    EXPECT_EQ(box("txtValue")->text(), QStringLiteral("71,234.50)"));
+    dialog.reject();
 }
 
 ENTRY_ENGINES(DoviZareSubInputTest);
