@@ -416,8 +416,9 @@ void DoviZareInput::onSuppSelectionChanged()
 {
     if (m_filling)
         return;
+    // Read-only, the group delete still clears lock rows.
     const bool any = ListViewSuppNumSelected() >= 1;
-    ui->cmdDeleteForm->setEnabled(any && !m_readOnly);
+    ui->cmdDeleteForm->setEnabled(any);
     ui->cmdTotal->setEnabled(any);
 }
 

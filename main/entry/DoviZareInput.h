@@ -127,6 +127,9 @@ private:
     void cmdTotal_Click();
     void deleteFundGroups();
     void deleteFormGroups();
+    void endGroupDeletes(bool deletedAny);
+    // For a lock row: a line naming the lock's holder and when it was taken.
+    static QString lockHolderLine(const QTreeWidgetItem* row);
     // The traces of a general-ledger write: the import-log queue, the
     // modified data sets, the review results marked not valid and the fund's
     // stamp. False when one of them failed (it was shown).

@@ -264,12 +264,11 @@ QString DoviZareInput::groupDescription(const QString& group)
 
 void DoviZareInput::cmdDeleteForm_Click()
 {
-    if (!m_readOnly) {
-        if (generalLedger())
-            deleteFundGroups();
-        else
-            deleteFormGroups();
-    }
+    // A read-only window may still clear the lock rows that keep it so.
+    if (!generalLedger())
+        deleteFormGroups();
+    else if (!m_readOnly)
+        deleteFundGroups();
     ui->cmdDeleteForm->setEnabled(false);
 }
 
@@ -295,20 +294,45 @@ void DoviZareInput::deleteFundGroups()
         ui->lblStatusBar->repaint();
         QVariantList params = dataSetParams();
         params << fund;
-        if (!BoundSql::execute(*m_context.db,
-                               QStringLiteral("Delete from ") + state.DBOwner +
-                                   QStringLiteral("USERGL where leaid = ? and fiscalyear = ? and "
-                                                  "ltrim(rtrim(Period)) = ? and "
-                                                  "ltrim(rtrim(ColCode)) = ? and FundCODE = ?"),
-                               params, QStringLiteral("Execute")))
+        const std::optional<int> deleted = BoundSql::execute(
+            *m_context.db,
+            QStringLiteral("Delete from ") + state.DBOwner +
+                QStringLiteral("USERGL where leaid = ? and fiscalyear = ? and "
+                               "ltrim(rtrim(Period)) = ? and ltrim(rtrim(ColCode)) = ? and "
+                               "FundCODE = ?"),
+            params, QStringLiteral("Execute"));
+        if (!deleted)
             break;
+        if (*deleted == 0) {
+            ui->lblStatusBar->setText(QStringLiteral("No fund to Delete"));
+            continue;
+        }
         deletedAny = true;
         recordWrite(fund, Stamp::Delete);
     }
+    endGroupDeletes(deletedAny);
+}
+
+// The list is read again and the deletes called complete only when rows went.
+void DoviZareInput::endGroupDeletes(bool deletedAny)
+{
     if (deletedAny) {
         SelectData();
         ui->lblStatusBar->setText(QStringLiteral("Deletes completed"));
     }
+}
+
+QString DoviZareInput::lockHolderLine(const QTreeWidgetItem* row)
+{
+    if (!row->text(0).endsWith(QLatin1String(".LOCKED")))
+        return QString();
+    // A lock row's value is its holder, " : " and the time it was taken.
+    const QString value = row->text(1);
+    const qsizetype split = value.indexOf(QLatin1String(" : "));
+    QString line = QStringLiteral("\r\nLocked by ") + (split < 0 ? value : value.left(split));
+    if (split >= 0)
+        line += QStringLiteral(" since ") + value.mid(split + 3);
+    return line;
 }
 
 void DoviZareInput::deleteFormGroups()
@@ -320,7 +344,9 @@ void DoviZareInput::deleteFormGroups()
     const int count = list->topLevelItemCount();
     for (int i = 0; i < count; ++i) {
         const QTreeWidgetItem* row = list->topLevelItem(i);
-        if (!row->isSelected())
+        // Read-only, the window only clears lock rows, such as one a program
+        // that ended without closing its window left behind.
+        if (!row->isSelected() || (m_readOnly && !row->text(0).contains(QLatin1String("LOCK"))))
             continue;
         const QString group = WexoUtilities::GetToken(row->text(0), 1, QStringLiteral("."));
         if (group == lastGroup)
@@ -328,7 +354,7 @@ void DoviZareInput::deleteFormGroups()
         lastGroup = group;
         if (showMessage(this, QStringLiteral("Delete Form Groups"),
                         QStringLiteral("Form: ") + group + u'\t' + groupDescription(group) +
-                            QStringLiteral("\r\nAre you sure?"),
+                            lockHolderLine(row) + QStringLiteral("\r\nAre you sure?"),
                         Buttons::YesNo) != Answer::Yes)
             break;
         if (group.isEmpty()) {
@@ -338,29 +364,31 @@ void DoviZareInput::deleteFormGroups()
         ui->lblStatusBar->setText(QStringLiteral("Deleting Form ") + group);
         ui->lblStatusBar->repaint();
         // The group's prefix is compared as text, so "_" and "%" in it match
-        // only themselves; lock rows stay for their holders to release.
+        // only themselves. A lock row goes with its group: the USERDATA lock
+        // takes every USERDATA element with it.
         const QString prefix = group + u'.';
         QVariantList params = dataSetParams();
         params << int(prefix.size()) << prefix;
-        if (!BoundSql::execute(*m_context.db,
-                               QStringLiteral("Delete from ") + state.DBOwner +
-                                   QStringLiteral("USERELEMENT where leaid = ? and fiscalyear = ? "
-                                                  "and ltrim(rtrim(Period)) = ? and "
-                                                  "ltrim(rtrim(ColCode)) = ? and "
-                                                  "substr(ElementCODES, 1, ?) = ? and "
-                                                  "ElementCODES not like '%.LOCKED'"),
-                               params, QStringLiteral("Execute")))
+        const std::optional<int> deleted = BoundSql::execute(
+            *m_context.db,
+            QStringLiteral("Delete from ") + state.DBOwner +
+                QStringLiteral("USERELEMENT where leaid = ? and fiscalyear = ? and "
+                               "ltrim(rtrim(Period)) = ? and ltrim(rtrim(ColCode)) = ? and "
+                               "substr(ElementCODES, 1, ?) = ?"),
+            params, QStringLiteral("Execute"));
+        if (!deleted)
             break;
+        if (*deleted == 0) {
+            ui->lblStatusBar->setText(QStringLiteral("No form to Delete"));
+            continue;
+        }
         deletedAny = true;
         m_context.utilities->SetTRCInvalid(m_selectedFiscalYear, m_selectedColCode,
                                            state.CurrentLEA, state.CurrentPeriod);
         m_context.utilities->DeleteDateTimeStamp(group, m_selectedFiscalYear, m_selectedColCode,
                                                  state.CurrentLEA, state.CurrentPeriod);
     }
-    if (deletedAny) {
-        SelectData();
-        ui->lblStatusBar->setText(QStringLiteral("Deletes completed"));
-    }
+    endGroupDeletes(deletedAny);
 }
 
 void DoviZareInput::cmdTotal_Click()

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -320,12 +321,14 @@ TEST_P(DoviZareInputTest, DeleteStopsAtTheFirstImportedLine)
     EXPECT_EQ(window->ModifiedDataSets(), QStringLiteral("12345, 2003,BS1,BB;"));
 }
 
-TEST_P(DoviZareInputTest, GroupDeletesTakeWholeFundsAndLiteralFormGroupsButNoLocks)
+TEST_P(DoviZareInputTest, GroupDeletesTakeWholeFundsAndLiteralFormGroupsLockRowsIncluded)
 {
     data->addElement(Budget, QStringLiteral("BS1"), QStringLiteral("BB"), QStringLiteral("F_1.A"),
                      QStringLiteral("1"));
     data->addElement(Budget, QStringLiteral("BS1"), QStringLiteral("BB"), QStringLiteral("FX1.B"),
                      QStringLiteral("2"));
+    data->addElement(Budget, QStringLiteral("BS1"), QStringLiteral("BB"),
+                     QStringLiteral("USERDATA.NOTE"), QStringLiteral("3"));
     open();
     select(gl, {0, 1}); // both lines of fund 01, the imported one included
     {
@@ -350,14 +353,79 @@ TEST_P(DoviZareInputTest, GroupDeletesTakeWholeFundsAndLiteralFormGroupsButNoLoc
             .answer(Answer::Yes);
         dialogs
             ->expectMessage(QStringLiteral("Delete Form Groups"),
-                            TextMatch::regex("^Form: USERDATA\\t"))
+                            TextMatch::regex("^Form: USERDATA\\t.*\r\nLocked by tester since "
+                                             "[0-9/]+ [0-9:]+ [AP]M\r\nAre you sure\\?$"))
             .answer(Answer::Yes);
         button("cmdDeleteForm")->click();
     }
     EXPECT_EQ(count(QStringLiteral("WEXO.USERELEMENT where elementCODES = 'F_1.A'")), 0);
     EXPECT_EQ(count(QStringLiteral("WEXO.USERELEMENT where elementCODES = 'FX1.B'")), 1);
-    EXPECT_EQ(lockRows(), 2);
-    EXPECT_TRUE(column(supp, 0).contains(QStringLiteral("USERDATA.LOCKED")));
+    // The lock row of the budget goes with every USERDATA element of it; the
+    // estimated actuals keep theirs.
+    EXPECT_EQ(count(QStringLiteral("WEXO.USERELEMENT where elementCODES like 'USERDATA.%'")), 1);
+    EXPECT_EQ(lockRows(), 1);
+    EXPECT_FALSE(column(supp, 0).contains(QStringLiteral("USERDATA.LOCKED")));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("lblStatusBar"))->text(),
+              QStringLiteral("Deletes completed"));
+}
+
+// A group whose rows are gone already deletes nothing and says so.
+TEST_P(DoviZareInputTest, AGroupDeleteThatRemovesNothingIsNotCompleted)
+{
+    data->addElement(Budget, QStringLiteral("BS1"), QStringLiteral("BB"), QStringLiteral("RL.A"),
+                     QStringLiteral("1"));
+    open();
+    window->findChild<QRadioButton*>(QStringLiteral("optElement"))->click();
+    select(supp, {int(column(supp, 0).indexOf(QStringLiteral("RL.A")))});
+    data->execute(QStringLiteral("delete from WEXO.USERELEMENT where elementCODES = 'RL.A'"));
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(QStringLiteral("Delete Form Groups"), TextMatch::regex("^Form: RL\\t"))
+        .answer(Answer::Yes);
+    button("cmdDeleteForm")->click();
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("lblStatusBar"))->text(),
+              QStringLiteral("No form to Delete"));
+    EXPECT_TRUE(column(supp, 0).contains(QStringLiteral("RL.A"))); // not read again
+}
+
+// Read-only, the window clears a lock left behind, naming its holder, and
+// leaves every other group alone.
+TEST_P(DoviZareInputTest, AReadOnlyWindowDeletesOnlyLockGroups)
+{
+    const QString bs1 = QStringLiteral("BS1"), bb = QStringLiteral("BB");
+    data->addElement(Budget, bs1, bb, QStringLiteral("FORM-01.LOCKED"),
+                     QStringLiteral("other : 12/12/2026 09:00:00 AM"));
+    data->addElement(Budget, bs1, bb, QStringLiteral("RL.A"), QStringLiteral("1"));
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(QStringLiteral("Data Locked"),
+                               TextMatch::contains("FORM-01.LOCKED by other"));
+        open();
+    }
+    ASSERT_TRUE(window->ReadOnlyMode());
+    window->findChild<QRadioButton*>(QStringLiteral("optElement"))->click();
+    const QStringList codes = column(supp, 0);
+    select(supp, {int(codes.indexOf(QStringLiteral("FORM-01.LOCKED"))),
+                  int(codes.indexOf(QStringLiteral("RL.A")))});
+    EXPECT_TRUE(button("cmdDeleteForm")->isEnabled());
+    {
+        ScopedDialogScript dialogs;
+        dialogs
+            ->expectMessage(QStringLiteral("Delete Form Groups"),
+                            QStringLiteral("Form: FORM-01\t\r\nLocked by other since "
+                                           "12/12/2026 09:00:00 AM\r\nAre you sure?"))
+            .answer(Answer::Yes);
+        button("cmdDeleteForm")->click();
+    }
+    EXPECT_EQ(count(QStringLiteral("WEXO.USERELEMENT where elementCODES = 'FORM-01.LOCKED'")), 0);
+    EXPECT_EQ(count(QStringLiteral("WEXO.USERELEMENT where elementCODES = 'RL.A'")), 1);
+    EXPECT_EQ(column(supp, 0).filter(QStringLiteral("LOCK")), QStringList());
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("lblStatusBar"))->text(),
+              QStringLiteral("Deletes completed"));
+
+    // The ledger's fund groups stay out of reach.
+    window->findChild<QRadioButton*>(QStringLiteral("optUserGL"))->click();
+    select(gl, {0});
+    EXPECT_FALSE(button("cmdDeleteForm")->isEnabled());
 }
 
 TEST_P(DoviZareInputTest, TotalAddsTheSelectedAmounts)
