@@ -84,9 +84,25 @@ WexoDelete::WexoDelete(const EntryContext& context, QWidget* parent)
             [this](int column) { ui->ListViewSelect->sortItems(column, Qt::AscendingOrder); });
     connect(ui->cmdDelete, &QPushButton::clicked, this, &WexoDelete::cmdDelete_Click);
     connect(ui->cmdClose, &QPushButton::clicked, this, &WexoDelete::close);
+    // The list is built once the window shows, so that the user sees it and
+    // its progress being built; until then the window may not close.
+    m_busy = true;
+}
 
-    BuildDatasetList();
-    ui->cmdClose->setEnabled(true);
+void WexoDelete::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_built)
+        return;
+    m_built = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            BuildDatasetList();
+            m_busy = false;
+            ui->cmdClose->setEnabled(true);
+        },
+        Qt::QueuedConnection);
 }
 
 WexoDelete::~WexoDelete() = default;

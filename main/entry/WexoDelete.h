@@ -27,13 +27,15 @@ public:
     explicit WexoDelete(const EntryContext& context, QWidget* parent = nullptr);
     ~WexoDelete() override;
 
-    // Fills the list from the database.
+    // Fills the list from the database; the window runs it when it first
+    // shows.
     void BuildDatasetList();
     int ListViewSelectNumSelected() const;
 
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -55,6 +57,7 @@ private:
     EntryContext m_context;
     QStringList m_keys;
     bool m_busy = false;
+    bool m_built = false; // the list's first build has been started
 };
 
 } // namespace wexo::entry

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -47,7 +48,15 @@ protected:
                                      "'BS1', 'BB', 'x', 1, 'E')"));
     }
 
+    // The window as the menu opens it: shown, then its list built.
     void open()
+    {
+        create();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return button("cmdClose")->isEnabled(); }));
+    }
+
+    void create()
     {
         window = std::make_unique<WexoDelete>(data->context());
         list = window->findChild<QTreeWidget*>(QStringLiteral("ListViewSelect"));
@@ -110,6 +119,27 @@ TEST_P(WexoDeleteTest, ListsEveryDataSetOfAKnownLea)
     EXPECT_TRUE(button("cmdDelete")->isEnabled());
     QTest::keyClick(list, Qt::Key_Space);
     EXPECT_FALSE(button("cmdDelete")->isEnabled());
+}
+
+// The window shows first and builds its list while the user looks on: every
+// step of the build's progress is painted in a window already shown, and the
+// window cannot be closed until the list is built.
+TEST_P(WexoDeleteTest, ShowsItselfBeforeItBuildsItsList)
+{
+    create();
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_FALSE(button("cmdClose")->isEnabled());
+    QList<bool> shownAtProgress;
+    QObject::connect(window->findChild<QProgressBar*>(QStringLiteral("ProgressBar1")),
+                     &QProgressBar::valueChanged, window.get(),
+                     [&] { shownAtProgress << window->isVisible(); });
+    window->show();
+    EXPECT_FALSE(window->close());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return button("cmdClose")->isEnabled(); }));
+    EXPECT_EQ(list->topLevelItemCount(), 4);
+    EXPECT_GE(shownAtProgress.size(), 4);
+    EXPECT_FALSE(shownAtProgress.contains(false));
+    EXPECT_TRUE(window->close());
 }
 
 TEST_P(WexoDeleteTest, DeletesTheSelectedDataSetsAfterSortingAndNamesTheLockedOnes)
@@ -230,11 +260,11 @@ TEST_P(WexoDeleteTest, ColumnsShareTheListWidthWhenOpenedMaximizedInTheFrame)
     QMdiArea frame;
     frame.resize(1000, 560);
     frame.show();
-    open();
+    create();
     QMdiSubWindow* child = frame.addSubWindow(window.get());
     child->showMaximized();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return button("cmdClose")->isEnabled(); }));
 
     int total = 0;
     for (int c = 0; c < 6; ++c)
