@@ -56,10 +56,11 @@ C11 =SUM(C6:C10)
 D11 =SUM(D6:D10)
 
 # Form 4a: the cell closes what column 1 opens (explicit LEA and period:
-# the budget where it was adopted, the actuals in the current period).
+# the current ones, as every other row of the column reads them, so that
+# each column reads the one data set its heading names).
 A12 [R,,USSUMM,1%,,,,,{Fund},
 B12 Certificated salaries
-C12 {BudgetFY},BB,{LEA},{BudgetPeriodUsed}]
+C12 {BudgetFY},BB,{LEA},{Period}]
 D12 {ActualsFY},{ActualsColCode},{LEA},{Period}]
 # Form 4b: the cell opens, row 1 closes.
 B13 Classified salaries

@@ -397,6 +397,52 @@ TEST_P(SampleForms, FundSummariesInTheActualsPeriod)
     }
 }
 
+// Each column of the fund summary reads the one data set its heading names:
+// in the actuals period its budget column is the period's own budget, for
+// every row alike, whatever the sample's July 1 budget of the agency holds.
+TEST_P(SampleForms, EachSummaryColumnReadsTheDataSetItsHeadingNames)
+{
+    state.CurrentPeriod = QStringLiteral("A");
+    state.CurrentActualsColCode = QStringLiteral("BA");
+    const struct
+    {
+        const char* year;
+        const char* period;
+        const char* colCode;
+        const char* object;
+        const char* amount;
+    } lines[] = {
+        {"2003", "A", "BB", "8011", "500"},
+        {"2003", "A", "BB", "1100", "700"},
+        {"2002", "A", "BA", "8011", "40"},
+        {"2002", "A", "BA", "1100", "60"},
+    };
+    for (const auto& l : lines) {
+        const QString object = QLatin1String(l.object);
+        // The teachers' salaries line: goal 1110, function 1000.
+        const QString goal = object == u"1100" ? QStringLiteral("1110") : QStringLiteral("0000");
+        const QString function =
+            object == u"1100" ? QStringLiteral("1000") : QStringLiteral("0000");
+        database->execute(database->sql(
+            QStringLiteral("insert into WEXO.USERGL (leaid, fiscalyear, period, ColCode, account, "
+                           "fundCODE, resourceCODE, projectyear, goalCODE, functionCODE, "
+                           "objectCODE, valueDATA, importflag) values ('12346', %1, '%2', '%3', "
+                           "'0100000%4%5%6', '01', '0000', '0', '%4', '%5', '%6', %7, 'I')")
+                .arg(QLatin1String(l.year), QLatin1String(l.period), QLatin1String(l.colCode), goal,
+                     function, object, QLatin1String(l.amount))));
+    }
+    ScopedDialogScript dialogs;
+    const sheet::Sheet& sheet = load(reports::ReportKind::Report1, "01SUM");
+    EXPECT_EQ(cells(sheet, 5, {3, 4}),
+              (QStringList{"Budget 2003-04", "Unaudited Actuals 2002-03"}));
+    // Revenue limit, total revenues, certificated salaries, teachers.
+    for (const int row : {6, 11, 12, 14})
+        EXPECT_EQ(cells(sheet, row, {3, 4}),
+                  (row == 6 || row == 11 ? QStringList{"500.00", "40.00"}
+                                         : QStringList{"700.00", "60.00"}))
+            << row;
+}
+
 TEST_P(SampleForms, TableOfContentsPrintsEveryFormBlank)
 {
     ScopedDialogScript dialogs;
