@@ -17,6 +17,8 @@ Source lines (blank lines and lines starting with "#" are skipped):
     format xlsx|ods          output format of the workbook
     blank                    also writes the blank form "BLANK" + the file
                              name: the same workbook without its directives
+                             and without the cells of block template lines
+                             ("{LINE}")
     file NAME                the output file's name (default: the source's
                              name with the format's extension), e.g. the
                              program's fixed names "TC.vts" or "CEFB.VTS"
@@ -248,10 +250,17 @@ def is_directive(text):
     return text.startswith("[") or text.endswith("]")
 
 
+def is_template_line(text):
+    """A cell of a block's template line, which only a list or a button fills
+    with its line number: a blank form has no lines."""
+    return "{LINE}" in text
+
+
 def without_directives(book):
     blank = copy.deepcopy(book)
     for _, cells, _, _ in blank.sheets:
-        for cell in [c for c, text in cells.items() if is_directive(text)]:
+        for cell in [c for c, text in cells.items()
+                     if is_directive(text) or is_template_line(text)]:
             del cells[cell]
     return blank
 

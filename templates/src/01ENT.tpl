@@ -29,7 +29,7 @@ name InsertColHeadRowNum = 5
 # Staff lines: one row per line copied from row 17, after the base row; the
 # counter is saved as an element and read back before the directives.
 name StaffCount = Entry!$C$19
-name StaffBase = Entry!$C$20
+name StaffBase = Entry!$A$20
 name Staff = "Staff lines;StaffCount;StaffBase;"&ROW(Entry!$A$17)&";{FormAbbr}.STAFF.COUNT;2"
 name InsertFormRow1_1 = Staff
 name AddStaff_button = Entry!$D$20
@@ -61,13 +61,14 @@ B2 {FormAbbr}: General Fund Entries
 B3 {LEAName}, {CountyName} County
 
 # The preparer is also given to the budget summary form of the same agency
-# at save: the statement's markers take the texts of C4 and D4. An empty
+# at save: the statement's markers take the texts of C4 and A3, the agency's
+# code, which column A keeps out of sight and out of print. An empty
 # preparer gives nothing, so that a save with nothing typed keeps the
 # summary's own.
-A4 [W,3,EXECUTE,"update {DBOwner}USERELEMENT set valueDATA = coalesce(nullif(?, ''), valueDATA) where leaid = ? and elementCODES = '01SUM.PREPARER'",4,3,4,4]
+A3 '{LEA}
+A4 [W,3,EXECUTE,"update {DBOwner}USERELEMENT set valueDATA = coalesce(nullif(?, ''), valueDATA) where leaid = ? and elementCODES = '01SUM.PREPARER'",4,3,3,1]
 B4 Preparer
 C4 [RW,,USEL,{FormAbbr}.PREPARER,{BudgetFY},BB]
-D4 '{LEA}
 
 B5 Description
 C5 Budget {BudgetFY}-{BudgetFY2}
@@ -102,6 +103,8 @@ B17 Staff line {LINE}
 A19 [RW,3,USEL,{FormAbbr}.STAFF.COUNT,{BudgetFY},BB]
 B19 Staff lines
 C19 0
+# The staff lines' base row, kept in column A with the form's other parts
+# the user never sees.
+A20 =ROW(A20)
 B20 Salaries of added staff
-C20 =ROW(A20)
 D20 Add a staff line

@@ -13,8 +13,8 @@ footer {FormAbbr} - Version {Version}
 # Block groups: any text; counter cell; base cell; template row (column);
 # element of the count; column (row) selected after an insertion; rows
 # (columns) per record.
-name Agencies = "Agencies;C7;E7;13;AGYLIST.COUNT;3;1"
-name FormCols = "FormCols;C6;E6;10;AGYLIST.FORMS;10;1"
+name Agencies = "Agencies;C7;A7;13;AGYLIST.COUNT;3;1"
+name FormCols = "FormCols;C6;A6;10;AGYLIST.FORMS;10;1"
 
 sheet Agencies
 width A 24
@@ -34,14 +34,12 @@ B3 County code
 C3 {County}
 B4 Prepared for
 B5 Prepared by
+A6 10
 B6 Forms listed
 C6 0
-D6 First form column
-E6 10
+A7 13
 B7 Agencies listed
 C7 0
-D7 Block base row
-E7 13
 
 B9 Forms on file
 J9 Form {LINE}

@@ -472,6 +472,68 @@ TEST_P(SampleForms, TableOfContentsPrintsEveryFormBlank)
     EXPECT_FALSE(printed.contains("6,412,350.00"));
 }
 
+// A printed form shows what a finance officer reads: no placeholder of the
+// template ("{LINE}", "{LEA}"), no instruction or directive cell ("[I,...]")
+// and none of the cells the engine keeps for itself (the base rows and
+// columns of the lists, the agency code a statement is given). Every form of
+// the kit is printed blank and filled.
+TEST_P(SampleForms, NoPrintedFormShowsTheTemplatesOwnParts)
+{
+    database->execute(database->sql(QStringLiteral(
+        "insert into WEXO.USERELEMENT (leaid, fiscalyear, period, ColCode, elementCODES, "
+        "valueDATA) values ('12346', 2003, 'BS1', 'BB', '01ENT.PREPARER', 'Pat Doe')")));
+    QTemporaryDir out;
+    for (const char* button : {"cmdPrtSelData", "cmdPrtAllBlanks"}) {
+        SCOPED_TRACE(button);
+        ScopedDialogScript dialogs;
+        auto* w = prepare(new reports::WexoReport5(state, *db));
+        w->LoadBook("Table of Contents", "TC", 1,
+                    QDir(state.CurrentWorkbookPath).filePath("TC.vts"), false, false, true, true);
+        w->F1Book1()->book().current().setSelection(QStringLiteral("B1:B200"));
+        dialogs->expectPrint().printToPdf(out.filePath(QLatin1String(button) + ".pdf"));
+        if (QLatin1String(button) == QLatin1String("cmdPrtSelData")) {
+            dialogs->expectInput(TextMatch::exact(QStringLiteral("Preparer")), TextMatch::any())
+                .answer(QStringLiteral("Dana Whitcomb"));
+        }
+        dialogs->expectMessage(state.AppTitle, TextMatch::contains("SELLEA"));
+        w->findChild<QPushButton*>(QLatin1String(button))->click();
+        closeWindow(window);
+    }
+    const QStringList printed = QDir(out.path()).entryList({"*.pdf"}, QDir::Files, QDir::Name);
+    ASSERT_GE(printed.size(), 30) << printed.join(u' ').toStdString();
+    QMap<QString, QString> texts;
+    for (const QString& file : printed) {
+        QProcess text;
+        text.start("pdftotext", {"-layout", out.filePath(file), "-"});
+        ASSERT_TRUE(text.waitForFinished());
+        const QString page = QString::fromUtf8(text.readAllStandardOutput());
+        texts[file] = page;
+        static const QRegularExpression templatePart(QStringLiteral("[][{}]"));
+        EXPECT_FALSE(page.contains(templatePart)) << file.toStdString() << "\n"
+                                                  << page.toStdString();
+    }
+    for (const char* kind : {"cmdPrtSelData", "cmdPrtAllBlanks"}) {
+        SCOPED_TRACE(kind);
+        const QString list = texts.value(QLatin1String(kind) + "-AGYLIST.pdf");
+        ASSERT_TRUE(list.contains(QStringLiteral("Agencies listed")));
+        EXPECT_FALSE(list.contains(QStringLiteral("First form column")));
+        EXPECT_FALSE(list.contains(QStringLiteral("Block base row")));
+        // The entry form's lines show their labels and what the user typed.
+        const QStringList lines = texts.value(QLatin1String(kind) + "-01ENT.pdf").split(u'\n');
+        for (const QString& line : lines) {
+            const QString trimmed = line.simplified();
+            if (trimmed.startsWith(QStringLiteral("Preparer"))) {
+                EXPECT_TRUE(trimmed == u"Preparer" || trimmed == u"Preparer Pat Doe")
+                    << trimmed.toStdString();
+            }
+            if (trimmed.startsWith(QStringLiteral("Salaries of added staff"))) {
+                EXPECT_FALSE(trimmed.contains(QRegularExpression(QStringLiteral("[0-9]"))))
+                    << trimmed.toStdString();
+            }
+        }
+    }
+}
+
 TEST_P(SampleForms, BothTablesOfContentsListEverySampleForm)
 {
     QStringList forms;
