@@ -13,6 +13,13 @@ with fund 01, or for a fund with resource 0000, over the code's own years.
 Code-name files hold the single codes: the code, its name in 80 columns and
 "Y" for each LEA type the name is for.
 
+The files cannot carry everything a table row may hold: a single code gets
+no code group and no years (it is valid while a pair in use in the budget
+year gives it), a pair no name and no code group. So that an update from
+this folder gives the sample table back row for row, the script then
+rewrites db/sample/VALIDATION.csv as the update gives it; run again, it
+writes the same files and the same table.
+
 Run from anywhere: python3 samples/update/build_update_files.py
 """
 import csv
@@ -24,6 +31,10 @@ SOURCE = os.path.join(HERE, '..', '..', 'db', 'sample', 'VALIDATION.csv')
 BUDGET_YEAR = 2003
 LEA_TYPES = ['D', 'C', 'J']
 ELEMENTS = {'FU': 'FUND', 'RS': 'RESOURCE', 'GO': 'GOAL', 'FN': 'FUNCTION', 'OB': 'OBJECT'}
+
+
+COLUMNS = ['leatype', 'validationtype', 'element1', 'element2', 'name', 'codegroup',
+           'beginuse', 'enduse']
 
 
 def read_rows():
@@ -101,6 +112,61 @@ def main():
         with open(os.path.join(HERE, name), 'wb') as f:
             f.write(''.join(line + '\r\n' for line in lines).encode('cp1252'))
     print('wrote', ', '.join(sorted(files)), file=sys.stderr)
+    write_table(rows, updated_table(pairs, names))
+
+
+def updated_table(pairs, names):
+    """The VALIDATION rows an update from the files gives, keyed by
+    (leatype, validationtype, element1, element2)."""
+    table = {}
+    for (kind, e1, e2), years in pairs.items():
+        for lea, (begin, end) in years.items():
+            # A year of 0000 stands for no limit.
+            table[(lea, kind, e1, e2)] = [lea, kind, e1, e2, '', '', begin or None, end or None]
+    for element in ELEMENTS:
+        for lea in ['D', 'J', 'C']:
+            codes = set()
+            for (kind, e1, e2), years in pairs.items():
+                if lea not in years or not in_use(*years[lea]):
+                    continue
+                if element == 'FU' and kind.startswith('FU'):
+                    codes.add(e1)
+                if kind == 'FU' + element:
+                    codes.add(e2)
+            for code in codes:
+                table.setdefault((lea, element, code, '0000'),
+                                 [lea, element, code, '0000', None, None, None, None])
+    # The last line of an element's names that is for the row's LEA type
+    # names it; the file holds the name in 80 columns, read trimmed.
+    for (element, code, name), leas in sorted(names.items()):
+        if len(name) > 80:
+            sys.exit('the name of %s %s is longer than 80 characters' % (element, code))
+        for lea in leas:
+            row = table.get((lea, element, code, '0000'))
+            if row is not None:
+                row[4] = name.strip()
+    return table
+
+
+def write_table(rows, table):
+    """Rewrites the sample table as the update gives it: its rows keep their
+    order, rows the update does not give go, rows it gives besides follow."""
+    with open(SOURCE, encoding='utf-8') as f:
+        comments = [line for line in f if line.startswith('#')]
+    ordered = []
+    for row in rows:
+        key = (row['leatype'], row['validationtype'], row['element1'], row['element2'])
+        if key in table:
+            ordered.append(table.pop(key))
+    order = {lea: k for k, lea in enumerate(LEA_TYPES)}
+    ordered += [table[key] for key in sorted(table, key=lambda k: (order[k[0]],) + k[1:])]
+    with open(SOURCE, 'w', newline='', encoding='utf-8') as f:
+        f.writelines(comments)
+        out = csv.writer(f, lineterminator='\n')
+        out.writerow(COLUMNS)
+        for row in ordered:
+            out.writerow(['\\N' if value is None else value for value in row])
+    print('wrote', os.path.relpath(SOURCE), file=sys.stderr)
 
 
 if __name__ == '__main__':

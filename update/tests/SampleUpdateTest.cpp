@@ -51,6 +51,29 @@ TEST_P(SampleUpdateTest, TheSampleFolderGivesTheSampleDatabasesCodesAndNames)
         EXPECT_TRUE(pairs.contains(row)) << row.join(u' ').toStdString();
 }
 
+// An update from the sample folder gives the sample table back, every row
+// with every column: the folder and the table agree row for row.
+TEST_P(SampleUpdateTest, TheSampleFolderGivesTheSampleTableBackRowForRow)
+{
+    const QList<QStringList> sample = database->validation();
+    ASSERT_FALSE(sample.isEmpty());
+
+    UpdateDB update;
+    database->login(update);
+    ui::ScopedDialogScript dialogs;
+    dialogs->expectMessage("Completed", "Press Enter");
+    ASSERT_EQ(update.BeginUpdate(QStringLiteral(WEXO_SAMPLE_UPDATE_DIR), database->dataSourceIn(),
+                                 QStringLiteral("2003")),
+              0);
+
+    const QList<QStringList> updated = database->validation();
+    for (const QStringList& row : sample)
+        EXPECT_TRUE(updated.contains(row)) << "lost or changed: " << row.join(u',').toStdString();
+    for (const QStringList& row : updated)
+        EXPECT_TRUE(sample.contains(row)) << "added or changed: " << row.join(u',').toStdString();
+    EXPECT_EQ(updated.size(), sample.size());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SampleUpdateTest, ::testing::ValuesIn(db::test::allEngines()),
                          engineTestName);
 
