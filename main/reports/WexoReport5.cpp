@@ -69,8 +69,6 @@ WexoReport5::WexoReport5(shell::AppState& state, WexodBU& db, QWidget* parent)
     findChild<QPushButton*>(QStringLiteral("cmdApply"))->setText(QStringLiteral("S&ave"));
     cmdPrint->setText(QStringLiteral("&Print Table of Contents"));
     cmdCancel->setText(QStringLiteral("&Close"));
-    // The longer caption keeps its room beside the four print buttons.
-    cmdPrint->setMinimumWidth(cmdPrint->sizeHint().width());
     // From left to right before Close: all with data, selected with data,
     // all blank, selected blank.
     if (auto* row = qobject_cast<QBoxLayout*>(cmdCancel->parentWidget()->layout())) {
@@ -78,6 +76,12 @@ WexoReport5::WexoReport5(shell::AppState& state, WexodBU& db, QWidget* parent)
         for (QPushButton* button :
              {ui->cmdPrtAllData, ui->cmdPrtSelData, ui->cmdPrtAllBlanks, ui->cmdPrtSelBlanks})
             row->insertWidget(at++, button, 10);
+        // Every button of the row keeps room for its whole caption, so the
+        // window opens wide enough for all of them, Close included.
+        for (int i = 0; i < row->count(); ++i) {
+            if (auto* button = qobject_cast<QPushButton*>(row->itemAt(i)->widget()))
+                button->setMinimumWidth(button->sizeHint().width());
+        }
     }
     disconnect(cmdPrint, &QPushButton::clicked, this, nullptr);
     connect(cmdPrint, &QPushButton::clicked, this, [this] { PrintMe(true, false); });

@@ -172,13 +172,29 @@ std::optional<DialogService::Login> QtDialogService::login(const QString& title,
 QString QtDialogService::openFile(const QString& title, const QString& folder,
                                   const QString& filter, QWidget* parent)
 {
-    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+    return chooseFiles(title, folder, filter, QFileDialog::ExistingFile, parent).value(0);
 }
 
 QStringList QtDialogService::openFiles(const QString& title, const QString& folder,
                                        const QString& filter, QWidget* parent)
 {
-    return QFileDialog::getOpenFileNames(parent, title, folder, filter);
+    return chooseFiles(title, folder, filter, QFileDialog::ExistingFiles, parent);
+}
+
+QStringList QtDialogService::chooseFiles(const QString& title, const QString& folder,
+                                         const QString& filter, int mode, QWidget* parent)
+{
+    QFileDialog dialog(parent, title, folder, filter);
+    dialog.setFileMode(QFileDialog::FileMode(mode));
+    // Its list's columns (name, size, type, date) show whole on an ordinary
+    // screen, within the screen the dialog opens on.
+    QSize size = dialog.sizeHint().expandedTo(QSize(960, 540));
+    if (const QScreen* screen = (parent ? parent->screen() : QGuiApplication::primaryScreen()))
+        size = size.boundedTo(screen->availableSize());
+    dialog.resize(size);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
 }
 
 QString QtDialogService::saveFile(const QString& title, const QString& folder,

@@ -36,6 +36,12 @@ public:
     // title: the title in the bold face window frames commonly use, and room
     // for the frame's icon and buttons; at most the width of the screen.
     static int titleWidth(const QString& title, const QFont& font, int screenWidth);
+
+private:
+    // The open-file dialog in the file mode given (QFileDialog::FileMode);
+    // the chosen files, none when cancelled.
+    static QStringList chooseFiles(const QString& title, const QString& folder,
+                                   const QString& filter, int mode, QWidget* parent);
 };
 
 } // namespace wexo::ui
