@@ -63,26 +63,21 @@ WexoReport5::WexoReport5(shell::AppState& state, WexodBU& db, QWidget* parent)
     setObjectName(QStringLiteral("WexoReport5"));
     auto* holder = new QWidget(this);
     ui->setupUi(holder);
-    holder->hide();
     auto* cmdPrint = findChild<QPushButton*>(QStringLiteral("cmdPrint"));
     auto* cmdCancel = findChild<QPushButton*>(QStringLiteral("cmdCancel"));
     findChild<QPushButton*>(QStringLiteral("cmdApply"))->setText(QStringLiteral("S&ave"));
     cmdPrint->setText(QStringLiteral("&Print Table of Contents"));
     cmdCancel->setText(QStringLiteral("&Close"));
-    // From left to right before Close: all with data, selected with data,
-    // all blank, selected blank.
-    if (auto* row = qobject_cast<QBoxLayout*>(cmdCancel->parentWidget()->layout())) {
-        int at = row->indexOf(cmdCancel);
-        for (QPushButton* button :
-             {ui->cmdPrtAllData, ui->cmdPrtSelData, ui->cmdPrtAllBlanks, ui->cmdPrtSelBlanks})
-            row->insertWidget(at++, button, 10);
-        // Every button of the row keeps room for its whole caption, so the
-        // window opens wide enough for all of them, Close included.
-        for (int i = 0; i < row->count(); ++i) {
-            if (auto* button = qobject_cast<QPushButton*>(row->itemAt(i)->widget()))
-                button->setMinimumWidth(button->sizeHint().width());
-        }
-    }
+    // The four print buttons (all with data, selected with data, all blank,
+    // selected blank) take a row of their own below the window's buttons, so
+    // that every button shows its whole caption, Close included, in a window
+    // no wider than an ordinary screen.
+    QWidget* buttonRow = cmdCancel->parentWidget();
+    if (auto* rows = qobject_cast<QBoxLayout*>(buttonRow->parentWidget()->layout()))
+        rows->insertWidget(rows->indexOf(buttonRow) + 1, holder);
+    for (QPushButton* button :
+         buttonRow->findChildren<QPushButton*>() + holder->findChildren<QPushButton*>())
+        button->setMinimumWidth(button->sizeHint().width());
     disconnect(cmdPrint, &QPushButton::clicked, this, nullptr);
     connect(cmdPrint, &QPushButton::clicked, this, [this] { PrintMe(true, false); });
     connect(ui->cmdPrtAllData, &QPushButton::clicked, this, [this] { PrintContents(true, false); });

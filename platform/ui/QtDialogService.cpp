@@ -6,11 +6,13 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QTreeView>
 #include <utility>
 #include <vector>
 
@@ -186,8 +188,16 @@ QStringList QtDialogService::chooseFiles(const QString& title, const QString& fo
 {
     QFileDialog dialog(parent, title, folder, filter);
     dialog.setFileMode(QFileDialog::FileMode(mode));
-    // Its list's columns (name, size, type, date) show whole on an ordinary
-    // screen, within the screen the dialog opens on.
+    // Its list's columns (name, size, type, date) show whole: the size, type
+    // and date as wide as their texts, the name the rest, in a dialog as
+    // large as an ordinary screen allows.
+    if (auto* list = dialog.findChild<QTreeView*>()) {
+        QHeaderView* header = list->header();
+        header->setStretchLastSection(false);
+        for (int column = 0; column < header->count(); ++column)
+            header->setSectionResizeMode(column, column == 0 ? QHeaderView::Stretch
+                                                             : QHeaderView::ResizeToContents);
+    }
     QSize size = dialog.sizeHint().expandedTo(QSize(960, 540));
     if (const QScreen* screen = (parent ? parent->screen() : QGuiApplication::primaryScreen()))
         size = size.boundedTo(screen->availableSize());
