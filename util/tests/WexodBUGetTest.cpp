@@ -376,7 +376,7 @@ TEST_P(GetFamily, ReferenceReaders)
     EXPECT_EQ(db.GetLEA("4%", "LEAID"), QStringLiteral("47100"));
     EXPECT_EQ(db.GetCounty("31"), QStringLiteral("Quillan"));
     EXPECT_EQ(db.GetValidation("D", "OB", "979Z", "0000"), QStringLiteral("Ending Fund Balance"));
-    EXPECT_EQ(db.GetValidation("D", "OB", "979Z", "0000", "beginuse"), QStringLiteral("2002"));
+    EXPECT_EQ(db.GetValidation("D", "FUOB", "01", "979Z", "beginuse"), QStringLiteral("2002"));
     EXPECT_EQ(db.GetValidation("D", "OB", "8590", "0000", "beginuse"), QString());
     EXPECT_EQ(db.GetValidation("J", "FU__", "01", "%", "element2"), QStringLiteral("0000"));
 
