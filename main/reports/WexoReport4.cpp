@@ -137,7 +137,8 @@ void WexoReport4::BuildList()
     // with the entry's name and leaves the list empty, as a failed one.
     db::Recordset rows;
     try {
-        if (!engine().openQuery(rows, query, {}, QStringLiteral("GetRecordset")))
+        if (!engine().openQuery(rows, query, {}, QStringLiteral("GetRecordset"),
+                                db::ReadBound::templateRows()))
             return;
     } catch (const RuntimeError& refusal) {
         WexoUtilities::ErrorProc(refusal, QStringLiteral("Loading Workbook...") + m_entry.prefix);

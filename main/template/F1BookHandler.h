@@ -19,8 +19,9 @@ class RuntimeError;
 class WexodBU;
 class WexoUtilities;
 namespace db {
+class ReadBound;
 class Recordset;
-}
+} // namespace db
 namespace sheet {
 class Book;
 class F1Book;
@@ -147,10 +148,11 @@ public:
     // ---- A query the template wrote (F1BookHandlerRecordSets.cpp) ---------
     // Runs it as the directives' queries run: its placeholders and the texts
     // bound to its markers as values, its text checked (TemplateSql throws
-    // a refusal) and the query under the reading guard. A query the
-    // database refuses is shown (titled with procedure) and answers false.
+    // a refusal) and the query under the reading guard, reading what bound
+    // takes. A query the database refuses, or whose rows go past the bound,
+    // is shown (titled with procedure) and answers false.
     bool openQuery(db::Recordset& rs, const QString& sql, const QStringList& texts,
-                   const QString& procedure);
+                   const QString& procedure, const db::ReadBound& bound);
 
     // ---- What the load hands over (F1BookHandler.cpp) ---------------------
     sheet::Book* F1Book() const { return m_book; }

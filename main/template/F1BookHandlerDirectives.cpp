@@ -158,7 +158,9 @@ QString F1BookHandler::readValue(const CellDirective& d)
         return db.GetValidation(d.token(4), d.token(5), d.token(6), d.token(7), column(d.token(8)));
     case ReadKeyword::SELECT: {
         db::Recordset rs;
-        if (!openQuery(rs, d.token(4), {}, QStringLiteral("GetRecordsetA"))) {
+        // One cell shows the first row's value: no other row is read.
+        if (!openQuery(rs, d.token(4), {}, QStringLiteral("GetRecordsetA"),
+                       db::ReadBound::templateValue())) {
             // The form's user sees why in the cell, not the directive's text.
             const auto connection = m_db.DBConnection();
             throw TemplateError(db::Recordset::ErrorNoCurrentRow,

@@ -95,7 +95,8 @@ void F1BookHandler::loadRecordSet(const CellDirective& directive, int row, int c
         texts << directiveCellText(directive, 9, 10);
     // A query the database refuses writes nothing.
     db::Recordset rs;
-    if (!openQuery(rs, directive.token(4), texts, QStringLiteral("GetRecordset")))
+    if (!openQuery(rs, directive.token(4), texts, QStringLiteral("GetRecordset"),
+                   db::ReadBound::templateRows()))
         return;
     if (rs.RecordCount() == 0)
         return;
@@ -147,7 +148,7 @@ void F1BookHandler::checkDirectiveOutsideBlocks(const BlockLayout& layout, int o
 }
 
 bool F1BookHandler::openQuery(db::Recordset& rs, const QString& sql, const QStringList& texts,
-                              const QString& procedure)
+                              const QString& procedure, const db::ReadBound& bound)
 {
     const TemplateSql::BoundQuery query =
         TemplateSql::bind(sql, m_state.DBOwner, placeholders(), texts);
@@ -160,7 +161,10 @@ bool F1BookHandler::openQuery(db::Recordset& rs, const QString& sql, const QStri
                             connection->dialect());
     connection->SetCommandTimeout(m_db.CommandTimeout());
     // The engine holds the query to reading as well: the text check alone
-    // would stand between a template and the data.
+    // would stand between a template and the data. The rows it returns come
+    // into the program only up to the bound, which the engine's own bounds
+    // (memory, time) leave to the program.
+    rs.SetReadBound(bound);
     if (connection->ReadGuarded(query.sql, query.params,
                                 [&](const QString& sql, const QVariantList& params) {
                                     return rs.Open(sql, connection, db::CursorType::Static,

@@ -273,14 +273,16 @@ void ReadStatement::finish()
     sqlite3_clear_bindings(m_statement);
 }
 
-bool ReadStatement::run(const QVariantList& params, std::vector<Row>& rows)
+bool ReadStatement::run(const QVariantList& params, std::vector<Row>& rows, ReadBound& bound)
 {
     rows.clear();
+    bound.restart();
     if (!start(params))
         return false;
     m_types = m_declaredTypes;
     const int columns = int(m_fields.size());
-    while (next()) {
+    ReadBound::Step step = ReadBound::Step::More;
+    while (step == ReadBound::Step::More && next()) {
         if (rows.empty()) {
             for (size_t i = 0; i < m_types.size(); ++i) {
                 if (m_declaredTypes[i] == QMetaType::UnknownType)
@@ -291,10 +293,16 @@ bool ReadStatement::run(const QVariantList& params, std::vector<Row>& rows)
         row.reserve(size_t(columns));
         for (int i = 0; i < columns; ++i)
             row.push_back(value(i));
+        step = bound.count(row);
     }
     if (m_failed)
         return false;
     finish();
+    if (step == ReadBound::Step::Past) {
+        rows.clear();
+        m_error = bound.error();
+        return false;
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "FieldNames.h"
 #include "FieldView.h"
+#include "ReadBound.h"
 
 #include <QVariant>
 #include <QVariantList>
@@ -42,8 +43,9 @@ public:
 
     using Row = std::vector<QVariant>;
     // Binds params to the "?" markers in order, runs the query and reads
-    // every row; false with error() set when the engine refused it.
-    bool run(const QVariantList& params, std::vector<Row>& rows);
+    // every row, or as many as bound takes; false with error() set when the
+    // engine refused it or the rows went past bound.
+    bool run(const QVariantList& params, std::vector<Row>& rows, ReadBound& bound);
 
     // Reading one row at a time: start binds params (which must stay alive
     // until finish) and runs the query; next moves to the following row,

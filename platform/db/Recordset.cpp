@@ -152,6 +152,7 @@ struct Recordset::Impl
     QStringList placeholder;      // its parameter marker
     quint64 writableFields = 0;   // fields that name a table column
     std::vector<int> identifying; // fields whose stored values identify a row
+    ReadBound bound;
 
     // ---- reading ------------------------------------------------------
 
@@ -243,7 +244,8 @@ struct Recordset::Impl
         return query.exec();
     }
 
-    // Reads every row; false when reading a row after the first failed.
+    // Reads the rows the bound takes; false when reading a row after the
+    // first failed or the rows went past the bound.
     bool readRows(QSqlQuery& query, bool withRowId)
     {
         const QSqlRecord record = query.record();
@@ -254,14 +256,22 @@ struct Recordset::Impl
             types.push_back(record.field(i).metaType().id());
         }
         const int count = record.count() - first;
-        while (query.next()) {
+        bound.restart();
+        ReadBound::Step step = ReadBound::Step::More;
+        while (step == ReadBound::Step::More && query.next()) {
             Row row;
             row.values.reserve(static_cast<size_t>(count));
             for (int i = 0; i < count; ++i)
                 row.values.push_back(normalized(query.value(i + first), types[size_t(i)]));
             if (withRowId)
                 row.rowId = query.value(0);
+            step = bound.count(row.values);
             rows.push_back(std::move(row));
+        }
+        if (step == ReadBound::Step::Past) {
+            query.finish();
+            rows.clear();
+            return fail(bound.error());
         }
         showAllRows();
         return !query.lastError().isValid() || fail(query.lastError());
@@ -602,7 +612,7 @@ bool Recordset::Open(const QString& sql, const std::shared_ptr<Connection>& conn
         ReadStatement* kept = ReadStatement::binds(params) ? connection->KeptQuery(sql) : nullptr;
         if (kept) {
             std::vector<ReadStatement::Row> read;
-            if (!kept->run(params, read))
+            if (!kept->run(params, read, d->bound))
                 return d->fail(kept->error());
             d->takeRows(*kept, read);
             d->open = true;
@@ -630,6 +640,11 @@ bool Recordset::Open(const QString& sql, const std::shared_ptr<Connection>& conn
         d->prepareWriteBack(*select, withRowId);
     d->open = true;
     return true;
+}
+
+void Recordset::SetReadBound(const ReadBound& bound)
+{
+    d->bound = bound;
 }
 
 void Recordset::Close()

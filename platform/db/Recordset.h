@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReadBound.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -67,6 +69,10 @@ public:
     bool Open(const QString& sql, const std::shared_ptr<Connection>& connection,
               CursorType cursorType = CursorType::ForwardOnly,
               LockType lockType = LockType::ReadOnly, const QVariantList& params = {});
+    // How much of a result the next Opens read (unbounded until set): past
+    // the bound an Open fails with an error entry that names it, or stops
+    // after the rows it takes.
+    void SetReadBound(const ReadBound& bound);
     // Drops pending changes and the rows.
     void Close();
     bool IsOpen() const;

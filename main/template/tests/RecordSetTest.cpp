@@ -252,4 +252,42 @@ TEST_P(RecordSets, DatabaseErrorBoxNamesTheDirectivesCell)
     EXPECT_EQ(shown(11, 1), QStringLiteral("after the block"));
 }
 
+// A record set whose rows hold more than a template may read stops its
+// cell with a message that names the bound, the sheet and the cell, and
+// writes nothing: it took all the program's memory before.
+TEST_P(RecordSets, LoadPastTheReadBoundStopsItsCell)
+{
+    const bool sqlite = GetParam() == db::test::TestEngine::SQLite;
+    const QString wide =
+        sqlite ? QStringLiteral("hex(zeroblob(15000))") : QStringLiteral("repeat('x', 30000)");
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(TextMatch::exact(QStringLiteral("Database Error in GetRecordset")),
+                           TextMatch::regex(QStringLiteral("more than the 64 MiB of values that "
+                                                           "a template may read(.|\n)*sheet "
+                                                           "Sheet1, cell B3")));
+    put(3, 2,
+        QStringLiteral("[I,,LOADRS,\"select %1 as v from (with recursive r(i) as (select 1 union "
+                       "all select i + 1 from r where i < 1200) select i from r) t\",Leas]")
+            .arg(wide));
+    ASSERT_TRUE(engine->ScanSheet(1, 1));
+    dialogs.verify();
+    EXPECT_EQ(shown(2, 3), QStringLiteral("0"));
+    EXPECT_EQ(shown(11, 1), QStringLiteral("after the block"));
+}
+
+// A read directive fills one cell from the first row of its query and
+// reads no other: here the second row fails as it is made.
+TEST_P(RecordSets, ReadOfOneValueReadsOneRow)
+{
+    if (GetParam() != db::test::TestEngine::SQLite)
+        GTEST_SKIP() << "the server makes every row of a guarded read before the first arrives";
+    put(3, 2,
+        QStringLiteral("[R,,SELECT,\"select case when i = 1 then 'first' else "
+                       "abs(-9223372036854775807 - 1 + (i - 2)) end as v from (with recursive "
+                       "r(i) as (select 1 union all select i + 1 from r where i < 200000) select "
+                       "i from r) t\",v]"));
+    ASSERT_TRUE(engine->ScanSheet(1, 1));
+    EXPECT_EQ(shown(3, 2), QStringLiteral("first"));
+}
+
 } // namespace

@@ -425,5 +425,76 @@ TEST_P(RecordsetTest, RowGoneSinceReadIsNotLocated)
 INSTANTIATE_TEST_SUITE_P(Engines, RecordsetTest, ::testing::ValuesIn(allEngines()),
                          [](const auto& info) { return engineName(info.param); });
 
+// A bounded read brings into the program at most its rows and bytes (a
+// template's query of 200,000 rows of 64 KB each took all the memory and
+// crashed the program): past them the read fails and says which bound it
+// met; a read for one value takes the first row and asks for no other.
+// Reads with bound values (a statement kept by the connection on SQLite)
+// and without them are bounded alike.
+TEST_P(RecordsetTest, ReadBoundHoldsWhatAReadBringsIn)
+{
+    ASSERT_TRUE(connection->Execute(db->sql(QStringLiteral("create table {P}WIDE (v text)"))));
+    ASSERT_TRUE(connection->Execute(db->sql(QStringLiteral("insert into {P}WIDE (v) values (?)")),
+                                    {QString(30000, u'x')}));
+    const QString numbers = QStringLiteral("with recursive r(i) as (select 1 union all select "
+                                           "i + 1 from r where i < cast(? as integer)) ");
+    const QString rows = numbers + QStringLiteral("select i from r");
+    const QString wide = numbers + db->sql(QStringLiteral("select w.v from {P}WIDE w, r"));
+    const QString pastRows = QStringLiteral("more than the 100,000 rows that a template may read");
+    const QString pastBytes = QStringLiteral("more than the 64 MiB of values");
+    struct Case
+    {
+        const QString& sql;
+        int count;
+        ReadBound bound;
+        qint64 read; // rows read, or -1 when the read fails
+        const QString& why;
+    };
+    const QString none;
+    const Case cases[] = {
+        {rows, ReadBound::TemplateRows, ReadBound::templateRows(), ReadBound::TemplateRows, none},
+        {rows, ReadBound::TemplateRows + 1, ReadBound::templateRows(), -1, pastRows},
+        {wide, 1200, ReadBound::templateRows(), -1, pastBytes},
+        {wide, 1200, ReadBound::templateValue(), 1, none},
+        {rows, ReadBound::TemplateRows + 1, ReadBound::templateValue(), 1, none},
+        {rows, ReadBound::TemplateRows + 1, ReadBound(), ReadBound::TemplateRows + 1, none},
+    };
+    for (const Case& c : cases) {
+        for (const bool bound : {true, false}) {
+            SCOPED_TRACE(c.sql.toStdString() + " < " + std::to_string(c.count) +
+                         (bound ? " (bound)" : " (in the text)"));
+            const QString sql = bound ? c.sql
+                                      : QString(c.sql).replace(QStringLiteral("cast(? as integer)"),
+                                                               QString::number(c.count));
+            Recordset recordset;
+            recordset.SetReadBound(c.bound);
+            const bool opened =
+                recordset.Open(sql, connection, CursorType::Static, LockType::ReadOnly,
+                               bound ? QVariantList{c.count} : QVariantList{});
+            EXPECT_EQ(opened, c.read >= 0);
+            if (opened) {
+                EXPECT_EQ(recordset.RecordCount(), c.read);
+            } else {
+                EXPECT_TRUE(connection->Errors().value(0).description.contains(c.why))
+                    << connection->Errors().value(0).description.toStdString();
+            }
+        }
+    }
+    if (GetParam() != TestEngine::SQLite)
+        return;
+    // The second row fails as it is made: a read of one value never makes it.
+    const QString failsAfterOne =
+        numbers +
+        QStringLiteral("select case when i = 1 then 'first' else abs(-9223372036854775807 - 1 + "
+                       "(i - 2)) end from r");
+    Recordset value;
+    value.SetReadBound(ReadBound::templateValue());
+    ASSERT_TRUE(value.Open(failsAfterOne, connection, CursorType::Static, LockType::ReadOnly, {2}))
+        << connection->Errors().value(0).description.toStdString();
+    EXPECT_EQ(value.Value(0).toString(), QStringLiteral("first"));
+    Recordset all;
+    EXPECT_FALSE(all.Open(failsAfterOne, connection, CursorType::Static, LockType::ReadOnly, {2}));
+}
+
 } // namespace
 } // namespace wexo::db::test
