@@ -206,8 +206,10 @@ TEST_P(Scan, ADatabaseWithoutItsGuardRunsNoTemplateStatement)
     database->execute(QStringLiteral("drop owned by %1, %2").arg(roles->reader, roles->writer));
     database->execute(QStringLiteral("drop role %1, %2").arg(roles->reader, roles->writer));
     ScopedDialogScript dialogs;
-    const QString fix = QStringLiteral("wexo-createdb %1 --user ADMIN --roles")
-                            .arg(qEnvironmentVariable("WEXO_TEST_PG_DSN"));
+    // The login that owns the tables is the one to run it.
+    const QString fix = QStringLiteral("wexo-createdb %1 --user %2 --roles")
+                            .arg(qEnvironmentVariable("WEXO_TEST_PG_DSN"),
+                                 database->value(QStringLiteral("select session_user")).toString());
     dialogs->expectMessage(TextMatch::exact(QStringLiteral("Database Error in GetRecordsetA")),
                            TextMatch::contains(fix));
     dialogs->expectMessage(TextMatch::exact(QStringLiteral("Loading Workbook...Row 4 Col 3")),
