@@ -35,6 +35,26 @@ protected:
         db->setDBConnection(database->connection());
     }
 
+    // The sample kit's database with its forms, signed in as one of its
+    // agencies for the 2003 budget and the 2002 actuals, the kit's templates
+    // at hand. False where the engine has no test data source.
+    bool openSampleKit(const QString& lea, const QString& name, const QString& county)
+    {
+        schema::SchemaOptions options;
+        options.sampleForms = true;
+        openDatabase(options);
+        if (IsSkipped())
+            return false;
+        state.CurrentLEA = lea;
+        state.CurrentLEAName = name;
+        state.CurrentCounty = county;
+        state.BudgetFY = QStringLiteral("2003");
+        state.ActualsFY = QStringLiteral("2002");
+        state.InterimFY = QStringLiteral("2003");
+        state.CurrentWorkbookPath = QStringLiteral(WEXO_TEMPLATES_DIR);
+        return true;
+    }
+
     // Makes the commit of every later transaction that writes a ledger row
     // fail, as a constraint the database checks at commit does: a deferred
     // foreign key on SQLite, a deferred constraint trigger on PostgreSQL.

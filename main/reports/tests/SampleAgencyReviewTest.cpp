@@ -44,24 +44,16 @@ class SampleAgencyReview : public ReportDatabaseTest
 protected:
     void SetUp() override
     {
-        schema::SchemaOptions options;
-        options.sampleForms = true;
-        openDatabase(options);
-        if (IsSkipped())
-            return;
         // Sedgewick Valley (31420), whose sample file holds a budget and
         // estimated actuals of the July budget that pass every check.
-        state.CurrentLEA = QStringLiteral("31420");
-        state.CurrentLEAName = QStringLiteral("Sedgewick Valley Administrative Agency");
-        state.CurrentCounty = QStringLiteral("31");
+        if (!openSampleKit(QStringLiteral("31420"),
+                           QStringLiteral("Sedgewick Valley Administrative Agency"),
+                           QStringLiteral("31")))
+            return;
         state.CurrentPeriod = QStringLiteral("BD1");
         state.CurrentActualsColCode = QStringLiteral("BE");
-        state.BudgetFY = QStringLiteral("2003");
-        state.ActualsFY = QStringLiteral("2002");
-        state.InterimFY = QStringLiteral("2003");
         state.blnFiscalYearExists = true;
         state.CurrentUser = QStringLiteral("Tester");
-        state.CurrentWorkbookPath = QStringLiteral(WEXO_TEMPLATES_DIR);
     }
     void TearDown() override { closeWindow(window); }
 

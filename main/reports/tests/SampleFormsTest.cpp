@@ -101,19 +101,11 @@ class SampleForms : public ReportDatabaseTest
 protected:
     void SetUp() override
     {
-        schema::SchemaOptions options;
-        options.sampleForms = true;
-        openDatabase(options);
-        if (IsSkipped())
+        if (!openSampleKit(QStringLiteral("12346"),
+                           QStringLiteral("Fernhollow Elementary School District"),
+                           QStringLiteral("12")))
             return;
-        state.CurrentLEA = QStringLiteral("12346");
-        state.CurrentLEAName = QStringLiteral("Fernhollow Elementary School District");
-        state.CurrentCounty = QStringLiteral("12");
-        state.BudgetFY = QStringLiteral("2003");
-        state.ActualsFY = QStringLiteral("2002");
-        state.InterimFY = QStringLiteral("2003");
         state.CurrentActualsColCode = QStringLiteral("BE");
-        state.CurrentWorkbookPath = QStringLiteral(WEXO_TEMPLATES_DIR);
         utilities = std::make_shared<WexoUtilities>();
         utilities->LinkDB(db);
     }
