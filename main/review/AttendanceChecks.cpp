@@ -5,7 +5,6 @@
 #include "ReviewEngine.h"
 #include "main/shell/AppState.h"
 #include "platform/db/Recordset.h"
-#include "util/WexoUtilities.h"
 
 #include <vector>
 
@@ -148,9 +147,9 @@ QString LinesText(const Program& program, const QString& leaType)
     return QLatin1String(leaType == u"D" ? program.districtLines : program.otherLines);
 }
 
-bool Reported(const QString& ada)
+bool Reported(const QString& ada, const char* element)
 {
-    return WexoUtilities::RetCurrency(ada) != Currency();
+    return ElementAmount(ada, QString::fromLatin1(element)) != Currency();
 }
 
 void RunAdaPresent(ReviewEngine& engine, const Program& program)
@@ -172,7 +171,7 @@ void RunAdaPresent(ReviewEngine& engine, const Program& program)
     std::vector<Read> reported;
     for (const AdaLine& line : program.adaLines(leaType, false)) {
         const QString ada = UserElement(engine, QString::fromLatin1(line.element));
-        if (Reported(ada))
+        if (Reported(ada, line.element))
             reported.push_back({line, ada});
     }
     if (reported.empty() || !UserElement(engine, QString::fromLatin1(program.stamp)).isEmpty()) {
@@ -209,7 +208,8 @@ void RunNoAda(ReviewEngine& engine, const Program& program)
     }
     bool reported = false;
     for (const AdaLine& line : program.adaLines(leaType, true))
-        reported = Reported(UserElement(engine, QString::fromLatin1(line.element))) || reported;
+        reported = Reported(UserElement(engine, QString::fromLatin1(line.element)), line.element) ||
+                   reported;
     bool listed = false;
     if (!reported) {
         const auto rows = engine.OpenQuery(

@@ -184,13 +184,18 @@ QString UserElementNumeric(ReviewEngine& engine, const QString& element)
                                              Equal(element), Equal(s.TRCLEAID), {});
 }
 
-Currency UserAmount(ReviewEngine& engine, const QString& element)
+Currency ElementAmount(const QString& value, const QString& element)
 {
     try {
-        return AmountOf(UserElementNumeric(engine, element));
+        return AmountOfText(value);
     } catch (const UnreadableNumber& error) {
         throw error.of(element);
     }
+}
+
+Currency UserAmount(ReviewEngine& engine, const QString& element)
+{
+    return ElementAmount(UserElementNumeric(engine, element), element);
 }
 
 QString Explanation(ReviewEngine& engine, const QString& TRCID, const QString& parm1,
@@ -204,7 +209,7 @@ QString Explanation(ReviewEngine& engine, const QString& TRCID, const QString& p
 
 QString BasicAidEntitlement(ReviewEngine& engine)
 {
-    return UserElement(engine, QStringLiteral("RL.BASIC.AID.ENT")).trimmed();
+    return UserElement(engine, BasicAidEntitlementElement).trimmed();
 }
 
 bool BasicAidEntered(const QString& entitlement)
@@ -273,29 +278,6 @@ QString AccountListing(ReviewEngine& engine, const QString& sql, const QVariantL
         listing += FormatMask(rows->Value(0).toString(), AccountMask) + TAB +
                    AmountText(rows->Value(1)) + CRLF;
     return listing;
-}
-
-double LeadingNumber(const QString& text)
-{
-    QString number;
-    bool digits = false;
-    bool point = false;
-    for (const QChar c : text) {
-        if (c == u' ' || c == u'\t')
-            continue;
-        if ((c == u'-' || c == u'+') && number.isEmpty()) {
-            number += c;
-        } else if (c == u'.' && !point) {
-            point = true;
-            number += c;
-        } else if (c >= u'0' && c <= u'9') {
-            digits = true;
-            number += c;
-        } else {
-            break;
-        }
-    }
-    return digits ? number.toDouble() : 0.0;
 }
 
 bool WithinHundred(Currency amount)

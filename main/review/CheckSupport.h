@@ -104,6 +104,9 @@ void EndExtraCheck(ReviewEngine& engine);
 QString UserElement(ReviewEngine& engine, const QString& element);
 // The element's value as stored, "0" when it is missing or blank.
 QString UserElementNumeric(ReviewEngine& engine, const QString& element);
+// The amount of a value read from element: zero when blank; a value that is
+// no amount throws UnreadableNumber naming the element.
+Currency ElementAmount(const QString& value, const QString& element);
 // The element's amount: zero when missing or blank; a value that is no
 // amount throws UnreadableNumber naming the element.
 Currency UserAmount(ReviewEngine& engine, const QString& element);
@@ -111,6 +114,8 @@ Currency UserAmount(ReviewEngine& engine, const QString& element);
 QString Explanation(ReviewEngine& engine, const QString& TRCID, const QString& parm1,
                     const QString& parm2 = QStringLiteral("*"),
                     const QString& parm3 = QStringLiteral("*"));
+// The element of the basic aid entitlement of the revenue-limit form.
+inline const QString BasicAidEntitlementElement = QStringLiteral("RL.BASIC.AID.ENT");
 // The basic aid entitlement of the revenue-limit form, trimmed.
 QString BasicAidEntitlement(ReviewEngine& engine);
 // Whether a basic aid entitlement is entered: any text but "" and "0"
@@ -148,10 +153,6 @@ inline const QString AccountHeading2 =
 // to its markers), each as its account in the mask, a tab, its amount and a
 // line break.
 QString AccountListing(ReviewEngine& engine, const QString& sql, const QVariantList& params = {});
-// The number that the start of a text spells: blanks skipped, an optional
-// sign, digits and one decimal point; 0 when the text does not begin with a
-// number. Form values typed by people ("150 approx.") count by it.
-double LeadingNumber(const QString& text);
 // Whether an amount lies within -100.00 to 100.00, both bounds included.
 bool WithinHundred(Currency amount);
 

@@ -5,7 +5,6 @@
 #include "CheckSupport.h"
 #include "ReviewEngine.h"
 #include "main/shell/AppState.h"
-#include "util/WexoUtilities.h"
 
 #include <array>
 
@@ -70,15 +69,15 @@ void TRC_GLTD_ACTIVITY(ReviewEngine& engine)
     QString listing;
     if (!UserElement(engine, QStringLiteral("DEBT.DATETIME.LAST.SAVED")).isEmpty()) {
         static const std::array<Slot, SlotCount> slotTable = Slots();
-        std::array<QString, SlotCount> ending;
-        std::array<QString, SlotCount> beginning;
+        std::array<Currency, SlotCount> ending;
+        std::array<Currency, SlotCount> beginning;
         for (int i = 0; i < SlotCount; ++i)
-            ending[i] = UserElement(engine, slotTable[i].element + QStringLiteral(".END.BAL"));
+            ending[i] = UserAmount(engine, slotTable[i].element + QStringLiteral(".END.BAL"));
         for (int i = 0; i < SlotCount; ++i)
-            beginning[i] = UserElement(engine, slotTable[i].element + QStringLiteral(".BEG.BAL"));
+            beginning[i] = UserAmount(engine, slotTable[i].element + QStringLiteral(".BEG.BAL"));
         for (int i = 0; i < SlotCount; ++i) {
-            const Currency begin = WexoUtilities::RetCurrency(beginning[i]);
-            const Currency end = WexoUtilities::RetCurrency(ending[i]);
+            const Currency begin = beginning[i];
+            const Currency end = ending[i];
             // No activity: the balance stands exactly where it began.
             if (end - begin == Currency() && end > Currency())
                 listing += slotTable[i].object + TAB + ReviewEngine::FormatAmount(begin) + TAB +

@@ -115,9 +115,7 @@ void RunObjectCheck(ReviewEngine& engine, const ObjectCheck& check)
     for (const ObjectElements& o : check.objects) {
         Currency beginning;
         for (const char* element : {o.governmental, o.businessType}) {
-            beginning += AmountOf(db.GetUserElementNumeric(
-                Equal(s.TRCFiscalYear), Equal(s.TRCColCode), Equal(QString::fromLatin1(element)),
-                Equal(s.TRCLEAID), {}));
+            beginning += UserAmount(engine, QString::fromLatin1(element));
         }
         currentYear.push_back(beginning);
     }

@@ -276,7 +276,7 @@ bool IsMissing(Missing rule, const QStringList& values)
     case Missing::ZeroAmount:
         return AmountOf(first.isEmpty() ? QStringLiteral("0") : first) == Currency();
     case Missing::Negative:
-        return LeadingNumber(first) < 0;
+        return AmountOf(first) < Currency();
     }
     return true;
 }

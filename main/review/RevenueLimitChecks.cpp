@@ -54,7 +54,7 @@ void TRC_BasicAidCalc(ReviewEngine& engine)
                 QString(),
                 {5500, 7000}});
     const QString entitlement = BasicAidEntitlement(engine);
-    const Currency basicAid = AmountOf(entitlement.isEmpty() ? QStringLiteral("0") : entitlement);
+    const Currency basicAid = ElementAmount(entitlement, BasicAidEntitlementElement);
     const Currency propertyTaxes = UserAmount(engine, PropertyTaxes);
     const Currency miscTaxes = UserAmount(engine, MiscellaneousTaxes);
     const Currency redevelopment = UserAmount(engine, CommunityRedevelopment);
@@ -105,14 +105,12 @@ void TRC_RL_CALC(ReviewEngine& engine)
                         QString(),
                         QString(),
                         {5500, 7000}});
-    const QString netStateAid = UserElement(engine, NetStateAid).trimmed();
+    const Currency netStateAid = UserAmount(engine, NetStateAid);
     const Currency propertyTaxes = UserAmount(engine, PropertyTaxes);
     const Currency miscTaxes = UserAmount(engine, MiscellaneousTaxes);
     const Currency redevelopment = UserAmount(engine, CommunityRedevelopment);
     const Currency sources = AmountOf(engine.GetRevenueLimitSources());
-    // A net state aid that is no amount counts as none.
-    const Currency subtotal = propertyTaxes + miscTaxes + redevelopment +
-                              Currency::tryParse(netStateAid).value_or(Currency());
+    const Currency subtotal = propertyTaxes + miscTaxes + redevelopment + netStateAid;
     const Currency difference = sources - subtotal;
 
     const QString detail =
@@ -121,11 +119,10 @@ void TRC_RL_CALC(ReviewEngine& engine)
         QStringLiteral("                  Plus Misc. Taxes (EDP 118)") + TAB + F(miscTaxes) + CRLF +
         QStringLiteral("Plus Community Redevelopment Funds (EDP 125)") + TAB + F(redevelopment) +
         CRLF + QStringLiteral("  Plus Net State Aid - Revenue ") + CRLF +
-        QStringLiteral("                       Limit (Line 38 on RL)") + TAB +
-        FormatAmountText(netStateAid) + CRLF +
-        QStringLiteral("                                    Subtotal") + TAB + TAB + F(subtotal) +
-        CRLF + QStringLiteral("                                  Difference ") + TAB + TAB +
-        F(Absolute(difference));
+        QStringLiteral("                       Limit (Line 38 on RL)") + TAB + F(netStateAid) +
+        CRLF + QStringLiteral("                                    Subtotal") + TAB + TAB +
+        F(subtotal) + CRLF + QStringLiteral("                                  Difference ") + TAB +
+        TAB + F(Absolute(difference));
     PassOrGrade(engine, true, difference, Tolerance, detail, sources.toString(),
                 subtotal.toString());
     EndCheck(engine);

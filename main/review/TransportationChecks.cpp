@@ -31,16 +31,11 @@ void Begin(ReviewEngine& engine, const char* TRCID, const QString& requirement,
                         heading1, heading2, tabStops});
 }
 
-// A form value by the currency rule: blank or not numeric counts 0.
+// A form value as an amount: blank counts 0; text that is no amount fails
+// the check.
 Currency FormAmount(ReviewEngine& engine, const char* element)
 {
-    return WexoUtilities::RetCurrency(UserElement(engine, QString::fromLatin1(element)));
-}
-
-// A form value by its leading number.
-double FormNumber(ReviewEngine& engine, const char* element)
-{
-    return LeadingNumber(UserElement(engine, QString::fromLatin1(element)));
+    return UserAmount(engine, QString::fromLatin1(element));
 }
 
 // The pass or the one exception of a check, then its end.
@@ -172,8 +167,8 @@ void TRC_TRAN_IMPORT(ReviewEngine& engine)
           AccountHeading1, AccountHeading2, {2880});
     const Currency sum = AmountOf(engine.db().GetValue(
         TransportationLedger(engine, QStringLiteral("SELECT SUM(VALUEDATA)"))));
-    if (WithinHundred(sum) || FormNumber(engine, AllowanceElements[HS]) != 0 ||
-        FormNumber(engine, AllowanceElements[SH]) != 0) {
+    if (WithinHundred(sum) || FormAmount(engine, AllowanceElements[HS]) != Currency() ||
+        FormAmount(engine, AllowanceElements[SH]) != Currency()) {
         Finish(engine, true);
         return;
     }
@@ -214,8 +209,7 @@ void TRC_TRAN_CHARGE(ReviewEngine& engine)
     bool passed = true;
     for (const char* element :
          {"TRAN.RPT.COST.RECON.NONTRAN.HS", "TRAN.RPT.COST.RECON.NONTRAN.SH"}) {
-        const double charges = FormNumber(engine, element);
-        if (charges < -100 || charges > 100)
+        if (!WithinHundred(FormAmount(engine, element)))
             passed = false;
     }
     Finish(engine, passed);

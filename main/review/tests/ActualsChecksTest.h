@@ -52,6 +52,18 @@ public:
 
     QString report() const { return engine->report().plainText(); }
 
+    // A check that read the element holding text that is no number failed
+    // closed: one fatal result keyed by the element, the value named in the
+    // report, no box.
+    void expectUnreadable(const QString& TRCID, const QString& code, const QString& value) const
+    {
+        EXPECT_TRUE((*dialogs)->consumed()) << (*dialogs)->report().toStdString();
+        EXPECT_EQ(results(TRCID), QStringList{code + QStringLiteral("|*|*|F|F")});
+        EXPECT_TRUE(report().contains(code + QStringLiteral(" holds \"") + value +
+                                      QStringLiteral("\", which is not a number")))
+            << report().toStdString();
+    }
+
 protected:
     // The ledger row no check of the test counts.
     virtual QString filler() const { return Account("01", "0000", "0000", "1000", "1100"); }

@@ -36,7 +36,7 @@ TEST_P(AttendanceChecksTest, AdaTable)
         {"nothing", "D", {}, false, false, {"*|*|*|F|P", "*|*|*|W|P", "*|*|*|F|P", "*|*|*|W|P"}},
         {"rows without ADA",
          "D",
-         {{"A.CORRECTIONAL.AN", "0"}, {"A.GE.DAY.EL.AN", "abc"}, {"A.GE.DAY.HS.AN", " "}},
+         {{"A.CORRECTIONAL.AN", "0"}, {"A.GE.DAY.EL.AN", "0.00"}, {"A.GE.DAY.HS.AN", " "}},
          true,
          true,
          {"*|*|*|F|P", "6015|4620|*|W|W", "*|*|*|F|P", "2430|3550|*|W|W"}},
@@ -88,6 +88,32 @@ TEST_P(AttendanceChecksTest, AdaTable)
         for (const QString& TRCID : AllChecks)
             actual << results(TRCID).join(u',');
         EXPECT_EQ(actual, c.expected);
+    }
+}
+
+// An ADA typed as text fails the check that reads it closed instead of
+// counting as no ADA.
+TEST_P(AttendanceChecksTest, AdaThatIsNoNumberFailsTheCheck)
+{
+    struct Case
+    {
+        const char* TRCID;
+        const char* leaType;
+        const char* element;
+    };
+    const Case cases[] = {
+        {"CORR-ADA", "D", "A.CORRECTIONAL.AN"},
+        {"CORR-NO-ADA", "D", "A.CORRECTIONAL.AN"},
+        {"DAY-ADA", "D", "A.GE.DAY.HS.AN"},
+        {"DAY-NO-ADA", "J", "A.COMMUNITY.DAY.EL.AN"},
+    };
+    const QString text = QStringLiteral("forty");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.TRCID) + " " + c.element);
+        fresh();
+        element(QLatin1String(c.element), text);
+        run({QLatin1String(c.TRCID)}, QLatin1String(c.leaType));
+        expectUnreadable(QLatin1String(c.TRCID), QLatin1String(c.element), text);
     }
 }
 

@@ -530,6 +530,34 @@ TEST_P(ImportChecksTest, ObjectBalancesAgainstTheForms)
                 !report().contains("PY-ELTD=CY-BLTD - (F)"));
 }
 
+// A beginning balance typed as text fails the comparison closed, keyed by
+// its element, instead of counting as 0.
+TEST_P(ImportChecksTest, BeginningBalanceThatIsNoNumberFailsTheCheck)
+{
+    struct Case
+    {
+        const char* TRCID;
+        const char* element;
+    };
+    const Case cases[] = {
+        {"PY-ECA=CY-BCA", "ASSET.BTYPE.WIP.9450.BEG.BAL"},
+        {"PY-ELTD=CY-BLTD", "DEBT.GOV.COPS.9666.BEG.BAL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.TRCID);
+        for (const char* table : {"STATEGL", "USERELEMENT", "TRCLOG", "TRC"})
+            database->execute(
+                database->sql(QStringLiteral("delete from WEXO.") + QLatin1String(table)));
+        gl(Account("01", "0000", "0000", "0000", "8011"), "1", "BE", Actuals);
+        element(QLatin1String(c.element), "nine hundred");
+        run({QLatin1String(c.TRCID)}, ColumnOption::Actual);
+        EXPECT_TRUE((*dialogs)->consumed()) << (*dialogs)->report().toStdString();
+        EXPECT_EQ(results(QLatin1String(c.TRCID)),
+                  QStringList{QLatin1String(c.element) + QStringLiteral("|*|*|F|F")});
+        database->execute(database->sql(QStringLiteral("delete from WEXO.USERGL")));
+    }
+}
+
 TEST_P(ImportChecksTest, BudgetColumnComparesWithThePriorYearColumn)
 {
     // The budget of 2003 against the estimated actuals of 2002 in the same

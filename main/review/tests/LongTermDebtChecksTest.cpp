@@ -64,9 +64,9 @@ TEST_P(LongTermDebtChecksTest, BalancesWithoutActivityAreListed)
           {"DEBT.BTYPE.OPEB.9664.BEG.BAL", "-5"},
           {"DEBT.BTYPE.OPEB.9664.END.BAL", "-5"}},
          QString()},
-        {"blank or text beginning is activity",
+        {"blank beginning is activity",
          true,
-         {{"DEBT.GOV.ST.LOANS.9662.BEG.BAL", "abc"},
+         {{"DEBT.GOV.ST.LOANS.9662.BEG.BAL", " "},
           {"DEBT.GOV.ST.LOANS.9662.END.BAL", "300"},
           {"DEBT.BTYPE.ST.LOANS.9662.END.BAL", "300"}},
          QString()},
@@ -101,6 +101,29 @@ TEST_P(LongTermDebtChecksTest, BalancesWithoutActivityAreListed)
         EXPECT_EQ(results("LTD-ACTIVITY"),
                   QStringList{c.listed.isEmpty() ? "*|*|*|W|P" : "*|*|*|W|W"});
         EXPECT_EQ(listing(heading), c.listed.isEmpty() ? QString() : c.listed.chopped(2));
+    }
+}
+
+// A balance typed as text fails the check closed instead of counting as 0.
+TEST_P(LongTermDebtChecksTest, BalanceThatIsNoNumberFailsTheCheck)
+{
+    struct Case
+    {
+        const char* element;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"DEBT.GOV.ST.LOANS.9662.BEG.BAL", "abc"},
+        {"DEBT.BTYPE.OTH.DEBT.9669.END.BAL", "1,5OO"},
+        {"DEBT.GOV.GO.BONDS.9661.END.BAL", "12 million"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        fresh();
+        element("DEBT.DATETIME.LAST.SAVED", Stamp);
+        element(QLatin1String(c.element), QLatin1String(c.value));
+        run({"LTD-ACTIVITY"});
+        expectUnreadable("LTD-ACTIVITY", QLatin1String(c.element), QLatin1String(c.value));
     }
 }
 

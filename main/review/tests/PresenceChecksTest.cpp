@@ -140,14 +140,15 @@ TEST_P(PresenceChecksTest, ElementReadAndItsMissingRule)
         {"A-PROVIDE", "A", "C", "A.K12.TOTAL.RL", "12.5", "A-PROVIDE|F"},
         {"A-PROVIDE", "I1", "C", "AI.K12.TOTAL.IO", "7", "A-PROVIDE|P"},
         {"A-PROVIDE", "I1", "D", "A.K12.TOTAL.RL", "7", "A-PROVIDE|F"},
-        // The sign of the rate by its leading number.
+        // The sign of the rate; a rate that is no number fails the check.
         {"IC-NEGATIVE", "A", "D", "ICR.ICR", "-0.5", "IC-NEGATIVE|W"},
-        {"IC-NEGATIVE", "A", "D", "ICR.ICR", " - 2.5 %", "IC-NEGATIVE|W"},
-        {"IC-NEGATIVE", "A", "D", "ICR.ICR", "-.1abc", "IC-NEGATIVE|W"},
-        {"IC-NEGATIVE", "A", "D", "ICR.ICR", "abc-5", "IC-NEGATIVE|P"},
+        {"IC-NEGATIVE", "A", "D", "ICR.ICR", " -2.5 ", "IC-NEGATIVE|W"},
+        {"IC-NEGATIVE", "A", "D", "ICR.ICR", " - 2.5 %", "IC-NEGATIVE|F"},
+        {"IC-NEGATIVE", "A", "D", "ICR.ICR", "-.1abc", "IC-NEGATIVE|F"},
+        {"IC-NEGATIVE", "A", "D", "ICR.ICR", "abc-5", "IC-NEGATIVE|F"},
         {"IC-NEGATIVE", "A", "D", "ICR.ICR", "0", "IC-NEGATIVE|P"},
         {"IC-NEGATIVE", "A", "D", "ICR.ICR", "", "IC-NEGATIVE|P"},
-        {"IC-NEGATIVE", "A", "D", "ICR.ICR", "-", "IC-NEGATIVE|P"},
+        {"IC-NEGATIVE", "A", "D", "ICR.ICR", "-", "IC-NEGATIVE|F"},
         {"IC-NEGATIVE", "A", "D", "ICR.ICR", none, "IC-NEGATIVE|P"},
     };
     for (const Case& c : cases) {

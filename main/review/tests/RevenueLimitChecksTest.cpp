@@ -143,8 +143,7 @@ TEST_P(RevenueLimitChecksTest, ExceptionsAreGradedAgainstTheExpenditures)
 }
 
 // A form value that is no number fails the check, fatally and without a
-// box, keyed by its element, and the run goes on; the net state aid of
-// RL-CALC alone counts as zero instead.
+// box, keyed by its element, and the run goes on.
 TEST_P(RevenueLimitChecksTest, AValueThatIsNoNumberFailsTheCheck)
 {
     struct Member
@@ -155,6 +154,8 @@ TEST_P(RevenueLimitChecksTest, AValueThatIsNoNumberFailsTheCheck)
     const Member members[] = {
         {"RL-CALC-BASIC-AID", "RL.MISC.TAX"},
         {"RL-CALC", "RL.PROP.TAX"},
+        {"RL-CALC", "RL.ST.AID.NET.REV.LIMIT"},
+        {"RL-CALC-BASIC-AID", "RL.BASIC.AID.ENT"},
         {"RL-CALC-C", "RL.CO.BOS"},
         {"RL-STATE-AID", "RL.ST.AID.NET.REV.LIMIT"},
         {"RL-LOCAL-REVENUES", "RL.COMMREDEV"},
@@ -169,14 +170,6 @@ TEST_P(RevenueLimitChecksTest, AValueThatIsNoNumberFailsTheCheck)
                   QStringList{QLatin1String(m.element) + QStringLiteral("|*|*|F|F")});
         EXPECT_EQ(results("BDGT-ADOPTION-PRVDED"), QStringList{"*|*|*|F|F"});
     }
-
-    clearData();
-    element(QStringLiteral("RL.ST.AID.NET.REV.LIMIT"), QStringLiteral("twelve"));
-    gl("8011", QStringLiteral("700"));
-    run({"RL-CALC"});
-    EXPECT_EQ(values("RL-CALC"), QStringList{"700|0|0.7|700|0"});
-    EXPECT_TRUE(report().contains(QStringLiteral("Limit (Line 38 on RL)\t          twelve\r\n")))
-        << report().toStdString();
 }
 
 // All five, four with exceptions: the texts, the two-column details (no line end

@@ -49,7 +49,9 @@ TEST_P(TransportationChecksTest, LedgerSumBeyondHundredRequiresAnAllowance)
     }
 }
 
-TEST_P(TransportationChecksTest, AllowanceByItsLeadingNumberLetsTheLedgerPass)
+// An allowance that is not 0 lets the ledger pass; text in an allowance
+// fails the check.
+TEST_P(TransportationChecksTest, AllowanceLetsTheLedgerPass)
 {
     struct Case
     {
@@ -59,8 +61,8 @@ TEST_P(TransportationChecksTest, AllowanceByItsLeadingNumberLetsTheLedgerPass)
     };
     const QString none;
     const Case cases[] = {
-        {none, none, "W"},  {"0", "0", "W"},        {"", "abc", "W"},  {"500", none, "P"},
-        {none, "2.5", "P"}, {"12 buses", "0", "P"}, {"-3", none, "P"}, {"0.00x", none, "W"},
+        {none, none, "W"},  {"0", "0", "W"},        {"", "abc", "F"},  {"500", none, "P"},
+        {none, "2.5", "P"}, {"12 buses", "0", "F"}, {"-3", none, "P"}, {"0.00x", none, "F"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("[" + c.hs.toStdString() + "] [" + c.sh.toStdString() + "]");
@@ -89,6 +91,50 @@ TEST_P(TransportationChecksTest, ImportExceptionListsEveryTransportationRow)
     EXPECT_TRUE(text.contains("01-7230-0-0000-3600-5800\t        1,500.00\r\n"));
     EXPECT_TRUE(text.contains("13-7240-0-0000-3600-2200\t            0.00\r\n"));
     EXPECT_FALSE(text.contains("7250"));
+}
+
+// Every value of the form a check reads as a number, typed as text, fails
+// that check closed instead of counting as 0 or as its leading digits.
+TEST_P(TransportationChecksTest, TextInAFormNumberFailsTheCheck)
+{
+    struct Case
+    {
+        const char* TRCID;
+        const char* element;
+        // Further values, so that the check reaches the element.
+        std::vector<std::pair<const char*, const char*>> others;
+        const char* ledgerResource; // a transportation ledger row, or null
+    };
+    const Case cases[] = {
+        {"TRAN-IMPORT", "TRAN.RPT.ALLOW.APRV.TRAN.EXP.EDP130.HS", {}, "7230"},
+        {"TRAN-IMPORT", "TRAN.RPT.ALLOW.APRV.TRAN.EXP.EDP133.SH", {}, "7240"},
+        {"TRAN-EQUAL", "TRAN.RPT.EQUAL.DESEG.EDP170.HS", {}, "7045"},
+        {"TRAN-CHARGE", "TRAN.RPT.COST.RECON.NONTRAN.SH", {}, nullptr},
+        {"TRAN-OTHER-MILES", "TRAN.RPT.ALLOW.APRV.TRAN.EXP.EDP130.HS", {}, nullptr},
+        {"TRAN-OTHER-MILES",
+         "TRAN.RPT.OTHER.MILES.XFR.SH",
+         {{"TRAN.RPT.ALLOW.APRV.TRAN.EXP.EDP133.SH", "5"}},
+         nullptr},
+        {"TRAN-REIMB", "TRAN.SP4.SH.TOT.COST.001", {}, nullptr},
+        {"TRAN-REPAIRS", "TRAN.RPT.COST.REPAIRS.LEA.HS", {}, nullptr},
+        {"TRAN-SERVICES",
+         "TRAN.SR.SH.TOT.COST.TOT",
+         {{"TRAN.RPT.COST.OTHER.LEA.SH", "5"}},
+         nullptr},
+        {"TRAN-PUPIL-DATA", "TRAN.RPT.PUPILS.MILES.EDP063.SH", {}, nullptr},
+    };
+    const QString text = QStringLiteral("twelve buses");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.TRCID) + " " + c.element);
+        fresh();
+        if (c.ledgerResource)
+            gl(Account("01", QLatin1String(c.ledgerResource), "0000", "3600", "5800"), "1000");
+        for (const auto& [code, value] : c.others)
+            element(QLatin1String(code), QLatin1String(value));
+        element(QLatin1String(c.element), text);
+        run({QLatin1String(c.TRCID)});
+        expectUnreadable(QLatin1String(c.TRCID), QLatin1String(c.element), text);
+    }
 }
 
 // ---- TRAN-EQUAL --------------------------------------------------------------
@@ -134,7 +180,7 @@ TEST_P(TransportationChecksTest, ChargesInErrorWithinHundred)
     };
     const Case cases[] = {
         {"100", "-100", "P"}, {"100.01", "0", "W"},    {"0", "-100.01", "W"},
-        {"abc", "", "P"},     {"150 approx", "", "W"},
+        {"abc", "", "F"},     {"150 approx", "", "F"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.hs) + " " + c.sh);
@@ -267,7 +313,7 @@ TEST_P(TransportationChecksTest, LinesThatRequireAnotherLine)
         {"TRAN-SERVICES",
          {{"TRAN.RPT.COST.OTHER.LEA.SH", "7"}, {"TRAN.SR.SH.TOT.COST.TOT", "7"}},
          "P"},
-        {"TRAN-SERVICES", {{"TRAN.RPT.COST.OTHER.LEA.HS", "abc"}}, "P"},
+        {"TRAN-SERVICES", {{"TRAN.RPT.COST.OTHER.LEA.HS", "abc"}}, "F"},
         {"TRAN-PUPIL-DATA",
          {{"TRAN.RPT.PUPILS.ONEWAY.SH", "12"},
           {"TRAN.RPT.ALLOW.APRV.TRAN.EXP.EDP133.SH", "0"},
