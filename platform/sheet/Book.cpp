@@ -107,6 +107,8 @@ QString Book::errorText(CellValue::Error error) const
 {
     if (m_odsErrorCodes && error == CellValue::Error::IllegalArgument)
         return QStringLiteral("Err:502");
+    if (m_odsErrorCodes && error == CellValue::Error::ParameterList)
+        return QStringLiteral("Err:504");
     return CellValue::errorText(error);
 }
 

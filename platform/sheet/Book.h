@@ -102,7 +102,8 @@ public:
     bool caseSensitive() const { return m_caseSensitive; }
     void setCaseSensitive(bool on);
     // Whether error values show as .ods files hold them, an illegal argument
-    // as "Err:502", rather than as .xlsx files and a new book do ("#VALUE!").
+    // as "Err:502" and an error in the parameter list as "Err:504", rather
+    // than as .xlsx files and a new book do ("#VALUE!").
     bool odsErrorCodes() const { return m_odsErrorCodes; }
     void setOdsErrorCodes(bool on) { m_odsErrorCodes = on; }
     // The text an error value shows in this book.

@@ -12,9 +12,9 @@ struct ErrorName
     const char* text;
 };
 
-// An illegal argument comes after "#VALUE!", so that the text reads back as
-// the error of that name.
-constexpr std::array<ErrorName, 9> errorNames{{
+// An illegal argument and an error in the parameter list come after
+// "#VALUE!", so that the text reads back as the error of that name.
+constexpr std::array<ErrorName, 10> errorNames{{
     {CellValue::Error::Null, "#NULL!"},
     {CellValue::Error::Div0, "#DIV/0!"},
     {CellValue::Error::Value, "#VALUE!"},
@@ -24,6 +24,7 @@ constexpr std::array<ErrorName, 9> errorNames{{
     {CellValue::Error::NA, "#N/A"},
     {CellValue::Error::Circular, "#CIRC!"},
     {CellValue::Error::IllegalArgument, "#VALUE!"},
+    {CellValue::Error::ParameterList, "#VALUE!"},
 }};
 
 } // namespace

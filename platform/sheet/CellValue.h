@@ -13,7 +13,20 @@ public:
     // IllegalArgument: an argument outside what the function takes (the
     // square root of a negative number, a column past a lookup's table);
     // "#VALUE!" in .xlsx files, "Err:502" in .ods files (Book::errorText).
-    enum class Error { Null, Div0, Value, Ref, Name, Num, NA, Circular, IllegalArgument };
+    // ParameterList: a value where a function takes a reference (ROW(1));
+    // "#VALUE!" in .xlsx files, "Err:504" in .ods files.
+    enum class Error {
+        Null,
+        Div0,
+        Value,
+        Ref,
+        Name,
+        Num,
+        NA,
+        Circular,
+        IllegalArgument,
+        ParameterList
+    };
 
     CellValue() = default;
     static CellValue number(double n);

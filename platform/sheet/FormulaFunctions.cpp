@@ -234,7 +234,7 @@ template <int Axis> Operand fnRowColumn(Calculator& calc, const Args& args, cons
         return number(Axis == 0 ? ctx.row : ctx.col);
     const Operand op = calc.evaluate(*args[0], ctx);
     if (!op.isReference())
-        return op.value.isError() ? result(op.value) : fail(Error::Value);
+        return notAReference(op);
     const CellRange& r = op.areas.front().range;
     return number(Axis == 0 ? r.r1 : r.c1);
 }
@@ -528,7 +528,9 @@ bool singleArea(const Operand& op, CellValue& error)
 {
     if (op.isReference() && op.areas.size() == 1)
         return true;
-    error = op.value.isError() ? op.value : CellValue::error(Error::NA);
+    error = !op.isReference()    ? notAReference(op).value
+            : op.value.isError() ? op.value
+                                 : CellValue::error(Error::NA);
     return false;
 }
 
@@ -798,7 +800,7 @@ Operand fnCountBlank(Calculator& calc, const Args& args, const EvalContext& ctx)
         return fail(Error::Value);
     const Operand op = calc.evaluate(*args[0], ctx);
     if (!op.isReference() || op.areas.size() != 1)
-        return op.value.isError() ? result(op.value) : fail(Error::Value);
+        return notAReference(op);
     const SheetArea& area = op.areas.front();
     const Sheet& sheet = calc.book().sheet(area.sheet);
     double filled = 0;
@@ -827,7 +829,7 @@ Operand fnIndex(Calculator& calc, const Args& args, const EvalContext& ctx)
         return fail(Error::Value);
     const Operand op = calc.evaluate(*args[0], ctx);
     if (!op.isReference())
-        return op.value.isError() ? result(op.value) : fail(Error::Value);
+        return notAReference(op);
     double row = 0;
     double col = 0;
     double areaNumber = 1;
@@ -906,7 +908,7 @@ Operand fnIfAggregate(Calculator& calc, const Args& args, const EvalContext& ctx
         return fail(Error::Value);
     const Operand range = calc.evaluate(*args[0], ctx);
     if (!range.isReference() || range.areas.size() != 1)
-        return range.value.isError() ? result(range.value) : fail(Error::Value);
+        return notAReference(range);
     const CellValue criterionValue = calc.scalar(*args[1], ctx);
     if (criterionValue.isError())
         return result(criterionValue);
@@ -914,7 +916,9 @@ Operand fnIfAggregate(Calculator& calc, const Args& args, const EvalContext& ctx
     SheetArea sums = area;
     if (!isMissing(args, 2)) {
         const Operand given = calc.evaluate(*args[2], ctx);
-        if (!given.isReference() || given.areas.size() != 1)
+        if (!given.isReference())
+            return notAReference(given);
+        if (given.areas.size() != 1)
             return fail(Error::Value);
         sums = given.areas.front();
         sums.range.r2 = sums.range.r1 + area.range.rows() - 1;
@@ -960,18 +964,21 @@ template <int What> Operand fnMultiIf(Calculator& calc, const Args& args, const 
         return fail(Error::Value);
     std::vector<SheetArea> ranges(1);
     std::vector<Criterion> criteria;
-    const auto area = [&](std::size_t i, SheetArea& out) {
+    // The range argument i names, or what the function answers when it names none.
+    const auto area = [&](std::size_t i, SheetArea& out) -> std::optional<Operand> {
         const Operand op = calc.evaluate(*args[i], ctx);
-        if (!op.isReference() || op.areas.size() != 1)
-            return false;
+        if (!op.isReference())
+            return notAReference(op);
+        if (op.areas.size() != 1)
+            return fail(Error::Value);
         out = op.areas.front();
-        return true;
+        return std::nullopt;
     };
     const std::size_t pairsEnd = What == 2 ? 2 : args.size();
     for (std::size_t i = firstPair; i < pairsEnd; i += 2) {
         ranges.emplace_back();
-        if (!area(i, ranges.back()))
-            return fail(Error::Value);
+        if (const auto failed = area(i, ranges.back()))
+            return *failed;
         const CellValue c = calc.scalar(*args[i + 1], ctx);
         if (c.isError())
             return result(c);
@@ -980,8 +987,8 @@ template <int What> Operand fnMultiIf(Calculator& calc, const Args& args, const 
     const std::size_t valuesArg = valuesFirst ? 0 : What == 2 && args.size() == 3 ? 2 : 1;
     if (What == 1 || (What == 2 && args.size() == 2))
         ranges.front() = ranges[1];
-    else if (!area(valuesArg, ranges.front()))
-        return fail(Error::Value);
+    else if (const auto failed = area(valuesArg, ranges.front()))
+        return *failed;
     Total total;
     double count = 0;
     std::optional<double> bound;

@@ -24,6 +24,14 @@ inline Operand fail(Error e)
     return Operand::of(CellValue::error(e));
 }
 
+// What a function answers when an argument that must be a reference is
+// not (ROW(1), COUNTIF(5,5)): the argument's own error, else an error in
+// the list of arguments.
+inline Operand notAReference(const Operand& op)
+{
+    return op.value.isError() ? result(op.value) : fail(Error::ParameterList);
+}
+
 inline Operand number(double n)
 {
     return Operand::of(CellValue::number(n));

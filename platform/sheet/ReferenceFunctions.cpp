@@ -98,7 +98,7 @@ Operand fnOffset(Calculator& calc, const Args& args, const EvalContext& ctx)
         return fail(Error::Value);
     const Operand base = calc.evaluate(*args[0], ctx);
     if (!base.isReference() || base.areas.size() != 1)
-        return base.value.isError() ? result(base.value) : fail(Error::Value);
+        return notAReference(base);
     SheetArea area = base.areas.front();
     double down = 0;
     double across = 0;
@@ -127,7 +127,7 @@ template <int Axis> Operand fnExtent(Calculator& calc, const Args& args, const E
         return fail(Error::Value);
     const Operand op = calc.evaluate(*args[0], ctx);
     if (!op.isReference())
-        return op.value.isError() ? result(op.value) : fail(Error::Value);
+        return notAReference(op);
     if (op.areas.size() != 1)
         return fail(Error::Ref);
     const CellRange& r = op.areas.front().range;
@@ -144,7 +144,8 @@ Operand fnIsRef(Calculator& calc, const Args& args, const EvalContext& ctx)
 // CELL(info, [reference]): facts of the reference's first cell (of the
 // formula's own cell when left out): "address", "col", "row", "contents",
 // "type" ("b" blank, "l" text, "v" anything else), "protect" (1 locked),
-// "width" (in characters of the default font) and "sheet" (its number).
+// "width" (in characters of the default font) and "sheet" (its number). A
+// value given for the reference is #REF!.
 Operand fnCell(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.empty() || args.size() > 2)
@@ -157,7 +158,7 @@ Operand fnCell(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (!isMissing(args, 1)) {
         const Operand op = calc.evaluate(*args[1], ctx);
         if (!op.isReference())
-            return op.value.isError() ? result(op.value) : fail(Error::Value);
+            return op.value.isError() ? result(op.value) : fail(Error::Ref);
         area = op.areas.front();
     }
     const int row = area.range.r1;

@@ -2,8 +2,8 @@
 """Builds formats.ods and formats.xlsx, a book whose cells each show one
 case of the number formats and of numbers turned into text, as the
 reference spreadsheet saved them, and expected.tsv, what that spreadsheet
-shows for each cell of each file and the colour it prints the cell's text
-in.
+shows for each cell of each file (an error code of its own, "Err:504", as
+the .xlsx holds it) and the colour it prints the cell's text in.
 
 The sheet "Formats": one case per row in column A (a value or a formula
 under a format code), its row label "R<n>" in column B, which the printout
@@ -113,6 +113,28 @@ CASES = [
     ("General", '="v:"&1E-14'),
     ("General", '="v:"&1/3'),
     ("General", "=LEN(1E+16)"),
+    ("General", '="v:"&5E+15'),
+    # A value where a function wants a reference: an error of its own in
+    # the .ods file (Err:504).
+    ("General", "=ROW(1)"),
+    ("General", "=COUNTIF(5,5)"),
+    ("General", "=VLOOKUP(1,1,1)"),
+    ("General", "=INDEX(1,2)"),
+    ("General", "=COLUMN(1)"),
+    ("General", "=ROWS(1)"),
+    ("General", "=COLUMNS(1)"),
+    ("General", "=OFFSET(1,0,0)"),
+    ("General", "=SUMIF(5,5)"),
+    ("General", "=SUMIF(B1:B2,5,5)"),
+    ("General", "=AVERAGEIF(5,5)"),
+    ("General", "=COUNTIFS(5,5)"),
+    ("General", "=SUMIFS(5,5,5)"),
+    ("General", "=COUNTBLANK(5)"),
+    ("General", "=HLOOKUP(1,1,1)"),
+    ("General", "=MATCH(1,1)"),
+    ("General", '=CELL("address",1)'),
+    ("General", "=ROW(1/0)"),
+    ("General", '=ROW("A1")'),
 ]
 
 # Recalculate every file on load, so that what the spreadsheet shows is
@@ -178,6 +200,14 @@ def shown_texts(book, work):
         return [row[0] if row else "" for row in csv.reader(f, delimiter="\t")]
 
 
+def xlsx_texts(book, work):
+    """What the .xlsx shows: the spreadsheet's own error codes ("Err:504")
+    are not of that format, which holds them as the error it caches."""
+    shown = shown_texts(book, work)
+    cached = minixlsx.cached_column(book, "A", len(shown))
+    return [cached[i] if text.startswith("Err:") else text for i, text in enumerate(shown)]
+
+
 def ink_colours(book, work):
     """Each row's text colour in the printout: the most saturated pixel of
     column A beside the row's label, as #rrggbb (#000000 for black)."""
@@ -225,7 +255,7 @@ def main():
         ods = os.path.join(HERE, "formats.ods")
         convert(ods, "xlsx:Calc MS Excel 2007 XML", HERE, work)
         xlsx = os.path.join(HERE, "formats.xlsx")
-        texts = {"ods": shown_texts(ods, work), "xlsx": shown_texts(xlsx, work)}
+        texts = {"ods": shown_texts(ods, work), "xlsx": xlsx_texts(xlsx, work)}
         colours = {"ods": ink_colours(ods, work), "xlsx": ink_colours(xlsx, work)}
     with open(os.path.join(HERE, "expected.tsv"), "w", encoding="utf-8", newline="") as out:
         out.write("row\tformat code\tcontent\tshown in .ods\tshown in .xlsx\tcolour in .ods"
