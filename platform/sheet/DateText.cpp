@@ -56,10 +56,11 @@ std::optional<double> timeOfDay(const QString& text)
     return (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
 }
 
+// The date a text names; a year of four digits runs on to five, past 9999.
 QDate dateOf(const QString& text)
 {
-    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
-    static const QRegularExpression us(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4}|\\d{2})$"));
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4,5})-(\\d{1,2})-(\\d{1,2})$"));
+    static const QRegularExpression us(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4,5}|\\d{2})$"));
     static const QRegularExpression named(
         QStringLiteral("^([A-Za-z]+)\\.? (\\d{1,2}),? (\\d{4}|\\d{2})$"));
     static const QRegularExpression dashed(

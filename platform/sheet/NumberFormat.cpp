@@ -745,9 +745,11 @@ QString twoDigits(int n)
     return QString::number(n).rightJustified(2, QLatin1Char('0'));
 }
 
-// Day numbers a date can show: 1 January of the year 1 to 31 December 9999.
+// Day numbers a date can show: 1 January of the year 1 to 1 January 32768
+// (the day after the last a date function yields), as the reference
+// spreadsheet shows them; a later moment shows "#FMT" there.
 constexpr double FirstDay = -693593;
-constexpr double LastDay = 2958466;
+constexpr double LastDay = 11274307;
 
 // A date section's moment, taken apart as the reference spreadsheet does:
 // with a date part, the time rounds to the seconds shown and may carry into
@@ -885,8 +887,10 @@ QString dateSection(const Section& section, double serial)
         elapsed = elapsed || token.text.startsWith(QLatin1Char('['));
         twelveHour = twelveHour || token.text.contains(QLatin1Char('/'));
     }
+    if (!elapsed && serial > LastDay)
+        return QStringLiteral("#FMT");
     const bool inRange =
-        elapsed ? std::fabs(serial) < LastDay : serial >= FirstDay && serial < LastDay;
+        elapsed ? std::fabs(serial) <= LastDay : serial >= FirstDay && serial <= LastDay;
     if (!inRange)
         return QStringLiteral("###");
     const Moment moment(section, serial);

@@ -3,6 +3,7 @@
 #include "FunctionArgs.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 
 namespace wexo::sheet::functions {
@@ -11,8 +12,9 @@ namespace {
 
 // Day numbers count from 30 December 1899, as workbook files store dates.
 const QDate DayZero(1899, 12, 30);
-constexpr double FirstDay = -693594;     // 1 January of the year 1
-constexpr double LastDay = 2958465;      // 31 December 9999
+constexpr double FirstDay = -693594; // 1 January of the year 1
+constexpr double LastDay = 11274306; // 31 December 32767
+constexpr int LastYear = 32767;
 constexpr double GregorianDay = -115858; // 15 October 1582
 
 // The number rounded half away from zero at digits (to the left of the point
@@ -134,7 +136,9 @@ double dayNumber(const QDate& date)
 // those of the 1900s, as the reference spreadsheet reads two-digit years;
 // months and days beyond their range carry into the next (or previous)
 // month and year. A day before the Gregorian calendar (15 October 1582)
-// is "#VALUE!", as there.
+// or a month carried past the year 32767 is "#VALUE!", a year given past it
+// an illegal argument, and days carried past its last day stay on that day,
+// as there.
 Operand fnDate(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.size() != 3)
@@ -147,34 +151,38 @@ Operand fnDate(Calculator& calc, const Args& args, const EvalContext& ctx)
         !integerArg(calc, args, 1, ctx, 0, month, error) ||
         !integerArg(calc, args, 2, ctx, 0, day, error))
         return result(error);
-    if (year < 0)
+    if (year < 0 || year > LastYear)
         return fail(Error::IllegalArgument);
-    if (year > 9999 || std::fabs(month) > 120000 || std::fabs(day) > 3e6)
+    if (std::fabs(month) > 120000 || std::fabs(day) > 3e6)
         return fail(Error::Num);
     if (year < 100)
         year += year < 30 ? 2000 : 1900;
     const double months = year * 12 + month - 1;
     const QDate first(int(std::floor(months / 12)), int(months - std::floor(months / 12) * 12) + 1,
                       1);
-    const double serial = dayNumber(first) + day - 1;
-    if (!first.isValid() || serial > LastDay)
+    if (!first.isValid())
         return fail(Error::Num);
-    if (serial < GregorianDay)
+    const double serial = dayNumber(first) + day - 1;
+    if (first.year() > LastYear || serial < GregorianDay)
         return fail(Error::Value);
-    return number(serial);
+    return number(std::min(serial, LastDay));
 }
 
 // YEAR (Field 0), MONTH (1) and DAY (2) of a day number; numbers below 0 are
-// the days before 30 December 1899.
+// the days before 30 December 1899. A day past the last (31 December 32767)
+// is taken as the last, a number beyond a whole number of 32 bits is an
+// illegal argument, as the reference spreadsheet reads them.
 template <int Field> Operand fnDatePart(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     double serial = 0;
     CellValue error;
     if (args.size() != 1 || !realArg(calc, args, 0, ctx, 0, serial, error))
         return args.size() != 1 ? fail(Error::Value) : result(error);
-    if (serial < FirstDay || serial > LastDay)
+    if (std::fabs(serial) >= 2147483648.0)
+        return fail(Error::IllegalArgument);
+    if (serial < FirstDay)
         return fail(Error::Num);
-    const QDate date = DayZero.addDays(qint64(std::floor(serial)));
+    const QDate date = DayZero.addDays(qint64(std::floor(std::min(serial, LastDay))));
     return number(Field == 0 ? date.year() : Field == 1 ? date.month() : date.day());
 }
 

@@ -3,7 +3,7 @@
 reference spreadsheet reads its arguments, not on a number format.
 SUMPRODUCT over array expressions (comparisons, arithmetic, unary minus,
 ABS, LEN and ROUND of ranges), SEARCH with wildcards and tildes, dates of
-two-digit years and years before 1900, texts that hold dates, times and
+two-digit years, years before 1900 and after 9999, texts that hold dates, times and
 fractions, a truth value in text contexts, and edge cases of rounding,
 powers, empty texts, MEDIAN, AND and the order of errors. The reference
 spreadsheet reads each book (written here as flat XML) and saves it as
@@ -66,10 +66,28 @@ YEARS = [
     'YEAR(DATE(1850,6,15))', 'MONTH(DATE(1850,6,15))', 'DAY(DATE(1850,6,15))',
     'DATE(100,1,1)', 'DATE(1899,12,29)', 'YEAR(-1)', 'DAY(-1)', 'DATE(1582,10,15)',
     'DATE(1582,10,14)', 'DATE(-1,1,1)', 'DATE(1,1,1)',
+    # Past the year 9999.
+    'DATE(9999,12,31)', 'DATE(10000,1,1)', 'DATE(10000,1,1)-DATE(9999,12,31)',
+    'DATE(9999,13,1)', 'DATE(9999,12,32)', 'DATE(32767,12,31)', 'DATE(32768,1,1)',
+    'DATE(99999,1,1)', 'DATE(10000,-1,1)', 'YEAR(2958466)', 'MONTH(2958466)', 'DAY(2958466)',
+    'YEAR(DATE(20000,6,15))', 'MONTH(DATE(20000,6,15))', 'YEAR(11000000)', 'YEAR(1E+10)',
+    'YEAR(-1E+10)', 'TEXT(DATE(10000,1,1),"yyyy-mm-dd")', 'TEXT(2958466,"mm/dd/yyyy")',
+    'TEXT(DATE(12345,6,7),"dddd d mmmm yyyy")', 'TEXT(DATE(10000,1,1),"yy")',
+    'TEXT(DATE(10000,1,1)+0.75,"yyyy-mm-dd hh:mm")', 'TEXT(1E+10,"yyyy-mm-dd")',
+    'VALUE("10000-01-01")', 'VALUE("1/1/10000")',
+    'YEAR(11274306)', 'YEAR(11274307)', 'MONTH(11274307)', 'DAY(11274307)',
+    'YEAR(2147483648)', 'DATE(32767,12,32)', 'DATE(32767,13,1)',
+    'TEXT(11274306,"yyyy-mm-dd")', 'TEXT(11274307,"yyyy-mm-dd")',
+    'TEXT(11274307.5,"yyyy-mm-dd hh:mm")', 'TEXT(11274308,"yyyy-mm-dd")',
+    'TEXT(2147483647,"yyyy-mm-dd")', 'TEXT(2147483648,"yyyy-mm-dd")',
+    'TEXT(2000000000,"yyyy-mm-dd")', 'TEXT(1000000000,"d mmm yyyy")',
+    'TEXT(100000000,"yyyy-mm-dd")', 'TEXT(99999999,"yyyy")',
 ]
 
 # Cases shown as month/day/year.
-DATED = ['DATE(1850,6,15)', 'DATE(1899,12,31)', 'DATE(29,1,1)', 'DATE(2,1,1)']
+DATED = ['DATE(1850,6,15)', 'DATE(1899,12,31)', 'DATE(29,1,1)', 'DATE(2,1,1)',
+         'DATE(10000,1,1)', 'DATE(9999,12,31)', 'DATE(32767,12,31)', 'DATE(12345,6,7)+0.5',
+         '1E+10']
 
 DATE_TEXTS = [
     'VALUE("12/31/2020")', 'VALUE("2020-12-31")', 'VALUE("10:30")', 'VALUE("1 1/2")',
