@@ -31,6 +31,19 @@ struct CellFormat
     enum HAlign { AlignGeneral = 0, AlignLeft = 1, AlignCenter = 2, AlignRight = 3 };
     enum VAlign { AlignTop = 0, AlignMiddle = 1, AlignBottom = 2 };
 
+    // How text is set in its cell beyond its alignment: turned by rotation
+    // degrees anticlockwise (0 to 359), or stacked letter under letter;
+    // drawn smaller so that it fits the cell's width; kept indent points
+    // clear of the side it is aligned to.
+    struct TextLayout
+    {
+        int rotation = 0;
+        bool stacked = false;
+        bool shrinkToFit = false;
+        double indent = 0;
+        bool operator==(const TextLayout&) const = default;
+    };
+
     struct Border
     {
         int style = NoBorder;
@@ -56,6 +69,7 @@ struct CellFormat
     int horizontalAlignment = AlignGeneral;
     int verticalAlignment = AlignBottom;
     bool wrapText = false;
+    TextLayout layout;
 
     // Protection, effective while the sheet is protected: a locked cell
     // cannot be edited, a hidden cell's formula is not shown.

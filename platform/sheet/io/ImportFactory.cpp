@@ -200,6 +200,7 @@ void ImportFactory::applyFormats()
             formats[i].locked = xf.locked;
             formats[i].hidden = xf.hidden;
             formats[i].wrapText = xf.wrapText;
+            formats[i].layout = xf.layout;
         }
     }
     const CellFormat plain;
@@ -242,12 +243,13 @@ void ImportFactory::applyCellLooks()
                 CellFormat format = sheet.format(r, c);
                 if (format.numberFormat == look.numberFormat && format.bold == look.bold &&
                     format.horizontalAlignment == look.horizontalAlignment &&
-                    format.wrapText == look.wrapText)
+                    format.wrapText == look.wrapText && format.layout == look.layout)
                     continue;
                 format.numberFormat = look.numberFormat;
                 format.bold = look.bold;
                 format.horizontalAlignment = look.horizontalAlignment;
                 format.wrapText = look.wrapText;
+                format.layout = look.layout;
                 sheet.setFormat(r, c, format);
             }
         }

@@ -1,6 +1,9 @@
 #include "OdsCellStyles.h"
 
+#include "PageSetupScan.h"
+
 #include <QXmlStreamReader>
+#include <cmath>
 
 namespace wexo::sheet {
 
@@ -30,6 +33,19 @@ int horizontalAlignment(QStringView align)
     return CellFormat::AlignLeft;
 }
 
+// style:rotation-angle: degrees anticlockwise, plain or with a "deg" unit.
+std::optional<int> rotationAngle(QStringView angle)
+{
+    if (angle.endsWith(QLatin1String("deg")))
+        angle.chop(3);
+    bool number = false;
+    const double degrees = angle.toDouble(&number);
+    if (!number || !std::isfinite(degrees))
+        return std::nullopt;
+    const int turn = int(std::lround(std::fmod(degrees, 360.0)));
+    return (turn + 360) % 360;
+}
+
 } // namespace
 
 void OdsCellStyles::readCellProperties(const QXmlStreamAttributes& attributes, Style& style)
@@ -38,6 +54,22 @@ void OdsCellStyles::readCellProperties(const QXmlStreamAttributes& attributes, S
         style.horizontalAlignment = CellFormat::AlignGeneral; // by the value's type
     if (attributes.hasAttribute(QLatin1String("fo:wrap-option")))
         style.wrapText = attributes.value(QLatin1String("fo:wrap-option")) == QLatin1String("wrap");
+    if (attributes.hasAttribute(QLatin1String("style:rotation-angle")))
+        style.rotation = rotationAngle(attributes.value(QLatin1String("style:rotation-angle")));
+    if (attributes.hasAttribute(QLatin1String("style:direction")))
+        style.stacked = attributes.value(QLatin1String("style:direction")) == QLatin1String("ttb");
+    if (attributes.hasAttribute(QLatin1String("style:shrink-to-fit")))
+        style.shrinkToFit =
+            attributes.value(QLatin1String("style:shrink-to-fit")) == QLatin1String("true");
+}
+
+void OdsCellStyles::readParagraphProperties(const QXmlStreamAttributes& attributes, Style& style)
+{
+    if (attributes.hasAttribute(QLatin1String("fo:text-align")) && !style.horizontalAlignment)
+        style.horizontalAlignment =
+            horizontalAlignment(attributes.value(QLatin1String("fo:text-align")));
+    if (attributes.hasAttribute(QLatin1String("fo:margin-left")))
+        style.indent = PageSetupScan::odsLength(attributes.value(QLatin1String("fo:margin-left")));
 }
 
 void OdsCellStyles::read(const QByteArray& xml)
@@ -69,11 +101,8 @@ void OdsCellStyles::read(const QByteArray& xml)
             current->bold = isBold(attributes.value(QLatin1String("fo:font-weight")));
         } else if (current && name == QLatin1String("style:table-cell-properties")) {
             readCellProperties(attributes, *current);
-        } else if (current && name == QLatin1String("style:paragraph-properties") &&
-                   attributes.hasAttribute(QLatin1String("fo:text-align")) &&
-                   !current->horizontalAlignment) {
-            current->horizontalAlignment =
-                horizontalAlignment(attributes.value(QLatin1String("fo:text-align")));
+        } else if (current && name == QLatin1String("style:paragraph-properties")) {
+            readParagraphProperties(attributes, *current);
         }
     }
 }
@@ -82,12 +111,9 @@ OdsCellStyles::Look OdsCellStyles::look(const QString& styleName,
                                         const OdsNumberStyles& numbers) const
 {
     // An automatic style is built on a named one; named styles on named ones.
-    const auto named = [this](const QString& name) {
-        const auto found = m_named.constFind(name);
-        return found == m_named.constEnd() ? nullptr : &*found;
-    };
     const auto automatic = m_automatic.constFind(styleName);
-    const Style* style = automatic == m_automatic.constEnd() ? named(styleName) : &*automatic;
+    const Style* const first = automatic == m_automatic.constEnd() ? named(styleName) : &*automatic;
+    const Style* style = first;
     QString dataStyle;
     std::optional<bool> bold;
     std::optional<int> horizontal;
@@ -110,6 +136,34 @@ OdsCellStyles::Look OdsCellStyles::look(const QString& styleName,
     out.bold = bold.value_or(false);
     out.horizontalAlignment = horizontal.value_or(CellFormat::AlignGeneral);
     out.wrapText = wrap.value_or(false);
+    out.layout = layout(first);
+    return out;
+}
+
+const OdsCellStyles::Style* OdsCellStyles::named(const QString& name) const
+{
+    const auto found = m_named.constFind(name);
+    return found == m_named.constEnd() ? nullptr : &*found;
+}
+
+CellFormat::TextLayout OdsCellStyles::layout(const Style* style) const
+{
+    std::optional<int> rotation;
+    std::optional<bool> stacked;
+    std::optional<bool> shrink;
+    std::optional<double> indent;
+    for (int depth = 0; style && depth < DeepestParentChain; ++depth) {
+        rotation = rotation ? rotation : style->rotation;
+        stacked = stacked ? stacked : style->stacked;
+        shrink = shrink ? shrink : style->shrinkToFit;
+        indent = indent ? indent : style->indent;
+        style = named(style->parent);
+    }
+    CellFormat::TextLayout out;
+    out.rotation = rotation.value_or(0);
+    out.stacked = stacked.value_or(false);
+    out.shrinkToFit = shrink.value_or(false);
+    out.indent = indent.value_or(0);
     return out;
 }
 

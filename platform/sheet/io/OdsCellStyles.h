@@ -20,13 +20,15 @@ class OdsCellStyles
 {
 public:
     // What a style gives its cells: a number format code, boldness,
-    // horizontal alignment (a CellFormat::HAlign) and whether text wraps.
+    // horizontal alignment (a CellFormat::HAlign), whether text wraps, and
+    // how it is turned, shrunk or indented.
     struct Look
     {
         QString numberFormat = QStringLiteral("General");
         bool bold = false;
         int horizontalAlignment = CellFormat::AlignGeneral;
         bool wrapText = false;
+        CellFormat::TextLayout layout;
         bool operator==(const Look&) const = default;
     };
 
@@ -44,10 +46,20 @@ private:
         std::optional<bool> bold;
         std::optional<int> horizontalAlignment;
         std::optional<bool> wrapText;
+        std::optional<int> rotation;
+        std::optional<bool> stacked;
+        std::optional<bool> shrinkToFit;
+        std::optional<double> indent;
     };
 
     // What a style's table-cell-properties element gives.
     static void readCellProperties(const QXmlStreamAttributes& attributes, Style& style);
+    // What a style's paragraph-properties element gives.
+    static void readParagraphProperties(const QXmlStreamAttributes& attributes, Style& style);
+    // The turn, shrinking and indent of a style, each from the first style
+    // up its parent chain that gives it.
+    CellFormat::TextLayout layout(const Style* style) const;
+    const Style* named(const QString& name) const;
 
     QHash<QString, Style> m_named;
     QHash<QString, Style> m_automatic;

@@ -85,6 +85,30 @@ bool isFalse(QStringView value)
     return value == QLatin1String("0") || value == QLatin1String("false");
 }
 
+// An .xlsx alignment's turn, shrinking and indent. textRotation gives 1 to
+// 90 degrees anticlockwise, 91 to 180 as 1 to 90 clockwise, 255 stacked
+// letters; an indent level is 168 twips wide, as the reference spreadsheet
+// reads it.
+CellFormat::TextLayout xlsxTextLayout(const QXmlStreamAttributes& attributes)
+{
+    constexpr double PointsPerIndent = 8.4;
+    constexpr int Stacked = 255;
+    constexpr int LargestIndent = 250;
+    CellFormat::TextLayout layout;
+    const int rotation = attributes.value(QLatin1String("textRotation")).toInt();
+    if (rotation == Stacked)
+        layout.stacked = true;
+    else if (rotation > 0 && rotation <= 90)
+        layout.rotation = rotation;
+    else if (rotation > 90 && rotation <= 180)
+        layout.rotation = 450 - rotation;
+    layout.shrinkToFit = isTrue(attributes.value(QLatin1String("shrinkToFit")));
+    layout.indent =
+        std::clamp(attributes.value(QLatin1String("indent")).toInt(), 0, LargestIndent) *
+        PointsPerIndent;
+    return layout;
+}
+
 std::vector<PackageScan::CellXf> xlsxCellXfs(const QByteArray& styles)
 {
     std::vector<PackageScan::CellXf> out;
@@ -106,6 +130,7 @@ std::vector<PackageScan::CellXf> xlsxCellXfs(const QByteArray& styles)
             out.back().hidden = isTrue(attributes.value(QLatin1String("hidden")));
         } else if (inCellXfs && xml.name() == QLatin1String("alignment") && !out.empty()) {
             out.back().wrapText = isTrue(attributes.value(QLatin1String("wrapText")));
+            out.back().layout = xlsxTextLayout(attributes);
         }
     }
     return out;

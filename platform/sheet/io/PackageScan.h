@@ -16,11 +16,13 @@ namespace wexo::sheet {
 
 // What the workbook reader of liborcus 0.17 leaves out or misreads, read
 // from the package's XML directly:
-//  - .xlsx: cell protection, wrapped text and hidden rows and columns written as
-//    "true"/"false" (it takes only "1"), sheet protection, texts kept in
+//  - .xlsx: cell protection, wrapped, turned, shrunk and indented text
+//    (its interface carries none of them), hidden rows and columns written
+//    as "true"/"false" (it takes only "1"), sheet protection, texts kept in
 //    their cells (t="inlineStr"), which it drops, and shared strings that
 //    hold no text, which it reads as the entry before;
-//  - .ods: number formats, boldness and wrapping of cell styles, sheet protection,
+//  - .ods: number formats, boldness, wrapping, turns, shrinking and
+//    indents of cell styles, sheet protection,
 //    hidden rows and columns, defined names, percentage, currency, time
 //    and truth values, empty texts, texts whose cell shows other text than
 //    it holds (its paragraph holds the shown text), texts of several
@@ -33,12 +35,14 @@ namespace wexo::sheet {
 struct PackageScan
 {
     // What a cell format (xf) of an .xlsx file gives beyond liborcus's
-    // reading: its protection and whether its text wraps.
+    // reading: its protection, whether its text wraps, and how it is
+    // turned, shrunk or indented.
     struct CellXf
     {
         bool locked = true;
         bool hidden = false;
         bool wrapText = false;
+        CellFormat::TextLayout layout;
     };
     struct Value
     {

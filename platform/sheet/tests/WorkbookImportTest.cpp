@@ -327,6 +327,40 @@ TEST(WorkbookImportSharedTest, ColumnStylesAlignTheirCells)
     }
 }
 
+// Texts turned, stacked, shrunk to fit and indented, as the reference
+// spreadsheet saved them in each format (see make_text_layout.py): turns
+// anticlockwise in degrees, indents in points.
+TEST(WorkbookImportSharedTest, TextLayoutComesWithTheCellFormat)
+{
+    const struct
+    {
+        int row;
+        int col;
+        int rotation;
+        bool stacked;
+        bool shrinkToFit;
+        double indent;
+    } cases[] = {
+        {2, 2, 90, false, false, 0},   {2, 3, 90, false, false, 0},   {2, 4, 270, false, false, 0},
+        {2, 5, 45, false, false, 0},   {2, 6, 0, true, false, 0},     {2, 7, 90, false, false, 0},
+        {4, 1, 0, false, true, 0},     {4, 3, 0, false, true, 0},     {6, 1, 0, false, false, 8.4},
+        {7, 1, 0, false, false, 25.2}, {8, 1, 0, false, false, 16.8}, {10, 1, 0, false, false, 0},
+    };
+    for (const char* name : {"textlayout.ods", "textlayout.xlsx"}) {
+        Book book;
+        WorkbookImport::read(book, dataFile(name));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(name) + " row " + std::to_string(c.row) + " column " +
+                         std::to_string(c.col));
+            const CellFormat::TextLayout layout = book.sheet(1).format(c.row, c.col).layout;
+            EXPECT_EQ(layout.rotation, c.rotation);
+            EXPECT_EQ(layout.stacked, c.stacked);
+            EXPECT_EQ(layout.shrinkToFit, c.shrinkToFit);
+            EXPECT_NEAR(layout.indent, c.indent, 0.05);
+        }
+    }
+}
+
 // Neighbouring columns of one width stored as one repeated column element
 // (see make_workbooks.py): every column of the run takes the width, and the
 // columns after it keep their own.

@@ -1,5 +1,6 @@
 #include "SheetPainter.h"
 
+#include "CellTextLayout.h"
 #include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/Sheet.h"
 
@@ -252,18 +253,21 @@ void SheetPainter::paintRowText(QPainter& painter, const PaintBand& row,
         const CellFormat format = m_sheet.format(row.index, col.index);
         const CellValue value = m_sheet.value(row.index, col.index);
         const int horizontal = shownAlignment(format, value);
-        const QFont font = cellFont(format, m_zoom);
-        const QFontMetricsF metrics(font, painter.device());
         QRectF cellRect(col.start, row.start, col.extent, row.extent);
         if (merged) {
             cellRect = mergedRect(*merged, rows, cols);
         }
-        QRectF textRect = cellRect.adjusted(padding, lead, -padding, -lead);
+        const qreal indent = format.layout.indent * m_unitsPerPoint;
+        QRectF textRect = CellTextLayout::indented(
+            cellRect.adjusted(padding, lead, -padding, -lead), horizontal, indent);
+        const QFont font = textFont(format, text, textRect.width(), *painter.device());
+        const QFontMetricsF metrics(font, painter.device());
         int flags = qtAlignment(horizontal, format.verticalAlignment);
+        const bool turned = CellTextLayout::isTurned(format.layout);
 
-        if (format.wrapText && !value.isNumber()) {
+        if (!turned && format.wrapText && !value.isNumber()) {
             flags |= Qt::TextWordWrap; // a figure never breaks over lines
-        } else if (metrics.horizontalAdvance(text) > textRect.width()) {
+        } else if (!turned && metrics.horizontalAdvance(text) > textRect.width()) {
             if (value.isNumber()) {
                 text = fittedFigure(metrics, format, value.toNumber(), textRect.width());
             } else if (!merged && horizontal == CellFormat::AlignCenter) {
@@ -286,7 +290,7 @@ void SheetPainter::paintRowText(QPainter& painter, const PaintBand& row,
                 textRect = own.adjusted(padding - spill, lead, spill - padding, -lead);
             } else if (!merged) {
                 // Text runs on into empty neighbours on the side it grows to.
-                const qreal needed = metrics.horizontalAdvance(text) + 2 * padding;
+                const qreal needed = metrics.horizontalAdvance(text) + 2 * padding + indent;
                 const bool growRight = horizontal != CellFormat::AlignRight;
                 for (qsizetype j = i + 1;
                      growRight && j < cols.size() && cellRect.width() < needed &&
@@ -299,16 +303,29 @@ void SheetPainter::paintRowText(QPainter& painter, const PaintBand& row,
                      --j) {
                     cellRect.setLeft(cols[j].start);
                 }
-                textRect = cellRect.adjusted(padding, lead, -padding, -lead);
+                textRect = CellTextLayout::indented(
+                    cellRect.adjusted(padding, lead, -padding, -lead), horizontal, indent);
             }
         }
         painter.save();
         painter.setClipRect(cellRect);
         painter.setFont(font);
         painter.setPen(m_sheet.shownColor(row.index, col.index));
-        painter.drawText(textRect, flags, text);
+        if (turned)
+            CellTextLayout::paintTurned(painter, textRect, format, horizontal, text);
+        else
+            painter.drawText(textRect, flags, text);
         painter.restore();
     }
+}
+
+QFont SheetPainter::textFont(const CellFormat& format, const QString& text, qreal width,
+                             const QPaintDevice& device) const
+{
+    const QFont font = cellFont(format, m_zoom);
+    if (!format.layout.shrinkToFit)
+        return font;
+    return CellTextLayout::shrunkToFit(font, format, m_zoom, text, width, device);
 }
 
 int SheetPainter::textRunsTo(const QPaintDevice& device, int row, int col) const
@@ -316,11 +333,13 @@ int SheetPainter::textRunsTo(const QPaintDevice& device, int row, int col) const
     const CellFormat format = m_sheet.format(row, col);
     const CellValue value = m_sheet.value(row, col);
     if (isBlank(row, col) || m_sheet.mergeAt(row, col) || format.wrapText || value.isNumber() ||
-        shownAlignment(format, value) == CellFormat::AlignRight)
+        shownAlignment(format, value) == CellFormat::AlignRight ||
+        CellTextLayout::isTurned(format.layout) || format.layout.shrinkToFit)
         return col;
     const QFontMetricsF metrics(cellFont(format, m_zoom), &device);
     const qreal padding = TextPadding * m_unitsPerPoint;
-    const qreal needed = metrics.horizontalAdvance(m_sheet.shownText(row, col)) + 2 * padding;
+    const qreal needed = metrics.horizontalAdvance(m_sheet.shownText(row, col)) + 2 * padding +
+                         format.layout.indent * m_unitsPerPoint;
     const auto extent = [&](int c) {
         return m_sheet.isColHidden(c) ? 0 : m_sheet.colWidth(c) * m_unitsPerPoint;
     };

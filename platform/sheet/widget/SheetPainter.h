@@ -3,6 +3,7 @@
 #include "platform/sheet/CellFormat.h"
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QRectF>
 #include <array>
@@ -74,6 +75,10 @@ private:
     // on the edge cells.
     std::array<CellFormat::Border, 4> mergedBorders(const CellRange& merged) const;
     bool isBlank(int row, int col) const;
+    // The font a cell's text is drawn in: the format's, made smaller when
+    // the format shrinks text to fit width (device units).
+    QFont textFont(const CellFormat& format, const QString& text, qreal width,
+                   const QPaintDevice& device) const;
 
     const Sheet& m_sheet;
     double m_zoom;

@@ -694,6 +694,55 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, WrapFitTest,
                                            PrintedReference{"wrapfit.xlsx", "wrapfit.pdf"}),
                          referenceName);
 
+// Texts turned, stacked, shrunk to fit and indented stand where the
+// reference spreadsheet prints them, as large (textlayout.*, see
+// make_text_layout.py).
+class TextLayoutTest : public ReferencePrintTest
+{
+};
+
+TEST_P(TextLayoutTest, TurnedAndStackedTextsStandAsInTheReferencePrintout)
+{
+    const QString pdf = printWholeBook();
+
+    // Turned a quarter either way, aligned each way in a tall row: as long
+    // up or down the page. (Across it the boxes differ with the fonts'
+    // embedding.)
+    for (const char* word : {"Upward", "Rising", "Falling", "Topmost", "2024"}) {
+        expectPlacedAsInReference(pdf, 1, word);
+        EXPECT_NEAR(wordBox(pdf, 1, QLatin1String(word)).height(),
+                    wordBox(reference(), 1, QLatin1String(word)).height(), 1.5)
+            << word;
+    }
+    // Turned 45 degrees, the printouts read the word in the same pieces;
+    // its first stands where the reference's does.
+    expectPlacedAsInReference(pdf, 1, "Sl");
+    // A stacked word prints a letter a line.
+    for (const char* letter : {"T", "w", "r"})
+        expectPlacedAsInReference(pdf, 1, letter);
+}
+
+TEST_P(TextLayoutTest, ShrunkTextsFitTheirCellsAsInTheReferencePrintout)
+{
+    const QString pdf = printWholeBook();
+
+    for (const char* word : {"Shrunken", "width", "1,234,567.50"})
+        expectPlacedAsInReference(pdf, 1, word, true);
+}
+
+TEST_P(TextLayoutTest, IndentedTextsStandInFromTheirSideAsInTheReferencePrintout)
+{
+    const QString pdf = printWholeBook();
+
+    for (const char* word : {"Indented", "Deeper", "Rightward"})
+        expectPlacedAsInReference(pdf, 1, word);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, TextLayoutTest,
+                         ::testing::Values(PrintedReference{"textlayout.ods", "textlayout.pdf"},
+                                           PrintedReference{"textlayout.xlsx", "textlayout.pdf"}),
+                         referenceName);
+
 // How many lines a straight path across a page crosses (dark runs along it,
 // the page drawn at four pixels a point); the path runs across or down.
 int linesCrossed(const QString& pdf, int page, const QPointF& from, const QPointF& to)
