@@ -124,7 +124,10 @@ void SheetPainter::paint(QPainter& painter, const QList<PaintBand>& rows,
     painter.save();
     painter.fillRect(area, m_sheet.backgroundColor());
     if (m_gridColor) {
-        paintGrid(painter, rows, cols);
+        QList<QRectF> runs;
+        for (const PaintBand& row : rows)
+            paintRowText(painter, row, rows, cols, &runs);
+        paintGrid(painter, rows, cols, runs);
     }
     for (const PaintBand& row : rows) {
         for (const PaintBand& col : cols) {
@@ -153,10 +156,16 @@ void SheetPainter::paint(QPainter& painter, const QList<PaintBand>& rows,
                              m_sheet.format(row.index, col.index).borders);
         }
     }
+    // A merged area a page break (or the screen's edge) cuts shows its part:
+    // no outline along the cut.
     for (const CellRange& merged : m_sheet.merges()) {
-        const QRectF rect = mergedRect(merged, rows, cols);
-        if (!rect.isEmpty())
-            paintBorders(painter, rect, mergedBorders(merged));
+        const QRectF part = mergedRect(merged, rows, cols);
+        if (part.isEmpty())
+            continue;
+        painter.save();
+        painter.setClipRect(mergedClip(merged, rows, cols), Qt::IntersectClip);
+        paintBorders(painter, wholeMergedRect(merged, rows, cols), mergedBorders(merged));
+        painter.restore();
     }
     painter.restore();
 }
@@ -177,7 +186,7 @@ void SheetPainter::paintFill(QPainter& painter, const Place& place) const
 }
 
 void SheetPainter::paintGrid(QPainter& painter, const QList<PaintBand>& rows,
-                             const QList<PaintBand>& cols) const
+                             const QList<PaintBand>& cols, const QList<QRectF>& runs) const
 {
     QPen pen(*m_gridColor);
     pen.setCosmetic(true);
@@ -194,9 +203,29 @@ void SheetPainter::paintGrid(QPainter& painter, const QList<PaintBand>& rows,
         const qreal y = row.start + row.extent - 0.5;
         painter.drawLine(QPointF(left, y), QPointF(right, y));
     }
+    // A column's line stays out of the rows where a text runs on across it.
     for (const PaintBand& col : cols) {
-        const qreal x = col.start + col.extent - 0.5;
-        painter.drawLine(QPointF(x, top), QPointF(x, bottom));
+        const qreal edge = col.start + col.extent;
+        const auto crossed = [&](const PaintBand& row) {
+            return std::any_of(runs.begin(), runs.end(), [&](const QRectF& run) {
+                return run.left() < edge - 1 && edge + 1 < run.right() &&
+                       run.top() <= row.start + 1 && row.start + row.extent <= run.bottom() + 1;
+            });
+        };
+        bool drawing = false;
+        qreal from = top;
+        for (const PaintBand& row : rows) {
+            if (crossed(row)) {
+                if (drawing)
+                    painter.drawLine(QPointF(edge - 0.5, from), QPointF(edge - 0.5, row.start));
+                drawing = false;
+            } else if (!drawing) {
+                drawing = true;
+                from = row.start;
+            }
+        }
+        if (drawing)
+            painter.drawLine(QPointF(edge - 0.5, from), QPointF(edge - 0.5, bottom));
     }
 }
 
@@ -232,30 +261,87 @@ QRectF SheetPainter::mergedRect(const CellRange& merged, const QList<PaintBand>&
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
+QRectF SheetPainter::wholeMergedRect(const CellRange& merged, const QList<PaintBand>& rows,
+                                     const QList<PaintBand>& cols) const
+{
+    // The extent, in device units, of the area's shown rows (columns) in
+    // [first, last] that the bands leave out.
+    const auto leftOut = [&](const QList<PaintBand>& bands, bool isRow, int first, int last) {
+        qreal extent = 0;
+        for (int i = first; i <= last; ++i) {
+            const bool onDevice = std::any_of(
+                bands.begin(), bands.end(), [i](const PaintBand& band) { return band.index == i; });
+            if (onDevice)
+                continue;
+            if (isRow && !m_sheet.isRowHidden(i))
+                extent += m_sheet.rowHeight(i) * m_unitsPerPoint;
+            if (!isRow && !m_sheet.isColHidden(i))
+                extent += m_sheet.colWidth(i) * m_unitsPerPoint;
+        }
+        return extent;
+    };
+    const auto firstAndLast = [](const QList<PaintBand>& bands, int first, int last) {
+        std::pair shown(last + 1, first - 1);
+        for (const PaintBand& band : bands) {
+            if (band.index >= first && band.index <= last) {
+                shown.first = std::min(shown.first, band.index);
+                shown.second = std::max(shown.second, band.index);
+            }
+        }
+        return shown;
+    };
+    QRectF rect = mergedRect(merged, rows, cols);
+    if (rect.isEmpty())
+        return rect;
+    const auto [top, bottom] = firstAndLast(rows, merged.r1, merged.r2);
+    const auto [left, right] = firstAndLast(cols, merged.c1, merged.c2);
+    return rect.adjusted(
+        -leftOut(cols, false, merged.c1, left - 1), -leftOut(rows, true, merged.r1, top - 1),
+        leftOut(cols, false, right + 1, merged.c2), leftOut(rows, true, bottom + 1, merged.r2));
+}
+
+QRectF SheetPainter::mergedClip(const CellRange& merged, const QList<PaintBand>& rows,
+                                const QList<PaintBand>& cols) const
+{
+    const QRectF part = mergedRect(merged, rows, cols);
+    const QRectF whole = wholeMergedRect(merged, rows, cols);
+    // As far as the widest border reaches past an edge of the area.
+    const qreal reach = lineWidth(2.25, m_unitsPerPoint);
+    return part.adjusted(
+        part.left() > whole.left() ? 0 : -reach, part.top() > whole.top() ? 0 : -reach,
+        part.right() < whole.right() ? 0 : reach, part.bottom() < whole.bottom() ? 0 : reach);
+}
+
 void SheetPainter::paintRowText(QPainter& painter, const PaintBand& row,
-                                const QList<PaintBand>& rows, const QList<PaintBand>& cols) const
+                                const QList<PaintBand>& rows, const QList<PaintBand>& cols,
+                                QList<QRectF>* runs) const
 {
     const qreal padding = TextPadding * m_unitsPerPoint;
     const qreal lead = 1 * m_unitsPerPoint;
     for (qsizetype i = 0; i < cols.size(); ++i) {
         const PaintBand& col = cols[i];
         const auto merged = m_sheet.mergeAt(row.index, col.index);
-        if (merged && (merged->r1 != row.index || merged->c1 != col.index)) {
-            continue; // covered by its area's first cell
+        // An area's text stands where it stands in the whole area, on
+        // whatever part of it the bands show; the part's first cell paints it.
+        const QRectF part = merged ? mergedRect(*merged, rows, cols) : QRectF();
+        if (merged && part.topLeft() != QPointF(col.start, row.start)) {
+            continue;
         }
         if (isBlank(row.index, col.index)) {
             continue;
         }
-        QString text = m_sheet.shownText(row.index, col.index);
+        const int r = merged ? merged->r1 : row.index;
+        const int c = merged ? merged->c1 : col.index;
+        QString text = m_sheet.shownText(r, c);
         if (text.isEmpty()) {
             continue;
         }
-        const CellFormat format = m_sheet.format(row.index, col.index);
-        const CellValue value = m_sheet.value(row.index, col.index);
+        const CellFormat format = m_sheet.format(r, c);
+        const CellValue value = m_sheet.value(r, c);
         const int horizontal = shownAlignment(format, value);
         QRectF cellRect(col.start, row.start, col.extent, row.extent);
         if (merged) {
-            cellRect = mergedRect(*merged, rows, cols);
+            cellRect = wholeMergedRect(*merged, rows, cols);
         }
         const qreal indent = format.layout.indent * m_unitsPerPoint;
         QRectF textRect = CellTextLayout::indented(
@@ -307,10 +393,15 @@ void SheetPainter::paintRowText(QPainter& painter, const PaintBand& row,
                     cellRect.adjusted(padding, lead, -padding, -lead), horizontal, indent);
             }
         }
+        if (runs) {
+            if (!merged && cellRect.width() > col.extent)
+                runs->append(cellRect);
+            continue;
+        }
         painter.save();
-        painter.setClipRect(cellRect);
+        painter.setClipRect(merged ? part : cellRect);
         painter.setFont(font);
-        painter.setPen(m_sheet.shownColor(row.index, col.index));
+        painter.setPen(m_sheet.shownColor(r, c));
         if (turned)
             CellTextLayout::paintTurned(painter, textRect, format, horizontal, text);
         else

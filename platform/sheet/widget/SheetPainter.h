@@ -59,13 +59,25 @@ private:
     };
 
     void paintFill(QPainter& painter, const Place& place) const;
-    void paintGrid(QPainter& painter, const QList<PaintBand>& rows,
-                   const QList<PaintBand>& cols) const;
+    // The grid, its column lines left out across runs (where texts run on
+    // over empty neighbours, as paintRowText() answers them).
+    void paintGrid(QPainter& painter, const QList<PaintBand>& rows, const QList<PaintBand>& cols,
+                   const QList<QRectF>& runs) const;
+    // With runs, paints nothing but adds to it the rectangle of each text of
+    // the row that runs on past its own cell.
     void paintRowText(QPainter& painter, const PaintBand& row, const QList<PaintBand>& rows,
-                      const QList<PaintBand>& cols) const;
+                      const QList<PaintBand>& cols, QList<QRectF>* runs = nullptr) const;
     // The part of a merged area the bands show; empty when none of it shows.
     static QRectF mergedRect(const CellRange& merged, const QList<PaintBand>& rows,
                              const QList<PaintBand>& cols);
+    // The whole of a merged area the bands show part of, reaching past them
+    // by the extents of the rows and columns they leave out.
+    QRectF wholeMergedRect(const CellRange& merged, const QList<PaintBand>& rows,
+                           const QList<PaintBand>& cols) const;
+    // Where the outline of a merged area may show: the part the bands show,
+    // and past it along the area's own edges as far as a border reaches.
+    QRectF mergedClip(const CellRange& merged, const QList<PaintBand>& rows,
+                      const QList<PaintBand>& cols) const;
     // The borders given, along the edges of rect.
     void paintBorders(QPainter& painter, const QRectF& rect,
                       const std::array<CellFormat::Border, 4>& borders) const;

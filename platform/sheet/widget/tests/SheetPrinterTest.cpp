@@ -832,6 +832,80 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, PrintCellsTest,
                                                             "printcells-xlsx.pdf"}),
                          referenceName);
 
+// Texts that run on over empty neighbours, and merged areas that a page
+// break cuts, beside the reference spreadsheet's own printout of each file
+// (printruns.*, see make_print_runs.py).
+class PrintRunsTest : public PrintCellsTest
+{
+};
+
+// The grid leaves out its lines between the cells a text runs on over, on
+// the side or sides it grows to, and keeps them where a neighbour stops it.
+TEST_P(PrintRunsTest, GridLinesStayOutUnderTextsThatRunOn)
+{
+    const QString pdf = printWholeBook();
+
+    struct Case
+    {
+        const char* word;
+        qreal from; // points across from the word's left, just under the row's top
+        qreal to;
+        int lines;
+    };
+    for (const Case& c : {Case{"Left", -7, 390, 6}, Case{"Right", -90, 180, 3},
+                          Case{"Centred", -60, 240, 3}, Case{"Stopped", -5, 70, 2}})
+        expectLinesAsInReference(pdf, 1, c.word, {c.from, 1.2}, {c.to, 1.2}, c.lines);
+}
+
+// A merged area cut by a page break prints on each page the part of it
+// that page holds: no outline along the cut, and its text where it stands
+// in the whole area, so that it prints on the page that holds that place.
+TEST_P(PrintRunsTest, MergedAreaCutByAPageBreakPrintsEachPart)
+{
+    const QString pdf = printWholeBook();
+
+    ASSERT_EQ(pageCount(reference()), 3);
+    ASSERT_EQ(pageCount(pdf), 3);
+    // Down through the right half of each area (points on the page).
+    struct Down
+    {
+        int page;
+        qreal x;
+        qreal from;
+        qreal to;
+        int lines;
+    };
+    for (const Down& d : {Down{2, 340, 80, 140, 1}, Down{2, 170, 80, 140, 1},
+                          Down{3, 340, 40, 100, 1}, Down{3, 170, 40, 100, 1}}) {
+        const QPointF from(d.x, d.from);
+        const QPointF to(d.x, d.to);
+        ASSERT_EQ(linesCrossed(reference(), d.page, from, to), d.lines);
+        EXPECT_EQ(linesCrossed(pdf, d.page, from, to), d.lines)
+            << "page " << d.page << " at " << d.x;
+    }
+    // Inside each part: the text aligned at the bottom prints on the second
+    // page of the area, the one aligned at the top on the first.
+    struct Inside
+    {
+        int page;
+        QRectF box;
+        bool ink;
+    };
+    for (const Inside& i :
+         {Inside{2, {95, 94, 100, 22}, false}, Inside{2, {260, 94, 100, 22}, true},
+          Inside{3, {95, 56, 100, 22}, true}, Inside{3, {260, 56, 100, 22}, false}}) {
+        ASSERT_EQ(inkWithin(reference(), i.page, i.box), i.ink);
+        EXPECT_EQ(inkWithin(pdf, i.page, i.box), i.ink)
+            << "page " << i.page << " at " << i.box.left();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, PrintRunsTest,
+                         ::testing::Values(PrintedReference{"printruns.ods", "printruns.pdf"},
+                                           PrintedReference{"printruns.xlsx",
+                                                            "printruns-xlsx.pdf"}),
+                         referenceName);
+
 // The file-name field that shows the path prints the file's URL, as the
 // reference spreadsheet prints it from each format (filepath.*, see
 // make_file_path.py): there the file stood where the script wrote it, here
