@@ -17,6 +17,39 @@ using TokenKind = NumberFormat::TokenKind;
 using Token = NumberFormat::Token;
 using Section = NumberFormat::Section;
 
+// The marks a fill ("*x") and a width ("_x") directive leave in a shown text
+// before their character, until the text is spread: characters no text holds.
+constexpr QChar FillMark(0xFDD0);
+constexpr QChar WidthMark(0xFDD1);
+
+// A marked text spread: a fill shows nothing, the first one giving the place
+// and character of the fill; a width shows one blank.
+NumberFormat::Spread spread(const QString& marked)
+{
+    NumberFormat::Spread out;
+    if (!marked.contains(FillMark) && !marked.contains(WidthMark)) {
+        out.text = marked;
+        return out;
+    }
+    out.text.reserve(marked.size());
+    for (qsizetype i = 0; i < marked.size(); ++i) {
+        const QChar c = marked[i];
+        if ((c != FillMark && c != WidthMark) || i + 1 == marked.size()) {
+            out.text += c;
+            continue;
+        }
+        const QChar directed = marked[++i];
+        if (c == WidthMark) {
+            out.widths.emplace_back(out.text.size(), directed);
+            out.text += QLatin1Char(' ');
+        } else if (out.fillAt < 0) {
+            out.fillAt = out.text.size();
+            out.fill = directed;
+        }
+    }
+    return out;
+}
+
 // A non-negative number as decimal digits: value = 0.<digits> x 10^point.
 // Numbers are taken at 15 significant digits, as spreadsheets show them, so
 // 1.005 rounds to 1.01 on two decimals even though its binary value lies just
@@ -209,13 +242,12 @@ private:
                 literal(section, QString(m_code[m_pos++]));
             return;
         case '_':
-            // Room the width of the next character: one blank stands for it.
-            ++m_pos;
-            literal(section, QStringLiteral(" "));
-            return;
         case '*':
-            // Fill to the column width: without a width there is nothing to fill.
-            ++m_pos;
+            // Room the width of the next character, or that character
+            // repeated to the cell's width: marked for the cell to spread.
+            if (m_pos < m_code.size())
+                literal(section,
+                        QString(c == QLatin1Char('_') ? WidthMark : FillMark) + m_code[m_pos++]);
             return;
         case '[':
             readBracket(section);
@@ -1009,7 +1041,7 @@ NumberFormat::NumberFormat(const QString& code) : m_code(code)
     for (const Section& section : m_sections) {
         for (const Token& token : section.tokens) {
             if (token.kind == TokenKind::Literal)
-                m_literals += token.text;
+                m_literals += spread(token.text).text;
             else if (token.kind == TokenKind::Slash)
                 m_literals += QLatin1Char('/');
         }
@@ -1076,6 +1108,26 @@ const NumberFormat::Section* NumberFormat::sectionForNumber(double value, bool& 
 
 QString NumberFormat::formatNumber(double value) const
 {
+    return spread(markedNumber(value)).text;
+}
+
+QString NumberFormat::formatText(const QString& text) const
+{
+    return spread(markedText(text)).text;
+}
+
+NumberFormat::Spread NumberFormat::spreadNumber(double value) const
+{
+    return spread(markedNumber(value));
+}
+
+NumberFormat::Spread NumberFormat::spreadText(const QString& text) const
+{
+    return spread(markedText(text));
+}
+
+QString NumberFormat::markedNumber(double value) const
+{
     if (!std::isfinite(value))
         return QStringLiteral("#NUM!");
     bool showSign = false;
@@ -1135,7 +1187,7 @@ std::optional<QColor> NumberFormat::textColor() const
     return section ? section->color : std::nullopt;
 }
 
-QString NumberFormat::formatText(const QString& text) const
+QString NumberFormat::markedText(const QString& text) const
 {
     const Section* textSection = this->textSection();
     if (!textSection)

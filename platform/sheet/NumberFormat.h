@@ -13,8 +13,9 @@ namespace wexo {
 // for a number or a text under it. Up to four sections (positive; negative;
 // zero; text) and the conditions [>n] are honoured; a colour in brackets
 // ([Red], [Blue] ...) gives the colour the section's text is drawn in, a
-// locale adds no text. Fill ("*x") and width ("_x") directives have no cell
-// width to act on: a fill adds nothing, a width adds one blank.
+// locale adds no text. A fill ("*x") and a width ("_x") directive need the
+// cell's width: the shown text holds nothing for a fill and one blank for a
+// width, and spreadNumber/spreadText tell a painter where they stand.
 class NumberFormat
 {
 public:
@@ -31,6 +32,20 @@ public:
 
     QString formatNumber(double value) const;
     QString formatText(const QString& text) const;
+
+    // A shown text as a cell spreads it over its width: text as formatNumber
+    // (formatText) gives it; at fillAt (-1 when the section has no fill) the
+    // fill character repeats to the cell's width, and each blank a width
+    // directive leaves is as wide as its character ("_)" the width of ")").
+    struct Spread
+    {
+        QString text;
+        qsizetype fillAt = -1;
+        QChar fill;
+        std::vector<std::pair<qsizetype, QChar>> widths;
+    };
+    Spread spreadNumber(double value) const;
+    Spread spreadText(const QString& text) const;
     // The colour the section that shows the number (the text) names;
     // nothing when it names none and the cell's own font colour holds.
     std::optional<QColor> numberColor(double value) const;
@@ -113,6 +128,10 @@ public:
     };
 
 private:
+    // The shown text with the fill and width directives marked where they
+    // stand (a mark, then their character).
+    QString markedNumber(double value) const;
+    QString markedText(const QString& text) const;
     const Section* sectionForNumber(double value, bool& showSign) const;
     const Section* textSection() const;
 

@@ -275,6 +275,9 @@ void OdsNumberStyles::read(const QByteArray& xml)
             style.body += fractionPattern(attributes);
         } else if (element == QLatin1String("scientific-number")) {
             style.body += scientificPattern(attributes);
+        } else if (element == QLatin1String("fill-character")) {
+            const QString fill = reader.readElementText();
+            style.body += QLatin1Char('*') + (fill.isEmpty() ? QStringLiteral(" ") : fill.left(1));
         } else if (element == QLatin1String("text-content")) {
             style.body += QLatin1Char('@');
         } else if (element == QLatin1String("text")) {

@@ -404,7 +404,7 @@ void SheetPainter::paintRowText(QPainter& painter, const PaintBand& row,
         painter.setPen(m_sheet.shownColor(r, c));
         if (turned)
             CellTextLayout::paintTurned(painter, textRect, format, horizontal, text);
-        else
+        else if (!paintSpread(painter, textRect, flags, r, c))
             painter.drawText(textRect, flags, text);
         painter.restore();
     }
@@ -417,6 +417,58 @@ QFont SheetPainter::textFont(const CellFormat& format, const QString& text, qrea
     if (!format.layout.shrinkToFit)
         return font;
     return CellTextLayout::shrunkToFit(font, format, m_zoom, text, width, device);
+}
+
+bool SheetPainter::paintSpread(QPainter& painter, const QRectF& rect, int flags, int row,
+                               int col) const
+{
+    const QString& code = m_sheet.format(row, col).numberFormat;
+    const CellValue value = m_sheet.value(row, col);
+    if (!code.contains(QLatin1Char('*')) || (!value.isNumber() && !value.isText()))
+        return false;
+    const NumberFormat format(code);
+    const NumberFormat::Spread spread = value.isNumber() ? format.spreadNumber(value.toNumber())
+                                                         : format.spreadText(value.textValue());
+    if (spread.fillAt < 0)
+        return false;
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    const int placed = (flags & Qt::AlignVertical_Mask) | Qt::AlignLeft | Qt::TextDontClip;
+    // Lays out text[from, to) from x, each width directive's blank as wide as
+    // its character, drawing it when asked; gives the width it takes.
+    const auto run = [&](qsizetype from, qsizetype to, qreal x, bool draw) {
+        const qreal start = x;
+        qsizetype at = from;
+        const auto text = [&](qsizetype end) {
+            const QString part = spread.text.mid(at, end - at);
+            if (draw && !part.isEmpty())
+                painter.drawText(QRectF(x, rect.top(), rect.width(), rect.height()), placed, part);
+            x += metrics.horizontalAdvance(part);
+        };
+        for (const auto& [blank, character] : spread.widths) {
+            if (blank < from || blank >= to)
+                continue;
+            text(blank);
+            x += metrics.horizontalAdvance(character);
+            at = blank + 1;
+        }
+        text(to);
+        return x - start;
+    };
+    const qsizetype end = spread.text.size();
+    const qreal before = run(0, spread.fillAt, 0, false);
+    const qreal after = run(spread.fillAt, end, 0, false);
+    const qreal gap = rect.width() - before - after;
+    if (gap < 0)
+        return false;
+    run(0, spread.fillAt, rect.left(), true);
+    run(spread.fillAt, end, rect.right() - after, true);
+    // A blank fill leaves the gap as it is; another character fills it
+    // with as many of itself as fit whole.
+    const qreal fillWidth = metrics.horizontalAdvance(spread.fill);
+    if (!spread.fill.isSpace() && fillWidth > 0)
+        painter.drawText(QRectF(rect.left() + before, rect.top(), gap, rect.height()), placed,
+                         QString(qsizetype(gap / fillWidth), spread.fill));
+    return true;
 }
 
 int SheetPainter::textRunsTo(const QPaintDevice& device, int row, int col) const

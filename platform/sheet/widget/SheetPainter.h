@@ -91,6 +91,11 @@ private:
     // the format shrinks text to fit width (device units).
     QFont textFont(const CellFormat& format, const QString& text, qreal width,
                    const QPaintDevice& device) const;
+    // Draws the cell's text spread over rect as its number format fills it
+    // ("_($* #,##0.00_)": the sign at the left edge, the amount at the right,
+    // the fill character repeated between); false, drawing nothing, when the
+    // format has no fill or the text does not fit.
+    bool paintSpread(QPainter& painter, const QRectF& rect, int flags, int row, int col) const;
 
     const Sheet& m_sheet;
     double m_zoom;

@@ -826,6 +826,17 @@ TEST_P(PrintCellsTest, TextsStandAsInTheReferencePrintout)
     EXPECT_TRUE(time.match(pageText(pdf, 1)).hasMatch()) << pageText(pdf, 1).toStdString();
 }
 
+// The accounting format fills its cell: the currency sign stands at the
+// cell's left edge (after the width of "(") and the amount at its right
+// (before the width of ")"), the gap between them blank.
+TEST_P(PrintCellsTest, AccountingFillSpreadsTheAmountOverItsCell)
+{
+    const QString pdf = printWholeBook();
+
+    for (const char* word : {"$", "1,234.50"})
+        expectPlacedAsInReference(pdf, 1, word, true);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothFormats, PrintCellsTest,
                          ::testing::Values(PrintedReference{"printcells.ods", "printcells.pdf"},
                                            PrintedReference{"printcells.xlsx",
