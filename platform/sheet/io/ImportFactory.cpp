@@ -201,6 +201,8 @@ void ImportFactory::applyFormats()
             formats[i].hidden = xf.hidden;
             formats[i].wrapText = xf.wrapText;
             formats[i].layout = xf.layout;
+            if (formats[i].horizontalAlignment == CellFormat::AlignGeneral)
+                formats[i].horizontalAlignment = xf.turnedAlignment;
         }
     }
     const CellFormat plain;

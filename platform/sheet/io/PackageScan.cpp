@@ -109,6 +109,23 @@ CellFormat::TextLayout xlsxTextLayout(const QXmlStreamAttributes& attributes)
     return layout;
 }
 
+// The side text turned under the General alignment keeps to, as the
+// reference spreadsheet aligns it whatever the cell holds: left when turned
+// up by less than a quarter or a quarter down, right when turned a quarter
+// up or past it, or stacked; General for text that is not turned.
+int turnedAlignment(const QXmlStreamAttributes& attributes)
+{
+    const QStringView horizontal = attributes.value(QLatin1String("horizontal"));
+    if (!horizontal.isEmpty() && horizontal != QLatin1String("general"))
+        return CellFormat::AlignGeneral;
+    const int rotation = attributes.value(QLatin1String("textRotation")).toInt();
+    if ((rotation > 0 && rotation < 90) || rotation == 180)
+        return CellFormat::AlignLeft;
+    if ((rotation >= 90 && rotation < 180) || rotation == 255)
+        return CellFormat::AlignRight;
+    return CellFormat::AlignGeneral;
+}
+
 std::vector<PackageScan::CellXf> xlsxCellXfs(const QByteArray& styles)
 {
     std::vector<PackageScan::CellXf> out;
@@ -131,6 +148,7 @@ std::vector<PackageScan::CellXf> xlsxCellXfs(const QByteArray& styles)
         } else if (inCellXfs && xml.name() == QLatin1String("alignment") && !out.empty()) {
             out.back().wrapText = isTrue(attributes.value(QLatin1String("wrapText")));
             out.back().layout = xlsxTextLayout(attributes);
+            out.back().turnedAlignment = turnedAlignment(attributes);
         }
     }
     return out;

@@ -43,6 +43,9 @@ struct PackageScan
         bool hidden = false;
         bool wrapText = false;
         CellFormat::TextLayout layout;
+        // The alignment its turn gives in place of General (a
+        // CellFormat::HAlign; General when it is not turned).
+        int turnedAlignment = CellFormat::AlignGeneral;
     };
     struct Value
     {

@@ -743,6 +743,28 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, TextLayoutTest,
                                            PrintedReference{"textlayout.xlsx", "textlayout.pdf"}),
                          referenceName);
 
+// Turned cells written without an alignment of their own keep to the side
+// their turn gives, as the reference spreadsheet prints such a file
+// (turnedgeneral.*, see make_text_layout.py).
+class TurnedGeneralTest : public ReferencePrintTest
+{
+};
+
+TEST_P(TurnedGeneralTest, TurnedTextsKeepToTheSideTheirTurnGives)
+{
+    const QString pdf = printWholeBook();
+
+    // Right a quarter up, right 30 degrees down, right stacked, left
+    // 45 degrees up though a figure.
+    for (const char* word : {"Ninety", "Clo", "P", "l", "20"})
+        expectPlacedAsInReference(pdf, 1, word);
+}
+
+INSTANTIATE_TEST_SUITE_P(Xlsx, TurnedGeneralTest,
+                         ::testing::Values(PrintedReference{"turnedgeneral.xlsx",
+                                                            "turnedgeneral.pdf"}),
+                         referenceName);
+
 // How many lines a straight path across a page crosses (dark runs along it,
 // the page drawn at four pixels a point); the path runs across or down.
 int linesCrossed(const QString& pdf, int page, const QPointF& from, const QPointF& to)

@@ -18,6 +18,13 @@ Row 4 shrinks to fit: A4 "Shrunken heading over its width" and C4
 Rows 6 to 8 are indented: A6 "Indented" one level, A7 "Deeper" three,
 A8 "Rightward" two levels right-aligned. A10 holds "End".
 
+It also writes turnedgeneral.xlsx as other spreadsheets write turned cells,
+without a horizontal alignment of their own, and turnedgeneral.pdf, the
+reference spreadsheet's printout of that very file: on its sheet "Turned"
+(columns 10 characters wide, row 2 80 points high) B2 "Ninety" is turned
+90 degrees, C2 "Clockwise" 120 (30 clockwise), D2 "Pile" stacked and E2
+the number 2025 45 degrees.
+
 Run from this folder:  python3 make_text_layout.py   (needs soffice)
 The outputs are committed; the tests never start soffice.
 """
@@ -72,6 +79,24 @@ def layout_sheet():
             % (cols, "".join(rows)))
 
 
+def turned_general_book():
+    """The book of turned cells under the General alignment: the reference
+    spreadsheet aligns them by their turn, not by their values."""
+    import tempfile
+    xfs = ['<xf numFmtId="0" fontId="0" fillId="0" borderId="0" applyAlignment="1">'
+           '<alignment textRotation="%d"/></xf>' % turn for turn in (90, 120, 255, 45)]
+    cells = [text("B2", "Ninety", 1), text("C2", "Clockwise", 2), text("D2", "Pile", 3),
+             '<c r="E2" s="4"><v>2025</v></c>']
+    sheet = ('<cols><col min="1" max="6" width="10" customWidth="1"/></cols><sheetData>'
+             '<row r="2" ht="80" customHeight="1">%s</row></sheetData>'
+             '<pageMargins left="0.5" right="0.5" top="0.75" bottom="0.75" header="0.3"'
+             ' footer="0.3"/><pageSetup paperSize="1" orientation="portrait"/>' % "".join(cells))
+    book = os.path.join(HERE, "turnedgeneral.xlsx")
+    minixlsx.write_book(book, [("Turned", sheet)], minixlsx.styles([], xfs))
+    with tempfile.TemporaryDirectory() as work:
+        minixlsx.soffice_convert(book, "pdf", HERE, work)
+
+
 def main():
     xfs = ['<xf numFmtId="0" fontId="0" fillId="0" borderId="0" applyAlignment="1">'
            '<alignment %s/></xf>' % alignment for alignment in ALIGNMENTS]
@@ -79,6 +104,7 @@ def main():
                ' applyAlignment="1"><alignment shrinkToFit="1"/></xf>')
     styles = minixlsx.styles([], xfs)
     minixlsx.write_printed_reference(HERE, "textlayout", [("Layout", layout_sheet())], styles, [])
+    turned_general_book()
     return 0
 
 
