@@ -87,8 +87,9 @@ bool isFalse(QStringView value)
 
 // An .xlsx alignment's turn, shrinking and indent. textRotation gives 1 to
 // 90 degrees anticlockwise, 91 to 180 as 1 to 90 clockwise, 255 stacked
-// letters; an indent level is 168 twips wide, as the reference spreadsheet
-// reads it.
+// letters. The reference spreadsheet makes an indent level three blanks of
+// the book's default font wide; like column widths, levels are taken at
+// 10-point Arial, 168 twips each.
 CellFormat::TextLayout xlsxTextLayout(const QXmlStreamAttributes& attributes)
 {
     constexpr double PointsPerIndent = 8.4;
