@@ -268,13 +268,17 @@ public:
     // holds "/LOCK". Values go to the database bound, never as SQL text.
 
     // The locks held on the data sets of an LEA, fiscal year and period (of
-    // one column code and one lock name when given): for each distinct one a
-    // carriage return and line feed, its element code, " by " and its value;
-    // empty text when there is none. A query the database refuses is shown
-    // and throws RuntimeError 3704.
+    // one column code and one lock name when given): for each distinct
+    // element and holder a carriage return and line feed, its element code,
+    // " by ", its value and, in parentheses, the data sets it holds ("Budget
+    // 2003, Estimated Actuals 2002"); empty text when there is none. A query
+    // the database refuses is shown and throws RuntimeError 3704.
     QString CheckLock(const QString& strLeaid, const QString& strFiscalYear,
                       const QString& strPeriod, const QString& strColCode = QString(),
                       const QString& strElementAbbreviationToLock = QString());
+    // Two lists of locks in CheckLock's form as one: each element and holder
+    // once, with the data sets of both; other lines once each.
+    static QString JoinLockLists(const QString& list, const QString& more);
     // Takes ("SET") or releases ("RELEASE") the lock strElementNameToLock on
     // one data set (strFiscalYear, strColCode) or, without a column code, on
     // every data set of strPeriod. A lock belongs to this program (this

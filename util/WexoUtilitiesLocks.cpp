@@ -56,32 +56,53 @@ bool isFourDigitYear(const QString& year)
     return fourDigits.match(year.trimmed()).hasMatch();
 }
 
-// Each holder of a lock that could not be taken, once, with the data sets it
-// holds: a lock of a period is one row per data set, and the rows of one
-// holder read alike.
+// A list of locks names each holder once, with the data sets it holds: a
+// lock of a period is one row per data set, and the rows of one holder read
+// alike.
 using LockHolders = QList<std::pair<QString, QStringList>>;
 
-void addHolders(LockHolders& holders, const QString& lines, const PeriodDataSet& dataSet)
+void addHolder(LockHolders& holders, const QString& line, const QStringList& dataSets)
 {
-    const QString held =
-        WexoUtilities::ColCodeDesc(dataSet.colCode.trimmed()) + u' ' + dataSet.fiscalYear.trimmed();
-    for (const QString& line : lines.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
-        const auto known =
-            std::find_if(holders.begin(), holders.end(),
-                         [&line](const auto& holder) { return holder.first == line; });
-        if (known == holders.end())
-            holders.append({line, {held}});
-        else if (!known->second.contains(held))
-            known->second.append(held);
+    auto known = std::find_if(holders.begin(), holders.end(),
+                              [&line](const auto& holder) { return holder.first == line; });
+    if (known == holders.end()) {
+        holders.append({line, {}});
+        known = std::prev(holders.end());
+    }
+    for (const QString& dataSet : dataSets) {
+        if (!known->second.contains(dataSet))
+            known->second.append(dataSet);
+    }
+}
+
+QString dataSetName(const QVariant& fiscalYear, const QString& colCode)
+{
+    return WexoUtilities::ColCodeDesc(colCode.trimmed()) + u' ' + fiscalYear.toString().trimmed();
+}
+
+// Reads a list back: a holder's line ends in its data sets in parentheses
+// (no data set's name holds one); a line without them stands as it is.
+void addListed(LockHolders& holders, const QString& list)
+{
+    static const QString open = QStringLiteral(" (");
+    for (const QString& line : list.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const qsizetype dataSets = line.lastIndexOf(open);
+        if (dataSets > 0 && line.endsWith(u')'))
+            addHolder(holders, line.left(dataSets),
+                      line.sliced(dataSets + open.size()).chopped(1).split(QStringLiteral(", ")));
+        else
+            addHolder(holders, line, {});
     }
 }
 
 QString holdersText(const LockHolders& holders)
 {
     QString text;
-    for (const auto& [line, dataSets] : holders)
-        text += QStringLiteral("\r\n") + line + QStringLiteral(" (") +
-                dataSets.join(QStringLiteral(", ")) + u')';
+    for (const auto& [line, dataSets] : holders) {
+        text += QStringLiteral("\r\n") + line;
+        if (!dataSets.isEmpty())
+            text += QStringLiteral(" (") + dataSets.join(QStringLiteral(", ")) + u')';
+    }
     return text;
 }
 
@@ -160,15 +181,23 @@ QString WexoUtilities::CheckLock(const QString& strLeaid, const QString& strFisc
                            QStringLiteral("Operation is not allowed when the object is closed."),
                            QStringLiteral("CheckLock"));
     }
-    QString locks;
+    LockHolders holders;
     for (; !rows->Eof(); rows->MoveNext()) {
-        const QString item = rows->Value(QStringLiteral("elementCODES")).toString() +
-                             QStringLiteral(" by ") +
-                             rows->Value(QStringLiteral("VALUEDATA")).toString();
-        if (!locks.contains(item))
-            locks += QStringLiteral("\r\n") + item;
+        addHolder(holders,
+                  rows->Value(QStringLiteral("elementCODES")).toString() + QStringLiteral(" by ") +
+                      rows->Value(QStringLiteral("VALUEDATA")).toString(),
+                  {dataSetName(rows->Value(QStringLiteral("FISCALYEAR")),
+                               rows->Value(QStringLiteral("COLCODE")).toString())});
     }
-    return locks;
+    return holdersText(holders);
+}
+
+QString WexoUtilities::JoinLockLists(const QString& list, const QString& more)
+{
+    LockHolders holders;
+    addListed(holders, list);
+    addListed(holders, more);
+    return holdersText(holders);
 }
 
 QString WexoUtilities::SetOrReleaseLock(const QString& strLockType, const QString& strLeaid,
@@ -218,10 +247,8 @@ QString WexoUtilities::SetOrReleaseLock(const QString& strLockType, const QStrin
             DeleteLockElement(row);
         } else if (writeRows && set) {
             QString refusal;
-            addHolders(
-                holders,
-                TakeOrNameHolder(row, value, dataSet, strPeriod, strElementNameToLock, refusal),
-                dataSet);
+            addListed(holders, TakeOrNameHolder(row, value, dataSet, strPeriod,
+                                                strElementNameToLock, refusal));
             // Every data set of a database that refuses writes gives the same
             // reason: it is told once.
             const QString refused = QStringLiteral("\r\n") + element +
@@ -268,7 +295,8 @@ QString WexoUtilities::TakeOrNameHolder(const HeldLock& row, const QString& Valu
         if (!holders.isEmpty())
             return holders;
     }
-    return QStringLiteral("\r\n") + row.element + QStringLiteral(" by another program");
+    return holdersText({{row.element + QStringLiteral(" by another program"),
+                         {dataSetName(dataSet.fiscalYear, dataSet.colCode)}}});
 }
 
 bool WexoUtilities::TakeLockElement(const HeldLock& row, const QString& Value, QString& refusal)

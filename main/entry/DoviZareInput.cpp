@@ -192,8 +192,9 @@ bool DoviZareInput::checkPeriodLocks()
     QString locks;
     for (const PeriodDataSet& dataSet : PeriodDataSets::of(state.CurrentPeriod, state.BudgetFY,
                                                            state.ActualsFY, state.InterimFY)) {
-        locks += m_context.locks->CheckLock(state.CurrentLEA, dataSet.fiscalYear,
-                                            state.CurrentPeriod, dataSet.colCode, QString());
+        locks = WexoUtilities::JoinLockLists(
+            locks, m_context.locks->CheckLock(state.CurrentLEA, dataSet.fiscalYear,
+                                              state.CurrentPeriod, dataSet.colCode, QString()));
     }
     if (locks.isEmpty()) {
         locks =

@@ -285,30 +285,31 @@ void WexoImport::onControlStatusChange()
     // A failure inside the handshake must never let the engine write.
     try {
         m_lockList = dataSetKeys(engine);
+        // Each holder is named once, with the data sets of the file it holds.
         QString message;
         for (const QString& key : std::as_const(m_lockList)) {
             const PackedKey dataSet(key);
-            const QString locks = m_context.locks->CheckLock(
-                dataSet.lea, dataSet.fiscalYear, dataSet.period, dataSet.colCode, QString());
-            if (!locks.isEmpty())
-                message += locks + CrLf;
+            message = WexoUtilities::JoinLockLists(
+                message, m_context.locks->CheckLock(dataSet.lea, dataSet.fiscalYear, dataSet.period,
+                                                    dataSet.colCode, QString()));
         }
         if (message.isEmpty()) {
             m_locksHeld = true;
             for (const QString& key : std::as_const(m_lockList)) {
                 const PackedKey dataSet(key);
                 // Another user who took a lock since the check keeps it.
-                message += m_context.locks->SetOrReleaseLock(QStringLiteral("SET"), dataSet.lea,
-                                                             dataSet.period, LockName,
-                                                             dataSet.colCode, dataSet.fiscalYear);
+                message = WexoUtilities::JoinLockLists(
+                    message, m_context.locks->SetOrReleaseLock(
+                                 QStringLiteral("SET"), dataSet.lea, dataSet.period, LockName,
+                                 dataSet.colCode, dataSet.fiscalYear));
             }
             if (message.isEmpty()) {
                 engine.setControlStatus(QStringLiteral("PROCEED"));
                 return;
             }
-            message += CrLf;
             releaseLocks();
         }
+        message += CrLf;
         MessageOutput(QStringLiteral("Data Locked") + CrLf + message + CrLf);
         if (!ui->ChkAutoRun->isChecked()) {
             DialogService::instance().message(QStringLiteral("Data Locked"), message, Buttons::Ok,

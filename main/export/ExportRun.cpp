@@ -257,19 +257,15 @@ bool ExportRun::locksFree(const QStringList& leaids)
     }
     QString conflicts;
     for (const QString& leaid : leaids) {
-        QStringList lines;
-        for (const QString& year : std::as_const(years)) {
-            for (const QString& line :
-                 m_context.locks->CheckLock(leaid, year, app.CurrentPeriod, QString(), QString())
-                     .split(CrLf, Qt::SkipEmptyParts)) {
-                if (!lines.contains(line))
-                    lines << line;
-            }
-        }
-        if (!lines.isEmpty())
+        QString held;
+        for (const QString& year : std::as_const(years))
+            held = WexoUtilities::JoinLockLists(
+                held,
+                m_context.locks->CheckLock(leaid, year, app.CurrentPeriod, QString(), QString()));
+        if (!held.isEmpty())
             conflicts += CrLf + leaid + QLatin1Char(' ') +
                          m_context.db->GetLEA(Equal(leaid), QStringLiteral("Name")) +
-                         QLatin1Char(':') + CrLf + lines.join(CrLf) + CrLf;
+                         QLatin1Char(':') + held + CrLf;
     }
     if (conflicts.isEmpty())
         return true;

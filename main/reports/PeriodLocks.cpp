@@ -3,6 +3,7 @@
 #include "main/shell/AppState.h"
 #include "main/shell/LockService.h"
 #include "util/PeriodDataSets.h"
+#include "util/WexoUtilities.h"
 
 namespace wexo::reports {
 
@@ -18,15 +19,13 @@ QString CheckPeriodLocks(shell::LockService& locks, const shell::AppState& state
     if (years.isEmpty())
         years << state.InterimFY;
     // A lock is written on every data set of the period, so each year's check
-    // finds the same holder: it is listed once.
+    // finds the same holder: it is listed once, with the data sets of both.
     QString found;
     for (const QString& name : lockNames) {
-        for (const QString& year : years) {
-            const QString held =
-                locks.CheckLock(state.CurrentLEA, year, state.CurrentPeriod, QString(), name);
-            if (!found.contains(held))
-                found += held;
-        }
+        for (const QString& year : years)
+            found = WexoUtilities::JoinLockLists(
+                found,
+                locks.CheckLock(state.CurrentLEA, year, state.CurrentPeriod, QString(), name));
     }
     return found;
 }

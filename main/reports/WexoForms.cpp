@@ -201,9 +201,8 @@ QString WexoForms::lockConflicts(const QString& code)
             (form == code ? text(rows, "DependentOnForm") : text(rows, "Form")).trimmed();
         if (isNumericCode(partner))
             continue;
-        const QString partnerLocks = CheckPeriodLocks(m_locks, m_state, {formLockName(partner)});
-        if (!found.contains(partnerLocks))
-            found += partnerLocks;
+        found = WexoUtilities::JoinLockLists(
+            found, CheckPeriodLocks(m_locks, m_state, {formLockName(partner)}));
     }
     return found;
 }

@@ -468,8 +468,9 @@ void WexoMDI::openExplanations()
     for (const QString& lockName : {QStringLiteral("IMPORT"), QStringLiteral("EXPLANATION")}) {
         QString locks;
         for (const QString& year : years)
-            locks += m_locks->CheckLock(m_state.CurrentLEA, year, m_state.CurrentPeriod, QString(),
-                                        lockName);
+            locks = WexoUtilities::JoinLockLists(locks, m_locks->CheckLock(m_state.CurrentLEA, year,
+                                                                           m_state.CurrentPeriod,
+                                                                           QString(), lockName));
         if (!locks.isEmpty()) {
             refuse(locks);
             return;

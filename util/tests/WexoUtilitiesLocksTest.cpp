@@ -171,7 +171,7 @@ TEST_P(WexoUtilitiesLocksTest, AnotherUsersLockStays)
     EXPECT_EQ(lockRows(), held);
     EXPECT_EQ(other.utils->CheckLock(QStringLiteral("12345"), QStringLiteral("2003"),
                                      QStringLiteral("A")),
-              QStringLiteral("\r\n") + holder);
+              QStringLiteral("\r\n") + holder + QStringLiteral(" (Budget 2003)"));
 
     EXPECT_EQ(release(program, QStringLiteral("A")), QString());
     EXPECT_TRUE(lockRows().isEmpty());
@@ -220,11 +220,46 @@ TEST_P(WexoUtilitiesLocksTest, CheckLockListsEachLockOnce)
                                         QStringLiteral("A"), QString::fromLatin1(colCode),
                                         QString::fromLatin1(name));
     };
-    EXPECT_EQ(check("", ""), QStringLiteral("\r\nFORM-CEFB.LOCKED by Bob : y"
-                                            "\r\nIMPORT.LOCKED by Ann : x"));
-    EXPECT_EQ(check("BB", ""), QStringLiteral("\r\nIMPORT.LOCKED by Ann : x"));
-    EXPECT_EQ(check("", "FORM-CEFB"), QStringLiteral("\r\nFORM-CEFB.LOCKED by Bob : y"));
+    EXPECT_EQ(check("", ""),
+              QStringLiteral("\r\nFORM-CEFB.LOCKED by Bob : y (Unaudited Actuals 2003)"
+                             "\r\nIMPORT.LOCKED by Ann : x (Unaudited Actuals 2003, Budget 2003)"));
+    EXPECT_EQ(check("BB", ""), QStringLiteral("\r\nIMPORT.LOCKED by Ann : x (Budget 2003)"));
+    EXPECT_EQ(check("", "FORM-CEFB"),
+              QStringLiteral("\r\nFORM-CEFB.LOCKED by Bob : y (Unaudited Actuals 2003)"));
     EXPECT_EQ(check("", "EXPORT"), QString());
+}
+
+// The lists of several checks (one per year of a period, say) name each
+// holder once, with the data sets of all; a line that names no data set
+// stands once.
+TEST(LockLists, JoinedListsNameEachHolderOnce)
+{
+    struct Case
+    {
+        const char* list;
+        const char* more;
+        const char* joined;
+    };
+    const Case cases[] = {
+        {"", "", ""},
+        {"", "\r\nA.LOCKED by Ann : x (Budget 2003)", "\r\nA.LOCKED by Ann : x (Budget 2003)"},
+        {"\r\nA.LOCKED by Ann : x (Budget 2003)",
+         "\r\nA.LOCKED by Ann : x (Unaudited Actuals 2002)",
+         "\r\nA.LOCKED by Ann : x (Budget 2003, Unaudited Actuals 2002)"},
+        {"\r\nA.LOCKED by Ann : x (Budget 2003)\r\nB.LOCKED by Bob : y (Budget 2003)",
+         "\r\nB.LOCKED by Bob : y (Budget 2003, Estimated Actuals 2002)",
+         "\r\nA.LOCKED by Ann : x (Budget 2003)"
+         "\r\nB.LOCKED by Bob : y (Budget 2003, Estimated Actuals 2002)"},
+        {"\r\nA.LOCKED by Ann : x (Budget 2003)", "\r\nA.LOCKED by Ann : z (Budget 2003)",
+         "\r\nA.LOCKED by Ann : x (Budget 2003)\r\nA.LOCKED by Ann : z (Budget 2003)"},
+        {"\r\nA.LOCKED could not be taken: read-only", "\r\nA.LOCKED could not be taken: read-only",
+         "\r\nA.LOCKED could not be taken: read-only"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            WexoUtilities::JoinLockLists(QString::fromLatin1(c.list), QString::fromLatin1(c.more)),
+            QString::fromLatin1(c.joined))
+            << c.list << " + " << c.more;
 }
 
 // A release with a column code and no year acts on the year the period

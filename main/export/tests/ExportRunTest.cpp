@@ -371,7 +371,7 @@ TEST_P(ExportRunTest, ALockedLEARefusesTheWholeExportBeforeAnyLockIsTaken)
     expectConfirmation(dialogs);
     dialogs->expectMessage("Data In Use",
                            "\r\n12346 Fernhollow Elementary School District:\r\nIMPORT.LOCKED by "
-                           "ann : 06/30/2003 05:10:00 PM\r\nExport Not Allowed");
+                           "ann : 06/30/2003 05:10:00 PM (Budget 2003)\r\nExport Not Allowed");
     run->cmdExport_Click();
 
     EXPECT_TRUE(locks.calls.isEmpty());

@@ -1,47 +1,20 @@
 #pragma once
 
-#include "db/tests/TestDatabase.h"
-#include "main/shell/AppState.h"
-#include "main/shell/MainLocks.h"
-#include "util/WexoUtilities.h"
-#include "util/WexoVars.h"
-#include "util/WexodBU.h"
+#include "ProgramLocks.h"
 
-#include <memory>
-
-// The program's own lock service, started with "/LOCK", on a scratch database
-// that from construction on may only be read, as for a user who cannot write
-// the database file.
-class ReadOnlyLocks
+// The program's own lock service on a scratch database that from
+// construction on may only be read, as for a user who cannot write the
+// database file.
+class ReadOnlyLocks : public ProgramLocks
 {
 public:
     ReadOnlyLocks(const wexo::schema::TestDatabase& database, wexo::db::test::TestEngine engine,
                   const wexo::shell::AppState& state)
-        : vars(std::make_shared<wexo::WexoVars>()), dbu(std::make_shared<wexo::WexodBU>()),
-          utilities(std::make_shared<wexo::WexoUtilities>()),
-          locks([this]() -> wexo::WexoUtilities& { return *utilities; })
+        : ProgramLocks(database, state)
     {
-        dbu->setDBConnection(database.connection());
-        dbu->LinkVars(vars);
-        dbu->LinkUtils(utilities);
-        utilities->LinkVars(vars);
-        utilities->LinkDB(dbu);
-        vars->setDBOwner(state.DBOwner);
-        vars->setBudgetFY(state.BudgetFY);
-        vars->setActualsFY(state.ActualsFY);
-        vars->setInterimFY(state.InterimFY);
-        vars->setCurrentUser(QStringLiteral("tester"));
-        vars->setCurrentLEA(state.CurrentLEA);
-        vars->setCurrentPeriod(state.CurrentPeriod);
-        vars->setCommandLine(QStringLiteral("/LOCK"));
         database.execute(
             engine == wexo::db::test::TestEngine::SQLite
                 ? QStringLiteral("PRAGMA query_only = ON")
                 : QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
     }
-
-    std::shared_ptr<wexo::WexoVars> vars;
-    std::shared_ptr<wexo::WexodBU> dbu;
-    std::shared_ptr<wexo::WexoUtilities> utilities;
-    wexo::shell::MainLocks locks;
 };

@@ -1,5 +1,6 @@
 #include "main/reports/WexoForms.h"
 
+#include "ProgramLocks.h"
 #include "ReadOnlyLocks.h"
 #include "db/tests/TestDatabase.h"
 #include "main/reports/tests/ReportDatabaseTest.h"
@@ -82,11 +83,16 @@ protected:
                          QString::fromLatin1(f[2]), QString::fromLatin1(f[3]),
                          QString::fromLatin1(f[4]), QString::fromLatin1(f[5]),
                          QString::fromLatin1(f[6]))));
-        window = std::make_unique<WexoForms>(state, *db, locks,
-                                             [this](ReportKind kind, const FormLoad& load) {
-                                                 opened.push_back({kind, load});
-                                                 return true;
-                                             });
+        window = chooser(locks);
+    }
+
+    std::unique_ptr<WexoForms> chooser(shell::LockService& lockService)
+    {
+        return std::make_unique<WexoForms>(state, *db, lockService,
+                                           [this](ReportKind kind, const FormLoad& load) {
+                                               opened.push_back({kind, load});
+                                               return true;
+                                           });
     }
 
     void dependency(const char* form, const char* partner)
@@ -123,6 +129,8 @@ protected:
     }
 
     ScriptedLocks locks;
+    // The program's own locks, for a window that works on the lock rows.
+    std::unique_ptr<ProgramLocks> programLocks;
     std::vector<std::pair<ReportKind, FormLoad>> opened;
     std::unique_ptr<WexoForms> window;
 };
@@ -307,7 +315,7 @@ TEST_P(FormChooser, LockChecksCoverEveryYearOfThePeriodAndListPartnersOnce)
     dependency("A", "CEB");
     dependency("CEB", "A");
     dependency("A", "01");
-    locks.held[QStringLiteral("FORM-CEB|2002")] = QStringLiteral("\nCEB in use by Pat");
+    locks.held[QStringLiteral("FORM-CEB|2002")] = QStringLiteral("\r\nCEB in use by Pat");
     window->Display(QStringLiteral("F"));
     select({"A"});
     {
@@ -315,7 +323,7 @@ TEST_P(FormChooser, LockChecksCoverEveryYearOfThePeriodAndListPartnersOnce)
         dialogs->expectMessage(QStringLiteral("Sorry..."),
                                QStringLiteral("The following forms/windows are currently open. "
                                               "\r\nPlease close them to continue. \r\n"
-                                              "\nCEB in use by Pat"));
+                                              "\r\nCEB in use by Pat"));
         window->GetForm(false, true);
     }
     EXPECT_TRUE(opened.empty());
@@ -340,6 +348,30 @@ TEST_P(FormChooser, ALockHeldOnBothYearsIsListedOnce)
                            QStringLiteral("The following forms/windows are currently open. "
                                           "\r\nPlease close them to continue. \r\n"
                                           "\r\nFORM-A.LOCKED by Ann : 12/13/2026 10:09:28 PM"));
+    window->GetForm(false, true);
+    EXPECT_TRUE(opened.empty());
+}
+
+// A form open in another program holds its lock on each data set of the
+// period, which lie in two years; the box names the holder once, with them.
+TEST_P(FormChooser, AFormOpenElsewhereIsNamedOnceWithTheDataSetsItHolds)
+{
+    for (const char* dataSet : {"2003, 'BS1', 'BB'", "2002, 'BS1', 'BE'", "2002, 'BS1 ', 'BE '"})
+        database->execute(database->sql(
+            QStringLiteral("insert into WEXO.USERELEMENT (leaid, fiscalyear, period, ColCode, "
+                           "elementCODES, valueDATA) values ('12345', %1, 'FORM-A.LOCKED', "
+                           "'Ann : 12/13/2026 10:09:28 PM')")
+                .arg(QLatin1String(dataSet))));
+    programLocks = std::make_unique<ProgramLocks>(*database, state);
+    window = chooser(programLocks->locks);
+    window->Display(QStringLiteral("F"));
+    select({"A"});
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(QStringLiteral("Sorry..."),
+                           QStringLiteral("The following forms/windows are currently open. "
+                                          "\r\nPlease close them to continue. \r\n"
+                                          "\r\nFORM-A.LOCKED by Ann : 12/13/2026 10:09:28 PM "
+                                          "(Budget 2003, Estimated Actuals 2002)"));
     window->GetForm(false, true);
     EXPECT_TRUE(opened.empty());
 }

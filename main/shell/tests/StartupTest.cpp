@@ -660,16 +660,18 @@ TEST_F(StartupTest, LocksOfTheCurrentLEAAreShownAndTheProgramGoesOn)
     };
     const char* pat = "Pat : 01/02/2003 10:00:00 AM";
     lock("12345", "A", "BA", "FORM-CEFB.LOCKED", pat);
-    lock("12345", "A", "BB", "FORM-CEFB.LOCKED", pat); // the same lock: one line
-    lock("12345", "A", "BA", "USERDATA.LOCKED", "");   // released: no lock
-    lock("12346", "A", "BA", "EXPORT.LOCKED", pat);    // another LEA
-    lock("12345", "I1", "IO", "IMPORT.LOCKED", pat);   // another period
+    lock("12345", "A", "BB", "FORM-CEFB.LOCKED", pat);   // the same lock: one line
+    lock("12345", "A ", "BB ", "FORM-CEFB.LOCKED", pat); // stored padded: the same data set
+    lock("12345", "A", "BA", "USERDATA.LOCKED", "");     // released: no lock
+    lock("12346", "A", "BA", "EXPORT.LOCKED", pat);      // another LEA
+    lock("12345", "I1", "IO", "IMPORT.LOCKED", pat);     // another period
 
     ScopedDialogScript dialogs;
     dialogs
         ->expectMessage("LEA In Use",
                         QStringLiteral("\r\nFORM-CEFB.LOCKED by ") + QLatin1String(pat) +
-                            QStringLiteral("\r\n Use Cautiously or Change Preferences or Exit"))
+                            QStringLiteral(" (Unaudited Actuals 2003, Budget 2003)\r\n Use "
+                                           "Cautiously or Change Preferences or Exit"))
         .buttons(Buttons::Ok)
         .icon(Icon::None);
     ASSERT_TRUE(start());

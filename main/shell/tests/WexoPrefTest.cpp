@@ -842,8 +842,9 @@ TEST_P(WexoPrefEngineTest, LockedLEAIsShownAndStillSaved)
         ScopedDialogScript dialogs;
         dialogs
             ->expectMessage("LEA In Use",
-                            "\r\nFORM-CEFB.LOCKED by someone : 07/01/2002 03:05:04 PM\r\n Use "
-                            "Cautiously or Change Preferences or Exit")
+                            "\r\nFORM-CEFB.LOCKED by someone : 07/01/2002 03:05:04 PM (Budget "
+                            "2003, Estimated Actuals 2003)\r\n Use Cautiously or Change "
+                            "Preferences or Exit")
             .buttons(Buttons::Ok)
             .icon(Icon::None);
         click("cmdClose");
