@@ -153,7 +153,8 @@ bool connectFailed(const AppState& state)
 // database is a mistyped name, or a shared server's data source that this
 // account cannot see: a database of the user's own is made under that name
 // only when the user agrees, since work done in it would never reach the
-// shared one. False when the user declined or it could not be made.
+// shared one; No is the default button, so that a stray Enter makes nothing.
+// False when the user declined or it could not be made.
 bool dataSourceExists(const AppState& state)
 {
     const QString name = db::Connection::DataSourceName(
@@ -170,7 +171,7 @@ bool dataSourceExists(const AppState& state)
             QStringLiteral(".\r\n\r\nA new embedded database would be made there, on "
                            "this computer only: work done in it never reaches a shared "
                            "server. Make it?"),
-        Buttons::YesNo, Icon::Question);
+        Buttons::YesNoDefaultNo, Icon::Question);
     if (answer != Answer::Yes)
         return false;
     schema::SchemaOptions options;

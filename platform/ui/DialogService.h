@@ -13,7 +13,18 @@ class QWidget;
 namespace wexo::ui {
 
 // Buttons of a message box and the answer codes that callers compare against.
-enum class Buttons { Ok, OkCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
+// The first button is the default one (taken by Enter), except in
+// YesNoDefaultNo: Yes and No with No the default, for a question where a stray
+// Enter must not say Yes.
+enum class Buttons {
+    Ok,
+    OkCancel,
+    AbortRetryIgnore,
+    YesNoCancel,
+    YesNo,
+    RetryCancel,
+    YesNoDefaultNo
+};
 enum class Answer { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 enum class Icon { None, Critical, Question, Exclamation, Information };
 

@@ -36,6 +36,7 @@ std::vector<std::pair<QMessageBox::StandardButton, Answer>> buttonsOf(Buttons bu
                 {QMessageBox::No, Answer::No},
                 {QMessageBox::Cancel, Answer::Cancel}};
     case Buttons::YesNo:
+    case Buttons::YesNoDefaultNo:
         return {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}};
     case Buttons::RetryCancel:
         return {{QMessageBox::Retry, Answer::Retry}, {QMessageBox::Cancel, Answer::Cancel}};
@@ -115,7 +116,8 @@ Answer QtDialogService::message(const QString& title, const QString& text, Butto
     for (const auto& [button, answer] : choices) {
         box.addButton(button);
     }
-    box.setDefaultButton(choices.front().first);
+    box.setDefaultButton(buttons == Buttons::YesNoDefaultNo ? QMessageBox::No
+                                                            : choices.front().first);
     // Closing the box with Escape or the window's close button answers as the
     // last button does (Cancel, No or Ok), never as the default.
     box.setEscapeButton(choices.back().first);

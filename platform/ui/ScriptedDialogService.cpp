@@ -63,6 +63,7 @@ Answer cautiousAnswer(Buttons buttons)
     case Buttons::RetryCancel:
         return Answer::Cancel;
     case Buttons::YesNo:
+    case Buttons::YesNoDefaultNo:
         return Answer::No;
     case Buttons::AbortRetryIgnore:
         return Answer::Abort;

@@ -463,7 +463,7 @@ TEST_F(StartupTest, AMissingDataSourceIsMadeOnlyWhenTheUserAgrees)
         dialogs
             ->expectMessage("Data Source...",
                             TextMatch::contains("No data source named \"wexo_shrd\" exists"))
-            .buttons(Buttons::YesNo)
+            .buttons(Buttons::YesNoDefaultNo)
             .icon(Icon::Question)
             .answer(Answer::No);
         dialogs->expectMessage("Connect Error", TextMatch::contains("Unable to connect"));

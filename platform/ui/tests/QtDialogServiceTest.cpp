@@ -86,6 +86,38 @@ TEST(QtDialogService, MessageBoxHasTheRightIconButtonsAndAnswer)
     }
 }
 
+// Enter answers with the default button: the first, but No where a stray
+// Enter must not say Yes.
+TEST(QtDialogService, EnterAnswersTheDefaultButton)
+{
+    const struct
+    {
+        Buttons buttons;
+        Answer onEnter;
+    } cases[] = {
+        {Buttons::Ok, Answer::Ok},
+        {Buttons::OkCancel, Answer::Ok},
+        {Buttons::YesNo, Answer::Yes},
+        {Buttons::YesNoCancel, Answer::Yes},
+        {Buttons::YesNoDefaultNo, Answer::No},
+    };
+    for (const auto& c : cases) {
+        QTimer::singleShot(0, [] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                    QTest::keyClick(box, Qt::Key_Return);
+                    return;
+                }
+            }
+        });
+        QtDialogService service;
+        EXPECT_EQ(service.message(QStringLiteral("Title..."), QStringLiteral("Text"), c.buttons,
+                                  Icon::Question),
+                  c.onEnter)
+            << static_cast<int>(c.buttons);
+    }
+}
+
 // A window frame shows the title in bold beside its icon and buttons; the
 // box is at least that wide, and never wider than the screen.
 TEST(QtDialogService, MessageBoxIsWideEnoughForItsTitle)
