@@ -1,12 +1,14 @@
 #include "ExportDestination.h"
 
 #include "main/shell/AppState.h"
+#include "platform/base/UserDataFolder.h"
 #include "platform/ui/SettingsStore.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QTemporaryFile>
 
 namespace wexo::exporting {
 
@@ -18,6 +20,28 @@ QString ExportDestination::officialFolder()
             .trimmed();
     const QString folder = stored.isEmpty() ? QStringLiteral("WEXOSUITE/eTransfer") : stored;
     return QDir::cleanPath(documents.absoluteFilePath(folder));
+}
+
+namespace {
+
+// Whether a file can be made in the folder: tried, since the permission bits
+// do not tell for every account and file system.
+bool canWriteIn(const QString& folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".wexo-export-XXXXXX")));
+    return probe.open();
+}
+
+} // namespace
+
+QString ExportDestination::otherFolder()
+{
+    const QString current = QDir::currentPath();
+    if (canWriteIn(current))
+        return current;
+    const QString own = UserDataFolder::path();
+    QDir().mkpath(own);
+    return own;
 }
 
 QString ExportDestination::disketteFolder(const QString& budgetFY)

@@ -21,6 +21,11 @@ public:
     // of the section "Export", else "WEXOSUITE/eTransfer" in the user's
     // documents folder. A relative setting lies under the documents folder.
     static QString officialFolder();
+    // The folder an "Other" export writes to until the user browses: the
+    // current folder, or the user's data folder (made when missing) when
+    // this account may not write the current one, as in a checkout or
+    // installation that another account owns.
+    static QString otherFolder();
     // "Wexo_" and the last two digits of the budget year ("Wexo_03").
     static QString disketteFolder(const QString& budgetFY);
     // The roots of the mounted, writable removable media (volumes mounted

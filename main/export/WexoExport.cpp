@@ -88,7 +88,7 @@ void WexoExport::FormLoad()
     setPrintable(false);
     ui->lblStatusBar->setText(QStringLiteral("Building Lists"));
     ui->ProgressBar1->setValue(5);
-    ui->lblExportName->setText(QDir::currentPath());
+    ui->lblExportName->setText(ExportDestination::otherFolder());
     try {
         m_selection.Build();
         fillLEAList();
@@ -206,7 +206,7 @@ void WexoExport::optOther_Click()
 {
     ui->lblExportFile->setText(QStringLiteral("Export Drive and Directory"));
     ui->Drive1->hide();
-    ui->lblExportName->setText(QDir::currentPath());
+    ui->lblExportName->setText(ExportDestination::otherFolder());
     ui->lblExportName->show();
     ui->cmdBrowse->setEnabled(!m_run->running());
 }

@@ -4,6 +4,7 @@
 #include "main/export/ExportDestination.h"
 #include "main/shell/WexoMDI.h"
 #include "main/shell/WindowFactory.h"
+#include "platform/base/UserDataFolder.h"
 #include "platform/ui/SettingsStore.h"
 
 #include <QAction>
@@ -131,6 +132,26 @@ TEST_P(WexoExportTest, LoadListsTheLEAsAndExportsTheSelectedOnesToTheFolder)
     // Nothing selected: nothing to export.
     list->clearSelection();
     EXPECT_FALSE(child<QPushButton>(*window, "cmdExport")->isEnabled());
+}
+
+// An account that may not write the current folder (a checkout another
+// account owns) exports "Other" into its own data folder until it browses,
+// and the log names the file written there.
+TEST_P(WexoExportTest, OtherExportsIntoTheUsersDataFolderWhenTheCurrentOneCannotBeWritten)
+{
+    // No account, an administrator's neither, may make a file here.
+    ASSERT_TRUE(QDir::setCurrent(QStringLiteral("/proc")));
+    const auto window = open();
+    const QString own = wexo::UserDataFolder::path();
+    EXPECT_EQ(child<QLabel>(*window, "lblExportName")->text(), own);
+    ScopedDialogScript dialogs;
+    expectConfirmation(dialogs);
+    child<QPushButton>(*window, "cmdExport")->click();
+    const QString written = QDir(own).filePath(QStringLiteral("1212345.DAT"));
+    EXPECT_TRUE(QFileInfo(written).size() > 0) << written.toStdString();
+    const QString log = child<QTextEdit>(*window, "txtData")->toPlainText();
+    EXPECT_TRUE(log.contains(QStringLiteral("Exported to file: ") + written)) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("End of Export Process"))) << log.toStdString();
 }
 
 TEST_P(WexoExportTest, ClosingDuringARunStopsItAndClosesWhenItHasEnded)
