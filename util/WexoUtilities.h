@@ -159,11 +159,6 @@ public:
     // prefix.
     static QString DefaultConnectString(const QString& RegAppName,
                                         const QString& defaultsFile = DefaultsFile());
-    // The password of the defaults file for its own user; empty for any
-    // other user. It is read when that login is made, never stored: only a
-    // password a user typed is kept.
-    static QString DefaultPassword(const QString& user,
-                                   const QString& defaultsFile = DefaultsFile());
     // The password of a connection string's login (its fifth field) kept
     // apart: a password the string holds goes to the PasswordStore under the
     // data source and user of the string; the result is the string with that
@@ -176,8 +171,11 @@ public:
     // The connection string read from the settings of app, with its password
     // kept apart; a password found in the setting is taken out of it at once.
     static QString PasswordOutOfSettings(const QString& app, const QString& connectString);
-    // The password to log in with: the string's own, else the kept one, else
-    // the installation's default for its default user.
+    // The password to log in with: the string's own, else the one kept for
+    // its user, else, for the default user of the installation's defaults
+    // file (DefaultsFileName) only, that file's password. The default is read
+    // at each login and never written to the PasswordStore: only a password
+    // a user typed is kept.
     static QString LoginPassword(const QString& app, const QString& connectString);
     // The connection string with the user of a login the server accepted
     // (an empty user changes nothing); the stored string of app takes that

@@ -151,10 +151,13 @@ public:
     // SECURITY DEFINER function owned by a role of its guard (GuardRoles):
     // the server refuses every change of role and all transaction control
     // inside, and every statement of the text, however many, runs with that
-    // role's privileges only. A database without the roles or functions runs
-    // no such statement: it is refused with an error naming the fix
-    // ("wexo-createdb NAME --roles"). Every session-level lock is released
-    // after it, since no rollback ends one.
+    // role's privileges only. A database without the roles or functions, or
+    // with them as an older layout made them, runs no such statement: it is
+    // refused with an error naming the whole fix ("wexo-createdb NAME --user
+    // OWNER --roles", OWNER the login that owns the schema) and that programs
+    // running on the database meanwhile see the new roles only once started
+    // again, since each connection looks the guard up once. Every
+    // session-level lock is released after it, since no rollback ends one.
     enum class Guard {
         // Read: no row, table or setting it touches outlives it. On SQLite
         // the authorizer lets it only read (no write, ATTACH, PRAGMA or
