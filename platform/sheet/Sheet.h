@@ -107,6 +107,11 @@ public:
     void setRowHeight(int row, double points);
     double colWidth(int col) const;
     void setColWidth(int col, double points);
+    // Rows whose height follows what they hold, as the file gives them (an
+    // .ods row of automatic height): their height is fitted to their cells
+    // where the sheet is shown and printed (the widgets' RowHeightFit).
+    void setRowHeightFitted(int row) { m_fittedRows.insert(row); }
+    const std::set<int>& fittedRows() const { return m_fittedRows; }
     double defaultRowHeight() const { return m_defaultRowHeight; }
     void setDefaultRowHeight(double points) { m_defaultRowHeight = points; }
     double defaultColWidth() const { return m_defaultColWidth; }
@@ -224,6 +229,7 @@ private:
     std::set<int> m_hiddenRows;
     std::set<int> m_hiddenCols;
     std::map<int, double> m_rowHeights;
+    std::set<int> m_fittedRows;
     std::map<int, double> m_colWidths;
     double m_defaultRowHeight = 12.75;
     double m_defaultColWidth = 48;

@@ -275,6 +275,14 @@ void ImportFactory::applyScan()
         for (int col : m_scan.hiddenCols[i])
             book.sheet(i + 1).setColHidden(col, true);
     }
+    // Rows past the last one used hold nothing whose height could count.
+    for (int i = 0; i < m_scan.fittedRows.size() && i < book.sheetCount(); ++i) {
+        Sheet& sheet = book.sheet(i + 1);
+        for (const auto& [first, count] : m_scan.fittedRows[i]) {
+            for (int row = first; row < first + count && row <= sheet.lastRow(); ++row)
+                sheet.setRowHeightFitted(row);
+        }
+    }
     for (const PackageScan::Value& value : m_scan.values) {
         if (value.sheet <= book.sheetCount())
             book.sheet(value.sheet).setConstant(value.row, value.col, value.value);

@@ -477,10 +477,12 @@ public:
         QList<int> colBreaks;
     };
 
-    // The row and column styles named begin new pages.
-    OdsContentReader(PackageScan& scan, QSet<QString> rowBreakStyles, QSet<QString> colBreakStyles)
+    // The row and column styles named begin new pages; the rows of
+    // fittedStyles take the height of what they hold.
+    OdsContentReader(PackageScan& scan, QSet<QString> rowBreakStyles, QSet<QString> colBreakStyles,
+                     QSet<QString> fittedStyles)
         : m_scan(scan), m_rowBreakStyles(std::move(rowBreakStyles)),
-          m_colBreakStyles(std::move(colBreakStyles))
+          m_colBreakStyles(std::move(colBreakStyles)), m_fittedStyles(std::move(fittedStyles))
     {}
 
     void read(const QByteArray& content)
@@ -575,6 +577,7 @@ private:
                 isTrue(attributes.value(QLatin1String("table:protected"))));
             m_scan.hiddenRows.append(QList<int>());
             m_scan.hiddenCols.append(QList<int>());
+            m_scan.fittedRows.append(QList<QPair<int, int>>());
             m_scan.merges.append(QList<CellRange>());
             m_sheet = int(m_scan.sheetProtected.size());
             SheetPrint print;
@@ -614,6 +617,8 @@ private:
                 addRun(m_scan.hiddenRows.last(), m_row, count);
             if (m_rowBreakStyles.contains(styleName(attributes)))
                 PageSetupScan::addPageBreaks(m_prints.last().rowBreaks, m_row, count);
+            if (m_fittedStyles.contains(styleName(attributes)))
+                m_scan.fittedRows.last().append({m_row, count});
         } else if ((name == QLatin1String("table:table-cell") ||
                     name == QLatin1String("table:covered-table-cell")) &&
                    m_sheet > 0) {
@@ -838,6 +843,7 @@ private:
     PackageScan& m_scan;
     const QSet<QString> m_rowBreakStyles;
     const QSet<QString> m_colBreakStyles;
+    const QSet<QString> m_fittedStyles;
     qint64 m_spelledOut = 0; // content cells that repeat counts add
     int m_sheet = 0;         // 0 outside a sheet
     int m_row = 0;
@@ -919,7 +925,10 @@ PackageScan PackageScan::ods(const QByteArray& bytes)
     const QByteArray contentStyles = odsContentStyles(content);
     OdsContentReader reader(
         scan, PageSetupScan::odsPageBreakStyles(contentStyles, QLatin1String("table-row")),
-        PageSetupScan::odsPageBreakStyles(contentStyles, QLatin1String("table-column")));
+        PageSetupScan::odsPageBreakStyles(contentStyles, QLatin1String("table-column")),
+        PageSetupScan::odsStylesWith(contentStyles, QLatin1String("table-row"),
+                                     QLatin1String("style:use-optimal-row-height"),
+                                     QLatin1String("true")));
     reader.read(content);
     scan.title = documentTitle(package.entry(QStringLiteral("meta.xml")));
 

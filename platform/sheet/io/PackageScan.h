@@ -72,6 +72,9 @@ struct PackageScan
     QList<bool> sheetProtected;   // by sheet, from 0
     QList<QList<int>> hiddenRows; // by sheet, rows from 1
     QList<QList<int>> hiddenCols;
+    // .ods: the rows whose height is automatic, by sheet, as runs of
+    // (first row, count).
+    QList<QList<QPair<int, int>>> fittedRows;
     // .ods: cells given a cell style, by their own table:style-name or by
     // their column's default cell style, and the look (number format,
     // boldness and alignment) of each style named. liborcus 0.17 drops the number formats

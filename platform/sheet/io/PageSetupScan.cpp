@@ -389,6 +389,12 @@ QHash<QString, QString> odsTableMasterPages(const QByteArray& content)
 
 QSet<QString> odsPageBreakStyles(const QByteArray& content, QLatin1String family)
 {
+    return odsStylesWith(content, family, QLatin1String("fo:break-before"), QLatin1String("page"));
+}
+
+QSet<QString> odsStylesWith(const QByteArray& content, QLatin1String family,
+                            QLatin1String attribute, QLatin1String value)
+{
     const QString properties = QStringLiteral("style:%1-properties").arg(family);
     QSet<QString> styles;
     QXmlStreamReader xml(content);
@@ -402,7 +408,7 @@ QSet<QString> odsPageBreakStyles(const QByteArray& content, QLatin1String family
                         ? a.value(QLatin1String("style:name")).toString()
                         : QString();
         else if (!style.isEmpty() && xml.qualifiedName() == properties &&
-                 a.value(QLatin1String("fo:break-before")) == QLatin1String("page"))
+                 a.value(attribute) == value)
             styles.insert(style);
     }
     return styles;

@@ -36,6 +36,11 @@ QHash<QString, QString> odsTableMasterPages(const QByteArray& content);
 // column that takes them.
 QSet<QString> odsPageBreakStyles(const QByteArray& content, QLatin1String family);
 
+// The styles of the family in an .ods part whose properties give the
+// attribute that value ("style:use-optimal-row-height" "true").
+QSet<QString> odsStylesWith(const QByteArray& content, QLatin1String family,
+                            QLatin1String attribute, QLatin1String value);
+
 // Adds breaks before count rows (columns) from first on, as far as the
 // bound on breaks allows.
 void addPageBreaks(QList<int>& breaks, int first, int count);

@@ -1,5 +1,6 @@
 #include "F1Book.h"
 
+#include "RowHeightFit.h"
 #include "SheetPrinter.h"
 #include "SheetView.h"
 #include "platform/sheet/A1Reference.h"
@@ -195,6 +196,8 @@ int F1Book::read(const QString& path)
 {
     m_view->cancelEdit();
     const auto type = WorkbookImport::read(*m_book, path);
+    for (int i = 1; i <= m_book->sheetCount(); ++i)
+        RowHeightFit::fit(m_book->sheet(i));
     // Buttons the workbook declares by name appear with it; a book just read
     // is not modified.
     m_book->createObjectsFromNames();

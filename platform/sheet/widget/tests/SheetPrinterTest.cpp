@@ -571,6 +571,38 @@ TEST_P(DefaultMarginsTest, PagesHoldTheRowsOfTheReferencePrintout)
         EXPECT_EQ(firstAndLast(pdf, page), firstAndLast(reference(), page)) << "page " << page;
 }
 
+// Rows of automatic height take the height of what they hold, as the
+// reference spreadsheet fits them on opening the file, though the .ods gives
+// them the height of one line of 10-point text; a row of set height keeps
+// it (rowheights.*, see make_row_heights.py). The pages break where its own
+// printout breaks them.
+class RowHeightsTest : public ReferencePrintTest
+{
+};
+
+TEST_P(RowHeightsTest, PagesBreakAsInTheReferencePrintout)
+{
+    const QString pdf = printWholeBook();
+
+    const QRegularExpression label(QStringLiteral("\\bH\\d{3}\\b"));
+    const auto firstAndLast = [&](const QString& printout, int page) {
+        QStringList labels;
+        for (auto it = label.globalMatch(pageText(printout, page)); it.hasNext();)
+            labels << it.next().captured();
+        return labels.isEmpty() ? labels : QStringList{labels.first(), labels.last()};
+    };
+    ASSERT_EQ(pageCount(reference()), 3);
+    ASSERT_EQ(firstAndLast(reference(), 1), (QStringList{"H001", "H033"}));
+    ASSERT_EQ(pageCount(pdf), 3);
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_EQ(firstAndLast(pdf, page), firstAndLast(reference(), page)) << "page " << page;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, RowHeightsTest,
+                         ::testing::Values(PrintedReference{"rowheights.ods", "rowheights.pdf"},
+                                           PrintedReference{"rowheights.xlsx", "rowheights.pdf"}),
+                         referenceName);
+
 INSTANTIATE_TEST_SUITE_P(BothFormats, DefaultMarginsTest,
                          ::testing::Values(PrintedReference{"nomargins.ods", "nomargins.pdf"},
                                            PrintedReference{"nomargins.xlsx",
