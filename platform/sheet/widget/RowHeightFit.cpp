@@ -24,6 +24,7 @@ constexpr double SingleLineScale = 1.0218;
 constexpr double SingleLineExtra = 0.9; // points
 // The height of a row of 10-point text there, below which no row falls.
 constexpr double LowestHeight = 12.8;
+constexpr double LowestHeightFontSize = 10;
 // The cell's own margin on either side of its text, in points.
 constexpr double TextMargin = 1;
 
@@ -62,10 +63,14 @@ std::optional<double> neededHeight(const Sheet& sheet, int row, int col)
     const Cell* cell = sheet.cell(row, col);
     if (cell == nullptr || cell->isBlank() || sheet.mergeAt(row, col))
         return std::nullopt;
+    // One line of text no larger than the lowest row's never raises it:
+    // most cells are passed without being laid out.
+    const CellFormat format = sheet.format(row, col);
+    if (!format.wrapText && format.fontSize <= LowestHeightFontSize)
+        return std::nullopt;
     const QString text = sheet.shownText(row, col);
     if (text.isEmpty())
         return std::nullopt;
-    const CellFormat format = sheet.format(row, col);
     // The font's own measures, unrounded: taken at a size where whole
     // pixels round nothing away.
     constexpr int Large = 1000;
