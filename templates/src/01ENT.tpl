@@ -60,13 +60,14 @@ D1 [W,9,USGLU,8590,,,,,{Fund},{BudgetFY},BB]
 B2 {FormAbbr}: General Fund Entries
 B3 {LEAName}, {CountyName} County
 
-# The preparer is also given to the budget summary form of the same agency
-# at save: the statement's markers take the texts of C4 and A3, the agency's
-# code, which column A keeps out of sight and out of print. An empty
-# preparer gives nothing, so that a save with nothing typed keeps the
-# summary's own.
+# The preparer is also given to the budget summary form of the same data set
+# at save (the agency, the budget year and column C4 writes to, and the
+# period worked in), never to the summaries of other periods or years: the
+# statement's markers take the texts of C4 and A3, the agency's code, which
+# column A keeps out of sight and out of print. An empty preparer gives
+# nothing, so that a save with nothing typed keeps the summary's own.
 A3 '{LEA}
-A4 [W,3,EXECUTE,"update {DBOwner}USERELEMENT set valueDATA = coalesce(nullif(?, ''), valueDATA) where leaid = ? and elementCODES = '01SUM.PREPARER'",4,3,3,1]
+A4 [W,3,EXECUTE,"update {DBOwner}USERELEMENT set valueDATA = coalesce(nullif(?, ''), valueDATA) where leaid = ? and fiscalyear = '{BudgetFY}' and ColCode = 'BB' and period = '{Period}' and elementCODES = '01SUM.PREPARER'",4,3,3,1]
 B4 Preparer
 C4 [RW,,USEL,{FormAbbr}.PREPARER,{BudgetFY},BB]
 

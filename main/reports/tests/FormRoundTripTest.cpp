@@ -7,6 +7,7 @@
 #include "main/shell/Module1.h"
 #include "main/shell/Wexodb.h"
 #include "main/template/F1BookHandler.h"
+#include "platform/db/Recordset.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/widget/F1Book.h"
 #include "platform/ui/CallByName.h"
@@ -145,6 +146,46 @@ TEST_P(FormRoundTrip, EverythingTypedAndAddedComesBack)
     EXPECT_FALSE(second->F1Book1()->isModified());
     EXPECT_TRUE(second->close());
     dialogs.verify();
+}
+
+// The preparer typed while working in one data set is given to the summary
+// form of that data set only: the summaries of the agency's other periods,
+// years and columns, and those of other agencies, keep their own.
+TEST_P(FormRoundTrip, PreparerGoesToTheSummaryOfItsOwnDataSetOnly)
+{
+    const char* const dataSets[] = {
+        "'12345', 2003, 'BD1', 'BB'", "'12345', 2003, 'BS1', 'BB'", "'12345', 2003, 'I1', 'BB'",
+        "'12345', 2002, 'BD1', 'BB'", "'12345', 2003, 'BD1', 'BE'", "'12346', 2003, 'BD1', 'BB'",
+    };
+    for (const char* dataSet : dataSets)
+        database->execute(database->sql(
+            QStringLiteral("insert into WEXO.USERELEMENT (leaid, fiscalyear, period, ColCode, "
+                           "elementCODES, valueDATA) values (%1, '01SUM.PREPARER', 'Someone')")
+                .arg(QLatin1String(dataSet))));
+    state.CurrentPeriod = QStringLiteral("BD1");
+    ScopedDialogScript dialogs;
+    QPointer<reports::WexoReport1> window = open();
+    window->F1Book1()->book().current().setText(4, 3, QStringLiteral("Pat Doe"));
+    window->F1Book1()->setModified(true);
+    click(window, "cmdApply");
+    EXPECT_TRUE(window->close());
+    dialogs.verify();
+    QStringList preparers;
+    const auto rs = db->GetRecordset(database->sql(QStringLiteral(
+        "select leaid, fiscalyear, period, ColCode, valueDATA from WEXO.USERELEMENT where "
+        "elementCODES = '01SUM.PREPARER' order by leaid, fiscalyear, period, ColCode")));
+    if (rs->RecordCount() > 0)
+        rs->MoveFirst();
+    for (; !rs->Eof(); rs->MoveNext()) {
+        QStringList row;
+        for (int field = 0; field < 5; ++field)
+            row << rs->Value(field).toString().trimmed();
+        preparers << row.join(u' ');
+    }
+    EXPECT_EQ(preparers, (QStringList{"12345 2002 BD1 BB Someone", "12345 2003 BD1 BB Pat Doe",
+                                      "12345 2003 BD1 BE Someone", "12345 2003 BS1 BB Someone",
+                                      "12345 2003 I1 BB Someone", "12346 2003 BD1 BB Someone"}))
+        << preparers.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -198,7 +198,8 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
         {"select count(*) as agencies from WEXO.LEA where LEAType = 'D'", true, false},
         {"select Form, Description from WEXO.FORM order by Form", true, false},
         {"select LEAID, Name, LEAType from WEXO.LEA where CCode = ? order by LEAID", true, false},
-        {"update WEXO.USERELEMENT set valueDATA = ? where leaid = ? and elementCODES = "
+        {"update WEXO.USERELEMENT set valueDATA = coalesce(nullif(?, ''), valueDATA) where "
+         "leaid = ? and fiscalyear = ? and ColCode = 'BB' and period = ? and elementCODES = "
          "'01SUM.PREPARER'",
          false, false},
         {"select Name as \"Ñame\", 1.5e3 as n from WEXO.LEA", true, false},
