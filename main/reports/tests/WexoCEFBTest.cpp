@@ -408,9 +408,10 @@ TEST_P(FundBalanceComponents, ChoosingAnotherLineAsksAndCancelKeepsTheOpenBook)
 TEST_P(FundBalanceComponents, RefusedByLocksOrWithoutLedgerData)
 {
     {
-        locks.held[QStringLiteral("USERDATA|2002")] = QStringLiteral("\nUSERDATA by Pat");
+        locks.held[QStringLiteral("USERDATA|2002")] = QStringLiteral("\r\nUSERDATA by Pat");
         ScopedDialogScript dialogs;
-        dialogs->expectMessage(QStringLiteral("Data in Use"), QStringLiteral("\nUSERDATA by Pat"));
+        dialogs->expectMessage(QStringLiteral("Data in Use"),
+                               QStringLiteral("\r\nUSERDATA by Pat"));
         open();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(window);
