@@ -422,7 +422,7 @@ QFont SheetPainter::textFont(const CellFormat& format, const QString& text, qrea
 bool SheetPainter::paintSpread(QPainter& painter, const QRectF& rect, int flags, int row,
                                int col) const
 {
-    const QString& code = m_sheet.format(row, col).numberFormat;
+    const QString code = m_sheet.format(row, col).numberFormat;
     const CellValue value = m_sheet.value(row, col);
     if (!code.contains(QLatin1Char('*')) || (!value.isNumber() && !value.isText()))
         return false;
