@@ -11,12 +11,32 @@ build=$(realpath -m "${WEXO_BUILD:-$root/build}")
 # An account that may not write the build folder (a checkout another account
 # owns) builds nothing: it starts the program as built when that is up to
 # date, and otherwise says that the checkout's owner must build it.
+#
+# Whether the build is up to date is asked without writing: every ninja run
+# first checks the sources CMake found by globs, which always counts as work
+# to do in a dry run. That check is made here by reading (CMake's own script
+# writes only on a mismatch), and ninja is asked about the rest with a copy of
+# the build file in which the rebuild of the build file does not wait for it.
+up_to_date() {
+  [ -x "$build/bin/wexomain" ] || return 1
+  local globs=$build/CMakeFiles/VerifyGlobs.cmake manifest answer
+  if [ -f "$globs" ]; then
+    answer=$(cmake -P "$globs" 2>&1 || true)
+    [[ $answer == *"GLOB mismatch"* ]] && return 1
+  fi
+  manifest=$(mktemp "${TMPDIR:-/tmp}/wexo-build.XXXXXX.ninja")
+  sed 's#^\(build build\.ninja: RERUN_CMAKE\) [^ ]*/cmake\.verify_globs#\1#' \
+    "$build/build.ninja" >"$manifest"
+  answer=$(ninja -C "$build" -f "$manifest" -n build.ninja all 2>&1 || true)
+  rm -f "$manifest"
+  [[ $answer == *"no work to do"* ]]
+}
+
 writable=$build
 [ -d "$build" ] || writable=$root
 if [ -w "$writable" ]; then
   "$root/scripts/setup.sh" "$build"
-elif [ ! -x "$build/bin/wexomain" ] ||
-     ! ninja -C "$build" -n 2>/dev/null | grep -q "no work to do"; then
+elif ! up_to_date; then
   echo "run.sh: the program in $build is not built or not up to date, and this account may" \
        "not write there: its owner ($(stat -c %U "$writable")) builds it with scripts/run.sh" >&2
   exit 1

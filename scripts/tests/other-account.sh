@@ -22,11 +22,13 @@ cmake_minimum_required(VERSION 3.25)
 project(Started NONE)
 option(WEXO_WERROR "" OFF)
 set(bin ${CMAKE_BINARY_DIR}/bin)
+# Sources found by a glob that every build checks again, as the repository's.
+file(GLOB program CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/program*.sh)
 add_custom_command(OUTPUT ${bin}/wexomain ${bin}/wexo-createdb
   COMMAND ${CMAKE_COMMAND} -E make_directory ${bin}
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/program.sh ${bin}/wexomain
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/program.sh ${bin}/wexo-createdb
-  DEPENDS ${CMAKE_SOURCE_DIR}/program.sh)
+  DEPENDS ${program})
 add_custom_target(program ALL DEPENDS ${bin}/wexomain ${bin}/wexo-createdb)
 CMAKE
 # The notes go where the other account may write.
@@ -72,6 +74,16 @@ grep -qx "wexomain: /debug" "$notes/started" ||
   fail "the other account's start did not start the program"
 grep -q "Permission denied\|rebuilding" "$scratch/start.log" &&
   fail "the other account's start tried to build"
+
+# A source the glob finds anew: the build is not up to date either.
+chmod -R u+w "$checkout"
+touch "$checkout/program-new.sh"
+[ "$(id -u)" = 0 ] || chmod -R a-w "$checkout"
+: >"$notes/started"
+other "$checkout/scripts/run.sh" /debug >"$scratch/start.log" 2>&1 &&
+  fail "the other account's start of a program whose sources were added succeeded"
+[ -s "$notes/started" ] && fail "a program with an added source was started"
+"$checkout/scripts/run.sh" >"$scratch/start.log" 2>&1 || fail "the owner's build of an added source"
 
 chmod -R u+w "$checkout"
 echo "# changed" >>"$checkout/program.sh"
