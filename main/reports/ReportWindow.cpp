@@ -21,13 +21,14 @@ ReportWindow::ReportWindow(shell::AppState& state, WexodBU& db, QWidget* parent)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    // The buttons keep their places when the insert buttons are hidden.
+    // The buttons keep their places when the insert buttons are hidden, and
+    // each stays wide enough for its caption, also one a template gives
+    // ("New Designation").
     for (QPushButton* button :
          {ui->cmdPrint, ui->cmdInsertCol, ui->cmdInsertRow, ui->cmdApply, ui->cmdCancel}) {
-        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        QSizePolicy policy(QSizePolicy::Minimum, QSizePolicy::Fixed);
         policy.setRetainSizeWhenHidden(true);
         button->setSizePolicy(policy);
-        button->setMinimumWidth(45);
     }
     ui->cmdInsertCol->hide();
     ui->cmdInsertRow->hide();

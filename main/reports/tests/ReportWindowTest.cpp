@@ -17,9 +17,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -174,6 +177,40 @@ TEST_P(ReportWindow, LoadShowsTheSecuredFormReadyForEntry)
               QStringLiteral("View Si&ze: 140%"));
     EXPECT_TRUE(w->close());
     EXPECT_EQ(locks.calls, QStringList{kRelease});
+}
+
+// Every button of the window's row shows its caption whole, the longer one
+// a template gives the insert-row button included, at the width a report
+// window opens with.
+TEST_P(ReportWindow, ButtonsShowTheirWholeCaptions)
+{
+    ScopedDialogScript dialogs;
+    TestReport* w =
+        open(writeTemplate({{QStringLiteral("InsertRowBeforeNum"), QStringLiteral("3")},
+                            {QStringLiteral("InsertRowCopyNum"), QStringLiteral("2")},
+                            {QStringLiteral("InsertColBeforeNum"), QStringLiteral("4")},
+                            {QStringLiteral("OtherDesigSummary"), QStringLiteral("Cash!$C$2")}}));
+    auto* insertRow = w->findChild<QPushButton*>(QStringLiteral("cmdInsertRow"));
+    ASSERT_TRUE(insertRow->isVisibleTo(w));
+    EXPECT_EQ(insertRow->text(), QStringLiteral("&New Designation"));
+    for (const int width : {765, 1024}) {
+        w->resize(width, 600);
+        QCoreApplication::sendPostedEvents();
+        w->layout()->activate();
+        for (const char* name :
+             {"cmdPrint", "cmdInsertCol", "cmdInsertRow", "cmdApply", "cmdCancel"}) {
+            const auto* button = w->findChild<QPushButton*>(QString::fromLatin1(name));
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const int room = button->style()
+                                 ->subElementRect(QStyle::SE_PushButtonContents, &option, button)
+                                 .width();
+            EXPECT_GE(room,
+                      button->fontMetrics().horizontalAdvance(QString(button->text()).remove(u'&')))
+                << name << " at " << width;
+        }
+    }
 }
 
 TEST_P(ReportWindow, CloseRules)
