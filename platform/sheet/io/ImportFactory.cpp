@@ -17,6 +17,8 @@ namespace {
 // Formats given to ranges this large are clipped to the used part of the
 // sheet: files style whole columns and rows that way.
 constexpr qint64 LargestFormattedRange = 100000;
+// The most cell positions of a sheet looked through for the cells it holds.
+constexpr qint64 LargestCellSearch = 1000000;
 
 CellRange parseAddress(std::string_view text, bool odsSyntax)
 {
@@ -206,6 +208,8 @@ void ImportFactory::applyFormats()
         }
     }
     const CellFormat plain;
+    if (m_scan.cellXfs && !formats.empty() && formats.front() != plain)
+        applyBookFormat(formats.front());
     for (const ImportContext::Format& given : m_context.formats) {
         const CellFormat& format = given.xf < formats.size() ? formats[given.xf] : plain;
         Sheet& sheet = m_context.book.sheet(given.sheet);
@@ -217,6 +221,24 @@ void ImportFactory::applyFormats()
             range.c2 = std::max(range.c1, std::min(range.c2, sheet.lastCol()));
         }
         sheet.setFormat(range, format);
+    }
+}
+
+void ImportFactory::applyBookFormat(const CellFormat& format)
+{
+    Book& book = m_context.book;
+    for (int i = 1; i <= book.sheetCount(); ++i) {
+        Sheet& sheet = book.sheet(i);
+        // Rows past the bound keep the plain format: scattered far cells
+        // cannot make the search long.
+        const int columns = std::max(1, sheet.lastCol());
+        const int rows = int(std::min<qint64>(sheet.lastRow(), LargestCellSearch / columns));
+        for (int r = 1; r <= rows; ++r) {
+            for (int c = 1; c <= columns; ++c) {
+                if (sheet.cell(r, c))
+                    sheet.setFormat(r, c, format);
+            }
+        }
     }
 }
 
@@ -242,17 +264,11 @@ void ImportFactory::applyCellLooks()
         Sheet& sheet = book.sheet(styled.sheet);
         for (int r = range.r1; r <= range.r2; ++r) {
             for (int c = range.c1; c <= range.c2; ++c) {
-                CellFormat format = sheet.format(r, c);
-                if (format.numberFormat == look.numberFormat && format.bold == look.bold &&
-                    format.horizontalAlignment == look.horizontalAlignment &&
-                    format.wrapText == look.wrapText && format.layout == look.layout)
-                    continue;
-                format.numberFormat = look.numberFormat;
-                format.bold = look.bold;
-                format.horizontalAlignment = look.horizontalAlignment;
-                format.wrapText = look.wrapText;
-                format.layout = look.layout;
-                sheet.setFormat(r, c, format);
+                const CellFormat was = sheet.format(r, c);
+                CellFormat format = was;
+                look.applyTo(format);
+                if (format != was)
+                    sheet.setFormat(r, c, format);
             }
         }
     };

@@ -53,6 +53,9 @@ private:
     void setFormulas();
     void fillDown();
     void applyFormats();
+    // Gives the cells the book's own format (the first of an .xlsx), which
+    // the reader leaves unnamed, before the formats the cells name.
+    void applyBookFormat(const CellFormat& format);
     void applyScan();
     void applyCellLooks();
     void applyPrintNames();

@@ -11,6 +11,8 @@ namespace {
 
 // A parent chain longer than this loops back on itself.
 constexpr int DeepestParentChain = 64;
+// The largest font size, in points, the reference spreadsheet offers.
+constexpr double LargestFontSize = 999.9;
 
 // fo:font-weight: "bold", "normal" or a weight from 100 to 900.
 bool isBold(QStringView weight)
@@ -46,7 +48,33 @@ std::optional<int> rotationAngle(QStringView angle)
     return (turn + 360) % 360;
 }
 
+// A font family as svg:font-family and fo:font-family give it: quoted when
+// it holds a space.
+QString fontFamily(QStringView family)
+{
+    family = family.trimmed();
+    if (family.size() >= 2 &&
+        (family.front() == QLatin1Char('\'') || family.front() == QLatin1Char('"')) &&
+        family.back() == family.front())
+        family = family.sliced(1, family.size() - 2);
+    return family.toString();
+}
+
 } // namespace
+
+void OdsCellStyles::Look::applyTo(CellFormat& format) const
+{
+    format.numberFormat = numberFormat;
+    format.fontName = fontName;
+    format.fontSize = fontSize;
+    format.bold = bold;
+    format.italic = italic;
+    format.underline = underline;
+    format.fontColor = fontColor;
+    format.horizontalAlignment = horizontalAlignment;
+    format.wrapText = wrapText;
+    format.layout = layout;
+}
 
 void OdsCellStyles::readCellProperties(const QXmlStreamAttributes& attributes, Style& style)
 {
@@ -72,6 +100,33 @@ void OdsCellStyles::readParagraphProperties(const QXmlStreamAttributes& attribut
         style.indent = PageSetupScan::odsLength(attributes.value(QLatin1String("fo:margin-left")));
 }
 
+void OdsCellStyles::readTextProperties(const QXmlStreamAttributes& attributes, Style& style) const
+{
+    const auto given = [&](const char* name) { return attributes.value(QLatin1String(name)); };
+    if (!given("style:font-name").isEmpty()) {
+        const QString name = given("style:font-name").toString();
+        style.fontName = m_fontFamilies.value(name, name);
+    } else if (!given("fo:font-family").isEmpty()) {
+        style.fontName = fontFamily(given("fo:font-family"));
+    }
+    // A size relative to the parent's ("80%") is left to the parent.
+    const double size = PageSetupScan::odsLength(given("fo:font-size"));
+    if (size > 0 && size <= LargestFontSize)
+        style.fontSize = size;
+    if (!given("fo:font-weight").isEmpty())
+        style.bold = isBold(given("fo:font-weight"));
+    if (!given("fo:font-style").isEmpty())
+        style.italic = given("fo:font-style") != QLatin1String("normal");
+    if (!given("style:text-underline-style").isEmpty())
+        style.underline = given("style:text-underline-style") != QLatin1String("none");
+    // The window's text colour is the automatic one, black on the paper.
+    if (given("style:use-window-font-color") == QLatin1String("true"))
+        style.fontColor = CellFormat().fontColor;
+    else if (const QColor colour = QColor::fromString(given("fo:color"));
+             colour.isValid() && given("fo:color").startsWith(QLatin1Char('#')))
+        style.fontColor = colour;
+}
+
 void OdsCellStyles::read(const QByteArray& xml)
 {
     QXmlStreamReader reader(xml);
@@ -82,12 +137,22 @@ void OdsCellStyles::read(const QByteArray& xml)
         const QStringView name = reader.qualifiedName();
         if (name == QLatin1String("office:automatic-styles"))
             inAutomatic = reader.isStartElement();
-        if (reader.isEndElement() && name == QLatin1String("style:style"))
+        if (reader.isEndElement() &&
+            (name == QLatin1String("style:style") || name == QLatin1String("style:default-style")))
             current = nullptr;
         if (!reader.isStartElement())
             continue;
         const auto attributes = reader.attributes();
-        if (name == QLatin1String("style:style")) {
+        if (name == QLatin1String("style:font-face")) {
+            const QString family = fontFamily(attributes.value(QLatin1String("svg:font-family")));
+            if (!family.isEmpty())
+                m_fontFamilies.insert(attributes.value(QLatin1String("style:name")).toString(),
+                                      family);
+        } else if (name == QLatin1String("style:default-style")) {
+            const bool cells =
+                attributes.value(QLatin1String("style:family")) == QLatin1String("table-cell");
+            current = cells ? &m_default : nullptr;
+        } else if (name == QLatin1String("style:style")) {
             current = nullptr;
             if (attributes.value(QLatin1String("style:family")) != QLatin1String("table-cell"))
                 continue;
@@ -96,9 +161,8 @@ void OdsCellStyles::read(const QByteArray& xml)
             current->parent = attributes.value(QLatin1String("style:parent-style-name")).toString();
             current->dataStyle =
                 attributes.value(QLatin1String("style:data-style-name")).toString();
-        } else if (current && name == QLatin1String("style:text-properties") &&
-                   attributes.hasAttribute(QLatin1String("fo:font-weight"))) {
-            current->bold = isBold(attributes.value(QLatin1String("fo:font-weight")));
+        } else if (current && name == QLatin1String("style:text-properties")) {
+            readTextProperties(attributes, *current);
         } else if (current && name == QLatin1String("style:table-cell-properties")) {
             readCellProperties(attributes, *current);
         } else if (current && name == QLatin1String("style:paragraph-properties")) {
@@ -107,37 +171,16 @@ void OdsCellStyles::read(const QByteArray& xml)
     }
 }
 
-OdsCellStyles::Look OdsCellStyles::look(const QString& styleName,
-                                        const OdsNumberStyles& numbers) const
+template <typename T>
+std::optional<T> OdsCellStyles::inherited(const Style* style,
+                                          std::optional<T> Style::*property) const
 {
-    // An automatic style is built on a named one; named styles on named ones.
-    const auto automatic = m_automatic.constFind(styleName);
-    const Style* const first = automatic == m_automatic.constEnd() ? named(styleName) : &*automatic;
-    const Style* style = first;
-    QString dataStyle;
-    std::optional<bool> bold;
-    std::optional<int> horizontal;
-    std::optional<bool> wrap;
     for (int depth = 0; style && depth < DeepestParentChain; ++depth) {
-        if (dataStyle.isEmpty())
-            dataStyle = style->dataStyle;
-        if (!bold)
-            bold = style->bold;
-        if (!horizontal)
-            horizontal = style->horizontalAlignment;
-        if (!wrap)
-            wrap = style->wrapText;
+        if (style->*property)
+            return style->*property;
         style = named(style->parent);
     }
-    Look out;
-    const QString code = dataStyle.isEmpty() ? QString() : numbers.code(dataStyle);
-    if (!code.isEmpty())
-        out.numberFormat = code;
-    out.bold = bold.value_or(false);
-    out.horizontalAlignment = horizontal.value_or(CellFormat::AlignGeneral);
-    out.wrapText = wrap.value_or(false);
-    out.layout = layout(first);
-    return out;
+    return m_default.*property;
 }
 
 const OdsCellStyles::Style* OdsCellStyles::named(const QString& name) const
@@ -146,24 +189,42 @@ const OdsCellStyles::Style* OdsCellStyles::named(const QString& name) const
     return found == m_named.constEnd() ? nullptr : &*found;
 }
 
-CellFormat::TextLayout OdsCellStyles::layout(const Style* style) const
+OdsCellStyles::Look OdsCellStyles::look(const QString& styleName,
+                                        const OdsNumberStyles& numbers) const
 {
-    std::optional<int> rotation;
-    std::optional<bool> stacked;
-    std::optional<bool> shrink;
-    std::optional<double> indent;
-    for (int depth = 0; style && depth < DeepestParentChain; ++depth) {
-        rotation = rotation ? rotation : style->rotation;
-        stacked = stacked ? stacked : style->stacked;
-        shrink = shrink ? shrink : style->shrinkToFit;
-        indent = indent ? indent : style->indent;
+    // An automatic style is built on a named one; named styles on named ones.
+    const auto automatic = m_automatic.constFind(styleName);
+    const Style* const first = automatic == m_automatic.constEnd() ? named(styleName) : &*automatic;
+    QString dataStyle;
+    const Style* style = first;
+    for (int depth = 0; style && depth < DeepestParentChain && dataStyle.isEmpty(); ++depth) {
+        dataStyle = style->dataStyle;
         style = named(style->parent);
     }
+    Look out;
+    const QString code = dataStyle.isEmpty() ? QString() : numbers.code(dataStyle);
+    if (!code.isEmpty())
+        out.numberFormat = code;
+    out.fontName = inherited(first, &Style::fontName).value_or(out.fontName);
+    out.fontSize = inherited(first, &Style::fontSize).value_or(out.fontSize);
+    out.bold = inherited(first, &Style::bold).value_or(false);
+    out.italic = inherited(first, &Style::italic).value_or(false);
+    out.underline = inherited(first, &Style::underline).value_or(false);
+    out.fontColor = inherited(first, &Style::fontColor).value_or(out.fontColor);
+    out.horizontalAlignment =
+        inherited(first, &Style::horizontalAlignment).value_or(CellFormat::AlignGeneral);
+    out.wrapText = inherited(first, &Style::wrapText).value_or(false);
+    out.layout = layout(first);
+    return out;
+}
+
+CellFormat::TextLayout OdsCellStyles::layout(const Style* style) const
+{
     CellFormat::TextLayout out;
-    out.rotation = rotation.value_or(0);
-    out.stacked = stacked.value_or(false);
-    out.shrinkToFit = shrink.value_or(false);
-    out.indent = indent.value_or(0);
+    out.rotation = inherited(style, &Style::rotation).value_or(0);
+    out.stacked = inherited(style, &Style::stacked).value_or(false);
+    out.shrinkToFit = inherited(style, &Style::shrinkToFit).value_or(false);
+    out.indent = inherited(style, &Style::indent).value_or(0);
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/sheet/io/OdsFormula.h"
 #include "platform/sheet/io/OdsNumberStyles.h"
 #include "platform/sheet/io/OdsStyleFamilies.h"
+#include "platform/sheet/tests/QStringPrinter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -357,6 +358,51 @@ TEST(WorkbookImportSharedTest, TextLayoutComesWithTheCellFormat)
             EXPECT_EQ(layout.stacked, c.stacked);
             EXPECT_EQ(layout.shrinkToFit, c.shrinkToFit);
             EXPECT_NEAR(layout.indent, c.indent, 0.05);
+        }
+    }
+}
+
+// Fonts of cell styles that also wrap, turn, shrink or indent their text,
+// as the reference spreadsheet saved them in each format (see
+// make_cell_fonts.py): a style's own font, a font the named style it is
+// built on gives, a column's default cell style, and no style of the
+// cell's own, where the document's default cell style gives 9 points (the
+// first format of the .xlsx).
+TEST(WorkbookImportSharedTest, CellStylesGiveTheirFonts)
+{
+    const struct
+    {
+        int row;
+        double size;
+        bool bold;
+        bool italic;
+        const char* odsName;
+        const char* xlsxName;
+        QRgb colour;
+    } cases[] = {
+        {1, 6, false, false, "Arial", "Arial", 0x000000},
+        {2, 8, true, true, "Arial", "Arial", 0x000000},
+        {3, 14, false, false, "Liberation Serif", "Times New Roman", 0xc00000},
+        {4, 7, false, false, "Arial", "Arial", 0x000000},
+        {5, 12, false, false, "Arial", "Arial", 0x000000},
+        {6, 8, false, false, "Arial", "Arial", 0x000000},
+        {7, 6, false, true, "Arial", "Arial", 0x0000c0},
+        {8, 6, false, true, "Arial", "Arial", 0x0000c0},
+        {9, 9, false, false, "Arial", "Arial", 0x000000},
+        {14, 6, false, false, "Arial", "Arial", 0x000000},
+    };
+    for (const char* name : {"cellfonts.ods", "cellfonts.xlsx"}) {
+        Book book;
+        const bool ods =
+            WorkbookImport::read(book, dataFile(name)) == WorkbookImport::FileType::Ods;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(name) + " row " + std::to_string(c.row));
+            const CellFormat format = book.sheet(1).format(c.row, 2);
+            EXPECT_DOUBLE_EQ(format.fontSize, c.size);
+            EXPECT_EQ(format.bold, c.bold);
+            EXPECT_EQ(format.italic, c.italic);
+            EXPECT_EQ(format.fontName, QLatin1String(ods ? c.odsName : c.xlsxName));
+            EXPECT_EQ(format.fontColor.rgb() & 0xffffff, c.colour);
         }
     }
 }

@@ -139,6 +139,23 @@ def write_printed_reference(outdir, name, sheets, styles_xml, defined_names,
                         os.path.join(outdir, name + "-xlsx.pdf"))
 
 
+def write_printed_flat(outdir, name, document):
+    """Lets the reference spreadsheet read the flat .ods document (its
+    text) and save it as <name>.ods, that again as <name>.xlsx, and print
+    it as <name>.pdf, so a test reads the same book in both formats beside
+    that spreadsheet's own printout."""
+    import os
+    import tempfile
+    with tempfile.TemporaryDirectory() as work:
+        source = os.path.join(work, name + ".fods")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write(document)
+        soffice_convert(source, "ods", outdir, work)
+        ods = os.path.join(outdir, name + ".ods")
+        soffice_convert(ods, "xlsx:Calc MS Excel 2007 XML", outdir, work)
+        soffice_convert(ods, "pdf", outdir, work)
+
+
 def open_formula(formula, long_names=()):
     """The formula in a flat .ods document's syntax: ranges and cells in
     brackets, ";" between arguments (texts left alone), and the functions

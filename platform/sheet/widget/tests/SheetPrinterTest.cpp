@@ -797,6 +797,48 @@ INSTANTIATE_TEST_SUITE_P(Xlsx, TurnedGeneralTest,
                                                             "turnedgeneral.pdf"}),
                          referenceName);
 
+// Texts whose cell style sets a font together with wrapping, turning,
+// shrinking or an indent, or takes it from the named style it is built on
+// or from its column's default cell style, print as large as in the
+// reference printout (cellfonts.*, see make_cell_fonts.py), and on the rows
+// it prints them on.
+class CellFontsTest : public ReferencePrintTest
+{
+};
+
+TEST_P(CellFontsTest, TextsPrintAsLargeAsInTheReferencePrintout)
+{
+    const QString pdf = printWholeBook();
+
+    // The printouts embed fonts whose boxes differ in height; each word is
+    // measured against the word "Plain" of its own printout.
+    const auto height = [](const QString& printout, const char* word) {
+        return wordBox(printout, 1, QLatin1String(word)).height() /
+               wordBox(printout, 1, QStringLiteral("Plain")).height();
+    };
+    for (const char* word : {"Tiny", "Leaning", "Serif", "Shrunk", "Inset", "Inherited", "Named"}) {
+        const double theirs = height(reference(), word);
+        ASSERT_GT(theirs, 0) << word;
+        EXPECT_NEAR(height(pdf, word) / theirs, 1, 0.05) << word;
+    }
+    // Turned upright, a word is as long up the page as its size makes it.
+    EXPECT_NEAR(wordBox(pdf, 1, QStringLiteral("Turned")).height(),
+                wordBox(reference(), 1, QStringLiteral("Turned")).height(), 1.5);
+    // The rows are as high as their texts: each label stands as far below
+    // the first one as in the reference printout.
+    const auto below = [](const QString& printout, const char* label) {
+        return wordBox(printout, 1, QLatin1String(label)).top() -
+               wordBox(printout, 1, QStringLiteral("L01")).top();
+    };
+    for (const char* label : {"L04", "L07", "L09", "L14"})
+        EXPECT_NEAR(below(pdf, label), below(reference(), label), 1.5) << label;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, CellFontsTest,
+                         ::testing::Values(PrintedReference{"cellfonts.ods", "cellfonts.pdf"},
+                                           PrintedReference{"cellfonts.xlsx", "cellfonts.pdf"}),
+                         referenceName);
+
 // How many lines a straight path across a page crosses (dark runs along it,
 // the page drawn at four pixels a point); the path runs across or down.
 int linesCrossed(const QString& pdf, int page, const QPointF& from, const QPointF& to)

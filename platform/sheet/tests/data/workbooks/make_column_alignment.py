@@ -21,7 +21,6 @@ The outputs are committed; the tests never start soffice.
 """
 import os
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
@@ -89,14 +88,7 @@ ALIGNED = """<?xml version="1.0" encoding="UTF-8"?>
 
 
 def main():
-    with tempfile.TemporaryDirectory() as work:
-        source = os.path.join(work, "alignment.fods")
-        with open(source, "w", encoding="utf-8") as f:
-            f.write(ALIGNED)
-        minixlsx.soffice_convert(source, "ods", HERE, work)
-        ods = os.path.join(HERE, "alignment.ods")
-        minixlsx.soffice_convert(ods, "xlsx:Calc MS Excel 2007 XML", HERE, work)
-        minixlsx.soffice_convert(ods, "pdf", HERE, work)
+    minixlsx.write_printed_flat(HERE, "alignment", ALIGNED)
     return 0
 
 
