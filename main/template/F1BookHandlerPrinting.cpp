@@ -68,7 +68,7 @@ void F1BookHandler::PrintBook(bool ShowPrintDialog, bool PrintWorkBook)
             const QString title = currentSheet().printSettings().landscape
                                       ? QStringLiteral("Current Print Orientation: Landscape")
                                       : QStringLiteral("Current Print Orientation: Portrait");
-            if (ui::DialogService::instance().message(title, question, ui::Buttons::YesNo,
+            if (ui::DialogService::instance().message(title, question, ui::Buttons::YesNoDefaultNo,
                                                       ui::Icon::None,
                                                       dialogParent()) == ui::Answer::Yes) {
                 FlipOrientation();

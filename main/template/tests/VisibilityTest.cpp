@@ -234,7 +234,7 @@ TEST_F(Printing, OrientationQuestionTurnsEverySheetForThePrintOnly)
         dialogs
             ->expectMessage(QStringLiteral("Current Print Orientation: Portrait"),
                             QStringLiteral("Print across the page?"))
-            .buttons(ui::Buttons::YesNo)
+            .buttons(ui::Buttons::YesNoDefaultNo)
             .answer(answer);
         engine.PrintBook(false, false);
         const auto [width, height] = pageSize();
