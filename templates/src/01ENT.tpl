@@ -62,13 +62,12 @@ B3 {LEAName}, {CountyName} County
 
 # The preparer is also given to the budget summary form of the same data set
 # at save (the agency, the budget year and column C4 writes to, and the
-# period worked in), never to the summaries of other periods or years: the
-# statement's markers take the texts of C4 and A3, the agency's code, which
-# column A keeps out of sight and out of print. An empty preparer gives
-# nothing, so that a save with nothing typed keeps the summary's own.
-A3 '{LEA}
-A4 [W,3,EXECUTE,"update {DBOwner}USERELEMENT set valueDATA = coalesce(nullif(?, ''), valueDATA) where leaid = ? and fiscalyear = '{BudgetFY}' and ColCode = 'BB' and period = '{Period}' and elementCODES = '01SUM.PREPARER'",4,3,3,1]
-B4 Preparer
+# period worked in), never to the summaries of other periods or years. Both
+# of the statement's markers take the text of C4: the summary takes it only
+# when it is not empty and differs from the preparer this form held before
+# the save (the row's statement runs before C4 is written), so that a save
+# with nothing typed keeps the summary's own.
+A4 [W,3,EXECUTE,"update {DBOwner}USERELEMENT set valueDATA = ? where leaid = '{LEA}' and fiscalyear = '{BudgetFY}' and ColCode = 'BB' and period = '{Period}' and elementCODES = '01SUM.PREPARER' and nullif(?, '') not in (select valueDATA from {DBOwner}USERELEMENT where leaid = '{LEA}' and fiscalyear = '{BudgetFY}' and ColCode = 'BB' and period = '{Period}' and elementCODES = '01ENT.PREPARER')",4,3,4,3]
 C4 [RW,,USEL,{FormAbbr}.PREPARER,{BudgetFY},BB]
 
 B5 Description

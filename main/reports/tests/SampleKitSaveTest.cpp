@@ -69,10 +69,8 @@ const std::pair<const char*, const char*> ActualsOnly[] = {
     {"SE.ENT.TOTAL.ALLOWANCE", "125"},
 };
 const std::pair<const char*, const char*> BudgetOnly[] = {
-    {"A.K12.TOTAL.RL", "950"},
-    {"RL.PROP.TAX", "300"},
-    {"RL.TOTAL", "300"},
-    {"ICR.TOTAL", "8000"},
+    {"A.K12.TOTAL.RL", "950"}, {"RL.PROP.TAX", "300"},        {"RL.TOTAL", "300"},
+    {"ICR.TOTAL", "8000"},     {"01ENT.PREPARER", "Pat Doe"},
 };
 
 class SampleKitSave : public ReportDatabaseTest

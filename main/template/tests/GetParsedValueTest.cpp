@@ -198,9 +198,10 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
         {"select count(*) as agencies from WEXO.LEA where LEAType = 'D'", true, false},
         {"select Form, Description from WEXO.FORM order by Form", true, false},
         {"select LEAID, Name, LEAType from WEXO.LEA where CCode = ? order by LEAID", true, false},
-        {"update WEXO.USERELEMENT set valueDATA = coalesce(nullif(?, ''), valueDATA) where "
-         "leaid = ? and fiscalyear = ? and ColCode = 'BB' and period = ? and elementCODES = "
-         "'01SUM.PREPARER'",
+        {"update WEXO.USERELEMENT set valueDATA = ? where leaid = ? and fiscalyear = ? and "
+         "ColCode = 'BB' and period = ? and elementCODES = '01SUM.PREPARER' and nullif(?, '') "
+         "not in (select valueDATA from WEXO.USERELEMENT where leaid = ? and fiscalyear = ? and "
+         "ColCode = 'BB' and period = ? and elementCODES = '01ENT.PREPARER')",
          false, false},
         {"select Name as \"Ñame\", 1.5e3 as n from WEXO.LEA", true, false},
         // A call with something between the name and its parenthesis.
