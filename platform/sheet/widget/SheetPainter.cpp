@@ -56,13 +56,8 @@ int shownAlignment(const CellFormat& format, const CellValue& value)
     if (format.horizontalAlignment != CellFormat::AlignGeneral) {
         return format.horizontalAlignment;
     }
-    if (value.isNumber()) {
-        return CellFormat::AlignRight;
-    }
-    if (value.isBoolean() || value.isError()) {
-        return CellFormat::AlignCenter;
-    }
-    return CellFormat::AlignLeft;
+    // Truth values and errors stand at the right, as figures do.
+    return value.isText() || value.isEmpty() ? CellFormat::AlignLeft : CellFormat::AlignRight;
 }
 
 Qt::Alignment qtAlignment(int horizontal, int vertical)

@@ -621,7 +621,7 @@ TEST_P(ColumnAlignmentTest, CellsStandAsInTheReferencePrintout)
     const QString pdf = printWholeBook();
 
     for (const char* word : {"LeftText", "RightText", "CentreText", "PlainText", "12345", "23456",
-                             "34567", "45678", "OwnStyle"}) {
+                             "34567", "45678", "OwnStyle", "#DIV/0!", "TRUE"}) {
         const QRectF theirs = wordBox(reference(), 1, QLatin1String(word));
         ASSERT_FALSE(theirs.isNull()) << word;
         EXPECT_NEAR(wordBox(pdf, 1, QLatin1String(word)).center().x(), theirs.center().x(), 3)

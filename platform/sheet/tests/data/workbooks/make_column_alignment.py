@@ -14,7 +14,9 @@ saves in both formats and prints. The sheet "Aligned", columns 1.5" wide:
 Row 1 holds texts "LeftText", "RightText", "CentreText", "PlainText"; row
 2 the figures 12345, 23456, 34567, 45678; row 3 in column B "OwnStyle" in a
 cell with a style of its own that sets no alignment, so it shows as text
-does. The page has 0.5" margins and no header or footer.
+does; rows 4 and 5 in column D a formula whose result is an error (1/0) and
+one whose result is a truth value (1<2), which stand at the right as figures
+do. The page has 0.5" margins and no header or footer.
 
 Run from this folder:  python3 make_column_alignment.py   (needs soffice)
 The outputs are committed; the tests never start soffice.
@@ -31,7 +33,8 @@ ALIGNED = """<?xml version="1.0" encoding="UTF-8"?>
  xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
  xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
  xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
- xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" office:version="1.3"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" office:version="1.3"
  office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
  <office:styles>
   <style:style style:name="Middle" style:family="table-cell" style:parent-style-name="Default">
@@ -80,6 +83,14 @@ ALIGNED = """<?xml version="1.0" encoding="UTF-8"?>
     <table:table-cell/>
     <table:table-cell table:style-name="ce3" office:value-type="string"><text:p>OwnStyle</text:p>
     </table:table-cell>
+   </table:table-row>
+   <table:table-row>
+    <table:table-cell table:number-columns-repeated="3"/>
+    <table:table-cell table:formula="of:=1/0"/>
+   </table:table-row>
+   <table:table-row>
+    <table:table-cell table:number-columns-repeated="3"/>
+    <table:table-cell table:formula="of:=1&lt;2"/>
    </table:table-row>
   </table:table>
  </office:spreadsheet></office:body>
