@@ -310,6 +310,14 @@ TEST_P(FormChooser, OpensEachFormWithItsWindowTemplateAndLock)
     EXPECT_TRUE(locks.sets.isEmpty());
 }
 
+// The form chooser's box for forms held elsewhere, listing the locks.
+QString openFormsMessage(const QString& locks)
+{
+    return QStringLiteral("The following forms/windows are currently open. "
+                          "\r\nPlease close them to continue. \r\n") +
+           locks;
+}
+
 TEST_P(FormChooser, LockChecksCoverEveryYearOfThePeriodAndListPartnersOnce)
 {
     dependency("A", "CEB");
@@ -321,9 +329,7 @@ TEST_P(FormChooser, LockChecksCoverEveryYearOfThePeriodAndListPartnersOnce)
     {
         ScopedDialogScript dialogs;
         dialogs->expectMessage(QStringLiteral("Sorry..."),
-                               QStringLiteral("The following forms/windows are currently open. "
-                                              "\r\nPlease close them to continue. \r\n"
-                                              "\r\nCEB in use by Pat"));
+                               openFormsMessage(QStringLiteral("\r\nCEB in use by Pat")));
         window->GetForm(false, true);
     }
     EXPECT_TRUE(opened.empty());
@@ -344,10 +350,9 @@ TEST_P(FormChooser, ALockHeldOnBothYearsIsListedOnce)
     window->Display(QStringLiteral("F"));
     select({"A"});
     ScopedDialogScript dialogs;
-    dialogs->expectMessage(QStringLiteral("Sorry..."),
-                           QStringLiteral("The following forms/windows are currently open. "
-                                          "\r\nPlease close them to continue. \r\n"
-                                          "\r\nFORM-A.LOCKED by Ann : 12/13/2026 10:09:28 PM"));
+    dialogs->expectMessage(
+        QStringLiteral("Sorry..."),
+        openFormsMessage(QStringLiteral("\r\nFORM-A.LOCKED by Ann : 12/13/2026 10:09:28 PM")));
     window->GetForm(false, true);
     EXPECT_TRUE(opened.empty());
 }
@@ -367,11 +372,10 @@ TEST_P(FormChooser, AFormOpenElsewhereIsNamedOnceWithTheDataSetsItHolds)
     window->Display(QStringLiteral("F"));
     select({"A"});
     ScopedDialogScript dialogs;
-    dialogs->expectMessage(QStringLiteral("Sorry..."),
-                           QStringLiteral("The following forms/windows are currently open. "
-                                          "\r\nPlease close them to continue. \r\n"
-                                          "\r\nFORM-A.LOCKED by Ann : 12/13/2026 10:09:28 PM "
-                                          "(Budget 2003, Estimated Actuals 2002)"));
+    dialogs->expectMessage(
+        QStringLiteral("Sorry..."),
+        openFormsMessage(QStringLiteral("\r\nFORM-A.LOCKED by Ann : 12/13/2026 10:09:28 PM "
+                                        "(Budget 2003, Estimated Actuals 2002)")));
     window->GetForm(false, true);
     EXPECT_TRUE(opened.empty());
 }
