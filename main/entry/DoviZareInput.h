@@ -127,6 +127,9 @@ private:
     void cmdTotal_Click();
     void deleteFundGroups();
     void deleteFormGroups();
+    std::optional<int> deleteGroupRows(const QString& kind, const QString& group,
+                                       const QString& table, const QString& groupCondition,
+                                       const QVariantList& groupParams);
     void endGroupDeletes(bool deletedAny);
     // For a lock row: a line naming the lock's holder and when it was taken.
     static QString lockHolderLine(const QTreeWidgetItem* row);

@@ -274,7 +274,6 @@ void DoviZareInput::cmdDeleteForm_Click()
 
 void DoviZareInput::deleteFundGroups()
 {
-    const shell::AppState& state = *m_context.state;
     QTreeWidget* list = ui->ListViewGL;
     QString lastGroup;
     bool deletedAny = false;
@@ -290,27 +289,39 @@ void DoviZareInput::deleteFundGroups()
                             QStringLiteral("\r\nAre you sure?"),
                         Buttons::YesNo) != Answer::Yes)
             break;
-        ui->lblStatusBar->setText(QStringLiteral("Deleting Fund ") + fund);
-        ui->lblStatusBar->repaint();
-        QVariantList params = dataSetParams();
-        params << fund;
-        const std::optional<int> deleted = BoundSql::execute(
-            *m_context.db,
-            QStringLiteral("Delete from ") + state.DBOwner +
-                QStringLiteral("USERGL where leaid = ? and fiscalyear = ? and "
-                               "ltrim(rtrim(Period)) = ? and ltrim(rtrim(ColCode)) = ? and "
-                               "FundCODE = ?"),
-            params, QStringLiteral("Execute"));
+        const std::optional<int> deleted =
+            deleteGroupRows(QStringLiteral("Fund"), fund, QStringLiteral("USERGL"),
+                            QStringLiteral("FundCODE = ?"), {fund});
         if (!deleted)
             break;
-        if (*deleted == 0) {
-            ui->lblStatusBar->setText(QStringLiteral("No fund to Delete"));
+        if (*deleted == 0)
             continue;
-        }
         deletedAny = true;
         recordWrite(fund, Stamp::Delete);
     }
     endGroupDeletes(deletedAny);
+}
+
+// Deletes the group's rows of the window's data set from the table, saying
+// so on the status bar: the rows deleted, none when a failure was shown.
+std::optional<int> DoviZareInput::deleteGroupRows(const QString& kind, const QString& group,
+                                                  const QString& table,
+                                                  const QString& groupCondition,
+                                                  const QVariantList& groupParams)
+{
+    ui->lblStatusBar->setText(QStringLiteral("Deleting ") + kind + u' ' + group);
+    ui->lblStatusBar->repaint();
+    const std::optional<int> deleted = BoundSql::execute(
+        *m_context.db,
+        QStringLiteral("Delete from ") + m_context.state->DBOwner + table +
+            QStringLiteral(" where leaid = ? and fiscalyear = ? and ltrim(rtrim(Period)) = ? and "
+                           "ltrim(rtrim(ColCode)) = ? and ") +
+            groupCondition,
+        dataSetParams() + groupParams, QStringLiteral("Execute"));
+    if (deleted == 0)
+        ui->lblStatusBar->setText(QStringLiteral("No ") + kind.toLower() +
+                                  QStringLiteral(" to Delete"));
+    return deleted;
 }
 
 // The list is read again and the deletes called complete only when rows went.
@@ -361,27 +372,17 @@ void DoviZareInput::deleteFormGroups()
             ui->lblStatusBar->setText(QStringLiteral("No form to Delete"));
             continue;
         }
-        ui->lblStatusBar->setText(QStringLiteral("Deleting Form ") + group);
-        ui->lblStatusBar->repaint();
         // The group's prefix is compared as text, so "_" and "%" in it match
         // only themselves. A lock row goes with its group: the USERDATA lock
         // takes every USERDATA element with it.
         const QString prefix = group + u'.';
-        QVariantList params = dataSetParams();
-        params << int(prefix.size()) << prefix;
-        const std::optional<int> deleted = BoundSql::execute(
-            *m_context.db,
-            QStringLiteral("Delete from ") + state.DBOwner +
-                QStringLiteral("USERELEMENT where leaid = ? and fiscalyear = ? and "
-                               "ltrim(rtrim(Period)) = ? and ltrim(rtrim(ColCode)) = ? and "
-                               "substr(ElementCODES, 1, ?) = ?"),
-            params, QStringLiteral("Execute"));
+        const std::optional<int> deleted = deleteGroupRows(
+            QStringLiteral("Form"), group, QStringLiteral("USERELEMENT"),
+            QStringLiteral("substr(ElementCODES, 1, ?) = ?"), {int(prefix.size()), prefix});
         if (!deleted)
             break;
-        if (*deleted == 0) {
-            ui->lblStatusBar->setText(QStringLiteral("No form to Delete"));
+        if (*deleted == 0)
             continue;
-        }
         deletedAny = true;
         m_context.utilities->SetTRCInvalid(m_selectedFiscalYear, m_selectedColCode,
                                            state.CurrentLEA, state.CurrentPeriod);
