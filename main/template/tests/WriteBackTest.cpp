@@ -61,6 +61,17 @@ protected:
         return QString::fromUtf8(sql).replace(QStringLiteral("WEXO."), state.DBOwner);
     }
     void addSheet() { book.addSheet(QStringLiteral("Sheet2")); }
+    // A save of the changed book fails with a message naming cell B3, the
+    // statement's cell.
+    void expectSaveRefusedAtB3()
+    {
+        book.setModified(true);
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(
+            TextMatch::any(),
+            TextMatch::contains(QStringLiteral("sheet %1, cell B3").arg(book.current().name())));
+        EXPECT_FALSE(engine->SaveBook());
+    }
     // Headings go to the book's own data set, here the sample one.
     void useHeaderDataSet()
     {
@@ -252,12 +263,7 @@ TEST_P(WriteBack, ExecuteChangesOnlyRowsOfTheDataTables)
     for (const QString& statement : statements) {
         SCOPED_TRACE(statement.toStdString());
         put(3, 2, QStringLiteral("[W,,EXECUTE,\"%1\"]").arg(owned(statement.toUtf8().constData())));
-        book.setModified(true);
-        ScopedDialogScript dialogs;
-        dialogs->expectMessage(
-            TextMatch::any(),
-            TextMatch::contains(QStringLiteral("sheet %1, cell B3").arg(book.current().name())));
-        EXPECT_FALSE(engine->SaveBook());
+        expectSaveRefusedAtB3();
     }
     EXPECT_EQ(count("FORMDEPENDENCY"), dependencies);
     EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
@@ -302,12 +308,7 @@ TEST_P(WriteBack, ACellTextJoinsNothingBeforeItsMarker)
     for (const char* statement : statements) {
         SCOPED_TRACE(statement);
         put(3, 2, QStringLiteral("[W,,EXECUTE,\"%1\",4,2,4,3]").arg(owned(statement)));
-        book.setModified(true);
-        ScopedDialogScript dialogs;
-        dialogs->expectMessage(
-            TextMatch::any(),
-            TextMatch::contains(QStringLiteral("sheet %1, cell B3").arg(book.current().name())));
-        EXPECT_FALSE(engine->SaveBook());
+        expectSaveRefusedAtB3();
     }
     EXPECT_EQ(element(QStringLiteral("X.4")), QStringLiteral("kept"));
     EXPECT_EQ(preparedStatements(), 0);
