@@ -399,7 +399,7 @@ void SheetPainter::paintRowText(QPainter& painter, const PaintBand& row,
         painter.setPen(m_sheet.shownColor(r, c));
         if (turned)
             CellTextLayout::paintTurned(painter, textRect, format, horizontal, text);
-        else if (!paintSpread(painter, textRect, flags, r, c))
+        else if (!paintSpread(painter, textRect, flags, format.numberFormat, value))
             painter.drawText(textRect, flags, text);
         painter.restore();
     }
@@ -414,11 +414,9 @@ QFont SheetPainter::textFont(const CellFormat& format, const QString& text, qrea
     return CellTextLayout::shrunkToFit(font, format, m_zoom, text, width, device);
 }
 
-bool SheetPainter::paintSpread(QPainter& painter, const QRectF& rect, int flags, int row,
-                               int col) const
+bool SheetPainter::paintSpread(QPainter& painter, const QRectF& rect, int flags,
+                               const QString& code, const CellValue& value) const
 {
-    const QString code = m_sheet.format(row, col).numberFormat;
-    const CellValue value = m_sheet.value(row, col);
     if (!code.contains(QLatin1Char('*')) || (!value.isNumber() && !value.isText()))
         return false;
     const NumberFormat format(code);

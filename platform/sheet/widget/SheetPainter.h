@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/sheet/CellFormat.h"
+#include "platform/sheet/CellValue.h"
 
 #include <QColor>
 #include <QFont>
@@ -95,7 +96,8 @@ private:
     // ("_($* #,##0.00_)": the sign at the left edge, the amount at the right,
     // the fill character repeated between); false, drawing nothing, when the
     // format has no fill or the text does not fit.
-    bool paintSpread(QPainter& painter, const QRectF& rect, int flags, int row, int col) const;
+    bool paintSpread(QPainter& painter, const QRectF& rect, int flags, const QString& code,
+                     const CellValue& value) const;
 
     const Sheet& m_sheet;
     double m_zoom;
