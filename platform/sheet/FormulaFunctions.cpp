@@ -353,6 +353,33 @@ Operand fnConcatenate(Calculator& calc, const Args& args, const EvalContext& ctx
     return result(CellValue::text(text));
 }
 
+// Texts are cut and counted by character, as the reference spreadsheet
+// does: a character past the 16-bit range (a surrogate pair) counts as one,
+// and no cut leaves half of one, which a text sent on to a database would
+// carry as a broken character.
+qsizetype characterCount(QStringView text)
+{
+    qsizetype count = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) {
+            --count;
+            ++i;
+        }
+    }
+    return count;
+}
+
+// Where the character after the first characters of the text begins (the
+// text's size past its end).
+qsizetype unitsOf(QStringView text, double characters)
+{
+    qsizetype i = 0;
+    for (double k = 0; k < characters && i < text.size(); ++k)
+        i += text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
+                                                                                              : 1;
+    return i;
+}
+
 // LEFT (Side 0) and RIGHT (Side 1).
 template <int Side> Operand fnLeftRight(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
@@ -366,8 +393,10 @@ template <int Side> Operand fnLeftRight(Calculator& calc, const Args& args, cons
         return result(error);
     if (count < 0)
         return fail(Error::IllegalArgument);
-    const qsizetype n = qsizetype(std::min<double>(count, double(text.size())));
-    return result(CellValue::text(Side == 0 ? text.left(n) : text.right(n)));
+    if (Side == 0)
+        return result(CellValue::text(text.left(unitsOf(text, count))));
+    return result(CellValue::text(
+        text.mid(unitsOf(text, std::max(0.0, double(characterCount(text)) - count)))));
 }
 
 Operand fnMid(Calculator& calc, const Args& args, const EvalContext& ctx)
@@ -384,10 +413,8 @@ Operand fnMid(Calculator& calc, const Args& args, const EvalContext& ctx)
         return result(error);
     if (start < 1 || count < 0)
         return fail(Error::IllegalArgument);
-    if (start > double(text.size()))
-        return result(CellValue::text(QString()));
-    const qsizetype n = qsizetype(std::min<double>(count, double(text.size())));
-    return result(CellValue::text(text.mid(qsizetype(start) - 1, n)));
+    const qsizetype from = unitsOf(text, start - 1);
+    return result(CellValue::text(text.mid(from, unitsOf(QStringView(text).mid(from), count))));
 }
 
 // LEN (0), TRIM (1), UPPER (2), LOWER (3).
@@ -401,7 +428,7 @@ template <int What> Operand fnText1(Calculator& calc, const Args& args, const Ev
         return result(error);
     switch (What) {
     case 0:
-        return number(double(text.size()));
+        return number(double(characterCount(text)));
     case 1: {
         QString out;
         for (const QStringView word :
@@ -784,14 +811,18 @@ Operand fnFind(Calculator& calc, const Args& args, const EvalContext& ctx)
             while (matches.hasNext()) {
                 const QRegularExpressionMatch match = matches.next();
                 if (match.capturedLength() > 0)
-                    return number(double(match.capturedStart() + 1));
+                    return number(double(
+                        characterCount(QStringView(within).left(match.capturedStart())) + 1));
             }
             return fail(Error::Value);
         }
     }
     const qsizetype at =
         within.indexOf(what, from, CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
-    return at < 0 ? fail(Error::Value) : number(double(at + 1));
+    // The position counts characters, as LEN does; the start counts units
+    // of the text, as in the reference spreadsheet.
+    return at < 0 ? fail(Error::Value)
+                  : number(double(characterCount(QStringView(within).left(at)) + 1));
 }
 
 Operand fnCountBlank(Calculator& calc, const Args& args, const EvalContext& ctx)

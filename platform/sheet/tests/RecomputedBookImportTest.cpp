@@ -5,7 +5,9 @@
 //  - data/functions (make_functions.py): functions whose results hang on
 //    how that spreadsheet reads its arguments (array expressions in
 //    SUMPRODUCT, SEARCH's wildcards, years, dates in texts, truth values in
-//    texts, edge cases), under each way SEARCH matches.
+//    texts, edge cases), under each way SEARCH matches;
+//  - data/textcuts (make_textcuts.py): LEFT, RIGHT, MID, LEN, FIND and
+//    SEARCH on texts that hold characters past the 16-bit range.
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/io/WorkbookImport.h"
@@ -97,6 +99,8 @@ const RecomputedBook books[] = {
     {"functions", "functions-plain.ods", CriterionSyntax::Plain, true, 2, 6},
     {"functions", "functions-regex.ods", CriterionSyntax::RegularExpressions, true, 3, 6},
     {"functions", "functions.xlsx", CriterionSyntax::Wildcards, false, 4, 6},
+    {"textcuts", "textcuts-plain.ods", CriterionSyntax::RegularExpressions, true, 1, 3},
+    {"textcuts", "textcuts.xlsx", CriterionSyntax::Wildcards, false, 2, 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(
