@@ -1,5 +1,7 @@
 #include "PackedRows.h"
 
+#include "platform/db/SqlText.h"
+
 #include <cstring>
 
 namespace wexo {
@@ -35,7 +37,7 @@ void putUtf8(char*& out, QStringView text)
     char* const start = out;
     for (QChar c : text) {
         if (c.unicode() >= 0x80) {
-            const QByteArray utf8 = text.toUtf8();
+            const QByteArray utf8 = db::Utf8Bytes(text);
             std::memcpy(start, utf8.constData(), std::size_t(utf8.size()));
             out = start + utf8.size();
             break;

@@ -341,7 +341,7 @@ bool RecalculationStore::writeLedger(const DataSetKey& dataSet, const QString& a
     const QVariantList key = keyValues(dataSet);
     for (int i = 0; i < key.size(); ++i)
         statement->bind(i, key[i]);
-    const QByteArray text = account.toUtf8();
+    const QByteArray text = db::Utf8Bytes(account);
     statement->bindUtf8(4, text.constData(), text.size());
     const bool ascii = text.size() == account.size();
     std::array<QByteArray, std::size(SegmentPositions)> segments;
@@ -350,7 +350,7 @@ bool RecalculationStore::writeLedger(const DataSetKey& dataSet, const QString& a
         const qsizetype start = std::min(from, text.size());
         segments[i] = ascii ? QByteArray::fromRawData(text.constData() + start,
                                                       std::min(length, text.size() - start))
-                            : account.mid(from, length).toUtf8();
+                            : db::Utf8Bytes(account.mid(from, length));
         statement->bindUtf8(int(5 + i), segments[i].constData(), segments[i].size());
     }
     statement->bindDecimal(11, value.raw());

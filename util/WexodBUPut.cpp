@@ -82,8 +82,7 @@ WriteLayout trcLogLayout()
             {text("Parm1Description", true), text("Parm2Description", true),
              text("Parm3Description", true), text("ErrorMessage", true), text("OriginalSeverity"),
              text("CurrentSeverity"), text("Value1", true), text("Value2", true),
-             text("ExpTransUse"), amount("Difference"), amount("Percentage"),
-             integer("Sequence")}};
+             text("ExpTransUse"), amount("Difference"), amount("Percentage"), integer("Sequence")}};
 }
 
 WriteLayout importLogLayout()
@@ -198,7 +197,7 @@ private:
             statement.bindDecimal(position, value.integer());
             break;
         case WriteValue::Form::Text: {
-            const QByteArray& text = m_utf8.emplace_back(value.text().toUtf8());
+            const QByteArray& text = m_utf8.emplace_back(db::Utf8Bytes(value.text()));
             statement.bindUtf8(position, text.constData(), text.size());
             break;
         }

@@ -360,8 +360,8 @@ struct Connection::Impl
             fail(DriverErrors::layerError(
                 QStringLiteral("The statement's ? markers do not match its values"),
                 ProviderError));
-        } else if (filled->contains(QChar(0))) {
-            fail(NulTextError());
+        } else if (const QString fault = TextFault(*filled); !fault.isEmpty()) {
+            fail(InvalidTextError(QStringLiteral("The statement holds ") + fault));
             filled.reset();
         }
         return filled;
@@ -798,11 +798,8 @@ std::optional<int> Connection::Execute(const QString& sql, const QVariantList& p
         d->fail(FailedTransactionError());
         return std::nullopt;
     }
-    if (sql.contains(QChar(0)) || std::any_of(params.begin(), params.end(), HoldsNul)) {
-        d->fail(NulTextError());
-        d->statementFailed();
+    if (!Admits(sql, params))
         return std::nullopt;
-    }
     if (!d->applyTimeout())
         return std::nullopt;
     QSqlQuery query(d->database());
@@ -851,10 +848,27 @@ DbError Connection::FailedTransactionError()
         ProviderError);
 }
 
-DbError Connection::NulTextError()
+bool Connection::Admits(const QString& sql, const QVariantList& params)
+{
+    QString what = TextFault(sql);
+    if (!what.isEmpty())
+        what = QStringLiteral("The statement holds ") + what;
+    for (qsizetype i = 0; what.isEmpty() && i < params.size(); ++i) {
+        const QString fault = ValueFault(params[i]);
+        if (!fault.isEmpty())
+            what = QStringLiteral("Value %1 of the statement holds ").arg(i + 1) + fault;
+    }
+    if (what.isEmpty())
+        return true;
+    d->fail(InvalidTextError(what));
+    d->statementFailed();
+    return false;
+}
+
+DbError Connection::InvalidTextError(const QString& what)
 {
     return DriverErrors::layerError(
-        QStringLiteral("A text holds a NUL character, which cannot be stored"), InvalidArgument);
+        what + QStringLiteral(", which no text sent to the database may hold"), InvalidArgument);
 }
 
 bool Connection::BeginTrans()
@@ -1032,6 +1046,8 @@ bool Connection::ReadGuarded(const QString& sql, const QVariantList& params,
                              const std::function<bool(const QString&, const QVariantList&)>& open)
 {
     requireOpen();
+    if (!Admits(sql, params))
+        return false;
     if (d->engine != Engine::PostgreSQL)
         return runUnderAuthorizer(Guard::Read, {}, [&] { return open(sql, params); });
     if (!d->requireGuard(*this))
@@ -1043,6 +1059,8 @@ std::optional<int> Connection::ExecuteGuarded(const QStringList& writableTables,
                                               const QVariantList& params)
 {
     requireOpen();
+    if (!Admits(sql, params))
+        return std::nullopt;
     if (d->engine != Engine::PostgreSQL) {
         std::optional<int> changed;
         runUnderAuthorizer(Guard::WriteRows, writableTables, [&] {

@@ -105,9 +105,18 @@ public:
 
     // Runs one statement; values in params are bound to its "?" markers in
     // order. Returns the number of rows changed (-1 for a query), or nothing
-    // when the statement failed. A statement or value holding a NUL
-    // character is refused.
+    // when the statement failed or Admits refused it.
     std::optional<int> Execute(const QString& sql, const QVariantList& params = {});
+
+    // The door every statement text and bound value passes before a driver
+    // sees it (Execute, the recordset, the row stream, the write statements,
+    // the guarded calls): a text holding a NUL or half a character (see
+    // TextFault) is refused with an error entry (InvalidArgument) that says
+    // where, and fails the open transaction as a failed statement does. A
+    // driver that converts the text to UTF-8 would join half a character
+    // with the unit after it, the quote that ends a literal included, so
+    // that the rest of a quoted value would run as SQL.
+    bool Admits(const QString& sql, const QVariantList& params = {});
 
     // One transaction level: BeginTrans inside a transaction, or Commit and
     // Rollback outside one, are refused with an error entry. On SQLite a
@@ -222,9 +231,9 @@ public:
     // The error entry of a statement refused because the open transaction
     // failed.
     static DbError FailedTransactionError();
-    // The error entry of a statement refused because a text it would write
-    // holds a NUL character.
-    static DbError NulTextError();
+    // The error entry of a statement refused by Admits; what says which text
+    // holds what ("The statement holds a NUL character at position 3").
+    static DbError InvalidTextError(const QString& what);
 
 private:
     Connection();

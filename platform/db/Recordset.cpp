@@ -606,6 +606,8 @@ bool Recordset::Open(const QString& sql, const std::shared_ptr<Connection>& conn
         throw Connection::ClosedError(QStringLiteral("Recordset"));
     d->cursorType = cursorType;
     d->lockType = lockType;
+    if (!connection->Admits(sql, params))
+        return false;
     if (lockType == LockType::ReadOnly && !params.isEmpty()) {
         // A read of a shape that recurs with other values: its statement is
         // compiled once and kept by the connection.

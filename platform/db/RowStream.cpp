@@ -88,8 +88,10 @@ bool RowStream::Open(const QString& sql, const std::shared_ptr<Connection>& conn
     d->connection = connection;
     d->failed = false;
     d->params = params;
-    if (sql.contains(QChar(0)) || std::any_of(params.begin(), params.end(), HoldsNul))
-        return d->fail(Connection::NulTextError());
+    if (!connection->Admits(sql, params)) {
+        d->failed = true;
+        return false;
+    }
     // A statement that does not compile here, or a value of a kind bound
     // only through Qt, goes the driver's way, which also reports the error.
     if (connection->SqliteHandle() && ReadStatement::binds(params))

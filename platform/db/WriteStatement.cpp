@@ -6,7 +6,6 @@
 #include "SqlText.h"
 
 #include <QSqlError>
-#include <cstring>
 #include <sqlite3.h>
 
 namespace wexo::db {
@@ -36,6 +35,10 @@ WriteStatement::~WriteStatement()
 
 bool WriteStatement::prepare(const QString& sql)
 {
+    if (const QString fault = TextFault(sql); !fault.isEmpty()) {
+        m_error = Connection::InvalidTextError(QStringLiteral("The statement holds ") + fault);
+        return false;
+    }
     if (sqlite3* handle = m_connection.SqliteHandle()) {
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &m_statement, nullptr) ==
@@ -50,17 +53,17 @@ bool WriteStatement::prepare(const QString& sql)
     return false;
 }
 
-void WriteStatement::noteNul(int position, bool holdsNul)
+void WriteStatement::noteFault(int position, const QString& fault)
 {
-    if (holdsNul)
-        m_nulPositions.insert(position);
-    else if (!m_nulPositions.isEmpty())
-        m_nulPositions.remove(position);
+    if (!fault.isEmpty())
+        m_faults.insert(position, fault);
+    else if (!m_faults.isEmpty())
+        m_faults.remove(position);
 }
 
 void WriteStatement::bind(int position, const QVariant& value)
 {
-    noteNul(position, HoldsNul(value));
+    noteFault(position, ValueFault(value));
     if (!m_statement) {
         m_query.bindValue(position, BindableValue(value));
         return;
@@ -103,7 +106,7 @@ void WriteStatement::bind(int position, const QVariant& value)
 
 void WriteStatement::bindNull(int position)
 {
-    noteNul(position, false);
+    noteFault(position, QString());
     if (m_statement)
         sqlite3_bind_null(m_statement, position + 1);
     else
@@ -112,7 +115,7 @@ void WriteStatement::bindNull(int position)
 
 void WriteStatement::bindInteger(int position, qint64 value)
 {
-    noteNul(position, false);
+    noteFault(position, QString());
     if (m_statement)
         sqlite3_bind_int64(m_statement, position + 1, value);
     else
@@ -121,7 +124,7 @@ void WriteStatement::bindInteger(int position, qint64 value)
 
 void WriteStatement::bindDecimal(int position, qint64 tenThousandths)
 {
-    noteNul(position, false);
+    noteFault(position, QString());
     // Both operands are exact, so the quotient is the double nearest to the
     // amount, as SQLite would read it from its text.
     if (m_statement)
@@ -132,7 +135,7 @@ void WriteStatement::bindDecimal(int position, qint64 tenThousandths)
 
 void WriteStatement::bindUtf8(int position, const char* text, qsizetype size)
 {
-    noteNul(position, size > 0 && std::memchr(text, 0, size_t(size)) != nullptr);
+    noteFault(position, Utf8Fault(text, size));
     if (m_statement)
         sqlite3_bind_text(m_statement, position + 1, text, int(size), SQLITE_STATIC);
     else
@@ -148,8 +151,10 @@ bool WriteStatement::exec()
         m_error = Connection::FailedTransactionError();
         return false;
     }
-    if (!m_nulPositions.isEmpty()) {
-        m_error = Connection::NulTextError();
+    if (!m_faults.isEmpty()) {
+        m_error = Connection::InvalidTextError(
+            QStringLiteral("Value %1 of the statement holds ").arg(m_faults.firstKey() + 1) +
+            m_faults.first());
         return false;
     }
     if (!m_statement) {

@@ -2,7 +2,7 @@
 
 #include "DbError.h"
 
-#include <QSet>
+#include <QMap>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -27,6 +27,8 @@ public:
     WriteStatement(const WriteStatement&) = delete;
     WriteStatement& operator=(const WriteStatement&) = delete;
 
+    // A statement or value that Connection::Admits would refuse is refused
+    // the same way, by prepare or exec.
     bool prepare(const QString& sql);
     // Binds the value to the 0-based parameter position. The value must stay
     // alive and unchanged until exec has run.
@@ -46,14 +48,15 @@ public:
     DbError error() const;
 
 private:
-    void noteNul(int position, bool holdsNul);
+    void noteFault(int position, const QString& fault);
 
     Connection& m_connection;
     QSqlQuery m_query;
     sqlite3_stmt* m_statement = nullptr;
     DbError m_error;
-    // Positions whose bound text holds a NUL character: exec refuses to run.
-    QSet<int> m_nulPositions;
+    // Why the text bound at a position cannot be sent (Connection::Admits):
+    // exec refuses to run while one is bound.
+    QMap<int, QString> m_faults;
 };
 
 } // namespace wexo::db

@@ -3,6 +3,7 @@
 #include "EngineTest.h"
 #include "PageCacheScope.h"
 #include "Recordset.h"
+#include "RowStream.h"
 #include "SqlText.h"
 #include "SqliteStepLimits.h"
 #include "platform/base/testing/RuntimeErrorNumber.h"
@@ -13,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <sqlite3.h>
@@ -270,25 +272,106 @@ TEST_P(ConnectionTest, BackslashStaysInsideItsLiteral)
     EXPECT_EQ(recordset.Value(0).toString(), QStringLiteral("0"));
 }
 
-// A text holding a NUL character is refused on every write path instead of
-// being stored cut short at the NUL.
-TEST_P(ConnectionTest, NulInABoundTextIsRefused)
+// Only valid text reaches a driver: a NUL character, which an engine would
+// store cut short, or half a character, which a driver's conversion joins
+// with the unit after it (a quote that ends a literal included), is refused
+// in a statement's text and in every bound value, on every path, with an
+// error entry that says where. A whole character past the 16-bit range
+// passes and comes back as it went.
+TEST_P(ConnectionTest, OnlyValidTextReachesTheDriver)
 {
-    const QString cut = QStringLiteral("Alpha") + QChar(0) + QStringLiteral("Omega");
-    EXPECT_FALSE(connection->Execute(
-        db->sql(QStringLiteral("update {P}LEA set name = ? where leaid = '01234'")), {cut}));
-    Recordset set;
-    ASSERT_TRUE(set.Open(db->sql(QStringLiteral("select leaid, name from {P}LEA")), connection,
-                         CursorType::Keyset, LockType::Optimistic));
-    set.AddNew();
-    set.SetValue(0, QStringLiteral("03333"));
-    set.SetValue(1, cut);
-    EXPECT_FALSE(set.Update());
-    EXPECT_EQ(leaCount(), QStringLiteral("4"));
-    Recordset names;
-    ASSERT_TRUE(names.Open(db->sql(QStringLiteral("select name from {P}LEA where leaid = '01234'")),
-                           connection));
-    EXPECT_NE(names.Value(0).toString(), QStringLiteral("Alpha"));
+    const QString wide = QString::fromUtf8("\xF0\x90\x80\x80"); // U+10000
+    const QString high = wide.left(1);
+    const QString low = wide.right(1);
+    // The quoted value that ended its literal early once a driver joined its
+    // half character with the quote doubled after it.
+    const QString payload = high + QStringLiteral("'; update {P}LEA set name = 'PWNED' --");
+    const QString nul = QStringLiteral("Alpha") + QChar(0) + QStringLiteral("Omega");
+    const QString update =
+        db->sql(QStringLiteral("update {P}LEA set name = ? where leaid = '01234'"));
+    const QString select = db->sql(QStringLiteral("select count(*) from {P}LEA where name = ?"));
+    const QString bad[] = {nul, high, low, low + high, QStringLiteral("x") + high};
+    db->addGuard(*connection, {QStringLiteral("LEA")});
+    const QString names = db->sql(QStringLiteral("select leaid, name from {P}LEA order by leaid"));
+    const QList<QStringList> before = rows(names);
+    const auto refused = [&](bool ran, const QString& what) {
+        EXPECT_FALSE(ran) << what.toStdString();
+        const DbError entry = connection->Errors().value(0);
+        EXPECT_EQ(entry.number, Connection::InvalidArgument) << what.toStdString();
+        EXPECT_TRUE(entry.description.contains(QStringLiteral("NUL character")) ||
+                    entry.description.contains(QStringLiteral("half of a character")))
+            << entry.description.toStdString();
+    };
+    for (const QString& text : bad) {
+        const QString what = QString::number(text.front().unicode(), 16);
+        refused(connection->Execute(update, {text}).has_value(), "value " + what);
+        refused(connection
+                    ->Execute(db->sql(QStringLiteral("select count(*) from {P}LEA where "
+                                                     "name = ")) +
+                              QuoteLiteral(text))
+                    .has_value(),
+                "text " + what);
+        Recordset read;
+        refused(read.Open(select, connection, CursorType::ForwardOnly, LockType::ReadOnly, {text}),
+                "read " + what);
+        RowStream stream;
+        refused(stream.Open(select, connection, {text}), "stream " + what);
+        refused(connection->ReadGuarded(select, {text},
+                                        [](const QString&, const QVariantList&) { return true; }),
+                "guarded read " + what);
+        refused(connection->ExecuteGuarded({QStringLiteral("LEA")}, update, {text}).has_value(),
+                "guarded write " + what);
+        Recordset set;
+        ASSERT_TRUE(set.Open(db->sql(QStringLiteral("select leaid, name from {P}LEA")), connection,
+                             CursorType::Keyset, LockType::Optimistic));
+        set.AddNew();
+        set.SetValue(0, QStringLiteral("03333"));
+        set.SetValue(1, text);
+        refused(set.Update(), "record " + what);
+    }
+    refused(connection
+                ->Execute(db->sql(QStringLiteral("update {P}LEA set name = ")) +
+                          QuoteLiteral(payload) + QStringLiteral(" where leaid = '01234'"))
+                .has_value(),
+            QStringLiteral("payload"));
+    // Inside a transaction a refusal fails it, as a failed statement does.
+    ASSERT_TRUE(connection->BeginTrans());
+    refused(connection->Execute(update, {high}).has_value(), QStringLiteral("in transaction"));
+    EXPECT_TRUE(connection->TransactionFailed());
+    ASSERT_TRUE(connection->RollbackTrans());
+
+    EXPECT_EQ(rows(names), before);
+    ASSERT_EQ(connection->Execute(update, {wide + QStringLiteral("'x")}), 1);
+    EXPECT_EQ(rows(db->sql(QStringLiteral("select name from {P}LEA where leaid = '01234'"))),
+              QList<QStringList>{{wide + QStringLiteral("'x")}});
+}
+
+// The door's reading of a text, and of the UTF-8 bytes the batched writers
+// bind: a surrogate pair is one character, either half alone is not, and
+// the bytes that would encode a half alone are no UTF-8.
+TEST(TextFault, HalvesAndNulsAreFound)
+{
+    const QString wide = QString::fromUtf8("\xF0\x90\x80\x80");
+    EXPECT_EQ(TextFault(wide + QStringLiteral("x")), QString());
+    EXPECT_EQ(TextFault(QString()), QString());
+    EXPECT_EQ(TextFault(QStringLiteral("ab") + wide.left(1) + QStringLiteral("'")),
+              QStringLiteral("half of a character (the UTF-16 unit D800 without its other half) "
+                             "at position 3"));
+    EXPECT_TRUE(TextFault(wide.right(1) + wide.left(1)).startsWith(QStringLiteral("half")));
+    EXPECT_EQ(TextFault(QStringLiteral("a") + QChar(0)),
+              QStringLiteral("a NUL character at position 2"));
+    EXPECT_EQ(ValueFault(QVariant(42)), QString());
+
+    const QByteArray utf8 = Utf8Bytes(wide + QStringLiteral("\u00e9"));
+    EXPECT_EQ(utf8, QByteArray("\xF0\x90\x80\x80\xC3\xA9"));
+    EXPECT_EQ(Utf8Fault(utf8.constData(), utf8.size()), QString());
+    const QByteArray half = Utf8Bytes(QStringLiteral("a") + wide.left(1) + QStringLiteral("'"));
+    EXPECT_EQ(half, QByteArray("a\xED\xA0\x80'"));
+    EXPECT_EQ(Utf8Fault(half.constData(), half.size()),
+              QStringLiteral("bytes that are no valid UTF-8 at byte 2"));
+    for (const char* bytes : {"\xC0\xAF", "\xE0\x80\xAF", "\xF4\x90\x80\x80", "\xC3", "\x80"})
+        EXPECT_FALSE(Utf8Fault(bytes, qsizetype(std::strlen(bytes))).isEmpty()) << bytes;
+    EXPECT_EQ(Utf8Fault("a\0b", 3), QStringLiteral("a NUL character at byte 2"));
 }
 
 // Statements from outside the program run under a guard that the engine

@@ -109,7 +109,7 @@ TEST_P(RowStreamTest, FailuresFillTheErrorListAndStopTheRead)
     // A NUL character in a bound text is refused before anything runs.
     EXPECT_FALSE(rows.Open(db->sql(QStringLiteral("select leaid from {P}LEA where name = ?")),
                            connection, {QStringLiteral("ab").insert(1, QChar(0))}));
-    EXPECT_EQ(connection->Errors().value(0).number, Connection::NulTextError().number);
+    EXPECT_EQ(connection->Errors().value(0).number, Connection::InvalidArgument);
 
     // A value that fails while the rows are read: the read stops failed.
     const QString overflow = db->sql(
