@@ -12,7 +12,8 @@ namespace {
 struct Token
 {
     enum Kind { Name, Text, Number, Symbol, End } kind = End;
-    QString text; // names in capitals, symbols as written
+    QString text;               // names in capitals, symbols as written, texts unquoted
+    qsizetype from = 0, to = 0; // where it stands in the condition
 };
 
 bool isNameStart(QChar c)
@@ -61,6 +62,7 @@ QString tokenize(const QString& s, QList<Token>& tokens)
                 return QStringLiteral("a number runs into a name");
             tokens.append({Token::Number, s.mid(start, i - start)});
         } else if (c == u'\'') {
+            const qsizetype start = i;
             ++i;
             for (;;) {
                 if (i >= s.size())
@@ -77,7 +79,10 @@ QString tokenize(const QString& s, QList<Token>& tokens)
                 }
                 ++i;
             }
-            tokens.append({Token::Text, QString()});
+            tokens.append(
+                {Token::Text,
+                 s.mid(start + 1, i - start - 2).replace(QStringLiteral("''"), QStringLiteral("'")),
+                 start, i});
         } else {
             static const QString twoCharacter[] = {QStringLiteral("<>"), QStringLiteral("!="),
                                                    QStringLiteral("<="), QStringLiteral(">=")};
@@ -214,6 +219,9 @@ private:
     }
     void predicate()
     {
+        // The left side's column when it stands bare; a trim of it is text.
+        m_left = peek().kind == Token::Name && !isTrim(peek().text) ? peek().text.section(u'.', -1)
+                                                                    : QString();
         if (!columnExpression())
             fail(QStringLiteral("a condition must begin with a column of the table, not %1")
                      .arg(describe(peek())));
@@ -283,6 +291,8 @@ private:
     {
         if (!ok())
             return;
+        if (peek().kind == Token::Text)
+            m_texts.append({m_pos, m_left});
         if (accept(peek().kind == Token::Text || peek().kind == Token::Number))
             return;
         if (accept(atSymbol("-"))) {
@@ -294,6 +304,12 @@ private:
             fail(QStringLiteral("expected a value, not %1").arg(describe(peek())));
     }
 
+public:
+    // Each quoted text operand: its token, and the bare column on the left
+    // of its predicate (empty for a trim of one).
+    QList<std::pair<qsizetype, QString>> m_texts;
+
+private:
     static constexpr int MaxDepth = 1000;
 
     const QList<Token>& m_tokens;
@@ -301,6 +317,7 @@ private:
     qsizetype m_pos = 0;
     int m_depth = 0;
     QString m_error;
+    QString m_left;
 };
 
 } // namespace
@@ -335,12 +352,49 @@ QStringList RawCriteria::ColumnsOf(const QString& table)
 
 void RawCriteria::Require(const QString& condition, const QStringList& columns)
 {
-    const QString why = Check(condition, columns);
+    refuse(condition, Check(condition, columns));
+}
+
+void RawCriteria::refuse(const QString& condition, const QString& why)
+{
     if (!why.isEmpty())
         throw RuntimeError(5,
                            QStringLiteral("The criterion \"%1\" is not an accepted condition: %2")
                                .arg(condition, why),
                            QStringLiteral("WexodBU"));
+}
+
+RawCriteria::Bound RawCriteria::Bind(const QString& condition, const QStringList& columns)
+{
+    QList<Token> tokens;
+    refuse(condition, tokenize(condition, tokens));
+    Parser parser(tokens, columns);
+    refuse(condition, parser.run());
+    // A bound text compares with a column of numbers as a number on SQLite
+    // but not on every engine: such a text stays a literal.
+    static const QStringList numeric = [] {
+        QStringList names;
+        for (const schema::TableDefinition& definition : schema::DatabaseSchema::tables()) {
+            for (const schema::ColumnDefinition& column : definition.columns) {
+                if (column.type != schema::ColumnType::Text)
+                    names.append(column.name.toUpper());
+            }
+        }
+        return names;
+    }();
+    Bound bound;
+    qsizetype done = 0;
+    for (const auto& [index, left] : parser.m_texts) {
+        if (numeric.contains(left.toUpper()))
+            continue;
+        const Token& text = tokens[index];
+        bound.text += QStringView(condition).mid(done, text.from - done);
+        bound.text += u'?';
+        bound.values.append(text.text);
+        done = text.to;
+    }
+    bound.text += QStringView(condition).mid(done);
+    return bound;
 }
 
 } // namespace wexo

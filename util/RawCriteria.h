@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace wexo {
 
@@ -37,6 +38,20 @@ public:
 
     // Throws RuntimeError 5 naming the value when it does not pass.
     static void Require(const QString& condition, const QStringList& columns);
+
+    // A condition that passes, with each quoted text a "?" marker and the
+    // text, unquoted, among the values bound to the markers in order: the
+    // text a template wrote never becomes SQL. A text compared with a
+    // column of numbers stays a literal. Throws as Require.
+    struct Bound
+    {
+        QString text;
+        QVariantList values;
+    };
+    static Bound Bind(const QString& condition, const QStringList& columns);
+
+private:
+    static void refuse(const QString& condition, const QString& why);
 };
 
 } // namespace wexo

@@ -364,11 +364,9 @@ private:
     void KeyConditions(Conditions& conditions, const CriteriaValue& FY,
                        const CriteriaValue& ColCode, const CriteriaValue& LEA,
                        const CriteriaValue& Period);
-    // "select * from " the owner's Table " where " and its key conditions,
-    // values as literals.
-    QString InlineKeyConditions(const QString& Table, const CriteriaValue& FY,
-                                const CriteriaValue& ColCode, const CriteriaValue& LEA,
-                                const CriteriaValue& Period);
+    // Bound conditions of a reader that starts "select * from " the owner's
+    // Table " where ".
+    Conditions readerConditions(const QString& Table);
     // Whether the bound conditions of the readers add the range of a like
     // pattern's prefix (db::LikeRange): on the engines whose comparisons it
     // was proven on.

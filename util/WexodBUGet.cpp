@@ -55,6 +55,9 @@ constexpr Criterion kColCode{"COLCODE",
                              false,
                              "ltrim(rtrim(ColCode))"};
 
+// The budget year of the form catalogue: a whole number is bound as one.
+constexpr Criterion kFormYear{nullptr, nullptr, nullptr, " and FiscalYear = ", nullptr, " ", true};
+
 // The account and its six segments, in the order GetGL appends them.
 constexpr Criterion kAccountCriteria[] = {
     {"ACCOUNT", " and (", ")", " and Account = ", " and Account like ", " ", false, "Account"},
@@ -75,11 +78,10 @@ constexpr Criterion kAccountCriteria[] = {
 constexpr Criterion kElement{"ELEMENTCODES",           "and (", ")",   "and elementCODES = ",
                              "and elementCODES like ", "",      false, "elementCODES"};
 
-// The conditions of the other readers: no raw form; each follows the
-// closing quote of the one before.
+// The conditions of the other readers: no raw form.
 constexpr Criterion plain(const char* equal, const char* like)
 {
-    return {nullptr, nullptr, nullptr, equal, like, ""};
+    return {nullptr, nullptr, nullptr, equal, like, " "};
 }
 
 const QString kLedgerOrder =
@@ -158,9 +160,16 @@ struct WexodBU::Conditions
     void condition(const Criterion& criterion, const CriteriaValue& value)
     {
         if (criterion.marker && value.namesColumn(QLatin1StringView(criterion.marker))) {
-            RawCriteria::Require(value.text(), RawCriteria::ColumnsOf(m_table));
-            text +=
-                QLatin1String(criterion.rawOpen) + value.text() + QLatin1String(criterion.rawClose);
+            const QStringList columns = RawCriteria::ColumnsOf(m_table);
+            QString raw = value.text();
+            if (bind) {
+                RawCriteria::Bound bound = RawCriteria::Bind(raw, columns);
+                raw = bound.text;
+                params += bound.values;
+            } else {
+                RawCriteria::Require(raw, columns);
+            }
+            text += QLatin1String(criterion.rawOpen) + raw + QLatin1String(criterion.rawClose);
         } else {
             comparison(criterion, value);
         }
@@ -182,14 +191,6 @@ private:
 };
 
 namespace {
-
-// The inline text of one condition, for the readers that run literal text.
-QString condition(const Criterion& criterion, const CriteriaValue& value)
-{
-    WexodBU::Conditions conditions(QString(), QString(), WexodBU::Conditions::Inline);
-    conditions.condition(criterion, value);
-    return conditions.text;
-}
 
 bool isBlank(const QString& value)
 {
@@ -239,17 +240,6 @@ void WexodBU::KeyConditions(Conditions& conditions, const CriteriaValue& FY,
     conditions.condition(kFiscalYear, FY);
     conditions.conditionOrCurrent(kPeriod, Period, ContextPeriod());
     conditions.condition(kColCode, ColCode);
-}
-
-QString WexodBU::InlineKeyConditions(const QString& Table, const CriteriaValue& FY,
-                                     const CriteriaValue& ColCode, const CriteriaValue& LEA,
-                                     const CriteriaValue& Period)
-{
-    Conditions conditions(QStringLiteral("select * from ") + ContextOwner() + Table +
-                              QStringLiteral(" where "),
-                          Table, Conditions::Inline);
-    KeyConditions(conditions, FY, ColCode, LEA, Period);
-    return conditions.text;
 }
 
 QString WexodBU::PutInitKeyString(const QString& LEA, const QString& Period, const QString& Table)
@@ -390,13 +380,13 @@ QString WexodBU::GetExplanation(const CriteriaValue& FY, const CriteriaValue& Co
                                 const CriteriaValue& LEA, const CriteriaValue& Period,
                                 const ColumnRef& Column)
 {
-    const QString sql =
-        InlineKeyConditions(QStringLiteral("Explanation"), FY, ColCode, LEA, Period) +
-        condition(plain("and TRCID = ", "and TRCID like "), TRCID) +
-        condition(plain("and Parm1 = ", "and Parm1 like "), Parm1) +
-        condition(plain("and Parm2 = ", "and Parm2 like "), Parm2) +
-        condition(plain("and Parm3 = ", "and Parm3 like "), Parm3);
-    return GetValue(sql + kCheckResultOrder, Column);
+    Conditions conditions = readerConditions(QStringLiteral("Explanation"));
+    KeyConditions(conditions, FY, ColCode, LEA, Period);
+    conditions.condition(plain("and TRCID = ", "and TRCID like "), TRCID);
+    conditions.condition(plain("and Parm1 = ", "and Parm1 like "), Parm1);
+    conditions.condition(plain("and Parm2 = ", "and Parm2 like "), Parm2);
+    conditions.condition(plain("and Parm3 = ", "and Parm3 like "), Parm3);
+    return GetBoundValue(conditions.text + kCheckResultOrder, conditions.params, Column);
 }
 
 QString WexodBU::GetTRCLog(const CriteriaValue& FY, const CriteriaValue& ColCode,
@@ -406,80 +396,90 @@ QString WexodBU::GetTRCLog(const CriteriaValue& FY, const CriteriaValue& ColCode
                            const CriteriaValue& OriginalSeverity,
                            const CriteriaValue& CurrentSeverity, const ColumnRef& Column)
 {
-    const QString sql =
-        InlineKeyConditions(QStringLiteral("TRCLog"), FY, ColCode, LEA, Period) +
-        condition(plain("and TRCID = ", "and TRCID like "), TRCID) +
-        condition(plain("and Parm1 = ", "and Parm1 like "), Parm1) +
-        condition(plain("and Parm2 = ", "and Parm2 like "), Parm2) +
-        condition(plain("and Parm3 = ", "and Parm3 like "), Parm3) +
-        condition(plain("and OriginalSeverity = ", "and OriginalSeverity like "),
-                  OriginalSeverity) +
-        condition(plain("and CurrentSeverity = ", "and CurrentSeverity like "), CurrentSeverity);
-    return GetValue(sql + kCheckResultOrder, Column);
+    Conditions conditions = readerConditions(QStringLiteral("TRCLog"));
+    KeyConditions(conditions, FY, ColCode, LEA, Period);
+    conditions.condition(plain("and TRCID = ", "and TRCID like "), TRCID);
+    conditions.condition(plain("and Parm1 = ", "and Parm1 like "), Parm1);
+    conditions.condition(plain("and Parm2 = ", "and Parm2 like "), Parm2);
+    conditions.condition(plain("and Parm3 = ", "and Parm3 like "), Parm3);
+    conditions.condition(plain("and OriginalSeverity = ", "and OriginalSeverity like "),
+                         OriginalSeverity);
+    conditions.condition(plain("and CurrentSeverity = ", "and CurrentSeverity like "),
+                         CurrentSeverity);
+    return GetBoundValue(conditions.text + kCheckResultOrder, conditions.params, Column);
 }
 
 QString WexodBU::GetValidation(const CriteriaValue& LEAType, const CriteriaValue& ValidationType,
                                const CriteriaValue& Element1, const CriteriaValue& Element2,
                                const ColumnRef& Column)
 {
-    const QString sql =
-        QStringLiteral("select * from ") + ContextOwner() + QStringLiteral("Validation where ") +
-        condition(plain("LEAType = ", "LEAType like "), LEAType) +
-        condition(plain("and ValidationType = ", "and ValidationType like "), ValidationType) +
-        condition(plain("and Element1 = ", "and Element1 like "), Element1) +
-        condition(plain("and Element2 = ", "and Element2 like "), Element2);
-    return GetValue(sql + QStringLiteral(" order by leatype, validationtype, element1, element2"),
-                    Column);
+    Conditions conditions = readerConditions(QStringLiteral("Validation"));
+    conditions.condition(plain("LEAType = ", "LEAType like "), LEAType);
+    conditions.condition(plain("and ValidationType = ", "and ValidationType like "),
+                         ValidationType);
+    conditions.condition(plain("and Element1 = ", "and Element1 like "), Element1);
+    conditions.condition(plain("and Element2 = ", "and Element2 like "), Element2);
+    return GetBoundValue(
+        conditions.text + QStringLiteral(" order by leatype, validationtype, element1, element2"),
+        conditions.params, Column);
 }
 
 QString WexodBU::GetTRC(const CriteriaValue& TRCID, const CriteriaValue& LEAType,
                         const CriteriaValue& Period, const CriteriaValue& Phase,
                         const ColumnRef& Column)
 {
-    QString sql =
-        QStringLiteral("select * from ") + ContextOwner() + QStringLiteral("TRC where ") +
-        condition(plain("TRCID = ", "TRCID like "), TRCID) +
-        condition(plain("and LEAType = ", "and LEAType like "), LEAType) +
-        condition(plain("and ltrim(rtrim(Period)) = ", "and ltrim(rtrim(Period)) like "), Period);
+    Conditions conditions = readerConditions(QStringLiteral("TRC"));
+    conditions.condition(plain("TRCID = ", "TRCID like "), TRCID);
+    conditions.condition(plain("and LEAType = ", "and LEAType like "), LEAType);
+    conditions.condition(plain("and ltrim(rtrim(Period)) = ", "and ltrim(rtrim(Period)) like "),
+                         Period);
     if (!Phase.isEmpty())
-        sql +=
-            condition({nullptr, nullptr, nullptr, "and Phase = ", "and Phase like ", " "}, Phase);
-    return GetValue(sql + QStringLiteral(" order by TRCID, LEATYPE, PERIOD, COLCODE"), Column);
+        conditions.condition(plain("and Phase = ", "and Phase like "), Phase);
+    return GetBoundValue(conditions.text +
+                             QStringLiteral(" order by TRCID, LEATYPE, PERIOD, COLCODE"),
+                         conditions.params, Column);
 }
 
 QString WexodBU::GetImportLog(const CriteriaValue& FY, const CriteriaValue& ColCode,
                               const CriteriaValue& LEA, const CriteriaValue& Period,
                               const ColumnRef& Column)
 {
-    return GetValue(InlineKeyConditions(QStringLiteral("ImportLog"), FY, ColCode, LEA, Period) +
-                        kDataSetOrder,
-                    Column);
+    Conditions conditions = readerConditions(QStringLiteral("ImportLog"));
+    KeyConditions(conditions, FY, ColCode, LEA, Period);
+    return GetBoundValue(conditions.text + kDataSetOrder, conditions.params, Column);
 }
 
 QString WexodBU::GetLEA(const CriteriaValue& LEAID, const ColumnRef& Column)
 {
-    return GetValue(
-        QStringLiteral("select * from ") + ContextOwner() + QStringLiteral("LEA where ") +
-            condition(plain("LEAID = ", "LEAID like "), LEAID) + QStringLiteral(" order by LEAID"),
-        Column);
+    Conditions conditions = readerConditions(QStringLiteral("LEA"));
+    conditions.condition(plain("LEAID = ", "LEAID like "), LEAID);
+    return GetBoundValue(conditions.text + QStringLiteral(" order by LEAID"), conditions.params,
+                         Column);
 }
 
 QString WexodBU::GetForm(const CriteriaValue& Form, const ColumnRef& Column)
 {
-    QString sql = QStringLiteral("select * from ") + ContextOwner() +
-                  QStringLiteral("Form where ") + condition(plain("Form = ", "Form like "), Form);
+    Conditions conditions = readerConditions(QStringLiteral("Form"));
+    conditions.condition(plain("Form = ", "Form like "), Form);
     if (ContextFiscalYearExists())
-        sql += QStringLiteral("  and FiscalYear = ") + Vars().gBudgetFY();
-    return GetValue(sql + QStringLiteral(" order by Form"), Column);
+        conditions.equal(kFormYear, Vars().gBudgetFY());
+    return GetBoundValue(conditions.text + QStringLiteral(" order by Form"), conditions.params,
+                         Column);
 }
 
 QString WexodBU::GetCounty(const CriteriaValue& CountyID, const ColumnRef& Column)
 {
-    return GetValue(QStringLiteral("select * from ") + ContextOwner() +
-                        QStringLiteral("County where ") +
-                        condition(plain("CCode = ", "CCode like "), CountyID) +
-                        QStringLiteral(" order by CCode"),
-                    Column);
+    Conditions conditions = readerConditions(QStringLiteral("County"));
+    conditions.condition(plain("CCode = ", "CCode like "), CountyID);
+    return GetBoundValue(conditions.text + QStringLiteral(" order by CCode"), conditions.params,
+                         Column);
+}
+
+WexodBU::Conditions WexodBU::readerConditions(const QString& Table)
+{
+    return Conditions(QStringLiteral("select * from ") + ContextOwner() + Table +
+                          QStringLiteral(" where "),
+                      Table);
 }
 
 } // namespace wexo

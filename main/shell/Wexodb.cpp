@@ -78,13 +78,14 @@ QString Wexodb::KeyStringB(const QString& SQLstring, const CriteriaValue& FY,
 QString Wexodb::GetForm(const CriteriaValue& Form, const ColumnRef& Column)
 {
     QString sql = QStringLiteral("select * from ") + ContextOwner() +
-                  (Form.isPattern() ? QStringLiteral("Form where Form like ")
-                                    : QStringLiteral("Form where Form = ")) +
-                  db::QuoteLiteral(Form.text());
-    if (ContextFiscalYearExists())
-        sql += QStringLiteral(" and fiscalyear = ") + db::QuoteLiteral(AppState::CatalogueFY) +
-               QLatin1Char(' ');
-    return GetValue(sql + QStringLiteral(" order by Form"), Column);
+                  (Form.isPattern() ? QStringLiteral("Form where Form like ?")
+                                    : QStringLiteral("Form where Form = ?"));
+    QVariantList params{Form.text()};
+    if (ContextFiscalYearExists()) {
+        sql += QStringLiteral(" and fiscalyear = ?");
+        params.append(AppState::CatalogueFY.toInt());
+    }
+    return GetBoundValue(sql + QStringLiteral(" order by Form"), params, Column);
 }
 
 QString Wexodb::ContextLEA()

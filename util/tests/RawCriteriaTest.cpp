@@ -55,6 +55,38 @@ TEST(RawCriteria, RefusesEverythingElse)
         QString());
 }
 
+// A raw condition reaches the database with its quoted texts as bound
+// values: a text a template wrote never becomes SQL, whatever it holds. A
+// text compared with a column of numbers stays a literal, and a condition
+// that does not pass is refused as Require refuses it.
+TEST(RawCriteria, BindTakesTheQuotedTextsOut)
+{
+    const QStringList ledger = RawCriteria::ColumnsOf(QStringLiteral("UserGL"));
+    struct Case
+    {
+        const char* condition;
+        const char* text;
+        QStringList values;
+    };
+    const Case cases[] = {
+        {"OBJECTCODE BETWEEN '8000' AND '8999'", "OBJECTCODE BETWEEN ? AND ?", {"8000", "8999"}},
+        {" OBJECTCODE IN('9791','9793')", " OBJECTCODE IN(?,?)", {"9791", "9793"}},
+        {"ltrim(rtrim(COLCODE)) = 'B''A'", "ltrim(rtrim(COLCODE)) = ?", {"B'A"}},
+        {"account = 'x'' OR 1 = 1) --'", "account = ?", {"x' OR 1 = 1) --"}},
+        {"fiscalyear = '2003' and period = 'A'", "fiscalyear = '2003' and period = ?", {"A"}},
+        {"valueDATA > 0 or period = ColCode", "valueDATA > 0 or period = ColCode", {}},
+    };
+    for (const Case& c : cases) {
+        const RawCriteria::Bound bound = RawCriteria::Bind(QString::fromUtf8(c.condition), ledger);
+        EXPECT_EQ(bound.text, QString::fromUtf8(c.text)) << c.condition;
+        QStringList values;
+        for (const QVariant& value : bound.values)
+            values.append(value.toString());
+        EXPECT_EQ(values, c.values) << c.condition;
+    }
+    EXPECT_THROW(RawCriteria::Bind(QStringLiteral("period = 'A' or 1=1"), ledger), RuntimeError);
+}
+
 // Very long conditions are read without exhausting the stack: nesting has a
 // bound, while a long flat condition still passes.
 TEST(RawCriteria, LongConditions)
