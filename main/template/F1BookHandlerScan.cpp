@@ -7,6 +7,8 @@
 #include "F1BookHandler.h"
 #include "TemplateError.h"
 #include "platform/base/RuntimeError.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 #include "platform/sheet/A1Reference.h"
 #include "platform/sheet/Book.h"
 #include "util/WexodBU.h"
@@ -167,11 +169,21 @@ void F1BookHandler::scanCell(int row, int col, const QString& rowHeading)
 
 void F1BookHandler::readInto(const CellDirective& directive, int row, int col)
 {
+    // A read leaves its result set here, unopened when the database refused it.
+    m_db.setDBRecordset(nullptr);
     try {
         currentSheet().setValueText(row, col, readValue(directive));
     } catch (const TemplateError& error) {
         if (!error.cellText().isEmpty())
             currentSheet().setValueText(row, col, error.cellText());
+        throw;
+    } catch (const RuntimeError&) {
+        // The cell of a read the database refused shows why, as that of a
+        // failed query does, in place of the directive that asked for it.
+        const std::shared_ptr<db::Recordset> read = m_db.DBRecordset();
+        const std::shared_ptr<db::Connection> connection = m_db.DBConnection();
+        if (read && !read->IsOpen() && connection && !connection->Errors().isEmpty())
+            currentSheet().setValueText(row, col, connection->Errors().first().description);
         throw;
     }
 }

@@ -4,10 +4,12 @@
 #include "db/tests/TestDatabase.h"
 #include "main/shell/Module1.h"
 #include "platform/sheet/A1Reference.h"
+#include "platform/sheet/io/WorkbookImport.h"
 #include "platform/sheet/widget/F1Book.h"
 #include "platform/ui/ScopedDialogScript.h"
 
 #include <QTimer>
+#include <algorithm>
 
 using namespace wexo;
 using namespace wexo::tmpl;
@@ -354,6 +356,65 @@ TEST_P(LoadBook, DebugModeReportsEachMistakeOnce)
         EXPECT_EQ(engine->Mistakes().size(), int(std::size(expected)))
             << engine->Mistakes().join(u'\n').toStdString();
     }
+}
+
+// A form as a hostile author writes it (halfchar.ods, which the reference
+// spreadsheet wrote): each directive puts LEFT of a character past the
+// 16-bit range before a quote and a payload, in an LEA identifier, a
+// validation code and raw element and object criteria. A LEFT that kept
+// half of the character once made the driver join that half with the quote
+// after it, so that the payload ran as the login: it renamed an LEA, read
+// the login's own table into the cell or called a function that writes.
+// LEFT keeps the character whole and every value is bound: each read finds
+// nothing. A text that holds half a character all the same (D10 set to one
+// here) never reaches the database: each cell shows the refusal, and its
+// database error names the sheet and the cell.
+TEST_P(LoadBook, AHostileFormChangesNothingAndReadsNothing)
+{
+    addReachingFunctions();
+    const QString names = database->sql(
+        QStringLiteral("select count(*) from WEXO.LEA where Name like 'PWNED%' or Name = 'Taken'"));
+    const QString brightwater =
+        database->sql(QStringLiteral("select Name from WEXO.LEA where LEAID = '12100'"));
+    const QVariant before = database->value(brightwater);
+    const QString file = QStringLiteral(WEXO_TEMPLATE_TEST_DATA "/halfchar.ods");
+    const int rows[] = {2, 3, 4, 5, 6};
+    const auto shownCells = [&] {
+        QStringList cells;
+        for (int row : rows)
+            cells.append(control.book().sheet(1).shownText(row, 2));
+        return cells;
+    };
+    {
+        ScopedDialogScript dialogs;
+        load(file);
+        dialogs.verify();
+        EXPECT_EQ(shownCells(), (QStringList{"", "", "", "", "0"}));
+    }
+    EXPECT_EQ(database->value(names).toInt(), 0);
+    EXPECT_EQ(database->value(brightwater), before);
+
+    auto script = std::make_unique<ui::ScriptedDialogService>();
+    const ui::ScriptedDialogService& shown = *script;
+    auto previous = ui::DialogService::install(std::move(script));
+    sheet::WorkbookImport::read(book2(), file);
+    book2().sheet(1).setText(10, 4, QString::fromUtf8("\xF0\x90\x80\x80").left(1) + u'x');
+    load();
+    ui::DialogService::install(std::move(previous));
+    for (int row : rows) {
+        const QString place = QStringLiteral("sheet Form, cell B%1").arg(row);
+        EXPECT_TRUE(control.book().sheet(1).shownText(row, 2).contains(
+            QStringLiteral("half of a character")))
+            << place.toStdString() << ": "
+            << control.book().sheet(1).shownText(row, 2).toStdString();
+        EXPECT_TRUE(std::any_of(shown.shown().begin(), shown.shown().end(), [&](const auto& box) {
+            return box.title.startsWith(QStringLiteral("Database Error")) &&
+                   box.text.contains(place) &&
+                   box.text.contains(QStringLiteral("half of a character"));
+        })) << place.toStdString();
+    }
+    EXPECT_EQ(database->value(names).toInt(), 0);
+    EXPECT_EQ(database->value(brightwater), before);
 }
 
 // The sample templates, as authors should write them, hold no mistake. (The
