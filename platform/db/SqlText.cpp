@@ -102,6 +102,13 @@ QString Utf8Fault(const char* text, qsizetype size)
             length > 0 && i + length <= size && bytes[i + 1] >= low && bytes[i + 1] <= high;
         for (int k = 2; valid && k < length; ++k)
             valid = bytes[i + k] >= 0x80 && bytes[i + k] <= 0xBF;
+        if (!valid && lead == 0xED && i + 2 < size && bytes[i + 1] >= 0xA0) {
+            const int unit = 0xD000 | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F);
+            return QStringLiteral("half of a character (the UTF-16 unit %1 without its other "
+                                  "half) at byte %2")
+                .arg(QString::number(unit, 16).toUpper())
+                .arg(i + 1);
+        }
         if (!valid)
             return QStringLiteral("bytes that are no valid UTF-8 at byte %1").arg(i + 1);
         i += length;

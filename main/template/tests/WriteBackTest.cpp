@@ -181,6 +181,36 @@ TEST_P(WriteBack, ExecuteBindsTheTwoCellTexts)
         EXPECT_THROW(engine->PutParsedValue(QString(), call), RuntimeError) << call.toStdString();
 }
 
+// A value holding half a character never reaches the database, bound or
+// written: the save is refused at the statement's cell and writes nothing.
+TEST_P(WriteBack, HalfACharacterIsRefusedAtItsCell)
+{
+    addElement(QStringLiteral("X.3"), QStringLiteral("old"));
+    const QString half = QString::fromUtf8("\xF0\x90\x80\x80").left(1);
+    const QString directives[] = {
+        QStringLiteral("[W,3.3,USEL,X.3,2003,BB]"),
+        owned("[W,,EXECUTE,\"update WEXO.USERELEMENT set valueDATA = ? where elementCODES = "
+              "'X.3'\",3,3]"),
+    };
+    for (const QString& directive : directives) {
+        SCOPED_TRACE(directive.toStdString());
+        put(3, 2, directive);
+        put(3, 3, half + QStringLiteral("' x"));
+        engine->LoadSheetValues();
+        book.setModified(true);
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(TextMatch::any(),
+                               TextMatch::contains(QStringLiteral("half of a character")));
+        EXPECT_FALSE(engine->SaveBook());
+        dialogs.verify();
+        const QString shown = dialogs->shown().value(0).text;
+        EXPECT_TRUE(shown.contains(QStringLiteral("sheet %1, cell ").arg(book.current().name())) &&
+                    shown.contains(QStringLiteral("B3")))
+            << shown.toStdString();
+        EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("old"));
+    }
+}
+
 // Placeholders in the statement are bound with the cell texts in order, so
 // a value from the database is a value whatever it holds.
 TEST_P(WriteBack, ExecuteBindsItsPlaceholdersThroughLoadAndSave)

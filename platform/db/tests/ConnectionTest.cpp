@@ -368,7 +368,8 @@ TEST(TextFault, HalvesAndNulsAreFound)
     const QByteArray half = Utf8Bytes(QStringLiteral("a") + wide.left(1) + QStringLiteral("'"));
     EXPECT_EQ(half, QByteArray("a\xED\xA0\x80'"));
     EXPECT_EQ(Utf8Fault(half.constData(), half.size()),
-              QStringLiteral("bytes that are no valid UTF-8 at byte 2"));
+              QStringLiteral("half of a character (the UTF-16 unit D800 without its other half) "
+                             "at byte 2"));
     for (const char* bytes : {"\xC0\xAF", "\xE0\x80\xAF", "\xF4\x90\x80\x80", "\xC3", "\x80"})
         EXPECT_FALSE(Utf8Fault(bytes, qsizetype(std::strlen(bytes))).isEmpty()) << bytes;
     EXPECT_EQ(Utf8Fault("a\0b", 3), QStringLiteral("a NUL character at byte 2"));
