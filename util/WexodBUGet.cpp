@@ -192,6 +192,18 @@ private:
 
 namespace {
 
+// The check and its three parameters, which key a check's explanation and
+// its line of the check log.
+void checkConditions(WexodBU::Conditions& conditions, const CriteriaValue& TRCID,
+                     const CriteriaValue& Parm1, const CriteriaValue& Parm2,
+                     const CriteriaValue& Parm3)
+{
+    conditions.condition(plain("and TRCID = ", "and TRCID like "), TRCID);
+    conditions.condition(plain("and Parm1 = ", "and Parm1 like "), Parm1);
+    conditions.condition(plain("and Parm2 = ", "and Parm2 like "), Parm2);
+    conditions.condition(plain("and Parm3 = ", "and Parm3 like "), Parm3);
+}
+
 bool isBlank(const QString& value)
 {
     for (const QChar c : value) {
@@ -382,10 +394,7 @@ QString WexodBU::GetExplanation(const CriteriaValue& FY, const CriteriaValue& Co
 {
     Conditions conditions = readerConditions(QStringLiteral("Explanation"));
     KeyConditions(conditions, FY, ColCode, LEA, Period);
-    conditions.condition(plain("and TRCID = ", "and TRCID like "), TRCID);
-    conditions.condition(plain("and Parm1 = ", "and Parm1 like "), Parm1);
-    conditions.condition(plain("and Parm2 = ", "and Parm2 like "), Parm2);
-    conditions.condition(plain("and Parm3 = ", "and Parm3 like "), Parm3);
+    checkConditions(conditions, TRCID, Parm1, Parm2, Parm3);
     return GetBoundValue(conditions.text + kCheckResultOrder, conditions.params, Column);
 }
 
@@ -398,10 +407,7 @@ QString WexodBU::GetTRCLog(const CriteriaValue& FY, const CriteriaValue& ColCode
 {
     Conditions conditions = readerConditions(QStringLiteral("TRCLog"));
     KeyConditions(conditions, FY, ColCode, LEA, Period);
-    conditions.condition(plain("and TRCID = ", "and TRCID like "), TRCID);
-    conditions.condition(plain("and Parm1 = ", "and Parm1 like "), Parm1);
-    conditions.condition(plain("and Parm2 = ", "and Parm2 like "), Parm2);
-    conditions.condition(plain("and Parm3 = ", "and Parm3 like "), Parm3);
+    checkConditions(conditions, TRCID, Parm1, Parm2, Parm3);
     conditions.condition(plain("and OriginalSeverity = ", "and OriginalSeverity like "),
                          OriginalSeverity);
     conditions.condition(plain("and CurrentSeverity = ", "and CurrentSeverity like "),
