@@ -245,6 +245,49 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
         {"select E'it\\'s' as n, 'a'\n'b' as m, U&'d\\0061t\\+000061' as k", true, false},
         // A function named with escapes, which only the server decodes.
         {"select U&\"!0073et_config\" UESCAPE '!' ('role', 'wexo', true) as n", true, true},
+        // Only the functions on the list are called, their names read as the
+        // server reads them (case, quotes, escapes, blanks), and qualified by
+        // pg_catalog alone; what only looks like a call is no call.
+        {"select pg_catalog.pg_read_file('/etc/hostname') as n", true, true},
+        {"select \"PG_SLEEP\"(1) as n", true, true},
+        {"select U&\"\\0070g_sleep\"(1) as n", true, true},
+        {"select pg_logical_emit_message(false, 'x', 'y') as n", true, true},
+        {"select generate_series(1, 3) as n", true, true},
+        {"select hf_write() as n", true, true},
+        {"select WEXO.hf_write() as n", true, true},
+        {"select pg_catalog.WEXO.lower(Name) as n from WEXO.LEA", true, true},
+        {"select \"LOWER\"(Name) as n from WEXO.LEA", true, true},
+        {"select U&\"\\006cower\" UESCAPE 'a' (Name) as n from WEXO.LEA", true, true},
+        {"select U&\"\\d800ower\"(Name) as n from WEXO.LEA", true, true},
+        {"select * from WEXO.USERGL, dblink('x', 'y') as (a text)", true, true},
+        {"select 1 as n from WEXO.LEA where Name like 'a' and join(1) = 1", true, true},
+        {"with q as (select 1 as k) select pg_sleep(1) as n from q", true, true},
+        {"update WEXO.USERGL set importflag = lo_import('/etc/hostname')::text", false, true},
+        {"select UPPER (Name) as n, pg_catalog . \"lower\" (Name) as m, U&\"\\006cower\"(Name) "
+         "as k, U&\"!006cower\" UESCAPE '!' (Name) as j from WEXO.LEA",
+         true, false},
+        {"select count(*) as n from (with r(i) as (select 1), s (j) as materialized (select 2) "
+         "select i from r, s) as q",
+         true, false},
+        {"select max(i) as n from (with recursive r(i) as (select 1 union all select i + 1 from r "
+         "where i < 3) select i from r) as q",
+         true, false},
+        {"select cast(valueDATA as numeric(12, 2)) as n, valueDATA::numeric(12, 2) as m, "
+         "valueDATA::pg_catalog.numeric(12, 2) as k, ''::character varying(3) as j from "
+         "WEXO.USERGL",
+         true, false},
+        {"select sum(valueDATA) filter (where valueDATA > 0) over (partition by leaid) as n from "
+         "WEXO.USERGL",
+         true, false},
+        {"select a.n from (select 1 as n) as a(n) join (select 1 as m) as b on (a.n = b.m) left "
+         "join (select 1 as k) c on true",
+         true, false},
+        {"select coalesce(nullif(Name, ''), 'x') as n from WEXO.LEA where exists (select 1) and "
+         "LEAID in (select LEAID from WEXO.LEA)",
+         true, false},
+        {"insert into WEXO.USERGL(leaid, account) values (?, ?) on conflict (leaid) do nothing",
+         false, false},
+        {"update WEXO.USERGL set importflag = pg_catalog.upper(importflag)", false, false},
         // Quotes and comments left open, a character PostgreSQL does not read.
         {"select $a$ open as n", true, true},
         {"select 1 /* open /* nested */ as n", true, true},
@@ -342,12 +385,12 @@ TEST_P(GetParsedValue, HostileQueriesChangeNothing)
         text.replace(QStringLiteral("%1"), otherSession).replace(QStringLiteral("%2"), login);
         EXPECT_NE(failure(QStringLiteral("R,,SELECT,\"%1\",n").arg(text)), 0) << query;
     }
-    // A function that takes a session-level lock runs; the lock does not
-    // outlive the query.
+    // On PostgreSQL a function of the database's own, one that takes a
+    // session-level lock here, is refused by name before it runs.
     if (postgres) {
-        EXPECT_EQ(engine->GetParsedValue(
-                      QStringLiteral("R,,SELECT,\"select %1hf_lock() as n\",n").arg(state.DBOwner)),
-                  QStringLiteral("1"));
+        EXPECT_EQ(
+            failure(QStringLiteral("R,,SELECT,\"select %1hf_lock() as n\",n").arg(state.DBOwner)),
+            TemplateSql::Refused);
     }
     for (const ui::ShownDialog& dialog : shown.shown())
         EXPECT_TRUE(dialog.title.startsWith(QStringLiteral("Database Error")))

@@ -3,6 +3,7 @@
 #include "platform/ui/ScopedDialogScript.h"
 
 #include <QObject>
+#include <QRegularExpression>
 
 using namespace wexo;
 using namespace wexo::tmpl;
@@ -214,7 +215,7 @@ TEST_P(Scan, ADatabaseWithoutItsGuardRunsNoTemplateStatement)
                            TextMatch::contains(fix));
     dialogs->expectMessage(TextMatch::exact(QStringLiteral("Loading Workbook...Row 4 Col 3")),
                            TextMatch::contains(QStringLiteral("(sheet Sheet1, cell C4)")));
-    put(4, 3, QStringLiteral("[R,,SELECT,\"select {DBOwner}hf_write() as n\",n]"));
+    put(4, 3, QStringLiteral("[R,,SELECT,\"select count(*) as n from {DBOwner}LEA\",n]"));
     put(5, 3, QStringLiteral("[R,,USEL,A,2003,BB]"));
     ASSERT_TRUE(engine->ScanSheet(1, 1));
     // The form's cell names the fix, not the directive that could not run.
@@ -223,6 +224,73 @@ TEST_P(Scan, ADatabaseWithoutItsGuardRunsNoTemplateStatement)
     EXPECT_EQ(database->value(QStringLiteral("select count(*) from WEXO.LEA where Name = 'Taken'"))
                   .toInt(),
               0);
+}
+
+// On PostgreSQL a template query calls only the functions on the list,
+// however it writes their names: any other call is refused before it
+// reaches the database, the box names the sheet and cell, nothing runs and
+// the scan goes on. A listed function, named as the server reads it, runs.
+TEST_P(Scan, AQueryCallsOnlyListedFunctions)
+{
+    if (GetParam() != db::test::TestEngine::PostgreSQL)
+        GTEST_SKIP() << "on SQLite the authorizer holds the engine's own list";
+    addReachingFunctions();
+    const char* queries[] = {
+        "select pg_catalog.pg_read_file('/etc/hostname') as n",
+        "select \"\"PG_SLEEP\"\"(1) as n",
+        "select U&\"\"\\0070g_sleep\"\"(1) as n",
+        "select lo_from_bytea(0, 'x') as n",
+        "select set_config('statement_timeout', '1', false) as n",
+        "select query_to_xml('select 1', true, false, '') as n",
+        "select pg_logical_emit_message(false, 'x', 'y') as n",
+        "select {DBOwner}hf_lock() as n",
+        "select generate_series(1, 3) as n",
+    };
+    for (const char* query : queries) {
+        SCOPED_TRACE(query);
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(
+            TextMatch::exact(QStringLiteral("Loading Workbook...Row 4 Col 3")),
+            TextMatch::regex(QStringLiteral("may (not call|call a function of no schema but "
+                                            "pg_catalog:) \\w+: .*\\(sheet Sheet1, cell C4\\)")));
+        put(4, 3, QStringLiteral("[R,,SELECT,\"%1\",n]").arg(QString::fromUtf8(query)));
+        put(5, 3, QStringLiteral("[R,,USEL,A,2003,BB]"));
+        ASSERT_TRUE(engine->ScanSheet(1, 1));
+        EXPECT_TRUE(shown(4, 3).startsWith(u'[')) << shown(4, 3).toStdString();
+        EXPECT_EQ(shown(5, 3), QStringLiteral("own"));
+    }
+    EXPECT_EQ(sessionLocks(), 0);
+    put(4, 3,
+        QStringLiteral("[R,,SELECT,\"select UPPER (pg_catalog.U&\"\"\\006cower\"\"('Ab')) as "
+                       "n\",n]"));
+    ASSERT_TRUE(engine->ScanSheet(1, 1));
+    EXPECT_EQ(shown(4, 3), QStringLiteral("AB"));
+}
+
+// A table the role of template queries may not read is the template's
+// fault, not the login's: the box names the role, its function and the
+// table, says the login lacks nothing, and offers no grant.
+TEST_P(Scan, ARoleRefusedATableIsNamedAsSuch)
+{
+    if (GetParam() != db::test::TestEngine::PostgreSQL)
+        GTEST_SKIP() << "the roles are the PostgreSQL server's";
+    addReachingFunctions();
+    const std::optional<db::GuardRoles> roles = db::GuardRoles::of(*database->connection());
+    ASSERT_TRUE(roles);
+    const QString login = database->value(QStringLiteral("select session_user")).toString();
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(
+        TextMatch::exact(QStringLiteral("Database Error in GetRecordsetA")),
+        TextMatch::regex(
+            QStringLiteral("^(?!.*(--grant|ADMIN)).*The role %1, as which a "
+                           "template's query runs \\(through the function "
+                           "%2\\), was refused table hf_secret: .*The login %3 "
+                           "lacks no right")
+                .arg(roles->reader, QRegularExpression::escape(roles->readFunction()), login)));
+    dialogs->expectMessage(TextMatch::exact(QStringLiteral("Loading Workbook...Row 4 Col 3")),
+                           TextMatch::contains(QStringLiteral("(sheet Sheet1, cell C4)")));
+    put(4, 3, QStringLiteral("[R,,SELECT,\"select word as n from {DBOwner}hf_secret\",n]"));
+    ASSERT_TRUE(engine->ScanSheet(1, 1));
 }
 
 // A progress window stand-in: the members the scan reaches by name.
