@@ -250,7 +250,7 @@ int WexodBU::ErrorProc(const QString& Message)
     for (const db::DbError& error : errors) {
         // A refusal for want of a right says who lacks it and how it is given.
         const QString advice = MissingPrivilege::is(error)
-                                   ? MissingPrivilege::advice(*m_DBConnection) + u'\r'
+                                   ? MissingPrivilege::advice(*m_DBConnection, error) + u'\r'
                                    : QString();
         ui::DialogService::instance().message(
             QStringLiteral("Database Error in ") + Message,

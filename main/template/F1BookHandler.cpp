@@ -5,9 +5,11 @@
 
 #include "main/shell/Module1.h"
 #include "platform/base/RuntimeError.h"
+#include "platform/db/Connection.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/widget/F1Book.h"
 #include "platform/ui/CallByName.h"
+#include "util/WexodBU.h"
 #include "util/WexoUtilities.h"
 
 #include <QCoreApplication>
@@ -55,6 +57,12 @@ QString F1BookHandler::StepName() const
     if (m_stepCell.first > 0)
         return QStringLiteral("Row %1 Col %2").arg(m_stepCell.first).arg(m_stepCell.second);
     return m_stepName;
+}
+
+void F1BookHandler::readGuardAgain()
+{
+    if (const auto connection = m_db.DBConnection())
+        connection->ReadGuardAgain();
 }
 
 void F1BookHandler::setStepName(const QString& name)

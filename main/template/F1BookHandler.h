@@ -322,6 +322,9 @@ private:
     void openBook(const std::optional<QString>& filename);
     void setButtons(const QStringList& names, const char* property, bool value);
     void finishLoad();
+    // Before a load or save: a guard of template statements changed since
+    // the last one is seen before this one runs any.
+    void readGuardAgain();
     QObject* progress();
     void unloadProgress();
     shell::LockService& locks() const;

@@ -79,6 +79,7 @@ void F1BookHandler::LoadBook(sheet::F1Book* F1Book1In, const QString& FormNameIn
     m_loadCancelled = false;
     m_mistakes.clear();
     setStepName(QString());
+    readGuardAgain();
 
     if (!HideReport) {
         setButtons(kLoadButtons, "enabled", false);

@@ -91,6 +91,7 @@ bool F1BookHandler::SaveBook()
     ui::CallByName::invoke(window, QStringLiteral("show"));
     setProgressLabel(QString());
     m_changedKeys.clear();
+    readGuardAgain();
     // A form writes its cells one at a time, each a statement of the same
     // few shapes: they are prepared once for the whole save.
     const WexodBU::KeptWrites keptWrites(m_db);

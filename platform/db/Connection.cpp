@@ -114,6 +114,8 @@ struct Connection::Impl
     // once looked up.
     bool guardRolesKnown = false;
     std::optional<GuardRoles> guardRoles;
+    // PostgreSQL: the guard is read again before the next guarded call.
+    bool guardReadDue = false;
     // PostgreSQL: what a guarded statement made may not be ended yet (its
     // transaction had failed): it is ended when the transaction ends.
     bool guardCleanupPending = false;
@@ -303,8 +305,9 @@ struct Connection::Impl
         return inTransaction;
     }
 
-    // PostgreSQL: the guard's roles and functions, looked up once; false,
-    // with an error entry, when the database lacks any of them.
+    // PostgreSQL: the guard's roles and functions, looked up once and read
+    // again when a read is due; false, with an error entry, when the
+    // database lacks any of them or they are not as this program makes them.
     bool requireGuard(Connection& connection)
     {
         if (!guardRolesKnown) {
@@ -312,15 +315,20 @@ struct Connection::Impl
             if (!guardRoles)
                 return false;
             guardRolesKnown = true;
+        } else if (guardReadDue && !guardRoles->readAgain(connection)) {
+            return false;
         }
-        if (guardRoles->complete())
+        // A guard found wanting is read again at the next call: the login
+        // that owns the tables may have made it again meanwhile.
+        guardReadDue = !guardRoles->complete();
+        if (!guardReadDue)
             return true;
         fail(DriverErrors::layerError(
             QStringLiteral("Template statements do not run on this database: it lacks the roles "
-                           "and functions that guard them, or has them as an older version of "
-                           "the program made them. The login that owns its tables makes them "
-                           "with %1; a program that runs on the database meanwhile sees them "
-                           "after it is started again")
+                           "and functions that guard them, has them as an older version of the "
+                           "program made them, or they were changed since. The login that owns "
+                           "its tables makes them with %1; a program that runs on the database "
+                           "meanwhile sees them at its next load or save of a form")
                 .arg(guardFix()),
             ProviderError));
         return false;
@@ -339,9 +347,15 @@ struct Connection::Impl
     // After a guarded call failed: a guard function that ran nothing since
     // it was changed is named as such, with the fix, and looked up again
     // before the next call.
-    void describeGuardFailure()
+    void describeGuardFailure(bool read)
     {
-        if (errors.isEmpty() || !errors.first().description.contains(GuardRoles::ChangedMark))
+        if (errors.isEmpty())
+            return;
+        if (DriverErrors::isPermissionDenial(errors.first())) {
+            describeRoleRefusal(read);
+            return;
+        }
+        if (!errors.first().description.contains(GuardRoles::ChangedMark))
             return;
         fail(DriverErrors::layerError(
             QStringLiteral("Template statements do not run on this database: a function that "
@@ -349,6 +363,31 @@ struct Connection::Impl
                 .arg(guardFix()),
             ProviderError));
         guardRolesKnown = false;
+    }
+
+    // A right refused inside a guard function is its role's, not the
+    // login's: the template asked for more than its statements may do,
+    // which no grant to the login mends. A right the login lacks to call
+    // the function itself stays as the server said it.
+    void describeRoleRefusal(bool read)
+    {
+        const QString object = DriverErrors::refusedObject(errors.first());
+        const QString function = read ? guardRoles->readFunction() : guardRoles->writeFunction();
+        const QString bareFunction = function.mid(function.lastIndexOf(u'.') + 1);
+        if (object.isEmpty() || object.contains(bareFunction) ||
+            object.startsWith(QLatin1String("schema "), Qt::CaseInsensitive))
+            return;
+        fail(DriverErrors::layerError(
+            QStringLiteral("The role %1, as which a template's %2 runs (through the function %3), "
+                           "was refused %4: a template statement may use only the program's "
+                           "tables, %5. The login %6 lacks no right for this; the template asks "
+                           "for more than it may")
+                .arg(read ? guardRoles->reader : guardRoles->writer,
+                     read ? QStringLiteral("query") : QStringLiteral("statement"), function, object,
+                     read ? QStringLiteral("reading them")
+                          : QStringLiteral("changing the rows of USERGL and USERELEMENT"),
+                     database().userName()),
+            errors.first().number));
     }
 
     // PostgreSQL: the text of a statement from outside with its values in
@@ -403,7 +442,7 @@ struct Connection::Impl
             }
         } undo{*this};
         QSqlQuery query(database());
-        if (!guardedCall(query, guardRoles->shapeQuery(), *filled))
+        if (!guardedCall(query, guardRoles->shapeQuery(), *filled, true))
             return false;
         QList<std::pair<QString, QString>> columns;
         while (query.next())
@@ -418,7 +457,7 @@ struct Connection::Impl
         guardCleanupPending = true;
         const bool read = open(guardRoles->readQuery(columns), {*filled});
         if (!read)
-            describeGuardFailure();
+            describeGuardFailure(true);
         return read && endGuardedCall();
     }
 
@@ -442,7 +481,7 @@ struct Connection::Impl
         guardedTransactionOpen = own;
         std::optional<int> changed;
         QSqlQuery query(database());
-        if (guardedCall(query, guardRoles->writeQuery(), *filled)) {
+        if (guardedCall(query, guardRoles->writeQuery(), *filled, false)) {
             if (query.next())
                 changed = query.value(0).toInt();
             else
@@ -473,12 +512,12 @@ struct Connection::Impl
 
     // PostgreSQL: calls a guard function with the statement's text; until
     // the call is ended (endGuardedCall) nothing else of the login's may run.
-    bool guardedCall(QSqlQuery& query, const QString& call, const QString& statement)
+    bool guardedCall(QSqlQuery& query, const QString& call, const QString& statement, bool read)
     {
         guardCleanupPending = true;
         if (runBound(query, call, {statement}))
             return true;
-        describeGuardFailure();
+        describeGuardFailure(read);
         return false;
     }
 
@@ -1040,6 +1079,29 @@ bool Connection::runUnderAuthorizer(Guard guard, const QStringList& writableTabl
         ~Remove() { sqlite3_set_authorizer(handle, nullptr, nullptr); }
     } remove{handle};
     return work();
+}
+
+QString Connection::TablesOwner()
+{
+    if (d->engine != Engine::PostgreSQL || !IsOpen())
+        return {};
+    if (d->guardRoles && !d->guardRoles->schemaOwner.isEmpty())
+        return d->guardRoles->schemaOwner;
+    // The schema by its name: a login without the right to use it does not
+    // find it on its search path.
+    QSqlQuery query(d->database());
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral(
+            "SELECT pg_catalog.pg_get_userbyid(n.nspowner) FROM pg_catalog.pg_namespace AS n "
+            "WHERE n.nspname = pg_catalog.lower(?)")))
+        return {};
+    query.addBindValue(d->schema());
+    return query.exec() && query.next() ? query.value(0).toString() : QString();
+}
+
+void Connection::ReadGuardAgain()
+{
+    d->guardReadDue = true;
 }
 
 bool Connection::ReadGuarded(const QString& sql, const QVariantList& params,

@@ -164,8 +164,8 @@ public:
     // with them as an older layout made them, runs no such statement: it is
     // refused with an error naming the whole fix ("wexo-createdb NAME --user
     // OWNER --roles", OWNER the login that owns the schema) and that programs
-    // running on the database meanwhile see the new roles only once started
-    // again, since each connection looks the guard up once. Every
+    // running on the database meanwhile see the new roles at their next load
+    // or save of a form (ReadGuardAgain). Every
     // session-level lock is released after it, since no rollback ends one.
     enum class Guard {
         // Read: no row, table or setting it touches outlives it. On SQLite
@@ -187,6 +187,18 @@ public:
         // well.
         WriteRows,
     };
+    // PostgreSQL: the login that owns the schema of the owner prefix, and
+    // so the program's tables, for messages; empty where the server cannot
+    // say (a failed transaction) and on other engines. The error list stays.
+    QString TablesOwner();
+    // PostgreSQL: the guard's roles and functions are read again before the
+    // next statement from outside the program, and its functions compared
+    // with this program's own copy of them, in one catalog read (the
+    // functions check themselves too, but a function replaced with a body
+    // that holds its own digest passes that): a template's load and save
+    // call it first, so that a function changed while the program runs is
+    // seen before it runs, and one made again is used.
+    void ReadGuardAgain();
     // Runs one query under the Read guard; values in params are bound to its
     // "?" markers. open reads the rows: it gets the query and values to open
     // (on PostgreSQL a query of the guard's function, its columns named and

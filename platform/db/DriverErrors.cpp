@@ -62,4 +62,19 @@ DbError DriverErrors::layerError(const QString& description, int number)
     return {number, description, QStringLiteral("wexo.db")};
 }
 
+bool DriverErrors::isPermissionDenial(const DbError& error)
+{
+    return error.description.contains(QLatin1String("permission denied"), Qt::CaseInsensitive) ||
+           error.description.contains(QLatin1String("42501"));
+}
+
+QString DriverErrors::refusedObject(const DbError& error)
+{
+    static const QRegularExpression object(
+        QStringLiteral("permission denied for (\\w+) (\"(?:[^\"]|\"\")*\"|[^\\s;:,]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = object.match(error.description);
+    return match.hasMatch() ? match.captured(1) + u' ' + match.captured(2) : QString();
+}
+
 } // namespace wexo::db

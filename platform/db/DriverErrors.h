@@ -28,6 +28,13 @@ public:
     static QString withoutPassword(QString text, const QString& password);
 
     static DbError layerError(const QString& description, int number);
+
+    // Whether the server refused a statement for want of a right: its
+    // message, or the state the ODBC driver adds to it.
+    static bool isPermissionDenial(const DbError& error);
+    // What the server refused, as its message names it ("table lea",
+    // "function f"); empty when it names nothing.
+    static QString refusedObject(const DbError& error);
 };
 
 } // namespace wexo::db

@@ -232,45 +232,75 @@ GuardRoles GuardRoles::named(const QString& database, const QString& schema)
 std::optional<GuardRoles> GuardRoles::of(Connection& connection)
 {
     QSqlQuery query(connection.database());
-    const auto failed = [&] {
+    if (!query.exec(
+            QStringLiteral("SELECT pg_catalog.current_database(), pg_catalog.current_schema()")) ||
+        !query.next()) {
         connection.SetErrors(
             {DriverErrors::fromSqlError(query.lastError(), connection.ErrorSource())});
         return std::nullopt;
-    };
-    if (!query.exec(QStringLiteral(
-            "SELECT pg_catalog.current_database(), pg_catalog.current_schema(), (SELECT "
-            "pg_catalog.pg_get_userbyid(n.nspowner) FROM pg_catalog.pg_namespace AS n WHERE "
-            "n.nspname = pg_catalog.current_schema())")) ||
-        !query.next())
-        return failed();
-    GuardRoles roles = named(query.value(0).toString(), query.value(1).toString());
-    roles.schemaOwner = query.value(2).toString();
-    if (!query.prepare(QStringLiteral(
-            "SELECT r.rolname FROM pg_catalog.pg_roles AS r WHERE r.rolname IN (?, ?, ?)")))
-        return failed();
-    query.addBindValue(roles.reader);
-    query.addBindValue(roles.writer);
-    query.addBindValue(roles.program);
-    if (!query.exec())
-        return failed();
-    while (query.next())
-        roles.existing.append(query.value(0).toString());
-    if (!query.prepare(QStringLiteral(
-            "SELECT pg_catalog.count(*) FROM pg_catalog.pg_proc AS p JOIN pg_catalog.pg_roles "
-            "AS r ON r.oid = p.proowner WHERE (p.oid = pg_catalog.to_regprocedure(?) AND "
-            "r.rolname = ? AND p.prosrc = ?) OR (p.oid = pg_catalog.to_regprocedure(?) AND "
-            "r.rolname = ? AND p.prosrc = ?)")))
-        return failed();
-    for (const auto& [function, owner] : {std::pair{roles.readFunction(), roles.reader},
-                                          std::pair{roles.writeFunction(), roles.writer}}) {
-        query.addBindValue(signature(function));
-        query.addBindValue(owner);
-        query.addBindValue(body(function, owner));
     }
-    if (!query.exec() || !query.next())
-        return failed();
-    roles.functionsCurrent = query.value(0).toInt() == 2;
+    GuardRoles roles = named(query.value(0).toString(), query.value(1).toString());
+    if (!roles.readAgain(connection))
+        return std::nullopt;
     return roles;
+}
+
+bool GuardRoles::readAgain(Connection& connection)
+{
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    // Both functions as this program makes them, compared with its own copy
+    // (the digest a body holds proves nothing: whoever replaces the body
+    // can compute it again), owned by roles that have no more rights than
+    // the creation gave them.
+    const bool prepared = query.prepare(QStringLiteral(
+        "SELECT (SELECT pg_catalog.pg_get_userbyid(n.nspowner) FROM pg_catalog.pg_namespace AS n "
+        "WHERE n.nspname = ?), "
+        "(SELECT pg_catalog.string_agg(r.rolname, ',') FROM pg_catalog.pg_roles AS r "
+        "WHERE r.rolname IN (?, ?, ?)), "
+        "(SELECT pg_catalog.count(*) FROM pg_catalog.pg_proc AS p "
+        "JOIN pg_catalog.pg_roles AS r ON r.oid = p.proowner "
+        "WHERE p.prokind = 'f' AND p.prosecdef AND p.provolatile = 'v' AND p.proparallel = 'u' "
+        "AND NOT p.proisstrict AND NOT p.proleakproof AND p.procost = 100 "
+        "AND p.proconfig IS NULL AND p.probin IS NULL AND p.proargmodes IS NULL "
+        "AND p.pronargdefaults = 0 AND p.protrftypes IS NULL "
+        "AND p.prosupport::pg_catalog.oid = 0 "
+        "AND p.prolang = (SELECT l.oid FROM pg_catalog.pg_language AS l "
+        "WHERE l.lanname = 'plpgsql') "
+        "AND p.proacl IS NOT NULL AND NOT EXISTS (SELECT FROM pg_catalog.aclexplode(p.proacl) "
+        "AS a WHERE a.grantee <> p.proowner) "
+        "AND NOT r.rolsuper AND NOT r.rolcanlogin AND NOT r.rolcreaterole AND NOT r.rolcreatedb "
+        "AND NOT r.rolreplication AND NOT r.rolbypassrls "
+        "AND NOT EXISTS (SELECT FROM pg_catalog.pg_auth_members AS m WHERE m.member = r.oid) "
+        "AND NOT pg_catalog.has_database_privilege(r.oid, pg_catalog.current_database(), "
+        "'TEMPORARY') "
+        "AND ((p.oid = pg_catalog.to_regprocedure(?) AND r.rolname = ? AND p.prosrc = ? "
+        "AND p.proretset AND p.prorows = 1000 "
+        "AND p.prorettype = 'pg_catalog.record'::pg_catalog.regtype) "
+        "OR (p.oid = pg_catalog.to_regprocedure(?) AND r.rolname = ? AND p.prosrc = ? "
+        "AND NOT p.proretset AND p.prorows = 0 "
+        "AND p.prorettype = 'pg_catalog.int8'::pg_catalog.regtype)))"));
+    if (prepared) {
+        query.addBindValue(schema);
+        query.addBindValue(reader);
+        query.addBindValue(writer);
+        query.addBindValue(program);
+        for (const auto& [function, owner] :
+             {std::pair{readFunction(), reader}, std::pair{writeFunction(), writer}}) {
+            query.addBindValue(signature(function));
+            query.addBindValue(owner);
+            query.addBindValue(body(function, owner));
+        }
+    }
+    if (!prepared || !query.exec() || !query.next()) {
+        connection.SetErrors(
+            {DriverErrors::fromSqlError(query.lastError(), connection.ErrorSource())});
+        return false;
+    }
+    schemaOwner = query.value(0).toString();
+    existing = query.value(1).toString().split(u',', Qt::SkipEmptyParts);
+    functionsCurrent = query.value(2).toInt() == 2;
+    return true;
 }
 
 const QString GuardRoles::ChangedMark =

@@ -75,6 +75,14 @@ struct GuardRoles
     // functions exist; nothing, with the error in the connection's list,
     // when the server cannot say.
     static std::optional<GuardRoles> of(Connection& connection);
+    // Reads again, in one catalog read, which of the roles exist, the
+    // schema's owner, and whether both functions are still all that the
+    // creation made them: compared with this program's own copy of each
+    // (body, owner, definer, language, arguments and result, settings,
+    // volatility, strictness, parallel safety, cost, rights), each owned by
+    // its role, which may log in, create, bypass or inherit nothing. False,
+    // with the error in the connection's list, when the server cannot say.
+    bool readAgain(Connection& connection);
 
     // What a guard function raises when it was changed.
     static const QString ChangedMark;

@@ -306,8 +306,9 @@ TEST_P(RoundTripTest, ALoginWithOnlyTheGuardRolesIsToldWhatItLacks)
                      [&engine] { engine.setControlStatus(QStringLiteral("PROCEED")); });
     engine.BeginImport(data->dbu, data->vars, data->utilities,
                        Samples + QStringLiteral("1212347.txt"), false, true, true, {}, nullptr);
-    const QString fix = QStringLiteral("wexo-createdb %1 --user ADMIN --grant %2")
-                            .arg(qEnvironmentVariable("WEXO_TEST_PG_DSN"), login.name);
+    const QString fix =
+        QStringLiteral("wexo-createdb %1 --user %2 --grant %3")
+            .arg(qEnvironmentVariable("WEXO_TEST_PG_DSN"), roles->schemaOwner, login.name);
     const QList<wexo::ui::ShownDialog> shown = boxes.shown();
     wexo::ui::DialogService::install(std::move(previous));
     ASSERT_FALSE(shown.isEmpty());

@@ -405,6 +405,7 @@ TEST_F(StartupTest, ALoginWithoutTheProgramsRoleIsToldWhatItLacks)
         ~Drop() { server.connection()->Execute(QStringLiteral("DROP ROLE %1").arg(login)); }
     } drop{server, login};
     const QString dataSource = qEnvironmentVariable("WEXO_TEST_PG_DSN");
+    const QString owner = server.value(QStringLiteral("select session_user")).toString();
     store("Database", "ConnectString",
           QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=") +
               dataSource + QLatin1Char(';') + login + QStringLiteral(";;") + server.owner());
@@ -413,9 +414,10 @@ TEST_F(StartupTest, ALoginWithoutTheProgramsRoleIsToldWhatItLacks)
     ScopedDialogScript dialogs;
     dialogs
         ->expectMessage("Database Error in GetRecordset",
-                        TextMatch::contains(QStringLiteral("wexo-createdb %1 --user ADMIN "
-                                                           "--grant %2")
-                                                .arg(dataSource, login)))
+                        TextMatch::regex(QStringLiteral("The login %1 lacks .* \\(it was refused "
+                                                        "schema [^)]+\\).*wexo-createdb %2 "
+                                                        "--user %3 --grant %1")
+                                             .arg(login, dataSource, owner)))
         .icon(Icon::Critical);
     EXPECT_FALSE(start());
     EXPECT_TRUE(Module1::Terminated());

@@ -3,10 +3,13 @@
 #include "main/template/TemplateError.h"
 #include "main/template/TemplateSql.h"
 #include "platform/base/RuntimeError.h"
+#include "platform/db/GuardRoles.h"
 #include "platform/ui/ScopedDialogScript.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace wexo;
@@ -304,14 +307,28 @@ TEST_P(WriteBack, ExecuteChangesOnlyRowsOfTheDataTables)
     if (postgres) {
         EXPECT_EQ(db::test::TextRows(other, QStringLiteral("select 1")), QList<QStringList>{{"1"}});
     }
-    // A function that takes a session-level lock runs; the lock does not
-    // outlive the save.
+    // On PostgreSQL a statement calls only the functions on the list, how
+    // ever it names them: the database's own are refused by name.
     if (postgres) {
-        put(3, 2,
-            owned("[W,,EXECUTE,\"update WEXO.USERGL set valueDATA = valueDATA where "
-                  "WEXO.hf_lock() = 1\"]"));
-        ScopedDialogScript dialogs;
-        EXPECT_TRUE(engine->SaveBook());
+        const char* calls[] = {
+            "WEXO.hf_lock() = 1",
+            "pg_catalog.pg_read_file('/etc/hostname') is not null",
+            "\"\"PG_SLEEP\"\"(1) is not null",
+            "U&\"\"\\0070g_sleep\"\"(1) is not null",
+            "lo_from_bytea(0, 'x') > 0",
+            "set_config('statement_timeout', '1', false) is not null",
+            "query_to_xml('select 1', true, false, '') is not null",
+            "pg_logical_emit_message(false, 'x', 'y') is not null",
+        };
+        for (const char* call : calls) {
+            SCOPED_TRACE(call);
+            put(3, 2,
+                QStringLiteral("[W,,EXECUTE,\"update WEXO.USERGL set valueDATA = valueDATA where "
+                               "%1\"]")
+                    .arg(QString::fromUtf8(call))
+                    .replace(QStringLiteral("WEXO."), state.DBOwner));
+            expectSaveRefusedAtB3();
+        }
         EXPECT_EQ(sessionLocks(), 0);
     }
     // A row change of an element passes.
@@ -319,6 +336,70 @@ TEST_P(WriteBack, ExecuteChangesOnlyRowsOfTheDataTables)
     ScopedDialogScript dialogs;
     EXPECT_TRUE(engine->SaveBook());
     EXPECT_TRUE(element(QStringLiteral("X.3")).isEmpty());
+}
+
+// On PostgreSQL a guard function changed while the program runs is seen
+// before the next save runs it: one replaced by a body with one more
+// statement and its digest computed again (it checks itself by that
+// digest), and a plain function of the login's put in its place. The save
+// refuses, names the fix, and nothing of either runs.
+TEST_P(WriteBack, AGuardChangedWhileTheProgramRunsIsRefusedAtTheNextSave)
+{
+    if (GetParam() != db::test::TestEngine::PostgreSQL)
+        GTEST_SKIP() << "the guard's functions are the PostgreSQL server's";
+    addElement(QStringLiteral("X.3"), QStringLiteral("kept"));
+    put(3, 2,
+        owned("[W,,EXECUTE,\"update WEXO.USERELEMENT set valueDATA = valueDATA where "
+              "elementCODES = 'X.3'\"]"));
+    {
+        ScopedDialogScript dialogs;
+        book.setModified(true);
+        ASSERT_TRUE(engine->SaveBook());
+    }
+    const std::optional<db::GuardRoles> roles = db::GuardRoles::of(*database->connection());
+    ASSERT_TRUE(roles);
+    const QString function = roles->writeFunction();
+    const QString marker = owned("INSERT INTO WEXO.USERELEMENT (leaid, fiscalyear, period, "
+                                 "ColCode, elementCODES, valueDATA) VALUES ('12345', 2003, "
+                                 "'BS1', 'BB', 'X.RAN', 'ran');\n");
+    // The body with the marker's statement first and its digest made anew.
+    QString body = database
+                       ->value(QStringLiteral("select prosrc from pg_proc where oid = "
+                                              "'%1(text)'::regprocedure")
+                                   .arg(function))
+                       .toString();
+    const QRegularExpression digestOf(QStringLiteral("'([0-9a-f]{32})'\\)"));
+    const QString digest = digestOf.match(body).captured(1);
+    ASSERT_FALSE(digest.isEmpty()) << body.toStdString();
+    body.replace(QStringLiteral("BEGIN\n"), QStringLiteral("BEGIN\n") + marker);
+    const QString newDigest = QString::fromLatin1(
+        QCryptographicHash::hash(QString(body).remove(digest).toUtf8(), QCryptographicHash::Md5)
+            .toHex());
+    body.replace(digest, newDigest);
+    const QString changes[] = {
+        QStringLiteral("CREATE OR REPLACE FUNCTION %1(statement text) RETURNS bigint LANGUAGE "
+                       "plpgsql SECURITY DEFINER AS $wexo$%2$wexo$")
+            .arg(function, body),
+        QStringLiteral("DROP FUNCTION %1(text); CREATE FUNCTION %1(statement text) RETURNS "
+                       "bigint LANGUAGE plpgsql AS $wexo$BEGIN %2 RETURN 1; END$wexo$")
+            .arg(function, marker),
+    };
+    const QString fix = QStringLiteral("wexo-createdb %1 --user %2 --roles")
+                            .arg(qEnvironmentVariable("WEXO_TEST_PG_DSN"), roles->schemaOwner);
+    for (const QString& change : changes) {
+        SCOPED_TRACE(change.toStdString());
+        database->execute(change);
+        put(3, 2,
+            owned("[W,,EXECUTE,\"update WEXO.USERELEMENT set valueDATA = 'changed' where "
+                  "elementCODES = 'X.3'\"]"));
+        book.setModified(true);
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(TextMatch::any(), TextMatch::regex(QRegularExpression::escape(fix) +
+                                                                  QStringLiteral(".*cell B3")));
+        EXPECT_FALSE(engine->SaveBook());
+        EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
+        EXPECT_TRUE(element(QStringLiteral("X.RAN")).isEmpty());
+    }
 }
 
 // The texts of an EXECUTE's cells reach the database where its markers
