@@ -16,12 +16,14 @@ namespace {
 __extension__ typedef __int128 Int128;
 
 // SQLite hands out aggregate memory aligned to 8 bytes only: the 128-bit
-// total is kept as bytes and copied in and out.
+// total is kept as bytes and copied in and out. As a window function the sum
+// also takes values out again as its frame moves, so it counts the values it
+// holds and those of them that no amount can be, instead of flags.
 struct SumState
 {
     unsigned char total[sizeof(Int128)];
-    bool any;
-    bool overflow;
+    qint64 values;
+    qint64 outOfRange;
 
     Int128 load() const
     {
@@ -48,30 +50,45 @@ Currency amountOf(sqlite3_value* value)
     }
 }
 
-void sumStep(sqlite3_context* context, int, sqlite3_value** arguments)
+// Adds the value to the state (sign 1) or takes it out again (sign -1).
+void count(sqlite3_context* context, sqlite3_value* value, int sign)
 {
     auto* state = static_cast<SumState*>(sqlite3_aggregate_context(context, sizeof(SumState)));
-    if (!state || sqlite3_value_type(arguments[0]) == SQLITE_NULL)
+    if (!state || sqlite3_value_type(value) == SQLITE_NULL)
         return;
-    state->any = true;
+    state->values += sign;
     try {
-        state->store(state->load() + amountOf(arguments[0]).raw());
+        state->store(state->load() + sign * Int128(amountOf(value).raw()));
     } catch (const RuntimeError&) {
-        state->overflow = true;
+        state->outOfRange += sign;
     }
 }
 
-void sumFinal(sqlite3_context* context)
+void sumStep(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    count(context, arguments[0], 1);
+}
+
+void sumInverse(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    count(context, arguments[0], -1);
+}
+
+void sumValue(sqlite3_context* context)
 {
     auto* state = static_cast<SumState*>(sqlite3_aggregate_context(context, 0));
-    if (!state || !state->any) {
+    if (!state || state->values == 0) {
         sqlite3_result_null(context);
         return;
     }
     const Int128 total = state->load();
-    if (state->overflow || total > std::numeric_limits<qint64>::max() ||
+    if (state->outOfRange != 0 || total > std::numeric_limits<qint64>::max() ||
         total < std::numeric_limits<qint64>::min()) {
-        sqlite3_result_error(context, "integer overflow", -1);
+        sqlite3_result_error(context,
+                             "sum() adds amounts exactly to four decimals, and a value or the "
+                             "total lies outside the range of an amount, from "
+                             "-922,337,203,685,477.5808 to 922,337,203,685,477.5807",
+                             -1);
         return;
     }
     const auto raw = static_cast<qint64>(total);
@@ -85,8 +102,9 @@ void sumFinal(sqlite3_context* context)
 
 bool SqliteFunctions::install(sqlite3* handle)
 {
-    return sqlite3_create_function_v2(handle, "sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                      nullptr, sumStep, sumFinal, nullptr) == SQLITE_OK &&
+    return sqlite3_create_window_function(handle, "sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                          nullptr, sumStep, sumValue, sumValue, sumInverse,
+                                          nullptr) == SQLITE_OK &&
            SqliteTrim::install(handle);
 }
 

@@ -11,8 +11,9 @@ namespace wexo::db {
 // result is NULL over no values, an INTEGER when it is whole, else the REAL
 // nearest to the exact amount, so that comparisons with numbers hold
 // (a TEXT result would compare greater than any number). Text that is not an
-// amount counts as SQLite would count it. A total beyond the range of
-// Currency is an "integer overflow" error, as with SQLite's own.
+// amount counts as SQLite would count it. A value or total beyond the range of
+// Currency (a double past it, infinity) is an error that says so. It serves
+// as a window function too (sum(x) over (...)), exact as well.
 //
 // trim, ltrim and rtrim with two arguments are SqliteTrim's.
 class SqliteFunctions

@@ -1027,9 +1027,52 @@ TEST(SqliteFile, ExactSumReadsEveryStorageClass)
             connection));
         EXPECT_EQ(sum.Value(0), expected) << group;
     }
-    Recordset overflow;
-    EXPECT_FALSE(overflow.Open(QStringLiteral("select sum(v) from T where g = 'big'"), connection));
-    EXPECT_TRUE(connection->Errors().value(0).description.contains(QStringLiteral("overflow")));
+    // A total or a value past an amount's range (1e308 + 1e308 is past a
+    // double's) says so in words.
+    ASSERT_TRUE(connection->Execute(
+        QStringLiteral("insert into T values ('huge', 1e308), ('huge', 1e308), ('huge', -1e308)")));
+    for (const char* group : {"big", "huge"}) {
+        Recordset overflow;
+        EXPECT_FALSE(overflow.Open(
+            QStringLiteral("select sum(v) from T where g = '%1'").arg(QLatin1String(group)),
+            connection));
+        EXPECT_TRUE(connection->Errors().value(0).description.contains(
+            QStringLiteral("outside the range of an amount")))
+            << group << ": " << connection->Errors().value(0).description.toStdString();
+    }
+}
+
+// The exact sum serves as a window function too, exact in every frame, as
+// the frame moves on (values leave it) and over a frame of nulls only.
+TEST(SqliteFile, ExactSumIsAWindowFunction)
+{
+    QTemporaryDir folder;
+    auto connection = Connection::Create();
+    ASSERT_TRUE(connection->OpenSqliteFile(folder.filePath(QStringLiteral("sum.sqlite")), true));
+    ASSERT_TRUE(connection->Execute(QStringLiteral("create table T (n integer, v)")));
+    ASSERT_TRUE(connection->Execute(QStringLiteral(
+        "insert into T values (1, '0.1'), (2, 0.2), (3, -0.3), (4, NULL), (5, NULL), (6, 7)")));
+    Recordset sums;
+    ASSERT_TRUE(sums.Open(QStringLiteral("select sum(v) over (order by n rows between 1 preceding "
+                                         "and current row), sum(v) over (order by n) from T "
+                                         "order by n"),
+                          connection))
+        << connection->Errors().value(0).description.toStdString();
+    const QVariant expected[][2] = {
+        {QVariant(0.1), QVariant(0.1)},           {QVariant(0.3), QVariant(0.3)},
+        {QVariant(-0.1), QVariant(qlonglong(0))}, {QVariant(-0.3), QVariant(qlonglong(0))},
+        {QVariant(), QVariant(qlonglong(0))},     {QVariant(qlonglong(7)), QVariant(qlonglong(7))},
+    };
+    for (const auto& row : expected) {
+        ASSERT_FALSE(sums.Eof());
+        for (int column : {0, 1}) {
+            if (row[column].isValid())
+                EXPECT_EQ(sums.Value(column), row[column]) << sums.AbsolutePosition();
+            else
+                EXPECT_TRUE(sums.Value(column).isNull()) << sums.AbsolutePosition();
+        }
+        sums.MoveNext();
+    }
 }
 
 } // namespace
