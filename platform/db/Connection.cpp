@@ -2,6 +2,7 @@
 
 #include "DriverErrors.h"
 #include "GuardRoles.h"
+#include "OdbcCancellableCall.h"
 #include "OdbcDataSources.h"
 #include "ReadStatement.h"
 #include "RuntimeError.h"
@@ -9,6 +10,7 @@
 #include "SqlText.h"
 #include "SqliteFileLayer.h"
 #include "SqliteFunctions.h"
+#include "SqliteGrowthBound.h"
 #include "SqliteGuard.h"
 #include "SqliteStatementTimer.h"
 #include "SqliteStepLimits.h"
@@ -104,6 +106,12 @@ struct Connection::Impl
     // PostgreSQL: a transaction of a guarded statement's own is open.
     bool guardedTransactionOpen = false;
     SqliteStatementTimer statementTimer;
+    // Asked whether the user wants the running statement stopped; whether
+    // it said so during the statement that ran last (PostgreSQL).
+    std::function<bool()> cancelCheck;
+    bool cancelled = false;
+    // SQLite: a statement from outside runs under the growth bound.
+    bool growthBounded = false;
     QList<DbError> errors;
     // The data source name the connection opened, for messages.
     QString dataSourceName;
@@ -146,15 +154,23 @@ struct Connection::Impl
     }
 
     // A statement's errors; the engine's "interrupted" of a statement the
-    // timer stopped, and a failure at a limit of SqliteStepLimits, say why
-    // the statement was stopped.
+    // timer stopped, a statement the user cancelled, and a failure at a
+    // limit of SqliteStepLimits or SqliteGrowthBound, say why the statement
+    // was stopped.
     void setErrors(const QList<DbError>& entries)
     {
         errors = entries;
-        if (engine != Engine::SQLite)
+        if (engine != Engine::SQLite) {
+            if (cancelled)
+                describeCancel();
             return;
+        }
         SqliteStepLimits::describe(sqliteHandle(database()), errors);
-        if (statementTimer.stopped()) {
+        if (growthBounded)
+            SqliteGrowthBound::describe(errors);
+        if (statementTimer.cancelled()) {
+            describeCancel();
+        } else if (statementTimer.stopped()) {
             for (DbError& entry : errors) {
                 if (entry.number == SQLITE_INTERRUPT)
                     entry.description =
@@ -164,6 +180,22 @@ struct Connection::Impl
             }
         }
         restoreFile();
+    }
+    void describeCancel()
+    {
+        for (DbError& entry : errors)
+            entry.description = QStringLiteral("The statement was cancelled and stopped");
+    }
+
+    // Runs a prepared query, on PostgreSQL where the cancel check can stop
+    // it (OdbcCancellableCall).
+    bool exec(QSqlQuery& query)
+    {
+        if (engine != Engine::PostgreSQL) {
+            cancelled = false;
+            return query.exec();
+        }
+        return OdbcCancellableCall::exec(query, cancelCheck, cancelled);
     }
     void failWith(const QSqlError& error) { fail(DriverErrors::fromSqlError(error, source())); }
 
@@ -215,6 +247,7 @@ struct Connection::Impl
 
     bool run(const QString& sql)
     {
+        cancelled = false;
         QSqlQuery query(database());
         if (query.exec(sql))
             return true;
@@ -233,7 +266,7 @@ struct Connection::Impl
         }
         for (const QVariant& value : values)
             query.addBindValue(value);
-        if (query.exec())
+        if (exec(query))
             return true;
         failWith(query.lastError());
         return false;
@@ -1006,6 +1039,16 @@ int Connection::CommandTimeout() const
     return d->commandTimeout;
 }
 
+void Connection::SetCancelCheck(std::function<bool()> check)
+{
+    d->cancelCheck = std::move(check);
+}
+
+bool Connection::RunPrepared(QSqlQuery& query)
+{
+    return d->exec(query);
+}
+
 const QList<DbError>& Connection::Errors() const
 {
     return d->errors;
@@ -1071,13 +1114,30 @@ bool Connection::runUnderAuthorizer(Guard guard, const QStringList& writableTabl
         d->statementFailed();
         return false;
     }
+    // A write may add only so much to the database; a read adds nothing.
+    std::optional<SqliteGrowthBound> growth;
+    if (guard == Guard::WriteRows && !growth.emplace(handle).holds()) {
+        d->fail(SqliteGrowthBound::notSetError());
+        d->statementFailed();
+        return false;
+    }
     SqliteGuard rules(guard, writableTables);
     sqlite3_set_authorizer(handle, &SqliteGuard::authorize, &rules);
+    d->growthBounded = growth.has_value();
+    d->statementTimer.setCancelCheck(d->cancelCheck);
+    // Before the limits are put back, by statements that must run whatever
+    // the user pressed meanwhile.
     struct Remove
     {
+        Impl& self;
         sqlite3* handle;
-        ~Remove() { sqlite3_set_authorizer(handle, nullptr, nullptr); }
-    } remove{handle};
+        ~Remove()
+        {
+            self.statementTimer.setCancelCheck({});
+            self.growthBounded = false;
+            sqlite3_set_authorizer(handle, nullptr, nullptr);
+        }
+    } remove{*d, handle};
     return work();
 }
 

@@ -146,6 +146,21 @@ public:
     void SetCommandTimeout(int seconds);
     int CommandTimeout() const;
 
+    // Asked while a statement runs, at least every 50 ms, whether to stop
+    // it (the user pressed Cancel): on a yes the statement stops within a
+    // few looks and fails with an error saying it was cancelled. On SQLite
+    // the library asks it between the steps of a statement from outside the
+    // program (ReadGuarded, ExecuteGuarded); on PostgreSQL every statement
+    // that runs through a prepared query of the connection (the guarded
+    // ones, a recordset's) runs on a thread of its own meanwhile, and a yes
+    // sends the server a cancel request. The check runs on the calling
+    // thread: it may process events, but may not use this connection.
+    // Empty: nothing is asked.
+    void SetCancelCheck(std::function<bool()> check);
+    // Runs a prepared query of this connection, its values bound, so that
+    // the cancel check can stop it; QSqlQuery::exec's result.
+    bool RunPrepared(QSqlQuery& query);
+
     const QList<DbError>& Errors() const;
     void ClearErrors();
 

@@ -241,7 +241,7 @@ struct Recordset::Impl
     {
         for (qsizetype i = 0; i < params.size(); ++i)
             query.bindValue(int(i), BindableValue(params[i]));
-        return query.exec();
+        return connection->RunPrepared(query);
     }
 
     // Reads the rows the bound takes; false when reading a row after the

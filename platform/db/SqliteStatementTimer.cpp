@@ -33,6 +33,7 @@ int SqliteStatementTimer::traced(unsigned, void* timer, void*, void*)
     // be the long one: a look after it must count it.
     auto& self = *static_cast<SqliteStatementTimer*>(timer);
     self.m_stopped = false;
+    self.m_cancelled = false;
     if (self.m_timeout.count() != 0)
         self.m_start = std::chrono::steady_clock::now();
     return 0;
@@ -41,10 +42,23 @@ int SqliteStatementTimer::traced(unsigned, void* timer, void*, void*)
 int SqliteStatementTimer::progress(void* timer)
 {
     auto& self = *static_cast<SqliteStatementTimer*>(timer);
-    if (self.m_timeout.count() == 0)
+    if (self.m_timeout.count() == 0 && !self.m_cancelCheck)
         return 0;
-    self.m_stopped = std::chrono::steady_clock::now() - self.m_start > self.m_timeout;
+    const auto now = std::chrono::steady_clock::now();
+    if (self.m_timeout.count() != 0 && now - self.m_start > self.m_timeout)
+        self.m_stopped = true;
+    else if (self.m_cancelCheck && now - self.m_lastCancelLook >= CancelLookInterval) {
+        self.m_lastCancelLook = now;
+        self.m_cancelled = self.m_cancelCheck();
+        self.m_stopped = self.m_cancelled;
+    }
     return self.m_stopped ? 1 : 0;
+}
+
+void SqliteStatementTimer::setCancelCheck(std::function<bool()> check)
+{
+    m_cancelCheck = std::move(check);
+    m_lastCancelLook = {};
 }
 
 } // namespace wexo::db

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 struct sqlite3;
 
@@ -16,6 +17,10 @@ namespace wexo::db {
 // statement: a run begins when a statement starts or starts again after a
 // reset (the library's statement trace), so a long series of short
 // statements, such as an import's inserts, is never stopped.
+//
+// While a cancel check is set the timer also asks it, at most every
+// CancelLookInterval, and stops the statement when it answers true (the
+// user pressed Cancel): it fails with SQLITE_INTERRUPT as well.
 class SqliteStatementTimer
 {
 public:
@@ -28,8 +33,14 @@ public:
     void install(sqlite3* handle);
     // 0 lets statements run without limit.
     void setTimeout(int seconds);
-    // Whether the timer stopped the statement that ran last.
+    // Whether the timer stopped the statement that ran last, past the
+    // timeout or because the cancel check said so.
     bool stopped() const { return m_stopped; }
+    bool cancelled() const { return m_cancelled; }
+
+    static constexpr std::chrono::milliseconds CancelLookInterval{50};
+    // Empty: nothing is asked.
+    void setCancelCheck(std::function<bool()> check);
 
 private:
     static int traced(unsigned event, void* timer, void* statement, void* text);
@@ -38,6 +49,9 @@ private:
     std::chrono::milliseconds m_timeout{0};
     std::chrono::steady_clock::time_point m_start;
     bool m_stopped = false;
+    bool m_cancelled = false;
+    std::function<bool()> m_cancelCheck;
+    std::chrono::steady_clock::time_point m_lastCancelLook;
 };
 
 } // namespace wexo::db

@@ -102,5 +102,56 @@ TEST_F(SqliteTemplateStatement, SortsAndTemporaryTablesStayInMemory)
     EXPECT_EQ(setting.Value(0).toInt(), 0);
 }
 
+// A template's write may make the database at most 64 MiB larger, in the
+// caller's transaction or in one of its own: past the bound it fails with
+// the bound's message and changes nothing. The page limit is the
+// connection's own again afterwards, so the program's own writes (an
+// import, a recalculation) are as large as they need.
+TEST_F(SqliteTemplateStatement, AWriteGrowsTheDatabaseByItsBoundOnly)
+{
+    ASSERT_TRUE(connection->Execute(QStringLiteral("create table T (v)")));
+    const auto number = [&](const char* sql) {
+        Recordset value;
+        EXPECT_TRUE(value.Open(QString::fromLatin1(sql), connection));
+        return value.Value(0).toLongLong();
+    };
+    const qint64 limit = number("pragma max_page_count");
+    const qint64 pageSize = number("pragma page_size");
+    const QString rows = QStringLiteral("with recursive r(i) as (select 1 union all select i + 1 "
+                                        "from r where i < %1) select i from r");
+    // 80 MiB of rows, the first time without end.
+    const QString endless = QStringLiteral("insert into T select hex(randomblob(16000)) from "
+                                           "(with recursive r(i) as (select 1 union all select "
+                                           "i + 1 from r) select i from r)");
+    const QString large =
+        QStringLiteral("insert into T select hex(randomblob(16000)) from (%1)").arg(rows.arg(2600));
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in the caller's transaction" : "on its own");
+        const qint64 pages = number("pragma page_count");
+        for (const QString& sql : {endless, large}) {
+            if (inTransaction) {
+                ASSERT_TRUE(connection->BeginTrans());
+            }
+            EXPECT_FALSE(connection->ExecuteGuarded({QStringLiteral("T")}, sql));
+            EXPECT_TRUE(firstError().contains(QStringLiteral("more than the 64 MiB")))
+                << firstError().toStdString();
+            EXPECT_EQ(number("pragma max_page_count"), limit);
+            if (inTransaction) {
+                ASSERT_TRUE(connection->RollbackTrans());
+            }
+            EXPECT_EQ(number("select count(*) from T"), 0);
+            EXPECT_LE(number("pragma page_count"), pages + 64 * 1024 * 1024 / pageSize);
+        }
+    }
+    EXPECT_EQ(
+        connection->ExecuteGuarded({QStringLiteral("T")},
+                                   QStringLiteral("insert into T select hex(randomblob(16000)) "
+                                                  "from (%1)")
+                                       .arg(rows.arg(100))),
+        100);
+    EXPECT_EQ(connection->Execute(large), 2600);
+    EXPECT_EQ(number("pragma max_page_count"), limit);
+}
+
 } // namespace
 } // namespace wexo::db::test
