@@ -83,6 +83,18 @@ bool F1BookHandler::CancelRequested() const
     return flag && flag->toBool();
 }
 
+void F1BookHandler::cancellable(db::Connection& connection, const std::function<void()>& work)
+{
+    if (m_progress)
+        connection.SetCancelCheck([this] { return CancelRequested(); });
+    struct Clear
+    {
+        db::Connection& connection;
+        ~Clear() { connection.SetCancelCheck({}); }
+    } clear{connection};
+    work();
+}
+
 void F1BookHandler::setProgressLabel(const QString& text) const
 {
     if (!m_progress)

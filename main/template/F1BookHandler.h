@@ -19,6 +19,7 @@ class RuntimeError;
 class WexodBU;
 class WexoUtilities;
 namespace db {
+class Connection;
 class ReadBound;
 class Recordset;
 } // namespace db
@@ -175,6 +176,14 @@ public:
     void setFundName(const QString& name) { m_fundName = name; }
     bool DebugFlag() const { return m_debugFlag; }
     void setDebugFlag(bool on) { m_debugFlag = on; }
+    // Seconds an EXECUTE directive's statement may run (60 unless changed;
+    // 0: as long as the command timeout), and never longer than the command
+    // timeout: a write of a form's cells takes well under a second, and one
+    // that runs on fills the disk or holds its locks against every other
+    // user for as long as it may run.
+    static constexpr int DefaultExecuteTimeout = 60;
+    int ExecuteTimeout() const { return m_executeTimeout; }
+    void setExecuteTimeout(int seconds) { m_executeTimeout = seconds; }
     // The fiscal year and column code of the headings of inserted rows and
     // columns (RetrieveWorkbookValues).
     QString HeaderFY() const { return m_headerFY; }
@@ -349,6 +358,11 @@ private:
     // Writing back and saving.
     int putParsedValue(const QString& Value, const CellDirective& d);
     int executeDirective(const CellDirective& directive);
+    // The command timeout of an EXECUTE's statement.
+    int executeTimeout() const;
+    // Runs work, a template statement on connection, so that the progress
+    // window's Cancel stops it while it runs (when the engine has a window).
+    void cancellable(db::Connection& connection, const std::function<void()>& work);
     void RecordChangedKey(const QString& FY, const QString& ColCode, const QString& LEA,
                           const QString& Period);
     bool saveSheet(int sheetIndex, int sheetCount);
@@ -491,6 +505,7 @@ private:
     QString m_fund;
     QString m_fundName;
     bool m_debugFlag = false;
+    int m_executeTimeout = DefaultExecuteTimeout;
     QString m_headerFY;
     QString m_headerColCode;
     sheet::CellFormat m_cellFormat;

@@ -165,11 +165,15 @@ bool F1BookHandler::openQuery(db::Recordset& rs, const QString& sql, const QStri
     // into the program only up to the bound, which the engine's own bounds
     // (memory, time) leave to the program.
     rs.SetReadBound(bound);
-    if (connection->ReadGuarded(query.sql, query.params,
-                                [&](const QString& sql, const QVariantList& params) {
-                                    return rs.Open(sql, connection, db::CursorType::Static,
-                                                   db::LockType::ReadOnly, params);
-                                }))
+    bool read = false;
+    cancellable(*connection, [&] {
+        read = connection->ReadGuarded(query.sql, query.params,
+                                       [&](const QString& sql, const QVariantList& params) {
+                                           return rs.Open(sql, connection, db::CursorType::Static,
+                                                          db::LockType::ReadOnly, params);
+                                       });
+    });
+    if (read)
         return true;
     m_db.ErrorProc(procedure);
     return false;

@@ -198,15 +198,27 @@ int F1BookHandler::executeDirective(const CellDirective& directive)
     TemplateSql::checkStatement(
         db::GuardRoles::GuardedText(*connection, statement.sql, statement.params), m_state.DBOwner,
         connection->dialect());
-    connection->SetCommandTimeout(m_db.CommandTimeout());
+    connection->SetCommandTimeout(executeTimeout());
     // The engine holds the statement to the rows of the writable tables as
     // well: the text check alone would stand between a template and the data.
-    const std::optional<int> changed =
-        connection->ExecuteGuarded(TemplateSql::writableTables(), statement.sql, statement.params);
+    std::optional<int> changed;
+    cancellable(*connection, [&] {
+        changed = connection->ExecuteGuarded(TemplateSql::writableTables(), statement.sql,
+                                             statement.params);
+    });
+    connection->SetCommandTimeout(m_db.CommandTimeout());
     if (!changed)
         return m_db.ErrorProc(QStringLiteral("Execute"));
     m_db.setRecordsAffected(*changed);
     return 0;
+}
+
+int F1BookHandler::executeTimeout() const
+{
+    const int command = m_db.CommandTimeout();
+    if (m_executeTimeout <= 0)
+        return command;
+    return command <= 0 ? m_executeTimeout : std::min(command, m_executeTimeout);
 }
 
 void F1BookHandler::RecordChangedKey(const QString& FY, const QString& ColCode, const QString& LEA,

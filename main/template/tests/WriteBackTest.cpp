@@ -3,14 +3,22 @@
 #include "main/template/TemplateError.h"
 #include "main/template/TemplateSql.h"
 #include "platform/base/RuntimeError.h"
+#include "platform/db/Connection.h"
 #include "platform/db/GuardRoles.h"
+#include "platform/db/ReadBound.h"
+#include "platform/db/Recordset.h"
 #include "platform/ui/ScopedDialogScript.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 
 using namespace wexo;
 using namespace wexo::tmpl;
@@ -423,6 +431,133 @@ TEST_P(WriteBack, ACellTextJoinsNothingBeforeItsMarker)
     }
     EXPECT_EQ(element(QStringLiteral("X.4")), QStringLiteral("kept"));
     EXPECT_EQ(preparedStatements(), 0);
+}
+
+// A template's statements that run without end, and a read of one.
+const char* const EndlessWrite =
+    "insert into WEXO.USERELEMENT (leaid) select 'Z' from (with recursive r(i) as (select 1 "
+    "union all select i + 1 from r) select i from r) x where i < 0";
+const char* const EndlessRead = "select count(*) as n from (with recursive r(i) as (select 1 "
+                                "union all select i + 1 from r) select i from r) x";
+
+// An EXECUTE runs under a timeout of its own, far below the command
+// timeout: past it the statement stops, the message names its cell, and the
+// save stops with nothing written. The command timeout holds again for
+// what follows.
+TEST_P(WriteBack, AnExecuteRunsUnderATimeoutOfItsOwn)
+{
+    EXPECT_EQ(engine->ExecuteTimeout(), F1BookHandler::DefaultExecuteTimeout);
+    db->setCommandTimeout(30);
+    engine->setExecuteTimeout(1);
+    put(3, 2, QStringLiteral("[W,,EXECUTE,\"%1\"]").arg(owned(EndlessWrite)));
+    QElapsedTimer clock;
+    clock.start();
+    expectSaveRefusedAtB3();
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(db->DBConnection()->CommandTimeout(), 30);
+    EXPECT_TRUE(db->DBConnection()->Errors().value(0).description.contains(
+        GetParam() == db::test::TestEngine::PostgreSQL ? QStringLiteral("statement timeout")
+                                                       : QStringLiteral("timeout of 1 seconds")))
+        << db->DBConnection()->Errors().value(0).description.toStdString();
+}
+
+// Cancel in the progress window stops a template statement that is running,
+// a save's EXECUTE and a read alike, within a second of the click; the
+// message names the statement's cell or the read.
+TEST_P(WriteBack, CancelStopsARunningTemplateStatement)
+{
+    db->setCommandTimeout(30);
+    shell::Progress progress;
+    auto* cancel = progress.findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+    ASSERT_NE(cancel, nullptr);
+    engine->setProgressWindow(&progress);
+    put(3, 2, QStringLiteral("[W,,EXECUTE,\"%1\"]").arg(owned(EndlessWrite)));
+    const auto save = [&] {
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(TextMatch::any(),
+                               TextMatch::contains(QStringLiteral("sheet Sheet1, cell B3")));
+        book.setModified(true);
+        EXPECT_FALSE(engine->SaveBook());
+    };
+    const auto read = [&] {
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(TextMatch::contains(QStringLiteral("GetRecordsetA")),
+                               TextMatch::contains(QStringLiteral("cancelled")));
+        db::Recordset rs;
+        EXPECT_FALSE(engine->openQuery(rs, QString::fromLatin1(EndlessRead), {},
+                                       QStringLiteral("GetRecordsetA"), db::ReadBound()));
+    };
+    const std::function<void()> runs[] = {save, read};
+    for (const std::function<void()>& run : runs) {
+        progress.setCancelRequested(false);
+        QElapsedTimer clock;
+        qint64 clicked = -1;
+        QTimer::singleShot(300, cancel, [&] {
+            clicked = clock.elapsed();
+            cancel->click();
+        });
+        clock.start();
+        run();
+        ASSERT_GE(clicked, 0) << "the statement ended before the click";
+        EXPECT_LT(clock.elapsed() - clicked, 1000);
+        EXPECT_TRUE(
+            db->DBConnection()->Errors().value(0).description.contains(QStringLiteral("cancelled")))
+            << db->DBConnection()->Errors().value(0).description.toStdString();
+    }
+    // Nothing asks the window once the statement is over.
+    EXPECT_TRUE(db->DBConnection()->Execute(database->sql(
+        QString::fromLatin1("select count(*) from (select 1 union all select 2) x"))));
+}
+
+// On SQLite a template's write may make the database at most 64 MiB larger:
+// an insert of generated rows, which filled the disk at 240 MB a second
+// until the command timeout, stops at the bound; the save names the cell
+// and fails, the file has not grown past the bound and the database's page
+// limit is its own again. The program's own writes have no such bound.
+TEST_P(WriteBack, AnExecuteMayGrowTheDatabaseByItsBoundOnly)
+{
+    if (GetParam() != db::test::TestEngine::SQLite)
+        GTEST_SKIP() << "PostgreSQL's disk is its administrator's to bound";
+    db->setCommandTimeout(30);
+    const auto number = [&](const char* sql) {
+        return database->value(QString::fromLatin1(sql)).toLongLong();
+    };
+    const QString file = database
+                             ->value(QStringLiteral("select file from "
+                                                    "pragma_database_list where name = "
+                                                    "'main'"))
+                             .toString();
+    const qint64 limit = number("pragma max_page_count");
+    const qint64 bound = QFileInfo(file).size() + 64 * 1024 * 1024 + number("pragma page_size");
+    put(3, 2,
+        owned("[W,3,EXECUTE,\"insert into WEXO.USERGL(leaid,fiscalyear,period,ColCode,account,"
+              "valueDATA) select 'Z', i, 'A', 'C', hex(randomblob(16000)), 1 from (with recursive "
+              "r(i) as (select 1 union all select i+1 from r) select i from r)\"]"));
+    ASSERT_EQ(db->BeginTrans(), 0);
+    QElapsedTimer clock;
+    clock.start();
+    {
+        book.setModified(true);
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(
+            TextMatch::any(),
+            TextMatch::regex(
+                QStringLiteral("(?s)64 MiB.*sheet Sheet1, cell B3|sheet Sheet1, cell B3.*64 MiB")));
+        EXPECT_FALSE(engine->SaveBook());
+        dialogs.verify();
+    }
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_LE(QFileInfo(file).size(), bound);
+    db->Rollback();
+    EXPECT_TRUE(book.isModified());
+    EXPECT_LE(QFileInfo(file).size(), bound);
+    EXPECT_EQ(number("pragma max_page_count"), limit);
+    EXPECT_EQ(number("select count(*) from USERGL where leaid = 'Z'"), 0);
+    // A write within the bound runs, and leaves the limit as it was.
+    put(3, 2, owned("[W,,EXECUTE,\"delete from WEXO.USERGL where leaid = 'Z'\"]"));
+    ScopedDialogScript dialogs;
+    EXPECT_TRUE(engine->SaveBook());
+    EXPECT_EQ(number("pragma max_page_count"), limit);
 }
 
 TEST_P(WriteBack, SaveWithoutDirectivesWritesNothing)
