@@ -29,6 +29,7 @@
 #include <atomic>
 #include <limits>
 #include <sqlite3.h>
+#include <utility>
 
 namespace wexo::db {
 
@@ -161,7 +162,9 @@ struct Connection::Impl
     {
         errors = entries;
         if (engine != Engine::SQLite) {
-            if (cancelled)
+            // Once: what fails after it (the end of a guarded call) failed
+            // on its own.
+            if (std::exchange(cancelled, false))
                 describeCancel();
             return;
         }
