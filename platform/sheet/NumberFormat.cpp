@@ -767,7 +767,7 @@ QString numberSection(const Section& section, double value)
         else if (token.kind == TokenKind::Point && first == section.tokens.size())
             out += QLatin1Char('.');
         else if (token.kind == TokenKind::General)
-            out += NumberFormat::formatGeneral(value);
+            out += NumberFormat::shownGeneral(value);
     }
     return out;
 }
@@ -789,6 +789,12 @@ constexpr double LastDay = 11274307;
 // whole seconds (so 23:59:59.9 stays before midnight, and a negative number
 // counts back from midnight); an elapsed time ("[h]") rounds to the seconds
 // shown and keeps its sign.
+// The decimals of a second a format shows at most, as the reference
+// spreadsheet shows them, and those of them a double holds: the rest are
+// zeros.
+constexpr int MaxSecondDecimals = 20;
+constexpr int HeldSecondDecimals = 15;
+
 struct Moment
 {
     QDate date;
@@ -808,7 +814,7 @@ struct Moment
             elapsed = elapsed || token.text.startsWith(QLatin1Char('['));
             withDate = withDate || QStringView(u"ymdqw").contains(token.text[0]);
         }
-        const double scale = std::pow(10.0, decimals);
+        const double scale = std::pow(10.0, std::min(decimals, HeldSecondDecimals));
         double day = std::floor(serial);
         double time = 0;
         if (elapsed && !withDate) {
@@ -830,12 +836,16 @@ struct Moment
         date = QDate(1899, 12, 30).addDays(qint64(day));
     }
 
-    // The second's fraction in so many digits, never rounded up to a whole.
+    // The second's fraction in so many digits (at most MaxSecondDecimals),
+    // never rounded up to a whole.
     QString fractionDigits(int count) const
     {
-        const double scale = std::pow(10.0, count);
+        count = std::min(count, MaxSecondDecimals);
+        const int held = std::min(count, HeldSecondDecimals);
+        const double scale = std::pow(10.0, held);
         const double shown = std::min(std::round(fraction * scale), scale - 1);
-        return QString::number(qint64(shown)).rightJustified(count, QLatin1Char('0'));
+        return QString::number(qint64(shown)).rightJustified(held, QLatin1Char('0')) +
+               QString(count - held, QLatin1Char('0'));
     }
 };
 
@@ -1133,7 +1143,7 @@ QString NumberFormat::markedNumber(double value) const
     bool showSign = false;
     const Section* section = sectionForNumber(value, showSign);
     if (section->hasText && !section->hasDate)
-        return formatGeneral(value);
+        return shownGeneral(value);
     if (section->hasDate)
         return renderSection(*section, value);
     QString out = renderSection(*section, std::fabs(value));
@@ -1206,8 +1216,9 @@ namespace {
 
 // A number's 15 significant digits, plain between the bounds of its point
 // (0.<digits> x 10^point) and scientific outside them, the exponent with
-// at least so many digits.
-QString significantText(double value, int largestPoint, int smallestPoint, int exponentDigits)
+// at least so many digits (above zero, and below).
+QString significantText(double value, int largestPoint, int smallestPoint, int exponentDigits,
+                        int negativeExponentDigits)
 {
     const SignificantDigits number(value);
     const auto digit = [&](int i) { return i >= 0 && i < number.count ? number.digits[i] : '0'; };
@@ -1232,7 +1243,7 @@ QString significantText(double value, int largestPoint, int smallestPoint, int e
         const int length =
             int(std::to_chars(magnitude, magnitude + sizeof magnitude, std::abs(exponent)).ptr -
                 magnitude);
-        for (int i = length; i < exponentDigits; ++i)
+        for (int i = length; i < (exponent < 0 ? negativeExponentDigits : exponentDigits); ++i)
             text[size++] = '0';
         std::copy(magnitude, magnitude + length, text + size);
         size += length;
@@ -1259,7 +1270,14 @@ QString NumberFormat::formatGeneral(double value)
     if (value == 0)
         return QStringLiteral("0");
     // A whole number up to 10^15 shows its 16 digits.
-    return significantText(value, std::fabs(value) <= 1e15 ? 16 : 15, -8, 2);
+    return significantText(value, std::fabs(value) <= 1e15 ? 16 : 15, -8, 2, 2);
+}
+
+QString NumberFormat::shownGeneral(double value)
+{
+    if (!std::isfinite(value) || value == 0)
+        return formatGeneral(value);
+    return significantText(value, std::fabs(value) <= 1e15 ? 16 : 15, -8, 3, 2);
 }
 
 QString NumberFormat::numberAsText(double value)
@@ -1275,7 +1293,7 @@ QString NumberFormat::numberAsText(double value)
         const auto end = std::to_chars(text, text + sizeof text, qint64(value)).ptr;
         return QString::fromLatin1(text, int(end - text));
     }
-    return significantText(value, 15, -13, 3);
+    return significantText(value, 15, -13, 3, 3);
 }
 
 QString NumberFormat::formatGeneral(double value, int characters)

@@ -68,6 +68,10 @@ public:
     // The "General" rendering of a number: up to 15 significant digits,
     // plain decimal from 1E-9 up to 1E+15, with an exponent beyond.
     static QString formatGeneral(double value);
+    // formatGeneral() as a cell of the General format shows it when it
+    // fits: a positive exponent has three digits ("1E+020"), as the
+    // reference spreadsheet shows it.
+    static QString shownGeneral(double value);
     // The "General" rendering of a number in about the given count of
     // characters, as the reference spreadsheet shortens a figure for a
     // column too narrow for it: fewer decimals, then an exponent with as

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QList>
 #include <QPair>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -189,8 +190,9 @@ QString datePart(QStringView element, const QXmlStreamAttributes& attributes)
     if (element == QLatin1String("minutes"))
         return isLong ? QStringLiteral("mm") : QStringLiteral("m");
     if (element == QLatin1String("seconds")) {
+        // The reference spreadsheet shows at most 20 decimals of a second.
         const int decimals =
-            std::clamp(intAttribute(attributes, QLatin1String("number:decimal-places"), 0), 0, 9);
+            std::clamp(intAttribute(attributes, QLatin1String("number:decimal-places"), 0), 0, 20);
         return (isLong ? QStringLiteral("ss") : QStringLiteral("s")) +
                (decimals > 0 ? QLatin1Char('.') + QString(decimals, QLatin1Char('0')) : QString());
     }
@@ -284,6 +286,10 @@ void OdsNumberStyles::read(const QByteArray& xml)
             const QString text = reader.readElementText();
             style.body += percentage ? percentText(text) : quoted(text);
         } else if (element == QLatin1String("currency-symbol")) {
+            // Blanks written just before the symbol (where .xlsx files have
+            // "_(") do not show: the reference spreadsheet drops them.
+            static const QRegularExpression blanks(QStringLiteral("\"\\s+\"$"));
+            style.body.remove(blanks);
             const QString symbol = reader.readElementText();
             style.body += quoted(symbol.isEmpty() ? QStringLiteral("$") : symbol);
         } else if (name.startsWith(QLatin1String("number:"))) {

@@ -135,6 +135,14 @@ CASES = [
     ("General", '=CELL("address",1)'),
     ("General", "=ROW(1/0)"),
     ("General", '=ROW("A1")'),
+    # The accounting format (no blank before the symbol in .ods), the
+    # month's first letter, a large number in General, more decimals of a
+    # second than a double holds.
+    ("_($* #,##0.00_)", "1234.5"),
+    ("mmmmm", "45000"),
+    ("General", "1.23456789012345E+20"),
+    ("General", "1E+20"),
+    ("hh:mm:ss." + "0" * 30, "0.123456789"),
 ]
 
 # Recalculate every file on load, so that what the spreadsheet shows is
