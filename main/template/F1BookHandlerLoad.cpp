@@ -19,6 +19,7 @@
 #include "util/WexodBU.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 namespace wexo::tmpl {
@@ -98,6 +99,10 @@ void F1BookHandler::LoadBook(sheet::F1Book* F1Book1In, const QString& FormNameIn
     });
 
     QObject* window = progress();
+    // The formulas the load sets off computing stop at the progress window's
+    // Cancel, rather than keep it waiting until every one is computed.
+    book().setInterruption([this] { return m_progress && CancelRequested(); });
+    const auto uninterrupted = qScopeGuard([this] { book().setInterruption({}); });
     CallByName::setProperty(window, QStringLiteral("Caption"),
                             QStringLiteral("Loading Template...") + FormAbbrIn + u'-' + FormNameIn);
     CallByName::invoke(window, QStringLiteral("show"));

@@ -110,8 +110,10 @@ CellArray ArrayEvaluator::fromOperand(const Operand& operand)
 {
     if (!operand.isReference())
         return CellArray::single(operand.value);
+    // Areas of several sheets, or joined, make no array: the reference
+    // spreadsheet calls them an error in the list of parameters.
     if (operand.areas.size() != 1)
-        return CellArray::single(CellValue::error(CellValue::Error::Value));
+        return CellArray::single(CellValue::error(CellValue::Error::ParameterList));
     const SheetArea& area = operand.areas.front();
     const CellRange& r = area.range;
     if (r.rows() == 1 && r.cols() == 1)

@@ -137,6 +137,13 @@ void Book::setViewScale(int percent)
     emit viewChanged();
 }
 
+void Book::setInterruption(std::function<bool()> question)
+{
+    m_interruption = std::move(question);
+    m_interrupted = false;
+    m_lastAsked = std::chrono::steady_clock::now();
+}
+
 void Book::recalc()
 {
     Calculator(*this).recalcAll();

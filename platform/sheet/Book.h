@@ -10,7 +10,9 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -117,6 +119,15 @@ public:
     // on afterwards.
     bool autoRecalc() const { return m_autoRecalc; }
     void setAutoRecalc(bool on) { m_autoRecalc = on; }
+    // A question a long recalculation asks now and then (every tenth of a
+    // second at most), such as whether a load's Cancel was clicked. Once it
+    // answers yes, formulas are computed no more (reads give the values last
+    // computed, stale ones stay stale) until the question is set again or
+    // taken away (an empty function). While it is being asked, reads compute
+    // nothing either, so what it lets happen meanwhile (a window painting
+    // cells) does not start a recalculation inside the one it paused.
+    void setInterruption(std::function<bool()> question);
+    bool interrupted() const { return m_interrupted; }
 
     // --- defined names ----------------------------------------------------------
     // Names in the order they were defined; indexes from 1.
@@ -229,6 +240,10 @@ private:
     // The two formats numberFormat gave last, the latest first.
     mutable std::array<std::pair<QString, const NumberFormat*>, 2> m_recentFormats{};
     int m_nextObjectId = 1;
+    std::function<bool()> m_interruption;
+    bool m_interrupted = false;
+    bool m_asking = false;
+    std::chrono::steady_clock::time_point m_lastAsked;
 };
 
 } // namespace wexo::sheet

@@ -6,7 +6,9 @@
 #include "NumberFormat.h"
 
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <tuple>
@@ -25,6 +27,9 @@ constexpr int MaxDirectDepth = 256;
 // The generation of values computed while recalculation is manual: they may
 // rest on stale values, so a recalculation computes them again.
 constexpr std::uint64_t ManualGeneration = 1;
+
+// How often a recalculation asks the book's interruption question.
+constexpr std::chrono::milliseconds AskEvery(100);
 
 // Relative tolerance of equality, as spreadsheets use it: 2^-48.
 constexpr double Epsilon = 3.552713678800501e-15;
@@ -85,12 +90,29 @@ QString Calculator::shownText(int sheet, int row, int col)
     return m_book.formatValue(cellValue(sheet, row, col), cell->m_format.numberFormat);
 }
 
+bool Calculator::halted()
+{
+    if (m_book.m_interrupted || m_book.m_asking)
+        return true;
+    if (!m_book.m_interruption)
+        return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_book.m_lastAsked < AskEvery)
+        return false;
+    {
+        const QScopedValueRollback<bool> asking(m_book.m_asking, true);
+        m_book.m_interrupted = m_book.m_interruption();
+    }
+    m_book.m_lastAsked = std::chrono::steady_clock::now();
+    return m_book.m_interrupted;
+}
+
 CellValue Calculator::cellValue(int sheet, int row, int col)
 {
     Cell* cell = findCell(sheet, row, col);
     if (!cell)
         return CellValue();
-    if (cell->m_formula && !isCurrent(*cell)) {
+    if (cell->m_formula && !isCurrent(*cell) && !halted()) {
         if (cell->m_evaluating)
             return CellValue::error(CellValue::Error::Circular);
         // A cell met while its precedents are still being gathered: the
@@ -123,8 +145,11 @@ void Calculator::recalcAll()
     m_manual = false;
     for (int s = 1; s <= m_book.sheetCount(); ++s) {
         for (auto& [key, cell] : m_book.m_sheets[std::size_t(s - 1)]->m_cells) {
-            if (cell.m_formula && !isCurrent(cell))
+            if (cell.m_formula && !isCurrent(cell)) {
+                if (halted())
+                    return;
                 bringUpToDate(s, key.row, key.col, cell);
+            }
         }
     }
 }
@@ -158,6 +183,12 @@ void Calculator::bringUpToDate(int sheet, int row, int col, Cell& start)
             for (const auto& [s, r, c, cell] : stale)
                 stack.push_back({s, r, c, cell, false});
             continue;
+        }
+        if (halted()) {
+            // The cells left on the way stay stale, ready for another try.
+            for (const Item& left : stack)
+                left.cell->m_visiting = false;
+            return;
         }
         evaluateCell(item.sheet, item.row, item.col, *item.cell);
         item.cell->m_visiting = false;
@@ -261,7 +292,8 @@ int moved(int position, bool absolute, int offset, int limit)
 Operand Calculator::evaluateReference(const FormulaRef& ref, const EvalContext& context)
 {
     const int sheet = ref.sheet > 0 ? ref.sheet : context.sheet;
-    if (ref.invalid || sheet > m_book.sheetCount())
+    const int lastSheet = std::max(ref.lastSheet, sheet);
+    if (ref.invalid || lastSheet > m_book.sheetCount())
         return Operand::of(CellValue::error(CellValue::Error::Ref));
     CellRange range{ref.r1, ref.c1, ref.r2, ref.c2};
     if (context.baseRow > 0) {
@@ -280,7 +312,10 @@ Operand Calculator::evaluateReference(const FormulaRef& ref, const EvalContext& 
         if (range.c1 > range.c2)
             std::swap(range.c1, range.c2);
     }
-    return Operand{CellValue(), {SheetArea{sheet, range}}};
+    Operand target;
+    for (int s = sheet; s <= lastSheet; ++s)
+        target.areas.push_back(SheetArea{s, range});
+    return target;
 }
 
 EvalContext Calculator::insideName(const DefinedName& name, const EvalContext& context)

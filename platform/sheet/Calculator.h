@@ -96,6 +96,10 @@ public:
     static bool approxEqual(double a, double b);
 
 private:
+    // Whether formulas are to be computed no more for now: the book's
+    // interruption question answered yes, or is being asked (see
+    // Book::setInterruption).
+    bool halted();
     Cell* findCell(int sheet, int row, int col) const;
     void bringUpToDate(int sheet, int row, int col, Cell& cell);
     void evaluateCell(int sheet, int row, int col, Cell& cell);

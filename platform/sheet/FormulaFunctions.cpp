@@ -59,23 +59,41 @@ struct Total
     double value() const { return Calculator::approxAdd(total, compensation); }
 };
 
+// Whether an argument is one cell written as such ("E1", not "E1:E1").
+bool isCellReference(const FormulaNode& arg)
+{
+    return arg.kind == FormulaNode::Kind::Reference && !arg.ref.isArea && arg.ref.lastSheet == 0;
+}
+
 // The numbers of the arguments as SUM, AVERAGE, MIN and MAX take them, as
 // the reference spreadsheet does: numbers and truth values in references
 // (texts there are passed over), numbers, truth values and empty arguments
-// given directly; a text given directly is "#VALUE!". The error returned
-// is the first an argument computes, else the first of the last argument
-// that reads one (from its cells, or a text), as the reference spreadsheet
-// meets them: it computes its arguments in turn and reads them last first.
+// given directly; a text given directly is "#VALUE!".
+// Of several errors, the one returned is the one that spreadsheet gives: it
+// computes its arguments in turn, and the first error an argument computes
+// is the answer. Else it reads the arguments last first: an error read from
+// one cell replaces the error it holds; the first error of a range, or a
+// text given directly, counts only when it holds none; it reads no further
+// than such a text, and SUM (rangeEnds) no further than a range that holds
+// an error.
 template <class Take>
-CellValue visitNumbers(Calculator& calc, const Args& args, const EvalContext& ctx, Take take)
+CellValue visitNumbers(Calculator& calc, const Args& args, const EvalContext& ctx, Take take,
+                       bool rangeEnds = false)
 {
-    CellValue read;
-    for (const FormulaNodePtr& arg : args) {
+    struct Read
+    {
         CellValue error;
+        bool cell;
+        bool range;
+    };
+    std::vector<Read> reads;
+    for (const FormulaNodePtr& arg : args) {
+        Read read{CellValue(), isCellReference(*arg), false};
         bool computed = false;
         visitValues(calc, Args{arg}, ctx, [&](const CellValue& v, bool fromReference) {
             if (v.isError() || (!fromReference && v.isText())) {
-                error = v.isError() ? v : CellValue::error(Error::Value);
+                read.error = v.isError() ? v : CellValue::error(Error::Value);
+                read.range = fromReference;
                 computed = v.isError() && !fromReference;
                 return false;
             }
@@ -84,17 +102,30 @@ CellValue visitNumbers(Calculator& calc, const Args& args, const EvalContext& ct
             return true;
         });
         if (computed)
-            return error;
-        if (error.isError())
-            read = error;
+            return read.error;
+        reads.push_back(read);
     }
-    return read;
+    CellValue settled;
+    for (auto it = reads.rbegin(); it != reads.rend(); ++it) {
+        if (!it->error.isError())
+            continue;
+        if (it->cell) {
+            settled = it->error;
+            continue;
+        }
+        if (!settled.isError())
+            settled = it->error;
+        if (rangeEnds || !it->range)
+            break;
+    }
+    return settled;
 }
 
 Operand fnSum(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     Total sum;
-    const CellValue error = visitNumbers(calc, args, ctx, [&](double x) { sum.add(x); });
+    const CellValue error = visitNumbers(
+        calc, args, ctx, [&](double x) { sum.add(x); }, true);
     return error.isError() ? result(error) : number(sum.value());
 }
 
@@ -271,9 +302,11 @@ template <int What> Operand fnIsType(Calculator& calc, const Args& args, const E
 }
 
 // Mode 0 rounds half away from zero, 1 away from zero, -1 towards zero.
+// The number of digits may be left out (0), as the reference spreadsheet
+// takes ROUND(-2.5) in .ods files.
 template <int Mode> Operand fnRound(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
-    if (args.size() != 2)
+    if (args.empty() || args.size() > 2)
         return fail(Error::Value);
     const CellValue x = numberArg(calc, args, 0, ctx);
     if (x.isError())

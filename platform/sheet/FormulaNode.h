@@ -20,6 +20,9 @@ struct FormulaRef
     // 0: the sheet of the cell (or name) that holds the formula; above 0:
     // that sheet of the book by number.
     int sheet = 0;
+    // Above 0: the last sheet of a span of sheets ("Jul:Sep!B2" holds B2 of
+    // every sheet from Jul to Sep), after sheet.
+    int lastSheet = 0;
     int r1 = 1;
     int c1 = 1;
     int r2 = 1;
@@ -33,7 +36,8 @@ struct FormulaRef
     bool wholeCols = false; // "B:D"
     // A reference that no longer points anywhere (moved off the sheet, or a
     // sheet the book does not have): it yields "#REF!". The text keeps the
-    // sheet name written when the sheet is unknown.
+    // sheet name (or span of names, "Jul:Sep") written when a sheet is
+    // unknown.
     bool invalid = false;
     QString unknownSheet;
 };
@@ -52,7 +56,7 @@ struct FormulaNode
         Unary,    // op '-' or '+'; children[0]
         Percent,  // children[0] followed by "%"
         Binary,   // op: + - * / ^ & = < > l (<=) g (>=) n (<>); children[0..1]
-        Union,    // areas joined by ","; children
+        Union,    // areas joined by "," (op '~': by "~"); children
         Paren,    // children[0] in parentheses, kept to write the text back
         Missing,  // an argument left out, as in IF(A1,,2)
     };

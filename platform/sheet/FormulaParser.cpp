@@ -5,6 +5,7 @@
 #include "SheetError.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace wexo::sheet {
 
@@ -232,7 +233,22 @@ private:
             node->children.push_back(unary());
             return measured(node);
         }
-        return intersection();
+        return referenceUnion();
+    }
+
+    // The union operator of the reference spreadsheet: references joined by
+    // "~" ("(D2:D5~D8:D9)", as it writes "(D2:D5,D8:D9)" in both formats).
+    FormulaNodePtr referenceUnion()
+    {
+        FormulaNodePtr left = intersection();
+        if (peek() != QLatin1Char('~'))
+            return left;
+        auto un = makeNode(Kind::Union);
+        un->op = '~';
+        un->children.push_back(left);
+        while (accept(QLatin1Char('~')))
+            un->children.push_back(intersection());
+        return measured(un);
     }
 
     // The intersection operator: references separated by blanks only.
@@ -412,39 +428,63 @@ private:
         return node;
     }
 
-    // A sheet prefix ("Sheet1!" or "'My sheet'!") at the current position.
-    bool sheetPrefix(qsizetype& pos, QString& sheet) const
+    // A sheet name at pos, in single quotes or bare.
+    bool sheetName(qsizetype& pos, QString& name) const
     {
         qsizetype p = pos;
         if (p < m_text.size() && m_text[p] == QLatin1Char('\'')) {
             ++p;
-            QString name;
+            QString quoted;
             for (;;) {
                 if (p >= m_text.size())
                     return false;
                 const QChar ch = m_text[p++];
                 if (ch == QLatin1Char('\'')) {
                     if (p < m_text.size() && m_text[p] == QLatin1Char('\'')) {
-                        name += ch;
+                        quoted += ch;
                         ++p;
                         continue;
                     }
                     break;
                 }
-                name += ch;
+                quoted += ch;
             }
-            if (p >= m_text.size() || m_text[p] != QLatin1Char('!'))
-                return false;
-            sheet = name;
-            pos = p + 1;
+            name = quoted;
+            pos = p;
             return true;
         }
         const qsizetype start = p;
         while (p < m_text.size() && (isNameChar(m_text[p]) && m_text[p] != QLatin1Char('?')))
             ++p;
-        if (p == start || p >= m_text.size() || m_text[p] != QLatin1Char('!'))
+        if (p == start)
             return false;
-        sheet = m_text.mid(start, p - start);
+        name = m_text.mid(start, p - start);
+        pos = p;
+        return true;
+    }
+
+    // A sheet prefix at the current position: "Sheet1!", "'My sheet'!", or
+    // a span of sheets, "Jul:Sep!", "'Jul 1:Sep 1'!" or "'Jul 1':'Sep 1'!"
+    // (no sheet name holds a colon). last stays empty for one sheet.
+    bool sheetPrefix(qsizetype& pos, QString& first, QString& last) const
+    {
+        qsizetype p = pos;
+        QString name;
+        if (!sheetName(p, name))
+            return false;
+        QString second;
+        if (p < m_text.size() && m_text[p] == QLatin1Char(':')) {
+            ++p;
+            if (!sheetName(p, second))
+                return false;
+        } else if (const qsizetype colon = name.indexOf(QLatin1Char(':')); colon >= 0) {
+            second = name.mid(colon + 1);
+            name.truncate(colon);
+        }
+        if (p >= m_text.size() || m_text[p] != QLatin1Char('!'))
+            return false;
+        first = name;
+        last = second;
         pos = p + 1;
         return true;
     }
@@ -508,7 +548,8 @@ private:
         skipSpace();
         qsizetype p = m_pos;
         QString sheetName;
-        const bool hasSheet = sheetPrefix(p, sheetName);
+        QString lastSheetName;
+        const bool hasSheet = sheetPrefix(p, sheetName, lastSheetName);
         Corner first;
         if (!corner(p, first))
             return nullptr;
@@ -533,13 +574,8 @@ private:
 
         auto node = makeNode(Kind::Reference);
         FormulaRef& ref = node->ref;
-        if (hasSheet) {
-            ref.sheet = m_sheets ? m_sheets(sheetName) : 0;
-            if (ref.sheet == 0) {
-                ref.invalid = true;
-                ref.unknownSheet = sheetName;
-            }
-        }
+        if (hasSheet)
+            setSheets(ref, sheetName, lastSheetName);
         ref.isArea = isArea;
         ref.wholeCols = wholeCols;
         ref.wholeRows = wholeRows;
@@ -559,6 +595,25 @@ private:
         ref.absC2 = right.absCol;
         m_pos = p;
         return node;
+    }
+
+    // The sheet, or span of sheets in the book's order, of a reference; a
+    // sheet the book lacks leaves the reference pointing nowhere.
+    void setSheets(FormulaRef& ref, const QString& first, const QString& last) const
+    {
+        const auto lookup = [this](const QString& name) { return m_sheets ? m_sheets(name) : 0; };
+        ref.sheet = lookup(first);
+        const int end = last.isEmpty() ? ref.sheet : lookup(last);
+        if (ref.sheet == 0 || end == 0) {
+            ref.sheet = 0;
+            ref.invalid = true;
+            ref.unknownSheet = last.isEmpty() ? first : first + QLatin1Char(':') + last;
+            return;
+        }
+        if (end < ref.sheet)
+            ref.lastSheet = std::exchange(ref.sheet, end);
+        else if (end > ref.sheet)
+            ref.lastSheet = end;
     }
 
     const QString& m_text;
@@ -584,6 +639,8 @@ FormulaNodePtr FormulaParser::parse(const QString& text, const SheetLookup& shee
 
 bool FormulaParser::sheetNeedsQuotes(const QString& name)
 {
+    if (const qsizetype colon = name.indexOf(QLatin1Char(':')); colon >= 0)
+        return sheetNeedsQuotes(name.left(colon)) || sheetNeedsQuotes(name.mid(colon + 1));
     if (name.isEmpty() || !isNameStart(name[0]))
         return true;
     for (const QChar c : name) {

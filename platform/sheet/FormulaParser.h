@@ -21,7 +21,8 @@ public:
     // "," at the top level, as the definitions of defined names are.
     static FormulaNodePtr parse(const QString& text, const SheetLookup& sheets, bool allowUnion);
 
-    // Whether a sheet name must be written in single quotes.
+    // Whether a sheet name (or span of names, "Jul:Sep") must be written in
+    // single quotes.
     static bool sheetNeedsQuotes(const QString& name);
 };
 

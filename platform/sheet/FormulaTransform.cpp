@@ -35,8 +35,10 @@ FormulaNodePtr moveReferences(const FormulaNodePtr& node, int rows, int cols,
             return false;
         bool changed = false;
         if (remapSheet && ref.sheet > 0) {
+            const bool span = ref.lastSheet > 0;
             ref.sheet = remapSheet(ref.sheet);
-            if (ref.sheet == 0)
+            ref.lastSheet = span ? remapSheet(ref.lastSheet) : 0;
+            if (ref.sheet == 0 || (span && ref.lastSheet <= ref.sheet))
                 ref.invalid = true;
             changed = true;
         }
@@ -67,7 +69,9 @@ FormulaNodePtr insertIntoReferences(const FormulaNodePtr& node, int hostSheet, i
         if (ref.invalid)
             return false;
         const int sheet = ref.sheet > 0 ? ref.sheet : hostSheet;
-        if (sheet != target || (rows ? ref.wholeCols : ref.wholeRows))
+        // A span of sheets keeps its cells: rows put into one of its sheets
+        // are not put into the others.
+        if (sheet != target || ref.lastSheet > 0 || (rows ? ref.wholeCols : ref.wholeRows))
             return false;
         int& first = rows ? ref.r1 : ref.c1;
         int& last = rows ? ref.r2 : ref.c2;

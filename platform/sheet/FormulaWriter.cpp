@@ -59,6 +59,9 @@ QString FormulaWriter::reference(const FormulaRef& ref, const SheetName& sheetNa
     QString prefix;
     if (!ref.unknownSheet.isEmpty())
         prefix = quotedSheet(ref.unknownSheet) + QLatin1Char('!');
+    else if (ref.lastSheet > 0)
+        prefix = quotedSheet(sheetName(ref.sheet) + QLatin1Char(':') + sheetName(ref.lastSheet)) +
+                 QLatin1Char('!');
     else if (ref.sheet > 0)
         prefix = quotedSheet(sheetName(ref.sheet)) + QLatin1Char('!');
     if (ref.invalid && ref.unknownSheet.isEmpty())
@@ -97,7 +100,7 @@ QString FormulaWriter::write(const FormulaNode& node, const SheetName& sheetName
         QStringList parts;
         for (const FormulaNodePtr& child : node.children)
             parts << write(*child, sheetName);
-        const QString list = parts.join(QLatin1Char(','));
+        const QString list = parts.join(QLatin1Char(node.op == '~' ? '~' : ','));
         return node.kind == Kind::Union ? list
                                         : node.text + QLatin1Char('(') + list + QLatin1Char(')');
     }

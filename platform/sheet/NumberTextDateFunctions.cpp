@@ -42,7 +42,8 @@ Operand fnTrunc(Calculator& calc, const Args& args, const EvalContext& ctx)
 
 // CEILING (Up true) and FLOOR: the multiple of the significance at or beyond
 // (before) the number; a positive number with a negative significance is
-// an illegal argument.
+// an illegal argument. These are the functions of .xlsx files; the .ods
+// reader gives that format's FLOOR the name FLOOR.MATH.
 template <bool Up> Operand fnMultiple(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.empty() || args.size() > 2)
@@ -53,6 +54,10 @@ template <bool Up> Operand fnMultiple(Calculator& calc, const Args& args, const 
     if (!realArg(calc, args, 0, ctx, 0, value, error) ||
         !realArg(calc, args, 1, ctx, value < 0 ? -1 : 1, step, error))
         return result(error);
+    // FLOOR has no multiple of 0 below a number, so the reference
+    // spreadsheet refuses that significance; CEILING gives 0.
+    if (!Up && step == 0 && value != 0)
+        return fail(Error::IllegalArgument);
     if (value == 0 || step == 0)
         return number(0);
     if (value > 0 && step < 0)

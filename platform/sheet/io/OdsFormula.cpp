@@ -37,19 +37,46 @@ void splitAddress(const QString& address, QString& sheet, QString& cell)
 QString OdsFormula::referenceToA1(const QString& reference)
 {
     const QStringList ends = splitOutsideQuotes(reference.trimmed(), QLatin1Char(':'));
-    QString out;
+    QString firstSheet;
+    QString lastSheet;
+    QString cells;
     for (qsizetype i = 0; i < ends.size(); ++i) {
         QString sheet;
         QString cell;
         splitAddress(ends[i], sheet, cell);
         if (i > 0)
-            out += QLatin1Char(':');
-        else if (!sheet.isEmpty())
-            out += sheet + QLatin1Char('!');
-        out += cell;
+            cells += QLatin1Char(':');
+        if (i == 0)
+            firstSheet = sheet;
+        else if (!sheet.isEmpty() && sheet != firstSheet)
+            lastSheet = sheet;
+        cells += cell;
     }
-    return out;
+    if (firstSheet.isEmpty())
+        return cells;
+    const QString span =
+        lastSheet.isEmpty() ? firstSheet : firstSheet + QLatin1Char(':') + lastSheet;
+    return span + QLatin1Char('!') + cells;
 }
+
+namespace {
+
+// A function name at i of an OpenDocument formula, or an empty text when
+// none starts there.
+QString functionNameAt(const QString& text, qsizetype i)
+{
+    if (!text[i].isLetter() ||
+        (i > 0 && (text[i - 1].isLetterOrNumber() || text[i - 1] == QLatin1Char('.') ||
+                   text[i - 1] == QLatin1Char('_'))))
+        return QString();
+    qsizetype end = i;
+    while (end < text.size() && (text[end].isLetterOrNumber() || text[end] == QLatin1Char('.') ||
+                                 text[end] == QLatin1Char('_')))
+        ++end;
+    return end < text.size() && text[end] == QLatin1Char('(') ? text.mid(i, end - i) : QString();
+}
+
+} // namespace
 
 QString OdsFormula::toA1(const QString& formula)
 {
@@ -89,6 +116,13 @@ QString OdsFormula::toA1(const QString& formula)
             i = end;
         } else if (c == QLatin1Char(';')) {
             out += QLatin1Char(',');
+        } else if (c == QLatin1Char('!')) {
+            out += QLatin1Char(' ');
+        } else if (const QString name = functionNameAt(text, i); !name.isEmpty()) {
+            out += name.compare(QLatin1String("FLOOR"), Qt::CaseInsensitive) == 0
+                       ? QStringLiteral("FLOOR.MATH")
+                       : name;
+            i += name.size() - 1;
         } else {
             out += c;
         }

@@ -5,14 +5,19 @@
 namespace wexo::sheet {
 
 // OpenDocument formula syntax turned into the A1 syntax the book parses:
-// "of:=SUM([.B2:.B5];[$Data.A1])" becomes "SUM(B2:B5,Data!A1)".
+// "of:=SUM([.B2:.B5];[$Data.A1])" becomes "SUM(B2:B5,Data!A1)", a span of
+// sheets "[$Jul.B2:$Sep.B2]" becomes "Jul:Sep!B2:B2", the intersection
+// operator "!" a blank. The union operator "~" stays, as the book parses it.
+// FLOOR, which gives 0 for a significance of 0 in this format, becomes
+// FLOOR.MATH (as the reference spreadsheet saves it in .xlsx); FLOOR in the
+// book is the one of .xlsx files, written COM.MICROSOFT.FLOOR here.
 class OdsFormula
 {
 public:
     // A formula, with or without its "of:=" prefix; the result has no "=".
     static QString toA1(const QString& formula);
     // A bare reference as OpenDocument names a range ("$Form.$A$1:.$B$5"):
-    // "Form!$A$1:$B$5".
+    // "Form!$A$1:$B$5"; across sheets ("$Jul.B2:$Sep.B4"): "Jul:Sep!B2:B4".
     static QString referenceToA1(const QString& reference);
 };
 

@@ -8,6 +8,9 @@
 //    texts, edge cases), under each way SEARCH matches;
 //  - data/textcuts (make_textcuts.py): LEFT, RIGHT, MID, LEN, FIND and
 //    SEARCH on texts that hold characters past the 16-bit range.
+//  - data/references (make_references.py): references across sheets, the
+//    union and intersection of ranges, which of several errors a sum
+//    gives, and rounding functions' arguments as each format names them.
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/io/WorkbookImport.h"
@@ -101,6 +104,8 @@ const RecomputedBook books[] = {
     {"functions", "functions.xlsx", CriterionSyntax::Wildcards, false, 4, 6},
     {"textcuts", "textcuts-plain.ods", CriterionSyntax::RegularExpressions, true, 1, 3},
     {"textcuts", "textcuts.xlsx", CriterionSyntax::Wildcards, false, 2, 3},
+    {"references", "references.ods", CriterionSyntax::RegularExpressions, true, 1, 6},
+    {"references", "references.xlsx", CriterionSyntax::Wildcards, false, 2, 6},
 };
 
 INSTANTIATE_TEST_SUITE_P(
