@@ -239,7 +239,14 @@ void Calculator::forEachStoredCell(int sheet, const CellRange& range,
         if (key.col > range.c2) {
             if (key.row == range.r2)
                 break;
-            it = cells.lower_bound(Sheet::Key{key.row + 1, range.c1});
+            // The next row's cells mostly follow a few cells on: stepping to
+            // them costs less than a search, which a column of a filled
+            // table would make for every row.
+            const Sheet::Key next{key.row + 1, range.c1};
+            for (int step = 0; step < 4 && it != cells.end() && it->first < next; ++step)
+                ++it;
+            if (it != cells.end() && it->first < next)
+                it = cells.lower_bound(next);
             continue;
         }
         visit(key.row, key.col, it->second);

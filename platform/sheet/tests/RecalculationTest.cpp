@@ -2,7 +2,9 @@
 #include "platform/sheet/Book.h"
 #include "platform/sheet/SheetError.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace wexo::sheet;
 
@@ -35,6 +37,35 @@ TEST(Recalculation, LongChainsDoNotExhaustTheStack)
     sheet.setNumber(1, 1, 2);
     book.recalc();
     EXPECT_EQ(sheet.number(length, 1), length + 1);
+}
+
+// A recalculation asks its question as it goes and stops at a yes, leaving
+// what it did not reach stale, and goes on once the question is taken away;
+// while the question is asked, reads compute nothing.
+TEST(Recalculation, StopsWhenItsInterruptionSaysSo)
+{
+    Book book;
+    Sheet& sheet = book.current();
+    const int rows = 3000;
+    for (int r = 1; r <= rows; ++r) {
+        sheet.setNumber(r, 1, 1);
+        sheet.setFormula(r, 2, QStringLiteral("SUM(A$1:A$%1)").arg(rows), false);
+    }
+    int asked = 0;
+    CellValue readWhileAsked;
+    book.setInterruption([&] {
+        ++asked;
+        readWhileAsked = sheet.value(rows, 2);
+        return true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    book.recalc();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(book.interrupted());
+    EXPECT_TRUE(readWhileAsked.isEmpty());
+    EXPECT_TRUE(sheet.value(rows, 2).isEmpty()); // stale, never computed
+    book.setInterruption({});
+    EXPECT_EQ(sheet.number(rows, 2), rows);
 }
 
 TEST(Recalculation, CyclesBecomeErrorsAndRecover)
