@@ -109,6 +109,8 @@ QString Book::errorText(CellValue::Error error) const
         return QStringLiteral("Err:502");
     if (m_odsErrorCodes && error == CellValue::Error::ParameterList)
         return QStringLiteral("Err:504");
+    if (m_odsErrorCodes && error == CellValue::Error::NoConvergence)
+        return QStringLiteral("Err:523");
     return CellValue::errorText(error);
 }
 

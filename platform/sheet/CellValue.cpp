@@ -13,8 +13,9 @@ struct ErrorName
 };
 
 // An illegal argument and an error in the parameter list come after
-// "#VALUE!", so that the text reads back as the error of that name.
-constexpr std::array<ErrorName, 10> errorNames{{
+// "#VALUE!", an iteration without result after "#N/A", so that the text
+// reads back as the error of that name.
+constexpr std::array<ErrorName, 11> errorNames{{
     {CellValue::Error::Null, "#NULL!"},
     {CellValue::Error::Div0, "#DIV/0!"},
     {CellValue::Error::Value, "#VALUE!"},
@@ -25,6 +26,7 @@ constexpr std::array<ErrorName, 10> errorNames{{
     {CellValue::Error::Circular, "#CIRC!"},
     {CellValue::Error::IllegalArgument, "#VALUE!"},
     {CellValue::Error::ParameterList, "#VALUE!"},
+    {CellValue::Error::NoConvergence, "#N/A"},
 }};
 
 } // namespace

@@ -15,6 +15,8 @@ public:
     // "#VALUE!" in .xlsx files, "Err:502" in .ods files (Book::errorText).
     // ParameterList: a value where a function takes a reference (ROW(1));
     // "#VALUE!" in .xlsx files, "Err:504" in .ods files.
+    // NoConvergence: an iteration (IRR, RATE) that finds no result; "#N/A"
+    // in .xlsx files, "Err:523" in .ods files.
     enum class Error {
         Null,
         Div0,
@@ -25,7 +27,8 @@ public:
         NA,
         Circular,
         IllegalArgument,
-        ParameterList
+        ParameterList,
+        NoConvergence
     };
 
     CellValue() = default;

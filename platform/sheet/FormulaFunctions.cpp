@@ -45,20 +45,6 @@ void visitValues(Calculator& calc, const Args& args, const EvalContext& ctx, Vis
     }
 }
 
-// Compensated summation, so that long columns of cents add up exactly.
-struct Total
-{
-    double total = 0;
-    double compensation = 0;
-    void add(double x)
-    {
-        const double t = total + x;
-        compensation += std::fabs(total) >= std::fabs(x) ? (total - t) + x : (x - t) + total;
-        total = t;
-    }
-    double value() const { return Calculator::approxAdd(total, compensation); }
-};
-
 // Whether an argument is one cell written as such ("E1", not "E1:E1").
 bool isCellReference(const FormulaNode& arg)
 {
@@ -1220,12 +1206,33 @@ const QHash<QString, FormulaFunction>& functionTable()
         addReferenceFunctions(all);
         addNumberTextDateFunctions(all);
         addNewerFunctions(all);
+        addDateTimeFunctions(all);
+        addFinanceFunctions(all);
+        addStatisticsFunctions(all);
+        addMathFunctions(all);
+        addTextFunctions(all);
         return all;
     }();
     return table;
 }
 
 } // namespace
+
+namespace functions {
+
+void visitArgumentValues(Calculator& calc, const Args& args, const EvalContext& ctx,
+                         const std::function<bool(const CellValue&, bool)>& visit)
+{
+    visitValues(calc, args, ctx, visit);
+}
+
+CellValue collectNumbers(Calculator& calc, const Args& args, const EvalContext& ctx,
+                         std::vector<double>& out)
+{
+    return visitNumbers(calc, args, ctx, [&](double x) { out.push_back(x); });
+}
+
+} // namespace functions
 
 FormulaFunction findFormulaFunction(const QString& name)
 {

@@ -43,6 +43,22 @@ bool integerArg(Calculator& calc, const Args& args, std::size_t i, const EvalCon
     return true;
 }
 
+CellValue collectSample(Calculator& calc, const Args& args, const EvalContext& ctx,
+                        std::vector<double>& out)
+{
+    CellValue error;
+    visitArgumentValues(calc, args, ctx, [&](const CellValue& v, bool fromReference) {
+        if (v.isError() || (v.isText() && !fromReference)) {
+            error = v.isError() ? v : CellValue::error(Error::ParameterList);
+            return false;
+        }
+        if (v.isNumber() || v.isBoolean())
+            out.push_back(v.toNumber());
+        return true;
+    });
+    return error;
+}
+
 bool textArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx,
              QString& out, CellValue& error)
 {

@@ -4,6 +4,8 @@
 #include "FormulaFunctions.h"
 
 #include <QHash>
+#include <cmath>
+#include <functional>
 #include <vector>
 
 namespace wexo::sheet::functions {
@@ -52,6 +54,20 @@ inline bool isMissing(const Args& args, std::size_t i)
     return i >= args.size() || args[i]->kind == FormulaNode::Kind::Missing;
 }
 
+// Compensated summation, so that long columns of cents add up exactly.
+struct Total
+{
+    double total = 0;
+    double compensation = 0;
+    void add(double x)
+    {
+        const double t = total + x;
+        compensation += std::fabs(total) >= std::fabs(x) ? (total - t) + x : (x - t) + total;
+        total = t;
+    }
+    double value() const { return Calculator::approxAdd(total, compensation); }
+};
+
 // A number taken at 15 (or digits) significant digits, as spreadsheets
 // show it, so that 2.675 * 100 counts as 267.5 and not as the
 // 267.49999999999997 it computes to.
@@ -72,9 +88,41 @@ bool realArg(Calculator& calc, const Args& args, std::size_t i, const EvalContex
 bool textArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx,
              QString& out, CellValue& error);
 
+// Visits the values of the arguments: every cell that holds something in a
+// reference argument (fromReference true) and the value of every other
+// argument. The visitor returns false to stop.
+void visitArgumentValues(Calculator& calc, const Args& args, const EvalContext& ctx,
+                         const std::function<bool(const CellValue&, bool fromReference)>& visit);
+
+// The numbers of the arguments as SUM takes them, appended to out; the
+// error that SUM would give instead, if any.
+CellValue collectNumbers(Calculator& calc, const Args& args, const EvalContext& ctx,
+                         std::vector<double>& out);
+
+// The numbers of the arguments as the statistics functions (STDEV, VAR,
+// MODE, LARGE, NPV ...) take them, appended to out: numbers and truth
+// values, in references and given directly; texts in references are passed
+// over, a text given directly is an error in the list of arguments. The
+// first error met instead, if any.
+CellValue collectSample(Calculator& calc, const Args& args, const EvalContext& ctx,
+                        std::vector<double>& out);
+
+// Whether a text of that length may be what a formula builds: longer texts
+// are "#VALUE!", checked before they are built, so that a book of a few
+// formulas doubling a text cannot exhaust memory.
+inline bool fitsText(double length)
+{
+    return length <= double(Calculator::MaxTextLength);
+}
+
 // The function tables of the files beside the main one.
 void addReferenceFunctions(Table& table);
 void addNumberTextDateFunctions(Table& table);
 void addNewerFunctions(Table& table);
+void addDateTimeFunctions(Table& table);
+void addFinanceFunctions(Table& table);
+void addStatisticsFunctions(Table& table);
+void addMathFunctions(Table& table);
+void addTextFunctions(Table& table);
 
 } // namespace wexo::sheet::functions

@@ -7,10 +7,15 @@
 //    SUMPRODUCT, SEARCH's wildcards, years, dates in texts, truth values in
 //    texts, edge cases), under each way SEARCH matches;
 //  - data/textcuts (make_textcuts.py): LEFT, RIGHT, MID, LEN, FIND and
-//    SEARCH on texts that hold characters past the 16-bit range.
+//    SEARCH on texts that hold characters past the 16-bit range;
 //  - data/references (make_references.py): references across sheets, the
 //    union and intersection of ranges, which of several errors a sum
-//    gives, and rounding functions' arguments as each format names them.
+//    gives, and rounding functions' arguments as each format names them;
+//  - data/formfunctions (make_form_functions.py): the functions report
+//    forms use beyond the basic ones (SUBTOTAL over hidden rows and nested
+//    subtotals, times and dates, finance, statistics, numbers, texts) with
+//    their argument rules and errors, and texts formulas build up to the
+//    longest allowed.
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/io/WorkbookImport.h"
@@ -106,6 +111,8 @@ const RecomputedBook books[] = {
     {"textcuts", "textcuts.xlsx", CriterionSyntax::Wildcards, false, 2, 3},
     {"references", "references.ods", CriterionSyntax::RegularExpressions, true, 1, 6},
     {"references", "references.xlsx", CriterionSyntax::Wildcards, false, 2, 6},
+    {"formfunctions", "formfunctions-ods.ods", CriterionSyntax::Wildcards, true, 1, 7},
+    {"formfunctions", "formfunctions.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
 };
 
 INSTANTIATE_TEST_SUITE_P(

@@ -163,7 +163,8 @@ def open_formula(formula, long_names=()):
     import re
     parts = re.split(r'("(?:[^"]|"")*")', formula)
     for i in range(0, len(parts), 2):
-        parts[i] = re.sub(r"\b([A-Z]+\d+)(?::([A-Z]+\d+))?",
+        # A name of letters and digits before "(" is a function (LOG10).
+        parts[i] = re.sub(r"\b([A-Z]+\d+)(?::([A-Z]+\d+))?(?![\w(])",
                           lambda m: "[.%s%s]" % (m.group(1), ":." + m.group(2) if m.group(2) else ""),
                           parts[i]).replace(",", ";")
     text = "".join(parts)

@@ -1,0 +1,231 @@
+// Numbers, logic and information beside the main table: MROUND, QUOTIENT,
+// EXP, LN, LOG, LOG10, PI, ODD, EVEN, ISEVEN, ISODD, FACT, SUMSQ, XOR, TYPE.
+#include "FunctionArgs.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace wexo::sheet::functions {
+
+namespace {
+
+// The one argument as a number, or what the function answers instead.
+bool oneNumber(Calculator& calc, const Args& args, const EvalContext& ctx, double& x,
+               CellValue& error)
+{
+    if (args.size() != 1) {
+        error = CellValue::error(Error::Value);
+        return false;
+    }
+    return realArg(calc, args, 0, ctx, 0, x, error);
+}
+
+Operand finite(double x)
+{
+    return std::isfinite(x) ? number(x) : fail(Error::Num);
+}
+
+// MROUND: the multiple of the second number nearest the first, half away
+// from zero.
+Operand fnMRound(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 2)
+        return fail(Error::Value);
+    double x = 0;
+    double step = 0;
+    CellValue error;
+    if (!realArg(calc, args, 0, ctx, 0, x, error) || !realArg(calc, args, 1, ctx, 0, step, error))
+        return result(error);
+    if (step == 0)
+        return number(0);
+    return number(std::round(x / step) * step);
+}
+
+Operand fnQuotient(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 2)
+        return fail(Error::Value);
+    double x = 0;
+    double y = 0;
+    CellValue error;
+    if (!realArg(calc, args, 0, ctx, 0, x, error) || !realArg(calc, args, 1, ctx, 0, y, error))
+        return result(error);
+    if (y == 0)
+        return fail(Error::IllegalArgument);
+    return number(std::trunc(significant(x / y)));
+}
+
+Operand fnExp(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    double x = 0;
+    CellValue error;
+    if (!oneNumber(calc, args, ctx, x, error))
+        return result(error);
+    return finite(std::exp(x));
+}
+
+// LN (Base 0), LOG10 (10).
+template <int Base> Operand fnLog1(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    double x = 0;
+    CellValue error;
+    if (!oneNumber(calc, args, ctx, x, error))
+        return result(error);
+    if (x <= 0)
+        return fail(Error::IllegalArgument);
+    return number(Base == 0 ? std::log(x) : std::log10(x));
+}
+
+// LOG(number, base): base 10 when left out.
+Operand fnLog(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.empty() || args.size() > 2)
+        return fail(Error::Value);
+    double x = 0;
+    double base = 10;
+    CellValue error;
+    if (!realArg(calc, args, 0, ctx, 0, x, error) || !realArg(calc, args, 1, ctx, 10, base, error))
+        return result(error);
+    if (x <= 0 || base <= 0 || base == 1)
+        return fail(Error::IllegalArgument);
+    return number(base == 10 ? std::log10(x) : std::log(x) / std::log(base));
+}
+
+Operand fnPi(Calculator&, const Args& args, const EvalContext&)
+{
+    return args.empty() ? number(std::numbers::pi) : fail(Error::Value);
+}
+
+// ODD (Odd true) and EVEN: away from zero to the next odd (even) whole
+// number.
+template <bool Odd> Operand fnParity(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    double x = 0;
+    CellValue error;
+    if (!oneNumber(calc, args, ctx, x, error))
+        return result(error);
+    double whole = std::ceil(std::fabs(x));
+    const bool odd = std::fmod(whole, 2) == 1;
+    if (Odd ? !odd : odd)
+        whole += 1;
+    return number(std::copysign(whole, x < 0 ? -1.0 : 1.0));
+}
+
+// ISEVEN (Even true) and ISODD of the number's whole part; a text or an
+// empty cell is an error in the list of arguments.
+template <bool Even> Operand fnIsParity(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 1)
+        return fail(Error::Value);
+    const CellValue v = calc.scalar(*args[0], ctx);
+    const CellValue n = v.isText() || v.isEmpty() ? CellValue::error(Error::ParameterList)
+                                                  : Calculator::toNumber(v);
+    if (n.isError())
+        return result(n);
+    const bool even = std::fmod(std::trunc(std::fabs(n.toNumber())), 2) == 0;
+    return boolean(even == Even);
+}
+
+Operand fnFact(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    double x = 0;
+    CellValue error;
+    if (!oneNumber(calc, args, ctx, x, error))
+        return result(error);
+    if (x < 0)
+        return fail(Error::IllegalArgument);
+    if (x >= 171)
+        return fail(Error::Value);
+    double product = 1;
+    for (double k = 2; k <= x; ++k)
+        product *= k;
+    return number(product);
+}
+
+Operand fnSumSq(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.empty())
+        return fail(Error::Value);
+    std::vector<double> values;
+    const CellValue error = collectNumbers(calc, args, ctx, values);
+    if (error.isError())
+        return result(error);
+    Total sum;
+    for (const double x : values)
+        sum.add(x * x);
+    return finite(sum.value());
+}
+
+// XOR: true when an odd number of its truth values are true; texts in
+// references are passed over, a text given directly is "#VALUE!".
+Operand fnXor(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    bool any = false;
+    bool outcome = false;
+    CellValue error;
+    visitArgumentValues(calc, args, ctx, [&](const CellValue& v, bool fromReference) {
+        if (v.isEmpty() || (fromReference && v.isText()))
+            return true;
+        const CellValue b = v.isText() ? CellValue::error(Error::Value) : Calculator::toBoolean(v);
+        if (b.isError()) {
+            error = b;
+            return false;
+        }
+        any = true;
+        outcome = outcome != b.booleanValue();
+        return true;
+    });
+    if (error.isError())
+        return result(error);
+    return any ? boolean(outcome) : fail(Error::Value);
+}
+
+// TYPE: 1 for a number (or an empty cell), 2 a text, 4 a cell that holds a
+// truth value (a truth value computed in the formula counts as a number),
+// 16 an error. A range that the formula's row or column does not cross is
+// "#VALUE!" itself.
+Operand fnType(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 1)
+        return fail(Error::Value);
+    const Operand op = calc.evaluate(*args[0], ctx);
+    const CellValue v = calc.scalar(op, ctx);
+    const bool range =
+        op.isReference() && (op.areas.size() > 1 || op.areas.front().range.rows() > 1 ||
+                             op.areas.front().range.cols() > 1);
+    if (range && v.isError())
+        return result(v);
+    switch (v.type()) {
+    case CellValue::Type::Text:
+        return number(2);
+    case CellValue::Type::Boolean:
+        return number(op.isReference() ? 4 : 1);
+    case CellValue::Type::Error:
+        return number(16);
+    default:
+        return number(1);
+    }
+}
+
+} // namespace
+
+void addMathFunctions(Table& table)
+{
+    table.insert(QStringLiteral("MROUND"), fnMRound);
+    table.insert(QStringLiteral("QUOTIENT"), fnQuotient);
+    table.insert(QStringLiteral("EXP"), fnExp);
+    table.insert(QStringLiteral("LN"), fnLog1<0>);
+    table.insert(QStringLiteral("LOG10"), fnLog1<10>);
+    table.insert(QStringLiteral("LOG"), fnLog);
+    table.insert(QStringLiteral("PI"), fnPi);
+    table.insert(QStringLiteral("ODD"), fnParity<true>);
+    table.insert(QStringLiteral("EVEN"), fnParity<false>);
+    table.insert(QStringLiteral("ISEVEN"), fnIsParity<true>);
+    table.insert(QStringLiteral("ISODD"), fnIsParity<false>);
+    table.insert(QStringLiteral("FACT"), fnFact);
+    table.insert(QStringLiteral("SUMSQ"), fnSumSq);
+    table.insert(QStringLiteral("XOR"), fnXor);
+    table.insert(QStringLiteral("TYPE"), fnType);
+}
+
+} // namespace wexo::sheet::functions

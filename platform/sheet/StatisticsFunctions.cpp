@@ -1,0 +1,310 @@
+// Statistics of the numbers of ranges: LARGE, SMALL, RANK, STDEV, VAR,
+// PERCENTILE, QUARTILE, MODE, AVERAGEA, and SUBTOTAL, which computes one of
+// eleven of them over the cells a report shows.
+#include "Book.h"
+#include "FunctionArgs.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace wexo::sheet::functions {
+
+namespace {
+
+// The numbers of count arguments from `from` on, sorted; false with the
+// error when one stands in the way.
+bool sortedNumbers(Calculator& calc, const Args& args, std::size_t from, std::size_t count,
+                   const EvalContext& ctx, std::vector<double>& out, CellValue& error)
+{
+    const Args part(args.begin() + std::ptrdiff_t(from),
+                    args.begin() + std::ptrdiff_t(std::min(args.size(), from + count)));
+    error = collectSample(calc, part, ctx, out);
+    if (error.isError())
+        return false;
+    std::sort(out.begin(), out.end());
+    return true;
+}
+
+double mean(const std::vector<double>& values)
+{
+    Total sum;
+    for (const double x : values)
+        sum.add(x);
+    return sum.value() / double(values.size());
+}
+
+// The variance of the values, of a sample (divided by n - 1) or of the
+// whole population; "#DIV/0!" when there are too few values.
+CellValue variance(const std::vector<double>& values, bool sample)
+{
+    const double n = double(values.size());
+    if (n < (sample ? 2 : 1))
+        return CellValue::error(Error::Div0);
+    const double average = mean(values);
+    Total squares;
+    for (const double x : values)
+        squares.add((x - average) * (x - average));
+    return CellValue::number(squares.value() / (sample ? n - 1 : n));
+}
+
+CellValue deviation(const std::vector<double>& values, bool sample)
+{
+    const CellValue v = variance(values, sample);
+    return v.isError() ? v : CellValue::number(std::sqrt(v.toNumber()));
+}
+
+// The value at fraction alpha (0 to 1) of the sorted values, between two
+// neighbours in proportion.
+double percentile(const std::vector<double>& sorted, double alpha)
+{
+    const double index = alpha * double(sorted.size() - 1);
+    const std::size_t lower = std::size_t(std::floor(index));
+    const double fraction = index - double(lower);
+    if (fraction == 0 || lower + 1 >= sorted.size())
+        return sorted[lower];
+    return sorted[lower] + fraction * (sorted[lower + 1] - sorted[lower]);
+}
+
+// A number that the statistics functions take as such: a text is an error
+// in the list of arguments, not a number.
+bool statisticArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx,
+                  double& out, CellValue& error)
+{
+    const CellValue v = calc.scalar(*args[i], ctx);
+    error = v.isText() ? CellValue::error(Error::ParameterList) : Calculator::toNumber(v);
+    out = error.toNumber();
+    return !error.isError();
+}
+
+// LARGE (Largest true) and SMALL: the k-th number from the top (bottom).
+template <bool Largest> Operand fnNth(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 2)
+        return fail(Error::Value);
+    std::vector<double> values;
+    CellValue error;
+    double k = 0;
+    if (!sortedNumbers(calc, args, 0, 1, ctx, values, error) ||
+        !statisticArg(calc, args, 1, ctx, k, error))
+        return result(error);
+    k = std::trunc(significant(k));
+    if (k < 1 || k > double(values.size()))
+        return fail(Error::Value);
+    const std::size_t i = std::size_t(k) - 1;
+    return number(Largest ? values[values.size() - 1 - i] : values[i]);
+}
+
+// RANK(number, numbers, order): the place the number takes among the
+// numbers, from the largest (order 0) or the smallest, whether it is among
+// them or not.
+Operand fnRank(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() < 2 || args.size() > 3)
+        return fail(Error::Value);
+    double x = 0;
+    double order = 0;
+    std::vector<double> values;
+    CellValue error;
+    if (!realArg(calc, args, 0, ctx, 0, x, error) ||
+        !sortedNumbers(calc, args, 1, 1, ctx, values, error) ||
+        !realArg(calc, args, 2, ctx, 0, order, error))
+        return result(error);
+    double before = 0;
+    for (const double v : values) {
+        if (!Calculator::approxEqual(v, x) && (order == 0 ? v > x : v < x))
+            ++before;
+    }
+    return number(before + 1);
+}
+
+// STDEV (Deviation true) and VAR, of a sample.
+template <bool Deviation>
+Operand fnSpread(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.empty())
+        return fail(Error::Value);
+    std::vector<double> values;
+    const CellValue error = collectSample(calc, args, ctx, values);
+    if (error.isError())
+        return result(error);
+    return result(Deviation ? deviation(values, true) : variance(values, true));
+}
+
+// PERCENTILE (Quarters false) and QUARTILE, of the first argument's numbers.
+template <bool Quarters>
+Operand fnPercentile(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 2)
+        return fail(Error::Value);
+    std::vector<double> values;
+    CellValue error;
+    double alpha = 0;
+    if (!sortedNumbers(calc, args, 0, 1, ctx, values, error) ||
+        !realArg(calc, args, 1, ctx, 0, alpha, error))
+        return result(error);
+    if (Quarters)
+        alpha = std::trunc(alpha) / 4;
+    if (values.empty())
+        return fail(Error::Value);
+    if (alpha < 0 || alpha > 1)
+        return fail(Error::IllegalArgument);
+    return number(percentile(values, alpha));
+}
+
+// MODE: the number that occurs most often, the smallest of several;
+// "#VALUE!" when none occurs twice.
+Operand fnMode(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.empty())
+        return fail(Error::Value);
+    std::vector<double> values;
+    CellValue error;
+    if (!sortedNumbers(calc, args, 0, args.size(), ctx, values, error))
+        return result(error);
+    std::size_t bestCount = 1;
+    double best = 0;
+    for (std::size_t i = 0; i < values.size();) {
+        std::size_t j = i + 1;
+        while (j < values.size() && values[j] == values[i])
+            ++j;
+        if (j - i > bestCount) {
+            bestCount = j - i;
+            best = values[i];
+        }
+        i = j;
+    }
+    return bestCount > 1 ? number(best) : fail(Error::Value);
+}
+
+// AVERAGEA: texts count as 0 and truth values as 1 or 0.
+Operand fnAverageA(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.empty())
+        return fail(Error::Value);
+    Total sum;
+    double count = 0;
+    CellValue error;
+    visitArgumentValues(calc, args, ctx, [&](const CellValue& v, bool) {
+        if (v.isError()) {
+            error = v;
+            return false;
+        }
+        sum.add(v.toNumber());
+        ++count;
+        return true;
+    });
+    if (error.isError())
+        return result(error);
+    return count == 0 ? fail(Error::Div0) : number(sum.value() / count);
+}
+
+bool holdsSubtotal(const FormulaNode& node)
+{
+    if (node.kind == FormulaNode::Kind::Function && node.text == QLatin1String("SUBTOTAL"))
+        return true;
+    return std::any_of(node.children.begin(), node.children.end(),
+                       [](const FormulaNodePtr& child) { return holdsSubtotal(*child); });
+}
+
+// The aggregate of SUBTOTAL's code (1 to 11) over the values of its cells.
+CellValue aggregate(int code, const std::vector<CellValue>& cells)
+{
+    std::vector<double> numbers;
+    double filled = 0;
+    for (const CellValue& v : cells) {
+        if (v.isNumber() || v.isBoolean())
+            numbers.push_back(v.toNumber());
+        if (!v.isEmpty())
+            ++filled;
+    }
+    if (code == 2)
+        return CellValue::number(double(numbers.size()));
+    if (code == 3)
+        return CellValue::number(filled);
+    for (const CellValue& v : cells) {
+        if (v.isError())
+            return v;
+    }
+    Total sum;
+    double product = 1;
+    for (const double x : numbers) {
+        sum.add(x);
+        product *= x;
+    }
+    switch (code) {
+    case 1:
+        return numbers.empty() ? CellValue::error(Error::Div0)
+                               : CellValue::number(sum.value() / double(numbers.size()));
+    case 4:
+        return CellValue::number(
+            numbers.empty() ? 0 : *std::max_element(numbers.begin(), numbers.end()));
+    case 5:
+        return CellValue::number(
+            numbers.empty() ? 0 : *std::min_element(numbers.begin(), numbers.end()));
+    case 6:
+        return CellValue::number(numbers.empty() ? 0 : product);
+    case 7:
+    case 8:
+        return deviation(numbers, code == 7);
+    case 9:
+        return CellValue::number(sum.value());
+    default: // 10, 11
+        return variance(numbers, code == 10);
+    }
+}
+
+// SUBTOTAL(code, reference, ...): the aggregate of the code (1 AVERAGE,
+// 2 COUNT, 3 COUNTA, 4 MAX, 5 MIN, 6 PRODUCT, 7 STDEV, 8 STDEVP, 9 SUM,
+// 10 VAR, 11 VARP) over the cells of the references, leaving out cells
+// whose formulas hold a SUBTOTAL of their own, so that a total of
+// subtotals does not count them twice; codes 101 to 111 leave out hidden
+// rows too.
+Operand fnSubtotal(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() < 2)
+        return fail(Error::Value);
+    double code = 0;
+    CellValue error;
+    if (!integerArg(calc, args, 0, ctx, 0, code, error))
+        return result(error);
+    const bool skipHidden = code > 100;
+    const int what = int(skipHidden ? code - 100 : code);
+    if (what < 1 || what > 11 || (code > 11 && !skipHidden))
+        return fail(Error::IllegalArgument);
+    std::vector<CellValue> cells;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const Operand op = calc.evaluate(*args[i], ctx);
+        if (!op.isReference())
+            cells.push_back(op.value);
+        for (const SheetArea& area : op.areas) {
+            const Sheet& sheet = calc.book().sheet(area.sheet);
+            calc.forEachValue(area, [&](int row, int col, const CellValue& v) {
+                if (skipHidden && sheet.isRowHidden(row))
+                    return;
+                const Cell* cell = sheet.cell(row, col);
+                if (cell && cell->hasFormula() && holdsSubtotal(*cell->formula()))
+                    return;
+                cells.push_back(v);
+            });
+        }
+    }
+    return result(aggregate(what, cells));
+}
+
+} // namespace
+
+void addStatisticsFunctions(Table& table)
+{
+    table.insert(QStringLiteral("LARGE"), fnNth<true>);
+    table.insert(QStringLiteral("SMALL"), fnNth<false>);
+    table.insert(QStringLiteral("RANK"), fnRank);
+    table.insert(QStringLiteral("STDEV"), fnSpread<true>);
+    table.insert(QStringLiteral("VAR"), fnSpread<false>);
+    table.insert(QStringLiteral("PERCENTILE"), fnPercentile<false>);
+    table.insert(QStringLiteral("QUARTILE"), fnPercentile<true>);
+    table.insert(QStringLiteral("MODE"), fnMode);
+    table.insert(QStringLiteral("AVERAGEA"), fnAverageA);
+    table.insert(QStringLiteral("SUBTOTAL"), fnSubtotal);
+}
+
+} // namespace wexo::sheet::functions
