@@ -461,8 +461,13 @@ CellValue Calculator::binary(char op, const CellValue& left, const CellValue& ri
     if (left.isError())
         return left;
     switch (op) {
-    case '&':
-        return CellValue::text(toText(left) + toText(right));
+    case '&': {
+        const QString a = toText(left);
+        const QString b = toText(right);
+        if (a.size() + b.size() > MaxTextLength)
+            return CellValue::error(CellValue::Error::Value);
+        return CellValue::text(a + b);
+    }
     case '=':
         return CellValue::boolean(compare(left, right, caseSensitive) == 0);
     case 'n':

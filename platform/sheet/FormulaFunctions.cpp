@@ -367,6 +367,8 @@ Operand fnConcatenate(Calculator& calc, const Args& args, const EvalContext& ctx
         CellValue error;
         if (!textArg(calc, args, i, ctx, part, error))
             return result(error);
+        if (!fitsText(double(text.size()) + double(part.size())))
+            return fail(Error::Value);
         text += part;
     }
     return result(CellValue::text(text));
@@ -496,7 +498,13 @@ Operand fnText(Calculator& calc, const Args& args, const EvalContext& ctx)
     } else if (v.isEmpty() || v.isBoolean()) {
         v = CellValue::number(v.toNumber());
     }
-    return result(CellValue::text(calc.book().formatValue(v, format)));
+    // Each "@" of the format may stand for the whole text: a text that could
+    // grow past the bound is refused before it is built.
+    if (v.isText() &&
+        !fitsText(double(format.count(QLatin1Char('@'))) * double(v.textValue().size())))
+        return fail(Error::Value);
+    const QString shown = calc.book().formatValue(v, format);
+    return fitsText(double(shown.size())) ? text(shown) : fail(Error::Value);
 }
 
 // The value at position i (from 0) of a one-row or one-column area.
@@ -772,7 +780,7 @@ Operand fnRept(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (!textArg(calc, args, 0, ctx, text, error) ||
         !integerArg(calc, args, 1, ctx, 0, times, error))
         return result(error);
-    if (times < 0 || double(text.size()) * times > 32767)
+    if (times < 0 || !fitsText(double(text.size()) * times))
         return fail(Error::Value);
     return result(CellValue::text(text.repeated(qsizetype(times))));
 }
@@ -794,14 +802,21 @@ Operand fnSubstitute(Calculator& calc, const Args& args, const EvalContext& ctx)
         return fail(Error::Value);
     if (from.isEmpty())
         return result(CellValue::text(text));
-    if (instance == 0)
+    if (instance == 0) {
+        // The length it would have, before the text is built.
+        const double growth = double(to.size()) - double(from.size());
+        if (growth > 0 && !fitsText(double(text.size()) + double(text.count(from)) * growth))
+            return fail(Error::Value);
         return result(CellValue::text(text.replace(from, to)));
+    }
     qsizetype at = -1;
     for (int k = 0; k < int(instance); ++k) {
         at = text.indexOf(from, at + 1);
         if (at < 0)
             return result(CellValue::text(text));
     }
+    if (!fitsText(double(text.size()) - double(from.size()) + double(to.size())))
+        return fail(Error::Value);
     return result(CellValue::text(text.replace(at, from.size(), to)));
 }
 

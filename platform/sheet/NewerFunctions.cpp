@@ -117,6 +117,10 @@ Operand fnJoin(Calculator& calc, const Args& args, const EvalContext& ctx)
         const QString part = Calculator::toText(v);
         if (skipEmpty && part.isEmpty())
             return true;
+        if (!fitsText(double(text.size()) + double(delimiter.size()) + double(part.size()))) {
+            error = CellValue::error(Error::Value);
+            return false;
+        }
         if (!first)
             text += delimiter;
         text += part;

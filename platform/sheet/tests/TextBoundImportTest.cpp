@@ -1,0 +1,58 @@
+// Texts that formulas build stop at 32,767 characters, as REPT's always
+// did: a longer one is "#VALUE!", refused before it is built, so that a book
+// of a few kilobytes cannot make the program build texts of gigabytes.
+#include "QStringPrinter.h"
+#include "platform/sheet/Book.h"
+#include "platform/sheet/io/WorkbookImport.h"
+
+#include <gtest/gtest.h>
+
+using namespace wexo::sheet;
+
+TEST(TextBound, FormulasStopAtTheLongestText)
+{
+    const struct
+    {
+        const char* formula;
+        const char* shown;
+    } cases[] = {
+        {R"(LEN(REPT("a",32767)))", "32767"},
+        {R"(LEN(REPT("a",32768)))", "#VALUE!"},
+        {R"(LEN(REPT("a",32766)&"b"))", "32767"},
+        {R"(LEN(REPT("a",32767)&"b"))", "#VALUE!"},
+        {R"(LEN(CONCATENATE(REPT("a",32767),"","b")))", "#VALUE!"},
+        {R"(LEN(SUBSTITUTE(REPT("a",32767),"a",REPT("b",32767))))", "#VALUE!"},
+        {R"(LEN(SUBSTITUTE(REPT("a",16384),"a","bb")))", "#VALUE!"},
+        {R"(LEN(SUBSTITUTE(REPT("a",32767),"a","bb",7)))", "#VALUE!"},
+        {R"(LEN(SUBSTITUTE(REPT("a",32767),"a","")))", "0"},
+        {R"(LEN(REPLACE(REPT("a",32767),1,0,"b")))", "#VALUE!"},
+        {R"(LEN(REPLACE(REPT("a",32767),1,1,"b")))", "32767"},
+        {R"(LEN(TEXT(REPT("a",20000),"@@")))", "#VALUE!"},
+        {R"(LEN(TEXT(REPT("a",32767),REPT("@",32767))))", "#VALUE!"},
+        {R"(LEN(CONCAT(REPT("a",20000),REPT("b",20000))))", "#VALUE!"},
+        {R"(LEN(TEXTJOIN(",",TRUE,REPT("a",16383),REPT("b",16383))))", "32767"},
+        {R"(LEN(TEXTJOIN(",",TRUE,REPT("a",16384),REPT("b",16383))))", "#VALUE!"},
+    };
+    Book book;
+    Sheet& sheet = book.current();
+    for (const auto& c : cases) {
+        sheet.setFormula(1, 1, QString::fromLatin1(c.formula));
+        EXPECT_EQ(sheet.shownText(1, 1), QString::fromLatin1(c.shown)) << c.formula;
+    }
+}
+
+// A 2 KB book whose 44 formulas each join the cell above with itself.
+TEST(TextBound, ABookDoublingATextLoadsWithinTheBound)
+{
+    for (const char* file : {"doubling.xlsx", "doubling.ods"}) {
+        SCOPED_TRACE(file);
+        Book book;
+        WorkbookImport::read(book, QStringLiteral(WEXO_SHEET_TEST_DATA "/workbooks/") +
+                                       QLatin1String(file));
+        book.recalc();
+        const Sheet& sheet = book.sheet(1);
+        EXPECT_EQ(sheet.value(13, 3).textValue().size(), 16384);
+        for (int row = 14; row <= 46; ++row)
+            EXPECT_EQ(sheet.value(row, 3), CellValue::error(CellValue::Error::Value)) << row;
+    }
+}
