@@ -274,6 +274,11 @@ CellValue Calculator::evaluateFormula(const FormulaNode& formula, const EvalCont
         return CellValue::number(0);
     if (value.isNumber() && !std::isfinite(value.toNumber()))
         return CellValue::error(CellValue::Error::Num);
+    // The functions refuse longer texts before they build them; a text that
+    // grew by other means (capitals longer than their small letters) is
+    // refused here, so that no cell a formula fills holds more.
+    if (value.isText() && value.textValue().size() > MaxTextLength)
+        return CellValue::error(CellValue::Error::Value);
     return value;
 }
 

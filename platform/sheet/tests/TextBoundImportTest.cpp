@@ -32,6 +32,9 @@ TEST(TextBound, FormulasStopAtTheLongestText)
         {R"(LEN(CONCAT(REPT("a",20000),REPT("b",20000))))", "#VALUE!"},
         {R"(LEN(TEXTJOIN(",",TRUE,REPT("a",16383),REPT("b",16383))))", "32767"},
         {R"(LEN(TEXTJOIN(",",TRUE,REPT("a",16384),REPT("b",16383))))", "#VALUE!"},
+        // A sharp s has two capitals.
+        {R"(UPPER(REPT(CHAR(223),16384)))", "#VALUE!"},
+        {R"(LEN(UPPER(REPT(CHAR(223),16383))))", "32766"},
     };
     Book book;
     Sheet& sheet = book.current();
