@@ -68,34 +68,17 @@ double presentValue(double rate, double nper, double pmt, double fv, bool start)
     return -(fv + pmt * (1 + (start ? rate : 0)) * grown / rate) / (grown + 1);
 }
 
-// PMT(rate, nper, pv, [fv], [type])
-Operand fnPmt(Calculator& calc, const Args& args, const EvalContext& ctx)
+// PMT(rate, nper, pv, [fv], [type]), PV(rate, nper, pmt, [fv], [type]) and
+// FV(rate, nper, pmt, [pv], [type]): the one of the amounts that Compute
+// gives from the others.
+template <double (*Compute)(double, double, double, double, bool)>
+Operand fnAnnuity(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     std::vector<double> v{0, 0, 0, 0, 0};
     CellValue error;
     if (!readNumbers(calc, args, ctx, 3, v, error))
         return result(error);
-    return finite(payment(v[0], v[1], v[2], v[3], v[4] != 0));
-}
-
-// PV(rate, nper, pmt, [fv], [type])
-Operand fnPv(Calculator& calc, const Args& args, const EvalContext& ctx)
-{
-    std::vector<double> v{0, 0, 0, 0, 0};
-    CellValue error;
-    if (!readNumbers(calc, args, ctx, 3, v, error))
-        return result(error);
-    return finite(presentValue(v[0], v[1], v[2], v[3], v[4] != 0));
-}
-
-// FV(rate, nper, pmt, [pv], [type])
-Operand fnFv(Calculator& calc, const Args& args, const EvalContext& ctx)
-{
-    std::vector<double> v{0, 0, 0, 0, 0};
-    CellValue error;
-    if (!readNumbers(calc, args, ctx, 3, v, error))
-        return result(error);
-    return finite(futureValue(v[0], v[1], v[2], v[3], v[4] != 0));
+    return finite(Compute(v[0], v[1], v[2], v[3], v[4] != 0));
 }
 
 // NPER(rate, pmt, pv, [fv], [type]): the number of periods.
@@ -224,9 +207,9 @@ Operand fnSln(Calculator& calc, const Args& args, const EvalContext& ctx)
 
 void addFinanceFunctions(Table& table)
 {
-    table.insert(QStringLiteral("PMT"), fnPmt);
-    table.insert(QStringLiteral("PV"), fnPv);
-    table.insert(QStringLiteral("FV"), fnFv);
+    table.insert(QStringLiteral("PMT"), fnAnnuity<payment>);
+    table.insert(QStringLiteral("PV"), fnAnnuity<presentValue>);
+    table.insert(QStringLiteral("FV"), fnAnnuity<futureValue>);
     table.insert(QStringLiteral("NPER"), fnNper);
     table.insert(QStringLiteral("RATE"), fnRate);
     table.insert(QStringLiteral("NPV"), fnNpv);

@@ -168,10 +168,13 @@ Operand fnCountA(Calculator& calc, const Args& args, const EvalContext& ctx)
     return number(count);
 }
 
-template <bool All> Operand fnAndOr(Calculator& calc, const Args& args, const EvalContext& ctx)
+enum class Logic { And, Or, Xor };
+
+// AND, OR and XOR (true when an odd number of the truth values are).
+template <Logic Op> Operand fnAndOr(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     bool any = false;
-    bool outcome = All;
+    bool outcome = Op == Logic::And;
     CellValue error;
     visitValues(calc, args, ctx, [&](const CellValue& v, bool fromReference) {
         if (v.isError()) {
@@ -187,7 +190,12 @@ template <bool All> Operand fnAndOr(Calculator& calc, const Args& args, const Ev
             return false;
         }
         any = true;
-        outcome = All ? (outcome && b.booleanValue()) : (outcome || b.booleanValue());
+        if (Op == Logic::And)
+            outcome = outcome && b.booleanValue();
+        else if (Op == Logic::Or)
+            outcome = outcome || b.booleanValue();
+        else
+            outcome = outcome != b.booleanValue();
         return true;
     });
     if (error.isError())
@@ -1158,8 +1166,9 @@ const QHash<QString, FormulaFunction>& functionTable()
             {QStringLiteral("COUNTA"), fnCountA},
             {QStringLiteral("SUMIF"), fnIfAggregate<true>},
             {QStringLiteral("COUNTIF"), fnIfAggregate<false>},
-            {QStringLiteral("AND"), fnAndOr<true>},
-            {QStringLiteral("OR"), fnAndOr<false>},
+            {QStringLiteral("AND"), fnAndOr<Logic::And>},
+            {QStringLiteral("OR"), fnAndOr<Logic::Or>},
+            {QStringLiteral("XOR"), fnAndOr<Logic::Xor>},
             {QStringLiteral("NOT"), fnNot},
             {QStringLiteral("TRUE"), fnTrue},
             {QStringLiteral("FALSE"), fnFalse},

@@ -1,5 +1,5 @@
-// Numbers, logic and information beside the main table: MROUND, QUOTIENT,
-// EXP, LN, LOG, LOG10, PI, ODD, EVEN, ISEVEN, ISODD, FACT, SUMSQ, XOR, TYPE.
+// Numbers and information beside the main table: MROUND, QUOTIENT, EXP, LN,
+// LOG, LOG10, PI, ODD, EVEN, ISEVEN, ISODD, FACT, SUMSQ, TYPE.
 #include "FunctionArgs.h"
 
 #include <cmath>
@@ -156,30 +156,6 @@ Operand fnSumSq(Calculator& calc, const Args& args, const EvalContext& ctx)
     return finite(sum.value());
 }
 
-// XOR: true when an odd number of its truth values are true; texts in
-// references are passed over, a text given directly is "#VALUE!".
-Operand fnXor(Calculator& calc, const Args& args, const EvalContext& ctx)
-{
-    bool any = false;
-    bool outcome = false;
-    CellValue error;
-    visitArgumentValues(calc, args, ctx, [&](const CellValue& v, bool fromReference) {
-        if (v.isEmpty() || (fromReference && v.isText()))
-            return true;
-        const CellValue b = v.isText() ? CellValue::error(Error::Value) : Calculator::toBoolean(v);
-        if (b.isError()) {
-            error = b;
-            return false;
-        }
-        any = true;
-        outcome = outcome != b.booleanValue();
-        return true;
-    });
-    if (error.isError())
-        return result(error);
-    return any ? boolean(outcome) : fail(Error::Value);
-}
-
 // TYPE: 1 for a number (or an empty cell), 2 a text, 4 a cell that holds a
 // truth value (a truth value computed in the formula counts as a number),
 // 16 an error. A range that the formula's row or column does not cross is
@@ -224,7 +200,6 @@ void addMathFunctions(Table& table)
     table.insert(QStringLiteral("ISODD"), fnIsParity<false>);
     table.insert(QStringLiteral("FACT"), fnFact);
     table.insert(QStringLiteral("SUMSQ"), fnSumSq);
-    table.insert(QStringLiteral("XOR"), fnXor);
     table.insert(QStringLiteral("TYPE"), fnType);
 }
 

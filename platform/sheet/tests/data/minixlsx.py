@@ -173,6 +173,26 @@ def open_formula(formula, long_names=()):
     return "of:=" + text
 
 
+def flat_cell(kind, value, style=None, long_names=()):
+    """One cell of a flat .ods document: kind "s" a text, "n" a number, "b"
+    a truth value ("true"/"false", shown as TRUE or FALSE through the
+    document's style "truth"), "f" a formula in A1 syntax (of the style
+    given; long_names as open_formula takes them), anything else empty."""
+    styled = ' table:style-name="%s"' % style if style else ""
+    if kind == "s":
+        return ('<table:table-cell office:value-type="string"><text:p>%s</text:p>'
+                '</table:table-cell>' % escape(value))
+    if kind == "n":
+        return '<table:table-cell office:value-type="float" office:value="%s"/>' % value
+    if kind == "b":
+        return ('<table:table-cell table:style-name="truth" office:value-type="boolean"'
+                ' office:boolean-value="%s"/>' % value)
+    if kind == "f":
+        return '<table:table-cell%s table:formula="%s"/>' % (
+            styled, escape(open_formula(value, long_names), {'"': "&quot;"}))
+    return "<table:table-cell/>"
+
+
 def flat_spreadsheet(automatic_styles, settings, table, rows):
     """A flat .ods document of one table: its automatic styles, the
     attributes of its calculation settings and its rows' XML."""

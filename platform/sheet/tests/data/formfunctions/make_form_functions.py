@@ -24,11 +24,12 @@ The outputs are committed; the tests never start soffice.
 """
 import os
 import sys
-from xml.sax.saxutils import escape
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 import minixlsx  # noqa: E402
+
+cell = minixlsx.flat_cell
 
 HIDDEN_ROWS = {3, 5}
 DATA = {
@@ -99,7 +100,8 @@ DATES = [
     'WORKDAY(D1,10)', 'WORKDAY(D1,-10)', 'WORKDAY(D1,0)', 'WORKDAY(DATE(2024,1,6),0)',
     'WORKDAY(D1,5,D1:D3)', 'WORKDAY(D2,1,D2)', 'WORKDAY(D1,2.7)', 'WORKDAY(D1,-2.7)',
     'WORKDAY(DATE(2024,1,6),1)', 'WORKDAY(DATE(2024,1,6),-1)', 'WORKDAY(D1,260,D1:D3)',
-    'WORKDAY(D1,1,D4)',
+    'WORKDAY(D1,1,D4)', 'WORKDAY(DATE(2024,1,6),5)', 'WORKDAY(DATE(2024,1,6),6)',
+    'WORKDAY(DATE(2024,1,7),-5)', 'WORKDAY(D1,40,D1:D3)', 'WORKDAY(D2,-250,D1:D3)',
 ]
 
 
@@ -203,29 +205,13 @@ STYLES = (
     '<style:table-row-properties style:row-height="0.45cm"/></style:style>')
 
 
-def cell(kind, value, style=None):
-    styled = ' table:style-name="%s"' % style if style else ""
-    if kind == "s":
-        return ('<table:table-cell office:value-type="string"><text:p>%s</text:p>'
-                '</table:table-cell>' % escape(value))
-    if kind == "n":
-        return '<table:table-cell office:value-type="float" office:value="%s"/>' % value
-    if kind == "b":
-        return ('<table:table-cell table:style-name="truth" office:value-type="boolean"'
-                ' office:boolean-value="%s"/>' % value)
-    if kind == "f":
-        return '<table:table-cell%s table:formula="%s"/>' % (
-            styled, escape(minixlsx.open_formula(value, ("CONCAT", "TEXTJOIN")), {'"': "&quot;"}))
-    return "<table:table-cell/>"
-
-
 def row(k):
     cells = ""
     for column in "ABCDE":
         data = DATA[column]
         cells += cell(*data[k]) if k < len(data) else cell("e", "")
     cells += cell("e", "")
-    cells += cell("f", CASES[k], "plain" if CASES[k] in NUMBERED else None)
+    cells += cell("f", CASES[k], "plain" if CASES[k] in NUMBERED else None, ("CONCAT", "TEXTJOIN"))
     hidden = ' table:visibility="collapse"' if k + 1 in HIDDEN_ROWS else ""
     return '<table:table-row table:style-name="hidden"%s>%s</table:table-row>' % (hidden, cells)
 

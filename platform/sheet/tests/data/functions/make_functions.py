@@ -24,11 +24,12 @@ The outputs are committed; the tests never start soffice.
 """
 import os
 import sys
-from xml.sax.saxutils import escape
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 import minixlsx  # noqa: E402
+
+cell = minixlsx.flat_cell
 
 TEXTS = ["a", "b", "a", "b", "c"]
 OTHERS = [("s", "Hello world wide"), ("s", "a*b?c"), ("s", "a~b"), ("e", ""), ("b", "true"),
@@ -135,22 +136,6 @@ STYLES = (
     '<number:boolean-style style:name="N2"><number:boolean/></number:boolean-style>'
     '<style:style style:name="day" style:family="table-cell" style:data-style-name="N1"/>'
     '<style:style style:name="truth" style:family="table-cell" style:data-style-name="N2"/>')
-
-
-def cell(kind, value, style=None):
-    styled = ' table:style-name="%s"' % style if style else ""
-    if kind == "s":
-        return ('<table:table-cell office:value-type="string"><text:p>%s</text:p>'
-                '</table:table-cell>' % escape(value))
-    if kind == "n":
-        return '<table:table-cell office:value-type="float" office:value="%s"/>' % value
-    if kind == "b":
-        return ('<table:table-cell table:style-name="truth" office:value-type="boolean"'
-                ' office:boolean-value="%s"/>' % value)
-    if kind == "f":
-        return '<table:table-cell%s table:formula="%s"/>' % (
-            styled, escape(minixlsx.open_formula(value), {'"': "&quot;"}))
-    return "<table:table-cell/>"
 
 
 def row(k):
