@@ -478,10 +478,21 @@ Operand fnWorkday(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (std::fabs(days) > FarthestDay / 2)
         return fail(Error::IllegalArgument);
     const double step = days < 0 ? -1 : 1;
-    // Whole weeks at once while no holiday can fall among them.
-    const double weeks = off.empty() ? std::floor(std::fabs(days) / 5) : 0;
-    day += step * weeks * 7;
-    for (double left = std::fabs(days) - weeks * 5; left > 0;) {
+    for (double left = std::fabs(days); left > 0;) {
+        // Any seven days hold five working days: whole weeks at once up to
+        // the next holiday, so that a far day takes no more steps than the
+        // holidays on the way, and at least one day is left to step onto a
+        // working day.
+        const auto next = step > 0 ? off.upper_bound(day) : off.lower_bound(day);
+        const bool holidayAhead = step > 0 ? next != off.end() : next != off.begin();
+        const double gap = !holidayAhead ? FarthestDay
+                           : step > 0    ? *next - day
+                                         : day - *std::prev(next);
+        const double weeks = std::min(std::floor((left - 1) / 5), std::floor((gap - 1) / 7));
+        if (weeks > 0) {
+            day += step * weeks * 7;
+            left -= weeks * 5;
+        }
         day += step;
         if (workingDay(day, off))
             --left;
