@@ -811,9 +811,14 @@ Operand fnSubstitute(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (from.isEmpty())
         return result(CellValue::text(text));
     if (instance == 0) {
-        // The length it would have, before the text is built.
+        // The length it would have, before the text is built: the
+        // occurrences replace does not overlap.
         const double growth = double(to.size()) - double(from.size());
-        if (growth > 0 && !fitsText(double(text.size()) + double(text.count(from)) * growth))
+        double occurrences = 0;
+        for (qsizetype at = text.indexOf(from); growth > 0 && at >= 0;
+             at = text.indexOf(from, at + from.size()))
+            ++occurrences;
+        if (growth > 0 && !fitsText(double(text.size()) + occurrences * growth))
             return fail(Error::Value);
         return result(CellValue::text(text.replace(from, to)));
     }

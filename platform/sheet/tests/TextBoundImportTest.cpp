@@ -25,6 +25,7 @@ TEST(TextBound, FormulasStopAtTheLongestText)
         {R"(LEN(SUBSTITUTE(REPT("a",16384),"a","bb")))", "#VALUE!"},
         {R"(LEN(SUBSTITUTE(REPT("a",32767),"a","bb",7)))", "#VALUE!"},
         {R"(LEN(SUBSTITUTE(REPT("a",32767),"a","")))", "0"},
+        {R"(LEN(SUBSTITUTE(REPT("a",20000),"aa","aaa")))", "30000"},
         {R"(LEN(REPLACE(REPT("a",32767),1,0,"b")))", "#VALUE!"},
         {R"(LEN(REPLACE(REPT("a",32767),1,1,"b")))", "32767"},
         {R"(LEN(TEXT(REPT("a",20000),"@@")))", "#VALUE!"},
