@@ -44,8 +44,9 @@ os::src_address_t toSource(int row, int col)
 } // namespace
 
 ImportFactory::ImportFactory(Book& book, PackageScan scan)
-    : m_context(book), m_scan(std::move(scan)), m_strings(m_context, m_scan.emptyStrings),
-      m_styles(m_context), m_names(m_context, 0)
+    : m_context(book), m_scan(std::move(scan)),
+      m_strings(m_context, m_scan.sharedStrings, m_scan.emptyStrings), m_styles(m_context),
+      m_names(m_context, 0)
 {
     m_context.columnShifts = m_scan.columnShifts;
     m_context.columnRuns = m_scan.columnRuns;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstddef>
 #include <orcus/spreadsheet/import_interface.hpp>
+#include <utility>
 #include <vector>
 
 namespace wexo::sheet {
@@ -12,13 +13,15 @@ struct ImportContext;
 // The workbook's shared texts. Rich text keeps its characters only; the
 // runs' fonts are not part of a cell's value. liborcus 0.17 passes an entry
 // without text as the entry before it: the entries the package scan found
-// empty (by index, ascending) are stored empty.
+// empty (runs of indexes, ascending) are stored empty, without reading what
+// liborcus passes for them. The store takes the count the scan found at
+// once, so that a part of many short entries takes no more than they do.
 class ImportSharedStrings : public orcus::spreadsheet::iface::import_shared_strings
 {
 public:
-    ImportSharedStrings(ImportContext& context, const std::vector<std::size_t>& emptyStrings)
-        : m_context(context), m_emptyStrings(emptyStrings)
-    {}
+    using Runs = std::vector<std::pair<std::size_t, std::size_t>>;
+
+    ImportSharedStrings(ImportContext& context, std::size_t count, const Runs& emptyStrings);
 
     std::size_t append(std::string_view s) override;
     std::size_t add(std::string_view s) override;
@@ -35,11 +38,13 @@ public:
     std::size_t commit_segments() override;
 
 private:
+    // Whether the next entry is one the scan found empty.
+    bool nextIsEmpty();
     std::size_t store(QString text);
 
     ImportContext& m_context;
-    const std::vector<std::size_t>& m_emptyStrings;
-    std::size_t m_nextEmpty = 0; // into m_emptyStrings
+    const Runs& m_emptyStrings;
+    std::size_t m_nextEmpty = 0; // the run in m_emptyStrings not yet passed
     QString m_segments;
 };
 

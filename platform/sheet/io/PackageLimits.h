@@ -22,6 +22,12 @@ constexpr int MostParts = 10000;
 // thousands are a file made to exhaust memory.
 constexpr qint64 MostRepeatedCells = 100'000;
 
+// How deep a part's elements may nest. Spreadsheet programs write a dozen
+// levels or so (a cell's text in its runs, shapes in groups); a part nested
+// by the million is made to exhaust the readers, which keep every level
+// open in memory.
+constexpr int DeepestNesting = 256;
+
 // Why the package is refused, empty when its stated sizes are within the
 // caps. The sizes are read from the directory the zip reader would read,
 // whatever the file's first bytes. A file without a zip directory passes:

@@ -190,12 +190,12 @@ QString xlsxSharedStringsPart(const Package& package)
     return targets.isEmpty() ? QString() : targets.begin().value();
 }
 
-// The shared strings that hold no text, by index; refuses a part that is
-// not well-formed.
-std::vector<std::size_t> xlsxEmptyStrings(const QByteArray& part)
+// Counts the shared strings and finds those that hold no text, by runs of
+// indexes; refuses a part that is not well-formed.
+void scanXlsxSharedStrings(const QByteArray& part, const QString& name, PackageScan& scan)
 {
-    std::vector<std::size_t> empty;
-    std::size_t count = 0;
+    auto& empty = scan.emptyStrings;
+    std::size_t& count = scan.sharedStrings;
     int entryDepth = 0;    // of the si element open, else 0
     int phoneticDepth = 0; // of the rPh element open, else 0
     int textDepth = 0;     // of the t element open, else 0
@@ -221,14 +221,16 @@ std::vector<std::size_t> xlsxEmptyStrings(const QByteArray& part)
         else if (depth == phoneticDepth)
             phoneticDepth = 0;
         else if (depth == entryDepth) {
-            if (!hasText)
-                empty.push_back(count);
+            const bool runsOn = !empty.empty() && empty.back().first + empty.back().second == count;
+            if (!hasText && runsOn)
+                ++empty.back().second;
+            else if (!hasText)
+                empty.emplace_back(count, 1);
             ++count;
             entryDepth = 0;
         }
     };
-    pass.read(part, QStringLiteral("the shared strings"));
-    return empty;
+    pass.read(part, name);
 }
 
 // The sheet parts in workbook order, as paths inside the package.
@@ -301,6 +303,8 @@ struct XlsxSheetFacts
     bool isProtected = false;
     QList<int> rows;
     QList<int> cols;
+    QList<QPair<int, int>> automaticRows; // runs of (first row, count)
+    int row = 0;                          // the row element last seen
     QList<CellRange> merges;
     QList<QPair<qint64, qint64>> cellData; // [from, to) offsets in the part
     int cellDataDepth = 0;                 // of the sheetData open, else 0
@@ -340,14 +344,31 @@ struct XlsxSheetFacts
                 merges.append(*area);
         } else if (name == "sheetProtection") {
             isProtected = isTrue(element.attribute("sheet"));
-        } else if (name == "row" && isTrue(element.attribute("hidden"))) {
-            rows.append(toInt(element.attribute("r")));
+        } else if (name == "row") {
+            const int number = toInt(element.attribute("r"));
+            row = number > 0 ? number : row + 1;
+            if (isTrue(element.attribute("hidden")))
+                rows.append(row);
+            if (!isTrue(element.attribute("customHeight")))
+                addAutomaticRow();
         } else if (name == "col" && isTrue(element.attribute("hidden"))) {
             const int first = toInt(element.attribute("min"));
             const int last = toInt(element.attribute("max"));
             for (int col = first; col <= last && col - first < LongestHiddenRun; ++col)
                 cols.append(col);
         }
+    }
+
+    // A row of automatic height: the file gives its height as it found it
+    // fitted, and the reference spreadsheet keeps that height, yet draws a
+    // wrapped text taller than it past the row's edge.
+    void addAutomaticRow()
+    {
+        if (!automaticRows.isEmpty() &&
+            automaticRows.last().first + automaticRows.last().second == row)
+            ++automaticRows.last().second;
+        else
+            automaticRows.append({row, 1});
     }
 
     void text(std::string_view piece)
@@ -398,7 +419,7 @@ void scanXlsxSheet(const Package& package, const QString& name, PackageScan& sca
     pass.onStart = [&](const XmlElementScan::Element& element) { facts.start(element); };
     pass.onEnd = [&](int depth, qint64 at) { facts.end(depth, at); };
     pass.onText = [&](std::string_view text) { facts.text(text); };
-    pass.read(part, QStringLiteral("a sheet"));
+    pass.read(part, name);
 
     XlsxControls controls;
     PrintSettings print;
@@ -410,13 +431,14 @@ void scanXlsxSheet(const Package& package, const QString& name, PackageScan& sca
         controls.readElement(xml);
     }
     if (xml.hasError())
-        throw damaged(QStringLiteral("a sheet"), xml);
+        throw damaged(name, xml);
     scan.sheetProtected.append(facts.isProtected);
     const int sheet = int(scan.sheetProtected.size());
     for (const XlsxSheetFacts::InlineText& cell : facts.inlineTexts)
         scan.values.push_back({sheet, cell.row, cell.col, CellValue::text(cell.text)});
     scan.hiddenRows.append(facts.rows);
     scan.hiddenCols.append(facts.cols);
+    scan.fittedRows.append(facts.automaticRows);
     scan.merges.append(facts.merges);
     scan.pageSetup.append(print);
     addXlsxButtons(package, name, controls, scan);
@@ -493,6 +515,8 @@ public:
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement()) {
+                if (depth == PackageLimits::DeepestNesting)
+                    throw XmlElementScan::nestedTooDeep(QStringLiteral("content.xml"));
                 const QStringView name = xml.name();
                 families.start(++depth, name,
                                name == QLatin1String("style")
@@ -904,9 +928,10 @@ PackageScan PackageScan::xlsx(const QByteArray& bytes)
     const Package package(bytes);
     PackageScan scan;
     scan.cellXfs = xlsxCellXfs(package.entry(QStringLiteral("xl/styles.xml")));
-    const QByteArray strings = package.entry(xlsxSharedStringsPart(package));
+    const QString stringsPart = xlsxSharedStringsPart(package);
+    const QByteArray strings = package.entry(stringsPart);
     if (!strings.isEmpty())
-        scan.emptyStrings = xlsxEmptyStrings(strings);
+        scanXlsxSharedStrings(strings, stringsPart, scan);
     for (const QString& part : xlsxSheetParts(package))
         scanXlsxSheet(package, part, scan);
     scan.title = documentTitle(package.entry(QStringLiteral("docProps/core.xml")));

@@ -67,13 +67,16 @@ struct PackageScan
 
     // By xf index (.xlsx only).
     std::optional<std::vector<CellXf>> cellXfs;
-    // The shared strings without text, by index in ascending order (.xlsx).
-    std::vector<std::size_t> emptyStrings;
+    // The shared strings (.xlsx): how many the part holds, and those
+    // without text as runs of (first index, count) in ascending order.
+    std::size_t sharedStrings = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> emptyStrings;
     QList<bool> sheetProtected;   // by sheet, from 0
     QList<QList<int>> hiddenRows; // by sheet, rows from 1
     QList<QList<int>> hiddenCols;
-    // .ods: the rows whose height is automatic, by sheet, as runs of
-    // (first row, count).
+    // The rows whose height is automatic, by sheet, as runs of (first row,
+    // count): .ods rows of optimal height, .xlsx rows without a height of
+    // their own (customHeight).
     QList<QList<QPair<int, int>>> fittedRows;
     // .ods: cells given a cell style, by their own table:style-name or by
     // their column's default cell style, and the look (number format,

@@ -1,5 +1,7 @@
 #include "XmlElementScan.h"
 
+#include "PackageLimits.h"
+
 #include <cstring>
 #include <exception>
 #include <expat.h>
@@ -33,6 +35,7 @@ struct Pass
     int depth = 0;
     bool ended = false; // at the caller's element
     bool undeclaredEntity = false;
+    bool tooDeep = false;
     // What a caller's handler threw; it must not unwind through expat.
     std::exception_ptr thrown;
 
@@ -50,7 +53,11 @@ struct Pass
 void XMLCALL startElement(void* data, const XML_Char* name, const XML_Char** attributes)
 {
     auto* pass = static_cast<Pass*>(data);
-    ++pass->depth;
+    if (++pass->depth > PackageLimits::DeepestNesting) {
+        pass->tooDeep = true;
+        XML_StopParser(pass->parser, XML_FALSE);
+        return;
+    }
     if (!pass->scan.onStart && !pass->scan.endsAt)
         return;
     pass->guarded([&] {
@@ -117,7 +124,7 @@ void XmlElementScan::read(const QByteArray& part, const QString& partName) const
         XML_ParserCreateNS(nullptr, NamespaceSeparator));
     if (!parser)
         throw std::bad_alloc();
-    Pass pass{*this, parser.get(), 0, false, false, nullptr};
+    Pass pass{*this, parser.get(), 0, false, false, false, nullptr};
     XML_SetUserData(parser.get(), &pass);
     XML_SetElementHandler(parser.get(), startElement, endElement);
     XML_SetSkippedEntityHandler(parser.get(), skippedEntity);
@@ -129,6 +136,8 @@ void XmlElementScan::read(const QByteArray& part, const QString& partName) const
         std::rethrow_exception(pass.thrown);
     if (pass.ended)
         return;
+    if (pass.tooDeep)
+        throw nestedTooDeep(partName);
     if (pass.undeclaredEntity)
         throw damaged(partName, QStringLiteral("it refers to an undeclared entity"));
     if (!parsed)
@@ -136,6 +145,12 @@ void XmlElementScan::read(const QByteArray& part, const QString& partName) const
                       QStringLiteral("line %1: %2")
                           .arg(XML_GetCurrentLineNumber(parser.get()))
                           .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser.get())))));
+}
+
+std::runtime_error XmlElementScan::nestedTooDeep(const QString& partName)
+{
+    return damaged(partName, QStringLiteral("its elements nest more than %1 levels deep")
+                                 .arg(PackageLimits::DeepestNesting));
 }
 
 } // namespace wexo::sheet

@@ -4,13 +4,16 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <stdexcept>
 #include <string_view>
 
 namespace wexo::sheet {
 
 // One pass of expat over an XML part. It refuses (throws std::runtime_error
-// naming the part) a part that is not well-formed or that refers to an entity
-// it does not declare, and shows the caller each element by its local name.
+// naming the part) a part that is not well-formed, that refers to an entity
+// it does not declare or whose elements nest deeper than
+// PackageLimits::DeepestNesting, and shows the caller each element by its
+// local name.
 // Expat checks a part several times faster than QXmlStreamReader reads it,
 // which counts for the sheets, the largest parts of a workbook.
 class XmlElementScan
@@ -39,6 +42,9 @@ public:
     std::function<bool(const Element&)> endsAt;
 
     void read(const QByteArray& part, const QString& partName) const;
+
+    // The refusal of a part whose elements nest too deep.
+    static std::runtime_error nestedTooDeep(const QString& partName);
 };
 
 } // namespace wexo::sheet

@@ -597,6 +597,34 @@ TEST(WorkbookImportErrorTest, HostilePackagesAreRefusedWith20012)
     }
 }
 
+// A part whose elements nest by the thousand, far deeper than any
+// spreadsheet program writes, is refused before a reader holds its levels in
+// memory, and the refusal names the file and the part (the files of
+// make_hostile_nesting.py).
+TEST(WorkbookImportErrorTest, DeepNestingIsRefusedNamingFileAndPart)
+{
+    const std::pair<const char*, const char*> nested[] = {
+        {"nested-sheet.xlsx", "xl/worksheets/sheet1.xml"},
+        {"nested-strings.xlsx", "xl/sharedStrings.xml"},
+        {"nested-content.ods", "content.xml"},
+        {"nested-styles.ods", "styles.xml"}};
+    for (const auto& [file, part] : nested) {
+        SCOPED_TRACE(file);
+        Book book;
+        try {
+            WorkbookImport::read(book, dataFile(file));
+            ADD_FAILURE() << "read";
+        } catch (const SheetError& e) {
+            EXPECT_EQ(e.number(), SheetError::FileNotOpened);
+            EXPECT_EQ(e.description(),
+                      QStringLiteral("The workbook %1 could not be read: its part %2 is damaged "
+                                     "(its elements nest more than 256 levels deep)")
+                          .arg(dataFile(file), QLatin1String(part)));
+        }
+        EXPECT_EQ(book.sheet(1).lastRow(), 0);
+    }
+}
+
 // Column and row properties stand only in a style of their own family,
 // directly inside it.
 TEST(OdsStyleFamiliesTest, RefusesPropertiesOfAnotherFamily)
