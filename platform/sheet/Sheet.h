@@ -107,9 +107,10 @@ public:
     void setRowHeight(int row, double points);
     double colWidth(int col) const;
     void setColWidth(int col, double points);
-    // Rows whose height follows what they hold, as the file gives them (an
-    // .ods row of automatic height): their height is fitted to their cells
-    // where the sheet is shown and printed (the widgets' RowHeightFit).
+    // Rows whose height follows what they hold, as the file gives them (a
+    // row of automatic height): an .ods book's are fitted to their cells
+    // where the sheet is shown and printed (the widgets' RowHeightFit), and
+    // in any book a wrapped text taller than such a row shows whole.
     void setRowHeightFitted(int row) { m_fittedRows.insert(row); }
     const std::set<int>& fittedRows() const { return m_fittedRows; }
     double defaultRowHeight() const { return m_defaultRowHeight; }

@@ -196,8 +196,12 @@ int F1Book::read(const QString& path)
 {
     m_view->cancelEdit();
     const auto type = WorkbookImport::read(*m_book, path);
-    for (int i = 1; i <= m_book->sheetCount(); ++i)
-        RowHeightFit::fit(m_book->sheet(i));
+    // The reference spreadsheet fits the rows of automatic height of an
+    // .ods book on opening it, and keeps the heights an .xlsx book gives.
+    if (type == WorkbookImport::FileType::Ods) {
+        for (int i = 1; i <= m_book->sheetCount(); ++i)
+            RowHeightFit::fit(m_book->sheet(i));
+    }
     // Buttons the workbook declares by name appear with it; a book just read
     // is not modified.
     m_book->createObjectsFromNames();

@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
 
 namespace wexo::sheet {
@@ -47,6 +48,61 @@ QFont cellFont(const CellFormat& format, double zoom)
     font.setItalic(format.italic);
     font.setUnderline(format.underline);
     return font;
+}
+
+// The room a wrapped text taller than rect takes, grown away from the edge
+// the flags align it to (past the top for text aligned to the bottom), so
+// that its lines stand as they would in a row tall enough to hold them.
+QRectF grownToHold(const QRectF& rect, int flags, const QString& text, const QFontMetricsF& metrics)
+{
+    const qreal more = metrics.boundingRect(rect, flags, text).height() - rect.height();
+    if (more <= 0)
+        return rect;
+    if (flags & Qt::AlignTop)
+        return rect.adjusted(0, 0, 0, more);
+    if (flags & Qt::AlignVCenter)
+        return rect.adjusted(0, -more / 2, 0, more / 2);
+    return rect.adjusted(0, -more, 0, 0);
+}
+
+// Draws a line of text as drawText() places it in rect, but only the
+// characters that show within clip (where a filled neighbour cuts the text
+// off): a PDF's text then holds what its page shows, and a search finds no
+// word a reader cannot see. A character counts as shown when its middle is,
+// as PDF readers take a character's text from a page.
+void drawShownPart(QPainter& painter, const QRectF& rect, int flags, const QString& text,
+                   const QRectF& clip)
+{
+    QTextLayout layout(text, painter.font(), painter.device());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setNumColumns(int(text.size()));
+    layout.endLayout();
+    const qreal width = line.naturalTextWidth();
+    const qreal start = flags & Qt::AlignRight     ? rect.right() - width
+                        : flags & Qt::AlignHCenter ? rect.center().x() - width / 2
+                                                   : rect.left();
+    if (start >= clip.left() && start + width <= clip.right()) {
+        painter.drawText(rect, flags, text);
+        return;
+    }
+    int from = -1;
+    int to = -1;
+    for (int at = 0; at < text.size();) {
+        const int next = layout.nextCursorPosition(at);
+        const qreal middle = start + (line.cursorToX(at) + line.cursorToX(next)) / 2;
+        if (middle >= clip.left() && middle <= clip.right()) {
+            from = from < 0 ? at : from;
+            to = next;
+        }
+        at = next;
+    }
+    if (from < 0)
+        return;
+    const qreal left = start + line.cursorToX(from);
+    painter.drawText(QRectF(left, rect.top(), start + width - left, rect.height()),
+                     (flags & Qt::AlignVertical_Mask) | Qt::AlignLeft | Qt::TextDontClip,
+                     text.mid(from, to - from));
 }
 
 // The horizontal alignment a cell shows with: "general" puts numbers right,
@@ -394,13 +450,25 @@ void SheetPainter::paintRowText(QPainter& painter, const PaintBand& row,
             continue;
         }
         painter.save();
-        painter.setClipRect(merged ? part : cellRect);
+        // A wrapped text taller than its row of automatic height shows whole,
+        // past the row's edge, as in the reference spreadsheet.
+        QRectF clip = merged ? part : cellRect;
+        if (flags & Qt::TextWordWrap && !merged && m_sheet.fittedRows().count(row.index)) {
+            const qreal reach = painter.device()->height();
+            clip.adjust(0, -reach, 0, reach);
+            textRect = grownToHold(textRect, flags, text, metrics);
+        }
+        painter.setClipRect(clip);
         painter.setFont(font);
         painter.setPen(m_sheet.shownColor(r, c));
         if (turned)
             CellTextLayout::paintTurned(painter, textRect, format, horizontal, text);
-        else if (!paintSpread(painter, textRect, flags, format.numberFormat, value))
-            painter.drawText(textRect, flags, text);
+        else if (!paintSpread(painter, textRect, flags, format.numberFormat, value)) {
+            if (flags & Qt::TextWordWrap || text.contains(QLatin1Char('\n')))
+                painter.drawText(textRect, flags, text);
+            else
+                drawShownPart(painter, textRect, flags, text, clip);
+        }
         painter.restore();
     }
 }

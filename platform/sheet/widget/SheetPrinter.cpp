@@ -13,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace wexo::sheet {
@@ -56,13 +57,15 @@ double extentOf(const QList<PrintBand>& bands)
     return total;
 }
 
-// The scale that makes count pages of extent hold content repeating titles
-// on each; unbounded when count is 0.
-double fitScale(double content, double titles, double extent, int count)
+// The largest scale at which count pages hold content, the titles repeated
+// on repeats of them, where a page has room for base less perScale times
+// the scale (its header's and footer's room shrinks with the cells);
+// unbounded when count is 0.
+double fitScale(double content, double titles, int repeats, double base, double perScale, int count)
 {
     if (count <= 0 || content <= 0)
         return std::numeric_limits<double>::infinity();
-    return count * extent / (content + count * titles);
+    return count * base / (content + repeats * titles + count * perScale);
 }
 
 QSizeF paperPoints(const PrintSettings& settings)
@@ -107,25 +110,46 @@ PrintSettings printedSettings(const Sheet& sheet, double scale)
     return ps;
 }
 
-// The scale a sheet prints at, given its pages' room for cells, and the
-// extents of its rows and columns and of its title rows and columns.
-double printScale(const PrintSettings& ps, QSizeF room, double rows, double cols, double titleRows,
-                  double titleCols)
-{
-    double scale = ps.scale / 100.0;
-    if (ps.fitToPage) {
-        scale = std::min({1.0, fitScale(cols, titleCols, room.width(), ps.fitWidth),
-                          fitScale(rows, titleRows, room.height(), ps.fitHeight)});
-    }
-    return std::clamp(scale, SmallestScale, LargestScale);
-}
-
 // The room for cells on a page of the sheet's paper.
 QSizeF cellRoom(const PrintSettings& ps)
 {
     const QSizeF paper = paperPoints(ps);
     return QSizeF(std::max(1.0, paper.width() - ps.leftMargin - ps.rightMargin),
                   std::max(1.0, paper.height() - ps.topMargin - ps.bottomMargin));
+}
+
+// What a sheet's pages hold: the extents of its rows and columns, of its
+// title rows and columns, and whether its first page repeats the titles
+// (which it does when they lie before the print area).
+struct PrintExtents
+{
+    double rows = 0;
+    double cols = 0;
+    double titleRows = 0;
+    double titleCols = 0;
+    bool firstRepeatsTitleRows = false;
+    bool firstRepeatsTitleCols = false;
+};
+
+// The scale a sheet prints at. A fit takes the largest scale at which the
+// pages asked for hold the cells, the titles counted on each page that
+// repeats them and the header and footer shrunk with the cells, in whole
+// percent below it as the reference spreadsheet fits; it never grows.
+double printScale(const Sheet& sheet, const PrintExtents& e)
+{
+    const PrintSettings& ps = sheet.printSettings();
+    if (!ps.fitToPage)
+        return std::clamp(ps.scale / 100.0, SmallestScale, LargestScale);
+    const QSizeF fixed = cellRoom(printedSettings(sheet, 0));
+    const double shrinking = fixed.height() - cellRoom(printedSettings(sheet, 1)).height();
+    const auto repeats = [](int count, bool first) { return first ? count : count - 1; };
+    const double fit =
+        std::min({1.0,
+                  fitScale(e.cols, e.titleCols, repeats(ps.fitWidth, e.firstRepeatsTitleCols),
+                           fixed.width(), 0, ps.fitWidth),
+                  fitScale(e.rows, e.titleRows, repeats(ps.fitHeight, e.firstRepeatsTitleRows),
+                           fixed.height(), shrinking, ps.fitHeight)});
+    return std::clamp(std::floor(fit * 100 + 1e-9) / 100, SmallestScale, LargestScale);
 }
 
 // The last column a printout without a print area takes in: the last one
@@ -224,8 +248,9 @@ QList<Page> layoutSheet(const Book& book, int index, const QPaintDevice& device)
         titleCols ? shownBands(sheet, false, ps.titleColFirst, ps.titleColLast)
                   : QList<PrintBand>();
 
-    const double scale = printScale(ps, cellRoom(ps), extentOf(rows), extentOf(cols),
-                                    extentOf(topTitles), extentOf(leftTitles));
+    const double scale = printScale(
+        sheet, {extentOf(rows), extentOf(cols), extentOf(topTitles), extentOf(leftTitles),
+                repeatsTitles(area.r1, ps.titleRowLast), repeatsTitles(area.c1, ps.titleColLast)});
     ps = printedSettings(sheet, scale);
     const double width = cellRoom(ps).width();
     const double height = cellRoom(ps).height();
@@ -235,13 +260,15 @@ QList<Page> layoutSheet(const Book& book, int index, const QPaintDevice& device)
     const double titleWidth = extentOf(leftTitles) < width / scale ? extentOf(leftTitles) : 0;
     const int lastTitleRow = titleHeight > 0 ? ps.titleRowLast : 0;
     const int lastTitleCol = titleWidth > 0 ? ps.titleColLast : 0;
-    // A fit to a number of pages leaves the manual breaks out, as the
+    // A fit to a number of pages down (across) leaves the manual row
+    // (column) breaks out; a fit across alone keeps the row breaks, as the
     // reference spreadsheet prints it.
     const QList<int> noBreaks;
-    const auto rowPages = splitIntoPages(rows, height / scale, titleHeight, lastTitleRow,
-                                         ps.fitToPage ? noBreaks : ps.rowBreaks);
+    const auto rowPages =
+        splitIntoPages(rows, height / scale, titleHeight, lastTitleRow,
+                       ps.fitToPage && ps.fitHeight > 0 ? noBreaks : ps.rowBreaks);
     const auto colPages = splitIntoPages(cols, width / scale, titleWidth, lastTitleCol,
-                                         ps.fitToPage ? noBreaks : ps.colBreaks);
+                                         ps.fitToPage && ps.fitWidth > 0 ? noBreaks : ps.colBreaks);
     if (rowPages.isEmpty() || colPages.isEmpty())
         return {blank};
 

@@ -16,10 +16,10 @@ struct PrintTitleRun;
 // and orientation, margins, the print area (else the used range, widened to
 // take in a text that runs on past its last column) with its hidden rows
 // and columns left out, title rows and columns repeated on every page, a
-// scale or a fit to a number of pages, manual page breaks (left out by a
-// fit), the page order (down then across unless set otherwise) and
-// centring. The sheet's print header and footer stand on every page, at the sheet's scale (codes as
-// PrintTitleText explains; page numbers run through the book's printout
+// scale or a fit to a number of pages, manual page breaks (a fit to pages
+// down leaves the row breaks out, one across the column breaks), the page order (down then across
+// unless set otherwise) and centring. The sheet's print header and footer stand on every page, at
+// the sheet's scale (codes as PrintTitleText explains; page numbers run through the book's printout
 // unless a sheet starts them again at its first page number, and the page
 // count is the book's printout's). Cells print at their own size, times the
 // sheet's scale, whatever the view's zoom. A page that holds nothing of its

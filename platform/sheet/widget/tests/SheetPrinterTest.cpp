@@ -71,6 +71,8 @@ protected:
         revenue.setName(QStringLiteral("Revenue"));
         revenue.setPrintHeader(QStringLiteral("&LForm REV&C&[Title]&RPage &P of &N"));
         revenue.setPrintFooter(QStringLiteral("&CSheet &A"));
+        // Wide enough for its labels, which a figure beside them would cut.
+        revenue.setColWidth(1, 90);
         revenue.setText(1, 1, QStringLiteral("Property Taxes"));
         revenue.setText(1, 2, QStringLiteral("1250"));
         revenue.setText(2, 1, QStringLiteral("Directive Row"));
@@ -496,6 +498,23 @@ TEST(FitBreaksTest, AFitLeavesManualBreaksOut)
     }
 }
 
+// A sheet fitted to one page across and any number down keeps its row
+// breaks: its first page ends at the break though more rows would fit, as
+// in the reference spreadsheet's printout of each format.
+TEST(FitBreaksTest, AFitAcrossKeepsTheRowBreaks)
+{
+    for (const PrintedReference reference :
+         {PrintedReference{"fitwidthbreak.xlsx", "fitwidthbreak-xlsx.pdf"},
+          PrintedReference{"fitwidthbreak.ods", "fitwidthbreak.pdf"}}) {
+        SCOPED_TRACE(reference.workbook);
+        QTemporaryDir dir;
+        F1Book control;
+        const QString pdf = printToPdf(control, dir, reference.workbook, true);
+        expectPagesAsInReference(
+            pdf, QStringLiteral(WEXO_SHEET_WORKBOOKS "/") + QLatin1String(reference.printout), 2);
+    }
+}
+
 // The file-name field prints the name of the file read, as the reference
 // spreadsheet prints it from each format (the footer of pagebreaks.*).
 TEST_P(PageBreaksTest, FileNameFieldPrintsTheFileName)
@@ -597,6 +616,98 @@ TEST_P(RowHeightsTest, PagesBreakAsInTheReferencePrintout)
     for (int page = 1; page <= 3; ++page)
         EXPECT_EQ(firstAndLast(pdf, page), firstAndLast(reference(), page)) << "page " << page;
 }
+
+// A sheet fitted to pages prints at the scale the reference spreadsheet
+// gives it, whether its rows or its columns decide the fit (fitscale.*; see
+// make_fit_scale.py), title rows counted once on a page that shows them in
+// their place: its first and last cells stand where they stand in that
+// printout, and as wide.
+class FitScaleTest : public ReferencePrintTest
+{
+};
+
+TEST_P(FitScaleTest, CellsPrintAtTheReferenceScale)
+{
+    const QString pdf = printWholeBook();
+
+    ASSERT_EQ(pageCount(reference()), 5);
+    ASSERT_EQ(pageCount(pdf), 5);
+    const std::pair<int, const char*> cells[] = {{1, "A001"}, {1, "F059"}, {2, "A001"},
+                                                 {2, "P020"}, {3, "A001"}, {4, "H120"},
+                                                 {5, "A001"}, {5, "F059"}};
+    for (const auto& [page, cell] : cells)
+        expectPlacedAsInReference(pdf, page, cell, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, FitScaleTest,
+                         ::testing::Values(PrintedReference{"fitscale.ods", "fitscale.pdf"},
+                                           PrintedReference{"fitscale.xlsx", "fitscale-xlsx.pdf"}),
+                         referenceName);
+
+// A heading row of automatic height that the file gives one line, its
+// texts set to wrap over two (wrappedheading.*; see make_wrapped_heading.py):
+// printed from the .xlsx, the row keeps its height and the heading's first
+// lines stand above it; from the .ods, the row grows to its two lines. Either
+// way the heading prints whole on every page, each page ending where the
+// reference printout's ends.
+class WrappedHeadingTest : public ReferencePrintTest
+{
+};
+
+TEST_P(WrappedHeadingTest, TheHeadingPrintsWholeOnEveryPage)
+{
+    const QString pdf = printWholeBook();
+
+    ASSERT_EQ(pageCount(reference()), 2);
+    ASSERT_EQ(pageCount(pdf), 2);
+    const std::pair<int, const char*> words[] = {
+        {1, "Variance"}, {1, "(Unfavorable)"}, {1, "Percent"}, {1, "x003"},
+        {2, "Variance"}, {2, "(Unfavorable)"}, {2, "Percent"}, {2, "Budget"}};
+    for (const auto& [page, word] : words)
+        expectPlacedAsInReference(pdf, page, word);
+    const QRegularExpression label(QStringLiteral("\\bx\\d{3}\\b"));
+    for (const int page : {1, 2}) {
+        QStringList ours;
+        QStringList theirs;
+        for (auto it = label.globalMatch(pageText(pdf, page)); it.hasNext();)
+            ours << it.next().captured();
+        for (auto it = label.globalMatch(pageText(reference(), page)); it.hasNext();)
+            theirs << it.next().captured();
+        EXPECT_EQ(ours, theirs) << "page " << page;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothFormats, WrappedHeadingTest,
+    ::testing::Values(PrintedReference{"wrappedheading.ods", "wrappedheading.pdf"},
+                      PrintedReference{"wrappedheading.xlsx", "wrappedheading-xlsx.pdf"}),
+    referenceName);
+
+// A text cut off at a filled neighbour prints cut, and the printout's text
+// holds what the page shows of it and nothing of what it hides, as the
+// reference printout's text does (cuttext.*; see make_cut_text.py): a search
+// of the PDF finds no word a reader cannot see.
+class CutTextTest : public ReferencePrintTest
+{
+};
+
+TEST_P(CutTextTest, ThePrintoutHoldsOnlyTheWordsShown)
+{
+    const QString pdf = printWholeBook();
+
+    const auto words = [](const QString& printout) {
+        return pageText(printout, 1).simplified().split(QLatin1Char(' '));
+    };
+    ASSERT_TRUE(words(reference()).contains(QStringLiteral("Administration")));
+    EXPECT_EQ(words(pdf), words(reference()));
+    for (const char* word : {"Administration", "Cutoffnumber", "freely", "ed"})
+        expectPlacedAsInReference(pdf, 1, word);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, CutTextTest,
+                         ::testing::Values(PrintedReference{"cuttext.ods", "cuttext.pdf"},
+                                           PrintedReference{"cuttext.xlsx", "cuttext-xlsx.pdf"}),
+                         referenceName);
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, RowHeightsTest,
                          ::testing::Values(PrintedReference{"rowheights.ods", "rowheights.pdf"},
@@ -1079,7 +1190,7 @@ TEST_F(SheetPrinterTest, AMergedHeadingPrintsAsOneCell)
     revenue.insertRange(1, -1, 1, -1, Sheet::InsertRows);
     revenue.setText(1, 1, QStringLiteral("Statement of Revenues and Other Sources"));
     revenue.setText(1, 2, QStringLiteral("Covered Cell"));
-    revenue.merge(CellRange{1, 1, 1, 4});
+    revenue.merge(CellRange{1, 1, 1, 5});
     control.filePrint(false);
     const QString text = pageText(pdf(), 1);
     EXPECT_TRUE(text.contains(QStringLiteral("Statement of Revenues and Other Sources")))
