@@ -9,6 +9,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <orcus/types.hpp>
 #include <string_view>
@@ -60,7 +61,18 @@ struct ImportContext
     Book& book;
     // Formulas and name definitions come in the OpenDocument syntax.
     bool odsSyntax = false;
-    std::vector<QString> strings;
+    // The shared strings by index, as places in texts: an entry without
+    // text takes no string of its own (NoText), so that a part of millions
+    // of empty entries takes a few bytes for each.
+    static constexpr std::int32_t NoText = -1;
+    std::vector<std::int32_t> stringPlaces;
+    std::vector<QString> texts;
+    QString sharedString(std::size_t index) const
+    {
+        return index < stringPlaces.size() && stringPlaces[index] != NoText
+                   ? texts[std::size_t(stringPlaces[index])]
+                   : QString();
+    }
     std::vector<CellFormat> cellFormats; // by cell format (xf) index
     std::vector<Formula> formulas;
     std::vector<Name> names;

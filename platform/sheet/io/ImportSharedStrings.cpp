@@ -2,6 +2,7 @@
 
 #include "ImportContext.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace wexo::sheet {
@@ -10,12 +11,16 @@ ImportSharedStrings::ImportSharedStrings(ImportContext& context, std::size_t cou
                                          const Runs& emptyStrings)
     : m_context(context), m_emptyStrings(emptyStrings)
 {
-    m_context.strings.reserve(count);
+    std::size_t empty = 0;
+    for (const auto& [first, length] : emptyStrings)
+        empty += length;
+    m_context.stringPlaces.reserve(count);
+    m_context.texts.reserve(count - std::min(count, empty));
 }
 
 bool ImportSharedStrings::nextIsEmpty()
 {
-    const std::size_t index = m_context.strings.size();
+    const std::size_t index = m_context.stringPlaces.size();
     while (m_nextEmpty < m_emptyStrings.size() &&
            m_emptyStrings[m_nextEmpty].first + m_emptyStrings[m_nextEmpty].second <= index)
         ++m_nextEmpty;
@@ -24,8 +29,13 @@ bool ImportSharedStrings::nextIsEmpty()
 
 std::size_t ImportSharedStrings::store(QString text)
 {
-    const std::size_t index = m_context.strings.size();
-    m_context.strings.push_back(std::move(text));
+    const std::size_t index = m_context.stringPlaces.size();
+    if (text.isEmpty()) {
+        m_context.stringPlaces.push_back(ImportContext::NoText);
+    } else {
+        m_context.stringPlaces.push_back(std::int32_t(m_context.texts.size()));
+        m_context.texts.push_back(std::move(text));
+    }
     return index;
 }
 

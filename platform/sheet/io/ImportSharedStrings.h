@@ -15,7 +15,7 @@ struct ImportContext;
 // without text as the entry before it: the entries the package scan found
 // empty (runs of indexes, ascending) are stored empty, without reading what
 // liborcus passes for them. The store takes the count the scan found at
-// once, so that a part of many short entries takes no more than they do.
+// once, so that it never holds twice what it needs while it grows.
 class ImportSharedStrings : public orcus::spreadsheet::iface::import_shared_strings
 {
 public:

@@ -42,8 +42,7 @@ void ImportSheet::set_auto(row_t row, col_t col, std::string_view s)
 
 void ImportSheet::set_string(row_t row, col_t col, os::string_id_t sindex)
 {
-    const QString text = sindex < m_context.strings.size() ? m_context.strings[sindex] : QString();
-    m_sheet.setConstant(row + 1, column(row, col), CellValue::text(text));
+    m_sheet.setConstant(row + 1, column(row, col), CellValue::text(m_context.sharedString(sindex)));
 }
 
 void ImportSheet::set_value(row_t row, col_t col, double value)
