@@ -509,11 +509,24 @@ public:
 
     void read(const QByteArray& content)
     {
-        QXmlStreamReader xml(content);
+        // The part is handed over a piece at a time: given all of it at
+        // once, the reader decodes all of it before the first element, and a
+        // part refused a few levels in would first take twice its size.
+        constexpr qsizetype Piece = 1 << 16;
+        QXmlStreamReader xml;
+        qsizetype handed = 0;
         OdsStyleFamilies families;
         int depth = 0;
-        while (!xml.atEnd()) {
+        while (!xml.atEnd() || handed < content.size()) {
+            if (xml.atEnd() || xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+                const qsizetype size = std::min(Piece, content.size() - handed);
+                xml.addData(QByteArray::fromRawData(content.constData() + handed, size));
+                handed += size;
+            }
             xml.readNext();
+            if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError &&
+                handed < content.size())
+                continue;
             if (xml.isStartElement()) {
                 if (depth == PackageLimits::DeepestNesting)
                     throw XmlElementScan::nestedTooDeep(QStringLiteral("content.xml"));
