@@ -123,8 +123,10 @@ void ReportWindow::LoadBook(const QString& FormNameIn, const QString& FormAbbrIn
                       HideReportWindow);
     if (engine().LoadCancelled())
         return; // the engine closed the window
-    if (!HideReportWindow)
+    if (!HideReportWindow) {
+        CloseAskedDuringLoad();
         return;
+    }
     if (!releaseFlag())
         PrintMe(bShowPrintDialog, bPrintWorkbook);
     close();
@@ -253,9 +255,25 @@ bool ReportWindow::LoadRunning() const
     return m_engine && m_engine->Loading() && !m_engine->LoadCancelled();
 }
 
+bool ReportWindow::CloseWaitsForLoad()
+{
+    if (!LoadRunning())
+        return false;
+    m_closeAsked = true;
+    return true;
+}
+
+void ReportWindow::CloseAskedDuringLoad()
+{
+    if (!m_closeAsked)
+        return;
+    m_closeAsked = false;
+    close();
+}
+
 void ReportWindow::closeEvent(QCloseEvent* event)
 {
-    if (LoadRunning() || !closeRules()) {
+    if (CloseWaitsForLoad() || !closeRules()) {
         event->ignore();
         return;
     }

@@ -105,6 +105,12 @@ protected:
     // the load ends. Only the engine itself closes the window meanwhile,
     // when it gives the load up.
     bool LoadRunning() const;
+    // A close asked while the load runs: true when it must wait, and it is
+    // kept for the load's end.
+    bool CloseWaitsForLoad();
+    // Once the load has ended: the close asked meanwhile, with the usual
+    // questions.
+    void CloseAskedDuringLoad();
 
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -125,6 +131,7 @@ private:
     bool m_printBlank = false;
     bool m_holdsFormLock = false;
     bool m_hidden = false;
+    bool m_closeAsked = false;
 };
 
 } // namespace wexo::reports

@@ -247,6 +247,7 @@ void WexoCEFB::OpenCEFBBook()
         ui->cmdDeleteDesig->show();
         ui->cmdDeleteDesig->setEnabled(true);
     }
+    CloseAskedDuringLoad();
 }
 
 void WexoCEFB::WriteHeaderNames()
@@ -435,7 +436,7 @@ void WexoCEFB::closeEvent(QCloseEvent* event)
 {
     // The engine and the book it fills belong to the window: a close while
     // a fund and resource load waits for the load's end.
-    if (LoadRunning()) {
+    if (CloseWaitsForLoad()) {
         event->ignore();
         return;
     }

@@ -387,26 +387,47 @@ TEST_P(ReportWindow, ASaveTheDatabaseDoesNotStoreKeepsTheFormModified)
     }
 }
 
-TEST_P(ReportWindow, NoCloseWhileTheLoadRuns)
+// A close asked while the load runs waits for its end and is done then,
+// with the usual questions: a closing message of the template may keep
+// the window.
+TEST_P(ReportWindow, ACloseDuringTheLoadIsDoneWhenItEnds)
 {
-    ScopedDialogScript dialogs;
-    window = new TestReport(state, *db, script);
-    std::optional<bool> closedDuringLoad;
-    window->midSetup = [&] { closedDuringLoad = window->close(); };
-    window->setLockService(&locks);
-    window->engine().setMainWindow(&mainWindow);
-    window->engine().setClock([this] { return std::chrono::milliseconds(ticks++ * 1000); });
-    window->LoadBook(QStringLiteral("Cash Summary"), QStringLiteral("01CS"), 1, writeTemplate({}));
-    EXPECT_EQ(closedDuringLoad, std::optional<bool>(false));
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(locks.calls.isEmpty());
-    EXPECT_TRUE(window->close());
+    struct Case
+    {
+        Answer warning; // to the closing message; Ok: none
+        bool closes;
+    };
+    const Case cases[] = {{Answer::Ok, true}, {Answer::Cancel, false}};
+    for (const Case& c : cases) {
+        ScopedDialogScript dialogs;
+        locks.calls.clear();
+        window = new TestReport(state, *db, script);
+        std::optional<bool> closedDuringLoad;
+        window->midSetup = [&] { closedDuringLoad = window->close(); };
+        window->setLockService(&locks);
+        window->engine().setMainWindow(&mainWindow);
+        window->engine().setClock([this] { return std::chrono::milliseconds(ticks++ * 1000); });
+        QList<std::pair<QString, QString>> names;
+        if (c.warning == Answer::Cancel) {
+            names << std::pair{QStringLiteral("CLOSEMSG"), QStringLiteral("\"Check the totals\"")};
+            dialogs->expectMessage(QStringLiteral("Warning..."), TextMatch::any())
+                .answer(c.warning);
+        }
+        window->LoadBook(QStringLiteral("Cash Summary"), QStringLiteral("01CS"), 1,
+                         writeTemplate(names));
+        EXPECT_EQ(closedDuringLoad, std::optional<bool>(false));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(!window, c.closes);
+        EXPECT_EQ(locks.calls, c.closes ? QStringList{kRelease} : QStringList{});
+        EXPECT_TRUE(dialogs->consumed());
+        closeWindow(window);
+    }
 }
 
 // The user's close box on the window's frame, clicked while the load keeps
-// the screen live: every kind of window waits for its load to end, keeps
-// its lock meanwhile and closes normally afterwards.
-TEST_P(ReportWindow, EveryKindClosesOnlyAfterItsLoad)
+// the screen live: every kind of window keeps its lock while the load runs
+// and closes, frame and all, as soon as it ends.
+TEST_P(ReportWindow, EveryKindClosesAsSoonAsItsLoadEnds)
 {
     const QString path = writeTemplate({});
     for (const auto kind : {reports::ReportKind::Report1, reports::ReportKind::Report2,
@@ -419,21 +440,24 @@ TEST_P(ReportWindow, EveryKindClosesOnlyAfterItsLoad)
         w->setLockService(&locks);
         w->engine().setMainWindow(&mainWindow);
         std::optional<bool> closedDuringLoad;
+        std::optional<QStringList> locksDuringLoad;
         w->engine().setClock([&] {
             if (!closedDuringLoad) {
                 closedDuringLoad = frame->close();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            } else if (!locksDuringLoad) {
+                locksDuringLoad = locks.calls;
             }
             return std::chrono::milliseconds(ticks++ * 1000);
         });
         w->LoadBook(QStringLiteral("Cash Summary"), QStringLiteral("01CS"), 1, path);
         EXPECT_EQ(closedDuringLoad, std::optional<bool>(false));
-        ASSERT_TRUE(w);
-        EXPECT_TRUE(w->F1Book1()->isVisible());
-        EXPECT_TRUE(locks.calls.isEmpty());
-        EXPECT_TRUE(frame->close());
+        EXPECT_EQ(locksDuringLoad, std::optional<QStringList>(QStringList{}));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(w);
+        // The frame goes once its window has gone.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(frame);
         EXPECT_EQ(locks.calls, QStringList{kRelease});
     }
 }

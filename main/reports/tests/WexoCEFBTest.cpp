@@ -233,30 +233,32 @@ TEST_P(FundBalanceComponents, ListsTheFundsAndResourcesOfThePeriodAndOpensTheFir
 
 // The close box of the window's frame, clicked while a fund and resource
 // load keeps the screen live, waits for the load's end: the window, its
-// engine and its lock stay until the user closes it again.
-TEST_P(FundBalanceComponents, ACloseDuringTheLoadWaitsForItsEnd)
+// engine and its lock stay until then, and the window closes as soon as
+// the load ends, releasing its lock.
+TEST_P(FundBalanceComponents, ACloseDuringTheLoadIsDoneWhenItEnds)
 {
     ScopedDialogScript dialogs;
     window = new WexoCEFB(state, *db, *utilities, *lockService, {});
     QPointer<shell::ChildFrame> frame = new shell::ChildFrame(window);
     window->engine().setMainWindow(&mainWindow);
     std::optional<bool> closedDuringLoad;
+    bool lockedAfterTheClose = false;
     window->engine().setClock([&] {
         if (!closedDuringLoad) {
             closedDuringLoad = frame->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            lockedAfterTheClose = window && window->LockHeld();
         }
         return std::chrono::milliseconds(ticks++ * 1000);
     });
-    EXPECT_TRUE(window->LoadList());
+    EXPECT_FALSE(window->LoadList());
     EXPECT_EQ(closedDuringLoad, std::optional<bool>(false));
-    ASSERT_TRUE(window);
-    EXPECT_TRUE(window->F1Book1()->isVisible());
-    EXPECT_TRUE(window->LockHeld());
-    EXPECT_EQ(locks.calls, QStringList{"SET FORM-CEFB"});
-    EXPECT_TRUE(frame->close());
+    EXPECT_TRUE(lockedAfterTheClose);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window);
+    // The frame goes once its window has gone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frame);
     EXPECT_EQ(locks.calls, (QStringList{"SET FORM-CEFB", "RELEASE FORM-CEFB"}));
 }
 
