@@ -2,11 +2,27 @@
 # replaces the tokens in braces with the chosen data set before the load;
 # column 1 holds each row's read-write summary of its object, column 4 the
 # title, column 6 the amount (column 2 keeps the amount as loaded, hidden).
+#
+# Other designations: the user adds one with the window's "New Designation"
+# button, a row inserted before row 16 as a copy of row 15 (hidden), titled
+# in column D; its amount is kept under the element CEFB:<fund>:<resource>
+# .1.R.<nnn> of the chosen data set, its title under the same code followed
+# by .HEADING, and the designations stored there come back at every load.
+# Column 1 of such a row holds the head of its write directive, row 1 of
+# column F the tail (hidden with the row). Once the sheet holds
+# designations, the row "Other designations" shows their total.
 format xlsx
 file CEFB.VTS
 
 header {LEAName} ({LEA}) - Fund {Fund} Resource {Res}
 footer Components of Ending Fund Balance - Version {Version}
+
+name InsertRowBeforeNum = ROW(Components!$A$16)
+name InsertRowCopyNum = ROW(Components!$A$15)
+name InsertRowHeadColNum = 4
+name OtherDesigSummary = Components!$F$9
+name OtherDesigDetailTotal = SUM(Components!$F$15:$F$16)
+name HiddenRows = Components!$A$1
 
 sheet Components
 width A 24
@@ -16,9 +32,12 @@ width D 280
 width E 10
 width F 110
 bold D2:D4
-amount F6:F11
+bold D13
+amount F6:F17
 unlock F6:F10
+unlock F15
 
+F1 ,{FY},{COL}]
 D2 Components of Ending Fund Balance
 D3 Fund {Fund} {FundName} - Resource {Res} {ResName}
 D4 Fiscal year {FY}-{FY2} ({COL})
@@ -34,3 +53,9 @@ A10 [RW,6,USSUMM,9790,,,,{Res},{Fund},{FY},{COL}]
 D10 Undesignated amount
 D11 Ending fund balance
 F11 =SUM(F6:F10)
+
+D13 Other designations
+# The row every new designation copies.
+D15 (designation)
+D17 Total other designations
+F17 =SUM(F15:F16)

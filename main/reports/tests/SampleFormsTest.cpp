@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QListWidget>
 #include <QMap>
 #include <QPointer>
 #include <QProcess>
@@ -214,6 +215,8 @@ TEST_P(SampleForms, ChosenAgencies)
     EXPECT_EQ(sheet.shownText(5, 3), QStringLiteral("Fernhollow Elementary School District"));
 }
 
+// The components of each fund and resource show the designations stored
+// for them, and "Other designations" their total; "New Designation" adds one.
 TEST_P(SampleForms, FundBalanceComponents)
 {
     ScopedDialogScript dialogs;
@@ -223,7 +226,41 @@ TEST_P(SampleForms, FundBalanceComponents)
     EXPECT_EQ(sheet.shownText(3, 4),
               QStringLiteral("Fund 01 General Fund - Resource 0000 Unrestricted"));
     EXPECT_EQ(cells(sheet, 6, {6}), QStringList{"15,000.00"});
-    EXPECT_EQ(cells(sheet, 11, {6}), QStringList{"1,491,300.00"});
+    EXPECT_EQ(cells(sheet, 16, {4, 6}),
+              (QStringList{"Board designation for textbooks", "80,000.00"}));
+    EXPECT_EQ(cells(sheet, 9, {4, 6}), (QStringList{"Other designations", "80,000.00"}));
+    EXPECT_EQ(cells(sheet, 18, {4, 6}), (QStringList{"Total other designations", "80,000.00"}));
+    EXPECT_EQ(cells(sheet, 11, {6}), QStringList{"1,321,300.00"});
+    // The template row and the directives' row stay out of sight.
+    EXPECT_TRUE(sheet.isRowHidden(1));
+    EXPECT_TRUE(sheet.isRowHidden(15));
+    auto* insert = w->findChild<QPushButton*>(QStringLiteral("cmdInsertRow"));
+    EXPECT_TRUE(insert->isVisibleTo(w));
+    EXPECT_EQ(insert->text(), QStringLiteral("&New Designation"));
+    EXPECT_TRUE(w->findChild<QPushButton*>(QStringLiteral("cmdDeleteDesig"))->isVisibleTo(w));
+
+    // The budget's reserve, in the data set it was stored in.
+    auto* list = w->findChild<QListWidget*>(QStringLiteral("FundResourceList"));
+    int budget = 0;
+    while (budget < list->count() &&
+           !list->item(budget)->text().startsWith(QStringLiteral("2003/04")))
+        ++budget;
+    w->ChooseLine(budget);
+    EXPECT_EQ(cells(w->F1Book1()->book().current(), 16, {4, 6}),
+              (QStringList{"Reserve for economic uncertainties", "310,000.00"}));
+
+    // A new designation, titled and given an amount, is stored with the rest.
+    insert->click();
+    sheet::Sheet& current = w->F1Book1()->book().current();
+    current.setText(17, 4, QStringLiteral("Board reserve for buses"));
+    current.setText(17, 6, QStringLiteral("1250"));
+    EXPECT_EQ(cells(current, 9, {6}), QStringList{"311,250.00"});
+    EXPECT_TRUE(w->SaveCEFBBook());
+    EXPECT_EQ(db->GetUserElement(Equal(QStringLiteral("2003")), Equal(QStringLiteral("BB")),
+                                 Equal(QStringLiteral("CEFB:01:0000.1.R.002.HEADING")),
+                                 Equal(QStringLiteral("12346")), Equal(QStringLiteral("BS1")),
+                                 QStringLiteral("ValueData")),
+              QStringLiteral("Board reserve for buses"));
 }
 
 // "Print All Forms with Data" prints the forms whose data the agency holds in
