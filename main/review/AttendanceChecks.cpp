@@ -3,9 +3,11 @@
 
 #include "CheckSupport.h"
 #include "ReviewEngine.h"
+#include "UnreadableNumber.h"
 #include "main/shell/AppState.h"
 #include "platform/db/Recordset.h"
 
+#include <optional>
 #include <vector>
 
 namespace wexo::review {
@@ -152,6 +154,25 @@ bool Reported(const QString& ada, const char* element)
     return ElementAmount(ada, QString::fromLatin1(element)) != Currency();
 }
 
+// Whether any of the lines reports ADA. A line that holds no number
+// matters only when no other line reports: the check could not be made.
+bool AnyAdaReported(ReviewEngine& engine, const std::vector<AdaLine>& lines)
+{
+    std::optional<UnreadableNumber> unreadable;
+    for (const AdaLine& line : lines) {
+        try {
+            if (Reported(UserElement(engine, QString::fromLatin1(line.element)), line.element))
+                return true;
+        } catch (const UnreadableNumber& error) {
+            if (!unreadable)
+                unreadable = error;
+        }
+    }
+    if (unreadable)
+        throw *unreadable;
+    return false;
+}
+
 void RunAdaPresent(ReviewEngine& engine, const Program& program)
 {
     ReviewState& s = engine.state();
@@ -206,18 +227,16 @@ void RunNoAda(ReviewEngine& engine, const Program& program)
             return;
         }
     }
-    bool reported = false;
-    for (const AdaLine& line : program.adaLines(leaType, true))
-        reported = Reported(UserElement(engine, QString::fromLatin1(line.element)), line.element) ||
-                   reported;
+    // The ADA decides only when the program has ledger rows: without them
+    // the check passes whatever the ADA holds.
+    const auto rows = engine.OpenQuery(
+        QStringLiteral("SELECT ACCOUNT, RESOURCECODE, GOALCODE, VALUEDATA FROM ") +
+            engine.app().DBOwner + QStringLiteral("USERGL WHERE ") + s.TRCKeyString +
+            QStringLiteral(" AND GOALCODE = ? AND RESOURCECODE = ? AND VALUEDATA <> 0 "
+                           "ORDER BY ACCOUNT"),
+        {QString::fromLatin1(program.goal), QString::fromLatin1(program.resource)});
     bool listed = false;
-    if (!reported) {
-        const auto rows = engine.OpenQuery(
-            QStringLiteral("SELECT ACCOUNT, RESOURCECODE, GOALCODE, VALUEDATA FROM ") +
-                engine.app().DBOwner + QStringLiteral("USERGL WHERE ") + s.TRCKeyString +
-                QStringLiteral(" AND GOALCODE = ? AND RESOURCECODE = ? AND VALUEDATA <> 0 "
-                               "ORDER BY ACCOUNT"),
-            {QString::fromLatin1(program.goal), QString::fromLatin1(program.resource)});
+    if (!rows->Eof() && !AnyAdaReported(engine, program.adaLines(leaType, true))) {
         for (; !rows->Eof(); rows->MoveNext()) {
             TRCArgs key;
             key.Parm1 = rows->Value(1).toString();

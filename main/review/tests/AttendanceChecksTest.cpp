@@ -91,29 +91,54 @@ TEST_P(AttendanceChecksTest, AdaTable)
     }
 }
 
-// An ADA typed as text fails the check that reads it closed instead of
-// counting as no ADA.
-TEST_P(AttendanceChecksTest, AdaThatIsNoNumberFailsTheCheck)
+// An ADA typed as text fails the check whose result depends on it, closed,
+// instead of counting as no ADA. A no-ADA check depends on the ADA only
+// when the program has ledger rows, and not on a line that is not a number
+// when another line reports ADA.
+TEST_P(AttendanceChecksTest, AdaThatIsNoNumberFailsTheCheckThatNeedsIt)
 {
     struct Case
     {
         const char* TRCID;
         const char* leaType;
         const char* element;
+        const char* account;  // a ledger row of the program, or none
+        const char* otherAda; // the other ADA line of the program, or none
+        bool fails;
     };
+    const char* corr = "6015";
+    const char* day = "2430";
     const Case cases[] = {
-        {"CORR-ADA", "D", "A.CORRECTIONAL.AN"},
-        {"CORR-NO-ADA", "D", "A.CORRECTIONAL.AN"},
-        {"DAY-ADA", "D", "A.GE.DAY.HS.AN"},
-        {"DAY-NO-ADA", "J", "A.COMMUNITY.DAY.EL.AN"},
+        {"CORR-ADA", "D", "A.CORRECTIONAL.AN", nullptr, nullptr, true},
+        {"CORR-NO-ADA", "D", "A.CORRECTIONAL.AN", corr, nullptr, true},
+        {"CORR-NO-ADA", "D", "A.CORRECTIONAL.AN", nullptr, nullptr, false},
+        {"DAY-ADA", "D", "A.GE.DAY.HS.AN", nullptr, nullptr, true},
+        {"DAY-NO-ADA", "J", "A.COMMUNITY.DAY.EL.AN", day, nullptr, true},
+        {"DAY-NO-ADA", "D", "A.GE.DAY.EL.AN", nullptr, nullptr, false},
+        {"DAY-NO-ADA", "D", "A.GE.DAY.EL.AN", day, "A.GE.DAY.HS.AN", false},
     };
     const QString text = QStringLiteral("forty");
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.TRCID) + " " + c.element);
+        SCOPED_TRACE(std::string(c.TRCID) + " " + c.element + (c.account ? " with rows" : "") +
+                     (c.otherAda ? " and ADA" : ""));
         fresh();
         element(QLatin1String(c.element), text);
+        if (c.otherAda)
+            element(QLatin1String(c.otherAda), QStringLiteral("3"));
+        if (c.account) {
+            const bool isDay = QLatin1String(c.account) == QLatin1String(day);
+            gl(Account("01", c.account, isDay ? "3550" : "4620", "1000", "1100"), "250");
+        }
         run({QLatin1String(c.TRCID)}, QLatin1String(c.leaType));
-        expectUnreadable(QLatin1String(c.TRCID), QLatin1String(c.element), text);
+        if (c.fails) {
+            expectUnreadable(QLatin1String(c.TRCID), QLatin1String(c.element), text);
+        } else {
+            const QString severity = QLatin1String(c.TRCID).endsWith(QLatin1String("NO-ADA"))
+                                         ? QStringLiteral("W")
+                                         : QStringLiteral("F");
+            EXPECT_EQ(results(QLatin1String(c.TRCID)),
+                      QStringList{QStringLiteral("*|*|*|") + severity + QStringLiteral("|P")});
+        }
     }
 }
 
