@@ -1,6 +1,7 @@
 // The classroom compensation check of the current-expense form.
 #include "ClassroomCompensationCheck.h"
 
+#include "CheckNotMade.h"
 #include "CheckSupport.h"
 #include "ReviewEngine.h"
 #include "main/shell/AppState.h"
@@ -69,15 +70,21 @@ void TRC_MinimumClassroomCompensation(ReviewEngine& engine)
                 {7000}});
     const QString districtType = LEAColumn(engine, QStringLiteral("DISTRICTTYPE")).trimmed();
     const std::optional<FormElements> elements = ElementsOfPeriod(engine.app().CurrentPeriod);
-    const std::optional<double> allowable = AllowablePercentage(districtType);
-    // Without the form of a period or a minimum of the district type, the
-    // rule does not apply.
-    if (!elements || !allowable ||
+    // Without the form of a period the rule does not apply; an exempt
+    // district passes whatever its type.
+    if (!elements ||
         UserElement(engine, QLatin1String(elements->exempt)).toUpper() == QLatin1String("X")) {
         ReportPass(engine);
         EndCheck(engine);
         return;
     }
+    const std::optional<double> allowable = AllowablePercentage(districtType);
+    if (!allowable)
+        throw CheckNotMade(13, QStringLiteral("Type mismatch"), districtType,
+                           QStringLiteral("LEA.DISTRICTTYPE"),
+                           QStringLiteral("The district type \"") + districtType +
+                               QStringLiteral("\" of the LEA has no allowable percentage: the "
+                                              "check could not be made"));
     // The percentage is logged as the amount it reads as, so that every
     // exception shown keeps its row.
     const Currency percentage = UserAmount(engine, QLatin1String(elements->percentage));

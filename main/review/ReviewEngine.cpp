@@ -1,7 +1,7 @@
 #include "ReviewEngine.h"
 
+#include "CheckNotMade.h"
 #include "CheckSupport.h"
-#include "UnreadableNumber.h"
 #include "main/shell/AppState.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -440,8 +440,8 @@ void ReviewEngine::RunCheck(const CheckEntry& check, const QString& TRCID)
     };
     try {
         check.run(*this);
-    } catch (const UnreadableNumber& error) {
-        FailUnreadable(error, TRCID);
+    } catch (const CheckNotMade& error) {
+        FailNotMade(error, TRCID);
     } catch (const RuntimeError& error) {
         failed(error);
     } catch (const std::exception& error) {
@@ -452,7 +452,7 @@ void ReviewEngine::RunCheck(const CheckEntry& check, const QString& TRCID)
     m_checkOpen = false;
 }
 
-void ReviewEngine::FailUnreadable(const UnreadableNumber& error, const QString& TRCID)
+void ReviewEngine::FailNotMade(const CheckNotMade& error, const QString& TRCID)
 {
     if (m_state.CheckTRCID.isEmpty()) {
         CheckSupport::SetContext(*this, {TRCID, {}, {}, {}, {}, {}, {}});
@@ -464,8 +464,8 @@ void ReviewEngine::FailUnreadable(const UnreadableNumber& error, const QString& 
     // valid until the value is mended.
     m_state.CheckSeverity = QStringLiteral("F");
     TRCArgs key;
-    if (!error.element().isEmpty())
-        key.Parm1 = error.element();
+    if (!error.key().isEmpty())
+        key.Parm1 = error.key();
     CheckSupport::ReportException(*this, error.detail(), key);
     if (m_checkOpen)
         TRCManager(EndCheck);

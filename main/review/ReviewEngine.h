@@ -26,7 +26,7 @@ class Progress;
 
 namespace wexo::review {
 
-class UnreadableNumber;
+class CheckNotMade;
 
 // The choices of the review window that a run follows.
 enum class PhaseOption { All, Import, GeneralLedger, Supplemental, ExportValidation };
@@ -213,10 +213,10 @@ private:
     // Runs the check of a catalogue row; a check that failed is reported
     // and finished here.
     void RunCheck(const CheckEntry& check, const QString& TRCID);
-    // A value the check cannot take as a number fails it: logged as a fatal
-    // exception that names the value, under the row's TRCID when the check
-    // had not begun, and the run goes on without a box.
-    void FailUnreadable(const UnreadableNumber& error, const QString& TRCID);
+    // A check that could not be made (a value it cannot use) fails: logged
+    // as a fatal exception that says why, under the row's TRCID when the
+    // check had not begun, and the run goes on without a box.
+    void FailNotMade(const CheckNotMade& error, const QString& TRCID);
     // The checks of a phase; false when the import phase ended at the next
     // phase's first row, which leaves the open checks uncounted.
     bool RunPhaseRows(const QString& PhaseName, db::Recordset& rs);

@@ -36,9 +36,9 @@ public:
 INSTANTIATE_TEST_SUITE_P(Engines, ClassroomCompensationCheckTest,
                          ::testing::ValuesIn(db::test::allEngines()), EngineName);
 
-// The minimum of each district type, reached exactly or missed by 0.0001; a
-// district type without a minimum, or an exemption mark "X" in either case,
-// passes whatever the percentage.
+// The minimum of each district type, reached exactly or missed by 0.0001; an
+// exemption mark "X" in either case passes whatever the percentage and the
+// district type.
 TEST_P(ClassroomCompensationCheckTest, MinimumByDistrictTypeAndExemption)
 {
     struct Case
@@ -53,8 +53,7 @@ TEST_P(ClassroomCompensationCheckTest, MinimumByDistrictTypeAndExemption)
         {"48", "0.5499", "-", false}, {"56", "0.5", "-", true},     {"56", "0.4999", "-", false},
         {"52", "0.6", "-", true},     {"52", "0.5999", "-", false}, {"52", "-", "-", false},
         {"52", "0.1", "x", true},     {"52", "0.1", "X", true},     {"52", "0.1", "Y", false},
-        {"52", "0.1", "", false},     {"00", "0.1", "-", true},     {"42", "-", "-", true},
-        {"00", "ten", "x", true},     {"54", "ten", "X", true},
+        {"52", "0.1", "", false},     {"00", "ten", "x", true},     {"54", "ten", "X", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.percentage.toStdString() + " [" +
@@ -65,6 +64,25 @@ TEST_P(ClassroomCompensationCheckTest, MinimumByDistrictTypeAndExemption)
         // Informational: an exception is logged as passed.
         EXPECT_EQ(results("CURRENT-CALC-EXP"), QStringList{"*|*|*|O|P"});
         EXPECT_EQ(report().contains(Exception), !c.passes) << report().toStdString();
+    }
+}
+
+// A district type the rule has no minimum for cannot be checked: a fatal
+// result names it, whatever the percentage, and the next check runs.
+TEST_P(ClassroomCompensationCheckTest, ADistrictTypeWithoutMinimumCannotBeChecked)
+{
+    for (const char* type : {"99", "00", "42"}) {
+        SCOPED_TRACE(type);
+        districtType(QLatin1String(type));
+        form(QStringLiteral("0.1"));
+        run({"CURRENT-CALC-EXP", "SE-FEDERAL"});
+        EXPECT_TRUE((*dialogs)->consumed()) << (*dialogs)->report().toStdString();
+        EXPECT_EQ(results("CURRENT-CALC-EXP"), QStringList{"LEA.DISTRICTTYPE|*|*|F|F"});
+        EXPECT_TRUE(report().contains(QStringLiteral("The district type \"") + QLatin1String(type) +
+                                      QStringLiteral("\" of the LEA has no allowable "
+                                                     "percentage: the check could not be made")))
+            << report().toStdString();
+        EXPECT_FALSE(results("SE-FEDERAL").isEmpty());
     }
 }
 
