@@ -358,11 +358,29 @@ void WexoUImp::LockHandshake()
     }
 }
 
+QString WexoUImp::OfficialLayoutFault() const
+{
+    const Run& run = *m_run;
+    // The marker count adds 1 for the official header group, 2 for the
+    // official end group and 2 for every data group after the end.
+    if (run.firstGroupAfterEnd > 0)
+        return QStringLiteral("    Lines follow the official end group: a data group begins on "
+                              "record (") +
+               QString::number(run.firstGroupAfterEnd) +
+               QStringLiteral("); only the end-of-file line may follow it.");
+    if (run.officialMarkers == 0)
+        return QStringLiteral("    The file has no official header group and no official end "
+                              "group: it is no official file.");
+    return QStringLiteral("    An official file has one official header group first and one "
+                          "official end group last, before its end-of-file line.");
+}
+
 void WexoUImp::OfficialChecks()
 {
     Run& run = *m_run;
     if (run.officialMarkers != 3) {
         Error(QStringLiteral("*** Error: Import file invalid for Official Import."));
+        LogLine(OfficialLayoutFault());
         return;
     }
     const std::array<qint64, 6> counted = {run.groups,         run.records,

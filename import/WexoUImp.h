@@ -128,6 +128,8 @@ private:
     void FinishImport();
     void LockHandshake();
     void OfficialChecks();
+    // Why the file read is no official file in the layout of its groups.
+    QString OfficialLayoutFault() const;
     void SetTableNames();
     void SetStatus(const QString& text);
     void Log(const QString& text) { MessageOutput(text); }

@@ -161,8 +161,11 @@ void WexoUImp::PrescanHeader()
     LogLine(QStringLiteral("  Period: ") + WexoUtilities::PeriodDesc(run.period));
     if (dataGroup) {
         LogLine(QStringLiteral("  Type of Data: ") + WexoUtilities::ColCodeDesc(run.colCode));
-        if (run.officialMarkers >= 2)
+        if (run.officialMarkers >= 2) {
             run.officialMarkers += 2;
+            if (run.firstGroupAfterEnd == 0)
+                run.firstGroupAfterEnd = run.records;
+        }
     }
     if (run.groupType == submission::SubmissionReader::LedgerGroupType) {
         LogLine(QStringLiteral("  Type: GENERAL LEDGER"));

@@ -28,6 +28,8 @@ struct WexoUImp::Run
     int stop = 0;
     int errors = 0;
     int officialMarkers = 0;
+    // The record of the first data group after the official end group.
+    int firstGroupAfterEnd = 0;
     std::array<qint64, 6> officialCounts{};
     // A write that failed, with the reason.
     bool failed = false;

@@ -61,7 +61,9 @@ TEST_P(PrescanTest, BrokenSamples)
           "(13))"}},
         {"broken-official-after-end.DAT",
          true,
-         {"*** Error: Import file invalid for Official Import."}},
+         {"*** Error: Import file invalid for Official Import.",
+          "    Lines follow the official end group: a data group begins on record (33); only "
+          "the end-of-file line may follow it."}},
         {"broken-official-version.DAT",
          true,
          {"*** Error: Official Version not the same as Application's 1.0.0"}},
@@ -149,7 +151,10 @@ TEST_P(PrescanTest, OfficialRulesOnOtherFiles)
     official.official = true;
     const ImportResult plain = run(sample(QStringLiteral("1212345.txt")), official);
     EXPECT_EQ(plain.finalStatus(), WexoUImp::StatusDiscontinued);
-    EXPECT_TRUE(plain.log.contains("*** Error: Import file invalid for Official Import.\r\n"));
+    EXPECT_TRUE(plain.log.contains("*** Error: Import file invalid for Official Import.\r\n"
+                                   "    The file has no official header group and no official "
+                                   "end group: it is no official file.\r\n"))
+        << plain.log.toStdString();
     // An official file whose counts do not match what was read.
     const QString counted = writeFile(
         "counts.DAT",
