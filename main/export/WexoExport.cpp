@@ -216,7 +216,6 @@ void WexoExport::cmdBrowse_Click()
     if (!ui->optOther->isChecked())
         return;
     shell::DirBrowse picker(this);
-    picker.setWindowTitle(QStringLiteral("Export Path"));
     const QString chosen = picker.GetPath(ui->lblExportName->text());
     if (!picker.cancelled())
         ui->lblExportName->setText(chosen);

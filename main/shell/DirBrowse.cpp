@@ -27,8 +27,6 @@ DirBrowse::DirBrowse(QWidget* parent)
     fillDrives();
 
     connect(ui->Dir1, &QTreeView::activated, this, &DirBrowse::folderOpened);
-    connect(ui->Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &DirBrowse::folderHighlighted);
     // The model reads folders in the background and adds their rows in
     // batches, which moves the current folder's row: follow it until the
     // user takes the list in hand.
@@ -163,17 +161,6 @@ void DirBrowse::driveChosen(int index)
 {
     if (!setFolder(ui->Drive1->itemData(index).toString()))
         ResetToCurrentFolder();
-}
-
-void DirBrowse::folderHighlighted(const QModelIndex& index)
-{
-    // While the list follows the current folder the highlight is the
-    // program's own; once the user has taken the list in hand it is the
-    // user's choice.
-    if (m_following || !index.isValid())
-        return;
-    m_currentPath = m_model->filePath(index);
-    ui->lblCurrentPath->setText(QDir::toNativeSeparators(m_currentPath));
 }
 
 void DirBrowse::folderOpened(const QModelIndex& index)

@@ -20,9 +20,9 @@ namespace wexo::shell {
 //
 // Controls: lblCurrentPath shows the current folder as text. Dir1, the
 // folder list, shows the folder tree of the current drive with the current
-// folder selected and scrolled into view; a folder the user highlights
-// (a single click, or the arrow keys) is the current folder, and opening one
-// (double click or Enter) also shows its subfolders. Drive1,
+// folder selected and scrolled into view; opening a folder (double click or
+// Enter) makes it the current folder and shows its subfolders, highlighting
+// alone (a single click, or the arrow keys) does not. Drive1,
 // the drive list, holds the roots of the mounted file systems (on this
 // platform "/" and the mount points of further volumes such as removable
 // media), in place of drive letters; choosing one moves the folder list to
@@ -69,7 +69,6 @@ private:
     // view.
     void revealCurrentFolder();
     void driveChosen(int index);
-    void folderHighlighted(const QModelIndex& index);
     void folderOpened(const QModelIndex& index);
 
     std::unique_ptr<Ui::DirBrowse> ui;

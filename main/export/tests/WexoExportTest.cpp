@@ -2,13 +2,16 @@
 
 #include "ExportFixture.h"
 #include "main/export/ExportDestination.h"
+#include "main/shell/DirBrowse.h"
 #include "main/shell/WexoMDI.h"
 #include "main/shell/WindowFactory.h"
+#include "main/shell/tests/ModalScript.h"
 #include "platform/base/UserDataFolder.h"
 #include "platform/ui/SettingsStore.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -17,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
+#include <QTreeView>
 
 using wexo::exporting::ExportDestination;
 using wexo::exporting::ExportEngine;
@@ -132,6 +136,25 @@ TEST_P(WexoExportTest, LoadListsTheLEAsAndExportsTheSelectedOnesToTheFolder)
     // Nothing selected: nothing to export.
     list->clearSelection();
     EXPECT_FALSE(child<QPushButton>(*window, "cmdExport")->isEnabled());
+}
+
+// Browse opens the folder picker on the folder shown, without a caption of
+// its own; OK takes the folder the picker answers.
+TEST_P(WexoExportTest, BrowseOpensThePickerOnTheFolderShown)
+{
+    const auto window = open();
+    ASSERT_TRUE(QDir(destination.path()).mkdir(QStringLiteral("Chosen")));
+    const QString chosen = QDir(destination.path()).filePath(QStringLiteral("Chosen"));
+    QString caption = QStringLiteral("(not shown)");
+    whenModal<wexo::shell::DirBrowse>([&](wexo::shell::DirBrowse& picker) {
+        caption = picker.windowTitle();
+        auto* list = picker.findChild<QTreeView*>(QStringLiteral("Dir1"));
+        emit list->activated(qobject_cast<QFileSystemModel*>(list->model())->index(chosen));
+        picker.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    });
+    child<QPushButton>(*window, "cmdBrowse")->click();
+    EXPECT_EQ(caption, QString());
+    EXPECT_EQ(child<QLabel>(*window, "lblExportName")->text(), chosen);
 }
 
 // An account that may not write the current folder (a checkout another

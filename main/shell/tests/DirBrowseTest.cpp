@@ -67,7 +67,9 @@ TEST_F(DirBrowseTest, OpenedFolderIsAnsweredInItsRealCase)
     EXPECT_EQ(picker.GetPath(start), chosen);
 }
 
-TEST_F(DirBrowseTest, AFolderClickedOnceIsAnsweredAndShown)
+// Only a folder opened in the list is chosen: one clicked once is merely
+// highlighted, and OK answers the folder the list was opened on.
+TEST_F(DirBrowseTest, AFolderClickedOnceIsNotChosen)
 {
     const QString chosen = start + QStringLiteral("/Mixed Case");
     whenModal<DirBrowse>([this, chosen](DirBrowse& shown) {
@@ -83,11 +85,12 @@ TEST_F(DirBrowseTest, AFolderClickedOnceIsAnsweredAndShown)
         const QModelIndex folder = model->index(chosen);
         list->scrollTo(folder);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(folder).center());
+        EXPECT_EQ(model->filePath(list->currentIndex()), chosen);
         EXPECT_EQ(shown.findChild<ElidedLabel*>(QStringLiteral("lblCurrentPath"))->text(),
-                  QDir::toNativeSeparators(chosen));
+                  QDir::toNativeSeparators(start));
         click(shown, "cmdOK");
     });
-    EXPECT_EQ(picker.GetPath(start), chosen);
+    EXPECT_EQ(picker.GetPath(start), start);
 }
 
 TEST_F(DirBrowseTest, BackslashesSeparateFoldersOfTheStartingFolder)
