@@ -71,10 +71,10 @@ std::pair<int, int> CellDirective::target(int row, int col) const
     const QString position = token(2);
     if (position.trimmed().isEmpty())
         return {row, col};
-    const qsizetype dot = position.indexOf(u'.');
-    const QString rowPart = dot < 0 ? position : position.left(dot);
-    const QString colPart = dot < 0 ? QString() : position.mid(dot + 1);
-    return {positionPart(rowPart, row), positionPart(colPart, col)};
+    // Split at every point: the first part is the row, the second the
+    // column; any further part plays no role.
+    return {positionPart(position.section(u'.', 0, 0), row),
+            positionPart(position.section(u'.', 1, 1), col)};
 }
 
 int CellDirective::wholePosition() const

@@ -85,8 +85,18 @@ TEST(CellDirective, PositionFromOwnCell)
     };
     // The directive stands in (5, 3).
     const Case cases[] = {
-        {"", 5, 3},    {"  ", 5, 3},  {"7.", 7, 3}, {".5", 5, 5},
-        {"7.5", 7, 5}, {"x.y", 5, 3}, {"7", 7, 3},  {".9", 5, 9},
+        {"", 5, 3},
+        {"  ", 5, 3},
+        {"7.", 7, 3},
+        {".5", 5, 5},
+        {"7.5", 7, 5},
+        {"x.y", 5, 3},
+        {"7", 7, 3},
+        {".9", 5, 9},
+        // Only the first two parts count: "5.7" is no column.
+        {"2.5.7", 2, 5},
+        {"2..7", 2, 3},
+        {".4.x", 5, 4},
     };
     for (const Case& c : cases) {
         const CellDirective d(QStringLiteral("R,") + QString::fromUtf8(c.position) +
