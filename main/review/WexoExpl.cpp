@@ -86,11 +86,11 @@ public:
     }
 };
 
-// A description, or "(Key n)" for a missing one.
+// A description, or "(Key n)" for a null one; an empty description, as a
+// passed check stores it, stays empty.
 QString KeyLabel(const QVariant& description, int number)
 {
-    const QString text = description.toString();
-    return text.isEmpty() ? QStringLiteral("(Key %1)").arg(number) : text;
+    return description.isNull() ? QStringLiteral("(Key %1)").arg(number) : description.toString();
 }
 
 // A value passed on as text: an amount in its canonical form, a null as

@@ -357,6 +357,19 @@ TEST_P(WexoExplTest, EditsKeptOrLostAsTheUserMoves)
     }
 }
 
+// A key's description is shown as stored; only a null one reads "(Key n)".
+// A passed check stores its descriptions empty.
+TEST_P(WexoExplTest, OnlyANullKeyDescriptionIsLabelled)
+{
+    result(QStringLiteral("IMP-A"), 1, QStringLiteral("01"), QStringLiteral("W"),
+           QStringLiteral("P"));
+    database->execute(database->sql(
+        QStringLiteral("update WEXO.TRCLOG set ErrorMessage = 'Message', Parm1Description = "
+                       "'', Parm2Description = 'Goal'")));
+    open();
+    EXPECT_EQ(detail(), QStringLiteral("Message\n:01\tGoal:*\t(Key 3):*\n"));
+}
+
 TEST_P(WexoExplTest, ResultWithMissingValuesSavesAsEmptyText)
 {
     addCatalogue(QStringLiteral("IMP-N"), 1, 1, "BD1", "BB");
