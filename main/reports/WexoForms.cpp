@@ -2,6 +2,7 @@
 
 #include "PeriodLocks.h"
 #include "main/shell/AppState.h"
+#include "main/shell/GrowInFrame.h"
 #include "main/shell/LockService.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/DialogService.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollBar>
 
 namespace wexo::reports {
 
@@ -162,6 +164,7 @@ void WexoForms::Display(const QString& FormType)
         ui->FormList->addItem(row.form + u'\t' + row.description);
         m_rows.push_back(row);
     }
+    FitList();
     if (m_rows.empty()) {
         m_noForms->setText(NoFormsText(m_state.CurrentLEAType, m_state.CurrentPeriod));
         m_noForms->show();
@@ -328,6 +331,15 @@ void WexoForms::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     PlaceControls();
+}
+
+void WexoForms::FitList()
+{
+    const QListWidget* list = ui->FormList;
+    const int lines = list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                      list->verticalScrollBar()->sizeHint().width();
+    // The list takes four fifths of the window's width.
+    shell::growInFrame(this, QSize(lines * 5 / 4 + 1, height()));
 }
 
 void WexoForms::PlaceControls()

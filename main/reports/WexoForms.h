@@ -99,6 +99,8 @@ private:
     void setBusy(bool busy);
     // Places the list and the buttons by fractions of the window.
     void PlaceControls();
+    // Grows the window so that the list shows its longest line whole.
+    void FitList();
 
     std::unique_ptr<Ui::WexoForms> ui;
     shell::AppState& m_state;

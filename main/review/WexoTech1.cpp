@@ -3,6 +3,7 @@
 #include "PeriodColumnOptions.h"
 #include "WexoExpl.h"
 #include "main/shell/AppState.h"
+#include "main/shell/GrowInFrame.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/PaperSize.h"
 #include "platform/ui/RTFPrint.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QPrinter>
+#include <QScrollBar>
 
 namespace wexo::review {
 
@@ -110,7 +112,25 @@ void WexoTech1::cbStart_Click()
     // A report with wide tables prints in landscape: the box shows its lines
     // as they will print.
     ui::RTFPrint::WYSIWYG_RTF(*ui->Text1, MarginTwips, MarginTwips);
+    FitReport();
     ui->Text1->setFocus();
+}
+
+void WexoTech1::FitReport()
+{
+    // The report box holds a line as wide as it prints: the window grows to
+    // that width, as far as the main window leaves room.
+    if (layout())
+        layout()->activate();
+    const int wanted = ui->Text1->lineWrapColumnOrWidth() + 2 * ui->Text1->frameWidth() +
+                       ui->Text1->verticalScrollBar()->sizeHint().width();
+    shell::growInFrame(this, QSize(width() + wanted - ui->Text1->width(), height()));
+}
+
+void WexoTech1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    FitReport();
 }
 
 void WexoTech1::cbStop_Click()

@@ -45,8 +45,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Grows the window so that its report box shows the report's lines
+    // whole, as wide as they print.
+    void FitReport();
     void SetPeriodOptions();
     void readOptions();
     void setRunning(bool running);

@@ -244,6 +244,17 @@ TEST_P(FormChooser, DisplayListsTheFormsOfTypeLeaTypeAndPeriodInOrder)
     EXPECT_EQ(lines(), QStringList{"SEL\tForm SEL"}); // form A has no JPA file
 }
 
+// The chooser grows to show its longest title whole.
+TEST_P(FormChooser, TheListShowsItsLongestTitleWhole)
+{
+    database->execute(QStringLiteral(
+        "update WEXO.FORM set Description = 'Health and Welfare/Workers'' Compensation "
+        "Certification of the Agency' where Form = 'ASUP'"));
+    window->show();
+    window->Display(QStringLiteral("S"));
+    EXPECT_GE(list()->viewport()->width(), list()->sizeHintForColumn(0));
+}
+
 TEST_P(FormChooser, AnEmptyListSaysThatNoFormIsSetUpForTheAgencyTypeAndPeriod)
 {
     auto* note = window->findChild<QLabel*>(QStringLiteral("lblNoForms"));

@@ -182,6 +182,21 @@ TEST_P(WexoExplTest, ListLinesAndTheUnexplainedFilter)
     EXPECT_EQ(detail(), QStringLiteral("\n(Key 1):01\t(Key 2):*\t(Key 3):*\n"));
 }
 
+// The window opens tall enough for the list to show a screenful of results
+// (on a 1280x800 screen its designed size fits the main window's area).
+TEST_P(WexoExplTest, TheListShowsAScreenfulOfResults)
+{
+    for (int n = 1; n <= 30; ++n)
+        result(QStringLiteral("CHK-%1").arg(n), n, QStringLiteral("01"), QStringLiteral("W"),
+               QStringLiteral("W"));
+    open();
+    EXPECT_LE(window->height(), 700);
+    window->show();
+    auto* list = child<QListWidget>("List1");
+    ASSERT_EQ(list->count(), 30);
+    EXPECT_GE(list->viewport()->height() / list->sizeHintForRow(0), 15);
+}
+
 // Whatever its width, a TRCID is followed by as many tabs as bring the check
 // type under its heading.
 TEST_P(WexoExplTest, EveryLineStartsItsCheckTypeAtOneStop)

@@ -164,6 +164,36 @@ TEST_P(WexoTech1Test, ReviewReportMatchesItsGoldenText)
     EXPECT_FALSE(child<QPushButton>(*window, "cbStop")->isEnabled());
 }
 
+// A report whose lines are wider than a portrait page prints in landscape;
+// the window grows so that its box shows those lines whole, as they print.
+TEST_P(WexoTech1Test, TheReportBoxShowsItsLinesWhole)
+{
+    addLedger(QStringLiteral("2003"), QStringLiteral("BD1"), QStringLiteral("BB"),
+              QStringLiteral("0100000000000001100"), QStringLiteral("1"));
+    addCatalogue(QStringLiteral("CHK-WIDE"), 1, 1, QStringLiteral("BD1"), QStringLiteral("BB"));
+    addCheck(ReviewPhase::Import, QStringLiteral("CHK-WIDE"), [](ReviewEngine& e) {
+        ReviewState& s = e.state();
+        s.CheckTRCID = QStringLiteral("CHK-WIDE");
+        s.CheckSeverity = QStringLiteral("W");
+        s.CheckMessage = QStringLiteral("A wide table.");
+        e.report().setTabStops({3000, 6000, 9000});
+        e.TRCManager(ReviewEngine::BeginCheck);
+        TRCArgs args;
+        args.DetailErrorMsg = QStringLiteral("01-0000-0-0000-0000-8011\tRevenue\tExpense\t"
+                                             "Difference between them");
+        args.Parm1 = QStringLiteral("01");
+        args.ErrorMessage = s.CheckMessage;
+        e.TRCManager(ReviewEngine::CheckException, args);
+        e.TRCManager(ReviewEngine::EndCheck);
+    });
+    window->show();
+    auto* box = child<QTextEdit>(*window, "Text1");
+    EXPECT_GE(box->viewport()->width(), box->lineWrapColumnOrWidth());
+    start();
+    EXPECT_GT(box->lineWrapColumnOrWidth(), 9 * box->logicalDpiX());
+    EXPECT_GE(box->viewport()->width(), box->lineWrapColumnOrWidth());
+}
+
 TEST_P(WexoTech1Test, WhileRunningOnlyStopActs)
 {
     addLedger(QStringLiteral("2003"), QStringLiteral("BD1"), QStringLiteral("BB"),

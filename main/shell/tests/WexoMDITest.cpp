@@ -2,6 +2,7 @@
 
 #include "TestWindows.h"
 #include "main/shell/AppState.h"
+#include "main/shell/GrowInFrame.h"
 #include "main/shell/LockService.h"
 #include "main/shell/WindowFactory.h"
 #include "platform/ui/ScopedDialogScript.h"
@@ -639,6 +640,27 @@ TEST_F(WexoMDITest, TilingFillsTheFrame)
         EXPECT_GT(child->geometry().left(), left);
         left = child->geometry().left();
     }
+}
+
+// A child that grows to show its content takes its frame with it, never
+// past the area of the frames, and stays inside that area.
+TEST_F(WexoMDITest, AChildGrowsInsideTheArea)
+{
+    open();
+    mdi->resize(900, 700);
+    auto* child = new QWidget;
+    child->resize(300, 200);
+    QMdiSubWindow* frame = mdi->addChild(child);
+    frame->show();
+    frame->move(400, 300);
+    const QSize area = mdi->mdiArea()->viewport()->size();
+
+    growInFrame(child, QSize(500, 100));
+    EXPECT_EQ(child->size(), QSize(500, 200));
+    EXPECT_LE(frame->geometry().right(), area.width() - 1);
+
+    growInFrame(child, QSize(5000, 5000));
+    EXPECT_EQ(frame->geometry(), QRect(QPoint(0, 0), area));
 }
 
 TEST_F(WexoMDITest, WindowMenuListsTheOpenChildren)
