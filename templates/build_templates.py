@@ -31,8 +31,10 @@ Source lines (blank lines and lines starting with "#" are skipped):
                              Sheet!$A$1 for a cell of a named sheet
     width COL POINTS         column width, e.g. "width B 220"; 0 hides the
                              column
+    height ROW POINTS        row height, e.g. "height 11 52"
     amount RANGE             amount number format on a range, e.g. C6:D12
     bold RANGE               bold font on a range
+    wrap RANGE               text wrapped within its column on a range
     unlock RANGE             cells the user may type into on the protected form
     A1 TEXT                  a cell: "=..." a formula (A1 references),
                              a number, or text; a leading "'" keeps the
@@ -104,7 +106,8 @@ class Workbook:
         self.header = ""
         self.footer = ""
         self.names = []
-        self.sheets = []  # (name, cells{(r,c): text}, widths{c: pt}, styles{(r,c): set})
+        # (name, cells{(r,c): text}, widths{c: pt}, styles{(r,c): set}, heights{r: pt})
+        self.sheets = []
 
     def sheet(self):
         if not self.sheets:
@@ -128,7 +131,7 @@ def parse(path):
                 elif word == "blank":
                     book.blank = True
                 elif word == "sheet":
-                    book.sheets.append((rest.strip(), {}, {}, {}))
+                    book.sheets.append((rest.strip(), {}, {}, {}, {}))
                 elif word == "header":
                     book.header = rest
                 elif word == "footer":
@@ -139,7 +142,10 @@ def parse(path):
                 elif word == "width":
                     col, points = rest.split()
                     book.sheet()[2][column_number(col)] = float(points)
-                elif word in ("amount", "bold", "unlock"):
+                elif word == "height":
+                    row, points = rest.split()
+                    book.sheet()[4][int(row)] = float(points)
+                elif word in ("amount", "bold", "unlock", "wrap"):
                     for cell in range_cells(rest.strip()):
                         book.sheet()[3].setdefault(cell, set()).add(word)
                 elif CELL.match(word):
@@ -168,8 +174,8 @@ def cell_xml(text, styles):
 
 
 def sheet_xml(sheet):
-    name, cells, widths, styles = sheet
-    last_row = max([r for r, _ in cells] + [r for r, _ in styles] + [1])
+    name, cells, widths, styles, heights = sheet
+    last_row = max([r for r, _ in cells] + [r for r, _ in styles] + list(heights) + [1])
     last_col = max([c for _, c in cells] + [c for _, c in styles] + list(widths) + [1])
     out = ['<table:table table:name=%s>' % quoteattr(name)]
     for c in range(1, last_col + 1):
@@ -177,7 +183,8 @@ def sheet_xml(sheet):
         hidden = ' table:visibility="collapse"' if widths.get(c) == 0 else ""
         out.append('<table:table-column table:style-name="%s"%s/>' % (style, hidden))
     for r in range(1, last_row + 1):
-        out.append("<table:table-row>")
+        out.append('<table:table-row table:style-name="ro_%d">' % r if r in heights
+                   else "<table:table-row>")
         for c in range(1, last_col + 1):
             out.append(cell_xml(cells.get((r, c)), styles.get((r, c))))
         out.append("</table:table-row>")
@@ -191,13 +198,23 @@ def document(book):
         '<style:style style:name="co_%d" style:family="table-column">'
         '<style:table-column-properties style:column-width="%.2fpt"/></style:style>' % (c, w)
         for c, w in sorted(widths.items()))
+    row_styles = "".join(
+        '<style:style style:name="ro_%d" style:family="table-row">'
+        '<style:table-row-properties style:row-height="%.2fpt"'
+        ' style:use-optimal-row-height="false"/></style:style>' % (r, h)
+        for r, h in sorted({r: h for sheet in book.sheets for r, h in sheet[4].items()}.items()))
     combos = {frozenset(s) for sheet in book.sheets for s in sheet[3].values()}
     cell_styles = []
     for combo in sorted(combos, key=sorted):
         attrs = ' style:data-style-name="N_amount"' if "amount" in combo else ""
         text = '<style:text-properties fo:font-weight="bold"/>' if "bold" in combo else ""
+        cell = ""
         if "unlock" in combo:
-            text = '<style:table-cell-properties style:cell-protect="none"/>' + text
+            cell += ' style:cell-protect="none"'
+        if "wrap" in combo:
+            cell += ' fo:wrap-option="wrap"'
+        if cell:
+            text = '<style:table-cell-properties%s/>' % cell + text
         cell_styles.append('<style:style style:name="ce_%s" style:family="table-cell"'
                            ' style:parent-style-name="Default"%s>%s</style:style>'
                            % ("_".join(sorted(combo)), attrs, text))
@@ -227,6 +244,7 @@ def document(book):
 <style:table-column-properties style:column-width="64pt"/></style:style>
 %s
 %s
+%s
 <style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="8.5in"
  fo:page-height="11in" style:print-orientation="portrait"/></style:page-layout>
 </office:automatic-styles>
@@ -240,7 +258,7 @@ def document(book):
 %s
 <table:named-expressions>%s</table:named-expressions>
 </office:spreadsheet></office:body></office:document>
-""" % (column_styles, "".join(cell_styles), region(book.header), region(book.footer),
+""" % (column_styles, row_styles, "".join(cell_styles), region(book.header), region(book.footer),
        "\n".join(sheet_xml(s) for s in book.sheets), names)
 
 
@@ -258,7 +276,7 @@ def is_template_line(text):
 
 def without_directives(book):
     blank = copy.deepcopy(book)
-    for _, cells, _, _ in blank.sheets:
+    for _, cells, _, _, _ in blank.sheets:
         for cell in [c for c, text in cells.items()
                      if is_directive(text) or is_template_line(text)]:
             del cells[cell]

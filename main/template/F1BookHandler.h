@@ -111,6 +111,8 @@ public:
 
     // ---- Printing (F1BookHandlerPrinting.cpp) ------------------------------
     void PrintBook(bool ShowPrintDialog, bool PrintWorkBook);
+    // Whether a print of the book went to the printer (or its file).
+    bool Printed() const { return m_printed; }
     bool FlipOrientation();
     void SheetFormHeader();
     void SheetFormFooter();
@@ -342,8 +344,17 @@ private:
     void lockAreas(const QString& rangeText);
     void rangeWalk(const QString& prefix, const QString& errorTitle,
                    const std::function<void(const QString&)>& apply);
-    // Printing.
-    void showSheetObjects(bool shown);
+    // Printing: the sheet objects and their captions kept off the paper, and
+    // put back.
+    struct ObjectCaption
+    {
+        int sheet;
+        int row;
+        int col;
+        QString entry;
+    };
+    QList<ObjectCaption> hideSheetObjects();
+    void showSheetObjects(const QList<ObjectCaption>& captions);
     void sheetTitle(bool footer);
     QObject* mainWindow() const;
     sheet::Sheet& currentSheet() const;
@@ -495,6 +506,7 @@ private:
     Clock m_clock;
     qint16 m_pauseStatus = 10;
     bool m_loadCancelled = false;
+    bool m_printed = false;
     bool m_loading = false;
     bool m_sharedProgress = false;
     QString m_formAbbrIn; // as the caller gave it: it names the form lock

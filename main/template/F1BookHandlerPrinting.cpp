@@ -28,16 +28,45 @@ void reportPrintError(const RuntimeError& error)
 
 } // namespace
 
-void F1BookHandler::showSheetObjects(bool shown)
+QList<F1BookHandler::ObjectCaption> F1BookHandler::hideSheetObjects()
 {
+    // A sheet button's caption is the text of the first cell it covers: off
+    // the paper with the button, so that no control shows in a printout.
+    QList<ObjectCaption> captions;
+    for (int index = 1; index <= book().sheetCount(); ++index) {
+        book().setCurrentSheet(index);
+        sheet::Sheet& sheet = currentSheet();
+        try {
+            for (const sheet::SheetObject& object : sheet.objects()) {
+                sheet.setObjectShown(object.name, false);
+                const int row = object.anchor.r1;
+                const int col = object.anchor.c1;
+                const QString entry = sheet.entry(row, col);
+                if (entry.isEmpty())
+                    continue;
+                captions.append({index, row, col, entry});
+                sheet.setText(row, col, QString());
+            }
+        } catch (const RuntimeError&) {
+            // A sheet whose objects cannot be walked prints with them.
+        }
+    }
+    return captions;
+}
+
+void F1BookHandler::showSheetObjects(const QList<ObjectCaption>& captions)
+{
+    for (const ObjectCaption& caption : captions) {
+        book().setCurrentSheet(caption.sheet);
+        currentSheet().setText(caption.row, caption.col, caption.entry);
+    }
     for (int index = 1; index <= book().sheetCount(); ++index) {
         book().setCurrentSheet(index);
         sheet::Sheet& sheet = currentSheet();
         try {
             for (const sheet::SheetObject& object : sheet.objects())
-                sheet.setObjectShown(object.name, shown);
+                sheet.setObjectShown(object.name, true);
         } catch (const RuntimeError&) {
-            // A sheet whose objects cannot be walked prints with them.
         }
     }
 }
@@ -57,7 +86,7 @@ void F1BookHandler::PrintBook(bool ShowPrintDialog, bool PrintWorkBook)
         reportPrintError(error);
         return;
     }
-    showSheetObjects(false);
+    const QList<ObjectCaption> captions = hideSheetObjects();
     book().setCurrentSheet(current);
 
     bool turned = false;
@@ -83,12 +112,13 @@ void F1BookHandler::PrintBook(bool ShowPrintDialog, bool PrintWorkBook)
     std::optional<RuntimeError> failure;
     try {
         m_control->filePrintEx(ShowPrintDialog, PrintWorkBook);
+        m_printed = true;
     } catch (const RuntimeError& error) {
         failure = error;
     }
     if (turned)
         FlipOrientation();
-    showSheetObjects(true);
+    showSheetObjects(captions);
     book().setCurrentSheet(current);
 
     if (failure) {

@@ -28,6 +28,10 @@ width H 40
 width J 90
 bold B2:E2
 bold B9:B12
+# A form's description wraps within its column, in a row tall enough for
+# the longest of the sample forms.
+wrap J11
+height 11 56
 
 B2 Agencies of {CountyName} County
 B3 County code

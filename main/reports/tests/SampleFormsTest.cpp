@@ -560,6 +560,28 @@ TEST_P(SampleForms, NoPrintedFormShowsTheTemplatesOwnParts)
                     << trimmed.toStdString();
             }
         }
+        // A sheet button is a control: its caption stays off the paper.
+        EXPECT_FALSE(texts.value(QLatin1String(kind) + "-01ENT.pdf")
+                         .contains(QStringLiteral("Add a staff line")));
+    }
+    // The list of forms shows every form's description whole, each word of
+    // it uncut (a description may wrap within its column).
+    const QString list = texts.value(QStringLiteral("cmdPrtSelData-AGYLIST.pdf"));
+    for (const schema::SampleTable& t :
+         schema::SampleData::load(true, schema::SampleData::Set::Forms)) {
+        if (t.table != u"FORM")
+            continue;
+        for (const QVariantList& row : t.rows) {
+            const QString description =
+                row[t.columns.indexOf(QLatin1String("Description"))].toString();
+            static const QRegularExpression separators(QStringLiteral("[\\s/]+"));
+            for (const QString& word : description.split(separators, Qt::SkipEmptyParts))
+                EXPECT_TRUE(list.contains(QRegularExpression(QStringLiteral("(?<!\\w)") +
+                                                             QRegularExpression::escape(word) +
+                                                             QStringLiteral("(?!\\w)"))))
+                    << description.toStdString() << ": " << word.toStdString() << "\n"
+                    << list.toStdString();
+        }
     }
 }
 
