@@ -155,6 +155,7 @@ void WexoReport5::PrintContents(bool All, bool Blank)
 
     NoFormLocks noLocks;
     QStringList skipped;
+    int count = 0;
     const QPointer<WexoReport5> alive(this);
     for (int row = layout.startRow; alive && row <= layout.endRow; ++row) {
         if (Shown(row, NameNumber(QStringLiteral("HideRowFlagCol"))) != u"N")
@@ -196,17 +197,40 @@ void WexoReport5::PrintContents(bool All, bool Blank)
                          int(Shown(row, layout.sheetCol).trimmed().toDouble()),
                          TemplatePath(m_state.CurrentWorkbookPath, prefix, file), Blank, true,
                          false, true);
+        if (printed && printed->engine().Printed())
+            ++count;
         // A window whose load stopped short is gone with its lock service.
         delete printed.data();
     }
     if (!alive)
         return;
+    QString done =
+        PrintedText(count, toPdf ? pdf.absoluteFilePath() : printer.printerName(), toPdf);
     if (!skipped.isEmpty())
-        ui::DialogService::instance().message(m_state.AppTitle,
-                                              QStringLiteral("These forms were not printed:\r\n") +
-                                                  skipped.join(QStringLiteral("\r\n")),
-                                              ui::Buttons::Ok, ui::Icon::None, this);
+        done += QStringLiteral("\r\n\r\nThese forms were not printed:\r\n") +
+                skipped.join(QStringLiteral("\r\n"));
+    ui::DialogService::instance().message(m_state.AppTitle, done, ui::Buttons::Ok, ui::Icon::None,
+                                          this);
     F1Book1()->setFocus();
+}
+
+QString WexoReport5::PrintedText(int count, const QString& destination, bool toPdf)
+{
+    QString text = QStringLiteral("Printing is done: ");
+    if (count == 0)
+        return text + QStringLiteral("no form was printed.");
+    text += count == 1 ? QStringLiteral("1 form was printed")
+                       : QString::number(count) + QStringLiteral(" forms were printed");
+    if (toPdf) {
+        // Each form has a file of its own beside the one the dialog named.
+        const QFileInfo named(destination);
+        return text + QStringLiteral(" to PDF files in ") +
+               QDir::toNativeSeparators(named.absolutePath()) + QStringLiteral(", named ") +
+               named.completeBaseName() + QStringLiteral("-<form>.pdf.");
+    }
+    return text + (destination.isEmpty() ? QStringLiteral(" on the default printer.")
+                                         : QStringLiteral(" on the printer \"") + destination +
+                                               QStringLiteral("\"."));
 }
 
 void WexoReport5::closeEvent(QCloseEvent* event)

@@ -31,8 +31,13 @@ public:
     // Whether a flagged row prints in a run.
     static bool PrintsRow(bool all, bool blank, bool hasData, bool selected);
 
-    // Prints the forms of the run; the buttons call it.
+    // Prints the forms of the run; the buttons call it. Its end says how
+    // many forms were printed and where, and which were not.
     void PrintContents(bool All, bool Blank);
+    // The run's closing words: the forms printed and where (the printer, or
+    // for PDF output the file the print dialog named, beside which each form
+    // gets a file of its own).
+    static QString PrintedText(int count, const QString& destination, bool toPdf);
 
 protected:
     DesignationStyle Designations() const override { return {false, false, true}; }

@@ -332,6 +332,13 @@ TEST_P(SampleForms, TableOfContentsPrintsTheFormsWithData)
         w->LoadBook("Table of Contents", "TC", 1,
                     QDir(state.CurrentWorkbookPath).filePath("TC.vts"), false, false, true, true);
         dialogs->expectPrint().printToPdf(out.filePath("contents.pdf"));
+        // The run ends saying how many forms it printed.
+        dialogs->expectMessage(
+            state.AppTitle,
+            TextMatch::contains(agency.printed.isEmpty()
+                                    ? QStringLiteral("no form was printed")
+                                    : QStringLiteral("%1 forms were printed to PDF files in ")
+                                          .arg(agency.printed.size())));
         w->findChild<QPushButton*>(QStringLiteral("cmdPrtAllData"))->click();
         EXPECT_EQ(QDir(out.path()).entryList({"*.pdf"}, QDir::Files, QDir::Name), agency.printed);
         // Each form fits one page, its headings and labels whole: no column

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -178,11 +179,18 @@ TEST_P(TableOfContents, RunsPrintTheirRowsOnePdfPerFormWithoutLocks)
             c.selectedRow ? sheet::CellRange{c.selectedRow, 3, c.selectedRow, 3}
                           : sheet::CellRange::cell(1, 1)});
         dialogs->expectPrint().printToPdf(runPdf);
+        // The run's end says how many forms went where, and which not.
+        QString done = QStringLiteral("Printing is done: %1 to PDF files in %2, named "
+                                      "run-<form>.pdf.")
+                           .arg(c.printed.size() == 1
+                                    ? QStringLiteral("1 form was printed")
+                                    : QStringLiteral("%1 forms were printed").arg(c.printed.size()),
+                                QDir::toNativeSeparators(QFileInfo(runPdf).absolutePath()));
         if (c.skippedMessage)
-            dialogs->expectMessage(
-                state.AppTitle, QStringLiteral("These forms were not printed:\r\nSEL: a form "
-                                               "with a selection list cannot be printed "
-                                               "unattended\r\nBAD: VB Container Type not found"));
+            done += QStringLiteral("\r\n\r\nThese forms were not printed:\r\nSEL: a form "
+                                   "with a selection list cannot be printed "
+                                   "unattended\r\nBAD: VB Container Type not found");
+        dialogs->expectMessage(state.AppTitle, done);
         button(c.button)->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(pdfs(), c.printed) << c.button << " row " << c.selectedRow;
@@ -202,6 +210,16 @@ TEST_P(TableOfContents, RunsPrintTheirRowsOnePdfPerFormWithoutLocks)
     // The forms' windows took and released no lock.
     EXPECT_TRUE(locks.calls.isEmpty());
     EXPECT_EQ(w->F1Book1()->book().current().shownText(4, 3), QStringLiteral("Legend place"));
+}
+
+TEST(TableOfContentsRun, TheEndSaysHowManyFormsWerePrintedAndWhere)
+{
+    EXPECT_EQ(WexoReport5::PrintedText(0, QStringLiteral("Office"), false),
+              QStringLiteral("Printing is done: no form was printed."));
+    EXPECT_EQ(WexoReport5::PrintedText(1, QStringLiteral("Office"), false),
+              QStringLiteral("Printing is done: 1 form was printed on the printer \"Office\"."));
+    EXPECT_EQ(WexoReport5::PrintedText(12, QString(), false),
+              QStringLiteral("Printing is done: 12 forms were printed on the default printer."));
 }
 
 TEST_P(TableOfContents, PrintShowsTheLegendAndClosingAsksNothing)
