@@ -19,6 +19,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTreeView>
 
@@ -162,6 +164,17 @@ TEST_P(WexoExportTest, BrowseOpensThePickerOnTheFolderShown)
 // and the log names the file written there.
 TEST_P(WexoExportTest, OtherExportsIntoTheUsersDataFolderWhenTheCurrentOneCannotBeWritten)
 {
+    // A data folder of the test's own, fresh for each engine, so that no
+    // file of an earlier run stands in the way.
+    QTemporaryDir data;
+    const QByteArray kept = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] {
+        if (kept.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", kept);
+    });
     // No account, an administrator's neither, may make a file here.
     ASSERT_TRUE(QDir::setCurrent(QStringLiteral("/proc")));
     const auto window = open();
