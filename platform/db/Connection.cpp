@@ -56,6 +56,16 @@ bool configureSqlite()
 }
 const QString OdbcSource = QStringLiteral("ODBC");
 
+// A value of an ODBC connection string in braces, each closing brace
+// doubled: the driver reads it whole, whatever it holds. Empty stays empty
+// (no attribute).
+QString OdbcValue(const QString& value)
+{
+    if (value.isEmpty())
+        return value;
+    return u'{' + QString(value).replace(u'}', QStringLiteral("}}")) + u'}';
+}
+
 QString nextConnectionName()
 {
     static std::atomic<int> counter{0};
@@ -721,11 +731,14 @@ bool Connection::Open(const QString& connectionText, const QString& user, const 
 bool Connection::openOdbc(const QString& name, const QString& user, const QString& password)
 {
     // Qt joins user and password into the ODBC connection string as they
-    // are, and the drivers read no quoting: a ";" would add attributes.
-    if (user.contains(u';') || password.contains(u';')) {
+    // are ("UID=...;PWD=..."). The password goes in braces, a closing brace
+    // doubled, so that any password the server takes comes through whole,
+    // ";", "=" and braces too. The PostgreSQL driver reads no braces around
+    // a user name: a ";" there would add an attribute.
+    if (user.contains(u';')) {
         d->fail(DriverErrors::layerError(
-            QStringLiteral("The user name or password holds a \";\", which an ODBC connection "
-                           "string cannot carry"),
+            QStringLiteral("The user name holds a \";\", which an ODBC connection string cannot "
+                           "carry"),
             ProviderError));
         return false;
     }
@@ -734,7 +747,7 @@ bool Connection::openOdbc(const QString& name, const QString& user, const QStrin
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), d->name);
         db.setDatabaseName(name);
         db.setUserName(user);
-        db.setPassword(password);
+        db.setPassword(OdbcValue(password));
         db.setNumericalPrecisionPolicy(QSql::HighPrecision);
         opened = db.open();
         db.setPassword(QString()); // keep no password after the login

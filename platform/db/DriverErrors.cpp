@@ -49,8 +49,10 @@ bool DriverErrors::isLoginRefusal(const QString& text)
 
 QString DriverErrors::withoutPassword(QString text, const QString& password)
 {
-    static const QRegularExpression pwdValue(QStringLiteral("(PWD|PASSWORD)=(\\{[^}]*\\}|[^;]*)"),
-                                             QRegularExpression::CaseInsensitiveOption);
+    // A value in braces ends at a closing brace that is not doubled.
+    static const QRegularExpression pwdValue(
+        QStringLiteral("(PWD|PASSWORD)=(\\{(?:[^}]|\\}\\})*\\}|[^;]*)"),
+        QRegularExpression::CaseInsensitiveOption);
     text.replace(pwdValue, QStringLiteral("\\1=****"));
     if (password.size() >= ShortestBlottedPassword)
         text.replace(password, QStringLiteral("****"));

@@ -9,6 +9,7 @@
 #include "platform/base/testing/RuntimeErrorNumber.h"
 #include "platform/base/testing/ScopedEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -606,6 +607,40 @@ TEST_P(ConnectionTest, WrongPasswordIsARefusedLogin)
     EXPECT_EQ(refused->Errors().first().number, Connection::LoginRefused);
     EXPECT_FALSE(anyErrorMentions(*refused, SecretPassword));
     EXPECT_FALSE(refused->IsOpen());
+}
+
+// A password holds any character the server takes: the ODBC connection
+// string carries ";", "=" and braces in braces of its own; a wrong one is a
+// refused login whose errors never show it.
+TEST_P(ConnectionTest, APasswordOfAnyCharactersLogsIn)
+{
+    if (GetParam() == TestEngine::SQLite)
+        GTEST_SKIP() << "the embedded database has no login";
+    const PgSettings pg = PgSettings::fromEnvironment();
+    const QString login = QStringLiteral("wexo_pw_%1").arg(QCoreApplication::applicationPid());
+    struct Drop
+    {
+        std::shared_ptr<Connection> admin;
+        QString login;
+        ~Drop() { admin->Execute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(login)); }
+    } drop{connection, login};
+    ASSERT_TRUE(connection->Execute(QStringLiteral("CREATE ROLE %1 LOGIN").arg(login)));
+    const QString passwords[] = {QStringLiteral("p;w}7="), QStringLiteral("{p;w}}7=}"),
+                                 QStringLiteral("}"), QStringLiteral("a=b;UID=wexo_test;")};
+    for (const QString& password : passwords) {
+        SCOPED_TRACE(password.toStdString());
+        ASSERT_TRUE(connection->Execute(
+            QStringLiteral("ALTER ROLE %1 PASSWORD %2").arg(login, QuoteLiteral(password))));
+        auto opened = Connection::Create();
+        ASSERT_TRUE(opened->Open(pg.connectionText(), login, password))
+            << opened->Errors().value(0).description.toStdString();
+        EXPECT_EQ(TextRows(opened, QStringLiteral("select current_user")),
+                  QList<QStringList>{{login}});
+        auto refused = Connection::Create();
+        EXPECT_FALSE(refused->Open(pg.connectionText(), login, password + u';'));
+        EXPECT_EQ(refused->Errors().value(0).number, Connection::LoginRefused);
+        EXPECT_FALSE(anyErrorMentions(*refused, password));
+    }
 }
 
 TEST_P(ConnectionTest, OwnerPrefixCanChangeOnAnOpenConnection)

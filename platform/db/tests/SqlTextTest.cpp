@@ -207,7 +207,9 @@ TEST(DriverErrors, BlotsOutPasswords)
 {
     const std::tuple<const char*, const char*, const char*> cases[] = {
         {"DSN=x;UID=u;PWD=hunter2;", "hunter2", "DSN=x;UID=u;PWD=****;"},
-        {"DSN=x;PWD={a;b}}c};UID=u", "a;b}c", "DSN=x;PWD=****}c};UID=u"},
+        {"DSN=x;PWD={a;b}}c};UID=u", "a;b}c", "DSN=x;PWD=****;UID=u"},
+        {"DSN=x;UID=u;PWD={p;w}}7=}", "p;w}7=", "DSN=x;UID=u;PWD=****"},
+        {"DSN=x;PWD={ab}}}", "ab}", "DSN=x;PWD=****"},
         {"login of u with hunter2 failed", "hunter2", "login of u with **** failed"},
         {"pwd=ab; and ab", "ab", "pwd=****; and ab"}, // too short to blot out as plain text
     };
