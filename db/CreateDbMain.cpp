@@ -16,18 +16,19 @@
 
 #include "AmountCheck.h"
 #include "DatabaseCreator.h"
+#include "TerminalSecret.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
+#include "platform/db/CreateDbCommand.h"
 #include "platform/db/GuardRoles.h"
+#include "platform/db/LoginRoles.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextStream>
-#include <iostream>
 #include <optional>
 #include <string>
-#include <termios.h>
 #include <unistd.h>
 
 using namespace wexo;
@@ -49,8 +50,23 @@ QString errorText(const db::Connection& connection)
     return lines.join(u'\n');
 }
 
+// The login the connection runs as, as the server names it (also when the
+// command was given no --user and logged in as the system user).
+QString sessionLogin(const db::Connection& connection, const QString& user)
+{
+    const std::optional<db::LoginRoles> login = db::LoginRoles::of(connection);
+    return login ? login->login : user;
+}
+
+// A command of this program on the data source as this login, to run as
+// printed.
+QString command(const db::Connection& connection, const QString& user, const QStringList& arguments)
+{
+    return db::CreateDbCommand::line(connection, sessionLogin(connection, user), arguments);
+}
+
 // Tells the administrator which role other logins of the database need.
-void reportGuardRoles(db::Connection& connection)
+void reportGuardRoles(db::Connection& connection, const QString& user)
 {
     if (connection.engine() != db::Connection::Engine::PostgreSQL)
         return;
@@ -59,8 +75,10 @@ void reportGuardRoles(db::Connection& connection)
                             << " (the program's rights on its tables, and the roles "
                             << roles->reader << " and " << roles->writer
                             << " that template statements run under); this login has it. "
-                            << "Grant it to another login with wexo-createdb NAME --grant LOGIN "
-                            << "or GRANT " << roles->program << " TO login;" << Qt::endl;
+                            << "Grant it to another login (LOGIN) with:\n    "
+                            << command(connection, user,
+                                       {QStringLiteral("--grant"), QStringLiteral("LOGIN")})
+                            << "\nor in psql: GRANT " << roles->program << " TO LOGIN;" << Qt::endl;
 }
 
 // The schema of an owner prefix as the messages name it.
@@ -84,21 +102,11 @@ std::optional<QString> passwordFromTerminal(const QString& name, const QString& 
         return std::nullopt;
     err() << "Password of " << (user.isEmpty() ? QStringLiteral("the login") : user) << " on "
           << name << ": " << Qt::flush;
-    termios shown{};
-    const bool hidden = tcgetattr(STDIN_FILENO, &shown) == 0;
-    if (hidden) {
-        termios silent = shown;
-        silent.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
-    }
-    std::string line;
-    const bool read = bool(std::getline(std::cin, line));
-    if (hidden)
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &shown);
+    const std::optional<std::string> line = schema::TerminalSecret::readLine();
     err() << Qt::endl;
-    if (!read)
+    if (!line)
         return std::nullopt;
-    return QString::fromStdString(line);
+    return QString::fromStdString(*line);
 }
 
 // The data source opened with the login of the command line, its tables
@@ -135,10 +143,11 @@ int createInOdbcSource(const QString& name, const QString& user,
     if (!rolesOnly && !replace &&
         !schema::DatabaseCreator::ExistingTables(*connection, options.ownerPrefix).isEmpty()) {
         err() << "wexo-createdb: " << name << " has the program's tables in "
-              << schemaText(options.ownerPrefix)
-              << " already, so nothing was made: --roles adds the roles and functions of a "
-                 "database made before them, and --grant LOGIN lets another login work with it"
-              << Qt::endl;
+              << schemaText(options.ownerPrefix) << " already, so nothing was made: "
+              << command(*connection, user, {QStringLiteral("--roles")})
+              << " adds the roles and functions of a database made before them, and "
+              << command(*connection, user, {QStringLiteral("--grant"), QStringLiteral("LOGIN")})
+              << " lets another login (LOGIN) work with it" << Qt::endl;
         return 1;
     }
     if (!(rolesOnly ? schema::DatabaseCreator::AddGuardRoles(*connection, options)
@@ -147,7 +156,7 @@ int createInOdbcSource(const QString& name, const QString& user,
     if (!rolesOnly)
         QTextStream(stdout) << "Created the tables of " << name << " in "
                             << schemaText(options.ownerPrefix) << Qt::endl;
-    reportGuardRoles(*connection);
+    reportGuardRoles(*connection, user);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/base/Currency.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
+#include "platform/db/CreateDbCommand.h"
 #include "platform/db/GuardRoles.h"
 
 #include <QFile>
@@ -174,8 +175,13 @@ bool DatabaseCreator::GrantProgramRole(db::Connection& connection, const QString
     if (!roles->existing.contains(roles->program)) {
         connection.SetErrors({db::DbError{
             -1,
-            QStringLiteral("The database has no role %1 yet: make it with --roles first")
-                .arg(roles->program),
+            QStringLiteral("The database has no role %1 yet: the login that owns its tables "
+                           "makes it with %2 first")
+                .arg(roles->program, db::CreateDbCommand::line(connection,
+                                                               roles->schemaOwner.isEmpty()
+                                                                   ? QStringLiteral("OWNER")
+                                                                   : roles->schemaOwner,
+                                                               {QStringLiteral("--roles")})),
             kSource}});
         return false;
     }

@@ -1,12 +1,49 @@
 #include "MissingPrivilege.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/CreateDbCommand.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DriverErrors.h"
+#include "platform/db/LoginRoles.h"
 
 #include <QSqlDatabase>
 
 namespace wexo {
+
+namespace {
+
+QString dataSource(const db::Connection& connection)
+{
+    const QString name = connection.database().databaseName();
+    return name.isEmpty() ? QStringLiteral("NAME") : name;
+}
+
+// The role exists: the one command that grants it.
+QString grantAdvice(const db::Connection& connection, const db::LoginRoles& login)
+{
+    return QStringLiteral("The login %1 has not been given the role %2, which every login of the "
+                          "program needs on the data source %3 (the program's rights on its "
+                          "tables and the roles its template statements run under). The "
+                          "administrator, as the login that owns the tables (%4), grants it "
+                          "with:\r\n%5")
+        .arg(login.login, login.roles.program, dataSource(connection), login.granter(),
+             login.grantCommand(connection, login.login));
+}
+
+// The database was made before the program's role: the owner makes it,
+// then grants it.
+QString rolesAdvice(const db::Connection& connection, const db::LoginRoles& login)
+{
+    return QStringLiteral("The login %1 lacks the rights the program needs on the data source %2, "
+                          "which has no program's role yet. The administrator, as the login that "
+                          "owns the tables (%3), makes it with:\r\n%4\r\nand then grants it "
+                          "with:\r\n%5")
+        .arg(login.login, dataSource(connection), login.granter(),
+             db::CreateDbCommand::line(connection, login.granter(), {QStringLiteral("--roles")}),
+             login.grantCommand(connection, login.login));
+}
+
+} // namespace
 
 bool MissingPrivilege::is(const db::DbError& error)
 {
@@ -15,22 +52,34 @@ bool MissingPrivilege::is(const db::DbError& error)
 
 QString MissingPrivilege::advice(db::Connection& connection, const db::DbError& error)
 {
-    // The driver keeps the data source and user it logged in with.
-    const QSqlDatabase database = connection.database();
-    const QString login =
-        database.userName().isEmpty() ? QStringLiteral("LOGIN") : database.userName();
-    const QString source =
-        database.databaseName().isEmpty() ? QStringLiteral("NAME") : database.databaseName();
-    const QString owner = connection.TablesOwner();
     const QString refused = db::DriverErrors::refusedObject(error);
-    return QStringLiteral("The login %1 lacks the rights the program needs on the data source "
-                          "%2%3: it has not been given the program's role of the database. %4 "
-                          "grants it with: wexo-createdb %2 --user %5 --grant %1")
-        .arg(login, source,
-             refused.isEmpty() ? QString() : QStringLiteral(" (it was refused ") + refused + u')',
-             owner.isEmpty() ? QStringLiteral("The login that owns its tables (OWNER)")
-                             : QStringLiteral("The login that owns its tables, ") + owner + u',',
-             owner.isEmpty() ? QStringLiteral("OWNER") : owner);
+    const QString what =
+        refused.isEmpty() ? QString() : QStringLiteral("The server refused it ") + refused + u'.';
+    if (const std::optional<db::LoginRoles> login = db::LoginRoles::of(connection)) {
+        const QString said = login->roles.existing.contains(login->roles.program)
+                                 ? grantAdvice(connection, *login)
+                                 : rolesAdvice(connection, *login);
+        return what.isEmpty() ? said : what + QStringLiteral(" ") + said;
+    }
+    // The server could not say which roles the login has (a transaction it
+    // refuses to go on with): the login the driver logged in with, and the
+    // owner of the tables where the connection knows it.
+    const QString user = connection.database().userName();
+    const QString login = user.isEmpty() ? QStringLiteral("LOGIN") : user;
+    const QString tablesOwner = connection.TablesOwner();
+    const QString owner = tablesOwner.isEmpty() ? QStringLiteral("OWNER") : tablesOwner;
+    return QStringLiteral("The login %1 lacks the rights the program needs on the data source %2: "
+                          "it has not been given the program's role of the database. %3The "
+                          "administrator, as the login that owns its tables (%4), grants it "
+                          "with:\r\n%5")
+        .arg(login, dataSource(connection), what.isEmpty() ? QString() : what + u' ', owner,
+             db::CreateDbCommand::line(connection, owner, {QStringLiteral("--grant"), login}));
+}
+
+QString MissingPrivilege::missingRole(const db::Connection& connection)
+{
+    const std::optional<db::LoginRoles> login = db::LoginRoles::of(connection);
+    return login && login->lacksProgramRole() ? grantAdvice(connection, *login) : QString();
 }
 
 } // namespace wexo

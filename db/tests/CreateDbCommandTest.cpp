@@ -1,17 +1,30 @@
 // wexo-createdb as an administrator runs it against the PostgreSQL test
-// server: on a database that has the tables already, and without a password
-// in the environment on a terminal.
+// server: on a database that has the tables already, without a password in
+// the environment on a terminal, and with the commands it prints run as
+// printed.
+
+#include "platform/db/CreateDbCommand.h"
 
 #include "db/tests/TestDatabase.h"
 #include "platform/db/Connection.h"
+#include "platform/db/GuardRoles.h"
 
+#include <QCoreApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
+#include <chrono>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <poll.h>
 #include <pty.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -20,6 +33,35 @@ using namespace wexo;
 namespace {
 
 const QString Command = QStringLiteral(WEXO_CREATEDB);
+
+// What a command said and how it ended.
+struct Said
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs a program with WEXO_DB_PASSWORD set to the password.
+Said runWithPassword(const QString& program, const QStringList& arguments, const QString& password)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("WEXO_DB_PASSWORD"), password);
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed(),
+            QString::fromLocal8Bit(process.readAllStandardError()).trimmed()};
+}
+
+// A command line as an administrator pastes it into a shell.
+Said runInShell(const QString& line, const QString& password)
+{
+    return runWithPassword(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line}, password);
+}
 
 class CreateDbCommandTest : public ::testing::Test
 {
@@ -33,57 +75,149 @@ protected:
 
     // The command's arguments for the test data source, its login and the
     // scratch schema, then more.
-    QStringList arguments(const QStringList& more) const
+    QStringList arguments(const QStringList& more,
+                          const QString& user = qEnvironmentVariable("WEXO_TEST_PG_USER")) const
     {
-        return QStringList{qEnvironmentVariable("WEXO_TEST_PG_DSN"), QStringLiteral("--user"),
-                           qEnvironmentVariable("WEXO_TEST_PG_USER"), QStringLiteral("--owner"),
-                           server->owner()} +
+        return QStringList{qEnvironmentVariable("WEXO_TEST_PG_DSN"), QStringLiteral("--user"), user,
+                           QStringLiteral("--owner"), server->owner()} +
                more;
     }
 
+    Said run(const QStringList& more) const
+    {
+        return runWithPassword(Command, arguments(more),
+                               qEnvironmentVariable("WEXO_TEST_PG_PASSWORD"));
+    }
+
+    // A login of the server for this test, dropped with it.
+    QString makeLogin(const QString& stem, const QString& password = QString())
+    {
+        const QString login = stem + QString::number(QCoreApplication::applicationPid());
+        const QString quoted = u'"' + QString(login).replace(u'"', QStringLiteral("\"\"")) + u'"';
+        server->execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'")
+                            .arg(quoted, QString(password).replace(u'\'', QStringLiteral("''"))));
+        dropped.push_back(std::unique_ptr<Drop>(new Drop{*server, quoted}));
+        return login;
+    }
+
+    bool holdsProgramRole(const QString& login) const
+    {
+        const std::optional<db::GuardRoles> roles = db::GuardRoles::of(*server->connection());
+        return roles && server
+                            ->value(QStringLiteral("select pg_has_role('%1', '%2', 'MEMBER')")
+                                        .arg(QString(login).replace(u'\'', QStringLiteral("''")),
+                                             roles->program))
+                            .toBool();
+    }
+
+    struct Drop
+    {
+        const schema::TestDatabase& server;
+        QString quoted;
+        ~Drop() { server.connection()->Execute(QStringLiteral("DROP ROLE %1").arg(quoted)); }
+    };
     std::optional<schema::TestDatabase> server;
+    std::vector<std::unique_ptr<Drop>> dropped;
+
+    void TearDown() override { dropped.clear(); }
 };
 
 // Run again on a database that has its tables, the command says so in one
-// sentence that names what the administrator may have meant, and leaves the
-// data as it was.
+// sentence that names the commands the administrator may have meant, each
+// of which runs as printed, and leaves the data as it was.
 TEST_F(CreateDbCommandTest, ADatabaseThatHasTheTablesIsToldApart)
 {
     server->execute(QStringLiteral("insert into WEXO.LEA (leaid, Name) values ('01234', 'Kept')"));
-    QProcess command;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("WEXO_DB_PASSWORD"),
-                       qEnvironmentVariable("WEXO_TEST_PG_PASSWORD"));
-    command.setProcessEnvironment(environment);
-    command.start(Command, arguments({}));
-    ASSERT_TRUE(command.waitForFinished(60000));
-    const QString said = QString::fromLocal8Bit(command.readAllStandardError()).trimmed();
-    EXPECT_EQ(command.exitCode(), 1);
-    EXPECT_EQ(said.count(u'\n'), 0) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("has the program's tables"))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("--roles"))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("--grant LOGIN"))) << said.toStdString();
-    EXPECT_FALSE(said.contains(QStringLiteral("already exists"))) << said.toStdString();
+    const Said said = run({});
+    EXPECT_EQ(said.exitCode, 1);
+    EXPECT_EQ(said.err.count(u'\n'), 0) << said.err.toStdString();
+    EXPECT_TRUE(said.err.contains(QStringLiteral("has the program's tables")))
+        << said.err.toStdString();
+    EXPECT_FALSE(said.err.contains(QStringLiteral("already exists"))) << said.err.toStdString();
     EXPECT_EQ(server->value(QStringLiteral("select Name from WEXO.LEA where leaid = '01234'")),
               QVariant(QStringLiteral("Kept")));
+
+    const QString roles = said.err.section(QStringLiteral("nothing was made: "), 1)
+                              .section(QStringLiteral(" adds "), 0, 0);
+    EXPECT_EQ(roles, db::CreateDbCommand::line(qEnvironmentVariable("WEXO_TEST_PG_DSN"),
+                                               qEnvironmentVariable("WEXO_TEST_PG_USER"),
+                                               server->owner(), {QStringLiteral("--roles")}));
+    const Said rolesRun = runInShell(roles, qEnvironmentVariable("WEXO_TEST_PG_PASSWORD"));
+    EXPECT_EQ(rolesRun.exitCode, 0) << rolesRun.err.toStdString();
+
+    const QString login = makeLogin(QStringLiteral("fo_told_"));
+    QString grant =
+        said.err.section(QStringLiteral(", and "), 1).section(QStringLiteral(" lets "), 0, 0);
+    ASSERT_TRUE(grant.endsWith(QStringLiteral(" --grant LOGIN"))) << grant.toStdString();
+    grant.replace(QStringLiteral(" --grant LOGIN"), QStringLiteral(" --grant ") + login);
+    const Said granted = runInShell(grant, qEnvironmentVariable("WEXO_TEST_PG_PASSWORD"));
+    EXPECT_EQ(granted.exitCode, 0) << granted.err.toStdString();
+    EXPECT_TRUE(holdsProgramRole(login));
 }
 
-// What the command wrote to its terminal, with the password typed when it
-// asked for one.
+// The command that grants the program's role, as --roles prints it, runs as
+// printed with the login put in for LOGIN, also a login with a quote.
+TEST_F(CreateDbCommandTest, ThePrintedGrantRunsAsPrinted)
+{
+    const Said said = run({QStringLiteral("--roles")});
+    ASSERT_EQ(said.exitCode, 0) << said.err.toStdString();
+    const QStringList lines = said.out.split(u'\n');
+    const qsizetype with = lines.indexOf(QRegularExpression(QStringLiteral(".* with:$")));
+    ASSERT_GE(with, 0) << said.out.toStdString();
+    QString grant = lines.value(with + 1).trimmed();
+    EXPECT_TRUE(grant.startsWith(Command + u' ')) << grant.toStdString();
+    EXPECT_TRUE(
+        grant.contains(QStringLiteral(" --user ") + qEnvironmentVariable("WEXO_TEST_PG_USER")))
+        << grant.toStdString();
+
+    const QString login = makeLogin(QStringLiteral("fo_o'brien_"));
+    grant.replace(QStringLiteral(" --grant LOGIN"),
+                  QStringLiteral(" --grant ") + db::CreateDbCommand::shellWord(login));
+    const Said granted = runInShell(grant, qEnvironmentVariable("WEXO_TEST_PG_PASSWORD"));
+    EXPECT_EQ(granted.exitCode, 0) << granted.err.toStdString();
+    EXPECT_TRUE(granted.out.contains(login + QStringLiteral(" may now work with")))
+        << granted.out.toStdString();
+    EXPECT_TRUE(holdsProgramRole(login));
+}
+
+// What the command wrote to its terminal, how it ended, and whether the
+// terminal shows what is typed afterwards.
 struct TerminalRun
 {
     std::string output;
     int status = -1;
+    bool hiddenWhileAsked = false;
+    bool shownAfter = false;
 };
 
-TerminalRun runOnTerminal(const QStringList& arguments, const std::string& typed)
+bool echoes(int terminal)
+{
+    termios settings{};
+    return tcgetattr(terminal, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+}
+
+// Runs the command on a terminal of its own, and once it asks for the
+// password and has stopped showing the typing, does what leaves the prompt.
+// The test keeps the terminal open to read its settings after the command.
+TerminalRun runOnTerminal(const QStringList& arguments,
+                          const std::function<void(int terminal, pid_t child)>& atPrompt)
 {
     std::vector<std::string> words{Command.toStdString()};
     for (const QString& argument : arguments)
         words.push_back(argument.toStdString());
     int terminal = -1;
-    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    int commandSide = -1;
+    TerminalRun run;
+    if (openpty(&terminal, &commandSide, nullptr, nullptr, nullptr) != 0)
+        return run;
+    const pid_t child = fork();
     if (child == 0) {
+        setsid();
+        ioctl(commandSide, TIOCSCTTY, 0);
+        for (int fd = 0; fd < 3; ++fd)
+            dup2(commandSide, fd);
+        close(terminal);
+        close(commandSide);
         unsetenv("WEXO_DB_PASSWORD");
         std::vector<char*> argv;
         for (std::string& word : words)
@@ -92,36 +226,96 @@ TerminalRun runOnTerminal(const QStringList& arguments, const std::string& typed
         execv(argv[0], argv.data());
         _exit(127);
     }
-    TerminalRun run;
-    if (child < 0)
-        return run;
-    bool answered = false;
-    char buffer[512];
-    for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) {
-        run.output.append(buffer, size_t(n));
-        if (!answered && run.output.find("Password of") != std::string::npos) {
-            const std::string line = typed + "\n";
-            answered = write(terminal, line.data(), line.size()) == ssize_t(line.size());
+    bool asked = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (bool ended = false; !ended && std::chrono::steady_clock::now() < deadline;) {
+        pollfd ready{terminal, POLLIN, 0};
+        if (poll(&ready, 1, 50) > 0) {
+            char buffer[512];
+            const ssize_t n = read(terminal, buffer, sizeof buffer);
+            if (n > 0)
+                run.output.append(buffer, size_t(n));
+            continue;
         }
+        if (!asked && run.output.find("Password of") != std::string::npos && !echoes(commandSide)) {
+            asked = run.hiddenWhileAsked = true;
+            atPrompt(terminal, child);
+        }
+        ended = waitpid(child, &run.status, WNOHANG) == child;
     }
+    if (run.status == -1) {
+        kill(child, SIGKILL);
+        waitpid(child, &run.status, 0);
+    }
+    run.shownAfter = echoes(commandSide);
     close(terminal);
-    waitpid(child, &run.status, 0);
+    close(commandSide);
     return run;
 }
 
-// Without WEXO_DB_PASSWORD the command asks for the password on the terminal
-// when the server wants one, and the terminal does not show what is typed.
-TEST_F(CreateDbCommandTest, ThePasswordIsAskedOnTheTerminalWithoutShowingIt)
+void type(int terminal, const std::string& text)
+{
+    EXPECT_EQ(write(terminal, text.data(), text.size()), ssize_t(text.size()));
+}
+
+// Without WEXO_DB_PASSWORD the command asks for the password on the
+// terminal when the server wants one, and the terminal does not show what is
+// typed; on every way out it gets its settings back.
+TEST_F(CreateDbCommandTest, ThePromptGivesTheTerminalBackOnEveryWayOut)
 {
     const std::string password = qEnvironmentVariable("WEXO_TEST_PG_PASSWORD").toStdString();
-    const TerminalRun run = runOnTerminal(arguments({QStringLiteral("--check")}), password);
+    struct WayOut
+    {
+        const char* name;
+        std::function<void(int, pid_t)> leave;
+        std::function<bool(int)> ended;
+    };
+    const auto exited = [](int code) {
+        return [code](int status) { return WIFEXITED(status) && WEXITSTATUS(status) == code; };
+    };
+    const auto killedBy = [](int signal) {
+        return [signal](int status) { return WIFSIGNALED(status) && WTERMSIG(status) == signal; };
+    };
+    const WayOut ways[] = {
+        {"answer", [&](int terminal, pid_t) { type(terminal, password + "\n"); }, exited(0)},
+        {"Ctrl-C", [](int terminal, pid_t) { type(terminal, "\x03"); }, killedBy(SIGINT)},
+        {"end of input", [](int terminal, pid_t) { type(terminal, "\x04"); }, exited(1)},
+        {"kill", [](int, pid_t child) { kill(child, SIGTERM); }, killedBy(SIGTERM)},
+        {"hang-up", [](int, pid_t child) { kill(child, SIGHUP); }, killedBy(SIGHUP)},
+    };
+    for (const WayOut& way : ways) {
+        SCOPED_TRACE(way.name);
+        const TerminalRun run = runOnTerminal(arguments({QStringLiteral("--check")}), way.leave);
+        EXPECT_TRUE(run.hiddenWhileAsked) << run.output;
+        EXPECT_TRUE(way.ended(run.status)) << "status " << run.status << ": " << run.output;
+        EXPECT_TRUE(run.shownAfter) << run.output;
+        EXPECT_NE(run.output.find("Password of " +
+                                  qEnvironmentVariable("WEXO_TEST_PG_USER").toStdString()),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(run.output.find(password), std::string::npos) << run.output;
+    }
+}
+
+// A password the server takes, whatever it holds, is taken from the
+// environment and from the terminal.
+TEST_F(CreateDbCommandTest, APasswordOfAnyCharactersLogsIn)
+{
+    const QString password = QStringLiteral("p;w}7=");
+    const QString login = makeLogin(QStringLiteral("fo_semi_"), password);
+    const std::optional<db::GuardRoles> roles = db::GuardRoles::of(*server->connection());
+    ASSERT_TRUE(roles);
+    server->execute(QStringLiteral("GRANT %1 TO %2").arg(roles->program, login));
+    const QStringList check = arguments({QStringLiteral("--check")}, login);
+
+    const Said said = runWithPassword(Command, check, password);
+    EXPECT_EQ(said.exitCode, 0) << said.err.toStdString();
+    EXPECT_TRUE(said.out.contains(QStringLiteral("are numbers"))) << said.out.toStdString();
+
+    const TerminalRun run = runOnTerminal(
+        check, [&](int terminal, pid_t) { type(terminal, password.toStdString() + "\n"); });
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
-    EXPECT_NE(
-        run.output.find("Password of " + qEnvironmentVariable("WEXO_TEST_PG_USER").toStdString()),
-        std::string::npos)
-        << run.output;
-    EXPECT_NE(run.output.find("are numbers"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find(password), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(password.toStdString()), std::string::npos) << run.output;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "db/DatabaseSchema.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
+#include "platform/db/CreateDbCommand.h"
 #include "platform/db/GuardRoles.h"
 #include "platform/db/Recordset.h"
 
@@ -328,8 +329,8 @@ TEST_P(StorageRules, TemplateStatementsRunUnderTheRolesOfTheirDatabase)
         if (reader == refused) {
             ASSERT_FALSE(connection->Errors().isEmpty());
             EXPECT_TRUE(connection->Errors().first().description.contains(
-                QStringLiteral("wexo-createdb %1 --user %2 --roles")
-                    .arg(qEnvironmentVariable("WEXO_TEST_PG_DSN"), login)))
+                db::CreateDbCommand::line(qEnvironmentVariable("WEXO_TEST_PG_DSN"), login,
+                                          db->owner(), {QStringLiteral("--roles")})))
                 << connection->Errors().first().description.toStdString();
         }
     };

@@ -226,6 +226,22 @@ bool refusedForPrivilege()
            MissingPrivilege::is(connection->Errors().first());
 }
 
+// A login of a shared server that was not given the program's role is told
+// so at once, by its name, the data source, the role and the command that
+// grants it, and the program ends: its first import or save would fail
+// half-way. False when the program was ended.
+bool loginHoldsProgramRole()
+{
+    const std::shared_ptr<db::Connection> connection = Module1::db().DBConnection();
+    const QString missing = connection ? MissingPrivilege::missingRole(*connection) : QString();
+    if (missing.isEmpty())
+        return true;
+    DialogService::instance().message(QStringLiteral("Database Role..."), missing, Buttons::Ok,
+                                      Icon::Critical);
+    Module1::ApplicationTerminate();
+    return false;
+}
+
 bool versionAccepted(const AppState& state)
 {
     if (const std::shared_ptr<db::Connection> connection = Module1::db().DBConnection())
@@ -422,7 +438,7 @@ bool Module1::ApplicationInitialize()
 
     if (!dataSourceExists(s))
         return connectFailed(s);
-    if (!connectLoop(s) || !versionAccepted(s))
+    if (!connectLoop(s) || !loginHoldsProgramRole() || !versionAccepted(s))
         return false;
 
     // From here on a failing step is passed over: start-up goes on.

@@ -1,7 +1,9 @@
 #include "Connection.h"
 
+#include "CreateDbCommand.h"
 #include "DriverErrors.h"
 #include "GuardRoles.h"
+#include "LoginRoles.h"
 #include "OdbcCancellableCall.h"
 #include "OdbcDataSources.h"
 #include "ReadStatement.h"
@@ -373,21 +375,43 @@ struct Connection::Impl
             QStringLiteral("Template statements do not run on this database: it lacks the roles "
                            "and functions that guard them, has them as an older version of the "
                            "program made them, or they were changed since. The login that owns "
-                           "its tables makes them with %1; a program that runs on the database "
+                           "its tables makes them with %1%2; a program that runs on the database "
                            "meanwhile sees them at its next load or save of a form")
-                .arg(guardFix()),
+                .arg(guardFix(), grantsAfterFix(connection)),
             ProviderError));
         return false;
     }
 
-    // The command that makes the guard's roles and functions, run by the
-    // login that owns the schema.
-    QString guardFix() const
+    // A wexo-createdb command run by the login that owns the schema.
+    QString ownersCommand(const QStringList& arguments) const
     {
         const QString owner = guardRoles ? guardRoles->schemaOwner : QString();
-        return QStringLiteral("\"wexo-createdb %1 --user %2 --roles\"")
-            .arg(dataSourceName.isEmpty() ? QStringLiteral("NAME") : dataSourceName,
-                 owner.isEmpty() ? QStringLiteral("USER") : owner);
+        return u'"' +
+               CreateDbCommand::line(
+                   dataSourceName.isEmpty() ? QStringLiteral("NAME") : dataSourceName,
+                   owner.isEmpty() ? QStringLiteral("USER") : owner, ownerPrefix, arguments) +
+               u'"';
+    }
+
+    // The command that makes the guard's roles and functions.
+    QString guardFix() const { return ownersCommand({QStringLiteral("--roles")}); }
+
+    // What follows the guard's fix: the program's role granted to each login
+    // that works with the tables without it (given rights on them directly,
+    // as an older layout did), since the fix grants it to the owner alone.
+    QString grantsAfterFix(const Connection& connection) const
+    {
+        const std::optional<LoginRoles> login = LoginRoles::of(connection);
+        const QStringList logins =
+            login ? login->loginsWithoutProgramRole(connection) : QStringList();
+        if (logins.isEmpty())
+            return QString();
+        QStringList grants;
+        for (const QString& each : logins)
+            grants.append(ownersCommand({QStringLiteral("--grant"), each}));
+        return QStringLiteral(", and then gives the program's role to each login that works with "
+                              "the tables without it: ") +
+               grants.join(QStringLiteral(", "));
     }
 
     // After a guarded call failed: a guard function that ran nothing since

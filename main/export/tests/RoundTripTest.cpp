@@ -4,6 +4,7 @@
 #include "main/review/ReviewEngine.h"
 #include "main/shell/Wexodb.h"
 #include "main/template/F1BookHandler.h"
+#include "platform/db/CreateDbCommand.h"
 #include "platform/db/GuardRoles.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
@@ -284,7 +285,8 @@ TEST_P(RoundTripTest, ALoginWithOnlyTheProgramsRoleDoesTheWork)
 
 // A login given only the two roles that template statements run under (what
 // an older set-up granted) cannot import: the import's error box names the
-// login, the data source and the grant of the program's role it lacks.
+// login, the data source and the grant of the program's role it lacks, as a
+// command that runs as printed.
 TEST_P(RoundTripTest, ALoginWithOnlyTheGuardRolesIsToldWhatItLacks)
 {
     if (GetParam() != EntryDatabase::Engine::PostgreSQL)
@@ -306,9 +308,9 @@ TEST_P(RoundTripTest, ALoginWithOnlyTheGuardRolesIsToldWhatItLacks)
                      [&engine] { engine.setControlStatus(QStringLiteral("PROCEED")); });
     engine.BeginImport(data->dbu, data->vars, data->utilities,
                        Samples + QStringLiteral("1212347.txt"), false, true, true, {}, nullptr);
-    const QString fix =
-        QStringLiteral("wexo-createdb %1 --user %2 --grant %3")
-            .arg(qEnvironmentVariable("WEXO_TEST_PG_DSN"), roles->schemaOwner, login.name);
+    const QString fix = wexo::db::CreateDbCommand::line(
+        qEnvironmentVariable("WEXO_TEST_PG_DSN"), qEnvironmentVariable("WEXO_TEST_PG_USER"),
+        data->database.owner(), {QStringLiteral("--grant"), login.name});
     const QList<wexo::ui::ShownDialog> shown = boxes.shown();
     wexo::ui::DialogService::install(std::move(previous));
     ASSERT_FALSE(shown.isEmpty());

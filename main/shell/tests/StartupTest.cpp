@@ -11,6 +11,8 @@
 #include "main/shell/WindowFactory.h"
 #include "platform/base/testing/ScopedEnvironment.h"
 #include "platform/db/Connection.h"
+#include "platform/db/CreateDbCommand.h"
+#include "platform/db/GuardRoles.h"
 #include "platform/ui/ScopedDialogScript.h"
 #include "platform/ui/SettingsStore.h"
 #include "util/PasswordStore.h"
@@ -21,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -387,41 +390,76 @@ TEST_F(StartupTest, AcceptedLoginIsKeptForTheNextStart)
     EXPECT_TRUE(connected());
 }
 
-// A login of the server that was not given the program's role cannot read
-// the database's version: start-up says which login lacks what on which data
-// source and how the administrator grants it, instead of blaming the version.
-TEST_F(StartupTest, ALoginWithoutTheProgramsRoleIsToldWhatItLacks)
+// A login of the server that was not given the program's role is told so at
+// the start, whether it can read nothing or the tables still answer it (a
+// login given the roles of the template statements alone, as an earlier
+// set-up did): the box names the login, the role, the data source and the
+// one command that grants the role, the program ends, and the command run as
+// printed lets the login start.
+TEST_F(StartupTest, ALoginWithoutTheProgramsRoleIsToldAtTheStart)
 {
     if (!schema::TestDatabase::available(schema::TestDatabase::Engine::PostgreSQL))
         GTEST_SKIP() << "no PostgreSQL test data source (WEXO_TEST_PG_DSN)";
     const schema::TestDatabase server(schema::TestDatabase::Engine::PostgreSQL);
-    const QString login = QStringLiteral("wexo_bare_%1").arg(QCoreApplication::applicationPid());
-    const QString password = QStringLiteral("bare-login-password");
-    server.execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(login, password));
-    struct Drop
-    {
-        const schema::TestDatabase& server;
-        QString login;
-        ~Drop() { server.connection()->Execute(QStringLiteral("DROP ROLE %1").arg(login)); }
-    } drop{server, login};
+    const std::optional<db::GuardRoles> roles = db::GuardRoles::of(*server.connection());
+    ASSERT_TRUE(roles);
     const QString dataSource = qEnvironmentVariable("WEXO_TEST_PG_DSN");
-    const QString owner = server.value(QStringLiteral("select session_user")).toString();
-    store("Database", "ConnectString",
-          QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=") +
-              dataSource + QLatin1Char(';') + login + QStringLiteral(";;") + server.owner());
-    ASSERT_TRUE(PasswordStore::save(Title, login, password));
-    storeLEA();
-    ScopedDialogScript dialogs;
-    dialogs
-        ->expectMessage("Database Error in GetRecordset",
-                        TextMatch::regex(QStringLiteral("The login %1 lacks .* \\(it was refused "
-                                                        "schema [^)]+\\).*wexo-createdb %2 "
-                                                        "--user %3 --grant %1")
-                                             .arg(login, dataSource, owner)))
-        .icon(Icon::Critical);
-    EXPECT_FALSE(start());
-    EXPECT_TRUE(Module1::Terminated());
-    EXPECT_FALSE(Module1::mainWindow());
+    const QString owner = qEnvironmentVariable("WEXO_TEST_PG_USER");
+    const std::pair<const char*, QString> logins[] = {
+        {"wexo_bare_%1", QString()},
+        {"wexo_tmpl_%1", QStringLiteral("GRANT %1, %2 TO %3").arg(roles->reader, roles->writer)},
+    };
+    for (const auto& [stem, grant] : logins) {
+        const QString login = QString::fromLatin1(stem).arg(QCoreApplication::applicationPid());
+        SCOPED_TRACE(login.toStdString());
+        const QString password = QStringLiteral("bare-login-password");
+        server.execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(login, password));
+        struct Drop
+        {
+            const schema::TestDatabase& server;
+            QString login;
+            ~Drop() { server.connection()->Execute(QStringLiteral("DROP ROLE %1").arg(login)); }
+        } drop{server, login};
+        if (!grant.isEmpty())
+            server.execute(grant.arg(login));
+        store("Database", "ConnectString",
+              QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=") +
+                  dataSource + QLatin1Char(';') + login + QStringLiteral(";;") + server.owner());
+        ASSERT_TRUE(PasswordStore::save(Title, login, password));
+        storeLEA();
+        const QString command = db::CreateDbCommand::line(dataSource, owner, server.owner(),
+                                                          {QStringLiteral("--grant"), login});
+        {
+            ScopedDialogScript dialogs;
+            dialogs->expectMessage("Database Role...", TextMatch::contains(command))
+                .icon(Icon::Critical);
+            EXPECT_FALSE(start());
+            EXPECT_TRUE(Module1::Terminated());
+            EXPECT_FALSE(Module1::mainWindow());
+            ASSERT_EQ(dialogs->shown().size(), 1);
+            const QString said = dialogs->shown().at(0).text;
+            for (const QString& named : {login, roles->program, dataSource})
+                EXPECT_TRUE(said.contains(named)) << said.toStdString();
+            EXPECT_TRUE(said.endsWith(command)) << said.toStdString();
+        }
+
+        QProcess administrator;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("WEXO_DB_PASSWORD"),
+                           qEnvironmentVariable("WEXO_TEST_PG_PASSWORD"));
+        administrator.setProcessEnvironment(environment);
+        administrator.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        ASSERT_TRUE(administrator.waitForFinished(60000));
+        EXPECT_EQ(administrator.exitCode(), 0)
+            << administrator.readAllStandardError().toStdString();
+
+        Module1::state() = AppState();
+        ScopedDialogScript nothingAsked;
+        EXPECT_TRUE(start());
+        delete Module1::mainWindow();
+        Module1::ApplicationTerminate();
+        Module1::state() = AppState();
+    }
 }
 
 TEST_F(StartupTest, ConnectErrorOpensPreferencesThenAsksForARestart)

@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "platform/db/CreateDbCommand.h"
 #include "platform/db/GuardRoles.h"
 #include "platform/ui/ScopedDialogScript.h"
 
@@ -208,9 +209,10 @@ TEST_P(Scan, ADatabaseWithoutItsGuardRunsNoTemplateStatement)
     database->execute(QStringLiteral("drop role %1, %2").arg(roles->reader, roles->writer));
     ScopedDialogScript dialogs;
     // The login that owns the tables is the one to run it.
-    const QString fix = QStringLiteral("wexo-createdb %1 --user %2 --roles")
-                            .arg(qEnvironmentVariable("WEXO_TEST_PG_DSN"),
-                                 database->value(QStringLiteral("select session_user")).toString());
+    const QString fix =
+        db::CreateDbCommand::line(qEnvironmentVariable("WEXO_TEST_PG_DSN"),
+                                  database->value(QStringLiteral("select session_user")).toString(),
+                                  database->owner(), {QStringLiteral("--roles")});
     dialogs->expectMessage(TextMatch::exact(QStringLiteral("Database Error in GetRecordsetA")),
                            TextMatch::contains(fix));
     dialogs->expectMessage(TextMatch::exact(QStringLiteral("Loading Workbook...Row 4 Col 3")),

@@ -1,9 +1,11 @@
 #include "Connection.h"
+#include "CreateDbCommand.h"
 #include "EngineTest.h"
 #include "GuardRoles.h"
 #include "Recordset.h"
 #include "SqlText.h"
 
+#include <QCoreApplication>
 #include <QVariant>
 #include <optional>
 
@@ -80,6 +82,16 @@ protected:
     }
 
     QString firstError() const { return connection->Errors().value(0).description; }
+
+    // A command of wexo-createdb on this database as its error quotes it:
+    // run by the login that owns the schema.
+    QString ownersCommand(const QStringList& arguments) const
+    {
+        return u'"' +
+               CreateDbCommand::line(qEnvironmentVariable("WEXO_TEST_PG_DSN"), login, db->prefix(),
+                                     arguments) +
+               u'"';
+    }
 
     // A write of every row that runs the statement once, as the writing
     // role, through hf_run.
@@ -420,8 +432,7 @@ TEST_F(GuardedStatementTest, AChangedGuardFunctionRunsNothing)
 {
     if (!db)
         return;
-    const QString fix = QStringLiteral("\"wexo-createdb %1 --user %2 --roles\"")
-                            .arg(qEnvironmentVariable("WEXO_TEST_PG_DSN"), login);
+    const QString fix = ownersCommand({QStringLiteral("--roles")});
     const QString nothing = QStringLiteral("update {P}USERGL set importflag = importflag where ");
     const char* changes[] = {
         "security invoker",         "stable", "immutable",   "strict", "parallel safe",
@@ -457,8 +468,7 @@ TEST_F(GuardedStatementTest, ADatabaseWithoutItsGuardRunsNoStatement)
     const std::shared_ptr<Connection> other = db->connect();
     const QString otherSession = TextRows(other, QStringLiteral("select pg_backend_pid()"))[0][0];
     EXPECT_FALSE(read(QStringLiteral("select {P}hf_end(%1)").arg(otherSession)));
-    const QString fix = QStringLiteral("\"wexo-createdb %1 --user %2 --roles\"")
-                            .arg(qEnvironmentVariable("WEXO_TEST_PG_DSN"), login);
+    const QString fix = ownersCommand({QStringLiteral("--roles")});
     EXPECT_TRUE(firstError().contains(fix)) << firstError().toStdString();
     EXPECT_FALSE(write(
         QStringLiteral("update {P}USERGL set importflag = importflag where {P}hf_write() = 1")));
@@ -466,6 +476,50 @@ TEST_F(GuardedStatementTest, ADatabaseWithoutItsGuardRunsNoStatement)
     EXPECT_EQ(rows(QStringLiteral("select name from {P}LEA where leaid = '01234'")),
               QList<QStringList>{{"Alpha Unified"}});
     EXPECT_EQ(TextRows(other, QStringLiteral("select 1")), QList<QStringList>{{"1"}});
+}
+
+// On a database made before the guard, the fix names every step: the
+// roles and functions, then the program's role for each login that worked
+// with the tables without it (given rights on them directly), since the
+// first step grants it to the owner alone; a login given nothing is left
+// out.
+TEST_F(GuardedStatementTest, TheFixOfADatabaseWithoutItsGuardNamesEveryLoginToGrant)
+{
+    if (!db)
+        return;
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString direct = QStringLiteral("fo_direct_") + pid;
+    const QString stranger = QStringLiteral("fo_stranger_") + pid;
+    struct Drop
+    {
+        TestDatabase& db;
+        std::shared_ptr<Connection> connection;
+        QStringList logins;
+        ~Drop()
+        {
+            for (const QString& login : logins) {
+                connection->Execute(
+                    db.sql(QStringLiteral("REVOKE ALL ON {P}LEA FROM %1").arg(login)));
+                connection->Execute(db.sql(QStringLiteral("REVOKE ALL ON SCHEMA %1 FROM %2")
+                                               .arg(db.prefix().chopped(1), login)));
+                connection->Execute(QStringLiteral("DROP ROLE %1").arg(login));
+            }
+        }
+    } drop{*db, connection, {direct, stranger}};
+    db->run(*connection,
+            {QStringLiteral("CREATE ROLE %1 LOGIN").arg(direct),
+             QStringLiteral("CREATE ROLE %1 LOGIN").arg(stranger),
+             QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(db->prefix().chopped(1), direct),
+             QStringLiteral("GRANT SELECT, UPDATE ON {P}LEA TO %1").arg(direct)});
+    EXPECT_FALSE(read(QStringLiteral("select 1 as n")));
+    const QString said = firstError();
+    const QString roles = ownersCommand({QStringLiteral("--roles")});
+    const QString grant = ownersCommand({QStringLiteral("--grant"), direct});
+    EXPECT_TRUE(said.contains(roles)) << said.toStdString();
+    EXPECT_TRUE(said.contains(grant)) << said.toStdString();
+    EXPECT_LT(said.indexOf(roles), said.indexOf(grant)) << said.toStdString();
+    EXPECT_FALSE(said.contains(stranger)) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("--grant ") + login)) << said.toStdString();
 }
 
 } // namespace
