@@ -47,19 +47,45 @@ fi
 # found there, and Browse opens there.
 cd "$root"
 
-# The data source the program connects to: the default connection string's
-# "Data Source=WEXOSUITE", or the name that follows "/DSN" on the command line.
-dsn=WEXOSUITE
+# The data source the program connects to: the name that follows "/DSN" on
+# the command line, else the one of the connection string in the settings
+# ("Data Source=NAME", written by the preferences), else the default
+# "WEXOSUITE".
+settings_data_source() {
+  local file=${XDG_CONFIG_HOME:-$HOME/.config}/WEXOSUITE/WEXOSUITE.ini value field key
+  [ -r "$file" ] || return 0
+  # The settings file keeps a value with ";" in double quotes, a quote and
+  # a backslash escaped; section and key match without regard to case.
+  value=$(awk '
+    /^[ \t]*\[/ { section = tolower($0); gsub(/[ \t]/, "", section); next }
+    section == "[database]" && tolower($0) ~ /^[ \t]*connectstring[ \t]*=/ {
+      v = substr($0, index($0, "=") + 1)
+      sub(/^[ \t]+/, "", v); sub(/[ \t]+$/, "", v)
+      if (v ~ /^".*"$/) v = substr(v, 2, length(v) - 2)
+      gsub(/\\"/, "\"", v); gsub(/\\\\/, "\\", v)
+      print v; exit
+    }' "$file")
+  IFS=';' read -r _ _ field _ <<<"$value"
+  key=${field%%=*}
+  key=$(printf '%s' "$key" | tr '[:upper:]' '[:lower:]' | sed 's/^[[:space:]]*//; s/[[:space:]]*$//')
+  [[ $field == *=* && ($key == "data source" || $key == dsn) ]] || return 0
+  printf '%s' "${field#*=}" | sed 's/^[[:space:]]*//; s/[[:space:]]*$//'
+}
+
+dsn=
 args=("$@")
 for ((i = 0; i + 1 < ${#args[@]}; i++)); do
-  [ "${args[i]}" = /DSN ] && dsn=${args[i + 1]}
+  [ "${args[i]}" = /DSN ] && [ -n "${args[i + 1]}" ] && dsn=${args[i + 1]}
 done
+[ -n "$dsn" ] || dsn=$(settings_data_source)
+[ -n "$dsn" ] || dsn=WEXOSUITE
 
 # The default data source's embedded database is created with the sample
-# reference rows the first time. Any other name is left to the program, which
-# asks before it makes a database under a name that is no data source (a
-# mistyped name, or an ODBC data source this account cannot see); an ODBC
-# data source is its administrator's to make.
+# reference rows the first time, and only when this start uses it. Any
+# other name is left to the program, which asks before it makes a database
+# under a name that is no data source (a mistyped name, or an ODBC data
+# source this account cannot see); an ODBC data source is its
+# administrator's to make.
 if [ "$dsn" = WEXOSUITE ]; then
   "$build/bin/wexo-createdb" --if-missing WEXOSUITE
 fi

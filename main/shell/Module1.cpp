@@ -434,10 +434,17 @@ bool Module1::ApplicationInitialize()
     AppState& s = state();
     MainSettings::GetRegistry(s);
     deriveYears(s);
+    const QString storedConnectString = s.CurrentConnectString;
+    const QString storedOwner = s.DBOwner;
     applySwitches(s, p.options.commandLine);
 
-    if (!dataSourceExists(s))
+    if (!dataSourceExists(s)) {
+        // The preferences that follow show the settings' own data source: a
+        // mistyped "/DSN" name is kept nowhere unless the user types it there.
+        s.CurrentConnectString = storedConnectString;
+        s.DBOwner = storedOwner;
         return connectFailed(s);
+    }
     if (!connectLoop(s) || !loginHoldsProgramRole() || !versionAccepted(s))
         return false;
 

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
@@ -661,6 +662,42 @@ TEST_F(StartupPreferencesTest, LeavingThePreferencesAfterAFailedConnectEndsThePr
     EXPECT_FALSE(start());
     EXPECT_TRUE(Module1::Terminated());
     EXPECT_FALSE(Module1::mainWindow());
+}
+
+// After No to a mistyped "/DSN" name the preferences show the settings' own
+// data source, and Save / Close writes nothing of the typed name: the next
+// plain start asks nothing.
+TEST_F(StartupPreferencesTest, NoToAMistypedDataSourceKeepsTheSettingsOwn)
+{
+    storeLEA();
+    const QString stored = QStringLiteral(
+        "Provider=MSDASQL.1;Persist Security Info=False;Data Source=WEXOSUITE;DOVIZARE;;WEXO.");
+    store("Database", "ConnectString", stored);
+    options.commandLine = QStringLiteral("/DSN wexo_sahred /DBOWNNONE");
+    QString shown;
+    whenPreferences([&shown](WexoPref& preferences) {
+        shown = preferences.findChild<QLabel*>(QStringLiteral("lblConnectString"))->text();
+        QTest::mouseClick(preferences.findChild<QPushButton*>(QStringLiteral("cmdClose")),
+                          Qt::LeftButton);
+    });
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage("Data Source...", TextMatch::contains("wexo_sahred"))
+            .answer(Answer::No);
+        dialogs->expectMessage("Connect Error", TextMatch::any());
+        dialogs->expectMessage("Restart...", TextMatch::any());
+        EXPECT_FALSE(start());
+    }
+    EXPECT_EQ(shown, stored);
+    EXPECT_EQ(SettingsStore::get(Title, "Database", "ConnectString"), stored);
+    EXPECT_FALSE(
+        QFileInfo::exists(db::Connection::EmbeddedDatabasePath(QStringLiteral("wexo_sahred"))));
+
+    Module1::ApplicationTerminate();
+    Module1::state() = AppState();
+    options.commandLine.clear();
+    ScopedDialogScript nothingAsked;
+    EXPECT_TRUE(start());
 }
 
 TEST_F(StartupPreferencesTest, AFirstStartWithUnwritableSettingsGoesOn)
