@@ -4,6 +4,7 @@
 #include "main/template/TemplateSql.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
+#include "platform/db/CreateDbCommand.h"
 #include "platform/db/GuardRoles.h"
 #include "platform/db/ReadBound.h"
 #include "platform/db/Recordset.h"
@@ -392,8 +393,9 @@ TEST_P(WriteBack, AGuardChangedWhileTheProgramRunsIsRefusedAtTheNextSave)
                        "bigint LANGUAGE plpgsql AS $wexo$BEGIN %2 RETURN 1; END$wexo$")
             .arg(function, marker),
     };
-    const QString fix = QStringLiteral("wexo-createdb %1 --user %2 --roles")
-                            .arg(qEnvironmentVariable("WEXO_TEST_PG_DSN"), roles->schemaOwner);
+    const QString fix =
+        db::CreateDbCommand::line(qEnvironmentVariable("WEXO_TEST_PG_DSN"), roles->schemaOwner,
+                                  database->owner(), {QStringLiteral("--roles")});
     for (const QString& change : changes) {
         SCOPED_TRACE(change.toStdString());
         database->execute(change);
