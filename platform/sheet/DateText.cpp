@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <cmath>
 
 namespace wexo::sheet {
 
@@ -97,7 +98,17 @@ std::optional<double> DateText::dayNumber(const QString& text)
     const QDate date = dateOf(day);
     if (!date.isValid())
         return std::nullopt;
-    return double(DayZero.daysTo(date)) + fraction;
+    return dayNumber(date) + fraction;
+}
+
+double DateText::dayNumber(const QDate& date)
+{
+    return double(DayZero.daysTo(date));
+}
+
+QDate DateText::dateOfDay(double day)
+{
+    return DayZero.addDays(qint64(std::floor(day)));
 }
 
 } // namespace wexo::sheet

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <optional>
 
@@ -17,6 +18,9 @@ class DateText
 {
 public:
     static std::optional<double> dayNumber(const QString& text);
+    // The day number of a date, and the date of a day number's whole part.
+    static double dayNumber(const QDate& date);
+    static QDate dateOfDay(double day);
 };
 
 } // namespace wexo::sheet

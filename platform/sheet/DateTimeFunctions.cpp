@@ -16,19 +16,8 @@ namespace wexo::sheet::functions {
 
 namespace {
 
-const QDate DayZero(1899, 12, 30);
 // The days a QDate can hold beyond the years any book writes.
 constexpr double FarthestDay = 3e8;
-
-double dayNumber(const QDate& date)
-{
-    return double(DayZero.daysTo(date));
-}
-
-QDate dateOf(double day)
-{
-    return DayZero.addDays(qint64(std::floor(day)));
-}
 
 // The argument as a day (its whole part), or the error that prevents one.
 bool dayArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx, double& day,
@@ -128,19 +117,19 @@ Operand fnMonthsAway(Calculator& calc, const Args& args, const EvalContext& ctx)
         return result(error);
     if (std::fabs(months) > 12 * 40000)
         return fail(Error::IllegalArgument);
-    const QDate start = dateOf(day);
+    const QDate start = DateText::dateOfDay(day);
     const QDate first = QDate(start.year(), start.month(), 1).addMonths(int(months));
     if (!first.isValid())
         return fail(Error::IllegalArgument);
     const int dayOfMonth =
         EndOfMonth ? first.daysInMonth() : std::min(start.day(), first.daysInMonth());
-    return number(dayNumber(first) + dayOfMonth - 1);
+    return number(DateText::dayNumber(first) + dayOfMonth - 1);
 }
 
 // The weekday of a day, 0 for Monday to 6 for Sunday.
 int mondayBased(double day)
 {
-    return dateOf(day).dayOfWeek() - 1;
+    return DateText::dateOfDay(day).dayOfWeek() - 1;
 }
 
 // WEEKDAY(day, type): type 1 counts Sunday 1 to Saturday 7, 2 Monday 1 to
@@ -182,7 +171,7 @@ Operand fnWeekNum(Calculator& calc, const Args& args, const EvalContext& ctx)
     CellValue error;
     if (!dayArg(calc, args, 0, ctx, day, error) || !integerArg(calc, args, 1, ctx, 1, type, error))
         return result(error);
-    const QDate date = dateOf(day);
+    const QDate date = DateText::dateOfDay(day);
     if (type == 21)
         return number(date.weekNumber());
     int first = 0;
@@ -268,7 +257,7 @@ Operand fnDays360(Calculator& calc, const Args& args, const EvalContext& ctx)
             return result(b);
         european = b.booleanValue();
     }
-    return number(days360(dateOf(start), dateOf(end), european));
+    return number(days360(DateText::dateOfDay(start), DateText::dateOfDay(end), european));
 }
 
 // Whole months from start to end, a month counting once its day is reached.
@@ -296,8 +285,8 @@ Operand fnDateDif(Calculator& calc, const Args& args, const EvalContext& ctx)
         return result(error);
     if (startDay > endDay)
         return fail(Error::IllegalArgument);
-    const QDate start = dateOf(startDay);
-    const QDate end = dateOf(endDay);
+    const QDate start = DateText::dateOfDay(startDay);
+    const QDate end = DateText::dateOfDay(endDay);
     unit = unit.toLower();
     const int months = wholeMonths(start, end);
     if (unit == QLatin1String("d"))
@@ -370,8 +359,8 @@ Operand fnYearFrac(Calculator& calc, const Args& args, const EvalContext& ctx)
         return fail(Error::IllegalArgument);
     if (startDay > endDay)
         std::swap(startDay, endDay);
-    const QDate start = dateOf(startDay);
-    const QDate end = dateOf(endDay);
+    const QDate start = DateText::dateOfDay(startDay);
+    const QDate end = DateText::dateOfDay(endDay);
     const double days = endDay - startDay;
     switch (int(basis)) {
     case 0:

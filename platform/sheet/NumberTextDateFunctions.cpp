@@ -1,5 +1,6 @@
 // Number, text and date functions beside the main table: TRUNC, CEILING,
 // FLOOR, FIXED, DOLLAR, CHAR, PROPER, DATE, YEAR, MONTH, DAY, TODAY, NOW.
+#include "DateText.h"
 #include "FunctionArgs.h"
 
 #include <QDateTime>
@@ -11,7 +12,6 @@ namespace wexo::sheet::functions {
 namespace {
 
 // Day numbers count from 30 December 1899, as workbook files store dates.
-const QDate DayZero(1899, 12, 30);
 constexpr double FirstDay = -693594; // 1 January of the year 1
 constexpr double LastDay = 11274306; // 31 December 32767
 constexpr int LastYear = 32767;
@@ -132,11 +132,6 @@ Operand fnProper(Calculator& calc, const Args& args, const EvalContext& ctx)
     return text(value);
 }
 
-double dayNumber(const QDate& date)
-{
-    return double(DayZero.daysTo(date));
-}
-
 // DATE(year, month, day): years 0 to 29 are those of the 2000s, 30 to 99
 // those of the 1900s, as the reference spreadsheet reads two-digit years;
 // months and days beyond their range carry into the next (or previous)
@@ -167,7 +162,7 @@ Operand fnDate(Calculator& calc, const Args& args, const EvalContext& ctx)
                       1);
     if (!first.isValid())
         return fail(Error::Num);
-    const double serial = dayNumber(first) + day - 1;
+    const double serial = DateText::dayNumber(first) + day - 1;
     if (first.year() > LastYear || serial < GregorianDay)
         return fail(Error::Value);
     return number(std::min(serial, LastDay));
@@ -187,7 +182,7 @@ template <int Field> Operand fnDatePart(Calculator& calc, const Args& args, cons
         return fail(Error::IllegalArgument);
     if (serial < FirstDay)
         return fail(Error::Num);
-    const QDate date = DayZero.addDays(qint64(std::floor(std::min(serial, LastDay))));
+    const QDate date = DateText::dateOfDay(std::min(serial, LastDay));
     return number(Field == 0 ? date.year() : Field == 1 ? date.month() : date.day());
 }
 
@@ -198,7 +193,7 @@ template <bool WithTime> Operand fnNow(Calculator&, const Args& args, const Eval
         return fail(Error::Value);
     const QDateTime now = QDateTime::currentDateTime();
     const double time = WithTime ? now.time().msecsSinceStartOfDay() / 86400000.0 : 0;
-    return number(dayNumber(now.date()) + time);
+    return number(DateText::dayNumber(now.date()) + time);
 }
 
 } // namespace
