@@ -382,33 +382,6 @@ Operand fnConcatenate(Calculator& calc, const Args& args, const EvalContext& ctx
     return result(CellValue::text(text));
 }
 
-// Texts are cut and counted by character, as the reference spreadsheet
-// does: a character past the 16-bit range (a surrogate pair) counts as one,
-// and no cut leaves half of one, which a text sent on to a database would
-// carry as a broken character.
-qsizetype characterCount(QStringView text)
-{
-    qsizetype count = text.size();
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) {
-            --count;
-            ++i;
-        }
-    }
-    return count;
-}
-
-// Where the character after the first characters of the text begins (the
-// text's size past its end).
-qsizetype unitsOf(QStringView text, double characters)
-{
-    qsizetype i = 0;
-    for (double k = 0; k < characters && i < text.size(); ++k)
-        i += text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
-                                                                                              : 1;
-    return i;
-}
-
 // LEFT (Side 0) and RIGHT (Side 1).
 template <int Side> Operand fnLeftRight(Calculator& calc, const Args& args, const EvalContext& ctx)
 {

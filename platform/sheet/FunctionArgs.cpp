@@ -71,4 +71,25 @@ bool textArg(Calculator& calc, const Args& args, std::size_t i, const EvalContex
     return true;
 }
 
+qsizetype characterCount(QStringView text)
+{
+    qsizetype count = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) {
+            --count;
+            ++i;
+        }
+    }
+    return count;
+}
+
+qsizetype unitsOf(QStringView text, double characters)
+{
+    qsizetype i = 0;
+    for (double k = 0; k < characters && i < text.size(); ++k)
+        i += text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
+                                                                                              : 1;
+    return i;
+}
+
 } // namespace wexo::sheet::functions

@@ -107,6 +107,16 @@ CellValue collectNumbers(Calculator& calc, const Args& args, const EvalContext& 
 CellValue collectSample(Calculator& calc, const Args& args, const EvalContext& ctx,
                         std::vector<double>& out);
 
+// Texts are cut and counted by character, as the reference spreadsheet
+// does: a character past the 16-bit range (a surrogate pair) counts as one,
+// and no cut leaves half of one, which a text sent on to a database would
+// carry as a broken character.
+qsizetype characterCount(QStringView text);
+
+// Where the character after the first characters of the text begins (the
+// text's size past its end).
+qsizetype unitsOf(QStringView text, double characters);
+
 // Whether a text of that length may be what a formula builds: longer texts
 // are "#VALUE!", checked before they are built, so that a book of a few
 // formulas doubling a text cannot exhaust memory.

@@ -111,9 +111,12 @@ Operand fnChar(Calculator& calc, const Args& args, const EvalContext& ctx)
         return args.size() != 1 ? fail(Error::Value) : result(error);
     if (code < 1 || code > 255)
         return fail(Error::Value);
-    // Codes above 127 are those of the Windows Latin-1 code page.
-    const QByteArray byte(1, char(int(code)));
-    return text(code < 128 ? QString(QLatin1Char(char(int(code)))) : QString::fromLatin1(byte));
+    // The code is a byte of the system's text encoding, UTF-8 as the
+    // reference spreadsheet reads it on such a system: one byte above 127
+    // is no character there and becomes the replacement character, as
+    // there (whose CODE is 239).
+    return text(code < 128 ? QString(QLatin1Char(char(int(code))))
+                           : QString(QChar::ReplacementCharacter));
 }
 
 // PROPER: every letter after a character that is no letter upper-case, the

@@ -6,7 +6,9 @@ namespace wexo::sheet::functions {
 namespace {
 
 // REPLACE(text, start, count, new): the count characters from start (from
-// 1) replaced by the new text; a start past the end appends it.
+// 1) replaced by the new text; a start past the end appends it. Start and
+// count are in characters, as LEN counts them, so no half of a character
+// past the 16-bit range is left behind.
 Operand fnReplace(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.size() != 4)
@@ -23,8 +25,8 @@ Operand fnReplace(Calculator& calc, const Args& args, const EvalContext& ctx)
         return result(error);
     if (start < 1 || count < 0)
         return fail(Error::IllegalArgument);
-    const qsizetype from = qsizetype(std::min(start - 1, double(value.size())));
-    const qsizetype removed = qsizetype(std::min(count, double(value.size() - from)));
+    const qsizetype from = unitsOf(value, start - 1);
+    const qsizetype removed = unitsOf(QStringView(value).mid(from), count);
     if (!fitsText(double(value.size() - removed) + double(inserted.size())))
         return fail(Error::Value);
     return text(value.replace(from, removed, inserted));
@@ -41,8 +43,11 @@ Operand fnClean(Calculator& calc, const Args& args, const EvalContext& ctx)
     return text(value);
 }
 
-// CODE: the code of the text's first character, as CHAR gives it back (a
-// character CHAR does not give is "?", 63); 0 for an empty text.
+// CODE: the first byte of the text's first character in UTF-8, as the
+// reference spreadsheet gives it on a system that writes texts in UTF-8
+// ("é" 195, "€" 226, CHAR's replacement character 239); 0 for an empty
+// text. A character past the 16-bit range is taken whole (240), where that
+// spreadsheet takes half of it and gives 0.
 Operand fnCode(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     QString value;
@@ -51,8 +56,8 @@ Operand fnCode(Calculator& calc, const Args& args, const EvalContext& ctx)
         return args.size() != 1 ? fail(Error::Value) : result(error);
     if (value.isEmpty())
         return number(0);
-    const char16_t code = value.front().unicode();
-    return number(code < 256 ? code : '?');
+    const QByteArray first = QStringView(value).left(unitsOf(value, 1)).toUtf8();
+    return number(double(static_cast<unsigned char>(first.front())));
 }
 
 // T: a text as it is; anything else but an error is the empty text.

@@ -34,13 +34,13 @@ TEST(TextBound, FormulasStopAtTheLongestText)
         {R"(LEN(TEXTJOIN(",",TRUE,REPT("a",16383),REPT("b",16383))))", "32767"},
         {R"(LEN(TEXTJOIN(",",TRUE,REPT("a",16384),REPT("b",16383))))", "#VALUE!"},
         // A sharp s has two capitals.
-        {R"(UPPER(REPT(CHAR(223),16384)))", "#VALUE!"},
-        {R"(LEN(UPPER(REPT(CHAR(223),16383))))", "32766"},
+        {R"(UPPER(REPT("ß",16384)))", "#VALUE!"},
+        {R"(LEN(UPPER(REPT("ß",16383))))", "32766"},
     };
     Book book;
     Sheet& sheet = book.current();
     for (const auto& c : cases) {
-        sheet.setFormula(1, 1, QString::fromLatin1(c.formula));
+        sheet.setFormula(1, 1, QString::fromUtf8(c.formula));
         EXPECT_EQ(sheet.shownText(1, 1), QString::fromLatin1(c.shown)) << c.formula;
     }
 }

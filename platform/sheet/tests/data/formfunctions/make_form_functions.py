@@ -176,7 +176,8 @@ TEXTS = [
     'CLEAN("a"&CHAR(7)&"b")', 'CLEAN(CHAR(10)&"x"&CHAR(31))', 'CLEAN(5)', 'CLEAN(" a ")',
     'CLEAN(CHAR(127)&"z")', 'LEN(CLEAN(CHAR(160)))', 'CLEAN(C2)',
     'CODE("A")', 'CODE("abc")', 'CODE("")', 'CODE(1)', 'CODE(C2)', 'CODE(" ")',
-    'CODE(C4)', 'CODE(C6)',
+    'CODE(C4)', 'CODE(C6)', 'CODE("é")', 'CODE("€")', 'CODE("ÿ")', 'CODE(CHAR(233))',
+    'CHAR(128)', 'CHAR(160)', 'CHAR(255)', 'LEN(CHAR(200))', 'CODE(CHAR(127))',
     'T("abc")', 'T(5)', 'T(TRUE)', 'T(C1)', 'T(A1)', 'T(C6)', 'T(C4)', 'T(A1:A3)', 'T(C1:C3)',
 ]
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Builds the text-cut books: LEFT, RIGHT, MID and LEN, and the positions
-FIND and SEARCH give, on texts that hold characters past the 16-bit range
+"""Builds the text-cut books: LEFT, RIGHT, MID, LEN, REPLACE,
+SUBSTITUTE, CODE and the like, and the positions FIND and SEARCH give, on texts that hold characters past the 16-bit range
 (U+10000 and U+10001, each a surrogate pair in UTF-16). The reference
 spreadsheet counts such a character as one and never cuts one in half.
 It reads the book (written here as flat XML), saves it as .ods and
@@ -34,6 +34,10 @@ CASES = [
     'LEFT(A3,1)', 'RIGHT(A3,1)', 'MID(A3,1,1)', 'MID(A3,2,1)', 'LEN(A4)', 'RIGHT(A4,1)',
     'LEFT(A4,1)', 'LEN(MID(A2,2,3))', 'FIND("x",A1)', 'SEARCH("B",A2)',
     'FIND("' + WIDER + '",A2)', 'MID(A1,FIND("x",A1),1)', 'LEFT(A2,FIND("b",A2))',
+    'REPLACE(A1,2,1,"y")', 'REPLACE(A1,1,1,"y")', 'REPLACE(A4,2,1,"y")', 'REPLACE(A2,3,1,"-")',
+    'REPLACE(A2,4,9,"")', 'LEN(REPLACE(A2,2,1,""))', 'REPLACE(A3,2,0,"z")', 'REPLACE(A3,5,0,"z")',
+    'SUBSTITUTE(A2,"' + WIDE + '","-")', 'SUBSTITUTE(A1&A1,"' + WIDE + '","y",2)', 'CODE(A1)',
+    'CODE(A4)', 'UPPER(A2)', 'TRIM(" "&A3&"  "&A3&" ")', 'CLEAN(A1&CHAR(7))',
 ]
 
 
