@@ -423,8 +423,9 @@ Operand Calculator::evaluateIntersection(const FormulaNode& node, const EvalCont
                 common.areas.push_back({a.sheet, r});
         }
     }
+    // Two references that share no cell leave nothing to refer to.
     if (common.areas.empty())
-        return Operand::of(CellValue::error(CellValue::Error::Null));
+        return Operand::of(CellValue::error(CellValue::Error::Ref));
     return common;
 }
 

@@ -114,7 +114,7 @@ private:
     Operand evaluateName(const QString& name, const EvalContext& context);
     static EvalContext insideName(const DefinedName& name, const EvalContext& context);
     CellValue evaluateBinary(const FormulaNode& node, const EvalContext& context);
-    // The cells two references share ("A1:C3 B2:D4"); "#NULL!" when none.
+    // The cells two references share ("A1:C3 B2:D4"); "#REF!" when none.
     Operand evaluateIntersection(const FormulaNode& node, const EvalContext& context);
     const DefinedName* visibleName(const QString& name, int sheet) const;
     bool isActive(const DefinedName* name) const;

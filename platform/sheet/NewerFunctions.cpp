@@ -1,7 +1,8 @@
 // Functions that current spreadsheet programs save under a prefix (_xlfn.
 // in .xlsx, COM.MICROSOFT. in .ods) because older programs lack them, and
 // older functions under their newer names: IFNA, IFS, SWITCH, CONCAT,
-// TEXTJOIN, CEILING.MATH and FLOOR.MATH.
+// TEXTJOIN, CEILING.MATH and FLOOR.MATH (and CEILING.ODF and FLOOR.ODF, as
+// the .ods reader names that format's own CEILING and FLOOR).
 
 #include "FunctionArgs.h"
 
@@ -134,7 +135,11 @@ Operand fnJoin(Calculator& calc, const Args& args, const EvalContext& ctx)
 
 // CEILING.MATH (Up) and FLOOR.MATH: to a multiple of the significance (1
 // when left out), negative numbers towards zero unless the mode is not 0.
-template <bool Up> Operand fnRoundMath(Calculator& calc, const Args& args, const EvalContext& ctx)
+// CEILING.ODF and FLOOR.ODF (Odf), the CEILING and FLOOR of .ods books,
+// compute the same but take the number's sign for a significance left out
+// and refuse one of the other sign than the number.
+template <bool Up, bool Odf = false>
+Operand fnRoundMath(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.empty() || args.size() > 3)
         return fail(Error::Value);
@@ -143,9 +148,11 @@ template <bool Up> Operand fnRoundMath(Calculator& calc, const Args& args, const
     double mode = 0;
     CellValue error;
     if (!realArg(calc, args, 0, ctx, 0, x, error) ||
-        !realArg(calc, args, 1, ctx, 1, significance, error) ||
+        !realArg(calc, args, 1, ctx, Odf && x < 0 ? -1 : 1, significance, error) ||
         !realArg(calc, args, 2, ctx, 0, mode, error))
         return result(error);
+    if (Odf && x * significance < 0)
+        return fail(Error::IllegalArgument);
     significance = std::fabs(significance);
     if (significance == 0)
         return number(0);
@@ -166,6 +173,8 @@ void addNewerFunctions(Table& table)
     table.insert(QStringLiteral("TEXTJOIN"), fnJoin<2>);
     table.insert(QStringLiteral("CEILING.MATH"), fnRoundMath<true>);
     table.insert(QStringLiteral("FLOOR.MATH"), fnRoundMath<false>);
+    table.insert(QStringLiteral("CEILING.ODF"), fnRoundMath<true, true>);
+    table.insert(QStringLiteral("FLOOR.ODF"), fnRoundMath<false, true>);
 }
 
 } // namespace wexo::sheet::functions

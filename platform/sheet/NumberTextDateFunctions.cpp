@@ -43,7 +43,8 @@ Operand fnTrunc(Calculator& calc, const Args& args, const EvalContext& ctx)
 // CEILING (Up true) and FLOOR: the multiple of the significance at or beyond
 // (before) the number; a positive number with a negative significance is
 // an illegal argument. These are the functions of .xlsx files; the .ods
-// reader gives that format's FLOOR the name FLOOR.MATH.
+// reader gives that format's own FLOOR and CEILING the names FLOOR.ODF and
+// CEILING.ODF (beside FLOOR.MATH).
 template <bool Up> Operand fnMultiple(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.empty() || args.size() > 2)

@@ -76,6 +76,18 @@ QString functionNameAt(const QString& text, qsizetype i)
     return end < text.size() && text[end] == QLatin1Char('(') ? text.mid(i, end - i) : QString();
 }
 
+// The name the book gives a function of this format: FLOOR and CEILING,
+// which take a mode here and refuse what the functions of .xlsx files
+// take, are FLOOR.ODF and CEILING.ODF.
+QString ownName(const QString& name)
+{
+    for (const QLatin1String own : {QLatin1String("FLOOR"), QLatin1String("CEILING")}) {
+        if (name.compare(own, Qt::CaseInsensitive) == 0)
+            return own + QLatin1String(".ODF");
+    }
+    return name;
+}
+
 } // namespace
 
 QString OdsFormula::toA1(const QString& formula)
@@ -119,9 +131,7 @@ QString OdsFormula::toA1(const QString& formula)
         } else if (c == QLatin1Char('!')) {
             out += QLatin1Char(' ');
         } else if (const QString name = functionNameAt(text, i); !name.isEmpty()) {
-            out += name.compare(QLatin1String("FLOOR"), Qt::CaseInsensitive) == 0
-                       ? QStringLiteral("FLOOR.MATH")
-                       : name;
+            out += ownName(name);
             i += name.size() - 1;
         } else {
             out += c;

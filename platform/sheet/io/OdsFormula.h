@@ -8,9 +8,9 @@ namespace wexo::sheet {
 // "of:=SUM([.B2:.B5];[$Data.A1])" becomes "SUM(B2:B5,Data!A1)", a span of
 // sheets "[$Jul.B2:$Sep.B2]" becomes "Jul:Sep!B2:B2", the intersection
 // operator "!" a blank. The union operator "~" stays, as the book parses it.
-// FLOOR, which gives 0 for a significance of 0 in this format, becomes
-// FLOOR.MATH (as the reference spreadsheet saves it in .xlsx); FLOOR in the
-// book is the one of .xlsx files, written COM.MICROSOFT.FLOOR here.
+// FLOOR and CEILING, which take a mode in this format, become FLOOR.ODF and
+// CEILING.ODF; FLOOR and CEILING in the book are those of .xlsx files,
+// written COM.MICROSOFT.FLOOR and COM.MICROSOFT.CEILING here.
 class OdsFormula
 {
 public:

@@ -66,13 +66,11 @@ void fillFixture(Book& book)
 }
 
 // Where we keep to the other common spreadsheet on purpose: references are
-// written with "!" after the sheet (as INDIRECT reads them back); cells two
-// references do not share are "#NULL!".
+// written with "!" after the sheet (as INDIRECT reads them back).
 const QHash<QString, QString> deliberateDifferences{
     {QStringLiteral("ADDRESS(1,1,1,TRUE,\"Data Two\")"), QStringLiteral("'Data Two'!$A$1")},
     {QStringLiteral("ADDRESS(1,1,4,TRUE,\"Sheet1\")"), QStringLiteral("Sheet1!A1")},
     {QStringLiteral("CELL(\"address\",'Data Two'!A1)"), QStringLiteral("'Data Two'!$A$1")},
-    {QStringLiteral("A1:A3 B1:B3"), QStringLiteral("#NULL!")},
     {QStringLiteral("CHAR(0)"), QStringLiteral("#VALUE!")},
 };
 

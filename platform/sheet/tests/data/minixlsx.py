@@ -82,6 +82,15 @@ def replace_text(path, part, old, new):
             z.writestr(info, data)
 
 
+def replace_whole(path, part, text):
+    """Rewrites one part of a package with the text given."""
+    with zipfile.ZipFile(path) as z:
+        parts = [(info, z.read(info)) for info in z.infolist()]
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for info, data in parts:
+            z.writestr(info, text.encode("utf-8") if info.filename == part else data)
+
+
 def styles(num_fmts, cell_xfs, fonts=('<font><sz val="10"/><name val="Arial"/></font>',),
            fills=('<fill><patternFill patternType="none"/></fill>',
                   '<fill><patternFill patternType="gray125"/></fill>'),

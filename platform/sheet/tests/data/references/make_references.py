@@ -3,11 +3,12 @@
 the union and intersection of ranges, and the small points where the
 reference spreadsheet's results differ from a naive reading: ROUND and
 its kin with one argument, which error a sum of several errors gives,
-and FLOOR and CEILING with a significance of 0 as each format names them.
-The reference spreadsheet reads the book (written here as flat XML), saves
-it as references.ods and that as references.xlsx; expected.tsv holds one
-line per case: the formula (as the .xlsx writes it), what the .ods shows
-and the .xlsx's own cached value.
+FLOOR and CEILING with a significance of 0 as each format names them, and
+this format's own FLOOR and CEILING with their mode. The reference
+spreadsheet reads the book (written here as flat XML), saves it as
+references.ods and that as references.xlsx; expected.tsv holds one line per
+case: the formula (as the .xlsx writes it), what the .ods shows and what
+the reference spreadsheet computes for the .xlsx.
 
 The sheets: Report (the cases, case k's formula in F(k)), then Jul, Aug
 and Sep, each with figures in B2:B4 (and a text in C2), then Other,
@@ -56,6 +57,9 @@ CASES = [
     "[.D2:.D5]![.D4:.D4]",
     "SUM([.D2:.D9]![.D4:.D8]![.D6:.D9])",
     "([.D2:.D5]~[.D8:.D9])",
+    "SUM([.D2:.D3]![.D8:.D9])",
+    "[.D2:.D3]![.D8:.D9]",
+    "ISERROR([.D2]![.D3])",
     # One argument.
     "ROUND(-2.5)",
     "ROUND(2.5)",
@@ -91,6 +95,31 @@ CASES = [
     "COM.MICROSOFT.FLOOR(2.5;-1)",
     "COM.MICROSOFT.CEILING(-2.5;1)",
     "COM.MICROSOFT.CEILING(2.5;-1)",
+    # This format's own FLOOR and CEILING, with a mode.
+    "FLOOR(-2.5;1)",
+    "FLOOR(2.5;-1)",
+    "FLOOR(-2.5;-1)",
+    "FLOOR(-2.5;-1;1)",
+    "FLOOR(2.5;1;1)",
+    "FLOOR(-2.5)",
+    "FLOOR(2.5)",
+    "FLOOR(-2.5;;1)",
+    "FLOOR(-2.5;0)",
+    "FLOOR(-2.5;-1;-1)",
+    "FLOOR(0;-1)",
+    "FLOOR(-7.5;-2.5)",
+    "CEILING(-2.5;1)",
+    "CEILING(2.5;-1)",
+    "CEILING(-2.5;-1)",
+    "CEILING(-2.5;-1;1)",
+    "CEILING(2.5;1;1)",
+    "CEILING(-2.5)",
+    "CEILING(2.5)",
+    "CEILING(-2.5;;1)",
+    "CEILING(-2.5;0)",
+    "CEILING(-2.5;-1;-1)",
+    "CEILING(0;-1)",
+    "CEILING(-7.5;-2.5)",
 ]
 
 
@@ -150,6 +179,30 @@ def xlsx_formulas(xlsx, column, count):
     return [found.get(k, "") for k in range(count)]
 
 
+def recomputed_column(xlsx, column, work):
+    """What the reference spreadsheet computes for one column of the .xlsx
+    it saved, read again without the results it cached (and saved again,
+    so that its errors read as that format names them): it saves this
+    format's FLOOR and CEILING as FLOOR.MATH and CEILING.MATH, with the
+    results of the former, which differ where the significance's sign is
+    not the number's."""
+    import re
+    import shutil
+    import zipfile
+    folder = os.path.join(work, "recomputed")
+    os.makedirs(folder)
+    bare = os.path.join(folder, "references.xlsx")
+    shutil.copy(xlsx, bare)
+    with zipfile.ZipFile(xlsx) as z:
+        sheet = z.read("xl/worksheets/sheet1.xml").decode("utf-8")
+    sheet = re.sub(r'(<c [^>]*?)(?: t="\w+")?(>(?:(?!</c>).)*?</f>)<v>[^<]*</v>',
+                   r"\1\2", sheet)
+    minixlsx.replace_whole(bare, "xl/worksheets/sheet1.xml", sheet)
+    saved = os.path.join(folder, "saved")
+    minixlsx.soffice_convert(bare, "xlsx:Calc MS Excel 2007 XML", saved, work)
+    return minixlsx.cached_column(os.path.join(saved, "references.xlsx"), column, len(CASES))
+
+
 def main():
     with tempfile.TemporaryDirectory() as work:
         source = os.path.join(work, "references.fods")
@@ -161,12 +214,16 @@ def main():
         minixlsx.soffice_convert(ods, "csv:Text - txt - csv (StarCalc):9,34,76", work, work)
         with open(os.path.join(work, "references.csv"), encoding="utf-8") as f:
             shown = [row[5] if len(row) > 5 else "" for row in csv.reader(f, delimiter="\t")]
-    xlsx = os.path.join(HERE, "references.xlsx")
+        xlsx = os.path.join(HERE, "references.xlsx")
+        recomputed = recomputed_column(xlsx, "F", work)
     cached = minixlsx.cached_column(xlsx, "F", len(CASES))
+    for k in range(len(CASES)):
+        if cached[k] != recomputed[k]:
+            print("%s: cached %s, recomputed %s" % (CASES[k], cached[k], recomputed[k]))
     formulas = xlsx_formulas(xlsx, "F", len(CASES))
     with open(os.path.join(HERE, "expected.tsv"), "w", encoding="utf-8") as out:
         for k in range(len(CASES)):
-            out.write("\t".join([formulas[k], shown[k], cached[k]]) + "\n")
+            out.write("\t".join([formulas[k], shown[k], recomputed[k]]) + "\n")
 
 
 if __name__ == "__main__":
