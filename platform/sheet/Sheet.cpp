@@ -396,11 +396,28 @@ bool Sheet::isRowHidden(int row) const
 void Sheet::setRowHidden(int row, bool hidden)
 {
     checkPosition(row, 1);
-    if (hidden)
+    if (hidden) {
         m_hiddenRows.insert(row);
-    else
+    } else {
         m_hiddenRows.erase(row);
+        m_filteredRows.erase(row);
+    }
     layoutChanged();
+}
+
+bool Sheet::isRowFiltered(int row) const
+{
+    return m_filteredRows.count(row) > 0;
+}
+
+void Sheet::setRowFiltered(int row, bool filtered)
+{
+    if (!filtered) {
+        m_filteredRows.erase(row);
+        return;
+    }
+    setRowHidden(row, true);
+    m_filteredRows.insert(row);
 }
 
 bool Sheet::isColHidden(int col) const
@@ -657,6 +674,7 @@ void Sheet::insertRange(int r1, int c1, int r2, int c2, int type)
     // Page breaks move with the rows (columns) that begin their pages.
     if (rows) {
         m_hiddenRows = shiftedKeys(m_hiddenRows, first, count, limit);
+        m_filteredRows = shiftedKeys(m_filteredRows, first, count, limit);
         m_rowHeights = shifted(m_rowHeights, first, count, limit);
         m_print.rowBreaks = shiftedKeys(m_print.rowBreaks, first, count, limit);
     } else {

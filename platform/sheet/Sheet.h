@@ -99,7 +99,13 @@ public:
 
     // --- rows and columns ---------------------------------------------------
     bool isRowHidden(int row) const;
+    // A row shown again is no longer filtered out.
     void setRowHidden(int row, bool hidden);
+    // A row hidden by a filter (a filtered row is hidden): SUBTOTAL leaves
+    // it out with every code, where a row hidden by hand counts for codes 1
+    // to 11.
+    bool isRowFiltered(int row) const;
+    void setRowFiltered(int row, bool filtered);
     bool isColHidden(int col) const;
     void setColHidden(int col, bool hidden);
     // Sizes in points.
@@ -228,6 +234,7 @@ private:
     mutable int m_lastCol = 0;
     mutable bool m_lastColKnown = true;
     std::set<int> m_hiddenRows;
+    std::set<int> m_filteredRows;
     std::set<int> m_hiddenCols;
     std::map<int, double> m_rowHeights;
     std::set<int> m_fittedRows;

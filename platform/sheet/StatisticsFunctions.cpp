@@ -257,8 +257,8 @@ CellValue aggregate(int code, const std::vector<CellValue>& cells)
 // 2 COUNT, 3 COUNTA, 4 MAX, 5 MIN, 6 PRODUCT, 7 STDEV, 8 STDEVP, 9 SUM,
 // 10 VAR, 11 VARP) over the cells of the references, leaving out cells
 // whose formulas hold a SUBTOTAL of their own, so that a total of
-// subtotals does not count them twice; codes 101 to 111 leave out hidden
-// rows too.
+// subtotals does not count them twice, and rows a filter hides; codes 101
+// to 111 leave out rows hidden by hand too.
 Operand fnSubtotal(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.size() < 2)
@@ -279,7 +279,7 @@ Operand fnSubtotal(Calculator& calc, const Args& args, const EvalContext& ctx)
         for (const SheetArea& area : op.areas) {
             const Sheet& sheet = calc.book().sheet(area.sheet);
             calc.forEachValue(area, [&](int row, int col, const CellValue& v) {
-                if (skipHidden && sheet.isRowHidden(row))
+                if (sheet.isRowFiltered(row) || (skipHidden && sheet.isRowHidden(row)))
                     return;
                 const Cell* cell = sheet.cell(row, col);
                 if (cell && cell->hasFormula() && holdsSubtotal(*cell->formula()))

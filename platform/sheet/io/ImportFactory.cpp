@@ -288,6 +288,10 @@ void ImportFactory::applyScan()
         for (int row : m_scan.hiddenRows[i])
             book.sheet(i + 1).setRowHidden(row, true);
     }
+    for (int i = 0; i < m_scan.filteredRows.size() && i < book.sheetCount(); ++i) {
+        for (int row : m_scan.filteredRows[i])
+            book.sheet(i + 1).setRowFiltered(row, true);
+    }
     for (int i = 0; i < m_scan.hiddenCols.size() && i < book.sheetCount(); ++i) {
         for (int col : m_scan.hiddenCols[i])
             book.sheet(i + 1).setColHidden(col, true);

@@ -306,6 +306,7 @@ struct XlsxSheetFacts
     QList<QPair<int, int>> automaticRows; // runs of (first row, count)
     int row = 0;                          // the row element last seen
     QList<CellRange> merges;
+    std::optional<CellRange> autoFilter;
     QList<QPair<qint64, qint64>> cellData; // [from, to) offsets in the part
     int cellDataDepth = 0;                 // of the sheetData open, else 0
     // Texts kept in their cells: the cell, its text so far, and whether the
@@ -344,6 +345,9 @@ struct XlsxSheetFacts
                 merges.append(*area);
         } else if (name == "sheetProtection") {
             isProtected = isTrue(element.attribute("sheet"));
+        } else if (name == "autoFilter" && element.depth == 2) {
+            // The sheet's own filter, not one a custom view keeps.
+            autoFilter = A1Reference::parseArea(QString::fromUtf8(element.attribute("ref")));
         } else if (name == "row") {
             const int number = toInt(element.attribute("r"));
             row = number > 0 ? number : row + 1;
@@ -394,6 +398,19 @@ struct XlsxSheetFacts
         }
     }
 
+    // The hidden rows under the header of the sheet's filter: this format
+    // does not tell them from rows hidden by hand, and the reference
+    // spreadsheet reads them all as filtered out.
+    QList<int> filteredRows() const
+    {
+        QList<int> filtered;
+        for (int hidden : rows) {
+            if (autoFilter && hidden > autoFilter->r1 && hidden <= autoFilter->r2)
+                filtered.append(hidden);
+        }
+        return filtered;
+    }
+
     // The part without the cells.
     QByteArray withoutCellData(const QByteArray& part) const
     {
@@ -437,6 +454,7 @@ void scanXlsxSheet(const Package& package, const QString& name, PackageScan& sca
     for (const XlsxSheetFacts::InlineText& cell : facts.inlineTexts)
         scan.values.push_back({sheet, cell.row, cell.col, CellValue::text(cell.text)});
     scan.hiddenRows.append(facts.rows);
+    scan.filteredRows.append(facts.filteredRows());
     scan.hiddenCols.append(facts.cols);
     scan.fittedRows.append(facts.automaticRows);
     scan.merges.append(facts.merges);
@@ -613,6 +631,7 @@ private:
             m_scan.sheetProtected.append(
                 isTrue(attributes.value(QLatin1String("table:protected"))));
             m_scan.hiddenRows.append(QList<int>());
+            m_scan.filteredRows.append(QList<int>());
             m_scan.hiddenCols.append(QList<int>());
             m_scan.fittedRows.append(QList<QPair<int, int>>());
             m_scan.merges.append(QList<CellRange>());
@@ -652,6 +671,8 @@ private:
             m_rowShifts.clear();
             if (collapsed(attributes))
                 addRun(m_scan.hiddenRows.last(), m_row, count);
+            if (attributes.value(QLatin1String("table:visibility")) == QLatin1String("filter"))
+                addRun(m_scan.filteredRows.last(), m_row, count);
             if (m_rowBreakStyles.contains(styleName(attributes)))
                 PageSetupScan::addPageBreaks(m_prints.last().rowBreaks, m_row, count);
             if (m_fittedStyles.contains(styleName(attributes)))

@@ -71,8 +71,9 @@ struct PackageScan
     // without text as runs of (first index, count) in ascending order.
     std::size_t sharedStrings = 0;
     std::vector<std::pair<std::size_t, std::size_t>> emptyStrings;
-    QList<bool> sheetProtected;   // by sheet, from 0
-    QList<QList<int>> hiddenRows; // by sheet, rows from 1
+    QList<bool> sheetProtected;     // by sheet, from 0
+    QList<QList<int>> hiddenRows;   // by sheet, rows from 1
+    QList<QList<int>> filteredRows; // by sheet, the hidden rows a filter hid
     QList<QList<int>> hiddenCols;
     // The rows whose height is automatic, by sheet, as runs of (first row,
     // count): .ods rows of optimal height, .xlsx rows without a height of

@@ -68,6 +68,8 @@ TEST(StructureEdit, InsertionCarriesCellsNamesFormatsAndRowSettings)
     grey.patternStyle = CellFormat::Solid;
     sheet.setFormat(5, 2, grey);
     sheet.setRowHidden(6, true);
+    sheet.setRowFiltered(3, true);
+    sheet.setRowFiltered(9, true);
     sheet.setRowHeight(5, 30);
     book.defineName("Total", "Sheet1!$B$5");
     book.defineName("Span", "Sheet1!$B$2:$B$8,Two!$B$2:$B$8");
@@ -80,6 +82,14 @@ TEST(StructureEdit, InsertionCarriesCellsNamesFormatsAndRowSettings)
     EXPECT_EQ(sheet.format(7, 2).patternStyle, int(CellFormat::Solid));
     EXPECT_TRUE(sheet.isRowHidden(8));
     EXPECT_FALSE(sheet.isRowHidden(6));
+    EXPECT_FALSE(sheet.isRowFiltered(8));
+    EXPECT_TRUE(sheet.isRowFiltered(3));
+    EXPECT_TRUE(sheet.isRowFiltered(11));
+    EXPECT_TRUE(sheet.isRowHidden(11));
+    EXPECT_FALSE(sheet.isRowFiltered(9));
+    // A filtered row shown again is a row like any other.
+    sheet.setRowHidden(11, false);
+    EXPECT_FALSE(sheet.isRowFiltered(11));
     EXPECT_EQ(sheet.rowHeight(7), 30);
     EXPECT_EQ(book.nameDefinition("Total"), QStringLiteral("Sheet1!$B$7"));
     EXPECT_EQ(book.nameDefinition("Span"), QStringLiteral("Sheet1!$B$2:$B$10,Two!$B$2:$B$8"));

@@ -16,8 +16,11 @@ The sheet: A1:A10 the numbers 3 1 4 1 5 9 2 6 5 3; B1:B5 the cash flows
 -1000 300 400 500 200, B6 the text "x", B7 TRUE; C1 "x", C2 TRUE, C3 5, C4
 empty, C5 10, C6 =1/0; D1:D3 the days 1 January, 25 December and 4 July
 2024, D4 the text "text"; E1:E6 10 to 60, E7 =SUBTOTAL(9,E1:E6), E8 the
-text "t", E9 =2*SUBTOTAL(109,E1:E2); rows 3 and 5 hidden; case k's formula
-in G(k), shown with 15 decimals where it yields a day.
+text "t", E9 =2*SUBTOTAL(109,E1:E2), E11 the heading "Amount" and E12:E17
+1 2 4 8 16 32 under a standard filter that hides rows 13 and 15; rows 3
+and 5 hidden by hand; case k's formula in G(k), shown with 15 decimals
+where it yields a day. The .xlsx keeps the filter as an autoFilter over
+E11:E17 with rows 13 and 15 hidden.
 
 Run from this folder:  python3 make_form_functions.py   (needs soffice)
 The outputs are committed; the tests never start soffice.
@@ -32,13 +35,16 @@ import minixlsx  # noqa: E402
 cell = minixlsx.flat_cell
 
 HIDDEN_ROWS = {3, 5}
+FILTERED_ROWS = {13, 15}
 DATA = {
     "A": [("n", v) for v in (3, 1, 4, 1, 5, 9, 2, 6, 5, 3)],
     "B": [("n", v) for v in (-1000, 300, 400, 500, 200)] + [("s", "x"), ("b", "true")],
     "C": [("s", "x"), ("b", "true"), ("n", 5), ("e", ""), ("n", 10), ("f", "1/0")],
     "D": [("n", 45292), ("n", 45651), ("n", 45477), ("s", "text")],
     "E": [("n", 10 * k) for k in range(1, 7)] + [("f", "SUBTOTAL(9,E1:E6)"), ("s", "t"),
-                                                 ("f", "2*SUBTOTAL(109,E1:E2)")],
+                                                 ("f", "2*SUBTOTAL(109,E1:E2)"), ("e", ""),
+                                                 ("s", "Amount")]
+         + [("n", 2 ** k) for k in range(6)],
 }
 
 SUBTOTALS = (['SUBTOTAL(%d,E1:E9)' % code for code in list(range(1, 12)) + list(range(101, 112))]
@@ -48,7 +54,12 @@ SUBTOTALS = (['SUBTOTAL(%d,E1:E9)' % code for code in list(range(1, 12)) + list(
                 'SUBTOTAL(9,A1:A10)', 'SUBTOTAL(109,A1:A10)', 'SUBTOTAL(103,A1:E10)',
                 'SUBTOTAL("9",E1:E6)', 'SUBTOTAL(9,E1:E6)+1', 'SUBTOTAL(7,E1)',
                 'SUBTOTAL(8,E1)', 'SUBTOTAL(6,E1:E2)', 'SUBTOTAL(106,E1:E4)', 'SUBTOTAL(9,5)',
-                'SUBTOTAL(2,C1:C6)', 'SUBTOTAL(3,C1:C6)'])
+                'SUBTOTAL(2,C1:C6)', 'SUBTOTAL(3,C1:C6)',
+                # Rows a filter hides are left out with every code.
+                'SUBTOTAL(9,E12:E17)', 'SUBTOTAL(109,E12:E17)', 'SUBTOTAL(2,E11:E17)',
+                'SUBTOTAL(3,E11:E17)', 'SUBTOTAL(103,E11:E17)', 'SUBTOTAL(1,E12:E17)',
+                'SUBTOTAL(5,E12:E17)', 'SUBTOTAL(9,E1:E17)', 'SUBTOTAL(109,E1:E17)',
+                'SUM(E12:E17)'])
 
 DATES = [
     'TIME(10,30,15)', 'TIME(25,0,0)', 'TIME(0,-1,0)', 'TIME(0,0,-1)', 'TIME(1.9,0,0)',
@@ -213,13 +224,25 @@ def row(k):
         cells += cell(*data[k]) if k < len(data) else cell("e", "")
     cells += cell("e", "")
     cells += cell("f", CASES[k], "plain" if CASES[k] in NUMBERED else None, ("CONCAT", "TEXTJOIN"))
-    hidden = ' table:visibility="collapse"' if k + 1 in HIDDEN_ROWS else ""
+    hidden = (' table:visibility="collapse"' if k + 1 in HIDDEN_ROWS
+              else ' table:visibility="filter"' if k + 1 in FILTERED_ROWS else "")
     return '<table:table-row table:style-name="hidden"%s>%s</table:table-row>' % (hidden, cells)
 
 
+# The standard filter over E11:E17 that hides 2 and 8.
+FILTER = ('<table:database-ranges><table:database-range table:name="__Anonymous_Sheet_DB__0"'
+          ' table:target-range-address="Functions.E11:Functions.E17"'
+          ' table:display-filter-buttons="true"><table:filter><table:filter-and>'
+          '<table:filter-condition table:field-number="0" table:value="2" table:operator="!="/>'
+          '<table:filter-condition table:field-number="0" table:value="8" table:operator="!="/>'
+          '</table:filter-and></table:filter></table:database-range></table:database-ranges>')
+
+
 def flat_document(settings):
-    return minixlsx.flat_spreadsheet(STYLES, settings, "Functions",
-                                     "".join(row(k) for k in range(len(CASES))))
+    document = minixlsx.flat_spreadsheet(STYLES, settings, "Functions",
+                                         "".join(row(k) for k in range(len(CASES))))
+    return document.replace("</table:table></office:spreadsheet>",
+                            "</table:table>%s</office:spreadsheet>" % FILTER)
 
 
 def main():
