@@ -3,6 +3,7 @@
 #include "DateText.h"
 #include "FormulaFunctions.h"
 #include "FormulaWriter.h"
+#include "FunctionArgs.h"
 #include "NumberFormat.h"
 
 #include <QRegularExpression>
@@ -277,7 +278,7 @@ CellValue Calculator::evaluateFormula(const FormulaNode& formula, const EvalCont
     // The functions refuse longer texts before they build them; a text that
     // grew by other means (capitals longer than their small letters) is
     // refused here, so that no cell a formula fills holds more.
-    if (value.isText() && value.textValue().size() > MaxTextLength)
+    if (value.isText() && !functions::fitsText(value.textValue()))
         return CellValue::error(CellValue::Error::Value);
     return value;
 }
@@ -470,7 +471,8 @@ CellValue Calculator::binary(char op, const CellValue& left, const CellValue& ri
     case '&': {
         const QString a = toText(left);
         const QString b = toText(right);
-        if (a.size() + b.size() > MaxTextLength)
+        if (!functions::fitsText(double(functions::characterCount(a)) +
+                                 double(functions::characterCount(b))))
             return CellValue::error(CellValue::Error::Value);
         return CellValue::text(a + b);
     }

@@ -89,8 +89,8 @@ public:
     static CellValue unary(const FormulaNode& node, const CellValue& operand);
     static CellValue binary(char op, const CellValue& left, const CellValue& right,
                             bool caseSensitive);
-    // The longest text a formula builds, as REPT allows it; a longer one is
-    // "#VALUE!".
+    // The longest text a formula builds, in characters as LEN counts them,
+    // as REPT allows it; a longer one is "#VALUE!".
     static constexpr qsizetype MaxTextLength = 32767;
     // x to the power y: an odd root of a negative number is negative; no
     // finite result is "#NUM!".

@@ -370,12 +370,14 @@ Operand fnMod(Calculator& calc, const Args& args, const EvalContext& ctx)
 Operand fnConcatenate(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     QString text;
+    double length = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         QString part;
         CellValue error;
         if (!textArg(calc, args, i, ctx, part, error))
             return result(error);
-        if (!fitsText(double(text.size()) + double(part.size())))
+        length += double(characterCount(part));
+        if (!fitsText(length))
             return fail(Error::Value);
         text += part;
     }
@@ -482,10 +484,10 @@ Operand fnText(Calculator& calc, const Args& args, const EvalContext& ctx)
     // Each "@" of the format may stand for the whole text: a text that could
     // grow past the bound is refused before it is built.
     if (v.isText() &&
-        !fitsText(double(format.count(QLatin1Char('@'))) * double(v.textValue().size())))
+        !fitsText(double(format.count(QLatin1Char('@'))) * double(characterCount(v.textValue()))))
         return fail(Error::Value);
     const QString shown = calc.book().formatValue(v, format);
-    return fitsText(double(shown.size())) ? text(shown) : fail(Error::Value);
+    return fitsText(shown) ? text(shown) : fail(Error::Value);
 }
 
 // The value at position i (from 0) of a one-row or one-column area.
@@ -761,7 +763,7 @@ Operand fnRept(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (!textArg(calc, args, 0, ctx, text, error) ||
         !integerArg(calc, args, 1, ctx, 0, times, error))
         return result(error);
-    if (times < 0 || !fitsText(double(text.size()) * times))
+    if (times < 0 || !fitsText(double(characterCount(text)) * times))
         return fail(Error::Value);
     return result(CellValue::text(text.repeated(qsizetype(times))));
 }
@@ -786,12 +788,12 @@ Operand fnSubstitute(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (instance == 0) {
         // The length it would have, before the text is built: the
         // occurrences replace does not overlap.
-        const double growth = double(to.size()) - double(from.size());
+        const double growth = double(characterCount(to)) - double(characterCount(from));
         double occurrences = 0;
         for (qsizetype at = text.indexOf(from); growth > 0 && at >= 0;
              at = text.indexOf(from, at + from.size()))
             ++occurrences;
-        if (growth > 0 && !fitsText(double(text.size()) + occurrences * growth))
+        if (growth > 0 && !fitsText(double(characterCount(text)) + occurrences * growth))
             return fail(Error::Value);
         return result(CellValue::text(text.replace(from, to)));
     }
@@ -801,7 +803,8 @@ Operand fnSubstitute(Calculator& calc, const Args& args, const EvalContext& ctx)
         if (at < 0)
             return result(CellValue::text(text));
     }
-    if (!fitsText(double(text.size()) - double(from.size()) + double(to.size())))
+    if (!fitsText(double(characterCount(text)) - double(characterCount(from)) +
+                  double(characterCount(to))))
         return fail(Error::Value);
     return result(CellValue::text(text.replace(at, from.size(), to)));
 }

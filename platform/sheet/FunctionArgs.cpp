@@ -83,6 +83,11 @@ qsizetype characterCount(QStringView text)
     return count;
 }
 
+bool fitsText(QStringView text)
+{
+    return text.size() <= Calculator::MaxTextLength || fitsText(double(characterCount(text)));
+}
+
 qsizetype unitsOf(QStringView text, double characters)
 {
     qsizetype i = 0;

@@ -117,13 +117,16 @@ qsizetype characterCount(QStringView text);
 // text's size past its end).
 qsizetype unitsOf(QStringView text, double characters);
 
-// Whether a text of that length may be what a formula builds: longer texts
-// are "#VALUE!", checked before they are built, so that a book of a few
-// formulas doubling a text cannot exhaust memory.
+// Whether a text of that length in characters may be what a formula
+// builds: longer texts are "#VALUE!", checked before they are built, so
+// that a book of a few formulas doubling a text cannot exhaust memory.
 inline bool fitsText(double length)
 {
     return length <= double(Calculator::MaxTextLength);
 }
+
+// Whether the text is one a formula may build.
+bool fitsText(QStringView text);
 
 // The function tables of the files beside the main one.
 void addReferenceFunctions(Table& table);

@@ -109,6 +109,8 @@ Operand fnJoin(Calculator& calc, const Args& args, const EvalContext& ctx)
         skipEmpty = skip.booleanValue();
     }
     QString text;
+    double length = 0;
+    const double delimiterLength = double(characterCount(delimiter));
     bool first = true;
     visitEach(calc, args, From, ctx, [&](const CellValue& v) {
         if (v.isError()) {
@@ -118,7 +120,8 @@ Operand fnJoin(Calculator& calc, const Args& args, const EvalContext& ctx)
         const QString part = Calculator::toText(v);
         if (skipEmpty && part.isEmpty())
             return true;
-        if (!fitsText(double(text.size()) + double(delimiter.size()) + double(part.size()))) {
+        length += (first ? 0 : delimiterLength) + double(characterCount(part));
+        if (!fitsText(length)) {
             error = CellValue::error(Error::Value);
             return false;
         }

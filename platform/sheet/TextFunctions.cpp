@@ -27,7 +27,9 @@ Operand fnReplace(Calculator& calc, const Args& args, const EvalContext& ctx)
         return fail(Error::IllegalArgument);
     const qsizetype from = unitsOf(value, start - 1);
     const qsizetype removed = unitsOf(QStringView(value).mid(from), count);
-    if (!fitsText(double(value.size() - removed) + double(inserted.size())))
+    if (!fitsText(double(characterCount(value)) -
+                  double(characterCount(QStringView(value).mid(from, removed))) +
+                  double(characterCount(inserted))))
         return fail(Error::Value);
     return text(value.replace(from, removed, inserted));
 }

@@ -33,6 +33,15 @@ TEST(TextBound, FormulasStopAtTheLongestText)
         {R"(LEN(CONCAT(REPT("a",20000),REPT("b",20000))))", "#VALUE!"},
         {R"(LEN(TEXTJOIN(",",TRUE,REPT("a",16383),REPT("b",16383))))", "32767"},
         {R"(LEN(TEXTJOIN(",",TRUE,REPT("a",16384),REPT("b",16383))))", "#VALUE!"},
+        // The bound counts characters, as LEN does: one past the 16-bit
+        // range counts once.
+        {R"(LEN(REPT("𐀀",32767)))", "32767"},
+        {R"(LEN(REPT("𐀀",32767)&"x"))", "#VALUE!"},
+        {R"(LEN(CONCATENATE(REPT("𐀀",16384),REPT("x",16383))))", "32767"},
+        {R"(LEN(SUBSTITUTE(REPT("a",32767),"a","𐀀")))", "32767"},
+        {R"(LEN(REPLACE(REPT("𐀀",32767),1,1,"ab")))", "#VALUE!"},
+        {R"(LEN(TEXTJOIN("𐀀",TRUE,REPT("a",16383),REPT("b",16383))))", "32767"},
+        {R"(LEN(TEXT(REPT("𐀀",16384),"@@")))", "#VALUE!"},
         // A sharp s has two capitals.
         {R"(UPPER(REPT("ß",16384)))", "#VALUE!"},
         {R"(LEN(UPPER(REPT("ß",16383))))", "32766"},

@@ -9,7 +9,9 @@ cached. expected.tsv holds them, one line per case: the formula, then its
 shown result in the .ods and the .xlsx.
 
 The sheet: A1 "<U+10000>x", A2 "a<U+10000>b<U+10001>", A3 "<U+10000>",
-A4 "x<U+10000>"; case k's formula in C(k).
+A4 "x<U+10000>"; case k's formula in C(k). Texts of more than 16,383
+such characters are built, within the 32,767 characters a formula may
+build.
 
 Run from this folder:  python3 make_textcuts.py   (needs soffice)
 The outputs are committed; the tests never start soffice.
@@ -38,6 +40,9 @@ CASES = [
     'REPLACE(A2,4,9,"")', 'LEN(REPLACE(A2,2,1,""))', 'REPLACE(A3,2,0,"z")', 'REPLACE(A3,5,0,"z")',
     'SUBSTITUTE(A2,"' + WIDE + '","-")', 'SUBSTITUTE(A1&A1,"' + WIDE + '","y",2)', 'CODE(A1)',
     'CODE(A4)', 'UPPER(A2)', 'TRIM(" "&A3&"  "&A3&" ")', 'CLEAN(A1&CHAR(7))',
+    'LEN(REPT(A3,20000))', 'LEN(REPT(A3,16384)&A3)', 'LEN(SUBSTITUTE(REPT("a",20000),"a",A3))',
+    'LEN(CONCATENATE(REPT(A3,16000),REPT(A3,16000)))', 'LEN(REPLACE(REPT(A3,20000),1,1,A4))',
+    'LEN(TEXT(REPT(A3,16000),"@@"))',
 ]
 
 
