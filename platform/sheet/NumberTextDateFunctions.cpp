@@ -128,12 +128,16 @@ Operand fnProper(Calculator& calc, const Args& args, const EvalContext& ctx)
     CellValue error;
     if (args.size() != 1 || !textArg(calc, args, 0, ctx, value, error))
         return args.size() != 1 ? fail(Error::Value) : result(error);
+    // By character, so that letters past the 16-bit range change case too.
+    QString proper;
+    proper.reserve(value.size());
     bool start = true;
-    for (QChar& c : value) {
-        c = start ? c.toUpper() : c.toLower();
-        start = !c.isLetter();
+    for (const char32_t c : value.toUcs4()) {
+        const char32_t changed = start ? QChar::toUpper(c) : QChar::toLower(c);
+        proper += QStringView(QChar::fromUcs4(changed));
+        start = !QChar::isLetter(changed);
     }
-    return text(value);
+    return text(proper);
 }
 
 // DATE(year, month, day): years 0 to 29 are those of the 2000s, 30 to 99

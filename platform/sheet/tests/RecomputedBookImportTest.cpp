@@ -65,11 +65,16 @@ QList<QStringList> expectedResults(const RecomputedBook& book)
     return rows;
 }
 
-// Where ours keeps apart on purpose, by formula, in every book: CODE of a
-// character past the 16-bit range is its first UTF-8 byte, where the
-// reference spreadsheet takes half the character and gives 0.
+// Where ours keeps apart on purpose, by formula, in every book: the
+// reference spreadsheet reads a character past the 16-bit range as two
+// halves here. CODE of one is its first UTF-8 byte, where it gives 0;
+// PROPER takes one for the letter (or other character) it is, where it
+// takes each half for no letter and capitalises what follows.
 const QHash<QString, QString> departures{
     {QStringLiteral("CODE(A1)"), QStringLiteral("240")},
+    {QStringLiteral("PROPER(\"\U00010428\U00010428 \U00010428x\")"),
+     QStringLiteral("\U00010400\U00010428 \U00010400x")},
+    {QStringLiteral("PROPER(A2)"), QStringLiteral("A\U00010000b\U00010001")},
 };
 
 class RecomputedBookTest : public ::testing::TestWithParam<RecomputedBook>
