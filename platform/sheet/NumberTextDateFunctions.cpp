@@ -42,18 +42,19 @@ Operand fnTrunc(Calculator& calc, const Args& args, const EvalContext& ctx)
 
 // CEILING (Up true) and FLOOR: the multiple of the significance at or beyond
 // (before) the number; a positive number with a negative significance is
-// an illegal argument. These are the functions of .xlsx files; the .ods
+// an illegal argument. Both arguments are required, a significance left
+// empty being 0. These are the functions of .xlsx files; the .ods
 // reader gives that format's own FLOOR and CEILING the names FLOOR.ODF and
 // CEILING.ODF (beside FLOOR.MATH).
 template <bool Up> Operand fnMultiple(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
-    if (args.empty() || args.size() > 2)
+    if (args.size() != 2)
         return fail(Error::Value);
     double value = 0;
     double step = 0;
     CellValue error;
     if (!realArg(calc, args, 0, ctx, 0, value, error) ||
-        !realArg(calc, args, 1, ctx, value < 0 ? -1 : 1, step, error))
+        !realArg(calc, args, 1, ctx, 0, step, error))
         return result(error);
     // FLOOR has no multiple of 0 below a number, so the reference
     // spreadsheet refuses that significance; CEILING gives 0.

@@ -94,7 +94,11 @@ TEST_P(RecomputedBookTest, ResultsEqualTheReferenceSpreadsheet)
     const QList<QStringList> cases = expectedResults(param);
     ASSERT_FALSE(cases.isEmpty());
     for (int k = 0; k < cases.size(); ++k) {
-        const QString expected = departures.value(cases[k][0], cases[k].value(param.column));
+        QString expected = departures.value(cases[k][0], cases[k].value(param.column));
+        // A function given too few arguments, Err:511 there, is #VALUE!
+        // here, as that spreadsheet saves it in .xlsx books.
+        if (expected == QLatin1String("Err:511"))
+            expected = QStringLiteral("#VALUE!");
         const CellValue value = sheet.value(k + 1, col);
         SCOPED_TRACE(cases[k][0].toStdString() + " -> " +
                      sheet.shownText(k + 1, col).toStdString());

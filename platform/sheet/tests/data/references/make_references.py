@@ -95,6 +95,10 @@ CASES = [
     "COM.MICROSOFT.FLOOR(2.5;-1)",
     "COM.MICROSOFT.CEILING(-2.5;1)",
     "COM.MICROSOFT.CEILING(2.5;-1)",
+    "COM.MICROSOFT.FLOOR(-2.5)",
+    "COM.MICROSOFT.CEILING(-2.5)",
+    "COM.MICROSOFT.FLOOR(-2.5;)",
+    "COM.MICROSOFT.CEILING(-2.5;)",
     # This format's own FLOOR and CEILING, with a mode.
     "FLOOR(-2.5;1)",
     "FLOOR(2.5;-1)",
