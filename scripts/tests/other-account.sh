@@ -15,30 +15,11 @@ trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
 chmod 755 "$scratch"
 
 checkout=$scratch/checkout
-mkdir -p "$checkout/scripts"
-cp "$scripts/run.sh" "$scripts/setup.sh" "$scripts/packages.txt" "$checkout/scripts/"
-cat >"$checkout/CMakeLists.txt" <<'CMAKE'
-cmake_minimum_required(VERSION 3.25)
-project(Started NONE)
-option(WEXO_WERROR "" OFF)
-set(bin ${CMAKE_BINARY_DIR}/bin)
-# Sources found by a glob that every build checks again, as the repository's.
-file(GLOB program CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/program*.sh)
-add_custom_command(OUTPUT ${bin}/wexomain ${bin}/wexo-createdb
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${bin}
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/program.sh ${bin}/wexomain
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/program.sh ${bin}/wexo-createdb
-  DEPENDS ${program})
-add_custom_target(program ALL DEPENDS ${bin}/wexomain ${bin}/wexo-createdb)
-CMAKE
 # The notes go where the other account may write.
 notes=$scratch/notes
 mkdir -m 777 "$notes"
-cat >"$checkout/program.sh" <<SH
-#!/bin/sh
-echo "\$(basename "\$0"): \$*" >>"$notes/started"
-SH
-chmod +x "$checkout/program.sh"
+. "$scripts/tests/stand-in.sh"
+stand_in_checkout "$scripts" "$checkout" "echo \"\$(basename \"\$0\"): \$*\" >>\"$notes/started\""
 build=$checkout/build
 
 fail() {

@@ -12,28 +12,10 @@ scratch=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/wexo-start.XXXXXX")")
 trap 'rm -rf "$scratch"' EXIT
 
 checkout=$scratch/checkout
-mkdir -p "$checkout/scripts" "$scratch/elsewhere"
-cp "$scripts/run.sh" "$scripts/setup.sh" "$scripts/packages.txt" "$checkout/scripts/"
-cat >"$checkout/CMakeLists.txt" <<'CMAKE'
-cmake_minimum_required(VERSION 3.25)
-project(Started NONE)
-option(WEXO_WERROR "" OFF)
-# Each configure and each build of the program leaves a line.
-file(APPEND ${CMAKE_BINARY_DIR}/configured "configured\n")
-set(bin ${CMAKE_BINARY_DIR}/bin)
-add_custom_command(OUTPUT ${bin}/wexomain ${bin}/wexo-createdb
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${bin}
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/program.sh ${bin}/wexomain
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/program.sh ${bin}/wexo-createdb
-  COMMAND sh -c "echo built >>${CMAKE_BINARY_DIR}/built"
-  DEPENDS ${CMAKE_SOURCE_DIR}/program.sh)
-add_custom_target(program ALL DEPENDS ${bin}/wexomain ${bin}/wexo-createdb)
-CMAKE
-cat >"$checkout/program.sh" <<'SH'
-#!/bin/sh
-echo "$(basename "$0") in $(pwd): $*" >>"$(dirname "$0")/../started"
-SH
-chmod +x "$checkout/program.sh"
+mkdir -p "$scratch/elsewhere"
+. "$scripts/tests/stand-in.sh"
+stand_in_checkout "$scripts" "$checkout" \
+  'echo "$(basename "$0") in $(pwd): $*" >>"$(dirname "$0")/../started"'
 
 build=$checkout/build
 fail() {

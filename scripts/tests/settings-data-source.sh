@@ -12,25 +12,8 @@ scratch=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/wexo-dsn.XXXXXX")")
 trap 'rm -rf "$scratch"' EXIT
 
 checkout=$scratch/checkout
-mkdir -p "$checkout/scripts"
-cp "$scripts/run.sh" "$scripts/setup.sh" "$scripts/packages.txt" "$checkout/scripts/"
-cat >"$checkout/CMakeLists.txt" <<'CMAKE'
-cmake_minimum_required(VERSION 3.25)
-project(Started NONE)
-option(WEXO_WERROR "" OFF)
-set(bin ${CMAKE_BINARY_DIR}/bin)
-add_custom_command(OUTPUT ${bin}/wexomain ${bin}/wexo-createdb
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${bin}
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/program.sh ${bin}/wexomain
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/program.sh ${bin}/wexo-createdb
-  DEPENDS ${CMAKE_SOURCE_DIR}/program.sh)
-add_custom_target(program ALL DEPENDS ${bin}/wexomain ${bin}/wexo-createdb)
-CMAKE
-cat >"$checkout/program.sh" <<SH
-#!/bin/sh
-echo "\$(basename "\$0"): \$*" >>"$scratch/started"
-SH
-chmod +x "$checkout/program.sh"
+. "$scripts/tests/stand-in.sh"
+stand_in_checkout "$scripts" "$checkout" "echo \"\$(basename \"\$0\"): \$*\" >>\"$scratch/started\""
 
 export XDG_CONFIG_HOME=$scratch/config
 settings=$XDG_CONFIG_HOME/WEXOSUITE/WEXOSUITE.ini
