@@ -97,40 +97,6 @@ const QHash<std::size_t, QString>& builtInFormats()
     return formats;
 }
 
-// A workbook's format code as the reference spreadsheet reads it: it knows
-// no month by its first letter ("mmmmm" shows "Mar" as "mmm" does) and reads
-// "A/P" as "AM/PM". Quoted and escaped text stays as written.
-QString codeAsRead(const QString& code)
-{
-    QString out;
-    out.reserve(code.size());
-    bool quoted = false;
-    for (qsizetype i = 0; i < code.size(); ++i) {
-        const QChar c = code[i];
-        if (c == QLatin1Char('"'))
-            quoted = !quoted;
-        if (quoted || c == QLatin1Char('\\')) {
-            out += c;
-            if (!quoted && i + 1 < code.size())
-                out += code[++i];
-            continue;
-        }
-        qsizetype run = 0;
-        while (i + run < code.size() && code[i + run].toLower() == QLatin1Char('m'))
-            ++run;
-        if (run > 0) {
-            out += code.mid(i, run == 5 ? 3 : run);
-            i += run - 1;
-        } else if (code.mid(i, 3).compare(QLatin1String("a/p"), Qt::CaseInsensitive) == 0) {
-            out += QLatin1String("AM/PM");
-            i += 2;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 template <typename T> const T& at(const std::vector<T>& items, std::size_t index)
 {
     static const T fallback{};
@@ -268,7 +234,7 @@ void ImportStyles::set_number_format_identifier(std::size_t id)
 
 void ImportStyles::set_number_format_code(std::string_view s)
 {
-    m_numberFormatCode = codeAsRead(fromUtf8View(s));
+    m_numberFormatCode = fromUtf8View(s);
 }
 
 std::size_t ImportStyles::commit_number_format()

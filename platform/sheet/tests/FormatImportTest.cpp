@@ -1,7 +1,9 @@
 // Number formats as the reference spreadsheet shows them from the files it
 // wrote: each cell of formats.ods and formats.xlsx (see
 // data/formats/make_formats.py) against the text it shows in each file and
-// the colour it prints that text in.
+// the colour it prints that text in, and each cell of firstletter.xlsx (see
+// data/formats/make_first_letter.py), an .xlsx it saved with codes no .ods
+// holds, against the text it shows.
 #include "platform/sheet/Book.h"
 #include "platform/sheet/io/WorkbookImport.h"
 
@@ -102,6 +104,26 @@ TEST_P(FormatImportTest, TextsTakeTheColourTheirFormatNames)
         EXPECT_EQ(sheet.shownColor(cell.row, 1).name().toStdString(), printed.name().toStdString());
     }
     EXPECT_GE(coloured, 7);
+}
+
+// A month by its first letter and a/p stay as the .xlsx writes them: the
+// reference spreadsheet shows "M" and "6:00 p" from such a file, and turns
+// them into "mmm" and AM/PM only when it saves an .ods, which has neither.
+TEST(FirstLetterFormatTest, AnXlsxShowsTheCodesAnOdsCannotHold)
+{
+    QFile file(dataFile(QStringLiteral("firstletter.tsv")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << "reference table missing";
+    Book book;
+    WorkbookImport::read(book, dataFile(QStringLiteral("firstletter.xlsx")));
+    book.recalc();
+    QTextStream in(&file);
+    in.readLine(); // header
+    while (!in.atEnd()) {
+        const QStringList f = in.readLine().split(QLatin1Char('\t'));
+        ASSERT_EQ(f.size(), 4);
+        SCOPED_TRACE((QStringLiteral("format %1 content %2").arg(f[1], f[2])).toStdString());
+        EXPECT_EQ(book.sheet(1).shownText(f[0].toInt(), 1).toStdString(), f[3].toStdString());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, FormatImportTest,
