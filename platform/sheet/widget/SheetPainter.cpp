@@ -50,9 +50,9 @@ QFont cellFont(const CellFormat& format, double zoom)
     return font;
 }
 
-// The room a wrapped text taller than rect takes, grown away from the edge
-// the flags align it to (past the top for text aligned to the bottom), so
-// that its lines stand as they would in a row tall enough to hold them.
+// The room a text taller than rect takes, grown away from the edge the flags
+// align it to (past the top for text aligned to the bottom), so that its
+// lines stand as they would in a row tall enough to hold them.
 QRectF grownToHold(const QRectF& rect, int flags, const QString& text, const QFontMetricsF& metrics)
 {
     const qreal more = metrics.boundingRect(rect, flags, text).height() - rect.height();
@@ -450,10 +450,11 @@ void SheetPainter::paintRowText(QPainter& painter, const PaintBand& row,
             continue;
         }
         painter.save();
-        // A wrapped text taller than its row of automatic height shows whole,
-        // past the row's edge, as in the reference spreadsheet.
+        // A text taller than its row of automatic height (wrapped over more
+        // lines than the row holds, or in a larger font) shows whole, past
+        // the row's edge, as in the reference spreadsheet.
         QRectF clip = merged ? part : cellRect;
-        if (flags & Qt::TextWordWrap && !merged && m_sheet.fittedRows().count(row.index)) {
+        if (!merged && !turned && m_sheet.fittedRows().count(row.index)) {
             const qreal reach = painter.device()->height();
             clip.adjust(0, -reach, 0, reach);
             textRect = grownToHold(textRect, flags, text, metrics);

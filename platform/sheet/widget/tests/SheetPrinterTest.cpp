@@ -683,6 +683,34 @@ INSTANTIATE_TEST_SUITE_P(
                       PrintedReference{"wrappedheading.xlsx", "wrappedheading-xlsx.pdf"}),
     referenceName);
 
+// A title taller than its row of automatic height (talltext.*; see
+// make_tall_text.py): printed from the .xlsx, the row keeps its one line and
+// the title prints whole past its top; from the .ods, the row grows to hold
+// it. Either way the upper part of its letters prints, where the reference
+// printout has it.
+class TallTextTest : public ReferencePrintTest
+{
+};
+
+TEST_P(TallTextTest, TheTitlePrintsWhole)
+{
+    const QString pdf = printWholeBook();
+
+    const QRectF report = wordBox(reference(), 1, QStringLiteral("Report"));
+    ASSERT_FALSE(report.isNull());
+    const QRectF upper(report.left(), report.top() + report.height() * 0.2, report.width(),
+                       report.height() * 0.2);
+    ASSERT_TRUE(inkWithin(reference(), 1, upper));
+    EXPECT_TRUE(inkWithin(pdf, 1, upper));
+    for (const char* word : {"Report", "Form", "Fund", "x003"})
+        expectPlacedAsInReference(pdf, 1, word);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, TallTextTest,
+                         ::testing::Values(PrintedReference{"talltext.ods", "talltext.pdf"},
+                                           PrintedReference{"talltext.xlsx", "talltext-xlsx.pdf"}),
+                         referenceName);
+
 // A text cut off at a filled neighbour prints cut, and the printout's text
 // holds what the page shows of it and nothing of what it hides, as the
 // reference printout's text does (cuttext.*; see make_cut_text.py): a search
