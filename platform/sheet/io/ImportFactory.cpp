@@ -296,6 +296,11 @@ void ImportFactory::applyScan()
         for (int col : m_scan.hiddenCols[i])
             book.sheet(i + 1).setColHidden(col, true);
     }
+    for (int i = 0; i < m_scan.defaultColWidths.size() && i < book.sheetCount(); ++i) {
+        if (const auto chars = m_scan.defaultColWidths[i])
+            book.sheet(i + 1).setDefaultColWidth(
+                lengthInPoints(*chars, orcus::length_unit_t::xlsx_column_digit));
+    }
     // Rows past the last one used hold nothing whose height could count.
     for (int i = 0; i < m_scan.fittedRows.size() && i < book.sheetCount(); ++i) {
         Sheet& sheet = book.sheet(i + 1);

@@ -304,7 +304,12 @@ struct XlsxSheetFacts
     QList<int> rows;
     QList<int> cols;
     QList<QPair<int, int>> automaticRows; // runs of (first row, count)
-    int row = 0;                          // the row element last seen
+    // The width of the columns the part gives none, in characters: the
+    // sheet's default (sheetFormatPr), unless a run of columns reaches the
+    // sheet's edge, whose width the cell reader takes for the default.
+    std::optional<double> defaultColWidth;
+    bool colsReachTheEdge = false;
+    int row = 0; // the row element last seen
     QList<CellRange> merges;
     std::optional<CellRange> autoFilter;
     QList<QPair<qint64, qint64>> cellData; // [from, to) offsets in the part
@@ -355,10 +360,19 @@ struct XlsxSheetFacts
                 rows.append(row);
             if (!isTrue(element.attribute("customHeight")))
                 addAutomaticRow();
-        } else if (name == "col" && isTrue(element.attribute("hidden"))) {
+        } else if (name == "sheetFormatPr") {
+            bool ok = false;
+            const std::string_view width = element.attribute("defaultColWidth");
+            const double chars =
+                QByteArray::fromRawData(width.data(), qsizetype(width.size())).toDouble(&ok);
+            if (ok && chars > 0 && chars <= 255)
+                defaultColWidth = chars;
+        } else if (name == "col") {
             const int first = toInt(element.attribute("min"));
             const int last = toInt(element.attribute("max"));
-            for (int col = first; col <= last && col - first < LongestHiddenRun; ++col)
+            colsReachTheEdge = colsReachTheEdge || last >= MaxCol;
+            const bool hidden = isTrue(element.attribute("hidden"));
+            for (int col = first; hidden && col <= last && col - first < LongestHiddenRun; ++col)
                 cols.append(col);
         }
     }
@@ -457,6 +471,7 @@ void scanXlsxSheet(const Package& package, const QString& name, PackageScan& sca
     scan.filteredRows.append(facts.filteredRows());
     scan.hiddenCols.append(facts.cols);
     scan.fittedRows.append(facts.automaticRows);
+    scan.defaultColWidths.append(facts.colsReachTheEdge ? std::nullopt : facts.defaultColWidth);
     scan.merges.append(facts.merges);
     scan.pageSetup.append(print);
     addXlsxButtons(package, name, controls, scan);

@@ -79,6 +79,9 @@ struct PackageScan
     // count): .ods rows of optimal height, .xlsx rows without a height of
     // their own (customHeight).
     QList<QList<QPair<int, int>>> fittedRows;
+    // .xlsx: the width of the columns a sheet part gives none, in
+    // characters, where the part names it (by sheet, from 0).
+    QList<std::optional<double>> defaultColWidths;
     // .ods: cells given a cell style, by their own table:style-name or by
     // their column's default cell style, and the look (number format,
     // boldness and alignment) of each style named. liborcus 0.17 drops the number formats

@@ -687,7 +687,8 @@ INSTANTIATE_TEST_SUITE_P(
 // make_tall_text.py): printed from the .xlsx, the row keeps its one line and
 // the title prints whole past its top; from the .ods, the row grows to hold
 // it. Either way the upper part of its letters prints, where the reference
-// printout has it.
+// printout has it, and the columns of the sheet's default width are as wide
+// as there.
 class TallTextTest : public ReferencePrintTest
 {
 };
@@ -704,6 +705,12 @@ TEST_P(TallTextTest, TheTitlePrintsWhole)
     EXPECT_TRUE(inkWithin(pdf, 1, upper));
     for (const char* word : {"Report", "Form", "Fund", "x003"})
         expectPlacedAsInReference(pdf, 1, word);
+}
+
+TEST_P(TallTextTest, ColumnsOfTheDefaultWidthAreAsWideAsInTheReference)
+{
+    // "Remarks" stands after six columns of the sheet's default width.
+    expectPlacedAsInReference(printWholeBook(), 1, "Remarks");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, TallTextTest,

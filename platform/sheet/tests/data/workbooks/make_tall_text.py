@@ -9,7 +9,8 @@ The reference spreadsheet reads the .xlsx and saves it again as .xlsx and
 as .ods, each straight from that reading: the .xlsx keeps the title row one
 line high without a height of its own, the .ods marks it of optimal height.
  - A1: "Form 7", A2: the title "Budget Report", B2: "Fund 01";
- - A3:A20: "x003" .. "x020".
+ - A3:A20: "x003" .. "x020"; H3: "Remarks", after six columns of the
+   sheet's default width (the .xlsx saved names it in characters).
 Printed from the .xlsx, the row keeps its height and the title prints whole
 past its top; from the .ods, the row grows to hold the title.
 
@@ -36,7 +37,8 @@ def text(ref, value, style=0):
 def sheet():
     rows = ['<row r="1">%s</row>' % text("A1", "Form 7"),
             '<row r="2">%s%s</row>' % (text("A2", "Budget Report", 1), text("B2", "Fund 01"))]
-    rows += ['<row r="%d">%s</row>' % (r, text("A%d" % r, "x%03d" % r)) for r in range(3, 21)]
+    rows += ['<row r="3">%s%s</row>' % (text("A3", "x003"), text("H3", "Remarks"))]
+    rows += ['<row r="%d">%s</row>' % (r, text("A%d" % r, "x%03d" % r)) for r in range(4, 21)]
     return ('<cols><col min="1" max="1" width="30" customWidth="1"/></cols>'
             '<sheetData>%s</sheetData>'
             '<pageMargins left="0.5" right="0.5" top="0.75" bottom="0.75" header="0.3"'
