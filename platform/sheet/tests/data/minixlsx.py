@@ -71,6 +71,11 @@ def write_book(path, sheets, styles_xml, defined_names=(), title=None):
                        % (MAIN, body))
 
 
+def inline_text(ref, value, style=0):
+    """A cell of a sheet part holding its text, in the style given."""
+    return '<c r="%s" s="%d" t="inlineStr"><is><t>%s</t></is></c>' % (ref, style, escape(value))
+
+
 def replace_text(path, part, old, new):
     """Rewrites one part of a package, its first old text replaced by new."""
     with zipfile.ZipFile(path) as z:
@@ -146,6 +151,27 @@ def write_printed_reference(outdir, name, sheets, styles_xml, defined_names,
             soffice_convert(os.path.join(outdir, name + ".xlsx"), "pdf", printed, work)
             shutil.move(os.path.join(printed, name + ".pdf"),
                         os.path.join(outdir, name + "-xlsx.pdf"))
+
+
+def write_saved_reference(outdir, name, sheets, styles_xml, defined_names=()):
+    """Writes the book as a package and lets the reference spreadsheet save
+    it straight as <name>.xlsx and as <name>.ods (each from its reading of
+    the package, so the .xlsx keeps what an .ods cannot hold, such as rows
+    of automatic height that keep their height) and print each, as
+    <name>-xlsx.pdf and <name>.pdf."""
+    import os
+    import shutil
+    import tempfile
+    with tempfile.TemporaryDirectory() as work:
+        source = os.path.join(work, "source", name + ".xlsx")
+        os.makedirs(os.path.dirname(source))
+        write_book(source, sheets, styles_xml, defined_names)
+        soffice_convert(source, "xlsx:Calc MS Excel 2007 XML", outdir, work)
+        soffice_convert(source, "ods", outdir, work)
+        printed = os.path.join(work, "printed")
+        soffice_convert(os.path.join(outdir, name + ".xlsx"), "pdf", printed, work)
+        shutil.move(os.path.join(printed, name + ".pdf"), os.path.join(outdir, name + "-xlsx.pdf"))
+        soffice_convert(os.path.join(outdir, name + ".ods"), "pdf", outdir, work)
 
 
 def write_printed_flat(outdir, name, document):

@@ -22,20 +22,14 @@ Run from this folder:  python3 make_wrapped_heading.py   (needs soffice)
 The outputs are committed; the tests never start soffice.
 """
 import os
-import shutil
 import sys
-import tempfile
-from xml.sax.saxutils import escape
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 import minixlsx  # noqa: E402
+from minixlsx import inline_text as text  # noqa: E402
 
 NAME = "wrappedheading"
-
-
-def text(ref, value, style=0):
-    return '<c r="%s" s="%d" t="inlineStr"><is><t>%s</t></is></c>' % (ref, style, escape(value))
 
 
 def sheet():
@@ -53,17 +47,7 @@ def sheet():
 def main():
     styles = minixlsx.styles([], ['<xf numFmtId="0" fontId="0" fillId="0" borderId="0"'
                                   ' applyAlignment="1"><alignment wrapText="1"/></xf>'])
-    with tempfile.TemporaryDirectory() as work:
-        source = os.path.join(work, "source", NAME + ".xlsx")
-        os.makedirs(os.path.dirname(source))
-        minixlsx.write_book(source, [("Form", sheet())], styles,
-                            [("_xlnm.Print_Titles", "Form!$2:$2", 0)])
-        minixlsx.soffice_convert(source, "xlsx:Calc MS Excel 2007 XML", HERE, work)
-        minixlsx.soffice_convert(source, "ods", HERE, work)
-        printed = os.path.join(work, "printed")
-        minixlsx.soffice_convert(os.path.join(HERE, NAME + ".xlsx"), "pdf", printed, work)
-        shutil.move(os.path.join(printed, NAME + ".pdf"), os.path.join(HERE, NAME + "-xlsx.pdf"))
-        minixlsx.soffice_convert(os.path.join(HERE, NAME + ".ods"), "pdf", HERE, work)
+    minixlsx.write_saved_reference(HERE, NAME, [("Form", sheet())], styles, [("_xlnm.Print_Titles", "Form!$2:$2", 0)])
     return 0
 
 
