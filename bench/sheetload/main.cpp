@@ -2,6 +2,9 @@
 // of 20,000 cells, 3,000 of them formulas, reads and recalculates it with
 // the spreadsheet component, and times the same file through liborcus's own
 // command-line reader with no output (the parse-only floor) in the same run.
+// Then recalculates a book of running totals, each of 20,000 rows summing
+// the whole column (SUM(A$1:A$20000)), whose cost grows with the rows
+// squared unless the one area is read once.
 //
 //   wexo-bench-sheetload [--keep FILE]
 #include "../BestOf.h"
@@ -84,6 +87,24 @@ int main(int argc, char* argv[])
         total = book.evaluate(QStringLiteral("GrandTotal")).toNumber();
         return true;
     });
+
+    constexpr int TotalRows = 20000;
+    double lastTotal = 0;
+    const qint64 totals = bestOf([&] {
+        wexo::sheet::Book book;
+        wexo::sheet::Sheet& sheet = book.current();
+        for (int r = 1; r <= TotalRows; ++r) {
+            sheet.setNumber(r, 1, 1);
+            sheet.setFormula(r, 2, QStringLiteral("SUM(A$1:A$%1)").arg(TotalRows), false);
+        }
+        book.recalc();
+        lastTotal = sheet.number(TotalRows, 2);
+        return true;
+    });
+    out << "running totals: " << TotalRows << " rows of SUM(A$1:A$" << TotalRows << "), recalc "
+        << ms(totals) << " ms, last " << lastTotal << '\n';
+    if (lastTotal != TotalRows)
+        return 1;
 
     const QString orcus = QStandardPaths::findExecutable(QStringLiteral("orcus-xlsx"));
     const qint64 floor = orcus.isEmpty() ? -1 : bestOf([&] {

@@ -29,6 +29,12 @@ constexpr int MaxDirectDepth = 256;
 // rest on stale values, so a recalculation computes them again.
 constexpr std::uint64_t ManualGeneration = 1;
 
+// The areas whose values a calculation keeps (see Calculator::SettledArea):
+// only those of many cells, which cost more to read again than to keep, and
+// no more values in all than a few megabytes hold.
+constexpr std::size_t SettledAreaCells = 64;
+constexpr std::size_t SettledValues = 1 << 20;
+
 // How often a recalculation asks the book's interruption question.
 constexpr std::chrono::milliseconds AskEvery(100);
 
@@ -204,6 +210,8 @@ void Calculator::collectStale(const FormulaNode& node, const EvalContext& contex
     if (node.kind == Kind::Reference) {
         const Operand target = evaluateReference(node.ref, context);
         for (const SheetArea& area : target.areas) {
+            if (settled(area))
+                continue;
             forEachStoredCell(area.sheet, area.range, [&](int r, int c, Cell& cell) {
                 if (cell.m_formula && !isCurrent(cell) && !cell.m_visiting)
                     out.emplace_back(area.sheet, r, c, &cell);
@@ -258,14 +266,48 @@ void Calculator::forEachStoredCell(int sheet, const CellRange& range,
 void Calculator::forEachValue(const SheetArea& area,
                               const std::function<void(int, int, const CellValue&)>& visit)
 {
+    if (const SettledArea* known = settled(area)) {
+        for (const auto& [r, c, value] : known->values)
+            visit(r, c, value);
+        return;
+    }
+    std::vector<std::tuple<int, int, CellValue>> values;
+    bool current = !m_manual;
     forEachStoredCell(area.sheet, area.range, [&](int r, int c, Cell& cell) {
         if (cell.isBlank())
             return;
-        if (cell.m_formula && !isCurrent(cell))
-            visit(r, c, cellValue(area.sheet, r, c));
-        else
-            visit(r, c, cell.m_value);
+        const CellValue& value =
+            cell.m_formula && !isCurrent(cell) ? cellValue(area.sheet, r, c) : cell.m_value;
+        // A cell met while it is being computed (a circle), or left stale by
+        // an interruption, gives a value that is not yet its own.
+        current = current && (!cell.m_formula || isCurrent(cell));
+        if (current)
+            values.emplace_back(r, c, value);
+        visit(r, c, value);
     });
+    if (current && values.size() >= SettledAreaCells && values.size() <= SettledValues)
+        settle(area, std::move(values));
+}
+
+const Calculator::SettledArea* Calculator::settled(const SheetArea& area) const
+{
+    for (const SettledArea& known : m_settled) {
+        if (known.generation == m_book.m_generation && known.area.sheet == area.sheet &&
+            known.area.range == area.range)
+            return &known;
+    }
+    return nullptr;
+}
+
+void Calculator::settle(const SheetArea& area,
+                        std::vector<std::tuple<int, int, CellValue>>&& values)
+{
+    m_settledValues += values.size();
+    while (m_settledValues > SettledValues) {
+        m_settledValues -= m_settled.front().values.size();
+        m_settled.erase(m_settled.begin());
+    }
+    m_settled.push_back({area, m_book.m_generation, std::move(values)});
 }
 
 CellValue Calculator::evaluateFormula(const FormulaNode& formula, const EvalContext& context)

@@ -68,6 +68,52 @@ TEST(Recalculation, StopsWhenItsInterruptionSaysSo)
     EXPECT_EQ(sheet.number(rows, 2), rows);
 }
 
+// Many formulas over one area read it once for a recalculation; what they
+// read follows every change to the area's cells, numbers and formulas alike,
+// and a cell of it still being computed (a circle) or left stale by an
+// interruption is not taken for its value.
+TEST(Recalculation, RunningTotalsOverOneAreaFollowEveryChange)
+{
+    Book book;
+    Sheet& sheet = book.current();
+    const int rows = 200;
+    for (int r = 1; r < rows; ++r)
+        sheet.setNumber(r, 1, 1);
+    sheet.setFormula(rows, 1, "D1*2", false);
+    sheet.setNumber(1, 4, 5);
+    for (int r = 1; r <= rows; ++r)
+        sheet.setFormula(r, 2, QStringLiteral("SUM(A$1:A$%1)").arg(rows), false);
+    book.recalc();
+    EXPECT_EQ(sheet.number(1, 2), rows - 1 + 10);
+    EXPECT_EQ(sheet.number(rows, 2), rows - 1 + 10);
+    sheet.setNumber(1, 4, 50);
+    sheet.setNumber(7, 1, 8);
+    book.recalc();
+    EXPECT_EQ(sheet.number(1, 2), rows + 6 + 100);
+    EXPECT_EQ(sheet.number(rows, 2), rows + 6 + 100);
+
+    // C1 reads the area of C while C3, which reads C1, is being computed:
+    // C3 is then #CIRC! to C1 alone, and 7 in the end.
+    for (int r = 2; r <= rows; ++r)
+        sheet.setNumber(r, 3, 1);
+    sheet.setFormula(3, 3, QStringLiteral("IFERROR(SUM(C1:C%1),7)").arg(rows), false);
+    sheet.setFormula(1, 3, QStringLiteral("SUM(C2:C%1)").arg(rows), false);
+    sheet.setFormula(1, 5, QStringLiteral("SUM(C2:C%1)").arg(rows), false);
+    book.recalc();
+    EXPECT_EQ(sheet.shownText(1, 3), QStringLiteral("#CIRC!"));
+    EXPECT_EQ(sheet.number(3, 3), 7);
+    EXPECT_EQ(sheet.number(1, 5), rows - 2 + 7);
+    sheet.setNumber(3, 3, 1);
+    EXPECT_EQ(sheet.number(1, 5), rows - 1);
+
+    book.setInterruption([] { return true; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    sheet.setNumber(2, 1, 3);
+    book.recalc();
+    book.setInterruption({});
+    EXPECT_EQ(sheet.number(rows, 2), rows + 8 + 100);
+}
+
 TEST(Recalculation, CyclesBecomeErrorsAndRecover)
 {
     Book book;
