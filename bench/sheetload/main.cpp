@@ -2,9 +2,10 @@
 // of 20,000 cells, 3,000 of them formulas, reads and recalculates it with
 // the spreadsheet component, and times the same file through liborcus's own
 // command-line reader with no output (the parse-only floor) in the same run.
-// Then recalculates a book of running totals, each of 20,000 rows summing
-// the whole column (SUM(A$1:A$20000)), whose cost grows with the rows
-// squared unless the one area is read once.
+// Then computes a book of running totals, each of 20,000 rows summing the
+// whole column (SUM(A$1:A$20000)), by a recalculation and again one cell at
+// a time as a form's load reads it: its cost grows with the rows squared
+// unless the one area is read once.
 //
 //   wexo-bench-sheetload [--keep FILE]
 #include "../BestOf.h"
@@ -89,21 +90,28 @@ int main(int argc, char* argv[])
     });
 
     constexpr int TotalRows = 20000;
-    double lastTotal = 0;
-    const qint64 totals = bestOf([&] {
-        wexo::sheet::Book book;
-        wexo::sheet::Sheet& sheet = book.current();
-        for (int r = 1; r <= TotalRows; ++r) {
-            sheet.setNumber(r, 1, 1);
-            sheet.setFormula(r, 2, QStringLiteral("SUM(A$1:A$%1)").arg(TotalRows), false);
-        }
-        book.recalc();
-        lastTotal = sheet.number(TotalRows, 2);
-        return true;
-    });
-    out << "running totals: " << TotalRows << " rows of SUM(A$1:A$" << TotalRows << "), recalc "
-        << ms(totals) << " ms, last " << lastTotal << '\n';
-    if (lastTotal != TotalRows)
+    // By a recalculation, or one cell at a time as a form's load reads them.
+    const auto runningTotals = [&](bool recalc) {
+        return bestOf([&] {
+            wexo::sheet::Book book;
+            wexo::sheet::Sheet& sheet = book.current();
+            for (int r = 1; r <= TotalRows; ++r) {
+                sheet.setNumber(r, 1, 1);
+                sheet.setFormula(r, 2, QStringLiteral("SUM(A$1:A$%1)").arg(TotalRows), false);
+            }
+            if (recalc)
+                book.recalc();
+            bool right = true;
+            for (int r = 1; r <= TotalRows; ++r)
+                right = right && sheet.number(r, 2) == TotalRows;
+            return right;
+        });
+    };
+    const qint64 recalculated = runningTotals(true);
+    const qint64 read = runningTotals(false);
+    out << "running totals: " << TotalRows << " rows of SUM(A$1:A$" << TotalRows << "): recalc "
+        << ms(recalculated) << " ms, read cell by cell " << ms(read) << " ms\n";
+    if (recalculated < 0 || read < 0)
         return 1;
 
     const QString orcus = QStandardPaths::findExecutable(QStringLiteral("orcus-xlsx"));

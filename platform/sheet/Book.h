@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace wexo {
@@ -239,6 +240,19 @@ private:
     mutable QHash<QString, std::shared_ptr<NumberFormat>> m_formats;
     // The two formats numberFormat gave last, the latest first.
     mutable std::array<std::pair<QString, const NumberFormat*>, 2> m_recentFormats{};
+    // Areas a calculation read whole while every cell of them was current,
+    // with what they held, oldest first: within one generation their values
+    // no longer change, so that the many formulas over one area (a running
+    // total's SUM(A$1:A$n) in each of n rows) read it once, not once each,
+    // also when the cells are read one at a time.
+    struct SettledArea
+    {
+        SheetArea area;
+        std::uint64_t generation = 0;
+        std::vector<std::tuple<int, int, CellValue>> values;
+    };
+    std::vector<SettledArea> m_settled;
+    std::size_t m_settledValues = 0;
     int m_nextObjectId = 1;
     std::function<bool()> m_interruption;
     bool m_interrupted = false;

@@ -29,11 +29,11 @@ constexpr int MaxDirectDepth = 256;
 // rest on stale values, so a recalculation computes them again.
 constexpr std::uint64_t ManualGeneration = 1;
 
-// The areas whose values a calculation keeps (see Calculator::SettledArea):
-// only those of many cells, which cost more to read again than to keep, and
-// no more values in all than a few megabytes hold.
+// The areas whose values the book keeps (see Book::m_settled): only those of
+// many cells, which cost more to read again than to keep, and no more values
+// in all than about ten megabytes hold.
 constexpr std::size_t SettledAreaCells = 64;
-constexpr std::size_t SettledValues = 1 << 20;
+constexpr std::size_t SettledValues = 1 << 18;
 
 // How often a recalculation asks the book's interruption question.
 constexpr std::chrono::milliseconds AskEvery(100);
@@ -266,7 +266,7 @@ void Calculator::forEachStoredCell(int sheet, const CellRange& range,
 void Calculator::forEachValue(const SheetArea& area,
                               const std::function<void(int, int, const CellValue&)>& visit)
 {
-    if (const SettledArea* known = settled(area)) {
+    if (const Book::SettledArea* known = settled(area)) {
         for (const auto& [r, c, value] : known->values)
             visit(r, c, value);
         return;
@@ -289,9 +289,9 @@ void Calculator::forEachValue(const SheetArea& area,
         settle(area, std::move(values));
 }
 
-const Calculator::SettledArea* Calculator::settled(const SheetArea& area) const
+const Book::SettledArea* Calculator::settled(const SheetArea& area) const
 {
-    for (const SettledArea& known : m_settled) {
+    for (const Book::SettledArea& known : m_book.m_settled) {
         if (known.generation == m_book.m_generation && known.area.sheet == area.sheet &&
             known.area.range == area.range)
             return &known;
@@ -302,12 +302,19 @@ const Calculator::SettledArea* Calculator::settled(const SheetArea& area) const
 void Calculator::settle(const SheetArea& area,
                         std::vector<std::tuple<int, int, CellValue>>&& values)
 {
-    m_settledValues += values.size();
-    while (m_settledValues > SettledValues) {
-        m_settledValues -= m_settled.front().values.size();
-        m_settled.erase(m_settled.begin());
+    auto& kept = m_book.m_settled;
+    std::erase_if(kept, [&](const Book::SettledArea& known) {
+        if (known.generation == m_book.m_generation)
+            return false;
+        m_book.m_settledValues -= known.values.size();
+        return true;
+    });
+    m_book.m_settledValues += values.size();
+    while (m_book.m_settledValues > SettledValues) {
+        m_book.m_settledValues -= kept.front().values.size();
+        kept.erase(kept.begin());
     }
-    m_settled.push_back({area, m_book.m_generation, std::move(values)});
+    kept.push_back({area, m_book.m_generation, std::move(values)});
 }
 
 CellValue Calculator::evaluateFormula(const FormulaNode& formula, const EvalContext& context)

@@ -4,7 +4,6 @@
 #include "CellValue.h"
 #include "FormulaNode.h"
 
-#include <cstdint>
 #include <functional>
 #include <tuple>
 #include <vector>
@@ -127,22 +126,12 @@ private:
         return cell.m_generation == m_book.m_generation || (m_manual && cell.m_generation != 0);
     }
 
-    // An area read whole while every cell of it was current, and what it
-    // held: within one generation its values no longer change, so the many
-    // formulas over one area (a running total's SUM(A$1:A$n) in each of n
-    // rows) read it once, not once each.
-    struct SettledArea
-    {
-        SheetArea area;
-        std::uint64_t generation = 0;
-        std::vector<std::tuple<int, int, CellValue>> values;
-    };
-    const SettledArea* settled(const SheetArea& area) const;
+    // An area the book keeps as read whole in this generation (see
+    // Book::m_settled), else null; keeping one.
+    const Book::SettledArea* settled(const SheetArea& area) const;
     void settle(const SheetArea& area, std::vector<std::tuple<int, int, CellValue>>&& values);
 
     Book& m_book;
-    std::vector<SettledArea> m_settled; // oldest first
-    std::size_t m_settledValues = 0;
     // Names whose definitions are being walked: meeting one again is a
     // circular definition, answered at once instead of unfolding it.
     std::vector<const DefinedName*> m_activeNames;
