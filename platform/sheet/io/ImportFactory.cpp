@@ -41,6 +41,15 @@ os::src_address_t toSource(int row, int col)
     return {0, os::row_t(row - 1), os::col_t(col - 1)};
 }
 
+// Gives each sheet of the book what the scan found of it: the scan's lists
+// run by sheet from 0, and a list may be shorter than the book.
+template <typename Facts, typename Apply>
+void forEachSheet(Book& book, const QList<Facts>& bySheet, Apply apply)
+{
+    for (int i = 0; i < bySheet.size() && i < book.sheetCount(); ++i)
+        apply(book.sheet(i + 1), bySheet[i]);
+}
+
 } // namespace
 
 ImportFactory::ImportFactory(Book& book, PackageScan scan)
@@ -282,43 +291,43 @@ void ImportFactory::applyCellLooks()
 void ImportFactory::applyScan()
 {
     Book& book = m_context.book;
-    for (int i = 0; i < m_scan.sheetProtected.size() && i < book.sheetCount(); ++i)
-        book.sheet(i + 1).setProtected(m_scan.sheetProtected[i]);
-    for (int i = 0; i < m_scan.hiddenRows.size() && i < book.sheetCount(); ++i) {
-        for (int row : m_scan.hiddenRows[i])
-            book.sheet(i + 1).setRowHidden(row, true);
-    }
-    for (int i = 0; i < m_scan.filteredRows.size() && i < book.sheetCount(); ++i) {
-        for (int row : m_scan.filteredRows[i])
-            book.sheet(i + 1).setRowFiltered(row, true);
-    }
-    for (int i = 0; i < m_scan.hiddenCols.size() && i < book.sheetCount(); ++i) {
-        for (int col : m_scan.hiddenCols[i])
-            book.sheet(i + 1).setColHidden(col, true);
-    }
-    for (int i = 0; i < m_scan.defaultColWidths.size() && i < book.sheetCount(); ++i) {
-        if (const auto chars = m_scan.defaultColWidths[i])
-            book.sheet(i + 1).setDefaultColWidth(
-                lengthInPoints(*chars, orcus::length_unit_t::xlsx_column_digit));
-    }
+    forEachSheet(book, m_scan.sheetProtected,
+                 [](Sheet& sheet, bool isProtected) { sheet.setProtected(isProtected); });
+    forEachSheet(book, m_scan.hiddenRows, [](Sheet& sheet, const QList<int>& rows) {
+        for (int row : rows)
+            sheet.setRowHidden(row, true);
+    });
+    forEachSheet(book, m_scan.filteredRows, [](Sheet& sheet, const QList<int>& rows) {
+        for (int row : rows)
+            sheet.setRowFiltered(row, true);
+    });
+    forEachSheet(book, m_scan.hiddenCols, [](Sheet& sheet, const QList<int>& cols) {
+        for (int col : cols)
+            sheet.setColHidden(col, true);
+    });
+    forEachSheet(book, m_scan.defaultColWidths,
+                 [](Sheet& sheet, const std::optional<double>& chars) {
+                     if (chars)
+                         sheet.setDefaultColWidth(
+                             lengthInPoints(*chars, orcus::length_unit_t::xlsx_column_digit));
+                 });
     // Rows past the last one used hold nothing whose height could count.
-    for (int i = 0; i < m_scan.fittedRows.size() && i < book.sheetCount(); ++i) {
-        Sheet& sheet = book.sheet(i + 1);
-        for (const auto& [first, count] : m_scan.fittedRows[i]) {
+    forEachSheet(book, m_scan.fittedRows, [](Sheet& sheet, const QList<QPair<int, int>>& runs) {
+        for (const auto& [first, count] : runs) {
             for (int row = first; row < first + count && row <= sheet.lastRow(); ++row)
                 sheet.setRowHeightFitted(row);
         }
-    }
+    });
     for (const PackageScan::Value& value : m_scan.values) {
         if (value.sheet <= book.sheetCount())
             book.sheet(value.sheet).setConstant(value.row, value.col, value.value);
     }
-    for (int i = 0; i < m_scan.merges.size() && i < book.sheetCount(); ++i) {
-        for (const CellRange& area : m_scan.merges[i])
-            book.sheet(i + 1).merge(area);
-    }
-    for (int i = 0; i < m_scan.pageSetup.size() && i < book.sheetCount(); ++i)
-        book.sheet(i + 1).setPrintSettings(m_scan.pageSetup[i]);
+    forEachSheet(book, m_scan.merges, [](Sheet& sheet, const QList<CellRange>& areas) {
+        for (const CellRange& area : areas)
+            sheet.merge(area);
+    });
+    forEachSheet(book, m_scan.pageSetup,
+                 [](Sheet& sheet, const PrintSettings& print) { sheet.setPrintSettings(print); });
     applyPrintNames();
     applyButtons();
     book.setTitle(m_scan.title);
