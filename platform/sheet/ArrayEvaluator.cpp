@@ -9,8 +9,10 @@ namespace wexo::sheet {
 
 namespace {
 
+using Kind = FormulaNode::Kind;
+
 // The functions whose arguments are single values, applied to each value
-// of an array argument.
+// of an array argument (but for those they take as ranges).
 bool appliesToEach(const QString& name)
 {
     static const QSet<QString> names{
@@ -26,9 +28,28 @@ bool appliesToEach(const QString& name)
         QStringLiteral("IF"),        QStringLiteral("IFERROR"),   QStringLiteral("YEAR"),
         QStringLiteral("MONTH"),     QStringLiteral("DAY"),       QStringLiteral("N"),
         QStringLiteral("FIND"),      QStringLiteral("SEARCH"),    QStringLiteral("SUBSTITUTE"),
-        QStringLiteral("TEXT"),
+        QStringLiteral("TEXT"),      QStringLiteral("EXP"),       QStringLiteral("LN"),
+        QStringLiteral("LOG"),       QStringLiteral("LOG10"),     QStringLiteral("FACT"),
+        QStringLiteral("ISEVEN"),    QStringLiteral("ISODD"),     QStringLiteral("ODD"),
+        QStringLiteral("EVEN"),      QStringLiteral("CODE"),      QStringLiteral("CHAR"),
+        QStringLiteral("HOUR"),      QStringLiteral("MINUTE"),    QStringLiteral("SECOND"),
+        QStringLiteral("WEEKDAY"),   QStringLiteral("LARGE"),     QStringLiteral("SMALL"),
+        QStringLiteral("RANK"),      QStringLiteral("SUBTOTAL"),  QStringLiteral("OFFSET"),
     };
     return names.contains(name);
+}
+
+// Whether the function takes its argument i (from 0) as a range, whole:
+// the values LARGE, SMALL and RANK rank, those SUBTOTAL totals and the
+// base of OFFSET.
+bool takesRange(const QString& name, std::size_t i)
+{
+    if (name == QLatin1String("LARGE") || name == QLatin1String("SMALL") ||
+        name == QLatin1String("OFFSET"))
+        return i == 0;
+    if (name == QLatin1String("RANK"))
+        return i == 1;
+    return name == QLatin1String("SUBTOTAL") && i > 0;
 }
 
 // Rows (columns) where two arrays meet: one of a single row (column)
@@ -41,7 +62,6 @@ int meeting(int a, int b)
 // The node a function reads for one value of its array argument.
 void holdValue(FormulaNode& node, const CellValue& value)
 {
-    using Kind = FormulaNode::Kind;
     switch (value.type()) {
     case CellValue::Type::Number:
         node.kind = Kind::Number;
@@ -78,25 +98,21 @@ ArrayEvaluator::ArrayEvaluator(Calculator& calc, const EvalContext& context)
 
 CellArray ArrayEvaluator::evaluate(const FormulaNode& node)
 {
-    using Kind = FormulaNode::Kind;
     switch (node.kind) {
     case Kind::Paren:
         return evaluate(*node.children[0]);
     case Kind::Unary:
     case Kind::Percent:
-        return combine({evaluate(*node.children[0])}, [&](const std::vector<const CellValue*>& v) {
-            return Calculator::unary(node, *v[0]);
-        });
+        return unary(node, evaluate(*node.children[0]));
     case Kind::Binary:
-        if (node.op != ' ') {
-            const bool caseSensitive = m_calc.book().caseSensitive();
-            return combine({evaluate(*node.children[0]), evaluate(*node.children[1])},
-                           [&](const std::vector<const CellValue*>& v) {
-                               return Calculator::binary(node.op, *v[0], *v[1], caseSensitive);
-                           });
-        }
+        if (node.op != ' ')
+            return binary(node.op, evaluate(*node.children[0]), evaluate(*node.children[1]),
+                          m_calc.book().caseSensitive());
         break;
     case Kind::Function:
+        if ((node.text == QLatin1String("ROW") || node.text == QLatin1String("COLUMN")) &&
+            node.children.size() == 1)
+            return rowsOrColumns(node);
         if (appliesToEach(node.text))
             return function(node);
         break;
@@ -106,8 +122,25 @@ CellArray ArrayEvaluator::evaluate(const FormulaNode& node)
     return fromOperand(m_calc.evaluate(node, m_context));
 }
 
+CellArray ArrayEvaluator::unary(const FormulaNode& node, const CellArray& operand)
+{
+    return combine({operand}, [&](const std::vector<const CellValue*>& v) {
+        return Calculator::unary(node, *v[0]);
+    });
+}
+
+CellArray ArrayEvaluator::binary(char op, const CellArray& left, const CellArray& right,
+                                 bool caseSensitive)
+{
+    return combine({left, right}, [&](const std::vector<const CellValue*>& v) {
+        return Calculator::binary(op, *v[0], *v[1], caseSensitive);
+    });
+}
+
 CellArray ArrayEvaluator::fromOperand(const Operand& operand)
 {
+    if (operand.array)
+        return *operand.array;
     if (!operand.isReference())
         return CellArray::single(operand.value);
     // Areas of several sheets, or joined, make no array: the reference
@@ -133,33 +166,63 @@ CellArray ArrayEvaluator::fromOperand(const Operand& operand)
     return array;
 }
 
+// ROW or COLUMN of a range: the number of each of its rows (columns).
+CellArray ArrayEvaluator::rowsOrColumns(const FormulaNode& node)
+{
+    const Operand ref = m_calc.evaluate(*node.children[0], m_context);
+    if (!ref.isReference() || ref.areas.size() != 1)
+        return fromOperand(m_calc.evaluate(node, m_context));
+    const CellRange& r = ref.areas.front().range;
+    const bool rows = node.text == QLatin1String("ROW");
+    CellArray numbers;
+    numbers.rows = rows ? r.rows() : 1;
+    numbers.cols = rows ? 1 : r.cols();
+    if (numbers.isSingle())
+        return fromOperand(m_calc.evaluate(node, m_context));
+    if ((long long)numbers.rows * numbers.cols > MaxCells)
+        return tooLarge();
+    numbers.blockRows = numbers.rows;
+    numbers.blockCols = numbers.cols;
+    const int first = rows ? r.r1 : r.c1;
+    for (int i = 0; i < numbers.rows * numbers.cols; ++i)
+        numbers.block.push_back(CellValue::number(first + i));
+    return numbers;
+}
+
 CellArray ArrayEvaluator::function(const FormulaNode& node)
 {
-    std::vector<CellArray> operands;
-    bool single = true;
-    for (const FormulaNodePtr& arg : node.children) {
-        operands.push_back(evaluate(*arg));
-        single = single && operands.back().isSingle();
-    }
-    if (single)
+    std::vector<Held> held;
+    const FormulaNodePtr call = withHeldArguments(node, held);
+    if (held.empty())
         return fromOperand(m_calc.evaluate(node, m_context));
-    // The function reads each value through nodes that hold it; an argument
-    // left out stays left out.
-    std::vector<std::shared_ptr<FormulaNode>> held;
-    std::vector<FormulaNodePtr> args;
-    for (const FormulaNodePtr& arg : node.children) {
-        held.push_back(arg->kind == FormulaNode::Kind::Missing ? nullptr
-                                                               : std::make_shared<FormulaNode>());
-        args.push_back(held.back() ? FormulaNodePtr(held.back()) : arg);
-    }
-    const FormulaFunction apply = findFormulaFunction(node.text);
+    std::vector<CellArray> operands;
+    for (Held& h : held)
+        operands.push_back(std::move(h.values));
     return combine(operands, [&](const std::vector<const CellValue*>& values) {
-        for (std::size_t i = 0; i < held.size(); ++i) {
-            if (held[i])
-                holdValue(*held[i], *values[i]);
-        }
-        return m_calc.scalar(apply(m_calc, args, m_context), m_context);
+        for (std::size_t i = 0; i < held.size(); ++i)
+            holdValue(*held[i].node, *values[i]);
+        return m_calc.scalar(m_calc.evaluate(*call, m_context), m_context);
     });
+}
+
+FormulaNodePtr ArrayEvaluator::withHeldArguments(const FormulaNode& node, std::vector<Held>& held)
+{
+    auto call = std::make_shared<FormulaNode>(node);
+    for (std::size_t i = 0; i < node.children.size(); ++i) {
+        const FormulaNode& arg = *node.children[i];
+        if (takesRange(node.text, i)) {
+            if (arg.kind == Kind::Function && appliesToEach(arg.text))
+                call->children[i] = withHeldArguments(arg, held);
+            continue;
+        }
+        CellArray values = evaluate(arg);
+        if (values.isSingle())
+            continue;
+        auto holder = std::make_shared<FormulaNode>();
+        call->children[i] = holder;
+        held.push_back({holder, std::move(values)});
+    }
+    return call;
 }
 
 template <class Apply>

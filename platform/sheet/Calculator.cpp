@@ -1,5 +1,6 @@
 #include "Calculator.h"
 
+#include "ArrayEvaluator.h"
 #include "DateText.h"
 #include "FormulaFunctions.h"
 #include "FormulaWriter.h"
@@ -446,11 +447,21 @@ Operand Calculator::evaluate(const FormulaNode& node, const EvalContext& context
     }
     case Kind::Unary:
     case Kind::Percent:
-        return Operand::of(unary(node, scalar(*node.children[0], context)));
+        return evaluateUnary(node, context);
     case Kind::Binary:
         if (node.op == ' ')
             return evaluateIntersection(node, context);
-        return Operand::of(evaluateBinary(node, context));
+        return evaluateBinary(node, context);
+    case Kind::Array: {
+        CellArray values;
+        values.cols = node.columns;
+        values.rows = int(node.children.size()) / node.columns;
+        values.blockRows = values.rows;
+        values.blockCols = values.cols;
+        for (const FormulaNodePtr& child : node.children)
+            values.block.push_back(evaluate(*child, context).value);
+        return Operand::of(std::move(values));
+    }
     }
     return Operand::of(CellValue::error(CellValue::Error::Value));
 }
@@ -479,22 +490,39 @@ Operand Calculator::evaluateIntersection(const FormulaNode& node, const EvalCont
     return common;
 }
 
-CellValue Calculator::evaluateBinary(const FormulaNode& node, const EvalContext& context)
+Operand Calculator::evaluateUnary(const FormulaNode& node, const EvalContext& context)
+{
+    const Operand operand = evaluate(*node.children[0], context);
+    if (operand.array)
+        return Operand::of(ArrayEvaluator::unary(node, *operand.array));
+    return Operand::of(unary(node, scalar(operand, context)));
+}
+
+Operand Calculator::evaluateBinary(const FormulaNode& node, const EvalContext& context)
 {
     const Operand left = evaluate(*node.children[0], context);
     const Operand right = evaluate(*node.children[1], context);
+    // An operator that meets an array constant applies at each of its
+    // places, a reference beside it giving its one value.
+    if (left.array || right.array) {
+        const auto values = [&](const Operand& op) {
+            return op.array ? *op.array : CellArray::single(scalar(op, context));
+        };
+        return Operand::of(
+            ArrayEvaluator::binary(node.op, values(left), values(right), m_book.caseSensitive()));
+    }
     const CellValue a = scalar(left, context);
     const CellValue b = scalar(right, context);
     // An error an operand computes comes before one read from a cell, the
     // left one's first; of two read from cells, the right one's, as the
     // reference spreadsheet meets them.
     if (a.isError() && !left.isReference())
-        return a;
+        return Operand::of(a);
     if (b.isError() && !right.isReference())
-        return b;
+        return Operand::of(b);
     // Comparisons of texts follow the book's case setting; the functions
     // that compare or match ignore case whatever it says.
-    return binary(node.op, a, b, m_book.caseSensitive());
+    return Operand::of(binary(node.op, a, b, m_book.caseSensitive()));
 }
 
 CellValue Calculator::unary(const FormulaNode& node, const CellValue& operand)

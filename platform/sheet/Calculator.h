@@ -1,24 +1,34 @@
 #pragma once
 
 #include "Book.h"
+#include "CellArray.h"
 #include "CellValue.h"
 #include "FormulaNode.h"
 
 #include <functional>
+#include <memory>
 #include <tuple>
 #include <vector>
 
 namespace wexo::sheet {
 
 // What a formula node evaluates to: a value, or a reference to one or more
-// areas (which functions such as SUM, ROW and INDEX take as such).
+// areas (which functions such as SUM, ROW and INDEX take as such), or an
+// array (an array constant, or an operator that meets one), whose first
+// value is the value for everything that takes one value.
 struct Operand
 {
     CellValue value;
     std::vector<SheetArea> areas;
+    std::shared_ptr<const CellArray> array = nullptr;
 
     bool isReference() const { return !areas.empty(); }
-    static Operand of(const CellValue& v) { return Operand{v, {}}; }
+    static Operand of(const CellValue& v) { return Operand{v, {}, nullptr}; }
+    static Operand of(CellArray&& values)
+    {
+        const CellValue first = values.at(0, 0);
+        return Operand{first, {}, std::make_shared<const CellArray>(std::move(values))};
+    }
 };
 
 // Where a formula is evaluated: the sheet and cell that hold it. Inside the
@@ -114,7 +124,8 @@ private:
     Operand evaluateReference(const FormulaRef& ref, const EvalContext& context);
     Operand evaluateName(const QString& name, const EvalContext& context);
     static EvalContext insideName(const DefinedName& name, const EvalContext& context);
-    CellValue evaluateBinary(const FormulaNode& node, const EvalContext& context);
+    Operand evaluateBinary(const FormulaNode& node, const EvalContext& context);
+    Operand evaluateUnary(const FormulaNode& node, const EvalContext& context);
     // The cells two references share ("A1:C3 B2:D4"); "#REF!" when none.
     Operand evaluateIntersection(const FormulaNode& node, const EvalContext& context);
     const DefinedName* visibleName(const QString& name, int sheet) const;

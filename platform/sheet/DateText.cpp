@@ -35,24 +35,34 @@ int fullYear(const QString& digits)
 }
 
 // The fraction of a day a time of day stands for, nothing when the text is
-// no time.
+// no time. Its seconds may have a fraction ("10:20:30.5"); a fraction
+// after two parts makes them minutes and seconds ("20:30.5"), as the
+// reference spreadsheet reads them, a point with no digits after it
+// leaving them hours and minutes.
 std::optional<double> timeOfDay(const QString& text)
 {
-    static const QRegularExpression time(
-        QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?(?:\\s*([AaPp])[Mm])?$"));
+    static const QRegularExpression time(QStringLiteral(
+        "^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?(?:\\.(\\d*))?(?:\\s*([AaPp])[Mm])?$"));
     const auto m = time.match(text);
     if (!m.hasMatch())
         return std::nullopt;
+    const QString fraction = m.captured(4);
+    if (m.captured(3).isEmpty() && !fraction.isEmpty()) {
+        const double second = m.captured(2).toInt() + (QLatin1String("0.") + fraction).toDouble();
+        if (!m.captured(5).isEmpty() || second >= 60)
+            return std::nullopt;
+        return (m.captured(1).toInt() * 60.0 + second) / 86400.0;
+    }
     int hour = m.captured(1).toInt();
     const int minute = m.captured(2).toInt();
-    const int second = m.captured(3).toInt();
-    const QString half = m.captured(4).toUpper();
+    const double second = m.captured(3).toInt() + (QLatin1String("0.") + fraction).toDouble();
+    const QString half = m.captured(5).toUpper();
     if (!half.isEmpty()) {
         if (hour < 1 || hour > 12)
             return std::nullopt;
         hour = hour % 12 + (half == QLatin1String("P") ? 12 : 0);
     }
-    if (hour > 23 || minute > 59 || second > 59)
+    if (hour > 23 || minute > 59 || second >= 60)
         return std::nullopt;
     return (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
 }
@@ -85,7 +95,7 @@ std::optional<double> DateText::dayNumber(const QString& text)
     if (const auto time = timeOfDay(trimmed))
         return time;
     static const QRegularExpression withTime(
-        QStringLiteral("^(.+) (\\d{1,2}:\\d{2}(?::\\d{2})?(?: ?[AaPp][Mm])?)$"));
+        QStringLiteral("^(.+) (\\d{1,2}:\\d{1,2}(?::\\d{1,2})?(?:\\.\\d*)?(?: ?[AaPp][Mm])?)$"));
     QString day = trimmed;
     double fraction = 0;
     if (const auto m = withTime.match(trimmed); m.hasMatch()) {

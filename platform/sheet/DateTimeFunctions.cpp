@@ -53,10 +53,11 @@ Operand fnTime(Calculator& calc, const Args& args, const EvalContext& ctx)
     return number(std::fmod(seconds, 86400) / 86400);
 }
 
-// A time of 24 hours or more ("25:00"), as a number of days.
+// A time of 24 hours or more ("25:00", "25:20:30.5"), as a number of days.
 std::optional<double> duration(const QString& text)
 {
-    static const QRegularExpression time(QStringLiteral("^(\\d+):([0-5]?\\d)(?::([0-5]?\\d))?$"));
+    static const QRegularExpression time(
+        QStringLiteral("^(\\d+):([0-5]?\\d)(?::([0-5]?\\d(?:\\.\\d*)?))?$"));
     const auto m = time.match(text.trimmed());
     if (!m.hasMatch())
         return std::nullopt;
@@ -317,20 +318,22 @@ Operand fnDateDif(Calculator& calc, const Args& args, const EvalContext& ctx)
     return fail(Error::IllegalArgument);
 }
 
-// The 30/360 days of YEARFRAC's US basis: the last day of February counts as
-// the 30th, at the end too when the start is one.
+// The 30/360 days of YEARFRAC's US basis, as the reference spreadsheet
+// counts them: a start on the 31st counts as the 30th, and an end on the
+// 31st then as the 30th too; else a start on the last day of February
+// counts as the 30th, and an end on the last day of February too, while an
+// end on the 31st stays the 31st (29 February to 31 March is 31 days).
 double usDays360(const QDate& start, const QDate& end)
 {
-    int d1 = start.day();
+    int d1 = std::min(start.day(), 30);
     int d2 = end.day();
-    if (lastOfFebruary(start)) {
+    if (d1 == 30 && d2 == 31) {
+        d2 = 30;
+    } else if (lastOfFebruary(start)) {
+        d1 = 30;
         if (lastOfFebruary(end))
             d2 = 30;
-        d1 = 30;
     }
-    if (d2 == 31 && d1 >= 30)
-        d2 = 30;
-    d1 = std::min(d1, 30);
     return double(end.year() - start.year()) * 360 + double(end.month() - start.month()) * 30 +
            double(d2 - d1);
 }

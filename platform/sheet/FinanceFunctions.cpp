@@ -1,4 +1,4 @@
-// Finance functions: PMT, PV, FV, NPER, RATE, NPV, IRR, SLN. Amounts
+// Finance functions: PMT, IPMT, PPMT, PV, FV, NPER, RATE, NPV, IRR, SLN. Amounts
 // received are positive, amounts paid out negative; the payment type is 0
 // for payments at the end of each period, anything else for payments at
 // its start.
@@ -79,6 +79,40 @@ Operand fnAnnuity(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (!readNumbers(calc, args, ctx, 3, v, error))
         return result(error);
     return finite(Compute(v[0], v[1], v[2], v[3], v[4] != 0));
+}
+
+// The interest part of the payment of period per: what the balance left
+// after the payments before it earns in the period (the future value
+// enters through the payment); nothing in a first payment made at the
+// start.
+double interestPart(double rate, double per, double pv, bool start, double pmt)
+{
+    if (per == 1)
+        return start ? 0 : -pv * rate;
+    const double balance = start ? futureValue(rate, per - 2, pmt, pv, true) - pmt
+                                 : futureValue(rate, per - 1, pmt, pv, false);
+    return balance * rate;
+}
+
+// IPMT(rate, per, nper, pv, [fv], [type]) and PPMT (Principal): the
+// interest, or the repayment, in the payment of period per, which runs
+// from 1 to nper.
+template <bool Principal>
+Operand fnPaymentPart(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    std::vector<double> v{0, 0, 0, 0, 0, 0};
+    CellValue error;
+    if (!readNumbers(calc, args, ctx, 4, v, error))
+        return result(error);
+    const double rate = v[0];
+    const double per = v[1];
+    const double nper = v[2];
+    const bool start = v[5] != 0;
+    if (per < 1 || per > nper)
+        return fail(Error::IllegalArgument);
+    const double pmt = payment(rate, nper, v[3], v[4], start);
+    const double interest = interestPart(rate, per, v[3], start, pmt);
+    return finite(Principal ? pmt - interest : interest);
 }
 
 // NPER(rate, pmt, pv, [fv], [type]): the number of periods.
@@ -208,6 +242,8 @@ Operand fnSln(Calculator& calc, const Args& args, const EvalContext& ctx)
 void addFinanceFunctions(Table& table)
 {
     table.insert(QStringLiteral("PMT"), fnAnnuity<payment>);
+    table.insert(QStringLiteral("IPMT"), fnPaymentPart<false>);
+    table.insert(QStringLiteral("PPMT"), fnPaymentPart<true>);
     table.insert(QStringLiteral("PV"), fnAnnuity<presentValue>);
     table.insert(QStringLiteral("FV"), fnAnnuity<futureValue>);
     table.insert(QStringLiteral("NPER"), fnNper);

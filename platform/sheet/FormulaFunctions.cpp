@@ -28,7 +28,15 @@ void visitValues(Calculator& calc, const Args& args, const EvalContext& ctx, Vis
     bool go = true;
     for (const FormulaNodePtr& arg : args) {
         const Operand op = calc.evaluate(*arg, ctx);
-        if (!op.isReference()) {
+        if (op.array) {
+            // An array's values count as a range's cells do: its texts are
+            // passed over where a range's would be.
+            const CellArray& values = *op.array;
+            for (int r = 0; go && r < values.rows; ++r) {
+                for (int c = 0; go && c < values.cols; ++c)
+                    go = visit(values.at(r, c), true);
+            }
+        } else if (!op.isReference()) {
             go = visit(op.value, false);
         } else {
             for (const SheetArea& area : op.areas) {
@@ -51,6 +59,72 @@ bool isCellReference(const FormulaNode& arg)
     return arg.kind == FormulaNode::Kind::Reference && !arg.ref.isArea && arg.ref.lastSheet == 0;
 }
 
+// Whether the cell counts among formulas in the runs of like cells the
+// reference spreadsheet keeps a column in: a formula, or an error the file
+// holds, which it reads as one.
+bool inFormulaRun(const Sheet& sheet, int row, int col)
+{
+    const Cell* cell = sheet.cell(row, col);
+    return cell && (cell->hasFormula() || cell->storedValue().isError());
+}
+
+// The error SUM gives for an area that holds several, as the reference
+// spreadsheet finds it: it reads the area column by column, and a column
+// by its runs of adjacent formulas, numbers and texts; a run of formulas
+// that holds errors gives its first, which a later such run's error
+// replaces, and the first column that holds one ends the reading (of
+// F2:F13 with =1/0 in F7 and =NA() in F9 it gives #N/A, of =1/0 and =NA()
+// in adjacent cells #DIV/0!).
+CellValue sumError(Calculator& calc, const SheetArea& area)
+{
+    struct Found
+    {
+        int col;
+        int row;
+        CellValue error;
+    };
+    std::vector<Found> errors;
+    calc.forEachValue(area, [&](int row, int col, const CellValue& v) {
+        if (v.isError())
+            errors.push_back({col, row, v});
+    });
+    if (errors.empty())
+        return CellValue();
+    const int col =
+        std::min_element(errors.begin(), errors.end(), [](const Found& a, const Found& b) {
+            return a.col < b.col;
+        })->col;
+    std::erase_if(errors, [col](const Found& f) { return f.col != col; });
+    std::sort(errors.begin(), errors.end(),
+              [](const Found& a, const Found& b) { return a.row < b.row; });
+    const Sheet& sheet = calc.book().sheet(area.sheet);
+    // Back from the last error while only formulas stand between it and
+    // the one before.
+    std::size_t first = errors.size() - 1;
+    while (first > 0) {
+        bool joined = true;
+        for (int row = errors[first - 1].row + 1; joined && row < errors[first].row; ++row)
+            joined = inFormulaRun(sheet, row, col);
+        if (!joined)
+            break;
+        --first;
+    }
+    return errors[first].error;
+}
+
+// The error SUM gives for a reference argument whose cells hold errors
+// (the first met is given, for an argument that is no reference).
+CellValue rangeError(Calculator& calc, const FormulaNode& arg, const EvalContext& ctx,
+                     const CellValue& firstMet)
+{
+    const Operand op = calc.evaluate(arg, ctx);
+    for (const SheetArea& area : op.areas) {
+        if (const CellValue error = sumError(calc, area); error.isError())
+            return error;
+    }
+    return firstMet;
+}
+
 // The numbers of the arguments as SUM, AVERAGE, MIN and MAX take them, as
 // the reference spreadsheet does: numbers and truth values in references
 // (texts there are passed over), numbers, truth values and empty arguments
@@ -61,7 +135,7 @@ bool isCellReference(const FormulaNode& arg)
 // one cell replaces the error it holds; the first error of a range, or a
 // text given directly, counts only when it holds none; it reads no further
 // than such a text, and SUM (rangeEnds) no further than a range that holds
-// an error.
+// an error, which gives the error sumError finds there.
 template <class Take>
 CellValue visitNumbers(Calculator& calc, const Args& args, const EvalContext& ctx, Take take,
                        bool rangeEnds = false)
@@ -89,6 +163,8 @@ CellValue visitNumbers(Calculator& calc, const Args& args, const EvalContext& ct
         });
         if (computed)
             return read.error;
+        if (rangeEnds && read.range)
+            read.error = rangeError(calc, *arg, ctx, read.error);
         reads.push_back(read);
     }
     CellValue settled;
@@ -513,21 +589,48 @@ bool meets(Calculator& calc, const Criterion& criterion, int sheet, int row, int
         value, [&calc, &place] { return calc.shownText(place.sheet, place.row, place.col); });
 }
 
-// Position (from 0) of the lookup value in a line of cells, -1 when absent.
-// Type 0 looks for a value the lookup value matches, as a criterion does
-// under the book's settings; 1 for the last value not above it in an
-// ascending line; -1 for the last value not below it in a descending line.
-// A sorted lookup of a pattern takes the first value it matches, if any.
-int findInLine(Calculator& calc, const SheetArea& area, bool vertical, int length,
-               const CellValue& lookup, int type)
+// A row or column of cells that a lookup searches, by position from 0.
+struct AreaLine
 {
-    const Criterion equal = Criterion::lookupValue(lookup, calc.book().criterionSyntax());
+    Calculator& calc;
+    const SheetArea& area;
+    bool vertical;
+
+    CellValue value(int i) const { return lineValue(calc, area, vertical, i); }
+    bool matches(const Criterion& criterion, int i, const CellValue& v) const
+    {
+        return meets(calc, criterion, area.sheet, area.range.r1 + (vertical ? i : 0),
+                     area.range.c1 + (vertical ? 0 : i), v);
+    }
+};
+
+// A row or column of an array's values.
+struct ArrayLine
+{
+    const CellArray& values;
+    bool vertical;
+
+    CellValue value(int i) const { return vertical ? values.at(i, 0) : values.at(0, i); }
+    static bool matches(const Criterion& criterion, int, const CellValue& v)
+    {
+        return criterion.matches(v, [&v] { return Calculator::toText(v); });
+    }
+};
+
+// Position (from 0) of the lookup value in a line of length values, -1
+// when absent. Type 0 looks for a value the lookup value matches, as a
+// criterion does under the book's settings; 1 for the last value not
+// above it in an ascending line; -1 for the last value not below it in a
+// descending line. A sorted lookup of a pattern takes the first value it
+// matches, if any.
+template <class Line>
+int findIn(const Line& line, int length, CriterionSyntax syntax, const CellValue& lookup, int type)
+{
+    const Criterion equal = Criterion::lookupValue(lookup, syntax);
     if (type == 0 || equal.isPattern()) {
         for (int i = 0; i < length; ++i) {
-            const int row = area.range.r1 + (vertical ? i : 0);
-            const int col = area.range.c1 + (vertical ? 0 : i);
-            const CellValue v = calc.cellValue(area.sheet, row, col);
-            if (!v.isEmpty() && meets(calc, equal, area.sheet, row, col, v))
+            const CellValue v = line.value(i);
+            if (!v.isEmpty() && line.matches(equal, i, v))
                 return i;
         }
         if (type == 0)
@@ -535,7 +638,7 @@ int findInLine(Calculator& calc, const SheetArea& area, bool vertical, int lengt
     }
     int found = -1;
     for (int i = 0; i < length; ++i) {
-        const CellValue v = lineValue(calc, area, vertical, i);
+        const CellValue v = line.value(i);
         if (v.isEmpty() || v.isError())
             continue;
         const bool sameKind = (v.isNumber() && lookup.isNumber()) ||
@@ -550,6 +653,13 @@ int findInLine(Calculator& calc, const SheetArea& area, bool vertical, int lengt
             break;
     }
     return found;
+}
+
+int findInLine(Calculator& calc, const SheetArea& area, bool vertical, int length,
+               const CellValue& lookup, int type)
+{
+    return findIn(AreaLine{calc, area, vertical}, length, calc.book().criterionSyntax(), lookup,
+                  type);
 }
 
 // The length of an area's line, whole rows and columns bounded by the used
@@ -581,17 +691,26 @@ Operand fnMatch(Calculator& calc, const Args& args, const EvalContext& ctx)
     const Operand where = calc.evaluate(*args[1], ctx);
     CellValue error;
     double type = 1;
-    if (!singleArea(where, error) || !integerArg(calc, args, 2, ctx, 1, type, error))
+    if ((!where.array && !singleArea(where, error)) ||
+        !integerArg(calc, args, 2, ctx, 1, type, error))
         return result(error);
-    const SheetArea& area = where.areas.front();
-    if (area.range.rows() > 1 && area.range.cols() > 1)
-        return fail(Error::NA);
-    const bool vertical = area.range.cols() == 1;
-    const int at = findInLine(calc, area, vertical, lineLength(calc, area, vertical),
-                              lookup.isEmpty() ? CellValue::number(0) : lookup,
-                              type > 0   ? 1
-                              : type < 0 ? -1
-                                         : 0);
+    const CellValue sought = lookup.isEmpty() ? CellValue::number(0) : lookup;
+    const int order = type > 0 ? 1 : type < 0 ? -1 : 0;
+    int at = -1;
+    if (where.array) {
+        const CellArray& values = *where.array;
+        if (values.rows > 1 && values.cols > 1)
+            return fail(Error::NA);
+        const bool vertical = values.cols == 1;
+        at = findIn(ArrayLine{values, vertical}, vertical ? values.rows : values.cols,
+                    calc.book().criterionSyntax(), sought, order);
+    } else {
+        const SheetArea& area = where.areas.front();
+        if (area.range.rows() > 1 && area.range.cols() > 1)
+            return fail(Error::NA);
+        const bool vertical = area.range.cols() == 1;
+        at = findInLine(calc, area, vertical, lineLength(calc, area, vertical), sought, order);
+    }
     return at < 0 ? fail(Error::NA) : number(at + 1);
 }
 
@@ -609,7 +728,8 @@ Operand fnLookup(Calculator& calc, const Args& args, const EvalContext& ctx)
     const Operand table = calc.evaluate(*args[1], ctx);
     CellValue error;
     double index = 0;
-    if (!singleArea(table, error) || !integerArg(calc, args, 2, ctx, 0, index, error))
+    if ((!table.array && !singleArea(table, error)) ||
+        !integerArg(calc, args, 2, ctx, 0, index, error))
         return result(error);
     bool approximate = true;
     if (!isMissing(args, 3)) {
@@ -617,6 +737,18 @@ Operand fnLookup(Calculator& calc, const Args& args, const EvalContext& ctx)
         if (b.isError())
             return result(b);
         approximate = b.booleanValue();
+    }
+    const CellValue sought = lookup.isEmpty() ? CellValue::number(0) : lookup;
+    if (table.array) {
+        const CellArray& values = *table.array;
+        if (index < 1 || index > (Vertical ? values.cols : values.rows))
+            return fail(Error::IllegalArgument);
+        const int at = findIn(ArrayLine{values, Vertical}, Vertical ? values.rows : values.cols,
+                              calc.book().criterionSyntax(), sought, approximate ? 1 : 0);
+        if (at < 0)
+            return fail(Error::NA);
+        const int offset = int(index) - 1;
+        return result(Vertical ? values.at(at, offset) : values.at(offset, at));
     }
     const SheetArea& area = table.areas.front();
     if (index < 1 || index > (Vertical ? area.range.cols() : area.range.rows()))
@@ -626,9 +758,8 @@ Operand fnLookup(Calculator& calc, const Args& args, const EvalContext& ctx)
         first.range.c2 = first.range.c1;
     else
         first.range.r2 = first.range.r1;
-    const int at =
-        findInLine(calc, first, Vertical, lineLength(calc, first, Vertical),
-                   lookup.isEmpty() ? CellValue::number(0) : lookup, approximate ? 1 : 0);
+    const int at = findInLine(calc, first, Vertical, lineLength(calc, first, Vertical), sought,
+                              approximate ? 1 : 0);
     if (at < 0)
         return fail(Error::NA);
     const int offset = int(index) - 1;
@@ -877,12 +1008,37 @@ Operand fnN(Calculator& calc, const Args& args, const EvalContext& ctx)
     return number(v.isNumber() || v.isBoolean() ? v.toNumber() : 0);
 }
 
+// INDEX of an array: the value at the row and column (from 1), or the
+// whole of a row (column 0) or column (row 0); one number given for an
+// array of one row is its column.
+Operand partOf(const CellArray& values, double row, double col, bool noColumn)
+{
+    if (noColumn && values.rows == 1 && values.cols > 1)
+        std::swap(row, col);
+    if (row < 0 || col < 0 || row > values.rows || col > values.cols)
+        return fail(Error::IllegalArgument);
+    CellArray part;
+    const int top = row > 0 ? int(row) - 1 : 0;
+    const int left = col > 0 ? int(col) - 1 : 0;
+    part.rows = row > 0 ? 1 : values.rows;
+    part.cols = col > 0 ? 1 : values.cols;
+    if (part.isSingle())
+        return result(values.at(top, left));
+    part.blockRows = part.rows;
+    part.blockCols = part.cols;
+    for (int r = 0; r < part.rows; ++r) {
+        for (int c = 0; c < part.cols; ++c)
+            part.block.push_back(values.at(top + r, left + c));
+    }
+    return Operand::of(std::move(part));
+}
+
 Operand fnIndex(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.empty() || args.size() > 4)
         return fail(Error::Value);
     const Operand op = calc.evaluate(*args[0], ctx);
-    if (!op.isReference())
+    if (!op.isReference() && !op.array)
         return notAReference(op);
     double row = 0;
     double col = 0;
@@ -892,6 +1048,8 @@ Operand fnIndex(Calculator& calc, const Args& args, const EvalContext& ctx)
         !integerArg(calc, args, 2, ctx, 0, col, error) ||
         !integerArg(calc, args, 3, ctx, 1, areaNumber, error))
         return result(error);
+    if (op.array)
+        return areaNumber == 1 ? partOf(*op.array, row, col, isMissing(args, 2)) : fail(Error::Ref);
     if (areaNumber < 1 || areaNumber > double(op.areas.size()))
         return fail(Error::Ref);
     SheetArea area = op.areas[std::size_t(areaNumber) - 1];

@@ -59,6 +59,7 @@ struct FormulaNode
         Union,    // areas joined by "," (op '~': by "~"); children
         Paren,    // children[0] in parentheses, kept to write the text back
         Missing,  // an argument left out, as in IF(A1,,2)
+        Array,    // an array constant {1,2;3,4}: children row by row, `columns` to a row
     };
 
     Kind kind = Kind::Number;
@@ -68,6 +69,7 @@ struct FormulaNode
     FormulaRef ref;
     char op = 0;
     std::vector<FormulaNodePtr> children;
+    int columns = 0;
     // Levels of the tree below and including this node.
     int height = 1;
 };

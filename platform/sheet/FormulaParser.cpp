@@ -278,6 +278,8 @@ private:
             return stringLiteral();
         if (c == QLatin1Char('#'))
             return errorLiteral();
+        if (c == QLatin1Char('{'))
+            return arrayConstant();
         if (FormulaNodePtr ref = reference())
             return ref;
         if (c.isDigit() || c == QLatin1Char('.'))
@@ -345,7 +347,72 @@ private:
         fail();
     }
 
+    // An array constant: its values with "," between columns and ";"
+    // between rows, every row as long as the first.
+    FormulaNodePtr arrayConstant()
+    {
+        ++m_pos;
+        auto node = makeNode(Kind::Array);
+        int inRow = 0;
+        for (;;) {
+            node->children.push_back(arrayValue());
+            ++inRow;
+            const QChar c = peek();
+            ++m_pos;
+            if (c == QLatin1Char(','))
+                continue;
+            if (c != QLatin1Char(';') && c != QLatin1Char('}'))
+                fail();
+            if (node->columns == 0)
+                node->columns = inRow;
+            else if (inRow != node->columns)
+                fail();
+            inRow = 0;
+            if (c == QLatin1Char('}'))
+                return measured(node);
+        }
+    }
+
+    // One value of an array constant: a number with its sign, a text, a
+    // truth value or an error.
+    FormulaNodePtr arrayValue()
+    {
+        const QChar c = peek();
+        if (c == QLatin1Char('"'))
+            return stringLiteral();
+        if (c == QLatin1Char('#'))
+            return errorLiteral();
+        if (c == QLatin1Char('-') || c == QLatin1Char('+')) {
+            ++m_pos;
+            if (!peek().isDigit() && peek() != QLatin1Char('.'))
+                fail();
+            auto node = makeNode(Kind::Number);
+            node->number = c == QLatin1Char('-') ? -numberValue() : numberValue();
+            return node;
+        }
+        if (c.isDigit() || c == QLatin1Char('.'))
+            return numberLiteral();
+        for (const QLatin1String word : {QLatin1String("TRUE"), QLatin1String("FALSE")}) {
+            if (QStringView(m_text).mid(m_pos, word.size()).compare(word, Qt::CaseInsensitive) ==
+                    0 &&
+                endsWord(m_pos + word.size())) {
+                m_pos += word.size();
+                auto node = makeNode(Kind::Boolean);
+                node->number = word.size() == 4 ? 1 : 0;
+                return node;
+            }
+        }
+        fail();
+    }
+
     FormulaNodePtr numberLiteral()
+    {
+        auto node = makeNode(Kind::Number);
+        node->number = numberValue();
+        return node;
+    }
+
+    double numberValue()
     {
         const qsizetype start = m_pos;
         while (m_pos < m_text.size() && m_text[m_pos].isDigit())
@@ -371,9 +438,7 @@ private:
         const double value = m_text.mid(start, m_pos - start).toDouble(&ok);
         if (!ok)
             fail();
-        auto node = makeNode(Kind::Number);
-        node->number = value;
-        return node;
+        return value;
     }
 
     FormulaNodePtr nameOrFunction()

@@ -115,6 +115,15 @@ QString FormulaWriter::write(const FormulaNode& node, const SheetName& sheetName
         return QLatin1Char('(') + write(*node.children[0], sheetName) + QLatin1Char(')');
     case Kind::Missing:
         return QString();
+    case Kind::Array: {
+        QString text(QLatin1Char('{'));
+        for (std::size_t i = 0; i < node.children.size(); ++i) {
+            if (i > 0)
+                text += QLatin1Char(i % std::size_t(node.columns) ? ',' : ';');
+            text += write(*node.children[i], sheetName);
+        }
+        return text + QLatin1Char('}');
+    }
     }
     return QString();
 }

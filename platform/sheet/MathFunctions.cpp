@@ -165,6 +165,8 @@ Operand fnType(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (args.size() != 1)
         return fail(Error::Value);
     const Operand op = calc.evaluate(*args[0], ctx);
+    if (op.array)
+        return number(64);
     const CellValue v = calc.scalar(op, ctx);
     const bool range =
         op.isReference() && (op.areas.size() > 1 || op.areas.front().range.rows() > 1 ||

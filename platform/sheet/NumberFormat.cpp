@@ -785,13 +785,11 @@ constexpr double LastDay = 11274307;
 
 // A date section's moment, taken apart as the reference spreadsheet does:
 // with a date part, the time rounds to the seconds shown and may carry into
-// the next day; a clock time alone is the time of day of the number, cut to
-// whole seconds (so 23:59:59.9 stays before midnight, and a negative number
-// counts back from midnight); an elapsed time ("[h]") rounds to the seconds
-// shown and keeps its sign.
-// The decimals of a second a format shows at most, as the reference
-// spreadsheet shows them, and those of them a double holds: the rest are
-// zeros.
+// the next day; a clock time alone is the time of day of the number to the
+// nanosecond, its seconds cut to those shown (so 23:59:59.9 stays before
+// midnight, and a negative number counts back from midnight); an elapsed time ("[h]") rounds to the
+// seconds shown and keeps its sign. The decimals of a second a format shows at most, as the
+// reference spreadsheet shows them, and those of them a double holds: the rest are zeros.
 constexpr int MaxSecondDecimals = 20;
 constexpr int HeldSecondDecimals = 15;
 
@@ -828,7 +826,7 @@ struct Moment
                 time = 0;
             }
         } else {
-            time = std::min(std::round((serial - day) * 864e9) / 1e7, 86400 - 1e-7);
+            time = std::min(std::round((serial - day) * 864e11) / 1e9, 86400 - 1e-9);
         }
         seconds = qint64(std::floor(time));
         fraction = time - double(seconds);

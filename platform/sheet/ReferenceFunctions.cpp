@@ -126,6 +126,8 @@ template <int Axis> Operand fnExtent(Calculator& calc, const Args& args, const E
     if (args.size() != 1)
         return fail(Error::Value);
     const Operand op = calc.evaluate(*args[0], ctx);
+    if (op.array)
+        return number(Axis == 0 ? op.array->rows : op.array->cols);
     if (!op.isReference())
         return notAReference(op);
     if (op.areas.size() != 1)

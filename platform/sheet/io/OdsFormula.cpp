@@ -100,6 +100,8 @@ QString OdsFormula::toA1(const QString& formula)
 
     QString out;
     out.reserve(text.size());
+    // Inside an array constant, "|" ends a row as ";" does in A1 syntax.
+    bool inArray = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == QLatin1Char('"')) {
@@ -126,6 +128,11 @@ QString OdsFormula::toA1(const QString& formula)
             }
             out += referenceToA1(text.mid(i + 1, end - i - 1));
             i = end;
+        } else if (c == QLatin1Char('{') || c == QLatin1Char('}')) {
+            inArray = c == QLatin1Char('{');
+            out += c;
+        } else if (c == QLatin1Char('|') && inArray) {
+            out += QLatin1Char(';');
         } else if (c == QLatin1Char(';')) {
             out += QLatin1Char(',');
         } else if (c == QLatin1Char('!')) {

@@ -7,7 +7,8 @@ namespace wexo::sheet {
 // OpenDocument formula syntax turned into the A1 syntax the book parses:
 // "of:=SUM([.B2:.B5];[$Data.A1])" becomes "SUM(B2:B5,Data!A1)", a span of
 // sheets "[$Jul.B2:$Sep.B2]" becomes "Jul:Sep!B2:B2", the intersection
-// operator "!" a blank. The union operator "~" stays, as the book parses it.
+// operator "!" a blank, and the rows of an array constant, "{1;2|3;4}",
+// "{1,2;3,4}". The union operator "~" stays, as the book parses it.
 // FLOOR and CEILING, which take a mode in this format, become FLOOR.ODF and
 // CEILING.ODF; FLOOR and CEILING in the book are those of .xlsx files,
 // written COM.MICROSOFT.FLOOR and COM.MICROSOFT.CEILING here.

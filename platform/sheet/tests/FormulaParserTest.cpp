@@ -36,6 +36,8 @@ TEST(FormulaParser, WritesFormulasBackAsEntered)
         {"SUM(A1:C3 B2:D4)", "SUM(A1:C3 B2:D4)"},
         {"Rate  A1:B2", "Rate A1:B2"},
         {"sl\u01F0okup(1)", "sl\u01F0okup(1)"}, // no ASCII name: kept as written
+        {"VLOOKUP(2,{1,\"a\";2,\"b\"},2,FALSE)", "VLOOKUP(2,{1,\"a\";2,\"b\"},2,FALSE)"},
+        {"SUM({ -2.5E+2 , +1 ; true , #N/A })", "SUM({-250,1;TRUE,#N/A})"},
     };
     for (const RoundTrip& c : cases) {
         book.current().setFormula(1, 1, c.input, false);
@@ -46,7 +48,8 @@ TEST(FormulaParser, WritesFormulasBackAsEntered)
 TEST(FormulaParser, RejectsMalformedFormulas)
 {
     Book book;
-    for (const char* text : {"1+", "SUM(1", "\"abc", "A1)", "*2", "#FOO!", ""}) {
+    for (const char* text : {"1+", "SUM(1", "\"abc", "A1)", "*2", "#FOO!", "", "{1,2;3}", "{1,A1}",
+                             "{1,2", "{}", "{1,-x}", "{TRUEX}"}) {
         try {
             book.current().setFormula(1, 1, text);
             ADD_FAILURE() << "accepted " << text;

@@ -15,7 +15,12 @@
 //    forms use beyond the basic ones (SUBTOTAL over hidden rows and nested
 //    subtotals, times and dates, finance, statistics, numbers, texts) with
 //    their argument rules and errors, and texts formulas build up to the
-//    longest allowed.
+//    longest allowed;
+//  - data/schedule (make_schedule.py): the interest and principal of a
+//    loan's payments, functions of single values over arrays, array
+//    constants, times with fractions of a second, the 30/360 year fraction
+//    at the end of February, TEXT with nine decimals of a second, and
+//    which error a sum of a column that holds several gives.
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/io/WorkbookImport.h"
@@ -130,6 +135,8 @@ const RecomputedBook books[] = {
     {"references", "references.xlsx", CriterionSyntax::Wildcards, false, 2, 6},
     {"formfunctions", "formfunctions-ods.ods", CriterionSyntax::Wildcards, true, 1, 7},
     {"formfunctions", "formfunctions.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
+    {"schedule", "schedule-ods.ods", CriterionSyntax::Wildcards, true, 1, 8},
+    {"schedule", "schedule.xlsx", CriterionSyntax::Wildcards, false, 2, 8},
 };
 
 INSTANTIATE_TEST_SUITE_P(

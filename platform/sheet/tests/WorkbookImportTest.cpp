@@ -678,6 +678,7 @@ TEST(OdsFormulaTest, TurnsOpenDocumentSyntaxIntoA1)
         {"of:=[$'My Sheet'.$A$1:.$B$2]", "'My Sheet'!$A$1:$B$2"},
         {"ROUND([.A1]/8;1)", "ROUND(A1/8,1)"},
         {"5", "5"},
+        {"of:=VLOOKUP(2;{1;\"a|b\"|2;\"c\"};2)|1", "VLOOKUP(2,{1,\"a|b\";2,\"c\"},2)|1"},
     };
     for (const auto& [ods, a1] : formulas)
         EXPECT_EQ(OdsFormula::toA1(QString::fromUtf8(ods)).toStdString(), a1);

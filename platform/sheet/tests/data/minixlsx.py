@@ -193,11 +193,14 @@ def write_printed_flat(outdir, name, document):
 
 def open_formula(formula, long_names=()):
     """The formula in a flat .ods document's syntax: ranges and cells in
-    brackets, ";" between arguments (texts left alone), and the functions
+    brackets, ";" between arguments and "|" between the rows of an array
+    constant (texts left alone), and the functions
     of long_names under the long names that format gives them."""
     import re
     parts = re.split(r'("(?:[^"]|"")*")', formula)
     for i in range(0, len(parts), 2):
+        # The rows of an array constant ({1,2;3,4}) end at "|" there.
+        parts[i] = parts[i].replace(";", "|")
         # A name of letters and digits before "(" is a function (LOG10).
         parts[i] = re.sub(r"\b([A-Z]+\d+)(?::([A-Z]+\d+))?(?![\w(])",
                           lambda m: "[.%s%s]" % (m.group(1), ":." + m.group(2) if m.group(2) else ""),
