@@ -122,6 +122,20 @@ CellArray ArrayEvaluator::evaluate(const FormulaNode& node)
     return fromOperand(m_calc.evaluate(node, m_context));
 }
 
+// The cells of a reference's areas up to the last used row and column of
+// their sheets.
+double ArrayEvaluator::usedCells(const Operand& operand) const
+{
+    double cells = 0;
+    for (const SheetArea& area : operand.areas) {
+        const CellRange& r = area.range;
+        const int rows = std::clamp(m_calc.lastRow(area.sheet) - r.r1 + 1, 0, r.rows());
+        const int cols = std::clamp(m_calc.lastCol(area.sheet) - r.c1 + 1, 0, r.cols());
+        cells += double(rows) * cols;
+    }
+    return cells;
+}
+
 CellArray ArrayEvaluator::unary(const FormulaNode& node, const CellArray& operand)
 {
     return combine({operand}, [&](const std::vector<const CellValue*>& v) {
@@ -192,12 +206,18 @@ CellArray ArrayEvaluator::rowsOrColumns(const FormulaNode& node)
 CellArray ArrayEvaluator::function(const FormulaNode& node)
 {
     std::vector<Held> held;
-    const FormulaNodePtr call = withHeldArguments(node, held);
+    double keptCells = 0;
+    const FormulaNodePtr call = withHeldArguments(node, held, keptCells);
     if (held.empty())
         return fromOperand(m_calc.evaluate(node, m_context));
     std::vector<CellArray> operands;
-    for (Held& h : held)
+    double places = 1;
+    for (Held& h : held) {
+        places = std::max(places, double(h.values.rows) * h.values.cols);
         operands.push_back(std::move(h.values));
+    }
+    if (places * keptCells > MaxKeptReads)
+        return tooLarge();
     return combine(operands, [&](const std::vector<const CellValue*>& values) {
         for (std::size_t i = 0; i < held.size(); ++i)
             holdValue(*held[i].node, *values[i]);
@@ -205,14 +225,17 @@ CellArray ArrayEvaluator::function(const FormulaNode& node)
     });
 }
 
-FormulaNodePtr ArrayEvaluator::withHeldArguments(const FormulaNode& node, std::vector<Held>& held)
+FormulaNodePtr ArrayEvaluator::withHeldArguments(const FormulaNode& node, std::vector<Held>& held,
+                                                 double& keptCells)
 {
     auto call = std::make_shared<FormulaNode>(node);
     for (std::size_t i = 0; i < node.children.size(); ++i) {
         const FormulaNode& arg = *node.children[i];
         if (takesRange(node.text, i)) {
             if (arg.kind == Kind::Function && appliesToEach(arg.text))
-                call->children[i] = withHeldArguments(arg, held);
+                call->children[i] = withHeldArguments(arg, held, keptCells);
+            else
+                keptCells += usedCells(m_calc.evaluate(arg, m_context));
             continue;
         }
         CellArray values = evaluate(arg);

@@ -26,6 +26,11 @@ public:
     // At most this many values held one by one in an array; a larger one
     // is "#VALUE!" rather than all the memory there is.
     static constexpr long long MaxCells = 1 << 20;
+    // At most this many cells read by a function applied at each place of
+    // an array beside a range it keeps (the places times the range's used
+    // cells: LARGE(A1:A9000,ROW(A1:A9000)) reads 81 million); a larger one
+    // is "#VALUE!" rather than minutes spent on one formula.
+    static constexpr double MaxKeptReads = double(1 << 26);
 
     ArrayEvaluator(Calculator& calc, const EvalContext& context);
 
@@ -46,12 +51,15 @@ private:
     };
 
     CellArray fromOperand(const Operand& operand);
+    double usedCells(const Operand& operand) const;
     CellArray function(const FormulaNode& node);
     CellArray rowsOrColumns(const FormulaNode& node);
     // A copy of the function node whose arguments of single values that
     // give arrays read held nodes instead, added to held; the arguments a
-    // function takes as ranges stay, but for the functions in them.
-    FormulaNodePtr withHeldArguments(const FormulaNode& node, std::vector<Held>& held);
+    // function takes as ranges stay, but for the functions in them, and
+    // the used cells of the ranges they give are added to keptCells.
+    FormulaNodePtr withHeldArguments(const FormulaNode& node, std::vector<Held>& held,
+                                     double& keptCells);
     // The array of the operands' combined size whose every value is apply
     // of the operands' values at its place.
     template <class Apply>
