@@ -13,9 +13,12 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <cmath>
+#include <cstdlib>
 #include <orcus/zip_archive.hpp>
 #include <orcus/zip_archive_stream.hpp>
 #include <stdexcept>
+#include <string>
 
 namespace wexo::sheet {
 
@@ -326,6 +329,16 @@ struct XlsxSheetFacts
     std::optional<InlineText> inlineCell;
     int textDepth = 0;     // of the t element open, else 0
     int phoneticDepth = 0; // of the rPh element open, else 0
+    // Constant numbers past the range of a number ("1e999"), which liborcus
+    // reads as the digits before the exponent (1): the cell, its value's
+    // text so far, whether it holds a formula (whose value is computed
+    // again), and the depth of its elements.
+    std::vector<CellRange> numbersPastRange;
+    std::string numberCell; // its reference ("B7")
+    std::string numberText;
+    bool numberHasFormula = false;
+    int numberDepth = 0; // of the c element open, else 0
+    int valueDepth = 0;  // of the v element open, else 0
 
     void start(const XmlElementScan::Element& element)
     {
@@ -335,11 +348,21 @@ struct XlsxSheetFacts
             cellData.append({element.tagEnd, element.tagEnd});
         } else if (name == "c") {
             inlineCell.reset();
-            if (element.attribute("t") == "inlineStr") {
+            const std::string_view type = element.attribute("t");
+            if (type == "inlineStr") {
                 const auto cell = A1Reference::parseArea(element.attribute("r"));
                 if (cell)
                     inlineCell = InlineText{cell->r1, cell->c1, QString()};
+            } else if (type.empty() || type == "n") {
+                numberCell = element.attribute("r");
+                numberText.clear();
+                numberHasFormula = false;
+                numberDepth = element.depth;
             }
+        } else if (numberDepth > 0 && name == "f") {
+            numberHasFormula = true;
+        } else if (numberDepth > 0 && name == "v") {
+            valueDepth = element.depth;
         } else if (inlineCell && name == "rPh") {
             phoneticDepth = element.depth;
         } else if (inlineCell && name == "t" && phoneticDepth == 0) {
@@ -393,12 +416,33 @@ struct XlsxSheetFacts
     {
         if (textDepth > 0 && inlineCell)
             inlineCell->text += QString::fromUtf8(piece.data(), qsizetype(piece.size()));
+        if (valueDepth > 0)
+            numberText.append(piece);
+    }
+
+    // A constant number whose text reads as no finite number.
+    void endNumberCell()
+    {
+        if (numberHasFormula || numberText.empty())
+            return;
+        char* end = nullptr;
+        const double value = std::strtod(numberText.c_str(), &end);
+        if (end == numberText.c_str() || std::isfinite(value))
+            return;
+        if (const auto cell = A1Reference::parseArea(numberCell))
+            numbersPastRange.push_back(*cell);
     }
 
     void end(int depth, qint64 tagStart)
     {
         if (depth == textDepth)
             textDepth = 0;
+        if (depth == valueDepth)
+            valueDepth = 0;
+        if (depth == numberDepth) {
+            endNumberCell();
+            numberDepth = 0;
+        }
         if (depth == phoneticDepth)
             phoneticDepth = 0;
         // A cell ends one level above its text's elements: the one open.
@@ -467,6 +511,8 @@ void scanXlsxSheet(const Package& package, const QString& name, PackageScan& sca
     const int sheet = int(scan.sheetProtected.size());
     for (const XlsxSheetFacts::InlineText& cell : facts.inlineTexts)
         scan.values.push_back({sheet, cell.row, cell.col, CellValue::text(cell.text)});
+    for (const CellRange& cell : facts.numbersPastRange)
+        scan.values.push_back({sheet, cell.r1, cell.c1, CellValue::error(CellValue::Error::Num)});
     scan.hiddenRows.append(facts.rows);
     scan.filteredRows.append(facts.filteredRows());
     scan.hiddenCols.append(facts.cols);

@@ -16,15 +16,14 @@
 //    subtotals, times and dates, finance, statistics, numbers, texts) with
 //    their argument rules and errors, and texts formulas build up to the
 //    longest allowed.
+#include "TsvRows.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/io/WorkbookImport.h"
 
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QTextStream>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -56,13 +55,7 @@ QString dataFile(const RecomputedBook& book, const QString& name)
 // Each line: the formula, then its result in each book of the folder.
 QList<QStringList> expectedResults(const RecomputedBook& book)
 {
-    QFile file(dataFile(book, QStringLiteral("expected.tsv")));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
-    QList<QStringList> rows;
-    QTextStream in(&file);
-    while (!in.atEnd())
-        rows.append(in.readLine().split(QLatin1Char('\t')));
-    return rows;
+    return tsvRows(dataFile(book, QStringLiteral("expected.tsv")));
 }
 
 // Where ours keeps apart on purpose, by formula, in every book: the
