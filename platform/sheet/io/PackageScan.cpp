@@ -13,8 +13,9 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <optional>
 #include <orcus/zip_archive.hpp>
 #include <orcus/zip_archive_stream.hpp>
 #include <stdexcept>
@@ -86,6 +87,28 @@ bool isTrue(QStringView value)
 bool isFalse(QStringView value)
 {
     return value == QLatin1String("0") || value == QLatin1String("false");
+}
+
+// A number as a file writes it, whatever the system's locale: "nan" no
+// number, one past the range of a number ("1e999") an infinity of its sign,
+// so that its cell holds "#NUM!" and not the digits before its exponent;
+// nothing for a text that is no number.
+std::optional<double> fileNumber(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '+'))
+        text.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (end == text.data())
+        return std::nullopt;
+    if (error != std::errc::result_out_of_range)
+        return value;
+    // Out of range either way: too small (a negative exponent) is 0, too
+    // large an infinity.
+    const std::size_t e = text.find_first_of("eE");
+    if (e != std::string_view::npos && text.substr(e + 1).starts_with('-'))
+        return 0.0;
+    return text.starts_with('-') ? -HUGE_VAL : HUGE_VAL;
 }
 
 // An .xlsx alignment's turn, shrinking and indent. textRotation gives 1 to
@@ -423,11 +446,10 @@ struct XlsxSheetFacts
     // A constant number whose text reads as no finite number.
     void endNumberCell()
     {
-        if (numberHasFormula || numberText.empty())
+        if (numberHasFormula)
             return;
-        char* end = nullptr;
-        const double value = std::strtod(numberText.c_str(), &end);
-        if (end == numberText.c_str() || std::isfinite(value))
+        const auto value = fileNumber(numberText);
+        if (!value || std::isfinite(*value))
             return;
         if (const auto cell = A1Reference::parseArea(numberCell))
             numbersPastRange.push_back(*cell);
@@ -930,7 +952,9 @@ private:
         const bool constant = !attributes.hasAttribute(QLatin1String("table:formula"));
         std::optional<CellValue> value;
         if (constant && (type == QLatin1String("percentage") || type == QLatin1String("currency")))
-            value = CellValue::number(attributes.value(QLatin1String("office:value")).toDouble());
+            value = CellValue::number(
+                fileNumber(attributes.value(QLatin1String("office:value")).toLatin1().toStdString())
+                    .value_or(0));
         else if (constant && type == QLatin1String("time"))
             value = CellValue::number(
                 odsDuration(attributes.value(QLatin1String("office:time-value"))));
