@@ -135,17 +135,16 @@ INSTANTIATE_TEST_SUITE_P(
 // Constants past the range of a number, or no number ("nan", "inf",
 // "1e999", "NaN", "-1e999") on percentage, currency and plain cells: each
 // is "#NUM!", and so is every formula that uses it (A+1, SUM, LARGE's
-// position, EDATE's months, A*0) but ISERROR, which is TRUE. The reference
+// position, EDATE's months, WEEKDAY, OFFSET, ROUND's digits, SUBTOTAL's
+// code, DATE's month ...) but ISERROR, which is TRUE. The reference
 // spreadsheet keeps apart here: it reads those of an .ods and "nan" and
-// "inf" of an .xlsx as 0, and shows the others of an .xlsx as "INF", "NaN"
-// or "#FMT", though it too gives "#NUM!" to every formula but ISERROR that
-// uses them (constants.tsv): a figure from a number the file does not hold
-// would be shown as right.
+// "inf" of an .xlsx as 0, which would give figures as right from a number
+// the file does not hold. The others of an .xlsx it keeps and shows as
+// "INF", "NaN" or "#FMT", and every formula that uses them is an error
+// there too ("#NUM!" or "Err:502", constants.tsv) but ISERROR, which is
+// FALSE, and VLOOKUP, which reads no number as column 1.
 TEST(NonFiniteConstantTest, ConstantsPastTheRangeAreErrorsTheirDependentsGet)
 {
-    const QStringList uses{QStringLiteral("#NUM!"), QStringLiteral("#NUM!"),
-                           QStringLiteral("#NUM!"), QStringLiteral("#NUM!"),
-                           QStringLiteral("TRUE"),  QStringLiteral("#NUM!")};
     const QList<QStringList> rows = tsvRows(dataFile(QStringLiteral("constants.tsv")));
     ASSERT_FALSE(rows.isEmpty());
     std::map<QString, std::unique_ptr<Book>> books;
@@ -158,15 +157,19 @@ TEST(NonFiniteConstantTest, ConstantsPastTheRangeAreErrorsTheirDependentsGet)
         const int row = line[1].toInt();
         SCOPED_TRACE(file.toStdString() + " row " + line[1].toStdString());
         EXPECT_EQ(sheet.shownText(row, 1), QStringLiteral("#NUM!"));
-        for (int use = 0; use < uses.size(); ++use) {
-            EXPECT_EQ(sheet.shownText(row, use + 2), uses[use])
-                << sheet.formula(row, use + 2).toStdString();
-            // Where the reference spreadsheet kept the number it could not
-            // show, its dependents agree.
-            if (!line[2].startsWith(QLatin1Char('0')) && !line[2].startsWith(QLatin1String("$0"))) {
-                EXPECT_EQ(line[3 + use] == QLatin1String("FALSE") ? QStringLiteral("TRUE")
-                                                                  : line[3 + use],
-                          uses[use]);
+        const bool referenceKept = !line[2].contains(QLatin1Char('0'));
+        for (int col = 2; col < line.size() - 1; ++col) {
+            const QString formula = sheet.formula(row, col);
+            SCOPED_TRACE(formula.toStdString());
+            const bool isError = formula.startsWith(QLatin1String("ISERROR("));
+            EXPECT_EQ(sheet.shownText(row, col),
+                      isError ? QStringLiteral("TRUE") : QStringLiteral("#NUM!"));
+            const QString& reference = line[col + 1];
+            CellValue::Error error;
+            if (referenceKept && !isError && !formula.startsWith(QLatin1String("VLOOKUP("))) {
+                EXPECT_TRUE(reference.startsWith(QLatin1String("Err:")) ||
+                            CellValue::errorFromText(reference, error))
+                    << reference.toStdString();
             }
         }
     }

@@ -15,9 +15,9 @@ writes them:
    the reference spreadsheet, then each constant of column A (a
    percentage, a currency amount, a plain number) rewritten to "nan",
    "inf", "1e999", "NaN" or "-1e999", as no spreadsheet writes it but a
-   hostile file holds it; columns B to G use the constant. constants.tsv
+   hostile file holds it; the columns after it use the constant. constants.tsv
    holds, one line per row, what the reference spreadsheet shows in
-   columns A to G of each rewritten book, read with recalculation on load.
+   column A and the columns that use it, in each rewritten book, read with recalculation on load.
 
 The sheet of the first book: A1 = A2 = 1E308, A3:A6 the numbers 10 0 5 3,
 A7 8E307; B1 =DAYS(1E308,-1E308), B2 =SUBTOTAL(6,A1:A4), B3 to B5 formulas
@@ -72,6 +72,29 @@ HANDED_ON = [
     'POWER(10,400)', 'EDATE(1,10^400)', 'FACT(200)', 'WEEKDAY(FACT(200))',
 ]
 
+# The same values handed on straight from the function that yields them,
+# not through a cell: infinity (DAYS) and no number (SUBTOTAL's product of
+# infinity and 0).
+INF = "DAYS(1E308,-1E308)"
+NAN = "SUBTOTAL(6,A1:A4)"
+NESTED = [
+    'WEEKDAY(%s)' % INF, 'WEEKDAY(1,%s)' % NAN, 'EDATE(1,%s)' % NAN, 'EOMONTH(%s,1)' % INF,
+    'YEARFRAC(1,2,%s)' % NAN, 'YEARFRAC(%s,2)' % INF, 'PERCENTILE(A3:A6,%s)' % NAN,
+    'QUARTILE(A3:A6,%s)' % INF, 'OFFSET(A3,%s,0)' % NAN, 'OFFSET(A3,0,%s)' % INF,
+    'OFFSET(A3,0,0,%s)' % NAN, 'VLOOKUP(10,A3:A6,%s)' % NAN, 'HLOOKUP(10,A3:A6,%s)' % INF,
+    'INDEX(A3:A6,%s)' % NAN, 'CHOOSE(%s,1,2)' % NAN, 'ADDRESS(%s,1)' % NAN,
+    'ADDRESS(1,%s)' % INF, 'ADDRESS(1,1,%s)' % NAN, 'ROUND(1,%s)' % NAN, 'TRUNC(1,%s)' % NAN,
+    'FIXED(1,%s)' % NAN, 'DATE(%s,1,1)' % NAN, 'DATE(2020,%s,1)' % INF, 'DATE(2020,1,%s)' % NAN,
+    'DAY(%s)' % INF, 'YEAR(%s)' % NAN, 'MID("abc",%s,1)' % NAN, 'LEFT("abc",%s)' % INF,
+    'FIND("a","abc",%s)' % NAN, 'SEARCH("a","abc",%s)' % INF,
+    'SUBSTITUTE("aaa","a","b",%s)' % NAN, 'REPT("a",%s)' % NAN, 'CHAR(%s)' % NAN,
+    'SUBTOTAL(%s,A3:A6)' % NAN, 'SUBTOTAL(%s,A3:A6)' % INF, 'HOUR(%s)' % NAN,
+    'TIME(%s,0,0)' % INF, 'MATCH(%s,A3:A6)' % NAN, 'MATCH(1,A3:A6,%s)' % NAN,
+    'DAYS360(%s,1)' % NAN, 'NETWORKDAYS(1,%s)' % INF, 'WORKDAY(1,%s)' % NAN,
+    'DATEDIF(1,%s,"d")' % INF, 'WEEKNUM(%s)' % NAN, 'WEEKNUM(1,%s)' % INF,
+    'RANK(%s,A3:A6)' % NAN, 'ISODD(%s)' % NAN, 'FACT(%s)' % INF, 'SUM(%s,1)' % NAN,
+]
+
 # Numbers inside the range, far past what a count, index, code, day or
 # month can be.
 FAR = [
@@ -116,7 +139,7 @@ DEPENDENTS = [
     'B4&"x"', 'IFERROR(B5,0)', 'ROUND(B3,2)', 'MAX(B3:B5)', 'TEXT(B3,"0.00%")',
 ]
 
-CASES = HANDED_ON + FAR + SUMS + DEPENDENTS
+CASES = HANDED_ON + NESTED + FAR + SUMS + DEPENDENTS
 
 
 def row(k):
@@ -140,8 +163,12 @@ def flat_document(settings):
 # own, later rewritten; the formulas of B to G use it.
 HOSTILE = ["nan", "inf", "1e999", "NaN", "-1e999"]
 KINDS = ["percentage", "currency", "float"]
-USES = ['A{r}+1', 'SUM(A{r},1)', 'LARGE($H$1:$H$3,A{r})', 'EDATE(1,A{r})', 'ISERROR(A{r})',
-        'A{r}*0']
+USES = ['A{r}+1', 'SUM(A{r},1)', 'LARGE({d},A{r})', 'EDATE(1,A{r})', 'ISERROR(A{r})',
+        'A{r}*0', 'WEEKDAY(A{r})', 'OFFSET({d1},A{r},0)', 'VLOOKUP(1,{d},A{r})',
+        'ROUND(1,A{r})', 'MID("abc",A{r},1)', 'SUBTOTAL(A{r},{d})', 'DATE(2020,A{r},1)',
+        'ADDRESS(A{r},1)', 'PERCENTILE({d},A{r})']
+# The numbers 1 to 3 the uses look up, in the column after them.
+LOOKED_UP = "${0}$1:${0}$3".format(chr(ord("B") + len(USES)))
 CONSTANT_STYLES = (
     '<number:percentage-style style:name="P"><number:number number:decimal-places="2"'
     ' number:min-integer-digits="1"/><number:text>%</number:text></number:percentage-style>'
@@ -169,7 +196,8 @@ def constant_rows():
             extra = ' office:currency="USD"' if kind == "currency" else ""
             cells = '<table:table-cell%s office:value-type="%s"%s office:value="%s"/>' % (
                 style, kind, extra, seed(r))
-            cells += "".join(cell("f", use.format(r=r)) for use in USES)
+            cells += "".join(cell("f", use.format(r=r, d=LOOKED_UP, d1=LOOKED_UP.split(":")[0]))
+                             for use in USES)
             cells += cell("n", r) if r <= 3 else cell("e", "")
             rows += '<table:table-row>%s</table:table-row>' % cells
     return rows
