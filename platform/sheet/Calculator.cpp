@@ -323,8 +323,6 @@ CellValue Calculator::evaluateFormula(const FormulaNode& formula, const EvalCont
     CellValue value = scalar(evaluate(formula, context), context);
     if (value.isEmpty())
         return CellValue::number(0);
-    if (value.isNumber() && !std::isfinite(value.toNumber()))
-        return CellValue::error(CellValue::Error::Num);
     // The functions refuse longer texts before they build them; a text that
     // grew by other means (capitals longer than their small letters) is
     // refused here, so that no cell a formula fills holds more.
@@ -597,8 +595,6 @@ CellValue Calculator::binary(char op, const CellValue& left, const CellValue& ri
     default:
         return CellValue::error(CellValue::Error::Value);
     }
-    if (!std::isfinite(result))
-        return CellValue::error(CellValue::Error::Num);
     return CellValue::number(result);
 }
 
@@ -711,8 +707,6 @@ CellValue Calculator::power(double x, double y)
         if (approxEqual(root, std::round(root)) && std::fmod(std::round(root), 2) != 0)
             result = -std::pow(-x, y);
     }
-    if (!std::isfinite(result))
-        return CellValue::error(CellValue::Error::Num);
     return CellValue::number(result);
 }
 

@@ -1,6 +1,7 @@
 #include "CellValue.h"
 
 #include <array>
+#include <cmath>
 
 namespace wexo::sheet {
 
@@ -33,6 +34,8 @@ constexpr std::array<ErrorName, 11> errorNames{{
 
 CellValue CellValue::number(double n)
 {
+    if (!std::isfinite(n))
+        return error(Error::Num);
     CellValue v;
     v.m_type = Type::Number;
     v.m_number = n;

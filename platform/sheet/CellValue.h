@@ -32,6 +32,9 @@ public:
     };
 
     CellValue() = default;
+    // A number that is not finite (past the range of a number, or no number
+    // at all) is "#NUM!": no value holds one, so none reaches a function's
+    // argument or a conversion to a count, index or day.
     static CellValue number(double n);
     static CellValue text(const QString& t);
     static CellValue boolean(bool b);

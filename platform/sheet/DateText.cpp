@@ -118,6 +118,9 @@ double DateText::dayNumber(const QDate& date)
 
 QDate DateText::dateOfDay(double day)
 {
+    constexpr double FarthestDay = 1e12;
+    if (!(day >= -FarthestDay && day <= FarthestDay))
+        return QDate();
     return DayZero.addDays(qint64(std::floor(day)));
 }
 

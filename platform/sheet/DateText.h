@@ -19,7 +19,9 @@ class DateText
 {
 public:
     static std::optional<double> dayNumber(const QString& text);
-    // The day number of a date, and the date of a day number's whole part.
+    // The day number of a date, and the date of a day number's whole part:
+    // no date (an invalid one) for a day past the billions of years a date
+    // holds, or for a number that is not finite.
     static double dayNumber(const QDate& date);
     static QDate dateOfDay(double day);
 };

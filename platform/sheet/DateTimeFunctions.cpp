@@ -25,7 +25,7 @@ bool dayArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext
 {
     if (!realArg(calc, args, i, ctx, 0, day, error))
         return false;
-    if (std::fabs(day) > FarthestDay) {
+    if (!within(day, -FarthestDay, FarthestDay)) {
         error = CellValue::error(Error::IllegalArgument);
         return false;
     }
@@ -116,7 +116,7 @@ Operand fnMonthsAway(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (!dayArg(calc, args, 0, ctx, day, error) ||
         !integerArg(calc, args, 1, ctx, 0, months, error))
         return result(error);
-    if (std::fabs(months) > 12 * 40000)
+    if (!within(months, -12 * 40000, 12 * 40000))
         return fail(Error::IllegalArgument);
     const QDate start = DateText::dateOfDay(day);
     const QDate first = QDate(start.year(), start.month(), 1).addMonths(int(months));
@@ -358,7 +358,7 @@ Operand fnYearFrac(Calculator& calc, const Args& args, const EvalContext& ctx)
         !dayArg(calc, args, 1, ctx, endDay, error) ||
         !integerArg(calc, args, 2, ctx, 0, basis, error))
         return result(error);
-    if (basis < 0 || basis > 4)
+    if (!within(basis, 0, 4))
         return fail(Error::IllegalArgument);
     if (startDay > endDay)
         std::swap(startDay, endDay);

@@ -690,10 +690,12 @@ Operand fnMatch(Calculator& calc, const Args& args, const EvalContext& ctx)
         return result(lookup);
     const Operand where = calc.evaluate(*args[1], ctx);
     CellValue error;
+    // Only the sign of the type's whole part counts, however large it is.
     double type = 1;
     if ((!where.array && !singleArea(where, error)) ||
-        !integerArg(calc, args, 2, ctx, 1, type, error))
+        !realArg(calc, args, 2, ctx, 1, type, error))
         return result(error);
+    type = std::trunc(type);
     const CellValue sought = lookup.isEmpty() ? CellValue::number(0) : lookup;
     const int order = type > 0 ? 1 : type < 0 ? -1 : 0;
     int at = -1;
@@ -929,7 +931,9 @@ Operand fnSubstitute(Calculator& calc, const Args& args, const EvalContext& ctx)
         return result(CellValue::text(text.replace(from, to)));
     }
     qsizetype at = -1;
-    for (int k = 0; k < int(instance); ++k) {
+    // Counted as a number: an instance past the text's occurrences (1E300)
+    // ends at the last of them, never as a count of its own.
+    for (double k = 0; k < instance; ++k) {
         at = text.indexOf(from, at + 1);
         if (at < 0)
             return result(CellValue::text(text));
@@ -952,9 +956,11 @@ Operand fnFind(Calculator& calc, const Args& args, const EvalContext& ctx)
     CellValue error;
     double start = 1;
     if (!textArg(calc, args, 0, ctx, what, error) || !textArg(calc, args, 1, ctx, within, error) ||
-        !integerArg(calc, args, 2, ctx, 1, start, error))
+        !realArg(calc, args, 2, ctx, 1, start, error))
         return result(error);
-    if (start < 1 || start > double(within.size()) + 1 || what.isEmpty())
+    // A start past the text, however far, finds nothing.
+    start = std::trunc(start);
+    if (!functions::within(start, 1, double(within.size()) + 1) || what.isEmpty())
         return fail(Error::Value);
     const qsizetype from = qsizetype(start) - 1;
     // SEARCH reads wildcards or a regular expression as the book says.

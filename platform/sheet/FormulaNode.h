@@ -49,7 +49,7 @@ struct FormulaNode
         Number,  // number
         Text,    // text (a literal in double quotes)
         Boolean, // number != 0
-        Error,   // error
+        Error,   // error; text: the whole formula as written, when it did not parse
         Reference,
         Name,     // text: the name as written
         Function, // text: upper-case function name; children: arguments

@@ -90,7 +90,7 @@ QString FormulaWriter::write(const FormulaNode& node, const SheetName& sheetName
     case Kind::Boolean:
         return node.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case Kind::Error:
-        return CellValue::errorText(node.error);
+        return node.text.isEmpty() ? CellValue::errorText(node.error) : node.text;
     case Kind::Reference:
         return reference(node.ref, sheetName);
     case Kind::Name:

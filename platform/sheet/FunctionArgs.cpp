@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace wexo::sheet::functions {
 
@@ -40,6 +41,12 @@ bool integerArg(Calculator& calc, const Args& args, std::size_t i, const EvalCon
     if (!realArg(calc, args, i, ctx, fallback, out, error))
         return false;
     out = std::trunc(out);
+    // A whole number past what a 32-bit count holds is no count, index or
+    // code of any function, as the reference spreadsheet refuses it.
+    if (!within(out, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max())) {
+        error = CellValue::error(Error::IllegalArgument);
+        return false;
+    }
     return true;
 }
 

@@ -54,7 +54,10 @@ inline bool isMissing(const Args& args, std::size_t i)
     return i >= args.size() || args[i]->kind == FormulaNode::Kind::Missing;
 }
 
-// Compensated summation, so that long columns of cents add up exactly.
+// Compensated summation, so that long columns of cents add up exactly. A
+// total past the range of a number stays so (its compensation, infinity
+// less infinity, means nothing), so that the sum is "#NUM!" and not the 0
+// that infinity and minus infinity cancel to.
 struct Total
 {
     double total = 0;
@@ -65,8 +68,20 @@ struct Total
         compensation += std::fabs(total) >= std::fabs(x) ? (total - t) + x : (x - t) + total;
         total = t;
     }
-    double value() const { return Calculator::approxAdd(total, compensation); }
+    double value() const
+    {
+        return std::isfinite(total) ? Calculator::approxAdd(total, compensation) : total;
+    }
 };
+
+// Whether x lies within [low, high], the bounds a number is checked against
+// before it becomes a count, index, code, day or month: never for a number
+// that is not finite, which a check written as "x < low || x > high" lets
+// through.
+constexpr bool within(double x, double low, double high)
+{
+    return x >= low && x <= high;
+}
 
 // A number taken at 15 (or digits) significant digits, as spreadsheets
 // show it, so that 2.675 * 100 counts as 267.5 and not as the
@@ -77,7 +92,7 @@ double significant(double x, int digits = 15);
 CellValue numberArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx);
 
 // The argument as a whole number (truncated), with a default when it is left
-// out.
+// out; one past the range of a 32-bit integer is an illegal argument.
 bool integerArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx,
                 double fallback, double& out, CellValue& error);
 

@@ -280,6 +280,16 @@ void Sheet::setFormula(int row, int col, const QString& formula, bool checkNames
     setCellFormula(row, col, std::move(parsed));
 }
 
+void Sheet::setUnreadFormula(int row, int col, const QString& formula)
+{
+    checkPosition(row, col);
+    auto unread = std::make_shared<FormulaNode>();
+    unread->kind = FormulaNode::Kind::Error;
+    unread->error = CellValue::Error::Name;
+    unread->text = formula.startsWith(QLatin1Char('=')) ? formula.mid(1) : formula;
+    setCellFormula(row, col, std::move(unread));
+}
+
 void Sheet::setCellFormula(int row, int col, FormulaNodePtr formula)
 {
     Cell& c = cellForWrite(row, col);

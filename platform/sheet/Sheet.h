@@ -65,6 +65,10 @@ public:
     // names a defined name the book does not have, unless checkNames is
     // false (workbook import), in which case the name evaluates to "#NAME?".
     void setFormula(int row, int col, const QString& formula, bool checkNames = true);
+    // A formula of a workbook file that does not parse: the cell keeps its
+    // text as its formula and yields "#NAME?", which reaches the cells that
+    // use it as any error does, never as the 0 of a text.
+    void setUnreadFormula(int row, int col, const QString& formula);
     // The formula without "=", empty when the cell holds none.
     QString formula(int row, int col) const;
     // The current value; formulas are brought up to date first.

@@ -88,7 +88,7 @@ template <bool Largest> Operand fnNth(Calculator& calc, const Args& args, const 
         !statisticArg(calc, args, 1, ctx, k, error))
         return result(error);
     k = std::trunc(significant(k));
-    if (k < 1 || k > double(values.size()))
+    if (!within(k, 1, double(values.size())))
         return fail(Error::Value);
     const std::size_t i = std::size_t(k) - 1;
     return number(Largest ? values[values.size() - 1 - i] : values[i]);
@@ -146,7 +146,7 @@ Operand fnPercentile(Calculator& calc, const Args& args, const EvalContext& ctx)
         alpha = std::trunc(alpha) / 4;
     if (values.empty())
         return fail(Error::Value);
-    if (alpha < 0 || alpha > 1)
+    if (!within(alpha, 0, 1))
         return fail(Error::IllegalArgument);
     return number(percentile(values, alpha));
 }
@@ -268,8 +268,8 @@ Operand fnSubtotal(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (!integerArg(calc, args, 0, ctx, 0, code, error))
         return result(error);
     const bool skipHidden = code > 100;
-    const int what = int(skipHidden ? code - 100 : code);
-    if (what < 1 || what > 11 || (code > 11 && !skipHidden))
+    const double what = skipHidden ? code - 100 : code;
+    if (!within(what, 1, 11) || (code > 11 && !skipHidden))
         return fail(Error::IllegalArgument);
     std::vector<CellValue> cells;
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -288,7 +288,7 @@ Operand fnSubtotal(Calculator& calc, const Args& args, const EvalContext& ctx)
             });
         }
     }
-    return result(aggregate(what, cells));
+    return result(aggregate(int(what), cells));
 }
 
 } // namespace

@@ -187,9 +187,7 @@ void ImportFactory::setFormulas()
         try {
             sheet.setFormula(formula.row, formula.col, formula.text, false);
         } catch (const SheetError&) {
-            // A formula our engine cannot read stays visible as its text.
-            sheet.setConstant(formula.row, formula.col,
-                              CellValue::text(QLatin1Char('=') + formula.text));
+            sheet.setUnreadFormula(formula.row, formula.col, formula.text);
         }
     }
 }

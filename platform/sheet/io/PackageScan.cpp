@@ -13,9 +13,13 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <charconv>
+#include <cmath>
+#include <optional>
 #include <orcus/zip_archive.hpp>
 #include <orcus/zip_archive_stream.hpp>
 #include <stdexcept>
+#include <string>
 
 namespace wexo::sheet {
 
@@ -83,6 +87,28 @@ bool isTrue(QStringView value)
 bool isFalse(QStringView value)
 {
     return value == QLatin1String("0") || value == QLatin1String("false");
+}
+
+// A number as a file writes it, whatever the system's locale: "nan" no
+// number, one past the range of a number ("1e999") an infinity of its sign,
+// so that its cell holds "#NUM!" and not the digits before its exponent;
+// nothing for a text that is no number.
+std::optional<double> fileNumber(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '+'))
+        text.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (end == text.data())
+        return std::nullopt;
+    if (error != std::errc::result_out_of_range)
+        return value;
+    // Out of range either way: too small (a negative exponent) is 0, too
+    // large an infinity.
+    const std::size_t e = text.find_first_of("eE");
+    if (e != std::string_view::npos && text.substr(e + 1).starts_with('-'))
+        return 0.0;
+    return text.starts_with('-') ? -HUGE_VAL : HUGE_VAL;
 }
 
 // An .xlsx alignment's turn, shrinking and indent. textRotation gives 1 to
@@ -326,6 +352,16 @@ struct XlsxSheetFacts
     std::optional<InlineText> inlineCell;
     int textDepth = 0;     // of the t element open, else 0
     int phoneticDepth = 0; // of the rPh element open, else 0
+    // Constant numbers past the range of a number ("1e999"), which liborcus
+    // reads as the digits before the exponent (1): the cell, its value's
+    // text so far, whether it holds a formula (whose value is computed
+    // again), and the depth of its elements.
+    std::vector<CellRange> numbersPastRange;
+    std::string numberCell; // its reference ("B7")
+    std::string numberText;
+    bool numberHasFormula = false;
+    int numberDepth = 0; // of the c element open, else 0
+    int valueDepth = 0;  // of the v element open, else 0
 
     void start(const XmlElementScan::Element& element)
     {
@@ -335,11 +371,21 @@ struct XlsxSheetFacts
             cellData.append({element.tagEnd, element.tagEnd});
         } else if (name == "c") {
             inlineCell.reset();
-            if (element.attribute("t") == "inlineStr") {
+            const std::string_view type = element.attribute("t");
+            if (type == "inlineStr") {
                 const auto cell = A1Reference::parseArea(element.attribute("r"));
                 if (cell)
                     inlineCell = InlineText{cell->r1, cell->c1, QString()};
+            } else if (type.empty() || type == "n") {
+                numberCell = element.attribute("r");
+                numberText.clear();
+                numberHasFormula = false;
+                numberDepth = element.depth;
             }
+        } else if (numberDepth > 0 && name == "f") {
+            numberHasFormula = true;
+        } else if (numberDepth > 0 && name == "v") {
+            valueDepth = element.depth;
         } else if (inlineCell && name == "rPh") {
             phoneticDepth = element.depth;
         } else if (inlineCell && name == "t" && phoneticDepth == 0) {
@@ -393,12 +439,32 @@ struct XlsxSheetFacts
     {
         if (textDepth > 0 && inlineCell)
             inlineCell->text += QString::fromUtf8(piece.data(), qsizetype(piece.size()));
+        if (valueDepth > 0)
+            numberText.append(piece);
+    }
+
+    // A constant number whose text reads as no finite number.
+    void endNumberCell()
+    {
+        if (numberHasFormula)
+            return;
+        const auto value = fileNumber(numberText);
+        if (!value || std::isfinite(*value))
+            return;
+        if (const auto cell = A1Reference::parseArea(numberCell))
+            numbersPastRange.push_back(*cell);
     }
 
     void end(int depth, qint64 tagStart)
     {
         if (depth == textDepth)
             textDepth = 0;
+        if (depth == valueDepth)
+            valueDepth = 0;
+        if (depth == numberDepth) {
+            endNumberCell();
+            numberDepth = 0;
+        }
         if (depth == phoneticDepth)
             phoneticDepth = 0;
         // A cell ends one level above its text's elements: the one open.
@@ -467,6 +533,8 @@ void scanXlsxSheet(const Package& package, const QString& name, PackageScan& sca
     const int sheet = int(scan.sheetProtected.size());
     for (const XlsxSheetFacts::InlineText& cell : facts.inlineTexts)
         scan.values.push_back({sheet, cell.row, cell.col, CellValue::text(cell.text)});
+    for (const CellRange& cell : facts.numbersPastRange)
+        scan.values.push_back({sheet, cell.r1, cell.c1, CellValue::error(CellValue::Error::Num)});
     scan.hiddenRows.append(facts.rows);
     scan.filteredRows.append(facts.filteredRows());
     scan.hiddenCols.append(facts.cols);
@@ -884,7 +952,9 @@ private:
         const bool constant = !attributes.hasAttribute(QLatin1String("table:formula"));
         std::optional<CellValue> value;
         if (constant && (type == QLatin1String("percentage") || type == QLatin1String("currency")))
-            value = CellValue::number(attributes.value(QLatin1String("office:value")).toDouble());
+            value = CellValue::number(
+                fileNumber(attributes.value(QLatin1String("office:value")).toLatin1().toStdString())
+                    .value_or(0));
         else if (constant && type == QLatin1String("time"))
             value = CellValue::number(
                 odsDuration(attributes.value(QLatin1String("office:time-value"))));

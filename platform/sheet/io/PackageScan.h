@@ -19,8 +19,10 @@ namespace wexo::sheet {
 //  - .xlsx: cell protection, wrapped, turned, shrunk and indented text
 //    (its interface carries none of them), hidden rows and columns written
 //    as "true"/"false" (it takes only "1"), sheet protection, texts kept in
-//    their cells (t="inlineStr"), which it drops, and shared strings that
-//    hold no text, which it reads as the entry before;
+//    their cells (t="inlineStr"), which it drops, shared strings that
+//    hold no text, which it reads as the entry before, and constant numbers
+//    past the range of a number ("1e999"), which it reads as the digits
+//    before their exponent;
 //  - .ods: number formats, boldness, wrapping, turns, shrinking and
 //    indents of cell styles, sheet protection,
 //    hidden rows and columns, defined names, percentage, currency, time

@@ -21,15 +21,14 @@
 //    constants, times with fractions of a second, the 30/360 year fraction
 //    at the end of February, TEXT with nine decimals of a second, and
 //    which error a sum of a column that holds several gives.
+#include "TsvRows.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/io/WorkbookImport.h"
 
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QTextStream>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -61,13 +60,7 @@ QString dataFile(const RecomputedBook& book, const QString& name)
 // Each line: the formula, then its result in each book of the folder.
 QList<QStringList> expectedResults(const RecomputedBook& book)
 {
-    QFile file(dataFile(book, QStringLiteral("expected.tsv")));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
-    QList<QStringList> rows;
-    QTextStream in(&file);
-    while (!in.atEnd())
-        rows.append(in.readLine().split(QLatin1Char('\t')));
-    return rows;
+    return tsvRows(dataFile(book, QStringLiteral("expected.tsv")));
 }
 
 // Where ours keeps apart on purpose, by formula, in every book: the

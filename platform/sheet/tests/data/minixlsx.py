@@ -115,6 +115,31 @@ def styles(num_fmts, cell_xfs, fonts=('<font><sz val="10"/><name val="Arial"/></
            len(cell_xfs) + 1, "".join(cell_xfs)))
 
 
+# A profile setting that recalculates every file on load, so that what the
+# reference spreadsheet shows is what it computes, not what the file stored.
+RECALC = """<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry"
+ xmlns:xs="http://www.w3.org/2001/XMLSchema"
+ xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="OOXMLRecalcMode"
+ oor:op="fuse"><value>0</value></prop></item>
+<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="ODFRecalcMode"
+ oor:op="fuse"><value>0</value></prop></item>
+</oor:items>
+"""
+
+
+def recalculating_profile(work):
+    """A private profile under work that recalculates every file on load,
+    as a file: URL for -env:UserInstallation."""
+    import os
+    profile = os.path.join(work, "recalc")
+    os.makedirs(os.path.join(profile, "user"), exist_ok=True)
+    with open(os.path.join(profile, "user", "registrymodifications.xcu"), "w") as f:
+        f.write(RECALC)
+    return "file://" + profile
+
+
 def soffice_convert(source, target_filter, outdir, work):
     """Converts with a private profile so no user setting leaks in."""
     import os

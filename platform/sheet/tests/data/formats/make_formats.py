@@ -145,20 +145,6 @@ CASES = [
     ("hh:mm:ss." + "0" * 30, "0.123456789"),
 ]
 
-# Recalculate every file on load, so that what the spreadsheet shows is
-# what it computes, not what the file stored.
-RECALC = """<?xml version="1.0" encoding="UTF-8"?>
-<oor:items xmlns:oor="http://openoffice.org/2001/registry"
- xmlns:xs="http://www.w3.org/2001/XMLSchema"
- xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
-<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="OOXMLRecalcMode"
- oor:op="fuse"><value>0</value></prop></item>
-<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="ODFRecalcMode"
- oor:op="fuse"><value>0</value></prop></item>
-</oor:items>
-"""
-
-
 def cell_xml(row, style, content):
     ref = "A%d" % row
     if content.startswith("="):
@@ -191,11 +177,9 @@ def build_xlsx(path):
 
 
 def convert(source, target_filter, outdir, work):
-    profile = os.path.join(work, "profile")
-    os.makedirs(os.path.join(profile, "user"), exist_ok=True)
-    with open(os.path.join(profile, "user", "registrymodifications.xcu"), "w") as f:
-        f.write(RECALC)
-    subprocess.run(["soffice", "-env:UserInstallation=file://" + profile, "--headless",
+    """Converts with a profile that recalculates every file on load."""
+    subprocess.run(["soffice", "-env:UserInstallation=" + minixlsx.recalculating_profile(work),
+                    "--headless",
                     "--convert-to", target_filter, "--outdir", outdir, source],
                    check=True, timeout=900, stdout=subprocess.DEVNULL)
 
