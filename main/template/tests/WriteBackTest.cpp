@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 
@@ -509,6 +510,63 @@ TEST_P(WriteBack, CancelStopsARunningTemplateStatement)
     // Nothing asks the window once the statement is over.
     EXPECT_TRUE(db->DBConnection()->Execute(database->sql(
         QString::fromLatin1("select count(*) from (select 1 union all select 2) x"))));
+}
+
+// A call whose work grows with the product of two texts' lengths (a LIKE,
+// strpos or btrim of long texts) once ran on PostgreSQL for minutes past the
+// command timeout, past Cancel and past the end of the program, the server
+// looking for neither inside one call. Each is refused at its cell on both
+// engines: the load or save ends within its bound, and five seconds after it
+// no statement of the login is still running on the server.
+TEST_P(WriteBack, NoCallOfATemplateStatementOutlastsItsBound)
+{
+    const bool postgres = GetParam() == db::test::TestEngine::PostgreSQL;
+    db->setCommandTimeout(5);
+    engine->setExecuteTimeout(5);
+    const std::shared_ptr<db::Connection> other = database->connect();
+    const auto expectNothingRunsAfter = [&](const QElapsedTimer& clock) {
+        EXPECT_LT(clock.elapsed(), 10000);
+        if (!postgres)
+            return;
+        QThread::sleep(5);
+        EXPECT_EQ(db::test::TextRows(other, QStringLiteral("select count(*) from "
+                                                           "pg_stat_activity where usename = "
+                                                           "session_user and state <> 'idle' "
+                                                           "and pid <> pg_backend_pid()")),
+                  QList<QStringList>{{"0"}});
+    };
+    const char* reads[] = {
+        "select strpos(repeat('a',10000000), 'b'||repeat('a',30000)) as n",
+        "select length(btrim(repeat('a',1000000), repeat('b',50000)||'a')) as n",
+        "select (repeat('a',1000000) like '%'||repeat('a',100000)||'b') as n",
+    };
+    // SQLite knows none of these functions: its refusal and the failed
+    // query are two messages.
+    auto script = std::make_unique<ui::ScriptedDialogService>();
+    const ui::ScriptedDialogService& dialogs = *script;
+    auto previous = ui::DialogService::install(std::move(script));
+    for (const char* read : reads) {
+        SCOPED_TRACE(read);
+        put(3, 2, QStringLiteral("[R,,SELECT,\"%1\",n]").arg(QString::fromUtf8(read)));
+        const qsizetype before = dialogs.shown().size();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(engine->ScanSheet(1, 1));
+        ASSERT_GT(dialogs.shown().size(), before);
+        const QString shown = dialogs.shown().last().text;
+        EXPECT_TRUE(shown.contains(QStringLiteral("sheet Sheet1, cell B3"))) << shown.toStdString();
+        expectNothingRunsAfter(clock);
+    }
+    ui::DialogService::install(std::move(previous));
+    addElement(QStringLiteral("X.3"), QStringLiteral("kept"));
+    put(3, 2,
+        owned("[W,,EXECUTE,\"update WEXO.USERELEMENT set valueDATA = 'changed' where "
+              "length(btrim(repeat('a',1000000), repeat('b',50000)||'a')) = 0\"]"));
+    QElapsedTimer clock;
+    clock.start();
+    expectSaveRefusedAtB3();
+    expectNothingRunsAfter(clock);
+    EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
 }
 
 // On SQLite a template's write may make the database at most 64 MiB larger:
