@@ -8,6 +8,7 @@
 #include "platform/db/GuardRoles.h"
 #include "platform/db/ReadBound.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/SqlText.h"
 #include "platform/ui/ScopedDialogScript.h"
 
 #include <QCryptographicHash>
@@ -413,6 +414,36 @@ TEST_P(WriteBack, AGuardChangedWhileTheProgramRunsIsRefusedAtTheNextSave)
     }
 }
 
+// The bound of what a template writes holds only while every table the
+// writing role may change carries it: a table without it runs no template
+// statement until the fix makes it again.
+TEST_P(WriteBack, AWriteBoundTakenAwayIsRefusedAtTheNextSave)
+{
+    if (GetParam() != db::test::TestEngine::PostgreSQL)
+        GTEST_SKIP() << "the bound is the PostgreSQL server's";
+    addElement(QStringLiteral("X.3"), QStringLiteral("kept"));
+    put(3, 2,
+        owned("[W,,EXECUTE,\"update WEXO.USERELEMENT set valueDATA = 'changed' where "
+              "elementCODES = 'X.3'\"]"));
+    database->execute(QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER wexo_write_text_bound")
+                          .arg(owned("WEXO.USERGL")));
+    {
+        book.setModified(true);
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(TextMatch::any(), TextMatch::contains(QStringLiteral("--roles")));
+        EXPECT_FALSE(engine->SaveBook());
+    }
+    EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
+    database->execute(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER wexo_write_text_bound")
+                          .arg(owned("WEXO.USERGL")));
+    {
+        book.setModified(true);
+        ScopedDialogScript dialogs;
+        EXPECT_TRUE(engine->SaveBook());
+    }
+    EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("changed"));
+}
+
 // The texts of an EXECUTE's cells reach the database where its markers
 // stand, joined to nothing written before them: a marker after "$a" once
 // made a dollar quote of what followed, and the statements it hid ran.
@@ -524,16 +555,24 @@ TEST_P(WriteBack, NoCallOfATemplateStatementOutlastsItsBound)
     db->setCommandTimeout(5);
     engine->setExecuteTimeout(5);
     const std::shared_ptr<db::Connection> other = database->connect();
+    // The statements of the engine's session, and those of any session of
+    // the login on this test's schema (tests beside this one share the
+    // login).
+    const QString running =
+        postgres
+            ? QStringLiteral("select count(*) from pg_stat_activity where usename = session_user "
+                             "and state <> 'idle' and pid <> pg_backend_pid() and (pid = %1 or "
+                             "strpos(query, %2) > 0)")
+                  .arg(db::test::TextRows(db->DBConnection(),
+                                          QStringLiteral("select pg_backend_pid()"))[0][0],
+                       db::QuoteLiteral(state.DBOwner.chopped(1)))
+            : QString();
     const auto expectNothingRunsAfter = [&](const QElapsedTimer& clock) {
         EXPECT_LT(clock.elapsed(), 10000);
         if (!postgres)
             return;
         QThread::sleep(5);
-        EXPECT_EQ(db::test::TextRows(other, QStringLiteral("select count(*) from "
-                                                           "pg_stat_activity where usename = "
-                                                           "session_user and state <> 'idle' "
-                                                           "and pid <> pg_backend_pid()")),
-                  QList<QStringList>{{"0"}});
+        EXPECT_EQ(db::test::TextRows(other, running), QList<QStringList>{{"0"}});
     };
     const char* reads[] = {
         "select strpos(repeat('a',10000000), 'b'||repeat('a',30000)) as n",
@@ -567,6 +606,37 @@ TEST_P(WriteBack, NoCallOfATemplateStatementOutlastsItsBound)
     expectSaveRefusedAtB3();
     expectNothingRunsAfter(clock);
     EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
+}
+
+// A template's write stores no text longer than 32,767 characters on either
+// engine, however the statement builds it (here 64,000 joined from 1,000 in
+// one statement): the save is refused at the cell and the row keeps its
+// value. The program's own writes are not bound so.
+TEST_P(WriteBack, AnExecuteStoresNoTextPastTheBound)
+{
+    addElement(QStringLiteral("X.3"), QStringLiteral("kept"));
+    const QString joined =
+        QStringLiteral("(select x||x||x||x||x||x||x||x from (select x||x||x||x||x||x||x||x as x "
+                       "from (select '%1' as x) as a) as b)")
+            .arg(QString(1000, u'x'));
+    const QString statements[] = {
+        QStringLiteral("update WEXO.USERELEMENT set valueDATA = %1 where elementCODES = 'X.3'")
+            .arg(joined),
+        QStringLiteral("insert into WEXO.USERELEMENT (leaid, fiscalyear, period, ColCode, "
+                       "elementCODES, valueDATA) values ('12345', 2003, 'BS1', 'BB', 'X.4', %1)")
+            .arg(joined),
+    };
+    for (const QString& statement : statements) {
+        put(3, 2, QStringLiteral("[W,,EXECUTE,\"%1\"]").arg(owned(statement.toUtf8().constData())));
+        expectSaveRefusedAtB3();
+        EXPECT_TRUE(
+            db->DBConnection()->Errors().value(0).description.contains(QStringLiteral("32,767")))
+            << db->DBConnection()->Errors().value(0).description.toStdString();
+    }
+    EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
+    EXPECT_TRUE(element(QStringLiteral("X.4")).isEmpty());
+    addElement(QStringLiteral("X.5"), QString(40000, u'y'));
+    EXPECT_EQ(element(QStringLiteral("X.5")).size(), 40000);
 }
 
 // On SQLite a template's write may make the database at most 64 MiB larger:
