@@ -180,23 +180,24 @@ QString english(qsizetype number)
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(number);
 }
 
-// trim([BOTH | LEADING | TRAILING] [characters] FROM text), or the same
-// with the text first and the characters after a comma.
+// trim([BOTH | LEADING | TRAILING] [characters] FROM text [, characters]),
+// or the same with the text first and the characters after a comma: the
+// server reads what follows FROM as the arguments of btrim, ltrim or rtrim,
+// and puts the characters before it after them.
 bool trimIsShort(const QString& sql, const QList<Token>& tokens, qsizetype open)
 {
-    const auto side = [&](qsizetype i) {
-        return tokens[i].isWord(sql, u"BOTH") || tokens[i].isWord(sql, u"LEADING") ||
-               tokens[i].isWord(sql, u"TRAILING");
-    };
-    const qsizetype from = wordAt(sql, tokens, open, u"FROM");
-    if (from < closing(sql, tokens, open)) {
-        qsizetype start = open + 1;
-        if (start < from && side(start))
-            ++start;
-        return start == from || isShortConstant(sql, tokens, {start, from});
-    }
     const QList<Range> args = arguments(sql, tokens, open);
-    return args.size() < 2 || isShortConstant(sql, tokens, args[1]);
+    if (args.size() > 1 && !isShortConstant(sql, tokens, args[1]))
+        return false;
+    const qsizetype from = wordAt(sql, tokens, open, u"FROM");
+    if (from == closing(sql, tokens, open))
+        return true;
+    qsizetype start = open + 1;
+    if (start < from &&
+        (tokens[start].isWord(sql, u"BOTH") || tokens[start].isWord(sql, u"LEADING") ||
+         tokens[start].isWord(sql, u"TRAILING")))
+        ++start;
+    return start == from || isShortConstant(sql, tokens, {start, from});
 }
 
 // repeat(text, count): a constant text and a constant count that give at

@@ -315,6 +315,7 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
         {"select pg_catalog.position(Name, Name) as n from WEXO.LEA", true, true},
         {"select trim(both Name from Name) as n from WEXO.LEA", true, true},
         {"select trim(Name, Name) as n from WEXO.LEA", true, true},
+        {"select trim(from Name, Name) as n from WEXO.LEA", true, true},
         {"select ltrim(Name, 'a' || Name) as n, rtrim(Name) as m from WEXO.LEA", true, true},
         {"select rtrim(Name, Name) as n from WEXO.LEA", true, true},
         {"select replace(Name, Name, 'x') as n from WEXO.LEA", true, true},
@@ -332,7 +333,9 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
          true, false},
         {"select strpos(Name, 'x') as n, position('y' in Name) as m, btrim(Name) as k, trim(both "
          "'x' from Name) as j, trim(leading from Name) as i, ltrim(Name, $$x$$) as h, repeat('-', "
-         "10) as g, ''::char(10) as f, replace(Name, 'a', '') as e from WEXO.LEA",
+         "10) as g, ''::char(10) as f, replace(Name, 'a', '') as e, trim(leading from Name, 'x') "
+         "as d "
+         "from WEXO.LEA",
          true, false},
         // PostgreSQL reads row.f as the call f(row): the functions that take
         // a row are checked as calls when reached so.
