@@ -85,7 +85,7 @@ qsizetype castEnd(const QString& sql, const QList<Token>& tokens, qsizetype i)
     return i;
 }
 
-// The written bytes of the constant at i (a text literal, a number or
+// The written bytes of a constant token (a text literal, a number or
 // NULL): nothing when it is none of them.
 std::optional<qsizetype> constantBytes(const QString& sql, const Token& token)
 {
