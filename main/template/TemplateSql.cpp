@@ -1,5 +1,6 @@
 #include "TemplateSql.h"
 
+#include "PostgresCallBounds.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/GuardRoles.h"
 #include "platform/db/SqlScanner.h"
@@ -106,11 +107,55 @@ constexpr auto PostgresFunctions = std::to_array<std::string_view>({
 });
 static_assert(std::is_sorted(PostgresFunctions.begin(), PostgresFunctions.end()));
 
-bool isPostgresFunction(const QString& name)
+// The functions of PostgreSQL that take a row as their one argument (or
+// any value, or any number of values), which "row.name" calls as well.
+// In the order of std::string_view.
+constexpr auto RowFunctions = std::to_array<std::string_view>({
+    "any_value",
+    "array_agg",
+    "concat",
+    "count",
+    "hash_record",
+    "json_agg",
+    "json_agg_strict",
+    "json_build_array",
+    "json_build_object",
+    "jsonb_agg",
+    "jsonb_agg_strict",
+    "jsonb_build_array",
+    "jsonb_build_object",
+    "num_nonnulls",
+    "num_nulls",
+    "pg_collation_for",
+    "pg_column_compression",
+    "pg_column_size",
+    "pg_typeof",
+    "quote_literal",
+    "quote_nullable",
+    "record_out",
+    "record_send",
+    "row_to_json",
+    "to_json",
+    "to_jsonb",
+});
+static_assert(std::is_sorted(RowFunctions.begin(), RowFunctions.end()));
+
+template <std::size_t Size>
+bool listed(const std::array<std::string_view, Size>& list, const QString& name)
 {
     const QByteArray utf8 = name.toUtf8();
-    return std::binary_search(PostgresFunctions.begin(), PostgresFunctions.end(),
+    return std::binary_search(list.begin(), list.end(),
                               std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+bool isPostgresFunction(const QString& name)
+{
+    return listed(PostgresFunctions, name);
+}
+
+bool isRowFunction(const QString& name)
+{
+    return listed(RowFunctions, name);
 }
 
 // Unquoted words that PostgreSQL reads as syntax when a parenthesis follows
@@ -213,17 +258,22 @@ QString nameOf(const QString& sql, const SqlScanner::Token& token)
     return name.replace(QString(2, close), QString(close));
 }
 
-// Whether the name at t is called: followed by "(", after the UESCAPE and
-// its text that PostgreSQL reads as part of a name written with escapes
-// (U&"..." UESCAPE '!' (...) is a call). Blanks and comments between them
-// are no tokens.
-bool isCalled(const QString& sql, const QList<SqlScanner::Token>& tokens, qsizetype t)
+// The "(" that calls the name at t: the one after it, or after the
+// UESCAPE and its text that PostgreSQL reads as part of a name written with
+// escapes (U&"..." UESCAPE '!' (...) is a call); -1 when the name is not
+// called. Blanks and comments between them are no tokens.
+qsizetype callOpen(const QString& sql, const QList<SqlScanner::Token>& tokens, qsizetype t)
 {
     qsizetype next = t + 1;
     if (next + 1 < tokens.size() && tokens[next].isWord(sql, u"UESCAPE") &&
         tokens[next + 1].kind == SqlScanner::Kind::Literal)
         next += 2;
-    return next < tokens.size() && tokens[next].isSymbol(sql, u'(');
+    return next < tokens.size() && tokens[next].isSymbol(sql, u'(') ? next : -1;
+}
+
+bool isCalled(const QString& sql, const QList<SqlScanner::Token>& tokens, qsizetype t)
+{
+    return callOpen(sql, tokens, t) >= 0;
 }
 
 // The token after the table keyword of an INSERT, UPDATE or DELETE: after
@@ -463,6 +513,22 @@ void checkPostgresCall(const QString& sql, const QList<SqlScanner::Token>& token
                sql);
     if (!isPostgresFunction(name))
         refuse(what + QStringLiteral(" may not call ") + name, sql);
+    if (const auto fault =
+            PostgresCallBounds::callFault(sql, tokens, name, callOpen(sql, tokens, t)))
+        refuse(what + u' ' + *fault, sql);
+}
+
+// PostgreSQL reads "x.f", where x is a row and f none of its columns, as
+// the call f(x): the functions that take a row are called so as well. A
+// name after a dot that is one of them is checked as their call.
+void checkAttributeCall(const QString& sql, const QList<SqlScanner::Token>& tokens, qsizetype t,
+                        const QString& what)
+{
+    if (t == 0 || !tokens[t - 1].isSymbol(sql, u'.'))
+        return;
+    const std::optional<QString> name = postgresName(sql, tokens, t);
+    if (name && isRowFunction(*name) && !isPostgresFunction(*name))
+        refuse(what + QStringLiteral(" may not call ") + *name, sql);
 }
 
 // SQLite: refuses a call of a refused function, and of a name written as
@@ -501,13 +567,22 @@ void checkShape(const QString& sql, const QList<SqlScanner::Token>& tokens, cons
     for (qsizetype t = 0; t < tokens.size(); ++t) {
         if (tokens[t].isSymbol(sql, u';'))
             refuse(what + QStringLiteral(" must be one statement"), sql);
-        if (!isName(tokens[t]) || !isCalled(sql, tokens, t))
+        if (!isName(tokens[t]))
             continue;
+        if (!isCalled(sql, tokens, t)) {
+            if (postgres)
+                checkAttributeCall(sql, tokens, t, what);
+            continue;
+        }
         if (postgres)
             checkPostgresCall(sql, tokens, t, tables, what);
         else
             checkSqliteCall(sql, tokens, t, what);
     }
+    if (!postgres)
+        return;
+    if (const auto fault = PostgresCallBounds::operatorFault(sql, tokens))
+        refuse(what + u' ' + *fault, sql);
 }
 
 // The bare name of the table a statement changes, when it names it bare or
@@ -535,8 +610,13 @@ void TemplateSql::checkQuery(const QString& sql, SqlScanner::Dialect dialect)
     if (tokens.isEmpty() || !tokens.first().isWord(sql, u"SELECT"))
         refuse(QStringLiteral("Only a query may run from a template"), sql);
     checkShape(sql, tokens, QStringLiteral("A template query"), dialect);
-    for (const auto& token : tokens) {
+    for (qsizetype t = 0; t < tokens.size(); ++t) {
+        const SqlScanner::Token& token = tokens[t];
         if (token.kind != SqlScanner::Kind::Word)
+            continue;
+        // The function replace, on both engines' lists; as a statement
+        // (REPLACE INTO) it is followed by INTO, itself forbidden.
+        if (token.isWord(sql, u"REPLACE") && isCalled(sql, tokens, t))
             continue;
         if (forbiddenWords().contains(token.text(sql).toString(), Qt::CaseInsensitive))
             refuse(QStringLiteral("A template query may not use ") + token.text(sql).toString(),

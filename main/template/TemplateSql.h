@@ -20,8 +20,11 @@ namespace wexo::tmpl {
 // must name one of the ledger and element tables. (Criteria are checked by the
 // readers.) Neither may call a function that acts outside its transaction
 // (advisory locks, signals to other sessions, large objects, session settings,
-// links to other servers) or that runs SQL text of its own. A refusal throws
-// RuntimeError Refused with a description naming what was refused.
+// links to other servers) or that runs SQL text of its own. On PostgreSQL,
+// whose server stops no single call, a call is held to PostgresCallBounds,
+// and a function reached as a row's column ("t.to_json") is checked as a
+// call. A refusal throws RuntimeError Refused with a description naming
+// what was refused.
 class TemplateSql
 {
 public:

@@ -4,6 +4,7 @@
 #include "DriverErrors.h"
 #include "SqlScanner.h"
 #include "SqlText.h"
+#include "WriteTextBound.h"
 
 #include <QCryptographicHash>
 #include <QSqlError>
@@ -194,6 +195,11 @@ bool GuardRoles::complete() const
     return existing.contains(reader) && existing.contains(writer) && functionsCurrent;
 }
 
+QString GuardRoles::inSchema(const QString& name) const
+{
+    return quotedName(schema) + u'.' + name;
+}
+
 QString GuardRoles::readFunction() const
 {
     return quotedName(schema) + QStringLiteral(".wexo_guarded_read");
@@ -300,6 +306,10 @@ bool GuardRoles::readAgain(Connection& connection)
     schemaOwner = query.value(0).toString();
     existing = query.value(1).toString().split(u',', Qt::SkipEmptyParts);
     functionsCurrent = query.value(2).toInt() == 2;
+    const std::optional<bool> bounded = WriteTextBound::current(connection, *this);
+    if (!bounded)
+        return false;
+    functionsCurrent = functionsCurrent && *bounded;
     return true;
 }
 
@@ -456,6 +466,7 @@ QStringList GuardRoles::setUpStatements(const QStringList& tables) const
     statements.append(
         QStringLiteral("ALTER FUNCTION %1 OWNER TO %2").arg(signature(writeFunction()), writer));
     statements.append(QStringLiteral("REVOKE CREATE ON SCHEMA %1 FROM %2").arg(schemaName, both));
+    statements.append(WriteTextBound::setUpStatements(*this, tables));
     return statements;
 }
 

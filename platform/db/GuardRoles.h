@@ -57,11 +57,14 @@ struct GuardRoles
     // Those of the three the server has.
     QStringList existing;
     // Whether both functions exist as this program makes them, each owned
-    // by its role.
+    // by its role, and each table the writing role may change carries the
+    // bound of what it writes (WriteTextBound).
     bool functionsCurrent = false;
 
     // Both roles and both functions: template statements may run.
     bool complete() const;
+    // A name of the schema, qualified by it.
+    QString inSchema(const QString& name) const;
     // The functions, qualified by the schema.
     QString readFunction() const;
     QString writeFunction() const;
@@ -111,8 +114,9 @@ struct GuardRoles
     // given tables (written as statements name them, with the schema), makes
     // the functions (replacing older ones, also those of an older layout),
     // takes TEMPORARY on the database from PUBLIC, gives it to the program's
-    // role and fails unless neither guard role has it any longer, and
-    // grants the program's role to the current login: to run in one
+    // role and fails unless neither guard role has it any longer, grants
+    // the program's role to the current login, and bounds what the writing
+    // role writes into the given tables (WriteTextBound): to run in one
     // transaction by a login that may create roles, owns the schema and
     // owns the database.
     QStringList setUpStatements(const QStringList& tables) const;

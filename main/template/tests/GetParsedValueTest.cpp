@@ -204,6 +204,9 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
          "ColCode = 'BB' and period = ? and elementCODES = '01ENT.PREPARER')",
          false, false},
         {"select Name as \"Ñame\", 1.5e3 as n from WEXO.LEA", true, false},
+        // replace is on both engines' lists: a query may call it.
+        {"select replace(valueDATA, ',', '') as n from WEXO.USERELEMENT", true, false},
+        {"select REPLACE (Name, '\"', '\"\"') as n from WEXO.LEA", true, false},
         // A call with something between the name and its parenthesis.
         {"select set_config\n\t('role', 'wexo', true) as n", true, true},
         {"select pg_catalog . \"set_config\" ('role', 'wexo', true) as n", true, true},
@@ -288,6 +291,62 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
         {"insert into WEXO.USERGL(leaid, account) values (?, ?) on conflict (leaid) do nothing",
          false, false},
         {"update WEXO.USERGL set importflag = pg_catalog.upper(importflag)", false, false},
+        // The argument that makes a call work in proportion to the product
+        // of two texts' lengths is a short constant; a text is built to a
+        // length the statement gives of at most 32,767 characters.
+        {"select strpos(repeat('a',10000000), 'b'||repeat('a',30000)) as n", true, true},
+        {"select length(btrim(repeat('a',1000000), repeat('b',50000)||'a')) as n", true, true},
+        {"select (repeat('a',1000000) like '%'||repeat('a',100000)||'b') as n", true, true},
+        {"update WEXO.USERGL set valueDATA = valueDATA where length(btrim(repeat('a',1000000), "
+         "repeat('b',50000)||'a')) = 0",
+         false, true},
+        {"select 1 as n from WEXO.LEA where Name like '%' || Name", true, true},
+        {"select 1 as n from WEXO.LEA where Name like 'a' || Name", true, true},
+        {"select 1 as n from WEXO.LEA where Name not ilike (Name)", true, true},
+        {"select 1 as n from WEXO.LEA where Name not similar to Name", true, true},
+        {"select 1 as n from WEXO.LEA where Name like any (array[Name])", true, true},
+        {"select 1 as n from WEXO.LEA where Name ~~ Name", true, true},
+        {"select 1 as n from WEXO.LEA where Name!~~*Name", true, true},
+        {"select 1 as n from WEXO.LEA where Name ~ Name", true, true},
+        {"select like(Name, Name) as n from WEXO.LEA", true, true},
+        {"select substring(Name similar Name escape '#') as n from WEXO.LEA", true, true},
+        {"select strpos(Name, Name) as n from WEXO.LEA", true, true},
+        {"select position(Name in Name) as n from WEXO.LEA", true, true},
+        {"select pg_catalog.position(Name, Name) as n from WEXO.LEA", true, true},
+        {"select trim(both Name from Name) as n from WEXO.LEA", true, true},
+        {"select trim(Name, Name) as n from WEXO.LEA", true, true},
+        {"select trim(from Name, Name) as n from WEXO.LEA", true, true},
+        {"select ltrim(Name, 'a' || Name) as n, rtrim(Name) as m from WEXO.LEA", true, true},
+        {"select rtrim(Name, Name) as n from WEXO.LEA", true, true},
+        {"select replace(Name, Name, 'x') as n from WEXO.LEA", true, true},
+        {"select replace(Name, 'x', Name) as n from WEXO.LEA", true, true},
+        {"select repeat('ab', 20000) as n", true, true},
+        {"select repeat(Name, 2) as n from WEXO.LEA", true, true},
+        {"select repeat('a', 100 * 1000) as n", true, true},
+        {"update WEXO.USERELEMENT set valueDATA = repeat('x', 40000)", false, true},
+        {"select ''::char(40000) as n, cast('' as character(1000000)) as m", true, true},
+        {"select B'1'::bit(100000)::text as n", true, true},
+        {"select 1 as n from WEXO.LEA where Name like 'A%' and Name not like '%.X' escape '#' "
+         "and Name ilike 'b%' and Name like ('b%') and Name similar to 'c' and (Name ~ '^d') = "
+         "true and Name !~~* "
+         "E'e\\\\'::text",
+         true, false},
+        {"select strpos(Name, 'x') as n, position('y' in Name) as m, btrim(Name) as k, trim(both "
+         "'x' from Name) as j, trim(leading from Name) as i, ltrim(Name, $$x$$) as h, repeat('-', "
+         "10) as g, ''::char(10) as f, replace(Name, 'a', '') as e, trim(leading from Name, 'x') "
+         "as d "
+         "from WEXO.LEA",
+         true, false},
+        // PostgreSQL reads row.f as the call f(row): the functions that take
+        // a row are checked as calls when reached so.
+        {"select t.to_json as n from WEXO.LEA t", true, true},
+        {"select t.row_to_json as n from WEXO.LEA as t", true, true},
+        {"select (t).concat as n from WEXO.LEA t", true, true},
+        {"select t.\"num_nonnulls\" as n from WEXO.LEA t", true, true},
+        {"select t . pg_column_size as n from WEXO.LEA t", true, true},
+        {"select t.U&\"\\006Ason_build_array\" as n from WEXO.LEA t", true, true},
+        {"update WEXO.USERGL as g set importflag = g.to_jsonb::text", false, true},
+        {"select t.count as n, t.Name as m from WEXO.LEA t", true, false},
         // Quotes and comments left open, a character PostgreSQL does not read.
         {"select $a$ open as n", true, true},
         {"select 1 /* open /* nested */ as n", true, true},
@@ -313,6 +372,17 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
     }
     for (const Case& c : postgres)
         check(c, Dialect::PostgreSQL);
+    // A constant of 100 bytes as written, no more: "é" is two.
+    const QString at = QString(50, u'\u00e9');
+    const QString past = at + u'x';
+    for (const QString& form : {QStringLiteral("select 1 as n from WEXO.LEA where Name like '%1'"),
+                                QStringLiteral("select strpos(Name, $$%1$$) as n from WEXO.LEA"),
+                                QStringLiteral("select trim('%1' from Name) as n from WEXO.LEA")}) {
+        for (const QString& constant : {at, past}) {
+            const QByteArray sql = form.arg(constant).toUtf8();
+            check({sql.constData(), true, constant == past}, Dialect::PostgreSQL);
+        }
+    }
 }
 
 // A placeholder's value reaches the database where its marker stands,

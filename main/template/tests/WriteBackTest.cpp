@@ -8,6 +8,7 @@
 #include "platform/db/GuardRoles.h"
 #include "platform/db/ReadBound.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/SqlText.h"
 #include "platform/ui/ScopedDialogScript.h"
 
 #include <QCryptographicHash>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 
@@ -412,6 +414,36 @@ TEST_P(WriteBack, AGuardChangedWhileTheProgramRunsIsRefusedAtTheNextSave)
     }
 }
 
+// The bound of what a template writes holds only while every table the
+// writing role may change carries it: a table without it runs no template
+// statement until the fix makes it again.
+TEST_P(WriteBack, AWriteBoundTakenAwayIsRefusedAtTheNextSave)
+{
+    if (GetParam() != db::test::TestEngine::PostgreSQL)
+        GTEST_SKIP() << "the bound is the PostgreSQL server's";
+    addElement(QStringLiteral("X.3"), QStringLiteral("kept"));
+    put(3, 2,
+        owned("[W,,EXECUTE,\"update WEXO.USERELEMENT set valueDATA = 'changed' where "
+              "elementCODES = 'X.3'\"]"));
+    database->execute(QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER wexo_write_text_bound")
+                          .arg(owned("WEXO.USERGL")));
+    {
+        book.setModified(true);
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(TextMatch::any(), TextMatch::contains(QStringLiteral("--roles")));
+        EXPECT_FALSE(engine->SaveBook());
+    }
+    EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
+    database->execute(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER wexo_write_text_bound")
+                          .arg(owned("WEXO.USERGL")));
+    {
+        book.setModified(true);
+        ScopedDialogScript dialogs;
+        EXPECT_TRUE(engine->SaveBook());
+    }
+    EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("changed"));
+}
+
 // The texts of an EXECUTE's cells reach the database where its markers
 // stand, joined to nothing written before them: a marker after "$a" once
 // made a dollar quote of what followed, and the statements it hid ran.
@@ -509,6 +541,102 @@ TEST_P(WriteBack, CancelStopsARunningTemplateStatement)
     // Nothing asks the window once the statement is over.
     EXPECT_TRUE(db->DBConnection()->Execute(database->sql(
         QString::fromLatin1("select count(*) from (select 1 union all select 2) x"))));
+}
+
+// A call whose work grows with the product of two texts' lengths (a LIKE,
+// strpos or btrim of long texts) once ran on PostgreSQL for minutes past the
+// command timeout, past Cancel and past the end of the program, the server
+// looking for neither inside one call. Each is refused at its cell on both
+// engines: the load or save ends within its bound, and five seconds after it
+// no statement of the login is still running on the server.
+TEST_P(WriteBack, NoCallOfATemplateStatementOutlastsItsBound)
+{
+    const bool postgres = GetParam() == db::test::TestEngine::PostgreSQL;
+    db->setCommandTimeout(5);
+    engine->setExecuteTimeout(5);
+    const std::shared_ptr<db::Connection> other = database->connect();
+    // The statements of the engine's session, and those of any session of
+    // the login on this test's schema (tests beside this one share the
+    // login).
+    const QString running =
+        postgres
+            ? QStringLiteral("select count(*) from pg_stat_activity where usename = session_user "
+                             "and state <> 'idle' and pid <> pg_backend_pid() and (pid = %1 or "
+                             "strpos(query, %2) > 0)")
+                  .arg(db::test::TextRows(db->DBConnection(),
+                                          QStringLiteral("select pg_backend_pid()"))[0][0],
+                       db::QuoteLiteral(state.DBOwner.chopped(1)))
+            : QString();
+    const auto expectNothingRunsAfter = [&](const QElapsedTimer& clock) {
+        EXPECT_LT(clock.elapsed(), 10000);
+        if (!postgres)
+            return;
+        QThread::sleep(5);
+        EXPECT_EQ(db::test::TextRows(other, running), QList<QStringList>{{"0"}});
+    };
+    const char* reads[] = {
+        "select strpos(repeat('a',10000000), 'b'||repeat('a',30000)) as n",
+        "select length(btrim(repeat('a',1000000), repeat('b',50000)||'a')) as n",
+        "select (repeat('a',1000000) like '%'||repeat('a',100000)||'b') as n",
+    };
+    // SQLite knows none of these functions: its refusal and the failed
+    // query are two messages.
+    auto script = std::make_unique<ui::ScriptedDialogService>();
+    const ui::ScriptedDialogService& dialogs = *script;
+    auto previous = ui::DialogService::install(std::move(script));
+    for (const char* read : reads) {
+        SCOPED_TRACE(read);
+        put(3, 2, QStringLiteral("[R,,SELECT,\"%1\",n]").arg(QString::fromUtf8(read)));
+        const qsizetype before = dialogs.shown().size();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(engine->ScanSheet(1, 1));
+        ASSERT_GT(dialogs.shown().size(), before);
+        const QString shown = dialogs.shown().last().text;
+        EXPECT_TRUE(shown.contains(QStringLiteral("sheet Sheet1, cell B3"))) << shown.toStdString();
+        expectNothingRunsAfter(clock);
+    }
+    ui::DialogService::install(std::move(previous));
+    addElement(QStringLiteral("X.3"), QStringLiteral("kept"));
+    put(3, 2,
+        owned("[W,,EXECUTE,\"update WEXO.USERELEMENT set valueDATA = 'changed' where "
+              "length(btrim(repeat('a',1000000), repeat('b',50000)||'a')) = 0\"]"));
+    QElapsedTimer clock;
+    clock.start();
+    expectSaveRefusedAtB3();
+    expectNothingRunsAfter(clock);
+    EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
+}
+
+// A template's write stores no text longer than 32,767 characters on either
+// engine, however the statement builds it (here 64,000 joined from 1,000 in
+// one statement): the save is refused at the cell and the row keeps its
+// value. The program's own writes are not bound so.
+TEST_P(WriteBack, AnExecuteStoresNoTextPastTheBound)
+{
+    addElement(QStringLiteral("X.3"), QStringLiteral("kept"));
+    const QString joined =
+        QStringLiteral("(select x||x||x||x||x||x||x||x from (select x||x||x||x||x||x||x||x as x "
+                       "from (select '%1' as x) as a) as b)")
+            .arg(QString(1000, u'x'));
+    const QString statements[] = {
+        QStringLiteral("update WEXO.USERELEMENT set valueDATA = %1 where elementCODES = 'X.3'")
+            .arg(joined),
+        QStringLiteral("insert into WEXO.USERELEMENT (leaid, fiscalyear, period, ColCode, "
+                       "elementCODES, valueDATA) values ('12345', 2003, 'BS1', 'BB', 'X.4', %1)")
+            .arg(joined),
+    };
+    for (const QString& statement : statements) {
+        put(3, 2, QStringLiteral("[W,,EXECUTE,\"%1\"]").arg(owned(statement.toUtf8().constData())));
+        expectSaveRefusedAtB3();
+        EXPECT_TRUE(
+            db->DBConnection()->Errors().value(0).description.contains(QStringLiteral("32,767")))
+            << db->DBConnection()->Errors().value(0).description.toStdString();
+    }
+    EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
+    EXPECT_TRUE(element(QStringLiteral("X.4")).isEmpty());
+    addElement(QStringLiteral("X.5"), QString(40000, u'y'));
+    EXPECT_EQ(element(QStringLiteral("X.5")).size(), 40000);
 }
 
 // On SQLite a template's write may make the database at most 64 MiB larger:
