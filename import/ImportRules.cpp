@@ -223,6 +223,18 @@ bool isReservedElement(const QString& code)
            code.endsWith(QStringLiteral(".DATETIME.LAST.SAVED"));
 }
 
+bool isPeriod(const QString& period)
+{
+    static const QStringList periods = {"BS1", "BD1", "BD2", "A", "I1", "I2", "I3"};
+    return periods.contains(period);
+}
+
+bool isColCode(const QString& colCode)
+{
+    static const QStringList colCodes = {"BB", "BE", "BA", "IO", "IB", "IA", "IP"};
+    return colCodes.contains(colCode);
+}
+
 QString elementPrefix(const QString& code)
 {
     const qsizetype dot = code.indexOf(QLatin1Char('.'));

@@ -45,6 +45,10 @@ bool isSkippedBalanceSheet(const QString& colCode, const QString& object);
 // validity, save stamps): never taken from a file.
 bool isReservedElement(const QString& code);
 
+// The period codes and the type-of-data codes a data set's key can hold.
+bool isPeriod(const QString& period);
+bool isColCode(const QString& colCode);
+
 // The element prefix of a code: up to and including its first "."; the whole
 // code when it has none or begins with it.
 QString elementPrefix(const QString& code);
