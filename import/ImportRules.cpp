@@ -219,8 +219,7 @@ bool isSkippedBalanceSheet(const QString& colCode, const QString& object)
 
 bool isReservedElement(const QString& code)
 {
-    return code.endsWith(QStringLiteral(".LOCKED")) || code == QStringLiteral("TRC.VALID") ||
-           code.endsWith(QStringLiteral(".DATETIME.LAST.SAVED"));
+    return code.endsWith(QStringLiteral(".LOCKED")) || code == QStringLiteral("TRC.VALID");
 }
 
 bool isPeriod(const QString& period)

@@ -333,8 +333,8 @@ void WexoUImp::PrescanElementDetail()
     const QString& code = run.record.tokens[0];
     if (importrules::isReservedElement(code)) {
         if (run.skippedReserved++ == 0)
-            LogLine(QStringLiteral("Warning: Locks, review validity and save stamps in the file "
-                                   "will be SKIPPED!"));
+            LogLine(QStringLiteral("Warning: Locks (.LOCKED) and review validity (TRC.VALID) in "
+                                   "the file will be SKIPPED!"));
         return;
     }
     const QString prefix = importrules::elementPrefix(code);
@@ -381,8 +381,9 @@ void WexoUImp::PrescanEnd(bool stopped)
         LogLine(QStringLiteral(" **Budget data for funds 76, 95,96, or 97 ") +
                 QStringLiteral(" to be SKIPPED: ") + QString::number(run.skippedBudgetFunds));
     if (run.skippedReserved > 0)
-        LogLine(QStringLiteral(" **Locks, review validity and save stamps to be skipped: ") +
-                QString::number(run.skippedReserved));
+        LogLine(
+            QStringLiteral(" **Locks (.LOCKED) and review validity (TRC.VALID) to be skipped: ") +
+            QString::number(run.skippedReserved));
     if (stopped)
         return;
     if (m_official && run.previousClass != TrailerEof)

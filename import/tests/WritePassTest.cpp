@@ -193,6 +193,74 @@ TEST_P(WritePassTest, SkippedLedgerLines)
     }
 }
 
+// The forms' save stamps of a file are written as every element is; its lock
+// rows and review verdict are not, and the log says so. An ordinary import
+// stamps the funds it writes at its own time; an official one writes the
+// file's stamps as they stand.
+TEST_P(WritePassTest, SaveStampsAreWrittenLocksAndValidityAreNot)
+{
+    const QStringList elements = {
+        R"("RL.TOTAL","1000")", R"("RL.DATETIME.LAST.SAVED","06/12/2003 09:05:00 AM")",
+        R"("01GL.DATETIME.LAST.SAVED","06/11/2003 04:30:00 PM")",
+        R"("FORM-RL.LOCKED","Pat : 06/12/2003 09:00:00 AM")", R"("TRC.VALID","TRUE")"};
+    const QStringList data =
+        QStringList{R"("2002/03","1212345","A","BA")", R"("0100000000000008011","5.00")",
+                    R"("-1","EOD","1212345","A","BA","1")",
+                    R"("2002/03","1212345","A","BA","ELEMENT")"} +
+        elements +
+        QStringList{R"("-1","EOD","1212345","A","BA","5")",
+                    R"("2002/03","1212345","A","BA","TRCLOG")",
+                    R"("T","","","","","","","m","W","W","","","0","0","0","1")",
+                    R"("-1","EOD","1212345","A","BA","1")"};
+    const QStringList official =
+        QStringList{R"("","1212345","A","","OFFICIAL")", R"("VERSION","1.0.0")",
+                    R"("-1","EOD","1212345","A","","1")"} +
+        data +
+        QStringList{R"("","1212345","A","","OFFICIALEND")",
+                    R"("Group Count","5")",
+                    R"("Detail Count","25")",
+                    R"("General Ledger Count","1")",
+                    R"("Element Count","5")",
+                    R"("Explanations Count","0")",
+                    R"("TRC Log Count","1")",
+                    R"("-1","EOD","1212345","A","","6")",
+                    R"("-1","EOF","1212345","25","OFFICIAL","")"};
+    struct Case
+    {
+        bool official;
+        QList<QStringList> stored;
+    };
+    const Case cases[] = {
+        {true,
+         {{"01GL.DATETIME.LAST.SAVED", "06/11/2003 04:30:00 PM"},
+          {"RL.DATETIME.LAST.SAVED", "06/12/2003 09:05:00 AM"},
+          {"RL.TOTAL", "1000"}}},
+        {false,
+         {{"01GL.DATETIME.LAST.SAVED", "06/30/2003 05:10:00 PM"},
+          {"RL.DATETIME.LAST.SAVED", "06/12/2003 09:05:00 AM"},
+          {"RL.TOTAL", "1000"},
+          {"TRC.VALID", "FALSE"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.official ? "official" : "ordinary");
+        for (const char* table : {"USERGL", "USERELEMENT", "TRCLOG"})
+            execute(QStringLiteral("delete from {P}") + table);
+        ImportCall call;
+        call.official = c.official;
+        const ImportResult result =
+            run(writeFile("stamps.txt", c.official ? official : data), call);
+        ASSERT_EQ(result.finalStatus(), WexoUImp::StatusCompleted) << result.log.toStdString();
+        EXPECT_EQ(rows("select elementCODES, valueDATA from {P}USERELEMENT where fiscalyear = "
+                       "2002 order by elementCODES"),
+                  c.stored);
+        EXPECT_TRUE(result.log.contains("Warning: Locks (.LOCKED) and review validity "
+                                        "(TRC.VALID) in the file will be SKIPPED!\r\n"))
+            << result.log.toStdString();
+        EXPECT_TRUE(result.log.contains(
+            " **Locks (.LOCKED) and review validity (TRC.VALID) to be skipped: 2\r\n"));
+    }
+}
+
 // The deletes of both modes: an ordinary import replaces the file's funds
 // and element prefixes (the prefix taken literally), a delete-all import the
 // whole data set; lock rows survive both.
