@@ -28,6 +28,9 @@ width H 40
 width J 90
 bold B2:E2
 bold B9:B12
+# The forms stand right of the agency list and print on the pages after it:
+# their labels in column B print again at the left of every page.
+titlecols B:B
 # A form's description wraps within its column, in a row tall enough for
 # the longest of the sample forms.
 wrap J11
@@ -55,8 +58,9 @@ D12 Name
 E12 Type
 B13 {LINE}
 
-H2 [I,2.2,BORDERSTYLECELL,3,6]
-H3 [I,2.2,BORDERCOLORCELL,3,255]
+# The title's red double underline runs under the whole title, B2 to E2.
+H2 [I,2.2,BORDERSTYLECELL,3,6,2,5]
+H3 [I,2.2,BORDERCOLORCELL,3,255,2,5]
 H4 [I,4.3,COPYCELL,2,2]
 H5 [I,5.3,INPUTCELL,Name of the person preparing this list,Preparer]
 H6 [I,5.3,CELLLOCK,0]

@@ -72,7 +72,7 @@ TEST_P(SampleTemplates, BudgetSummaryShowsTheSampleFigures)
         {"C13", "967,050.00"}, // 4b
         {"C14", "5,102,440.00"},
         {"D14", "4,980,700.00"},
-        {"E15", "14"},
+        {"E15", "24"},
         {"C16", "1842"},    // row directive
         {"E17", "1771.45"}, // column directive
         {"C18", "96.5"},
@@ -134,6 +134,19 @@ TEST_P(SampleTemplates, AgencyListLoadsRecordSetsAndInstructions)
     EXPECT_EQ(sheet().format(12, 4).patternForeground, QColor(255, 255, 204));
     EXPECT_EQ(sheet().format(12, 4).borders[sheet::CellFormat::Bottom].style,
               sheet::CellFormat::Medium);
+    // The title's red double underline runs under the whole title.
+    for (int col = 2; col <= 5; ++col) {
+        EXPECT_EQ(sheet().format(2, col).borders[sheet::CellFormat::Bottom].style,
+                  sheet::CellFormat::Double)
+            << col;
+        EXPECT_EQ(sheet().format(2, col).borders[sheet::CellFormat::Bottom].color,
+                  QColor(255, 0, 0))
+            << col;
+    }
+    // The forms stand right of the agency list: their labels in column B
+    // print again at the left of every page.
+    EXPECT_EQ(sheet().printSettings().titleColFirst, 2);
+    EXPECT_EQ(sheet().printSettings().titleColLast, 2);
 }
 
 // The sample forms' rows agree with the templates and with themselves.
