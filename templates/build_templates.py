@@ -34,6 +34,7 @@ Source lines (blank lines and lines starting with "#" are skipped):
     height ROW POINTS        row height, e.g. "height 11 52"
     titlecols FIRST:LAST     columns printed again at the left of every page
                              of the sheet, e.g. "titlecols B:B"
+    colbreak COL             a manual page break before the column
     amount RANGE             amount number format on a range, e.g. C6:D12
     bold RANGE               bold font on a range
     wrap RANGE               text wrapped within its column on a range
@@ -109,7 +110,7 @@ class Workbook:
         self.footer = ""
         self.names = []
         # (name, cells{(r,c): text}, widths{c: pt}, styles{(r,c): set}, heights{r: pt},
-        #  printing{"titlecols": (first, last)})
+        #  printing{"titlecols": (first, last), "colbreaks": {col}})
         self.sheets = []
 
     def sheet(self):
@@ -148,6 +149,8 @@ def parse(path):
                 elif word == "height":
                     row, points = rest.split()
                     book.sheet()[4][int(row)] = float(points)
+                elif word == "colbreak":
+                    book.sheet()[5].setdefault("colbreaks", set()).add(column_number(rest.strip()))
                 elif word == "titlecols":
                     first, _, last = rest.strip().partition(":")
                     book.sheet()[5]["titlecols"] = (column_number(first),
@@ -191,6 +194,8 @@ def sheet_xml(sheet):
         if c == first_title:
             out.append("<table:table-header-columns>")
         style = "co_%d" % c if c in widths else "co_default"
+        if c in printing.get("colbreaks", ()):
+            style += "_break"
         hidden = ' table:visibility="collapse"' if widths.get(c) == 0 else ""
         out.append('<table:table-column table:style-name="%s"%s/>' % (style, hidden))
         if c == last_title:
@@ -211,6 +216,13 @@ def document(book):
         '<style:style style:name="co_%d" style:family="table-column">'
         '<style:table-column-properties style:column-width="%.2fpt"/></style:style>' % (c, w)
         for c, w in sorted(widths.items()))
+    # A column that begins a printed page: its width with a break before it.
+    breaks = {c for sheet in book.sheets for c in sheet[5].get("colbreaks", ())}
+    column_styles += "".join(
+        '<style:style style:name="%s_break" style:family="table-column">'
+        '<style:table-column-properties style:column-width="%.2fpt" fo:break-before="page"/>'
+        '</style:style>' % ("co_%d" % c if c in widths else "co_default", widths.get(c, 64))
+        for c in sorted(breaks))
     row_styles = "".join(
         '<style:style style:name="ro_%d" style:family="table-row">'
         '<style:table-row-properties style:row-height="%.2fpt"'

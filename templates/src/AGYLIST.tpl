@@ -24,13 +24,18 @@ width B 70
 width C 72
 width D 260
 width E 50
+width F 0
+width G 70
 width H 40
 width J 90
 bold B2:E2
-bold B9:B12
-# The forms stand right of the agency list and print on the pages after it:
-# their labels in column B print again at the left of every page.
-titlecols B:B
+bold G9:G11
+bold B12
+# The forms stand right of the agency list and print on the pages after it,
+# their labels in column G at the left of every such page (F, empty, is
+# hidden so that no page of nothing stands between).
+colbreak G
+titlecols G:G
 # A form's description wraps within its column, in a row tall enough for
 # the longest of the sample forms.
 wrap J11
@@ -48,10 +53,10 @@ A7 13
 B7 Agencies listed
 C7 0
 
-B9 Forms on file
+G9 Forms on file
 J9 Form {LINE}
-B10 Code
-B11 Description
+G10 Code
+G11 Description
 B12 Line
 C12 Agency
 D12 Name

@@ -591,9 +591,12 @@ TEST_P(SampleForms, NoPrintedFormShowsTheTemplatesOwnParts)
         const QString list = texts.value(QLatin1String(kind) + "-AGYLIST.pdf");
         ASSERT_TRUE(list.contains(QStringLiteral("Agencies listed")));
         // The forms' labels print beside the forms on every page that holds
-        // them.
+        // them, and not over the agency list, whose heading they are not.
         static const QRegularExpression formHeading(QStringLiteral("Form [0-9]{3}"));
         for (const QString& page : list.split(u'\f')) {
+            if (page.contains(QStringLiteral("Agencies listed"))) {
+                EXPECT_FALSE(page.contains(QStringLiteral("Description"))) << page.toStdString();
+            }
             if (!page.contains(formHeading))
                 continue;
             for (const char* label : {"Forms on file", "Code", "Description"})

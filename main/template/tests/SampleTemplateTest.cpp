@@ -124,7 +124,7 @@ TEST_P(SampleTemplates, AgencyListLoadsRecordSetsAndInstructions)
     // The title and the labels are bold; what was loaded beside them is not.
     for (const auto& [row, col, bold] : {std::tuple{2, 2, true},
                                          {2, 5, true},
-                                         {9, 2, true},
+                                         {9, 7, true},
                                          {12, 2, true},
                                          {4, 3, false},
                                          {14, 3, false}})
@@ -143,10 +143,12 @@ TEST_P(SampleTemplates, AgencyListLoadsRecordSetsAndInstructions)
                   QColor(255, 0, 0))
             << col;
     }
-    // The forms stand right of the agency list: their labels in column B
-    // print again at the left of every page.
-    EXPECT_EQ(sheet().printSettings().titleColFirst, 2);
-    EXPECT_EQ(sheet().printSettings().titleColLast, 2);
+    // The forms stand right of the agency list and print on the pages after
+    // it, their labels in column G at the left of every such page.
+    EXPECT_EQ(sheet().printSettings().colBreaks, QList<int>{7});
+    EXPECT_EQ(sheet().printSettings().titleColFirst, 7);
+    EXPECT_EQ(sheet().printSettings().titleColLast, 7);
+    EXPECT_TRUE(sheet().isColHidden(6));
 }
 
 // The sample forms' rows agree with the templates and with themselves.
