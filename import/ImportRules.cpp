@@ -219,8 +219,19 @@ bool isSkippedBalanceSheet(const QString& colCode, const QString& object)
 
 bool isReservedElement(const QString& code)
 {
-    return code.endsWith(QStringLiteral(".LOCKED")) || code == QStringLiteral("TRC.VALID") ||
-           code.endsWith(QStringLiteral(".DATETIME.LAST.SAVED"));
+    return code.endsWith(QStringLiteral(".LOCKED")) || code == QStringLiteral("TRC.VALID");
+}
+
+bool isPeriod(const QString& period)
+{
+    static const QStringList periods = {"BS1", "BD1", "BD2", "A", "I1", "I2", "I3"};
+    return periods.contains(period);
+}
+
+bool isColCode(const QString& colCode)
+{
+    static const QStringList colCodes = {"BB", "BE", "BA", "IO", "IB", "IA", "IP"};
+    return colCodes.contains(colCode);
 }
 
 QString elementPrefix(const QString& code)

@@ -41,9 +41,15 @@ QString excerpt(QStringView text);
 bool isSkippedBudgetFund(const QString& colCode, const QString& fund);
 bool isSkippedBalanceSheet(const QString& colCode, const QString& object);
 
-// Element codes the system keeps for itself (lock rows, the review's
-// validity, save stamps): never taken from a file.
+// Element codes that belong to the database they stand in: lock rows (who
+// works on a data set there) and the review's validity (a data set is valid
+// by a review run there). Never taken from a file; the forms' save stamps
+// are, as every other element.
 bool isReservedElement(const QString& code);
+
+// The period codes and the type-of-data codes a data set's key can hold.
+bool isPeriod(const QString& period);
+bool isColCode(const QString& colCode);
 
 // The element prefix of a code: up to and including its first "."; the whole
 // code when it has none or begins with it.

@@ -182,8 +182,13 @@ void WexoUImp::PrescanHeader()
         LogLine(QStringLiteral("  Type: OFFICIAL END"));
         run.officialMarkers += 2;
     }
-    run.keyValid = KeyIsValid();
-    if (run.keyValid)
+    // A period or type of data of no list is left to the data-set checks,
+    // which name it as a conflict; such a group gives no key to lock or
+    // delete by.
+    const bool keySafe = KeyIsValid();
+    run.keyValid = keySafe && importrules::isPeriod(run.period) &&
+                   (!dataGroup || importrules::isColCode(run.colCode));
+    if (keySafe)
         DataSetChecks(run.county);
     if (run.stop != 0)
         return;
@@ -193,30 +198,19 @@ void WexoUImp::PrescanHeader()
     run.previousClass = Header;
 }
 
-// Every part of a group's key is checked before it can reach a statement:
-// the LEA five letters or digits, the county two, the fiscal year four
-// digits, the period and the column code from their lists.
+// The parts of a group's key that reach a statement are checked before they
+// can: the LEA five letters or digits, the fiscal year four digits.
 bool WexoUImp::KeyIsValid()
 {
     static const QRegularExpression lea(QStringLiteral("^[A-Za-z0-9]{5}$"));
-    static const QRegularExpression county(QStringLiteral("^[A-Za-z0-9]{2}$"));
     static const QRegularExpression year(QStringLiteral("^[0-9]{4}$"));
-    static const QStringList periods = {"BS1", "BD1", "BD2", "A", "I1", "I2", "I3"};
-    static const QStringList colCodes = {"BB", "BE", "BA", "IO", "IB", "IA", "IP"};
     const Run& run = *m_run;
     const bool dataGroup = run.groupType != Official && run.groupType != OfficialEnd;
     QStringList wrong;
     if (!lea.match(run.lea).hasMatch())
         wrong << QStringLiteral("LEA (") + run.lea + QLatin1Char(')');
-    if (!county.match(run.county).hasMatch())
-        wrong << QStringLiteral("County (") + run.county + QLatin1Char(')');
     if (dataGroup && !year.match(run.fiscalYear).hasMatch())
         wrong << QStringLiteral("Fiscal Year (") + run.fiscalYear + QLatin1Char(')');
-    if (!periods.contains(run.period))
-        wrong << QStringLiteral("Period (") + importrules::excerpt(run.period) + QLatin1Char(')');
-    if (dataGroup && !colCodes.contains(run.colCode))
-        wrong << QStringLiteral("Type of Data (") + importrules::excerpt(run.colCode) +
-                     QLatin1Char(')');
     if (wrong.isEmpty())
         return true;
     Error(QStringLiteral("*** Error: Invalid ") + wrong.join(QStringLiteral(", ")) +
@@ -339,8 +333,8 @@ void WexoUImp::PrescanElementDetail()
     const QString& code = run.record.tokens[0];
     if (importrules::isReservedElement(code)) {
         if (run.skippedReserved++ == 0)
-            LogLine(QStringLiteral("Warning: Locks, review validity and save stamps in the file "
-                                   "will be SKIPPED!"));
+            LogLine(QStringLiteral("Warning: Locks (.LOCKED) and review validity (TRC.VALID) in "
+                                   "the file will be SKIPPED!"));
         return;
     }
     const QString prefix = importrules::elementPrefix(code);
@@ -387,8 +381,9 @@ void WexoUImp::PrescanEnd(bool stopped)
         LogLine(QStringLiteral(" **Budget data for funds 76, 95,96, or 97 ") +
                 QStringLiteral(" to be SKIPPED: ") + QString::number(run.skippedBudgetFunds));
     if (run.skippedReserved > 0)
-        LogLine(QStringLiteral(" **Locks, review validity and save stamps to be skipped: ") +
-                QString::number(run.skippedReserved));
+        LogLine(
+            QStringLiteral(" **Locks (.LOCKED) and review validity (TRC.VALID) to be skipped: ") +
+            QString::number(run.skippedReserved));
     if (stopped)
         return;
     if (m_official && run.previousClass != TrailerEof)

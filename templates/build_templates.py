@@ -32,6 +32,9 @@ Source lines (blank lines and lines starting with "#" are skipped):
     width COL POINTS         column width, e.g. "width B 220"; 0 hides the
                              column
     height ROW POINTS        row height, e.g. "height 11 52"
+    titlecols FIRST:LAST     columns printed again at the left of every page
+                             of the sheet, e.g. "titlecols B:B"
+    colbreak COL             a manual page break before the column
     amount RANGE             amount number format on a range, e.g. C6:D12
     bold RANGE               bold font on a range
     wrap RANGE               text wrapped within its column on a range
@@ -106,7 +109,8 @@ class Workbook:
         self.header = ""
         self.footer = ""
         self.names = []
-        # (name, cells{(r,c): text}, widths{c: pt}, styles{(r,c): set}, heights{r: pt})
+        # (name, cells{(r,c): text}, widths{c: pt}, styles{(r,c): set}, heights{r: pt},
+        #  printing{"titlecols": (first, last), "colbreaks": {col}})
         self.sheets = []
 
     def sheet(self):
@@ -131,7 +135,7 @@ def parse(path):
                 elif word == "blank":
                     book.blank = True
                 elif word == "sheet":
-                    book.sheets.append((rest.strip(), {}, {}, {}, {}))
+                    book.sheets.append((rest.strip(), {}, {}, {}, {}, {}))
                 elif word == "header":
                     book.header = rest
                 elif word == "footer":
@@ -145,6 +149,12 @@ def parse(path):
                 elif word == "height":
                     row, points = rest.split()
                     book.sheet()[4][int(row)] = float(points)
+                elif word == "colbreak":
+                    book.sheet()[5].setdefault("colbreaks", set()).add(column_number(rest.strip()))
+                elif word == "titlecols":
+                    first, _, last = rest.strip().partition(":")
+                    book.sheet()[5]["titlecols"] = (column_number(first),
+                                                    column_number(last or first))
                 elif word in ("amount", "bold", "unlock", "wrap"):
                     for cell in range_cells(rest.strip()):
                         book.sheet()[3].setdefault(cell, set()).add(word)
@@ -174,14 +184,22 @@ def cell_xml(text, styles):
 
 
 def sheet_xml(sheet):
-    name, cells, widths, styles, heights = sheet
+    name, cells, widths, styles, heights, printing = sheet
     last_row = max([r for r, _ in cells] + [r for r, _ in styles] + list(heights) + [1])
     last_col = max([c for _, c in cells] + [c for _, c in styles] + list(widths) + [1])
+    first_title, last_title = printing.get("titlecols", (0, 0))
+    last_col = max(last_col, last_title)
     out = ['<table:table table:name=%s>' % quoteattr(name)]
     for c in range(1, last_col + 1):
+        if c == first_title:
+            out.append("<table:table-header-columns>")
         style = "co_%d" % c if c in widths else "co_default"
+        if c in printing.get("colbreaks", ()):
+            style += "_break"
         hidden = ' table:visibility="collapse"' if widths.get(c) == 0 else ""
         out.append('<table:table-column table:style-name="%s"%s/>' % (style, hidden))
+        if c == last_title:
+            out.append("</table:table-header-columns>")
     for r in range(1, last_row + 1):
         out.append('<table:table-row table:style-name="ro_%d">' % r if r in heights
                    else "<table:table-row>")
@@ -198,6 +216,13 @@ def document(book):
         '<style:style style:name="co_%d" style:family="table-column">'
         '<style:table-column-properties style:column-width="%.2fpt"/></style:style>' % (c, w)
         for c, w in sorted(widths.items()))
+    # A column that begins a printed page: its width with a break before it.
+    breaks = {c for sheet in book.sheets for c in sheet[5].get("colbreaks", ())}
+    column_styles += "".join(
+        '<style:style style:name="%s_break" style:family="table-column">'
+        '<style:table-column-properties style:column-width="%.2fpt" fo:break-before="page"/>'
+        '</style:style>' % ("co_%d" % c if c in widths else "co_default", widths.get(c, 64))
+        for c in sorted(breaks))
     row_styles = "".join(
         '<style:style style:name="ro_%d" style:family="table-row">'
         '<style:table-row-properties style:row-height="%.2fpt"'
@@ -276,7 +301,7 @@ def is_template_line(text):
 
 def without_directives(book):
     blank = copy.deepcopy(book)
-    for _, cells, _, _, _ in blank.sheets:
+    for _, cells, _, _, _, _ in blank.sheets:
         for cell in [c for c, text in cells.items()
                      if is_directive(text) or is_template_line(text)]:
             del cells[cell]

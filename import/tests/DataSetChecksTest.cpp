@@ -49,12 +49,21 @@ TEST_P(DataSetChecksTest, PeriodTypeAndYear)
         bool yearError;
     };
     const Case cases[] = {
-        {"A", "BA", "2002", false, false},   {"A", "BB", "2003", false, false},
-        {"A", "BE", "2002", true, false},    {"A", "BB", "2002", false, true},
-        {"BS1", "BE", "2002", false, false}, {"BD1", "BA", "2002", true, false},
-        {"BD2", "BA", "2002", false, false}, {"I1", "BB", "2002", true, true},
-        {"I2", "IA", "2002", false, false},  {"I3", "IP", "2013", false, false},
-        {"I3", "IO", "2014", false, true},   {"I1", "IB", "2001", false, true},
+        {"A", "BA", "2002", false, false},
+        {"A", "BB", "2003", false, false},
+        {"A", "BE", "2002", true, false},
+        {"A", "BB", "2002", false, true},
+        {"BS1", "BE", "2002", false, false},
+        {"BD1", "BA", "2002", true, false},
+        {"BD2", "BA", "2002", false, false},
+        {"I1", "BB", "2002", true, true},
+        {"I2", "IA", "2002", false, false},
+        {"I3", "IP", "2013", false, false},
+        {"I3", "IO", "2014", false, true},
+        {"I1", "IB", "2001", false, true},
+        // A period or type of data of no list is one of these conflicts.
+        {"XX", "BA", "2002", true, false},
+        {"A", "ZZ", "2002", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.period) + " " + c.colCode + " " + c.year);
@@ -67,7 +76,27 @@ TEST_P(DataSetChecksTest, PeriodTypeAndYear)
                   c.yearError);
         EXPECT_EQ(result.log.contains("*** Warning: Period to be imported does NOT match"),
                   QString::fromLatin1(c.period) != "A");
+        EXPECT_FALSE(result.log.contains("Invalid")) << result.log.toStdString();
     }
+}
+
+// A header of an unknown LEA with period "XX": the LEA checks, the period
+// question and the conflicts, in that order.
+TEST_P(DataSetChecksTest, UnknownPeriodFollowsTheLEAChecksAndTheQuestion)
+{
+    const ImportResult result = prescan(groupsFile({{"2002/03", "1299999", "XX", "BA"}}));
+    const QStringList expected = {"*** Error: LEA 99999 is not a valid LEA.\r\n",
+                                  "*** Error: The County (12) for LEA 99999 is not valid.\r\n",
+                                  "*** Warning: Period to be imported does NOT match Current "
+                                  "Settings. Import Continuing.\r\n",
+                                  "*** Error:  Period and Type of Data conflict.\r\n"};
+    qsizetype at = 0;
+    for (const QString& text : expected) {
+        const qsizetype found = result.log.indexOf(text, at);
+        EXPECT_GE(found, at) << text.toStdString() << result.log.toStdString();
+        at = std::max(at, found);
+    }
+    EXPECT_EQ(result.finalStatus(), WexoUImp::StatusDiscontinued);
 }
 
 // Another LEA's groups ask once per LEA, the period once per LEA and period;

@@ -111,9 +111,10 @@ TEST(ImportRules, SkippedLinesReservedCodesAndPrefixes)
     EXPECT_TRUE(isSkippedBalanceSheet("IP", "9699"));
     EXPECT_FALSE(isSkippedBalanceSheet("BB", "9700"));
     EXPECT_FALSE(isSkippedBalanceSheet("BE", "9150"));
-    for (const char* code : {"IMPORT.LOCKED", "TRC.VALID", "01GL.DATETIME.LAST.SAVED"})
+    for (const char* code : {"IMPORT.LOCKED", "TRC.VALID"})
         EXPECT_TRUE(isReservedElement(QString::fromLatin1(code))) << code;
-    EXPECT_FALSE(isReservedElement("TRC.VALIDATED"));
+    for (const char* code : {"TRC.VALIDATED", "01GL.DATETIME.LAST.SAVED", "RL.DATETIME.LAST.SAVED"})
+        EXPECT_FALSE(isReservedElement(QString::fromLatin1(code))) << code;
     EXPECT_EQ(elementPrefix("SE.FED.CONT"), QStringLiteral("SE."));
     EXPECT_EQ(elementPrefix("NODOT"), QStringLiteral("NODOT"));
     EXPECT_EQ(elementPrefix(".LEAD"), QStringLiteral(".LEAD"));

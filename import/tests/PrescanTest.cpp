@@ -291,7 +291,8 @@ TEST_P(PrescanTest, AmountsTheRuleAcceptsAreWritten)
 }
 
 // Values that would reach a statement are checked first: a key with a
-// pattern character or a year that is no number is an error, never SQL.
+// pattern character or a year that is no number is an error, never SQL. A
+// period or type of data of no list is a conflict of the data-set checks.
 TEST_P(PrescanTest, InvalidKeyValues)
 {
     const QString file = writeFile(
@@ -302,8 +303,13 @@ TEST_P(PrescanTest, InvalidKeyValues)
     EXPECT_EQ(result.finalStatus(), WexoUImp::StatusDiscontinued);
     EXPECT_TRUE(result.log.contains(
         "*** Error: Invalid LEA (123_5), Fiscal Year (20x2) in header on record (1)\r\n"));
-    EXPECT_TRUE(result.log.contains(
-        "*** Error: Invalid Period (ZZ), Type of Data (QQ) in header on record (4)\r\n"));
+    EXPECT_TRUE(result.log.contains("  Type: GENERAL LEDGER\r\n*** Warning: Period to be "
+                                    "imported does NOT match Current Settings. Import "
+                                    "Continuing.\r\n*** Error:  Period and Type of Data "
+                                    "conflict.\r\n*** Error:  Type of Data and Fiscal year "
+                                    "conflict.\r\n"))
+        << result.log.toStdString();
+    EXPECT_FALSE(result.log.contains("Invalid Period")) << result.log.toStdString();
     EXPECT_TRUE(engine->GetStatusData(1).isEmpty());
 }
 

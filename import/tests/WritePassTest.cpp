@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <array>
 
 using namespace wexo;
 using namespace wexo::test;
@@ -48,6 +49,35 @@ protected:
     {
         return rows("select elementCODES from {P}USERELEMENT where fiscalyear = 2002 order by "
                     "elementCODES");
+    }
+    // A check-log group of one detail, of LEA 12345's actuals.
+    static QStringList checkLogGroup()
+    {
+        return {R"("2002/03","1212345","A","BA","TRCLOG")",
+                R"("T","","","","","","","m","W","W","","","0","0","0","1")",
+                R"("-1","EOD","1212345","A","BA","1")"};
+    }
+    // An official file of LEA 12345 around its data groups: the official
+    // head, the end group with the counts the import checks (groups, lines,
+    // and the ledger, element, explanation and check-log details) and the
+    // end-of-file line.
+    static QStringList officialFile(const QStringList& data, int dataGroups,
+                                    const std::array<int, 4>& details)
+    {
+        const QString lines = QString::number(data.size() + 12);
+        return QStringList{R"("","1212345","A","","OFFICIAL")", R"("VERSION","1.0.0")",
+                           R"("-1","EOD","1212345","A","","1")"} +
+               data +
+               QStringList{R"("","1212345","A","","OFFICIALEND")",
+                           QStringLiteral("\"Group Count\",\"%1\"").arg(dataGroups + 2),
+                           QStringLiteral("\"Detail Count\",\"%1\"").arg(lines),
+                           QStringLiteral("\"General Ledger Count\",\"%1\"").arg(details[0]),
+                           QStringLiteral("\"Element Count\",\"%1\"").arg(details[1]),
+                           QStringLiteral("\"Explanations Count\",\"%1\"").arg(details[2]),
+                           QStringLiteral("\"TRC Log Count\",\"%1\"").arg(details[3]),
+                           R"("-1","EOD","1212345","A","","6")",
+                           QStringLiteral("\"-1\",\"EOF\",\"1212345\",\"%1\",\"OFFICIAL\",\"\"")
+                               .arg(lines)};
     }
 };
 
@@ -162,24 +192,8 @@ TEST_P(WritePassTest, SkippedLedgerLines)
             QStringLiteral("\"%1/xx\",\"1212345\",\"%2\",\"%3\"").arg(c.year, period, colCode),
             QStringLiteral("\"%1\",\"%2\"").arg(c.account, c.amount),
             QStringLiteral("\"-1\",\"EOD\",\"1212345\",\"%1\",\"%2\",\"1\"").arg(period, colCode)};
-        if (c.official) {
-            // Ledger and check-log detail with matching counts.
-            lines = QStringList{R"("","1212345","A","","OFFICIAL")", R"("VERSION","1.0.0")",
-                                R"("-1","EOD","1212345","A","","1")"} +
-                    lines +
-                    QStringList{R"("2002/03","1212345","A","BA","TRCLOG")",
-                                R"("T","","","","","","","m","W","W","","","0","0","0","1")",
-                                R"("-1","EOD","1212345","A","BA","1")",
-                                R"("","1212345","A","","OFFICIALEND")",
-                                R"("Group Count","4")",
-                                R"("Detail Count","18")",
-                                R"("General Ledger Count","1")",
-                                R"("Element Count","0")",
-                                R"("Explanations Count","0")",
-                                R"("TRC Log Count","1")",
-                                R"("-1","EOD","1212345","A","","6")",
-                                R"("-1","EOF","1212345","18","OFFICIAL","")"};
-        }
+        if (c.official)
+            lines = officialFile(lines + checkLogGroup(), 2, {1, 0, 0, 1});
         ImportCall call;
         call.official = c.official;
         const ImportResult result = run(writeFile("skip.txt", lines), call);
@@ -190,6 +204,58 @@ TEST_P(WritePassTest, SkippedLedgerLines)
         if (c.written && QString::fromLatin1(c.amount).contains(',')) {
             EXPECT_EQ(stored, QList<QStringList>({{"1234.5"}}));
         }
+    }
+}
+
+// The forms' save stamps of a file are written as every element is; its lock
+// rows and review verdict are not, and the log says so. An ordinary import
+// stamps the funds it writes at its own time; an official one writes the
+// file's stamps as they stand.
+TEST_P(WritePassTest, SaveStampsAreWrittenLocksAndValidityAreNot)
+{
+    const QStringList elements = {
+        R"("RL.TOTAL","1000")", R"("RL.DATETIME.LAST.SAVED","06/12/2003 09:05:00 AM")",
+        R"("01GL.DATETIME.LAST.SAVED","06/11/2003 04:30:00 PM")",
+        R"("FORM-RL.LOCKED","Pat : 06/12/2003 09:00:00 AM")", R"("TRC.VALID","TRUE")"};
+    const QStringList data =
+        QStringList{R"("2002/03","1212345","A","BA")", R"("0100000000000008011","5.00")",
+                    R"("-1","EOD","1212345","A","BA","1")",
+                    R"("2002/03","1212345","A","BA","ELEMENT")"} +
+        elements + QStringList{R"("-1","EOD","1212345","A","BA","5")"} + checkLogGroup();
+    const QStringList official = officialFile(data, 3, {1, 5, 0, 1});
+    struct Case
+    {
+        bool official;
+        QList<QStringList> stored;
+    };
+    const Case cases[] = {
+        {true,
+         {{"01GL.DATETIME.LAST.SAVED", "06/11/2003 04:30:00 PM"},
+          {"RL.DATETIME.LAST.SAVED", "06/12/2003 09:05:00 AM"},
+          {"RL.TOTAL", "1000"}}},
+        {false,
+         {{"01GL.DATETIME.LAST.SAVED", "06/30/2003 05:10:00 PM"},
+          {"RL.DATETIME.LAST.SAVED", "06/12/2003 09:05:00 AM"},
+          {"RL.TOTAL", "1000"},
+          {"TRC.VALID", "FALSE"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.official ? "official" : "ordinary");
+        for (const char* table : {"USERGL", "USERELEMENT", "TRCLOG"})
+            execute(QStringLiteral("delete from {P}") + table);
+        ImportCall call;
+        call.official = c.official;
+        const ImportResult result =
+            run(writeFile("stamps.txt", c.official ? official : data), call);
+        ASSERT_EQ(result.finalStatus(), WexoUImp::StatusCompleted) << result.log.toStdString();
+        EXPECT_EQ(rows("select elementCODES, valueDATA from {P}USERELEMENT where fiscalyear = "
+                       "2002 order by elementCODES"),
+                  c.stored);
+        EXPECT_TRUE(result.log.contains("Warning: Locks (.LOCKED) and review validity "
+                                        "(TRC.VALID) in the file will be SKIPPED!\r\n"))
+            << result.log.toStdString();
+        EXPECT_TRUE(result.log.contains(
+            " **Locks (.LOCKED) and review validity (TRC.VALID) to be skipped: 2\r\n"));
     }
 }
 

@@ -436,7 +436,9 @@ bool WexoExpl::UpdateRecordSet()
         if (QListWidgetItem* item = ui->List1->item(m_ShownIndex))
             item->setText(ListLine(row, QStringLiteral("E")));
     }
-    setExplChanged(false);
+    // Save stays offered after a save: a second click finds nothing changed
+    // and writes nothing.
+    m_ExplChanged = false;
     return true;
 }
 

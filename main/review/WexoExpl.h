@@ -82,7 +82,8 @@ private:
     // True when the box holds a text a save would write for the shown row.
     bool Savable() const;
     // Records whether the box changed since the row was shown; Save is
-    // offered while a changed text is there to save.
+    // offered while a changed text is there to save, and stays offered after
+    // that text is saved.
     void setExplChanged(bool changed);
     void ShowNoRows();
     void ReleaseLock();

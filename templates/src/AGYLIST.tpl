@@ -24,10 +24,18 @@ width B 70
 width C 72
 width D 260
 width E 50
+width F 0
+width G 70
 width H 40
 width J 90
 bold B2:E2
-bold B9:B12
+bold G9:G11
+bold B12
+# The forms stand right of the agency list and print on the pages after it,
+# their labels in column G at the left of every such page (F, empty, is
+# hidden so that no page of nothing stands between).
+colbreak G
+titlecols G:G
 # A form's description wraps within its column, in a row tall enough for
 # the longest of the sample forms.
 wrap J11
@@ -45,18 +53,19 @@ A7 13
 B7 Agencies listed
 C7 0
 
-B9 Forms on file
+G9 Forms on file
 J9 Form {LINE}
-B10 Code
-B11 Description
+G10 Code
+G11 Description
 B12 Line
 C12 Agency
 D12 Name
 E12 Type
 B13 {LINE}
 
-H2 [I,2.2,BORDERSTYLECELL,3,6]
-H3 [I,2.2,BORDERCOLORCELL,3,255]
+# The title's red double underline runs under the whole title, B2 to E2.
+H2 [I,2.2,BORDERSTYLECELL,3,6,2,5]
+H3 [I,2.2,BORDERCOLORCELL,3,255,2,5]
 H4 [I,4.3,COPYCELL,2,2]
 H5 [I,5.3,INPUTCELL,Name of the person preparing this list,Preparer]
 H6 [I,5.3,CELLLOCK,0]

@@ -187,6 +187,13 @@ TEST_P(RoundTripTest, ExportedSampleImportsIntoAnEmptyDatabaseAndExportsAgainByt
            {"leaid", "fiscalyear", "period", "ColCode", "elementCODES", "valueDATA"},
            {lea, 2002, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("CAF.NAME"),
             QStringLiteral("Caf\u00E9 \\x22Nord\\x22 O\\x27Hara")});
+    // The forms' save stamps travel with the data they stamp.
+    addElement(lea, QStringLiteral("2002"), QStringLiteral("BA"),
+               QStringLiteral("RL.DATETIME.LAST.SAVED"), QStringLiteral("'06/12/2003 09:05:00 AM'"),
+               QStringLiteral("A"));
+    addElement(lea, QStringLiteral("2002"), QStringLiteral("BA"),
+               QStringLiteral("01GL.DATETIME.LAST.SAVED"),
+               QStringLiteral("'06/11/2003 04:30:00 PM'"), QStringLiteral("A"));
     addExplanation(lea, 2002, QStringLiteral("BA"), QStringLiteral("GL-NEG"), QStringLiteral("01"),
                    QStringLiteral("Said \"no\".\r\nThen yes."));
     addExplanation(lea, 2003, QStringLiteral("BB"), QStringLiteral("GL-POS"), QStringLiteral("01"),
@@ -213,10 +220,9 @@ TEST_P(RoundTripTest, BudgetPeriodDataSetsMakeTheTripToo)
     const QString period = QStringLiteral("BD1");
     setPeriod(period);
     importFile(*data, Samples + QStringLiteral("1212346.txt"), false);
-    // The import's own save stamps and review verdict are files' to carry but
-    // no import's to take: they stay with the database that made them.
-    data->execute(QStringLiteral("delete from WEXO.USERELEMENT where elementCODES like "
-                                 "'%.DATETIME.LAST.SAVED' or elementCODES = 'TRC.VALID'"));
+    // The review's verdict is a file's to carry but no import's to take: it
+    // stays with the database whose review made it. The save stamps travel.
+    data->execute(QStringLiteral("delete from WEXO.USERELEMENT where elementCODES = 'TRC.VALID'"));
     const QString lea = QStringLiteral("12346");
     addElement(lea, QStringLiteral("2003"), QStringLiteral("BB"), QStringLiteral("CAF.NAME"),
                QStringLiteral("'Budget \\x22draft\\x22'"), period);

@@ -5,6 +5,9 @@
 #include "db/tests/TestDatabase.h"
 #include "import/WexoUImp.h"
 #include "import/tests/WindowImport.h"
+#include "main/export/ExportRun.h"
+#include "main/export/ExportSelection.h"
+#include "main/export/ReviewOfficialCheck.h"
 #include "main/reports/ReportKinds.h"
 #include "main/reports/ReportWindow.h"
 #include "main/reports/tests/ReportDatabaseTest.h"
@@ -18,10 +21,12 @@
 #include "util/WexoUtilities.h"
 
 #include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -37,6 +42,31 @@ struct Entry
     int row;
     int col;
     QString typed;
+};
+
+struct DataSet
+{
+    review::ColumnOption column;
+    const char* fiscalYear;
+    const char* colCode;
+    // What the review leaves open once the forms are saved: warnings only.
+    QStringList warnings;
+};
+struct Form
+{
+    const char* code;
+    QList<Entry> entries;
+};
+struct Walk
+{
+    const char* file;
+    const char* lea;
+    const char* name;
+    const char* county;
+    const char* period;
+    const char* actualsColCode;
+    std::vector<Form> forms;
+    std::vector<DataSet> dataSets;
 };
 
 class SampleAgencyReview : public ReportDatabaseTest
@@ -105,6 +135,73 @@ protected:
                               list->item(i)->text().section(u'\t', 1, 1));
         }
         explanations.findChild<QPushButton*>(QStringLiteral("cmdApply"))->click();
+    }
+
+    // Takes the walk's agency from its file to a valid review of each data
+    // set: the forms saved, the warnings explained.
+    void walkToAValidReview(const Walk& walk)
+    {
+        state.CurrentLEA = QLatin1String(walk.lea);
+        state.CurrentLEAName = QLatin1String(walk.name);
+        state.CurrentCounty = QLatin1String(walk.county);
+        state.CurrentPeriod = QLatin1String(walk.period);
+        state.CurrentActualsColCode = QLatin1String(walk.actualsColCode);
+        import(walk.file);
+        if (HasFatalFailure())
+            return;
+        for (const Form& form : walk.forms) {
+            SCOPED_TRACE(form.code);
+            fillForm(form.code, form.entries);
+            if (HasFatalFailure())
+                return;
+        }
+        for (const DataSet& d : walk.dataSets) {
+            SCOPED_TRACE(d.colCode);
+            QStringList expected = d.warnings;
+            expected.sort();
+            const auto [open, valid] = review(d.column, d.fiscalYear, d.colCode);
+            EXPECT_EQ(open.join(u' ').toStdString(), expected.join(u' ').toStdString());
+            EXPECT_EQ(valid, QStringLiteral("FALSE"));
+            explainAll(d.column);
+            QStringList explained;
+            for (const QString& warning : std::as_const(expected))
+                explained << warning.section(u'|', 0, 0) + QStringLiteral("|E");
+            const auto [after, validAfter] = review(d.column, d.fiscalYear, d.colCode);
+            EXPECT_EQ(after.join(u' ').toStdString(), explained.join(u' ').toStdString());
+            EXPECT_EQ(validAfter, QStringLiteral("TRUE"));
+        }
+    }
+
+    // Exports the current agency as an official file into the folder, as the
+    // export window's Export click does, its official review included.
+    void exportOfficial(const QString& folder)
+    {
+        exporting::ExportSelection selection(state, *db);
+        selection.Build();
+        selection.LoadedPeriod = state.CurrentPeriod;
+        for (auto& row : selection.ListLEA())
+            row.selected = row.leaid == state.CurrentLEA;
+        selection.SelectionSettled();
+        WexoUtilities utils;
+        utils.LinkDB(db);
+        exporting::ExportRun::Context context;
+        context.app = &state;
+        context.db = db.get();
+        context.locks = &locks;
+        context.makeReview = [this, &utils] {
+            return std::make_unique<exporting::ReviewOfficialCheck>(state, *db, utils);
+        };
+        context.freeSpace = [](const QString&) { return qint64(1) << 40; };
+        exporting::ExportRun run(context, selection);
+        run.setTarget({folder, true, {}});
+        ui::ScopedDialogScript dialogs;
+        dialogs
+            ->expectMessage(ui::TextMatch(QStringLiteral("Export Settings for Selected Data")),
+                            ui::TextMatch::contains(QStringLiteral("Ok to Export?")))
+            .answer(ui::Answer::Ok);
+        run.cmdExport_Click();
+        EXPECT_TRUE(run.log().text().contains(QStringLiteral("End of Export Process")))
+            << run.log().text().toStdString();
     }
 
     // Reviews a data set of the period in every phase: the checks that did
@@ -187,36 +284,6 @@ TEST_P(SampleAgencyReview, TheAdoptionCycleFormTakesAwayExactlyItsExceptionInBot
     }
 }
 
-// A sample agency of each period the sample files hold, taken as the README's
-// first hour takes it: its file imported, the forms the review asks for
-// filled and saved, the review run, its warnings explained in the
-// explanations window, and the review run again, in every data set of the
-// period the file holds.
-struct DataSet
-{
-    review::ColumnOption column;
-    const char* fiscalYear;
-    const char* colCode;
-    // What the review leaves open once the forms are saved: warnings only.
-    QStringList warnings;
-};
-struct Form
-{
-    const char* code;
-    QList<Entry> entries;
-};
-struct Walk
-{
-    const char* file;
-    const char* lea;
-    const char* name;
-    const char* county;
-    const char* period;
-    const char* actualsColCode;
-    std::vector<Form> forms;
-    std::vector<DataSet> dataSets;
-};
-
 const QStringList AdministrationWarnings{"BD-SUPT-NOT-ZERO|W", "CU-CENTRAL-ADMIN|W", "IC-PCT|W",
                                          "OTHER-ADMIN-NOT-ZERO|W"};
 
@@ -262,41 +329,57 @@ const std::vector<Walk>& Walks()
     return walks;
 }
 
+// A sample agency of each period the sample files hold, taken as the README's
+// first hour takes it: its file imported, the forms the review asks for
+// filled and saved, the review run, its warnings explained in the
+// explanations window, and the review run again, in every data set of the
+// period the file holds.
 TEST_P(SampleAgencyReview, EachPeriodsSampleAgencyReachesAValidReviewThroughTheWindows)
 {
     for (const Walk& walk : Walks()) {
         SCOPED_TRACE(walk.file);
         const ui::ScopedDialogScript dialogs;
-        state.CurrentLEA = QLatin1String(walk.lea);
-        state.CurrentLEAName = QLatin1String(walk.name);
-        state.CurrentCounty = QLatin1String(walk.county);
-        state.CurrentPeriod = QLatin1String(walk.period);
-        state.CurrentActualsColCode = QLatin1String(walk.actualsColCode);
-        import(walk.file);
+        walkToAValidReview(walk);
         if (HasFatalFailure())
             return;
-        for (const Form& form : walk.forms) {
-            SCOPED_TRACE(form.code);
-            fillForm(form.code, form.entries);
-            if (HasFatalFailure())
-                return;
-        }
-        for (const DataSet& d : walk.dataSets) {
-            SCOPED_TRACE(d.colCode);
-            QStringList expected = d.warnings;
-            expected.sort();
-            const auto [open, valid] = review(d.column, d.fiscalYear, d.colCode);
-            EXPECT_EQ(open.join(u' ').toStdString(), expected.join(u' ').toStdString());
-            EXPECT_EQ(valid, QStringLiteral("FALSE"));
-            explainAll(d.column);
-            QStringList explained;
-            for (const QString& warning : std::as_const(expected))
-                explained << warning.section(u'|', 0, 0) + QStringLiteral("|E");
-            const auto [after, validAfter] = review(d.column, d.fiscalYear, d.colCode);
-            EXPECT_EQ(after.join(u' ').toStdString(), explained.join(u' ').toStdString());
-            EXPECT_EQ(validAfter, QStringLiteral("TRUE"));
-        }
     }
+}
+
+// A county office reviews a district's official file: the data set that
+// the district's review found valid, exported as an official file and
+// imported into a new database, reviews alike there; each form the district
+// saved is found by the stamp its save left.
+TEST_P(SampleAgencyReview, AnOfficialFileReviewsAlikeInANewDatabase)
+{
+    const Walk& walk = Walks().back();
+    const DataSet& d = walk.dataSets.front();
+    {
+        const ui::ScopedDialogScript dialogs;
+        walkToAValidReview(walk);
+        if (HasFatalFailure())
+            return;
+    }
+    const auto [atTheDistrict, valid] = review(d.column, d.fiscalYear, d.colCode);
+    ASSERT_EQ(valid, QStringLiteral("TRUE"));
+
+    // The version the file carries, which the import compares with its own.
+    state.AppVersion = QStringLiteral("1.0.0");
+    QTemporaryDir folder;
+    exportOfficial(folder.path());
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("3131420.DAT"));
+    ASSERT_TRUE(QFile::exists(file));
+
+    schema::TestDatabase county(GetParam());
+    db->setDBConnection(county.connection());
+    const auto trace =
+        wexo::test::ImportAsTheWindowDoes({state.DBOwner, state.CurrentLEA, state.CurrentPeriod,
+                                           state.BudgetFY, state.ActualsFY, state.InterimFY},
+                                          county.connection(), file, true);
+    ASSERT_TRUE(trace && !trace->isEmpty());
+    ASSERT_EQ(trace->last(), WexoUImp::StatusCompleted);
+    const auto [atTheCounty, validThere] = review(d.column, d.fiscalYear, d.colCode);
+    EXPECT_EQ(atTheCounty.join(u' ').toStdString(), atTheDistrict.join(u' ').toStdString());
+    EXPECT_EQ(validThere, QStringLiteral("TRUE"));
 }
 
 // A supplemental form saved in the actuals period, its budget column left

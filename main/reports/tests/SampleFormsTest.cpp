@@ -230,7 +230,9 @@ TEST_P(SampleForms, FundBalanceComponents)
               (QStringList{"Board designation for textbooks", "80,000.00"}));
     EXPECT_EQ(cells(sheet, 9, {4, 6}), (QStringList{"Other designations", "80,000.00"}));
     EXPECT_EQ(cells(sheet, 18, {4, 6}), (QStringList{"Total other designations", "80,000.00"}));
-    EXPECT_EQ(cells(sheet, 11, {6}), QStringList{"1,321,300.00"});
+    // The components add up to the ledger's ending balance.
+    EXPECT_EQ(cells(sheet, 10, {6}), QStringList{"2,533,500.00"});
+    EXPECT_EQ(cells(sheet, 11, {6}), QStringList{"2,670,500.00"});
     // The template row and the directives' row stay out of sight.
     EXPECT_TRUE(sheet.isRowHidden(1));
     EXPECT_TRUE(sheet.isRowHidden(15));
@@ -248,6 +250,8 @@ TEST_P(SampleForms, FundBalanceComponents)
     w->ChooseLine(budget);
     EXPECT_EQ(cells(w->F1Book1()->book().current(), 16, {4, 6}),
               (QStringList{"Reserve for economic uncertainties", "310,000.00"}));
+    EXPECT_EQ(cells(w->F1Book1()->book().current(), 10, {6}), QStringList{"4,270,910.00"});
+    EXPECT_EQ(cells(w->F1Book1()->book().current(), 11, {6}), QStringList{"4,580,910.00"});
 
     // A new designation, titled and given an amount, is stored with the rest.
     insert->click();
@@ -261,6 +265,40 @@ TEST_P(SampleForms, FundBalanceComponents)
                                  Equal(QStringLiteral("12346")), Equal(QStringLiteral("BS1")),
                                  QStringLiteral("ValueData")),
               QStringLiteral("Board reserve for buses"));
+}
+
+// The kit's ledger is what the program makes of it, so that the components
+// form adds up: its other designations (9780) are the designations stored
+// for the form, its ending balances, undesignated amounts and the budget's
+// beginning balances those the recalculations of an import give. Run on the
+// kit's data sets, they change nothing.
+TEST_P(SampleForms, TheKitsBalancesAreThoseTheRecalculationsGive)
+{
+    const auto ledger = [this] {
+        QStringList lines;
+        auto rs = db->GetRecordset(database->sql(QStringLiteral(
+            "select fiscalyear, ColCode, account, cast(valueDATA * 100 as bigint), importflag "
+            "from WEXO.USERGL where leaid = '12346' order by fiscalyear, ColCode, account")));
+        for (; rs && rs->IsOpen() && !rs->Eof(); rs->MoveNext()) {
+            QStringList line;
+            for (int i = 0; i < rs->FieldCount(); ++i)
+                line << rs->Value(i).toString().trimmed();
+            lines << line.join(u' ');
+        }
+        return lines;
+    };
+    const QStringList kit = ledger();
+    ASSERT_FALSE(kit.isEmpty());
+    for (const char* colCode : {"BE", "BB"})
+        ASSERT_EQ(db->PutImportLog(
+                      QLatin1String(colCode) == QLatin1String("BB") ? QStringLiteral("2003")
+                                                                    : QStringLiteral("2002"),
+                      QLatin1String(colCode), QStringLiteral("12346"), QStringLiteral("BS1")),
+                  0);
+    const QString dataSets = QStringLiteral("12346,2002,BS1,BE;12346,2003,BS1,BB;");
+    ASSERT_EQ(utilities->OthDesigCalculation(dataSets), 0);
+    ASSERT_EQ(utilities->CEFBCalculation(dataSets), 0);
+    EXPECT_EQ(ledger().join(u'\n').toStdString(), kit.join(u'\n').toStdString());
 }
 
 // "Print All Forms with Data" prints the forms whose data the agency holds in
@@ -552,6 +590,19 @@ TEST_P(SampleForms, NoPrintedFormShowsTheTemplatesOwnParts)
         SCOPED_TRACE(kind);
         const QString list = texts.value(QLatin1String(kind) + "-AGYLIST.pdf");
         ASSERT_TRUE(list.contains(QStringLiteral("Agencies listed")));
+        // The forms' labels print beside the forms on every page that holds
+        // them, and not over the agency list, whose heading they are not.
+        static const QRegularExpression formHeading(QStringLiteral("Form [0-9]{3}"));
+        for (const QString& page : list.split(u'\f')) {
+            if (page.contains(QStringLiteral("Agencies listed"))) {
+                EXPECT_FALSE(page.contains(QStringLiteral("Description"))) << page.toStdString();
+            }
+            if (!page.contains(formHeading))
+                continue;
+            for (const char* label : {"Forms on file", "Code", "Description"})
+                EXPECT_TRUE(page.contains(QLatin1String(label))) << label << "\n"
+                                                                 << page.toStdString();
+        }
         EXPECT_FALSE(list.contains(QStringLiteral("First form column")));
         EXPECT_FALSE(list.contains(QStringLiteral("Block base row")));
         // The entry form's lines show their labels and what the user typed.

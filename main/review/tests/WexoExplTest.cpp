@@ -263,9 +263,9 @@ TEST_P(WexoExplTest, SavingWritesTheExplanationAndItsStatusTogether)
     EXPECT_EQ(explanations(), QStringList({"IMP-A|01|Grant received late.", "IMP-O|02|Noted."}));
 }
 
-// Save is offered while the box holds an edit that a save would write, and
-// only then.
-TEST_P(WexoExplTest, SaveIsOfferedOnlyForAnEditToSave)
+// Save is offered once the box holds an edit that a save would write, and
+// stays offered after the save: a second click writes nothing more.
+TEST_P(WexoExplTest, SaveIsOfferedForAnEditToSave)
 {
     result(QStringLiteral("IMP-A"), 1, QStringLiteral("01"), QStringLiteral("W"),
            QStringLiteral("W"));
@@ -278,7 +278,10 @@ TEST_P(WexoExplTest, SaveIsOfferedOnlyForAnEditToSave)
     type(QStringLiteral("Grant received late."));
     EXPECT_TRUE(save->isEnabled());
     click("cmdApply");
-    EXPECT_FALSE(save->isEnabled()) << "after a save";
+    EXPECT_TRUE(save->isEnabled()) << "after a save";
+    EXPECT_FALSE(window->ExplChanged());
+    click("cmdApply");
+    EXPECT_EQ(explanations(), QStringList({"IMP-A|01|Grant received late."}));
     type(QString());
     EXPECT_FALSE(save->isEnabled()) << "an emptied box";
     show(1);

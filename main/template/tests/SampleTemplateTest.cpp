@@ -72,7 +72,7 @@ TEST_P(SampleTemplates, BudgetSummaryShowsTheSampleFigures)
         {"C13", "967,050.00"}, // 4b
         {"C14", "5,102,440.00"},
         {"D14", "4,980,700.00"},
-        {"E15", "14"},
+        {"E15", "24"},
         {"C16", "1842"},    // row directive
         {"E17", "1771.45"}, // column directive
         {"C18", "96.5"},
@@ -124,7 +124,7 @@ TEST_P(SampleTemplates, AgencyListLoadsRecordSetsAndInstructions)
     // The title and the labels are bold; what was loaded beside them is not.
     for (const auto& [row, col, bold] : {std::tuple{2, 2, true},
                                          {2, 5, true},
-                                         {9, 2, true},
+                                         {9, 7, true},
                                          {12, 2, true},
                                          {4, 3, false},
                                          {14, 3, false}})
@@ -134,6 +134,21 @@ TEST_P(SampleTemplates, AgencyListLoadsRecordSetsAndInstructions)
     EXPECT_EQ(sheet().format(12, 4).patternForeground, QColor(255, 255, 204));
     EXPECT_EQ(sheet().format(12, 4).borders[sheet::CellFormat::Bottom].style,
               sheet::CellFormat::Medium);
+    // The title's red double underline runs under the whole title.
+    for (int col = 2; col <= 5; ++col) {
+        EXPECT_EQ(sheet().format(2, col).borders[sheet::CellFormat::Bottom].style,
+                  sheet::CellFormat::Double)
+            << col;
+        EXPECT_EQ(sheet().format(2, col).borders[sheet::CellFormat::Bottom].color,
+                  QColor(255, 0, 0))
+            << col;
+    }
+    // The forms stand right of the agency list and print on the pages after
+    // it, their labels in column G at the left of every such page.
+    EXPECT_EQ(sheet().printSettings().colBreaks, QList<int>{7});
+    EXPECT_EQ(sheet().printSettings().titleColFirst, 7);
+    EXPECT_EQ(sheet().printSettings().titleColLast, 7);
+    EXPECT_TRUE(sheet().isColHidden(6));
 }
 
 // The sample forms' rows agree with the templates and with themselves.
