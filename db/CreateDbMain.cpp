@@ -259,8 +259,8 @@ int createEmbedded(const QString& name, const schema::SchemaOptions& options, bo
     schema::DatabaseCreator::CreateEmbedded(name, options, replace);
     QTextStream(stdout) << "Created the embedded database of " << name
                         << " on this computer, which the program opens for Data Source=" << name
-                        << ": " << db::Connection::EmbeddedDatabasePath(name) << " ("
-                        << unknownToOdbc(name) << ")" << Qt::endl;
+                        << ": " << db::Connection::EmbeddedDatabasePath(name) << ". "
+                        << unknownToOdbc(name) << "." << Qt::endl;
     return 0;
 }
 

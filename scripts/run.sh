@@ -40,9 +40,9 @@ writable=$build
 [ -d "$build" ] || writable=$root
 if [ -w "$writable" ]; then
   if [ ! -x "$build/bin/wexomain" ]; then
-    echo "run.sh: building the program in $build before its first start: about 600" \
-         "compile steps, counted as they go; 10 to 20 minutes on 4 cores, up to 40 on a" \
-         "busy machine. Later starts build only what changed."
+    echo "run.sh: building the program in $build before its first start: about 300" \
+         "compile steps, counted as they go, 5 to 6 minutes with three or four cores free," \
+         "about 10 on two. Later starts build only what changed."
   fi
   "$root/scripts/setup.sh" "$build" "${program[@]}"
 elif ! up_to_date; then
