@@ -112,7 +112,8 @@ void reportRolesMade(const db::Connection& connection, const std::optional<db::L
     for (const QString& role : {roles.program, roles.reader, roles.writer})
         (before && before->roles.existing.contains(role) ? found : made).append(role);
     QTextStream out(stdout);
-    out << "Roles of " << roles.database << " for the tables in " << roles.schema << ":\n";
+    out << "The roles of the database " << roles.database << " for the tables of the schema "
+        << roles.schema << ":\n";
     if (!made.isEmpty())
         out << "    made " << made.join(QStringLiteral(", ")) << "\n";
     if (!found.isEmpty())

@@ -239,8 +239,8 @@ TEST_F(CreateDbCommandTest, GrantAndRolesSayWhatTheyDid)
     ASSERT_TRUE(roles);
     const Said said = run({QStringLiteral("--roles")});
     ASSERT_EQ(said.exitCode, 0) << said.err.toStdString();
-    EXPECT_TRUE(said.out.contains(QStringLiteral("Roles of ") + roles->database +
-                                  QStringLiteral(" for the tables in ") + roles->schema))
+    EXPECT_TRUE(said.out.contains(QStringLiteral("The roles of the database ") + roles->database +
+                                  QStringLiteral(" for the tables of the schema ") + roles->schema))
         << said.out.toStdString();
     EXPECT_TRUE(said.out.contains(roles->program + QStringLiteral(", ") + roles->reader +
                                   QStringLiteral(", ") + roles->writer +

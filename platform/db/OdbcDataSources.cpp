@@ -42,9 +42,11 @@ QStringList OdbcDataSources::files()
 {
     const QString user = qEnvironmentVariable("ODBCINI");
     const QString system = qEnvironmentVariable("ODBCSYSINI");
-    return {user.isEmpty() ? QDir::home().filePath(QStringLiteral(".odbc.ini")) : user,
-            QDir(system.isEmpty() ? QStringLiteral("/etc") : system)
-                .filePath(QStringLiteral("odbc.ini"))};
+    QStringList files{user.isEmpty() ? QDir::home().filePath(QStringLiteral(".odbc.ini")) : user,
+                      QDir(system.isEmpty() ? QStringLiteral("/etc") : system)
+                          .filePath(QStringLiteral("odbc.ini"))};
+    files.removeDuplicates(); // both variables may name the same file
+    return files;
 }
 
 } // namespace wexo::db
