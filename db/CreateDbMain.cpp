@@ -204,7 +204,9 @@ int createInOdbcSource(const QString& name, const QString& user,
         err() << Qt::endl;
         return 1;
     }
-    const std::optional<db::LoginRoles> before = db::LoginRoles::of(*connection);
+    // What the login held before --roles, to say afterwards what it changed.
+    const std::optional<db::LoginRoles> before =
+        rolesOnly ? db::LoginRoles::of(*connection) : std::nullopt;
     if (!(rolesOnly ? schema::DatabaseCreator::AddGuardRoles(*connection, options)
                     : schema::DatabaseCreator::Create(*connection, options, replace)))
         return failure(name, *connection);
