@@ -22,6 +22,7 @@
 #include "platform/db/CreateDbCommand.h"
 #include "platform/db/GuardRoles.h"
 #include "platform/db/LoginRoles.h"
+#include "platform/db/OdbcDataSources.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -87,6 +88,50 @@ QString schemaText(const QString& ownerPrefix)
     return ownerPrefix.isEmpty() ? QStringLiteral("the default schema") : ownerPrefix.chopped(1);
 }
 
+// The login that owns the tables when it is not the one the command runs
+// as; nothing when it is, or the server does not say.
+std::optional<QString> otherOwner(const db::Connection& connection)
+{
+    const std::optional<db::LoginRoles> login = db::LoginRoles::of(connection);
+    if (!login || login->roles.schemaOwner.isEmpty() || login->roles.schemaOwner == login->login)
+        return std::nullopt;
+    return login->roles.schemaOwner;
+}
+
+// Says what --roles made and changed: the roles it made or found, the
+// functions it made anew, who may create temporary objects, and the
+// program's role of the login.
+void reportRolesMade(const db::Connection& connection, const std::optional<db::LoginRoles>& before)
+{
+    const std::optional<db::LoginRoles> after = db::LoginRoles::of(connection);
+    if (!after)
+        return;
+    const db::GuardRoles& roles = after->roles;
+    QStringList made;
+    QStringList found;
+    for (const QString& role : {roles.program, roles.reader, roles.writer})
+        (before && before->roles.existing.contains(role) ? found : made).append(role);
+    QTextStream out(stdout);
+    out << "The roles of the database " << roles.database << " for the tables of the schema "
+        << roles.schema << ":\n";
+    if (!made.isEmpty())
+        out << "    made " << made.join(QStringLiteral(", ")) << "\n";
+    if (!found.isEmpty())
+        out << "    " << found.join(QStringLiteral(", ")) << (found.size() == 1 ? " was" : " were")
+            << " there already: " << (found.size() == 1 ? "its" : "their")
+            << " rights on the tables were set again\n";
+    out << "    made anew the functions template statements run through: " << roles.readFunction()
+        << " (owned by " << roles.reader << ") and " << roles.writeFunction() << " (owned by "
+        << roles.writer << ")\n"
+        << "    " << roles.reader << " and " << roles.writer
+        << " may not create temporary objects in " << roles.database << ", " << roles.program
+        << " may\n";
+    if (before && before->held.contains(roles.program))
+        out << "    " << after->login << " holds " << roles.program << " already" << Qt::endl;
+    else
+        out << "    granted " << roles.program << " to " << after->login << Qt::endl;
+}
+
 // Says why the work on the data source failed; the exit status for it.
 int failure(const QString& name, const db::Connection& connection)
 {
@@ -142,18 +187,32 @@ int createInOdbcSource(const QString& name, const QString& user,
         return 1;
     if (!rolesOnly && !replace &&
         !schema::DatabaseCreator::ExistingTables(*connection, options.ownerPrefix).isEmpty()) {
+        // The commands are the owner's to run: another login may neither
+        // make the roles nor grant them.
+        const std::optional<QString> owner = otherOwner(*connection);
+        const QString runner = owner.value_or(sessionLogin(*connection, user));
         err() << "wexo-createdb: " << name << " has the program's tables in "
               << schemaText(options.ownerPrefix) << " already, so nothing was made: "
-              << command(*connection, user, {QStringLiteral("--roles")})
+              << db::CreateDbCommand::line(*connection, runner, {QStringLiteral("--roles")})
               << " adds the roles and functions of a database made before them, and "
-              << command(*connection, user, {QStringLiteral("--grant"), QStringLiteral("LOGIN")})
-              << " lets another login (LOGIN) work with it" << Qt::endl;
+              << db::CreateDbCommand::line(*connection, runner,
+                                           {QStringLiteral("--grant"), QStringLiteral("LOGIN")})
+              << " lets another login (LOGIN) work with it";
+        if (owner)
+            err() << "; the login that owns the tables (" << *owner << ") must run them, not "
+                  << sessionLogin(*connection, user);
+        err() << Qt::endl;
         return 1;
     }
+    // What the login held before --roles, to say afterwards what it changed.
+    const std::optional<db::LoginRoles> before =
+        rolesOnly ? db::LoginRoles::of(*connection) : std::nullopt;
     if (!(rolesOnly ? schema::DatabaseCreator::AddGuardRoles(*connection, options)
                     : schema::DatabaseCreator::Create(*connection, options, replace)))
         return failure(name, *connection);
-    if (!rolesOnly)
+    if (rolesOnly)
+        reportRolesMade(*connection, before);
+    else
         QTextStream(stdout) << "Created the tables of " << name << " in "
                             << schemaText(options.ownerPrefix) << Qt::endl;
     reportGuardRoles(*connection, user);
@@ -168,7 +227,8 @@ int grantInOdbcSource(const QString& name, const QString& user, const QString& o
         return 1;
     if (!schema::DatabaseCreator::GrantProgramRole(*connection, login))
         return failure(name, *connection);
-    QTextStream(stdout) << login << " may now work with " << name << Qt::endl;
+    QTextStream(stdout) << login << " may now work with the tables of " << name << " in "
+                        << schemaText(ownerPrefix) << Qt::endl;
     return 0;
 }
 
@@ -186,11 +246,37 @@ int checkDatabase(const QString& name, const QString& user, const QString& owner
     return findings.isEmpty() ? 0 : 3;
 }
 
+// Why a name is no ODBC data source: what unixODBC knows, and where it
+// looked.
+QString unknownToOdbc(const QString& name)
+{
+    const QStringList known = db::OdbcDataSources::names();
+    return QStringLiteral("%1 is no ODBC data source that unixODBC knows (it knows %2; it looked "
+                          "in %3)")
+        .arg(name, known.isEmpty() ? QStringLiteral("none") : known.join(QStringLiteral(", ")),
+             db::OdbcDataSources::files().join(QStringLiteral(" and ")));
+}
+
 int createEmbedded(const QString& name, const schema::SchemaOptions& options, bool replace)
 {
     schema::DatabaseCreator::CreateEmbedded(name, options, replace);
-    QTextStream(stdout) << "Created " << db::Connection::EmbeddedDatabasePath(name) << Qt::endl;
+    QTextStream(stdout) << "Created the embedded database of " << name
+                        << " on this computer, which the program opens for Data Source=" << name
+                        << ": " << db::Connection::EmbeddedDatabasePath(name) << ". "
+                        << unknownToOdbc(name) << "." << Qt::endl;
     return 0;
+}
+
+// Options given that only a database on a server takes, as typed.
+QStringList serverOptionsGiven(const QCommandLineParser& parser,
+                               const QList<QCommandLineOption>& serverOnly)
+{
+    QStringList given;
+    for (const QCommandLineOption& option : serverOnly) {
+        if (parser.isSet(option))
+            given.append(QStringLiteral("--") + option.names().first());
+    }
+    return given;
 }
 
 } // namespace
@@ -256,20 +342,27 @@ int main(int argc, char* argv[])
     options.sampleForms = options.sampleRows;
     options.formFiscalYear = !parser.isSet(noFormYear);
     try {
-        if (parser.isSet(check))
-            return checkDatabase(name, parser.value(user), options.ownerPrefix);
         const bool odbc = db::Connection::IsOdbcDataSource(name);
         // The program's first start: make the sample database once, and never
         // touch one that an administrator or an earlier start made.
         if (parser.isSet(ifMissing) &&
             (odbc || QFileInfo::exists(db::Connection::EmbeddedDatabasePath(name))))
             return 0;
-        if ((parser.isSet(roles) || parser.isSet(grant)) && !odbc) {
-            err() << "wexo-createdb: " << name
-                  << ": roles are made on a PostgreSQL server, and this is no ODBC data source"
-                  << Qt::endl;
+        // A name unixODBC does not know would be an embedded database: one
+        // that was meant for a server (a typo, or an account that does not
+        // see the data source) is refused rather than made on this computer.
+        if (const QStringList given = serverOptionsGiven(parser, {user, grant, roles, owner});
+            !odbc && !given.isEmpty()) {
+            err() << "wexo-createdb: " << unknownToOdbc(name) << ", and " << given.join(", ")
+                  << (given.size() == 1 ? " is" : " are")
+                  << " only for a database on a server: nothing was made. Add " << name
+                  << " to one of those files (or correct the name), or leave out "
+                  << given.join(", ") << " to make the embedded database "
+                  << db::Connection::EmbeddedDatabasePath(name) << " on this computer" << Qt::endl;
             return 2;
         }
+        if (parser.isSet(check))
+            return checkDatabase(name, parser.value(user), options.ownerPrefix);
         if (parser.isSet(grant))
             return grantInOdbcSource(name, parser.value(user), options.ownerPrefix,
                                      parser.value(grant));

@@ -10,6 +10,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -127,6 +129,16 @@ bool inTransaction(db::Connection& connection, const std::function<bool()>& work
     return connection.CommitTrans();
 }
 
+// Whether the server has no role of that name; false when it cannot say.
+bool isMissingLogin(const db::Connection& connection, const QString& login)
+{
+    QSqlQuery query(connection.database());
+    if (!query.prepare(QStringLiteral("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = ?")))
+        return false;
+    query.addBindValue(login);
+    return query.exec() && !query.next();
+}
+
 QString firstError(const db::Connection& connection)
 {
     return connection.Errors().isEmpty() ? QString() : connection.Errors().first().description;
@@ -182,6 +194,18 @@ bool DatabaseCreator::GrantProgramRole(db::Connection& connection, const QString
                                                                    ? QStringLiteral("OWNER")
                                                                    : roles->schemaOwner,
                                                                {QStringLiteral("--roles")})),
+            kSource}});
+        return false;
+    }
+    if (isMissingLogin(connection, login)) {
+        connection.SetErrors({db::DbError{
+            -1,
+            QStringLiteral("There is no login %1 on the server. An administrator of the server "
+                           "creates it first, with createuser --login --pwprompt %2 or in psql "
+                           "with CREATE ROLE %3 LOGIN PASSWORD 'its password'; then run this "
+                           "command again")
+                .arg(login, db::CreateDbCommand::shellWord(login),
+                     u'"' + QString(login).replace(u'"', QStringLiteral("\"\"")) + u'"'),
             kSource}});
         return false;
     }

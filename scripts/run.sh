@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, creates the sample database on first use
+# Installs what is missing, builds the program and wexo-createdb (the tests
+# are scripts/test.sh's to build), creates the sample database on first use
 # and starts the program; arguments go to the program ("/debug", "/DSN NAME",
 # "/LOCK" ...).
 # Usage: scripts/run.sh [program arguments...]
@@ -7,6 +8,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${WEXO_BUILD:-$root/build}")
+# What a start needs built: the program (with its libraries) and the command
+# that makes its database.
+program=(wexomain wexo-createdb)
 
 # An account that may not write the build folder (a checkout another account
 # owns) builds nothing: it starts the program as built when that is up to
@@ -27,7 +31,7 @@ up_to_date() {
   manifest=$(mktemp "${TMPDIR:-/tmp}/wexo-build.XXXXXX.ninja")
   sed 's#^\(build build\.ninja: RERUN_CMAKE\) [^ ]*/cmake\.verify_globs#\1#' \
     "$build/build.ninja" >"$manifest"
-  answer=$(ninja -C "$build" -f "$manifest" -n build.ninja all 2>&1 || true)
+  answer=$(ninja -C "$build" -f "$manifest" -n build.ninja "${program[@]}" 2>&1 || true)
   rm -f "$manifest"
   [[ $answer == *"no work to do"* ]]
 }
@@ -35,7 +39,12 @@ up_to_date() {
 writable=$build
 [ -d "$build" ] || writable=$root
 if [ -w "$writable" ]; then
-  "$root/scripts/setup.sh" "$build"
+  if [ ! -x "$build/bin/wexomain" ]; then
+    echo "run.sh: building the program in $build before its first start: about 300" \
+         "compile steps, counted as they go, 5 to 6 minutes with three or four cores free," \
+         "about 10 on two. Later starts build only what changed."
+  fi
+  "$root/scripts/setup.sh" "$build" "${program[@]}"
 elif ! up_to_date; then
   echo "run.sh: the program in $build is not built or not up to date, and this account may" \
        "not write there: its owner ($(stat -c %U "$writable")) builds it with scripts/run.sh" >&2

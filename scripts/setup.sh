@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing, then configures and builds.
-# Usage: scripts/setup.sh [build-dir]
+# Installs the Debian packages that are missing, then configures and builds:
+# every target (the program, its tools, the tests and benches), or only the
+# targets named after the build folder.
+# Usage: scripts/setup.sh [build-dir [target...]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build}")
+targets=("${@:2}")
 
 mapfile -t wanted < <(grep -v -e '^#' -e '^$' "$root/scripts/packages.txt")
 missing=()
@@ -34,7 +37,9 @@ fi
 
 # A build folder configured with these settings is configured no more: its
 # build runs CMake again by itself when a CMakeLists.txt has changed, so a
-# second start configures and builds nothing.
+# second start configures and builds nothing. The start and the tests share
+# one configuration (the tests included), so that either may come first in a
+# build folder and neither builds again what the other built.
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt" 2>/dev/null; }
@@ -42,4 +47,10 @@ if [ ! -f "$build/build.ninja" ] || [ "$(cached CMAKE_GENERATOR)" != Ninja ] ||
    [ "$(cached CMAKE_BUILD_TYPE)" != RelWithDebInfo ] || [ "$(cached WEXO_WERROR)" != $werror ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWEXO_WERROR=$werror
 fi
-cmake --build "$build"
+# Ninja's progress: steps done of all, and how far that is.
+export NINJA_STATUS=${NINJA_STATUS:-"[%f/%t %p] "}
+if ((${#targets[@]})); then
+  cmake --build "$build" --target "${targets[@]}"
+else
+  cmake --build "$build"
+fi

@@ -3,6 +3,7 @@
 // loop, version check, fiscal-year probe, LEA load) and the FORMDATA views.
 
 #include "BooleanText.h"
+#include "ConnectionFields.h"
 #include "PasswordStore.h"
 #include "WexoUtilities.h"
 #include "WexoVars.h"
@@ -245,20 +246,19 @@ void WexoUtilities::LEAInitialize()
 
 namespace {
 
-constexpr int UserField = 4;
-constexpr int PasswordField = 5;
+constexpr int UserField = ConnectionFields::UserField;
 
 // The login fields of a connection string as the connection reads them.
 struct LoginFields
 {
     QStringList fields;
     QString user() const { return fields.value(UserField - 1); }
-    QString password() const { return fields.value(PasswordField - 1); }
+    QString password() const { return fields.value(ConnectionFields::PasswordField - 1); }
 };
 
 LoginFields loginFields(const QString& connectString)
 {
-    return {WexoUtilities::GetAllTokens(connectString, QStringLiteral(";"))};
+    return {ConnectionFields::Fields(connectString)};
 }
 
 // The installation's default password, for the default user of its defaults
@@ -285,7 +285,7 @@ QString WexoUtilities::KeepPasswordApart(const QString& app, const QString& conn
 
 QString WexoUtilities::WithoutPassword(const QString& connectString)
 {
-    const auto [start, length] = TokenSpan(connectString, PasswordField, QStringLiteral(";"));
+    const auto [start, length] = ConnectionFields::PasswordSpan(connectString);
     return QString(connectString).remove(start, length);
 }
 
@@ -373,7 +373,7 @@ void WexoUtilities::GetRegistry()
     vars.setCurrentUser(
         get(sectionLEA, QStringLiteral("CurrentUser"), QStringLiteral("Wexo_User")));
 
-    vars.setDBOwner(GetToken(vars.CurrentConnectString(), ownerField + 1, QStringLiteral(";")));
+    vars.setDBOwner(ConnectionFields::Fields(vars.CurrentConnectString()).value(ownerField));
     vars.setPrevInterimPeriod(vars.CurrentPeriod() == QLatin1String("I3") ? QStringLiteral("I2")
                                                                           : QStringLiteral("I1"));
 }
@@ -483,7 +483,7 @@ WexoUtilities::ConnectionSwitches(const QString& CommandLine, const QStringList&
     if (!dsn && !ownerNone && !owner) {
         return std::nullopt;
     }
-    QStringList fields = GetAllTokens(ConnectString, QStringLiteral(";"));
+    QStringList fields = ConnectionFields::Fields(ConnectString);
     if (fields.size() < connectFields) {
         throw RuntimeError(9, QStringLiteral("Subscript out of range"), AppTitle());
     }
@@ -500,7 +500,7 @@ WexoUtilities::ConnectionSwitches(const QString& CommandLine, const QStringList&
     if (owner) {
         fields[ownerField] = switchValue(Words, switchOwner).value_or(storedOwner);
     }
-    return SwitchedConnection{fields.join(QLatin1Char(';')), fields.at(ownerField)};
+    return SwitchedConnection{ConnectionFields::Join(fields), fields.at(ownerField)};
 }
 
 QString WexoUtilities::TemplatePathSwitch(const QString& CommandLine, const QStringList& Words,

@@ -1,5 +1,6 @@
 #include "WexodBU.h"
 
+#include "ConnectionFields.h"
 #include "MissingPrivilege.h"
 #include "PasswordStore.h"
 #include "WexoUtilities.h"
@@ -53,7 +54,7 @@ db::Connection& WexodBU::RequireConnection() const
 int WexodBU::Connect(const QString& ConnectString)
 {
     db::Connection& connection = RequireConnection();
-    const QStringList fields = WexoUtilities::GetAllTokens(ConnectString, QStringLiteral(";"));
+    const QStringList fields = ConnectionFields::Fields(ConnectString);
     if (fields.size() < 5) {
         throw RuntimeError(9, QStringLiteral("Subscript out of range"), WexoUtilities::AppTitle());
     }

@@ -8,8 +8,11 @@
 #include "db/tests/TestDatabase.h"
 #include "platform/db/Connection.h"
 #include "platform/db/GuardRoles.h"
+#include "platform/db/OdbcDataSources.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -180,6 +183,79 @@ TEST_F(CreateDbCommandTest, ThePrintedGrantRunsAsPrinted)
     EXPECT_TRUE(holdsProgramRole(login));
 }
 
+// A login that works with the tables but does not own them is told the
+// commands of the login that owns them, which must run them: printed for
+// itself, they fail on the server.
+TEST_F(CreateDbCommandTest, TheCommandsForALoginThatDoesNotOwnTheTablesNameTheOwner)
+{
+    const QString password = QStringLiteral("ann;7");
+    const QString ann = makeLogin(QStringLiteral("fo_ann_"), password);
+    const std::optional<db::GuardRoles> roles = db::GuardRoles::of(*server->connection());
+    ASSERT_TRUE(roles);
+    server->execute(QStringLiteral("GRANT %1 TO %2").arg(roles->program, ann));
+    const QString owner = qEnvironmentVariable("WEXO_TEST_PG_USER");
+
+    const Said said = runWithPassword(Command, arguments({}, ann), password);
+    EXPECT_EQ(said.exitCode, 1);
+    EXPECT_TRUE(said.err.contains(QStringLiteral("the login that owns the tables (") + owner +
+                                  QStringLiteral(") must run them, not ") + ann))
+        << said.err.toStdString();
+    EXPECT_FALSE(said.err.contains(QStringLiteral("--user ") + ann)) << said.err.toStdString();
+    const QString rolesCommand = said.err.section(QStringLiteral("nothing was made: "), 1)
+                                     .section(QStringLiteral(" adds "), 0, 0);
+    EXPECT_EQ(rolesCommand,
+              db::CreateDbCommand::line(qEnvironmentVariable("WEXO_TEST_PG_DSN"), owner,
+                                        server->owner(), {QStringLiteral("--roles")}));
+    const Said rolesRun = runInShell(rolesCommand, qEnvironmentVariable("WEXO_TEST_PG_PASSWORD"));
+    EXPECT_EQ(rolesRun.exitCode, 0) << rolesRun.err.toStdString();
+}
+
+// What --grant and --roles did is said: the schema the login may now work
+// in, a login the server does not have by its name with how to make it,
+// and the roles and functions --roles made or found.
+TEST_F(CreateDbCommandTest, GrantAndRolesSayWhatTheyDid)
+{
+    const QString login = makeLogin(QStringLiteral("fo_bea_"));
+    const QString schema = server->owner().chopped(1);
+    const Said granted = run({QStringLiteral("--grant"), login});
+    EXPECT_EQ(granted.exitCode, 0) << granted.err.toStdString();
+    EXPECT_EQ(granted.out, login + QStringLiteral(" may now work with the tables of ") +
+                               qEnvironmentVariable("WEXO_TEST_PG_DSN") + QStringLiteral(" in ") +
+                               schema);
+
+    const QString nobody =
+        QStringLiteral("fo_nobody_") + QString::number(QCoreApplication::applicationPid());
+    const Said refused = run({QStringLiteral("--grant"), nobody});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("There is no login ") + nobody +
+                                     QStringLiteral(" on the server")))
+        << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("createuser --login --pwprompt ") + nobody))
+        << refused.err.toStdString();
+    EXPECT_FALSE(refused.err.contains(QStringLiteral("does not exist")))
+        << refused.err.toStdString();
+
+    const std::optional<db::GuardRoles> roles = db::GuardRoles::of(*server->connection());
+    ASSERT_TRUE(roles);
+    const Said said = run({QStringLiteral("--roles")});
+    ASSERT_EQ(said.exitCode, 0) << said.err.toStdString();
+    EXPECT_TRUE(said.out.contains(QStringLiteral("The roles of the database ") + roles->database +
+                                  QStringLiteral(" for the tables of the schema ") + roles->schema))
+        << said.out.toStdString();
+    EXPECT_TRUE(said.out.contains(roles->program + QStringLiteral(", ") + roles->reader +
+                                  QStringLiteral(", ") + roles->writer +
+                                  QStringLiteral(" were there already")))
+        << said.out.toStdString();
+    EXPECT_TRUE(said.out.contains(QStringLiteral("made anew the functions template statements "
+                                                 "run through: ") +
+                                  roles->readFunction()))
+        << said.out.toStdString();
+    EXPECT_TRUE(said.out.contains(qEnvironmentVariable("WEXO_TEST_PG_USER") +
+                                  QStringLiteral(" holds ") + roles->program +
+                                  QStringLiteral(" already")))
+        << said.out.toStdString();
+}
+
 // What the command wrote to its terminal, how it ended, and whether the
 // terminal shows what is typed afterwards.
 struct TerminalRun
@@ -316,6 +392,47 @@ TEST_F(CreateDbCommandTest, APasswordOfAnyCharactersLogsIn)
         check, [&](int terminal, pid_t) { type(terminal, password.toStdString() + "\n"); });
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
     EXPECT_EQ(run.output.find(password.toStdString()), std::string::npos) << run.output;
+}
+
+// A name unixODBC does not know is no server's: the options only a server
+// takes are refused with the data sources unixODBC knows and where it
+// looked, and nothing is made; without them the embedded database is made,
+// and the command says that it is one.
+TEST(CreateDbUnknownName, ServerOptionsAreRefusedAndAnEmbeddedDatabaseIsNamed)
+{
+    const QString name =
+        QStringLiteral("wexo_shraed_") + QString::number(QCoreApplication::applicationPid());
+    const QString file = db::Connection::EmbeddedDatabasePath(name);
+    const QStringList known = db::OdbcDataSources::names();
+    for (const QStringList& options :
+         {QStringList{QStringLiteral("--user"), QStringLiteral("fo_admin")},
+          QStringList{QStringLiteral("--grant"), QStringLiteral("fo_ann")},
+          QStringList{QStringLiteral("--roles")},
+          QStringList{QStringLiteral("--owner"), QStringLiteral("FIN.")}}) {
+        SCOPED_TRACE(options.join(u' ').toStdString());
+        const Said said = runWithPassword(Command, QStringList{name} + options, QString());
+        EXPECT_EQ(said.exitCode, 2) << said.err.toStdString();
+        EXPECT_TRUE(said.err.contains(name + QStringLiteral(" is no ODBC data source that "
+                                                            "unixODBC knows")))
+            << said.err.toStdString();
+        EXPECT_TRUE(said.err.contains(options.first() + QStringLiteral(" is only for a database "
+                                                                       "on a server")))
+            << said.err.toStdString();
+        for (const QString& looked : db::OdbcDataSources::files())
+            EXPECT_TRUE(said.err.contains(looked)) << said.err.toStdString();
+        for (const QString& source : known)
+            EXPECT_TRUE(said.err.contains(source)) << said.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(file));
+    }
+
+    const Said made = runWithPassword(Command, {name, QStringLiteral("--no-sample")}, QString());
+    EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
+    EXPECT_TRUE(made.out.startsWith(QStringLiteral("Created the embedded database of ") + name +
+                                    QStringLiteral(" on this computer")))
+        << made.out.toStdString();
+    EXPECT_TRUE(made.out.contains(file)) << made.out.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(file));
+    QFile::remove(file);
 }
 
 } // namespace

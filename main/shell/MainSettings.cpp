@@ -4,6 +4,7 @@
 #include "platform/base/RuntimeError.h"
 #include "platform/ui/SettingsStore.h"
 #include "util/BooleanText.h"
+#include "util/ConnectionFields.h"
 #include "util/WexoUtilities.h"
 
 #include <functional>
@@ -77,7 +78,8 @@ void MainSettings::GetRegistry(AppState& state)
                                             key.defaultValue(state)));
     state.CurrentConnectString =
         WexoUtilities::PasswordOutOfSettings(AppState::RegAppName, state.CurrentConnectString);
-    state.DBOwner = WexoUtilities::GetToken(state.CurrentConnectString, 6, QStringLiteral(";"));
+    state.DBOwner = ConnectionFields::Fields(state.CurrentConnectString)
+                        .value(ConnectionFields::OwnerField - 1);
     state.PrevInterimPeriod = PrevInterimPeriod(state.CurrentPeriod);
 }
 

@@ -15,6 +15,7 @@
 #include "ui_WexoPref.h"
 #include "util/BooleanText.h"
 #include "util/CodeTables.h"
+#include "util/ConnectionFields.h"
 #include "util/WexoUtilities.h"
 #include "util/WexoVars.h"
 #include "util/WexodBU.h"
@@ -39,7 +40,13 @@ namespace {
 
 const QString SavingPreferences = QStringLiteral("Saving Preferences...");
 const QString LineBreak = QStringLiteral("\r\n");
-constexpr int PasswordField = 5;
+const QString UnsplitConnectString = QStringLiteral(
+    "The connection string must hold six fields separated by \";\": the provider, the security "
+    "setting, Data Source= and the data source's name, the user, the password and the owner "
+    "prefix, as in Provider=MSDASQL.1;Persist Security Info=False;Data "
+    "Source=WEXOSUITE;USER;PASSWORD;WEXO. A password that holds \";\" or a double quote, or "
+    "begins with \"{\", is written in braces, each \"}\" in it doubled: the password a;b}c is "
+    "written {a;b}}c}.");
 // The last fiscal year the dialog accepts: ten years after the release.
 constexpr int YearsAhead = 10;
 
@@ -83,12 +90,6 @@ QString lastYear()
     return QString::number(AppState::ReleaseBudgetFY.toInt() + YearsAhead);
 }
 
-QString tokensWithPassword(QStringList fields, const QString& password)
-{
-    fields[PasswordField - 1] = password;
-    return fields.join(QLatin1Char(';'));
-}
-
 // Whether a stored folder holds a template: a workbook under the fixed name
 // kind (*.VTS) or one of the workbook files the template engine reads.
 // Names match letter case aside (QDir's name filters ignore case unless told
@@ -107,7 +108,7 @@ bool holdsTemplates(const QString& storedFolder)
 // The password of a connection string's login; empty when it holds none.
 QString passwordOf(const QString& connectString)
 {
-    return WexoUtilities::GetAllTokens(connectString, QStringLiteral(";")).value(PasswordField - 1);
+    return ConnectionFields::Fields(connectString).value(ConnectionFields::PasswordField - 1);
 }
 
 // An answer that changes the value: empty text and Cancel change nothing.
@@ -401,25 +402,36 @@ void WexoPref::changeCurrentUser()
 
 void WexoPref::changeODBC()
 {
+    const QString title = QStringLiteral("ODBC Connection Parameters...");
     const QString shown = ui->lblConnectString->text();
-    // The password shows masked while it is typed, as it does afterwards.
-    const auto passwordField = [](const QString& text) {
-        return WexoUtilities::TokenSpan(text, PasswordField, QStringLiteral(";"));
-    };
-    const auto answer = newValue(
-        DialogService::instance().secretInput(QStringLiteral("ODBC Connection Parameters..."),
-                                              currentValue(shown), shown, passwordField, this));
-    if (!answer || *answer == shown)
-        return;
+    // A string that is not whole is offered again as typed, after the box
+    // that says how to write it.
+    QString offered = shown;
+    for (;;) {
+        // The password shows masked while it is typed, as it does afterwards.
+        const auto answer = newValue(DialogService::instance().secretInput(
+            title, currentValue(shown), offered, ConnectionFields::TypedPasswordSpan, this));
+        if (!answer || *answer == shown)
+            return;
+        if (ConnectionFields::IsWhole(*answer)) {
+            takeConnectString(*answer);
+            return;
+        }
+        DialogService::instance().message(title, UnsplitConnectString, Buttons::Ok,
+                                          Icon::Exclamation, this);
+        offered = *answer;
+    }
+}
+
+void WexoPref::takeConnectString(const QString& typed)
+{
     // The password field shows empty: left empty, it keeps the password
     // typed before.
-    const QStringList fields = WexoUtilities::GetAllTokens(*answer, QStringLiteral(";"));
     const QString typedBefore = passwordOf(m_connectString);
-    if (fields.size() >= PasswordField && fields[PasswordField - 1].isEmpty() &&
-        !typedBefore.isEmpty())
-        setConnectString(tokensWithPassword(fields, typedBefore));
+    if (passwordOf(typed).isEmpty() && !typedBefore.isEmpty())
+        setConnectString(ConnectionFields::WithPassword(typed, typedBefore));
     else
-        setConnectString(*answer);
+        setConnectString(typed);
 }
 
 void WexoPref::setConnectString(const QString& connectString)

@@ -103,6 +103,8 @@ private:
     void changeCurrentUser();
     void changeODBC();
     void changeWorkbookPath();
+    // A whole connection string typed into the box.
+    void takeConnectString(const QString& typed);
     void setConnectString(const QString& connectString);
     // Whether the connection string differs from the one in use as a login
     // would see it: another field, or a password the login does not have yet.

@@ -3,14 +3,15 @@
 
 #include "F1BookHandler.h"
 
+#include "TemplateError.h"
 #include "main/shell/Module1.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/widget/F1Book.h"
 #include "platform/ui/CallByName.h"
-#include "util/WexodBU.h"
 #include "util/WexoUtilities.h"
+#include "util/WexodBU.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -73,6 +74,8 @@ void F1BookHandler::setStepName(const QString& name)
 
 void F1BookHandler::ReportStepError(const RuntimeError& error) const
 {
+    if (error.number() == TemplateError::Reported)
+        return;
     WexoUtilities::ErrorProc(error, QStringLiteral("Loading Workbook...") + StepName());
 }
 

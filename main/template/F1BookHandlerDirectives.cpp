@@ -20,6 +20,11 @@ namespace wexo::tmpl {
 
 namespace {
 
+// What the database layer says of a read that no template statement can make
+// on this database (the guard functions missing, or changed on the server),
+// before the command that makes them again.
+const QString GuardMissing = QStringLiteral("Template statements do not run on this database");
+
 // The arguments of the ledger keywords: the data-set key (tokens 10 to 13)
 // and the six segments (tokens 4 to 9, object first).
 struct LedgerArguments
@@ -163,9 +168,14 @@ QString F1BookHandler::readValue(const CellDirective& d)
                        db::ReadBound::templateValue())) {
             // The form's user sees why in the cell, not the directive's text.
             const auto connection = m_db.DBConnection();
+            const QString why = connection ? connection->Errors().value(0).description : QString();
+            // A missing or changed guard stops every template statement
+            // alike: the box of the database's error named the fix, and the
+            // statement and its cell would add nothing to it.
+            if (why.startsWith(GuardMissing))
+                throw TemplateError(TemplateError::Reported, why, why);
             throw TemplateError(db::Recordset::ErrorNoCurrentRow,
-                                QStringLiteral("The query failed: ") + d.token(4),
-                                connection ? connection->Errors().value(0).description : QString());
+                                QStringLiteral("The query failed: ") + d.token(4), why);
         }
         return rs.Eof() ? QString() : db::ValueText(column(d.token(5)).valueIn(rs));
     }

@@ -13,6 +13,7 @@
 #include "util/WexoUtilities.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace wexo::tmpl {
 
@@ -24,6 +25,26 @@ void reportPrintError(const RuntimeError& error)
 {
     if (error.number() != sheet::SheetError::LoadCancelled)
         WexoUtilities::ErrorProc(error, kPrintTitle);
+}
+
+// The name a printout of the form carries, its print job's and the file's
+// that printing to a file offers: the form's code and name as its window
+// shows them, without the characters a file name cannot hold. The printer
+// dialog takes what follows a last dot for an extension and leaves it out
+// of the file's name: a name that looks so gets one of its own.
+QString printoutName(const QString& abbr, const QString& name)
+{
+    QString text = abbr.isEmpty() || name.isEmpty() || abbr == name
+                       ? (name.isEmpty() ? abbr : name)
+                       : abbr + QStringLiteral(" - ") + name;
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control || QStringView(u"/\\:*?\"<>|").contains(c))
+            c = u'-';
+    }
+    static const QRegularExpression extension(QStringLiteral("\\A.*\\.\\S+\\z"));
+    if (extension.match(text).hasMatch())
+        text += QStringLiteral(".pdf");
+    return text;
 }
 
 } // namespace
@@ -111,6 +132,7 @@ void F1BookHandler::PrintBook(bool ShowPrintDialog, bool PrintWorkBook)
 
     std::optional<RuntimeError> failure;
     try {
+        m_control->setPrintDocName(printoutName(m_formAbbr, m_formName));
         m_control->filePrintEx(ShowPrintDialog, PrintWorkBook);
         m_printed = true;
     } catch (const RuntimeError& error) {

@@ -16,6 +16,11 @@ public:
         AccountPart = 20203, // a ledger write whose account part is not a code
         NotAnAmount = 20204, // an amount cell whose text is no number
         NotANumber = 20205,  // text typed into a cell formatted as a figure
+        // A read the database refused for a reason its own box has shown
+        // whole (the guard of template statements missing or changed on the
+        // server, and the command that makes it again): no second box
+        // follows.
+        Reported = 20206,
     };
 
     TemplateError(int number, const QString& description)

@@ -1,5 +1,6 @@
 #include "OdbcDataSources.h"
 
+#include <QDir>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -7,28 +8,45 @@ namespace wexo::db {
 
 QString OdbcDataSources::find(const QString& name)
 {
+    for (const QString& listed : names()) {
+        if (name.compare(listed, Qt::CaseInsensitive) == 0)
+            return listed;
+    }
+    return QString();
+}
+
+QStringList OdbcDataSources::names()
+{
     SQLHENV environment = SQL_NULL_HENV;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
-        return QString();
+        return {};
     SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
                   0);
-    QString found;
+    QStringList listed;
     SQLCHAR dataSource[SQL_MAX_DSN_LENGTH + 1];
     SQLCHAR description[512];
     SQLSMALLINT dataSourceLength = 0;
     SQLSMALLINT descriptionLength = 0;
     SQLUSMALLINT direction = SQL_FETCH_FIRST;
-    while (found.isEmpty() &&
-           SQL_SUCCEEDED(SQLDataSources(environment, direction, dataSource, sizeof dataSource,
+    while (SQL_SUCCEEDED(SQLDataSources(environment, direction, dataSource, sizeof dataSource,
                                         &dataSourceLength, description, sizeof description,
                                         &descriptionLength))) {
-        const QString listed = QString::fromLocal8Bit(reinterpret_cast<char*>(dataSource));
-        if (name.compare(listed, Qt::CaseInsensitive) == 0)
-            found = listed;
+        listed.append(QString::fromLocal8Bit(reinterpret_cast<char*>(dataSource)));
         direction = SQL_FETCH_NEXT;
     }
     SQLFreeHandle(SQL_HANDLE_ENV, environment);
-    return found;
+    return listed;
+}
+
+QStringList OdbcDataSources::files()
+{
+    const QString user = qEnvironmentVariable("ODBCINI");
+    const QString system = qEnvironmentVariable("ODBCSYSINI");
+    QStringList files{user.isEmpty() ? QDir::home().filePath(QStringLiteral(".odbc.ini")) : user,
+                      QDir(system.isEmpty() ? QStringLiteral("/etc") : system)
+                          .filePath(QStringLiteral("odbc.ini"))};
+    files.removeDuplicates(); // both variables may name the same file
+    return files;
 }
 
 } // namespace wexo::db

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace wexo::db {
 
@@ -12,6 +13,12 @@ public:
     // The data source's name as unixODBC lists it (names compare without
     // regard to case), or empty text when it knows no such data source.
     static QString find(const QString& name);
+    // Every data source unixODBC lists, user and system ones.
+    static QStringList names();
+    // The files unixODBC reads the data sources from, as it chooses them:
+    // the user's (ODBCINI, else .odbc.ini in the home folder) and the
+    // system's (odbc.ini in ODBCSYSINI, else in /etc).
+    static QStringList files();
 };
 
 } // namespace wexo::db

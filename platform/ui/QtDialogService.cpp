@@ -3,6 +3,7 @@
 #include "ui_LoginDialog.h"
 #include "ui_SecretInputDialog.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -12,7 +13,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTreeView>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -220,9 +223,44 @@ QString QtDialogService::folder(const QString& title, const QString& start, QWid
     return QFileDialog::getExistingDirectory(parent, title, start);
 }
 
+namespace {
+
+// Qt's printer dialog offers to print to a file in the current folder (the
+// home folder when the current one lies outside it), named after the
+// printer's document name. The program runs in its own folder, where each
+// printout would land and replace the last: the dialog is made with the
+// user's documents folder as the current one (the home folder when there is
+// none), and the current folder is given back at once.
+class DocumentsFolderAsCurrent
+{
+public:
+    DocumentsFolderAsCurrent() : m_previous(QDir::currentPath())
+    {
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!QDir::setCurrent(documents))
+            QDir::setCurrent(QDir::homePath());
+    }
+    ~DocumentsFolderAsCurrent() { QDir::setCurrent(m_previous); }
+    DocumentsFolderAsCurrent(const DocumentsFolderAsCurrent&) = delete;
+    DocumentsFolderAsCurrent& operator=(const DocumentsFolderAsCurrent&) = delete;
+
+private:
+    QString m_previous;
+};
+
+std::unique_ptr<QPrintDialog> printDialog(QPrinter& printer, QWidget* parent)
+{
+    const DocumentsFolderAsCurrent documents;
+    return std::make_unique<QPrintDialog>(&printer, parent);
+}
+
+} // namespace
+
 bool QtDialogService::print(QPrinter& printer, QWidget* parent, bool offerSelection)
 {
-    QPrintDialog dialog(&printer, parent);
+    const std::unique_ptr<QPrintDialog> made = printDialog(printer, parent);
+    QPrintDialog& dialog = *made;
     if (offerSelection || printer.printRange() == QPrinter::Selection)
         dialog.setOption(QAbstractPrintDialog::PrintSelection);
     // A listing that offers its selection prints whole otherwise: it has no

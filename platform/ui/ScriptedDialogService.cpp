@@ -311,7 +311,8 @@ QString ScriptedDialogService::folder(const QString& title, const QString&, QWid
 
 bool ScriptedDialogService::print(QPrinter& printer, QWidget*, bool offerSelection)
 {
-    const auto expected = take({DialogKind::Print, QString(), QString()});
+    // The printout's name stands as the dialog's text.
+    const auto expected = take({DialogKind::Print, QString(), printer.docName()});
     if (!expected || expected->m_cancelled) {
         return false;
     }

@@ -83,6 +83,8 @@ public:
     Expectation& expectOpenFile(const TextMatch& title);
     Expectation& expectSaveFile(const TextMatch& title);
     Expectation& expectFolder(const TextMatch& title);
+    // A printer dialog; it is shown with the printer's document name as its
+    // text.
     Expectation& expectPrint();
 
     // Every dialog asked for, in order, expected or not.

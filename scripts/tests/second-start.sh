@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The start command, run from any folder, starts the program in the checkout's
-# folder; a second start configures and builds nothing, while a changed
-# source or CMakeLists.txt is built or configured again. A small project stands
+# folder; it builds the program, not the tests, and says so before the first
+# build; the tests' build then builds the tests alone, and a second start
+# configures and builds nothing, while a changed source or CMakeLists.txt is
+# built or configured again. A small project stands
 # in for the repository, with the real start and set-up scripts and package
 # list; its program and database command are one script that notes where and
 # how it was started.
@@ -37,6 +39,16 @@ count() {
 start
 count configured 1 "first start"
 count built 1 "first start"
+[ ! -e "$build/built-tests" ] || fail "the first start built the tests"
+grep -q "building the program in $build before its first start" "$scratch/start.log" ||
+  fail "the first start did not say that it builds the program"
+grep -q "^\[1/" "$scratch/start.log" || fail "the first start showed no progress of its build"
+
+# The tests' set-up in the same build folder: the tests alone are built.
+"$checkout/scripts/setup.sh" "$build" >"$scratch/start.log" 2>&1 || fail "the tests' set-up"
+count configured 1 "the tests' set-up after a start"
+count built 1 "the tests' set-up after a start"
+count built-tests 1 "the tests' set-up after a start"
 grep -qx "wexo-createdb in $checkout: --if-missing WEXOSUITE" "$build/started" ||
   fail "the database command was not started in the checkout's folder"
 grep -qx "wexomain in $checkout: /debug" "$build/started" ||
@@ -45,7 +57,9 @@ grep -qx "wexomain in $checkout: /debug" "$build/started" ||
 start
 count configured 1 "second start"
 count built 1 "second start"
+count built-tests 1 "second start"
 count started 4 "second start"
+grep -q "before its first start" "$scratch/start.log" && fail "a second start said it was the first"
 
 echo "# changed" >>"$checkout/program.sh"
 start

@@ -2,9 +2,9 @@
 # with the real start and set-up scripts and package list. Its program and
 # database command are one script, program.sh, that runs the given line, so a
 # test can note how and where it was started. Each configure and each build of
-# it leaves a line in the build folder's "configured" and "built", and its
-# sources are found by a glob that every build checks again, as the
-# repository's are.
+# it leaves a line in the build folder's "configured" and "built", and each
+# build of its tests one in "built-tests"; its sources are found by a glob
+# that every build checks again, as the repository's are.
 # stand_in_checkout <scripts-folder> <checkout> <program line>
 stand_in_checkout() {
   local scripts=$1 checkout=$2
@@ -23,7 +23,13 @@ add_custom_command(OUTPUT ${bin}/wexomain ${bin}/wexo-createdb
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/program.sh ${bin}/wexo-createdb
   COMMAND sh -c "echo built >>${CMAKE_BINARY_DIR}/built"
   DEPENDS ${program})
-add_custom_target(program ALL DEPENDS ${bin}/wexomain ${bin}/wexo-createdb)
+add_custom_target(wexomain ALL DEPENDS ${bin}/wexomain)
+add_custom_target(wexo-createdb ALL DEPENDS ${bin}/wexo-createdb)
+add_custom_command(OUTPUT ${bin}/tests
+  COMMAND ${CMAKE_COMMAND} -E touch ${bin}/tests
+  COMMAND sh -c "echo built >>${CMAKE_BINARY_DIR}/built-tests"
+  DEPENDS ${program})
+add_custom_target(tests ALL DEPENDS ${bin}/tests)
 CMAKE
   printf '#!/bin/sh\n%s\n' "$3" >"$checkout/program.sh"
   chmod +x "$checkout/program.sh"

@@ -177,6 +177,23 @@ TEST_P(SampleForms, RevenuesByRestriction)
     EXPECT_EQ(sheet.shownText(1, 2), QStringLiteral("General Fund Revenues by Restriction"));
 }
 
+// A form's printout carries the form's code and name, which printing to a
+// file offers as the file's name, where every form's was the program's
+// title and each printout replaced the last.
+TEST_P(SampleForms, APrintoutIsNamedAfterItsForm)
+{
+    ScopedDialogScript dialogs;
+    reports::ReportWindow* w =
+        prepare(reports::CreateReportWindow(reports::ReportKind::Report2, state, *db));
+    w->LoadBook(QStringLiteral("Revenues: Restricted/Unrestricted"), QStringLiteral("01REV"), 1,
+                QDir(state.CurrentWorkbookPath).filePath(QStringLiteral("01REV.xlsx")));
+    dialogs->expectPrint().cancel();
+    w->PrintMe(true, false);
+    ASSERT_FALSE(dialogs->shown().isEmpty());
+    EXPECT_EQ(dialogs->shown().last().text,
+              QStringLiteral("01REV - Revenues- Restricted-Unrestricted"));
+}
+
 TEST_P(SampleForms, ExpendituresWithDesignationRows)
 {
     ScopedDialogScript dialogs;

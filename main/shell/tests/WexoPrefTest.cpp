@@ -35,6 +35,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <QTreeView>
+#include <functional>
 
 using namespace wexo;
 using namespace wexo::shell;
@@ -789,6 +790,119 @@ TEST_F(WexoPrefTest, PasswordTypedIntoTheConnectionStringNeverShows)
     EXPECT_EQ(state.CurrentConnectString, WexoUtilities::WithoutPassword(typed));
     EXPECT_EQ(stored("Database", "ConnectString"), WexoUtilities::WithoutPassword(typed));
     EXPECT_EQ(PasswordStore::read(AppState::RegAppName, QStringLiteral("clerk")), password);
+}
+
+// Typed into the connection string's box with the real dialog at the place
+// of the password (where the box offers it empty), the keys show as the
+// box shows them after each; the box is then accepted or left.
+struct TypedIntoTheBox
+{
+    QStringList shown;
+    QString passwordShown; // the password's place after the last key
+};
+
+TypedIntoTheBox typeAtThePassword(const QString& keys, bool accept,
+                                  const std::function<void()>& show)
+{
+    TypedIntoTheBox typed;
+    auto previous = ui::DialogService::install(std::make_unique<ui::QtDialogService>());
+    whenModal<QDialog>([&](QDialog& box) {
+        auto* edit = box.findChild<QLineEdit*>();
+        if (!edit) {
+            ADD_FAILURE() << "the box has no line to type into";
+            box.reject();
+            return;
+        }
+        const qsizetype at = edit->text().lastIndexOf(u';');
+        edit->setCursorPosition(int(at));
+        for (const QChar c : keys) {
+            QTest::keyClicks(edit, QString(c));
+            typed.shown << edit->displayText();
+        }
+        typed.passwordShown = edit->displayText().mid(at, keys.size());
+        accept ? box.accept() : box.reject();
+    });
+    show();
+    ui::DialogService::install(std::move(previous));
+    return typed;
+}
+
+// A password holding ";", "{", "}" and "=" is written in braces, a "}"
+// doubled: every character of it shows masked from the key that types it,
+// the save keeps it whole in the password store, and neither the string in
+// use nor the settings hold it; the owner prefix after it stays as it was.
+TEST_F(WexoPrefTest, APasswordInBracesIsMaskedAndKeptWhole)
+{
+    const QString head = QStringLiteral(
+        "Provider=MSDASQL.1;Persist Security Info=False;Data Source=wexo_shared;fo_bob;");
+    state.CurrentConnectString = head + QStringLiteral(";WEXO.");
+    copyIntoVars();
+    open();
+    const QString braced = QStringLiteral("{n3w{;}}=}");
+    const TypedIntoTheBox typed =
+        typeAtThePassword(braced, true, [this] { click("cmdChangeODBC"); });
+    ASSERT_EQ(typed.shown.size(), braced.size());
+    ASSERT_FALSE(typed.passwordShown.isEmpty());
+    const QChar mask = typed.passwordShown.front();
+    EXPECT_FALSE(mask.isLetterOrNumber());
+    EXPECT_EQ(typed.passwordShown, QString(braced.size(), mask));
+    for (qsizetype k = 0; k < typed.shown.size(); ++k)
+        EXPECT_EQ(typed.shown[k], head + QString(k + 1, mask) + QStringLiteral(";WEXO."));
+    EXPECT_EQ(control<QLabel>("lblConnectString")->text(), head + QStringLiteral(";WEXO."));
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage("ODBC Connection String has been Changed", TextMatch::any());
+        click("cmdClose");
+    }
+    EXPECT_EQ(state.CurrentConnectString, head + QStringLiteral(";WEXO."));
+    EXPECT_EQ(stored("Database", "ConnectString"), head + QStringLiteral(";WEXO."));
+    EXPECT_EQ(state.DBOwner, database->owner());
+    EXPECT_EQ(PasswordStore::read(AppState::RegAppName, QStringLiteral("fo_bob")),
+              QStringLiteral("n3w{;}="));
+    EXPECT_EQ(WexoUtilities::LoginPassword(AppState::RegAppName, state.CurrentConnectString),
+              QStringLiteral("n3w{;}="));
+}
+
+// Typed without braces, a ";" in the password would split it into two
+// fields: it still shows masked while typed, and the box that follows says
+// how to write it and offers the string again as typed; nothing changes.
+TEST_F(WexoPrefTest, AStringThatIsNotSixFieldsIsRefusedWithTheRule)
+{
+    const QString head = QStringLiteral(
+        "Provider=MSDASQL.1;Persist Security Info=False;Data Source=wexo_shared;fo_bob;");
+    state.CurrentConnectString = head + QStringLiteral(";WEXO.");
+    copyIntoVars();
+    open();
+    const QString raw = QStringLiteral("n3w{;}=");
+    const TypedIntoTheBox typed = typeAtThePassword(raw, false, [this] { click("cmdChangeODBC"); });
+    for (const QString& shown : typed.shown) {
+        EXPECT_TRUE(shown.endsWith(QStringLiteral(";WEXO."))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("n3w"))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("}="))) << shown.toStdString();
+    }
+
+    const QString typedString = head + raw + QStringLiteral(";WEXO.");
+    for (const QString& wrong : {typedString, head + QStringLiteral("{n3w;WEXO."),
+                                 QStringLiteral("P;S;Data Source=wexo_shared;fo_bob")}) {
+        SCOPED_TRACE(wrong.toStdString());
+        ScopedDialogScript dialogs;
+        dialogs->expectSecretInput("ODBC Connection Parameters...", TextMatch::any()).answer(wrong);
+        dialogs
+            ->expectMessage("ODBC Connection Parameters...",
+                            TextMatch::contains("is written in braces, each \"}\" in it doubled"))
+            .buttons(Buttons::Ok)
+            .icon(Icon::Exclamation);
+        dialogs->expectSecretInput("ODBC Connection Parameters...", TextMatch::any()).cancel();
+        click("cmdChangeODBC");
+        EXPECT_EQ(dialogs->shown().value(2).offered, wrong);
+    }
+    EXPECT_EQ(control<QLabel>("lblConnectString")->text(), head + QStringLiteral(";WEXO."));
+    {
+        ScopedDialogScript dialogs; // no restart notice: nothing changed
+        click("cmdClose");
+    }
+    EXPECT_EQ(state.CurrentConnectString, head + QStringLiteral(";WEXO."));
+    EXPECT_TRUE(PasswordStore::read(AppState::RegAppName, QStringLiteral("fo_bob")).isEmpty());
 }
 
 TEST_F(WexoPrefTest, ConnectionInputAnswers)

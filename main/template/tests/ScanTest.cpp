@@ -195,9 +195,8 @@ TEST_P(Scan, StoppedQueryNamesSheetAndCell)
 }
 
 // On PostgreSQL a database without the roles and functions that guard
-// template statements runs none of them: the box names the cell and how to
-// add them, the cell shows it too, nothing runs as the login, and the scan
-// goes on.
+// template statements runs none of them: the one box says how to add them,
+// the cell shows it too, nothing runs as the login, and the scan goes on.
 TEST_P(Scan, ADatabaseWithoutItsGuardRunsNoTemplateStatement)
 {
     if (GetParam() != db::test::TestEngine::PostgreSQL)
@@ -213,10 +212,9 @@ TEST_P(Scan, ADatabaseWithoutItsGuardRunsNoTemplateStatement)
         db::CreateDbCommand::line(qEnvironmentVariable("WEXO_TEST_PG_DSN"),
                                   database->value(QStringLiteral("select session_user")).toString(),
                                   database->owner(), {QStringLiteral("--roles")});
+    // One box: the statement and its cell add nothing to the fix.
     dialogs->expectMessage(TextMatch::exact(QStringLiteral("Database Error in GetRecordsetA")),
                            TextMatch::contains(fix));
-    dialogs->expectMessage(TextMatch::exact(QStringLiteral("Loading Workbook...Row 4 Col 3")),
-                           TextMatch::contains(QStringLiteral("(sheet Sheet1, cell C4)")));
     put(4, 3, QStringLiteral("[R,,SELECT,\"select count(*) as n from {DBOwner}LEA\",n]"));
     put(5, 3, QStringLiteral("[R,,USEL,A,2003,BB]"));
     ASSERT_TRUE(engine->ScanSheet(1, 1));
@@ -226,6 +224,30 @@ TEST_P(Scan, ADatabaseWithoutItsGuardRunsNoTemplateStatement)
     EXPECT_EQ(database->value(QStringLiteral("select count(*) from WEXO.LEA where Name = 'Taken'"))
                   .toInt(),
               0);
+}
+
+// On PostgreSQL a read whose guard function was changed on the server
+// shows one box, the database's, which names the command that makes it
+// again; the cell shows it too, and the scan goes on.
+TEST_P(Scan, AChangedGuardShowsOneBoxNamingTheFix)
+{
+    if (GetParam() != db::test::TestEngine::PostgreSQL)
+        GTEST_SKIP() << "the guard's roles and functions are the PostgreSQL server's";
+    const std::optional<db::GuardRoles> roles = db::GuardRoles::of(*database->connection());
+    ASSERT_TRUE(roles);
+    database->execute(QStringLiteral("ALTER FUNCTION %1(pg_catalog.text, pg_catalog.bool) COST 50")
+                          .arg(roles->readFunction()));
+    const QString fix =
+        db::CreateDbCommand::line(qEnvironmentVariable("WEXO_TEST_PG_DSN"), roles->schemaOwner,
+                                  database->owner(), {QStringLiteral("--roles")});
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(TextMatch::exact(QStringLiteral("Database Error in GetRecordsetA")),
+                           TextMatch::contains(fix));
+    put(4, 3, QStringLiteral("[R,,SELECT,\"select count(*) as n from {DBOwner}LEA\",n]"));
+    put(5, 3, QStringLiteral("[R,,USEL,A,2003,BB]"));
+    ASSERT_TRUE(engine->ScanSheet(1, 1));
+    EXPECT_TRUE(shown(4, 3).contains(fix)) << shown(4, 3).toStdString();
+    EXPECT_EQ(shown(5, 3), QStringLiteral("own"));
 }
 
 // On PostgreSQL a template query calls only the functions on the list,

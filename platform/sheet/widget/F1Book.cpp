@@ -260,7 +260,7 @@ void F1Book::filePrintEx(bool showDialog, bool wholeBook)
 {
     m_view->commitEdit();
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(m_book->title());
+    printer.setDocName(m_printDocName.isEmpty() ? m_book->title() : m_printDocName);
     if (!m_printFileName.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(m_printFileName);

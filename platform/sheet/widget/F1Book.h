@@ -79,6 +79,10 @@ public:
     // when empty (a printer dialog may choose otherwise).
     QString printFileName() const { return m_printFileName; }
     void setPrintFileName(const QString& path) { m_printFileName = path; }
+    // The name printouts carry (their print job's, and the file's that a
+    // printer dialog offers to print to); the book's title when empty.
+    QString printDocName() const { return m_printDocName; }
+    void setPrintDocName(const QString& name) { m_printDocName = name; }
     // The printer that printouts go to when no file is named; the system's
     // default printer when empty.
     QString printerName() const { return m_printerName; }
@@ -130,6 +134,7 @@ private:
     QLineEdit* m_entry = nullptr;
     QVBoxLayout* m_layout = nullptr;
     QString m_printFileName;
+    QString m_printDocName;
     QString m_printerName;
     int m_placedTabs = -1; // the tab display the layout was made for
 };

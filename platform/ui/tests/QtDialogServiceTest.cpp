@@ -3,10 +3,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -220,4 +225,42 @@ TEST(QtDialogService, SecretInputBoxMasksTheSecret)
         else
             EXPECT_FALSE(answer);
     }
+}
+
+// The printer dialog offers to print to a file in the user's documents
+// folder, not in the folder the program runs in (the checkout, where each
+// printout replaced the last), and gives the current folder back.
+TEST(QtDialogService, PrintingToAFileOffersTheDocumentsFolder)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray previousHome = qgetenv("HOME");
+    const QString previousFolder = QDir::currentPath();
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QDir(home.path()).mkpath(QStringLiteral("Documents"));
+    QDir(home.path()).mkpath(QStringLiteral("checkout"));
+    const QString checkout = QDir(home.path()).filePath(QStringLiteral("checkout"));
+    ASSERT_TRUE(QDir::setCurrent(checkout));
+
+    QString offered;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "no printer dialog";
+            return;
+        }
+        if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
+            offered = file->text();
+        dialog->reject();
+    });
+    QPrinter printer;
+    printer.setDocName(QStringLiteral("01 - Summary of Funds"));
+    QtDialogService service;
+    EXPECT_FALSE(service.print(printer));
+    EXPECT_EQ(QDir::currentPath(), checkout);
+
+    QDir::setCurrent(previousFolder);
+    qputenv("HOME", previousHome);
+    EXPECT_TRUE(offered.startsWith(QDir(home.path()).filePath(QStringLiteral("Documents/"))))
+        << offered.toStdString();
 }
