@@ -81,8 +81,10 @@ void F1BookHandler::loadRecordSet(const CellDirective& directive, int row, int c
     // The block group is checked before the query runs, so a mistake is
     // refused once, whatever the data.
     const BlockLayout layout = blockLayout(group, columns);
-    const int own = columns ? (m_stepCell.first > 0 ? m_stepCell.second : col) : row;
-    checkDirectiveOutsideBlocks(layout, own, columns);
+    // The directive's own cell is the one the scan stands in; its position
+    // names only where the fields go, which may lie anywhere.
+    const auto [ownRow, ownCol] = m_stepCell.first > 0 ? m_stepCell : std::pair{row, col};
+    checkDirectiveOutsideBlocks(layout, columns ? ownCol : ownRow, columns);
     const QString item7 =
         WexoUtilities::GetToken(GetDefinedNameFormulaString(group), 7, QStringLiteral(";"));
     const int height = std::max(1, columns ? strictBlockSize(group, item7) : leadingInt(item7));
@@ -105,7 +107,6 @@ void F1BookHandler::loadRecordSet(const CellDirective& directive, int row, int c
     book().recalc();
     QCoreApplication::processEvents();
     sheet::Sheet& sheet = currentSheet();
-    const int scannedRow = row;
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
         for (int k = 0; k < height; ++k) {
             for (int f = 0; f < rs.FieldCount(); ++f) {
@@ -118,7 +119,7 @@ void F1BookHandler::loadRecordSet(const CellDirective& directive, int row, int c
         }
         if (m_debugFlag)
             setProgressLabel(QStringLiteral("Performing Standard Processing...%1-%2/%3")
-                                 .arg(scannedRow)
+                                 .arg(ownRow)
                                  .arg(rs.AbsolutePosition())
                                  .arg(count));
         first += height;

@@ -215,6 +215,36 @@ TEST_P(RecordSets, BlockGroupMistakesAreRefusedBeforeAnythingMoves)
     }
 }
 
+// The guard against a directive the blocks would meet again reads the row
+// the directive stands in, not the row its position names: one in row 15
+// whose fields go to row 3 inserted blocks without end, and one in row 4
+// whose fields go to row 20 runs.
+TEST_P(RecordSets, TheGuardReadsTheRowTheDirectiveStandsIn)
+{
+    const QString directive =
+        QStringLiteral("[I,%1,LOADRS,\"select LEAID, Name from %2LEA where CCode = ? order by "
+                       "LEAID\",Leas,,4,2]");
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(
+        TextMatch::exact(QStringLiteral("Loading Workbook...Row 15 Col 8")),
+        TextMatch::contains(QStringLiteral("the directive stands in row 15, at or after row 11")));
+    put(15, 8, directive.arg(QStringLiteral("3.2"), state.DBOwner));
+    ASSERT_TRUE(engine->ScanSheet(1, 1));
+    dialogs.verify();
+    EXPECT_EQ(shown(2, 3), QStringLiteral("0"));
+    EXPECT_EQ(sheet().lastRow(), 15);
+
+    put(15, 8, QString());
+    put(4, 8, directive.arg(QStringLiteral("20.2"), state.DBOwner));
+    ASSERT_TRUE(engine->ScanSheet(1, 1));
+    dialogs.verify();
+    EXPECT_EQ(shown(2, 3), QStringLiteral("3"));
+    EXPECT_EQ(shown(11, 2), QStringLiteral("31100"));
+    EXPECT_EQ(shown(12, 3), QStringLiteral("Quillan County Office of Education"));
+    EXPECT_EQ(shown(15, 2), QStringLiteral("31420"));
+    EXPECT_EQ(shown(17, 1), QStringLiteral("after the block"));
+}
+
 // A record-set directive naming a group the book lacks used to insert rows
 // before itself and meet itself again for ever: it is now reported once,
 // with its sheet and cell, and the scan goes on past it.
