@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace wexo::tmpl {
@@ -232,10 +233,8 @@ F1BookHandler::BlockLayout F1BookHandler::blockLayout(const QString& name, bool 
                        .arg(role, group.field(field)));
         return cell;
     };
-    const auto numberOf = [&](int field, const QString& role, bool optional) {
+    const auto numberOf = [&](int field, const QString& role) {
         const QString text = group.field(field);
-        if (optional && text.trimmed().isEmpty())
-            return 0;
         const std::optional<int> value = numberField(text);
         if (!value)
             refuse(
@@ -251,12 +250,26 @@ F1BookHandler::BlockLayout F1BookHandler::blockLayout(const QString& name, bool 
     const auto [baseRow, baseCol] = cellOf(3, QStringLiteral("the base cell"));
     layout.baseRow = baseRow;
     layout.baseCol = baseCol;
-    layout.source = numberOf(4, QStringLiteral("the template ") + line, false);
-    layout.active = numberOf(6,
-                             (columns ? QStringLiteral("the row") : QStringLiteral("the column")) +
-                                 QStringLiteral(" selected afterwards"),
-                             true);
-    layout.height = std::max(1, numberOf(7, line + QStringLiteral("s per block"), true));
+    layout.source = numberOf(4, QStringLiteral("the template ") + line);
+    // The line selected afterwards and the height are read by the number
+    // they begin with, as the sheet buttons read them: text there only
+    // costs the selection or the height (one line), and debug mode says so.
+    const auto leadingOf = [&](int field, const QString& role, int least) {
+        const QString text = group.field(field);
+        const int value = std::max(least, leadingInt(text));
+        if (!text.trimmed().isEmpty() && !numberField(text))
+            NoteMistake(QStringLiteral("Name ") + name,
+                        QStringLiteral("field %1 (%2) is \"%3\", not a number; it is read as %4")
+                            .arg(field)
+                            .arg(role, text.left(60))
+                            .arg(value));
+        return value;
+    };
+    layout.active = leadingOf(6,
+                              (columns ? QStringLiteral("the row") : QStringLiteral("the column")) +
+                                  QStringLiteral(" selected afterwards"),
+                              std::numeric_limits<int>::min());
+    layout.height = leadingOf(7, line + QStringLiteral("s per block"), 1);
     if (layout.source < 1)
         refuse(QStringLiteral("field 4 (the template %1) is %2, not a %1 of the sheet")
                    .arg(line)
