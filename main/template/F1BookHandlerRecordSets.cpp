@@ -256,10 +256,14 @@ F1BookHandler::BlockLayout F1BookHandler::blockLayout(const QString& name, bool 
     // costs the selection or the height (one line), and debug mode says so.
     const auto leadingOf = [&](int field, const QString& role, int least) {
         const QString text = group.field(field);
-        const int value = std::max(least, leadingInt(text));
-        if (!text.trimmed().isEmpty() && !numberField(text))
+        const int leading = leadingInt(text);
+        const int value = std::max(least, leading);
+        // "2rows", "x" or "1e3": the text says more than the number it
+        // begins with.
+        if (!text.trimmed().isEmpty() && numberField(text) != leading)
             NoteMistake(QStringLiteral("Name ") + name,
-                        QStringLiteral("field %1 (%2) is \"%3\", not a number; it is read as %4")
+                        QStringLiteral("field %1 (%2) is \"%3\": only a number at its start "
+                                       "counts, so it is read as %4")
                             .arg(field)
                             .arg(role, text.left(60))
                             .arg(value));

@@ -264,7 +264,7 @@ TEST_P(RecordSets, BlockFieldsSixAndSevenReadTheNumberTheyBeginWith)
 
     put(2, 3, QStringLiteral("0"));
     put(3, 3, QStringLiteral("30"));
-    book.defineName(QStringLiteral("OneRow"), QStringLiteral("\"x;C2;C3;5;N;2;x\""));
+    book.defineName(QStringLiteral("OneRow"), QStringLiteral("\"x;C2;C3;5;N;1e3;x\""));
     run(QStringLiteral("I,,LOADRS,%1,OneRow,,4,2").arg(query), 3, 2);
     EXPECT_EQ(shown(31, 2), QStringLiteral("31100"));
     EXPECT_EQ(shown(32, 2), QStringLiteral("31410"));
@@ -272,12 +272,14 @@ TEST_P(RecordSets, BlockFieldsSixAndSevenReadTheNumberTheyBeginWith)
     EXPECT_EQ(shown(33, 5), QStringLiteral("LINE.003"));
     EXPECT_EQ(shown(2, 3), QStringLiteral("3"));
     EXPECT_EQ(engine->Mistakes(),
-              (QStringList{"Name TwoRows: field 6 (the column selected afterwards) is \"x\", not "
-                           "a number; it is read as 0",
-                           "Name TwoRows: field 7 (rows per block) is \"2rows\", not a number; "
-                           "it is read as 2",
-                           "Name OneRow: field 7 (rows per block) is \"x\", not a number; it "
-                           "is read as 1"}));
+              (QStringList{"Name TwoRows: field 6 (the column selected afterwards) is \"x\": only "
+                           "a number at its start counts, so it is read as 0",
+                           "Name TwoRows: field 7 (rows per block) is \"2rows\": only a number at "
+                           "its start counts, so it is read as 2",
+                           "Name OneRow: field 6 (the column selected afterwards) is \"1e3\": "
+                           "only a number at its start counts, so it is read as 1",
+                           "Name OneRow: field 7 (rows per block) is \"x\": only a number at its "
+                           "start counts, so it is read as 1"}));
 
     put(2, 3, QStringLiteral("0"));
     put(3, 3, QStringLiteral("8"));
