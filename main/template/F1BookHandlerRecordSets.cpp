@@ -22,7 +22,6 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
 
 namespace wexo::tmpl {
@@ -62,11 +61,6 @@ std::optional<int> numberField(const QString& text)
 }
 
 } // namespace
-
-int F1BookHandler::BlockGroup::height() const
-{
-    return std::max(1, leadingInt(field(7)));
-}
 
 QString F1BookHandler::directiveCellText(const CellDirective& directive, int rowToken,
                                          int colToken) const
@@ -208,6 +202,32 @@ int F1BookHandler::blockSetup(const QString& name, int count, bool columns)
     return appendBlocks(blockLayout(name, columns), count, columns);
 }
 
+int F1BookHandler::blockField(const QString& name, const BlockGroup& group, int field, bool columns)
+{
+    // The line selected afterwards (field 6) and the height (field 7) are
+    // read by the number they begin with, as the sheet buttons read them:
+    // text there only costs the selection or the height (one line).
+    const QString text = group.field(field);
+    const int leading = leadingInt(text);
+    const int value = field == 7 ? std::max(1, leading) : leading;
+    // "2rows", "x" or "1e3": the text says more than the number it begins
+    // with, which a template's author sees in debug mode.
+    if (!text.trimmed().isEmpty() && numberField(text) != leading) {
+        const QString line = columns ? QStringLiteral("column") : QStringLiteral("row");
+        const QString role =
+            field == 7 ? line + QStringLiteral("s per block")
+                       : (columns ? QStringLiteral("the row") : QStringLiteral("the column")) +
+                             QStringLiteral(" selected afterwards");
+        NoteMistake(QStringLiteral("Name ") + name,
+                    QStringLiteral("field %1 (%2) is \"%3\": only a number at its start counts, "
+                                   "so it is read as %4")
+                        .arg(field)
+                        .arg(role, text.left(60))
+                        .arg(value));
+    }
+    return value;
+}
+
 F1BookHandler::BlockLayout F1BookHandler::blockLayout(const QString& name, bool columns)
 {
     const QString line = columns ? QStringLiteral("column") : QStringLiteral("row");
@@ -251,29 +271,8 @@ F1BookHandler::BlockLayout F1BookHandler::blockLayout(const QString& name, bool 
     layout.baseRow = baseRow;
     layout.baseCol = baseCol;
     layout.source = numberOf(4, QStringLiteral("the template ") + line);
-    // The line selected afterwards and the height are read by the number
-    // they begin with, as the sheet buttons read them: text there only
-    // costs the selection or the height (one line), and debug mode says so.
-    const auto leadingOf = [&](int field, const QString& role, int least) {
-        const QString text = group.field(field);
-        const int leading = leadingInt(text);
-        const int value = std::max(least, leading);
-        // "2rows", "x" or "1e3": the text says more than the number it
-        // begins with.
-        if (!text.trimmed().isEmpty() && numberField(text) != leading)
-            NoteMistake(QStringLiteral("Name ") + name,
-                        QStringLiteral("field %1 (%2) is \"%3\": only a number at its start "
-                                       "counts, so it is read as %4")
-                            .arg(field)
-                            .arg(role, text.left(60))
-                            .arg(value));
-        return value;
-    };
-    layout.active = leadingOf(6,
-                              (columns ? QStringLiteral("the row") : QStringLiteral("the column")) +
-                                  QStringLiteral(" selected afterwards"),
-                              std::numeric_limits<int>::min());
-    layout.height = leadingOf(7, line + QStringLiteral("s per block"), 1);
+    layout.active = blockField(name, group, 6, columns);
+    layout.height = blockField(name, group, 7, columns);
     if (layout.source < 1)
         refuse(QStringLiteral("field 4 (the template %1) is %2, not a %1 of the sheet")
                    .arg(line)
