@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <utility>
 
 namespace wexo::reports {
 
@@ -62,8 +63,24 @@ WexoCEFB::WexoCEFB(shell::AppState& state, WexodBU& db, WexoUtilities& utilities
     connect(cmdPrint, &QPushButton::clicked, this, [this] { PrintMe(); });
     connect(cmdApply, &QPushButton::clicked, this, [this] { SaveCEFBBook(); });
     connect(ui->cmdDeleteDesig, &QPushButton::clicked, this, &WexoCEFB::DeleteDesignation);
-    connect(ui->FundResourceList, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { ChooseLine(ui->FundResourceList->row(item)); });
+    // The open book follows the list's line however it moves (arrows, Page
+    // keys, typing, Return, a click), once the list has finished the move:
+    // a save prompt in the middle of the list's own handling would leave it
+    // highlighting the line the prompt refused.
+    QListWidget* list = ui->FundResourceList;
+    connect(list, &QListWidget::currentRowChanged, this, &WexoCEFB::FollowList,
+            Qt::QueuedConnection);
+    connect(list, &QListWidget::itemSelectionChanged, this, &WexoCEFB::FollowList,
+            Qt::QueuedConnection);
+    connect(list, &QListWidget::itemActivated, this, &WexoCEFB::FollowList, Qt::QueuedConnection);
+    // A click on the line already open reloads its book; a click that moves
+    // the line opens the new one through the list's move.
+    connect(list, &QListWidget::pressed, this, [this] { m_lineAtPress = m_current; });
+    connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int line = ui->FundResourceList->row(item);
+        if (std::exchange(m_lineAtPress, -1) == line)
+            ChooseLine(line);
+    });
 }
 
 WexoCEFB::~WexoCEFB() = default;
@@ -184,22 +201,42 @@ void WexoCEFB::SelectLine(int line)
     m_clickGuard = guard;
 }
 
+void WexoCEFB::FollowList()
+{
+    if (m_clickGuard || m_current < 0)
+        return;
+    QListWidget* list = ui->FundResourceList;
+    const int line = list->currentRow();
+    if (line >= 0 && line != m_current)
+        ChooseLine(line);
+    else if (line != m_current || !list->item(m_current)->isSelected())
+        SelectLine(m_current);
+}
+
 void WexoCEFB::ChooseLine(int line)
 {
     if (m_clickGuard || line < 0 || line >= int(m_rows.size()))
         return;
-    if (F1Book1()->isModified() && !F1Book1()->isHidden()) {
-        m_clickGuard = true;
-        const ui::Answer answer = AskSaveChanges();
-        m_clickGuard = false;
-        if (answer == ui::Answer::Cancel) {
-            SelectLine(m_current);
+    // The guard holds while the prompt is open and the book loads: the list
+    // may move meanwhile, and is followed once this choice is done.
+    m_clickGuard = true;
+    const QPointer<WexoCEFB> alive(this);
+    const bool keep =
+        F1Book1()->isModified() && !F1Book1()->isHidden() && AskSaveChanges() == ui::Answer::Cancel;
+    if (!alive)
+        return;
+    if (keep) {
+        SelectLine(m_current);
+    } else {
+        m_current = line;
+        SelectLine(line);
+        OpenCEFBBook();
+        if (!alive)
             return;
-        }
     }
-    m_current = line;
-    SelectLine(line);
-    OpenCEFBBook();
+    m_clickGuard = false;
+    if (ui->FundResourceList->currentRow() != m_current)
+        QMetaObject::invokeMethod(this, &WexoCEFB::FollowList, Qt::QueuedConnection);
 }
 
 void WexoCEFB::OpenCEFBBook()

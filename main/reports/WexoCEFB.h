@@ -87,6 +87,9 @@ private:
     bool RewriteSummaryRows();
     bool DeleteQueuedDesignations();
     void SelectLine(int line);
+    // Opens the line the list now shows as current, or shows the open line
+    // as current again when only the highlight moved.
+    void FollowList();
 
     std::unique_ptr<Ui::WexoCEFB> ui;
     shell::AppState& m_state;
@@ -99,6 +102,8 @@ private:
     QStringList m_deleted;
     bool m_lockHeld = false;
     bool m_clickGuard = false;
+    // The open line when the mouse was pressed on the list, until the click.
+    int m_lineAtPress = -1;
     bool m_listLoaded = false;
 };
 

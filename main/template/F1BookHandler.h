@@ -461,8 +461,6 @@ private:
     {
         QStringList fields;
         QString field(int n) const { return fields.value(n - 1); }
-        // Rows (columns) per block: field 7, at least 1.
-        int height() const;
     };
     BlockGroup readBlockGroup(const QString& name);
     // A block group read and checked before anything moves: its counter
@@ -486,6 +484,12 @@ private:
         int first() const { return done * height + base + 1; }
     };
     BlockLayout blockLayout(const QString& name, bool columns);
+    // Field 6 (the line selected afterwards) or 7 (the height, at least 1)
+    // of a block group, read by the number it begins with; in debug mode a
+    // field that says more is noted as a mistake of the template.
+    int blockField(const QString& name, const BlockGroup& group, int field, bool columns);
+    // Notes the fields 6 and 7 of a block group the load may not insert.
+    void checkBlockFields(const QString& name, bool columns);
     int blockSetup(const QString& name, int count, bool columns);
     // Raises the counter and appends the blocks; the first new line.
     int appendBlocks(const BlockLayout& layout, int count, bool columns);

@@ -5,7 +5,6 @@
 // an inserted column its tail: the cell where they cross saves its element.
 
 #include "F1BookHandler.h"
-#include "TemplateNumber.h"
 #include "platform/sheet/A1Reference.h"
 #include "platform/sheet/Book.h"
 #include "platform/ui/CallByName.h"
@@ -15,9 +14,44 @@ namespace wexo::tmpl {
 
 namespace {
 
-QString lineNumber(double number)
+// A row or column number of the sheet as the digits it begins with, without
+// leading zeros (empty for 0 or no number). Numbers are compared and counted
+// on as digits, whatever their length, so that no number in use is handed
+// out again and none is pushed through a conversion it would overflow.
+QString leadingDigits(const QString& text)
 {
-    return QStringLiteral("%1").arg(qint64(number), 3, 10, QLatin1Char('0'));
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    if (i < text.size() && text[i] == u'+')
+        ++i;
+    while (i < text.size() && text[i] == u'0')
+        ++i;
+    const qsizetype start = i;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+        ++i;
+    return text.mid(start, i - start);
+}
+
+// The higher of two numbers in leading-digit form.
+QString higher(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return a.size() > b.size() ? a : b;
+    return a >= b ? a : b;
+}
+
+// The number after the highest in use, at least three digits.
+QString lineNumber(QString digits)
+{
+    qsizetype i = digits.size() - 1;
+    for (; i >= 0 && digits[i] == u'9'; --i)
+        digits[i] = u'0';
+    if (i < 0)
+        digits.prepend(u'1');
+    else
+        digits[i] = QChar(digits[i].unicode() + 1);
+    return digits.rightJustified(3, u'0');
 }
 
 } // namespace
@@ -65,28 +99,36 @@ void F1BookHandler::InsertColumn(const QString& ColumnHead, const QString& Colum
 QString F1BookHandler::nextRowNumber() const
 {
     const sheet::Sheet& sheet = currentSheet();
-    double highest = 0;
+    QString highest;
     for (int row = 1; row <= sheet.lastRow(); ++row) {
-        const QString code = insertedRowCode(sheet.entry(row, 1));
-        if (!code.isEmpty())
-            highest = std::max(highest, leadingNumber(code.section(u'.', -1)));
+        // Every row code counts, whatever its mode or position: the fourth
+        // token is the element code, form code, ".", sheet, ".R." and the
+        // number. Only the form code that begins it is taken off, never
+        // the same digits inside the number (form 01, row 001).
+        QString code = WexoUtilities::GetToken(WexoUtilities::RemoveBrackets(sheet.entry(row, 1)),
+                                               4, QStringLiteral(","));
+        if (code.startsWith(m_formAbbr))
+            code.remove(0, m_formAbbr.size());
+        const QStringList pieces = code.split(u'.');
+        if (pieces.size() >= 4 && pieces[2] == u"R")
+            highest = higher(highest, leadingDigits(pieces[3]));
     }
-    return lineNumber(highest + 1);
+    return lineNumber(highest);
 }
 
 QString F1BookHandler::nextColumnNumber() const
 {
     const sheet::Sheet& sheet = currentSheet();
-    double highest = 0;
+    QString highest;
     for (int col = 1; col <= sheet.lastCol(); ++col) {
         const QString text = sheet.entry(1, col);
         if (isInsertedColumnCode(text))
-            highest = std::max(
+            highest = higher(
                 highest,
-                leadingNumber(
+                leadingDigits(
                     WexoUtilities::GetToken(text, 1, QStringLiteral(",")).split(u'.').value(2)));
     }
-    return lineNumber(highest + 1);
+    return lineNumber(highest);
 }
 
 void F1BookHandler::NewRow()

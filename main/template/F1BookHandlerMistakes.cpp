@@ -209,12 +209,14 @@ void F1BookHandler::checkNames()
                 NoteMistake(place(name), QStringLiteral("the button has no command: the book "
                                                         "defines no %1")
                                              .arg(click));
-        } else if (blockList.match(name).hasMatch()) {
+        } else if (const auto list = blockList.match(name); list.hasMatch()) {
             const QString group = b.nameDefinition(name);
             if (!b.hasName(group))
                 NoteMistake(place(name), QStringLiteral("the block group %1 it names is not "
                                                         "defined")
                                              .arg(quotedText(group)));
+            else
+                checkBlockFields(group, list.captured(1) == u"Col");
         } else if (const auto match = pairName.match(name); match.hasMatch()) {
             const int n = match.captured(1).toInt();
             if (!b.hasName(QStringLiteral("bc_%1").arg(n)))
@@ -252,6 +254,19 @@ void F1BookHandler::checkButton(const QString& clickName)
     if (group.isEmpty() || GetDefinedName(group).isEmpty())
         NoteMistake(place, QStringLiteral("the block group %1 the button inserts is not defined")
                                .arg(quotedText(group)));
+    else
+        checkBlockFields(group, command == QLatin1String("InsertCol"));
+}
+
+void F1BookHandler::checkBlockFields(const QString& name, bool columns)
+{
+    try {
+        const BlockGroup group = readBlockGroup(name);
+        blockField(name, group, 6, columns);
+        blockField(name, group, 7, columns);
+    } catch (const RuntimeError&) {
+        // A group that cannot be read is refused where it is used.
+    }
 }
 
 void F1BookHandler::showMistakes()

@@ -62,11 +62,6 @@ std::optional<int> numberField(const QString& text)
 
 } // namespace
 
-int F1BookHandler::BlockGroup::height() const
-{
-    return std::max(1, leadingInt(field(7)));
-}
-
 QString F1BookHandler::directiveCellText(const CellDirective& directive, int rowToken,
                                          int colToken) const
 {
@@ -81,8 +76,10 @@ void F1BookHandler::loadRecordSet(const CellDirective& directive, int row, int c
     // The block group is checked before the query runs, so a mistake is
     // refused once, whatever the data.
     const BlockLayout layout = blockLayout(group, columns);
-    const int own = columns ? (m_stepCell.first > 0 ? m_stepCell.second : col) : row;
-    checkDirectiveOutsideBlocks(layout, own, columns);
+    // The directive's own cell is the one the scan stands in; its position
+    // names only where the fields go, which may lie anywhere.
+    const auto [ownRow, ownCol] = m_stepCell.first > 0 ? m_stepCell : std::pair{row, col};
+    checkDirectiveOutsideBlocks(layout, columns ? ownCol : ownRow, columns);
     const QString item7 =
         WexoUtilities::GetToken(GetDefinedNameFormulaString(group), 7, QStringLiteral(";"));
     const int height = std::max(1, columns ? strictBlockSize(group, item7) : leadingInt(item7));
@@ -105,7 +102,6 @@ void F1BookHandler::loadRecordSet(const CellDirective& directive, int row, int c
     book().recalc();
     QCoreApplication::processEvents();
     sheet::Sheet& sheet = currentSheet();
-    const int scannedRow = row;
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
         for (int k = 0; k < height; ++k) {
             for (int f = 0; f < rs.FieldCount(); ++f) {
@@ -118,7 +114,7 @@ void F1BookHandler::loadRecordSet(const CellDirective& directive, int row, int c
         }
         if (m_debugFlag)
             setProgressLabel(QStringLiteral("Performing Standard Processing...%1-%2/%3")
-                                 .arg(scannedRow)
+                                 .arg(ownRow)
                                  .arg(rs.AbsolutePosition())
                                  .arg(count));
         first += height;
@@ -206,6 +202,32 @@ int F1BookHandler::blockSetup(const QString& name, int count, bool columns)
     return appendBlocks(blockLayout(name, columns), count, columns);
 }
 
+int F1BookHandler::blockField(const QString& name, const BlockGroup& group, int field, bool columns)
+{
+    // The line selected afterwards (field 6) and the height (field 7) are
+    // read by the number they begin with, as the sheet buttons read them:
+    // text there only costs the selection or the height (one line).
+    const QString text = group.field(field);
+    const int leading = leadingInt(text);
+    const int value = field == 7 ? std::max(1, leading) : leading;
+    // "2rows", "x" or "1e3": the text says more than the number it begins
+    // with, which a template's author sees in debug mode.
+    if (!text.trimmed().isEmpty() && numberField(text) != leading) {
+        const QString line = columns ? QStringLiteral("column") : QStringLiteral("row");
+        const QString role =
+            field == 7 ? line + QStringLiteral("s per block")
+                       : (columns ? QStringLiteral("the row") : QStringLiteral("the column")) +
+                             QStringLiteral(" selected afterwards");
+        NoteMistake(QStringLiteral("Name ") + name,
+                    QStringLiteral("field %1 (%2) is \"%3\": only a number at its start counts, "
+                                   "so it is read as %4")
+                        .arg(field)
+                        .arg(role, text.left(60))
+                        .arg(value));
+    }
+    return value;
+}
+
 F1BookHandler::BlockLayout F1BookHandler::blockLayout(const QString& name, bool columns)
 {
     const QString line = columns ? QStringLiteral("column") : QStringLiteral("row");
@@ -231,10 +253,8 @@ F1BookHandler::BlockLayout F1BookHandler::blockLayout(const QString& name, bool 
                        .arg(role, group.field(field)));
         return cell;
     };
-    const auto numberOf = [&](int field, const QString& role, bool optional) {
+    const auto numberOf = [&](int field, const QString& role) {
         const QString text = group.field(field);
-        if (optional && text.trimmed().isEmpty())
-            return 0;
         const std::optional<int> value = numberField(text);
         if (!value)
             refuse(
@@ -250,12 +270,9 @@ F1BookHandler::BlockLayout F1BookHandler::blockLayout(const QString& name, bool 
     const auto [baseRow, baseCol] = cellOf(3, QStringLiteral("the base cell"));
     layout.baseRow = baseRow;
     layout.baseCol = baseCol;
-    layout.source = numberOf(4, QStringLiteral("the template ") + line, false);
-    layout.active = numberOf(6,
-                             (columns ? QStringLiteral("the row") : QStringLiteral("the column")) +
-                                 QStringLiteral(" selected afterwards"),
-                             true);
-    layout.height = std::max(1, numberOf(7, line + QStringLiteral("s per block"), true));
+    layout.source = numberOf(4, QStringLiteral("the template ") + line);
+    layout.active = blockField(name, group, 6, columns);
+    layout.height = blockField(name, group, 7, columns);
     if (layout.source < 1)
         refuse(QStringLiteral("field 4 (the template %1) is %2, not a %1 of the sheet")
                    .arg(line)

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace wexo;
@@ -405,6 +406,73 @@ TEST_P(FundBalanceComponents, ChoosingAnotherLineAsksAndCancelKeepsTheOpenBook)
     window->ChooseLine(2);
     EXPECT_EQ(window->CurrentLine(), 2);
     EXPECT_EQ(ledgerOf("9711"), QStringList{"100 I"});
+}
+
+// The open book is always the one of the highlighted line, however the line
+// moves: arrows, Page keys, Return, a click; a save prompt answered Cancel
+// puts the highlight back on the open line, and a click on the open line
+// reloads it.
+TEST_P(FundBalanceComponents, TheOpenBookFollowsTheHighlightedLine)
+{
+    ScopedDialogScript dialogs;
+    ASSERT_TRUE(open()->isVisible());
+    QListWidget* lines = list();
+    lines->setFocus();
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    // The line open, the line highlighted, the amount of 9711 shown.
+    const auto expectOpen = [&](int line, const char* amount) {
+        EXPECT_EQ(window->CurrentLine(), line);
+        EXPECT_EQ(lines->currentRow(), line);
+        EXPECT_EQ(lines->selectedItems(), QList<QListWidgetItem*>{lines->item(line)});
+        EXPECT_EQ(sheet().shownText(3, 6), QString::fromLatin1(amount));
+    };
+    struct Move
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int line;
+        const char* amount;
+    };
+    const Move moves[] = {
+        {Qt::Key_Down, Qt::NoModifier, 1, "100"},      {Qt::Key_PageDown, Qt::NoModifier, 2, "10"},
+        {Qt::Key_Return, Qt::NoModifier, 2, "10"},     {Qt::Key_PageUp, Qt::NoModifier, 0, "80"},
+        {Qt::Key_Down, Qt::ControlModifier, 1, "100"},
+    };
+    for (const Move& move : moves) {
+        SCOPED_TRACE(QKeySequence(move.key | move.modifiers).toString().toStdString());
+        QTest::keyClick(lines, move.key, move.modifiers);
+        settle();
+        expectOpen(move.line, move.amount);
+    }
+
+    // A modified book asks first; Cancel keeps it open and highlighted.
+    setAmount(3, QStringLiteral("55"));
+    dialogs->expectMessage(QStringLiteral("Modified..."), TextMatch::any()).answer(Answer::Cancel);
+    QTest::keyClick(lines, Qt::Key_Down);
+    settle();
+    dialogs.verify();
+    expectOpen(1, "55");
+
+    const auto click = [&](int line) {
+        QTest::mouseClick(lines->viewport(), Qt::LeftButton, {},
+                          lines->visualItemRect(lines->item(line)).center());
+        settle();
+    };
+    dialogs->expectMessage(QStringLiteral("Modified..."), TextMatch::any()).answer(Answer::Cancel);
+    click(0);
+    dialogs.verify();
+    expectOpen(1, "55");
+    dialogs->expectMessage(QStringLiteral("Modified..."), TextMatch::any()).answer(Answer::No);
+    click(1);
+    dialogs.verify();
+    expectOpen(1, "100");
+    click(0);
+    expectOpen(0, "80");
+    EXPECT_EQ(ledgerOf("9711"), QStringList{"100 I"});
+    EXPECT_EQ(locks.calls, QStringList{"SET FORM-CEFB"});
 }
 
 TEST_P(FundBalanceComponents, RefusedByLocksOrWithoutLedgerData)

@@ -89,6 +89,20 @@ TEST_F(InsertedLines, NewRowTakesTheNextNumberOfTheSheet)
          "[RW,,USEL,01CS.1.R.001"},
         {"form code with dots", "A.B", {"[RW,,USEL,A.B.1.R.004"}, "[RW,,USEL,A.B.1.R.005"},
         {"form code inside the number", "01", {"[RW,,USEL,01.1.R.001"}, "[RW,,USEL,01.1.R.002"},
+        // Every row code counts, whatever its mode, position or close: a
+        // number in use is never handed out again.
+        {"any mode and position",
+         "01EXP",
+         {"[RW,3,USEL,01EXP.1.R.007", "[RW,,USEL,01EXP.1.R.001"},
+         "[RW,,USEL,01EXP.1.R.008"},
+        {"read-only and closed codes",
+         "01CS",
+         {"[R,,USEL,01CS.1.R.004]", "[RW,2,USEL,01CS.1.R.006.C.002,2003,BB]"},
+         "[RW,,USEL,01CS.1.R.007"},
+        {"a number past every type",
+         "01CS",
+         {"[RW,,USEL,01CS.1.R.0099999999999999999999999999"},
+         "[RW,,USEL,01CS.1.R.100000000000000000000000000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -316,6 +316,12 @@ TEST_P(LoadBook, DebugModeReportsEachMistakeOnce)
         "Name Go_click: the block group \"Nope\" the button inserts is not defined",
         "Name Odd_click: the command \"insertrow\" is none of SetCell",
         "Name InsertFormRow1_1: the block group \"Missing\" it names is not defined",
+        "Name LooseCols: field 6 (the row selected afterwards) is \"x\": only a number at its "
+        "start counts, so it is read as 0",
+        "Name LooseCols: field 7 (columns per block) is \"2cols\": only a number at its start "
+        "counts, so it is read as 2",
+        "Name LooseRows: field 7 (rows per block) is \"1 row\": only a number at its start "
+        "counts, so it is read as 1",
         "Name ac_1: no bc_1 receives its value",
         "Name ac_3: no bc_3 receives its value",
         "Name ac_3: it is never read: the pairs end at the missing ac_2",
@@ -331,6 +337,10 @@ TEST_P(LoadBook, DebugModeReportsEachMistakeOnce)
         name(QStringLiteral("Go_click"), QStringLiteral("\"InsertRow;Nope\""));
         name(QStringLiteral("Odd_click"), QStringLiteral("\"insertrow;Nope\""));
         name(QStringLiteral("InsertFormRow1_1"), QStringLiteral("Missing"));
+        name(QStringLiteral("Loose_click"), QStringLiteral("\"InsertCol;LooseCols\""));
+        name(QStringLiteral("LooseCols"), QStringLiteral("\"x;C2;C3;5;N;x;2cols\""));
+        name(QStringLiteral("InsertFormRow2_1"), QStringLiteral("LooseRows"));
+        name(QStringLiteral("LooseRows"), QStringLiteral("\"x;C2;C3;5;N;1;1 row\""));
         name(QStringLiteral("ac_1"), QStringLiteral("\"[R,,USEL,X,2003,BB]\""));
         name(QStringLiteral("ac_3"), QStringLiteral("\"[R,,USEL,X,2003,BB]\""));
         engine->setDebugFlag(debug);

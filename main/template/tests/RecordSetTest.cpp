@@ -183,7 +183,6 @@ TEST_P(RecordSets, BlockGroupMistakesAreRefusedBeforeAnythingMoves)
         {"counter not a cell", "\"x;Nowhere;C3;5;N;2;2\"", 3, "field 2 (the counter cell)"},
         {"text as the template row", "\"x;C2;C3;five;N;2;2\"", 3,
          "field 4 (the template row) is \"five\", not a number"},
-        {"text as the height", "\"x;C2;C3;5;N;2;two\"", 3, "field 7 (rows per block)"},
         {"text in the base cell", "\"x;C2;B4;5;N;2;2\"", 3,
          "the base cell B4 shows \"x31\", not a row number"},
         {"template below the base", "\"x;C2;C3;12;N;2;1\"", 3,
@@ -213,6 +212,86 @@ TEST_P(RecordSets, BlockGroupMistakesAreRefusedBeforeAnythingMoves)
         EXPECT_EQ(shown(11, 1), QStringLiteral("after the block")) << c.name;
         EXPECT_EQ(sheet().lastRow(), 11) << c.name;
     }
+}
+
+// The guard against a directive the blocks would meet again reads the row
+// the directive stands in, not the row its position names: one in row 15
+// whose fields go to row 3 inserted blocks without end, and one in row 4
+// whose fields go to row 20 runs.
+TEST_P(RecordSets, TheGuardReadsTheRowTheDirectiveStandsIn)
+{
+    const QString directive =
+        QStringLiteral("[I,%1,LOADRS,\"select LEAID, Name from %2LEA where CCode = ? order by "
+                       "LEAID\",Leas,,4,2]");
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(
+        TextMatch::exact(QStringLiteral("Loading Workbook...Row 15 Col 8")),
+        TextMatch::contains(QStringLiteral("the directive stands in row 15, at or after row 11")));
+    put(15, 8, directive.arg(QStringLiteral("3.2"), state.DBOwner));
+    ASSERT_TRUE(engine->ScanSheet(1, 1));
+    dialogs.verify();
+    EXPECT_EQ(shown(2, 3), QStringLiteral("0"));
+    EXPECT_EQ(sheet().lastRow(), 15);
+
+    put(15, 8, QString());
+    put(4, 8, directive.arg(QStringLiteral("20.2"), state.DBOwner));
+    ASSERT_TRUE(engine->ScanSheet(1, 1));
+    dialogs.verify();
+    EXPECT_EQ(shown(2, 3), QStringLiteral("3"));
+    EXPECT_EQ(shown(11, 2), QStringLiteral("31100"));
+    EXPECT_EQ(shown(12, 3), QStringLiteral("Quillan County Office of Education"));
+    EXPECT_EQ(shown(15, 2), QStringLiteral("31420"));
+    EXPECT_EQ(shown(17, 1), QStringLiteral("after the block"));
+}
+
+// Fields 6 and 7 of a block group (the line selected afterwards, the lines
+// per block) are read by the number they begin with, text as 0 and so one
+// line; debug mode lists them among the template's mistakes. CLOADRS alone
+// takes field 7 strictly.
+TEST_P(RecordSets, BlockFieldsSixAndSevenReadTheNumberTheyBeginWith)
+{
+    engine->setDebugFlag(true);
+    ScopedDialogScript dialogs;
+    const QString query =
+        QStringLiteral("\"select LEAID from %1LEA where CCode = ? order by LEAID\"")
+            .arg(state.DBOwner);
+    book.defineName(QStringLiteral("TwoRows"), QStringLiteral("\"x;C2;C3;5;N;x;2rows\""));
+    run(QStringLiteral("I,,LOADRS,%1,TwoRows,,4,2").arg(query), 3, 2);
+    for (int row : {11, 12})
+        EXPECT_EQ(shown(row, 2), QStringLiteral("31100")) << row;
+    EXPECT_EQ(shown(15, 2), QStringLiteral("31420"));
+    EXPECT_EQ(shown(16, 5), QStringLiteral("LINE.006.B"));
+
+    put(2, 3, QStringLiteral("0"));
+    put(3, 3, QStringLiteral("30"));
+    book.defineName(QStringLiteral("OneRow"), QStringLiteral("\"x;C2;C3;5;N;1e3;x\""));
+    run(QStringLiteral("I,,LOADRS,%1,OneRow,,4,2").arg(query), 3, 2);
+    EXPECT_EQ(shown(31, 2), QStringLiteral("31100"));
+    EXPECT_EQ(shown(32, 2), QStringLiteral("31410"));
+    EXPECT_EQ(shown(33, 2), QStringLiteral("31420"));
+    EXPECT_EQ(shown(33, 5), QStringLiteral("LINE.003"));
+    EXPECT_EQ(shown(2, 3), QStringLiteral("3"));
+    EXPECT_EQ(engine->Mistakes(),
+              (QStringList{"Name TwoRows: field 6 (the column selected afterwards) is \"x\": only "
+                           "a number at its start counts, so it is read as 0",
+                           "Name TwoRows: field 7 (rows per block) is \"2rows\": only a number at "
+                           "its start counts, so it is read as 2",
+                           "Name OneRow: field 6 (the column selected afterwards) is \"1e3\": "
+                           "only a number at its start counts, so it is read as 1",
+                           "Name OneRow: field 7 (rows per block) is \"x\": only a number at its "
+                           "start counts, so it is read as 1"}));
+
+    put(2, 3, QStringLiteral("0"));
+    put(3, 3, QStringLiteral("8"));
+    const int lastCol = sheet().lastCol();
+    try {
+        run(QStringLiteral("I,,CLOADRS,%1,TwoRows,,4,2").arg(query), 40, 2);
+        ADD_FAILURE() << "CLOADRS took \"2rows\" as a number";
+    } catch (const RuntimeError& error) {
+        EXPECT_TRUE(error.description().contains(QStringLiteral("\"2rows\", not a number")))
+            << error.description().toStdString();
+    }
+    EXPECT_EQ(sheet().lastCol(), lastCol);
 }
 
 // A record-set directive naming a group the book lacks used to insert rows

@@ -1,8 +1,10 @@
 #include "EngineFixture.h"
+#include "platform/ui/ScopedDialogScript.h"
 
 using namespace wexo;
 using namespace wexo::tmpl;
 using wexo::tmpl::test::DatabaseFixture;
+using wexo::ui::ScopedDialogScript;
 
 namespace {
 
@@ -155,6 +157,23 @@ TEST_P(Reload, BlocksComeBackFromTheirSavedCount)
         EXPECT_EQ(shown(2, 3), QStringLiteral("7")) << group;
         EXPECT_EQ(sheet().lastRow(), lastRow) << group;
     }
+}
+
+// Saved blocks of a group whose fields 6 and 7 hold text come back as the
+// sheet buttons appended them (field 7 "2rows": two rows a block), where
+// the load gave up and closed the form.
+TEST_P(Reload, BlockFieldsReadTheNumberTheyBeginWith)
+{
+    ScopedDialogScript dialogs;
+    addElement(QStringLiteral("PAIR.COUNT"), QStringLiteral("2"));
+    book.defineName(QStringLiteral("Loose"), QStringLiteral("\"x;C2;C3;5;PAIR.COUNT;x;2rows\""));
+    book.defineName(QStringLiteral("InsertFormRow1_1"), QStringLiteral("Loose"));
+    engine->LoadFormInsertedRows();
+    dialogs.verify();
+    EXPECT_FALSE(engine->LoadCancelled());
+    EXPECT_EQ(shown(2, 3), QStringLiteral("2"));
+    EXPECT_EQ(shown(21, 5), QStringLiteral("L.001"));
+    EXPECT_EQ(shown(23, 5), QStringLiteral("L.003"));
 }
 
 } // namespace
