@@ -150,20 +150,21 @@ const QString ReadBody = QStringLiteral(
     "    ORDER BY c.i;\n"
     "END\n");
 
-// A write, too, is opened only as a cursor: a data-modifying WITH, which
-// counts the rows the statement changed.
-const QString WriteBody =
-    QStringLiteral("\nDECLARE\n"
-                   "  r record;\n"
-                   "  changed bigint := 0;\n"
-                   "BEGIN\n%1"
-                   "  FOR r IN EXECUTE 'WITH wexo_changed AS (' || statement ||\n"
-                   "      E'\\nRETURNING 1) SELECT pg_catalog.count(*) AS n FROM wexo_changed'\n"
-                   "  LOOP\n"
-                   "    changed := r.n;\n"
-                   "  END LOOP;\n"
-                   "  RETURN changed;\n"
-                   "END\n");
+// A write, too, is opened only as a cursor, the statement as it stands
+// with a RETURNING clause after it that gives a row for each row it
+// changed, counted here. Nothing stands before the text, so no text closes
+// what the function puts around it: the server runs exactly one INSERT,
+// UPDATE or DELETE, and refuses a text of more than one statement, or of
+// any other, before running any of it.
+const QString WriteBody = QStringLiteral("\nDECLARE\n"
+                                         "  r record;\n"
+                                         "  changed bigint := 0;\n"
+                                         "BEGIN\n%1"
+                                         "  FOR r IN EXECUTE statement || E'\\nRETURNING 1' LOOP\n"
+                                         "    changed := changed + 1;\n"
+                                         "  END LOOP;\n"
+                                         "  RETURN changed;\n"
+                                         "END\n");
 
 // The body of a function as its creation makes it.
 QString body(const QString& function, const QString& owner)

@@ -29,8 +29,9 @@ class Connection;
 // refuses a text of more than one. ReadFunction(statement, shape) returns
 // the rows of a query (their columns defined by the caller), or with shape
 // a row (name, type) for each of its columns, the type named with its
-// schema; WriteFunction(statement) runs an INSERT, UPDATE or DELETE and
-// returns the number of rows it changed. A statement comes with its values
+// schema; WriteFunction(statement) runs an INSERT, UPDATE or DELETE as it
+// stands, only a RETURNING clause after it, and returns the number of rows
+// it changed. A statement comes with its values
 // in place (FilledMarkers). Each checks first that it is still all that the
 // creation made it (definer, owner, grants, settings, volatility,
 // strictness, parallel safety, cost, language, body) and that its role may
