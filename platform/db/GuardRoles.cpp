@@ -174,25 +174,34 @@ const QString ReadBody = QStringLiteral(
 // A write, too, is opened only as a cursor, the statement as it stands
 // with a RETURNING clause after it that gives a row for each row it
 // changed, counted here. Nothing stands before the text, so no text closes
-// what the function puts around it: the server runs exactly one INSERT,
-// UPDATE or DELETE, and refuses a text of more than one statement, or of
-// any other, before running any of it.
-const QString WriteBody = QStringLiteral("\nDECLARE\n"
-                                         "  r record;\n"
-                                         "  changed bigint := 0;\n"
-                                         "BEGIN\n%1"
-                                         "  FOR r IN EXECUTE statement || E'\\nRETURNING 1' LOOP\n"
-                                         "    changed := changed + 1;\n"
-                                         "  END LOOP;\n"
-                                         "  RETURN changed;\n"
-                                         "END\n");
+// what the function puts around it: the server refuses a text of more than
+// one statement, or of any other than INSERT, UPDATE or DELETE, before
+// running any of it. A text that begins with anything but one of those
+// words (blanks aside) is refused first: a WITH before the statement may
+// change rows as well, which the server allows nowhere else in it.
+const QString WriteBody =
+    QStringLiteral("\nDECLARE\n"
+                   "  r record;\n"
+                   "  changed bigint := 0;\n"
+                   "BEGIN\n%1"
+                   "  IF statement OPERATOR(pg_catalog.!~*)\n"
+                   "      E'^[ \\t\\n\\r\\f]*(insert|update|delete)\\\\M' THEN\n"
+                   "    RAISE EXCEPTION %2;\n"
+                   "  END IF;\n"
+                   "  FOR r IN EXECUTE statement || E'\\nRETURNING 1' LOOP\n"
+                   "    changed := changed + 1;\n"
+                   "  END LOOP;\n"
+                   "  RETURN changed;\n"
+                   "END\n");
 
 // The body of a function as its creation makes it.
 QString body(const QString& function, const QString& owner)
 {
     const QString start = bodyStart(function, owner);
     if (!isRead(function))
-        return withDigest(WriteBody.arg(start));
+        return withDigest(WriteBody.arg(
+            start, QuoteLiteral(QStringLiteral(
+                       "A template statement may only insert, update or delete rows"))));
     return withDigest(
         ReadBody.arg(start, QString::number(ReadBound::TemplateBytes),
                      QuoteLiteral(ReadBound::pastBytesText(ReadBound::TemplateBytes))));

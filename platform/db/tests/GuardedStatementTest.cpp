@@ -313,6 +313,13 @@ TEST_F(GuardedStatementTest, TheServerTakesATextAsOneStatement)
         {"update {P}USERGL set importflag = importflag where false returning 1), hf2 as (delete "
          "from {P}USERGL where true",
          {}},
+        // One statement, whose WITH changes rows beside it.
+        {"with hf2 as (delete from {P}USERGL where true returning 1) update {P}USERGL set "
+         "importflag = importflag where false",
+         {}},
+        {"\n WITH hf2 as (delete from {P}USERGL where true returning 1) delete from {P}USERGL "
+         "where false",
+         {}},
     };
     for (const Case& c : reads) {
         SCOPED_TRACE(c.text);
