@@ -350,6 +350,11 @@ TEST_P(StorageRules, TemplateStatementsRunUnderTheRolesOfTheirDatabase)
     db->execute(QStringLiteral("create function WEXO.wexo_guarded_write(statement text, params "
                                "text[]) returns bigint language sql security definer as "
                                "'select 1::bigint'"));
+    // A read of the layout before, which took no bound of the rows to read.
+    db->execute(QStringLiteral("drop function WEXO.wexo_guarded_read(text, boolean, bigint)"));
+    db->execute(QStringLiteral("create function WEXO.wexo_guarded_read(statement text, shape "
+                               "boolean) returns setof record language plpgsql security definer "
+                               "as 'begin return query execute statement; end'"));
     {
         SCOPED_TRACE("an older layout");
         runsAs(refused, refused);
@@ -368,12 +373,13 @@ TEST_P(StorageRules, TemplateStatementsRunUnderTheRolesOfTheirDatabase)
         SCOPED_TRACE("the roles added");
         runsAs(roles->reader, QStringLiteral("1"));
     }
-    // The older function is gone; the guard's roles may create no temporary
-    // object, the program's role may.
-    EXPECT_EQ(
-        db->value(QStringLiteral("select to_regprocedure('WEXO.wexo_guarded_write(text, text[])')"))
-            .toString(),
-        QString());
+    // The older functions are gone; the guard's roles may create no
+    // temporary object, the program's role may.
+    EXPECT_EQ(db->value(QStringLiteral("select coalesce(to_regprocedure('WEXO.wexo_guarded_write("
+                                       "text, text[])')::text, '') || coalesce(to_regprocedure("
+                                       "'WEXO.wexo_guarded_read(text, boolean)')::text, '')"))
+                  .toString(),
+              QString());
     EXPECT_EQ(db->value(QStringLiteral(
                             "select has_database_privilege('%1', current_database(), 'TEMP')::text "
                             "|| has_database_privilege('%2', current_database(), 'TEMP')::text || "

@@ -159,15 +159,18 @@ bool F1BookHandler::openQuery(db::Recordset& rs, const QString& sql, const QStri
     // The engine holds the query to reading as well: the text check alone
     // would stand between a template and the data. The rows it returns come
     // into the program only up to the bound, which the engine's own bounds
-    // (memory, time) leave to the program.
+    // (memory, time) leave to the program; on PostgreSQL the server sends no
+    // more, since the driver takes a whole result before its first row.
     rs.SetReadBound(bound);
     bool read = false;
     cancellable(*connection, [&] {
-        read = connection->ReadGuarded(query.sql, query.params,
-                                       [&](const QString& sql, const QVariantList& params) {
-                                           return rs.Open(sql, connection, db::CursorType::Static,
-                                                          db::LockType::ReadOnly, params);
-                                       });
+        read = connection->ReadGuarded(
+            query.sql, query.params,
+            [&](const QString& sql, const QVariantList& params) {
+                return rs.Open(sql, connection, db::CursorType::Static, db::LockType::ReadOnly,
+                               params);
+            },
+            bound);
     });
     if (read)
         return true;

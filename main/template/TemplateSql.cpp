@@ -64,6 +64,21 @@ bool hasComment(const QString& sql, const QList<SqlScanner::Token>& tokens)
     return !blank(at, sql.size());
 }
 
+// Whether each parenthesis the text opens is closed, and no other: a ")"
+// with none open before it would close what the engine or a guard puts
+// around the statement, and what follows would stand outside it.
+bool parenthesesMatch(const QString& sql, const QList<SqlScanner::Token>& tokens)
+{
+    qsizetype open = 0;
+    for (const SqlScanner::Token& token : tokens) {
+        if (token.isSymbol(sql, u'('))
+            ++open;
+        else if (token.isSymbol(sql, u')') && --open < 0)
+            return false;
+    }
+    return open == 0;
+}
+
 // Whether a function acts outside the statement's transaction, or on the
 // session, other sessions or the server: advisory locks, signals to other
 // sessions and the engine's other "pg_" functions, large objects, settings,
@@ -562,6 +577,8 @@ void checkShape(const QString& sql, const QList<SqlScanner::Token>& tokens, cons
     }
     if (hasComment(sql, tokens))
         refuse(what + QStringLiteral(" may hold no comment"), sql);
+    if (!parenthesesMatch(sql, tokens))
+        refuse(what + QStringLiteral(" must close each parenthesis it opens, and no other"), sql);
     const bool postgres = dialect == SqlScanner::Dialect::PostgreSQL;
     const QList<qsizetype> tables = postgres ? tablesWithColumns(sql, tokens) : QList<qsizetype>();
     for (qsizetype t = 0; t < tokens.size(); ++t) {

@@ -31,13 +31,14 @@ public:
     static constexpr int Refused = 20201;
 
     // One statement that is a query: it begins with SELECT, holds no
-    // statement separator, comment, word that writes or locks, or refused
-    // function.
+    // statement separator, comment, unmatched parenthesis, word that writes
+    // or locks, or refused function.
     static void checkQuery(const QString& sql, db::SqlScanner::Dialect dialect);
 
     // What a template's EXECUTE runs, its values bound to its markers: one
     // INSERT, UPDATE or DELETE of a writable table (bare, or after the
-    // owner prefix), without a comment or refused function.
+    // owner prefix), without a comment, unmatched parenthesis or refused
+    // function.
     static void checkStatement(const QString& sql, const QString& owner,
                                db::SqlScanner::Dialect dialect);
 

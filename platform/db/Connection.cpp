@@ -477,11 +477,12 @@ struct Connection::Impl
     }
 
     // PostgreSQL: asks the reading role's function for the query's columns,
-    // then has open read its rows through the same function, in a
-    // transaction of its own that is rolled back whatever happened, keeping
-    // the errors; each call is ended on its own.
+    // then has open read its rows through the same function, no more than
+    // bound needs of them, in a transaction of its own that is rolled back
+    // whatever happened, keeping the errors; each call is ended on its own.
     bool readThroughGuard(const QString& sql, const QVariantList& params,
-                          const std::function<bool(const QString&, const QVariantList&)>& open)
+                          const std::function<bool(const QString&, const QVariantList&)>& open,
+                          const ReadBound& bound)
     {
         if (inTransaction) {
             fail(DriverErrors::layerError(
@@ -525,7 +526,8 @@ struct Connection::Impl
             return false;
         }
         guardCleanupPending = true;
-        const bool read = open(guardRoles->readQuery(columns), {*filled});
+        const bool read =
+            open(guardRoles->readQuery(columns), {*filled, bound.rowsToRead(columns.size())});
         if (!read)
             describeGuardFailure(true);
         return read && endGuardedCall();
@@ -1205,7 +1207,8 @@ void Connection::ReadGuardAgain()
 }
 
 bool Connection::ReadGuarded(const QString& sql, const QVariantList& params,
-                             const std::function<bool(const QString&, const QVariantList&)>& open)
+                             const std::function<bool(const QString&, const QVariantList&)>& open,
+                             const ReadBound& bound)
 {
     requireOpen();
     if (!Admits(sql, params))
@@ -1214,7 +1217,7 @@ bool Connection::ReadGuarded(const QString& sql, const QVariantList& params,
         return runUnderAuthorizer(Guard::Read, {}, [&] { return open(sql, params); });
     if (!d->requireGuard(*this))
         return false;
-    return d->readThroughGuard(sql, params, open);
+    return d->readThroughGuard(sql, params, open, bound);
 }
 
 std::optional<int> Connection::ExecuteGuarded(const QStringList& writableTables, const QString& sql,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbError.h"
+#include "ReadBound.h"
 #include "RuntimeError.h"
 #include "SqlScanner.h"
 
@@ -219,8 +220,15 @@ public:
     // (on PostgreSQL a query of the guard's function, its columns named and
     // typed as the statement's) and returns whether it read them. False,
     // with an error entry, when the guard refused or the query failed.
+    //
+    // On PostgreSQL the server hands back no more rows than bound needs
+    // (ReadBound::rowsToRead) and fails a result whose text takes more than
+    // ReadBound::TemplateBytes, before sending any of it: the driver takes
+    // a whole result into the program before the first row is read, so
+    // that open's own bound would come too late for the program's memory.
     bool ReadGuarded(const QString& sql, const QVariantList& params,
-                     const std::function<bool(const QString&, const QVariantList&)>& open);
+                     const std::function<bool(const QString&, const QVariantList&)>& open,
+                     const ReadBound& bound = ReadBound());
     // Runs one statement under the WriteRows guard; writableTables are bare
     // table names (letter case aside). The rows changed, or nothing (with an
     // error entry).

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DriverErrors.h"
+#include "ReadBound.h"
 #include "SqlScanner.h"
 #include "SqlText.h"
 #include "WriteTextBound.h"
@@ -56,15 +57,19 @@ bool isRead(const QString& function)
 // schema, so that no type of the session's temporary schema stands for it.
 QString signature(const QString& function)
 {
-    return function + (isRead(function) ? QStringLiteral("(pg_catalog.text, pg_catalog.bool)")
-                                        : QStringLiteral("(pg_catalog.text)"));
+    return function + (isRead(function)
+                           ? QStringLiteral("(pg_catalog.text, pg_catalog.bool, pg_catalog.int8)")
+                           : QStringLiteral("(pg_catalog.text)"));
 }
 
-// The functions of the older layout, which took the values apart.
-QString olderSignature(const QString& function)
+// The functions of older layouts: one that took the values apart, and a
+// read that took no bound of rows.
+QStringList olderSignatures(const QString& function)
 {
-    return function + (isRead(function) ? QStringLiteral("(text, text[], boolean)")
-                                        : QStringLiteral("(text, text[])"));
+    if (!isRead(function))
+        return {function + QStringLiteral("(text, text[])")};
+    return {function + QStringLiteral("(text, text[], boolean)"),
+            function + QStringLiteral("(pg_catalog.text, pg_catalog.bool)")};
 }
 
 // Where a body names its own digest: the MD5 of the body without it.
@@ -107,22 +112,38 @@ QString bodyStart(const QString& function, const QString& owner)
 }
 
 // A read opens the statement only as a cursor, which the server refuses for
-// a text of more than one statement before running any of it. Asked for
-// the shape, the function returns a row (name, type) for each column of the
-// query, which a run of no rows gives: the names from its row as JSON, the
-// types as pg_typeof reads them beside a row of nulls, each named with its
+// a text of more than one statement before running any of it. It fetches
+// the rows one at a time and hands back no more than row_limit of them,
+// making none after the last; it fails as soon as the rows it kept take
+// more than a template may read, counted as the program counts their text
+// (two bytes a character), so that a result the program could not hold is
+// never sent, whatever one value or all of them take. Asked for the shape,
+// the function returns a row (name, type) for each column of the query,
+// which a run of no rows gives: the names from its row as JSON, the types
+// as pg_typeof reads them beside a row of nulls, each named with its
 // schema. A newline ends a comment the statement ends in.
 const QString ReadBody = QStringLiteral(
     "\nDECLARE\n"
     "  c refcursor;\n"
     "  r record;\n"
+    "  kept bigint := 0;\n"
+    "  bytes bigint := 0;\n"
     "  names text[];\n"
     "  types oid[];\n"
     "BEGIN\n%1"
     "  IF NOT shape THEN\n"
-    "    FOR r IN EXECUTE statement LOOP\n"
+    "    OPEN c NO SCROLL FOR EXECUTE statement;\n"
+    "    WHILE kept < row_limit LOOP\n"
+    "      FETCH c INTO r;\n"
+    "      EXIT WHEN NOT FOUND;\n"
+    "      bytes := bytes + 2 * pg_catalog.length(r::pg_catalog.text);\n"
+    "      IF bytes > %2 THEN\n"
+    "        RAISE EXCEPTION USING ERRCODE = 'program_limit_exceeded', MESSAGE = %3;\n"
+    "      END IF;\n"
     "      RETURN NEXT r;\n"
+    "      kept := kept + 1;\n"
     "    END LOOP;\n"
+    "    CLOSE c;\n"
     "    RETURN;\n"
     "  END IF;\n"
     "  OPEN c FOR EXECUTE 'SELECT * FROM (' || statement || E'\\n) AS q LIMIT 0';\n"
@@ -151,17 +172,25 @@ const QString ReadBody = QStringLiteral(
     "    ORDER BY c.i;\n"
     "END\n");
 
-// A write, too, is opened only as a cursor: a data-modifying WITH, which
-// counts the rows the statement changed.
+// A write, too, is opened only as a cursor, the statement as it stands
+// with a RETURNING clause after it that gives a row for each row it
+// changed, counted here. Nothing stands before the text, so no text closes
+// what the function puts around it: the server refuses a text of more than
+// one statement, or of any other than INSERT, UPDATE or DELETE, before
+// running any of it. A text that begins with anything but one of those
+// words (blanks aside) is refused first: a WITH before the statement may
+// change rows as well, which the server allows nowhere else in it.
 const QString WriteBody =
     QStringLiteral("\nDECLARE\n"
                    "  r record;\n"
                    "  changed bigint := 0;\n"
                    "BEGIN\n%1"
-                   "  FOR r IN EXECUTE 'WITH wexo_changed AS (' || statement ||\n"
-                   "      E'\\nRETURNING 1) SELECT pg_catalog.count(*) AS n FROM wexo_changed'\n"
-                   "  LOOP\n"
-                   "    changed := r.n;\n"
+                   "  IF statement OPERATOR(pg_catalog.!~*)\n"
+                   "      E'^[ \\t\\n\\r\\f]*(insert|update|delete)\\\\M' THEN\n"
+                   "    RAISE EXCEPTION %2;\n"
+                   "  END IF;\n"
+                   "  FOR r IN EXECUTE statement || E'\\nRETURNING 1' LOOP\n"
+                   "    changed := changed + 1;\n"
                    "  END LOOP;\n"
                    "  RETURN changed;\n"
                    "END\n");
@@ -169,15 +198,22 @@ const QString WriteBody =
 // The body of a function as its creation makes it.
 QString body(const QString& function, const QString& owner)
 {
-    return withDigest((isRead(function) ? ReadBody : WriteBody).arg(bodyStart(function, owner)));
+    const QString start = bodyStart(function, owner);
+    if (!isRead(function))
+        return withDigest(WriteBody.arg(
+            start, QuoteLiteral(QStringLiteral(
+                       "A template statement may only insert, update or delete rows"))));
+    return withDigest(
+        ReadBody.arg(start, QString::number(ReadBound::TemplateBytes),
+                     QuoteLiteral(ReadBound::pastBytesText(ReadBound::TemplateBytes))));
 }
 
 QString definition(const QString& function, const QString& owner)
 {
     const QString head =
         isRead(function)
-            ? QStringLiteral("CREATE FUNCTION %1(statement text, shape boolean) RETURNS SETOF "
-                             "record\n")
+            ? QStringLiteral("CREATE FUNCTION %1(statement text, shape boolean, row_limit bigint) "
+                             "RETURNS SETOF record\n")
             : QStringLiteral("CREATE FUNCTION %1(statement text) RETURNS bigint\n");
     return head.arg(function) + QStringLiteral("LANGUAGE plpgsql SECURITY DEFINER AS $wexo$") +
            body(function, owner) + QStringLiteral("$wexo$");
@@ -347,8 +383,8 @@ QString GuardRoles::GuardedText(const Connection& connection, const QString& sql
 
 QString GuardRoles::shapeQuery() const
 {
-    return QStringLiteral("SELECT c.name, c.type FROM %1(?, true) AS c(name pg_catalog.text, type "
-                          "pg_catalog.text)")
+    return QStringLiteral("SELECT c.name, c.type FROM %1(?, true, 0) AS c(name pg_catalog.text, "
+                          "type pg_catalog.text)")
         .arg(readFunction());
 }
 
@@ -361,7 +397,7 @@ QString GuardRoles::readQuery(const QList<std::pair<QString, QString>>& columns)
         // A type as the function names it: with its schema, quoted.
         definitions.append(QStringLiteral("c%1 %2").arg(i + 1).arg(columns[i].second));
     }
-    return QStringLiteral("SELECT %1 FROM %2(?, false) AS c(%3)")
+    return QStringLiteral("SELECT %1 FROM %2(?, false, ?) AS c(%3)")
         .arg(names.join(QStringLiteral(", ")), readFunction(),
              definitions.join(QStringLiteral(", ")));
 }
@@ -451,8 +487,8 @@ QStringList GuardRoles::setUpStatements(const QStringList& tables) const
             .arg(QuoteLiteral(reader), QuoteLiteral(writer)));
     for (const auto& [function, owner] :
          {std::pair{readFunction(), reader}, std::pair{writeFunction(), writer}}) {
-        statements.append(
-            QStringLiteral("DROP FUNCTION IF EXISTS %1").arg(olderSignature(function)));
+        for (const QString& older : olderSignatures(function))
+            statements.append(QStringLiteral("DROP FUNCTION IF EXISTS %1").arg(older));
         statements.append(QStringLiteral("DROP FUNCTION IF EXISTS %1").arg(signature(function)));
         statements.append(definition(function, owner));
         statements.append(

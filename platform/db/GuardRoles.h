@@ -26,16 +26,18 @@ class Connection;
 // all transaction control, and the statement runs with the owner's
 // privileges only. The server takes the text as exactly one statement
 // before any of it runs: the functions open it only as a cursor, which
-// refuses a text of more than one. ReadFunction(statement, shape) returns
-// the rows of a query (their columns defined by the caller), or with shape
-// a row (name, type) for each of its columns, the type named with its
-// schema; WriteFunction(statement) runs an INSERT, UPDATE or DELETE and
-// returns the number of rows it changed. A statement comes with its values
-// in place (FilledMarkers). Each checks first that it is still all that the
-// creation made it (definer, owner, grants, settings, volatility,
-// strictness, parallel safety, cost, language, body) and that its role may
-// not create temporary objects, since its owner could change that from
-// inside; otherwise it runs nothing and raises ChangedMark.
+// refuses a text of more than one. ReadFunction(statement, shape, rows)
+// returns the first rows of a query (their columns defined by the caller),
+// fetched one at a time and failing once their text takes more than
+// ReadBound::TemplateBytes, or with shape a row (name, type) for each of
+// its columns, the type named with its schema; WriteFunction(statement)
+// runs an INSERT, UPDATE or DELETE as it stands, only a RETURNING clause
+// after it, and returns the number of rows it changed. A statement comes
+// with its values in place (FilledMarkers). Each checks first that it is
+// still all that the creation made it (definer, owner, grants, settings,
+// volatility, strictness, parallel safety, cost, language, body) and that
+// its role may not create temporary objects, since its owner could change
+// that from inside; otherwise it runs nothing and raises ChangedMark.
 //
 // The roles may create no temporary object in the database (TEMPORARY is
 // taken from PUBLIC and given to the program's role): such an object would
@@ -105,7 +107,8 @@ struct GuardRoles
                                const QVariantList& values);
     // The queries of a read and of a write, each bound to the statement
     // text: the shape of its columns (name and type), its rows, their
-    // columns named and typed as the shape says, and the write.
+    // columns named and typed as the shape says (bound to the text and the
+    // number of rows to read at most), and the write.
     QString shapeQuery() const;
     QString readQuery(const QList<std::pair<QString, QString>>& columns) const;
     QString writeQuery() const;

@@ -36,6 +36,21 @@ ReadBound ReadBound::templateValue()
     return {1, TemplateBytes, false};
 }
 
+qint64 ReadBound::rowsToRead(qsizetype columns) const
+{
+    constexpr qint64 Most = std::numeric_limits<qint64>::max();
+    const qint64 rows = m_failPastRows && m_maxRows < Most ? m_maxRows + 1 : m_maxRows;
+    const qint64 perRow = qMax<qint64>(1, columns) * qint64(sizeof(QVariant));
+    return qMin(rows, m_maxBytes / perRow + 1);
+}
+
+QString ReadBound::pastBytesText(qint64 bytes)
+{
+    return QStringLiteral("The query returns more than the %1 MiB of values that a template may "
+                          "read")
+        .arg(bytes / (1024 * 1024));
+}
+
 void ReadBound::restart()
 {
     m_rows = 0;
@@ -57,9 +72,7 @@ DbError ReadBound::error() const
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QString description =
         m_bytes > m_maxBytes
-            ? QStringLiteral("The query returns more than the %1 MiB of values that a template "
-                             "may read")
-                  .arg(m_maxBytes / (1024 * 1024))
+            ? pastBytesText(m_maxBytes)
             : QStringLiteral("The query returns more than the %1 rows that a template may read")
                   .arg(english.toString(m_maxRows));
     return DriverErrors::layerError(description, Connection::ProviderError);

@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 
+#include <QString>
 #include <QVariant>
 #include <limits>
 #include <vector>
@@ -35,6 +36,16 @@ public:
     static ReadBound templateRows();
     // A template's read of one value: the first row, within the bytes.
     static ReadBound templateValue();
+
+    // The rows a read needs at most to come to its end or to its failure,
+    // for a result of so many columns: one past the rows it takes when it
+    // fails past them, and no more than those whose values' room alone
+    // (each value counts at least a QVariant) goes past the bytes. A reader
+    // that makes the rows elsewhere (a server) makes no more.
+    qint64 rowsToRead(qsizetype columns) const;
+
+    // What a read past the bytes fails with, for the given bound.
+    static QString pastBytesText(qint64 bytes);
 
     // Starts counting a new read.
     void restart();

@@ -194,6 +194,15 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
         {"update WEXO.USERGL set importflag = set_config('search_path', 'public', false)", false,
          true},
         {"delete from WEXO.USERGL -- all of it", false, true},
+        // A parenthesis closed that the text did not open would close what
+        // the engine or its guard puts around the statement.
+        {"update WEXO.USERGL set valueDATA = valueDATA where false returning 1), hf2 as (delete "
+         "from WEXO.USERELEMENT where leaid = '12346' and elementCODES = 'HF.DOS'",
+         false, true},
+        {"select 1 as n) as q, (select 2 as m", true, true},
+        {"select (1 as n", true, true},
+        {"delete from WEXO.USERGL where leaid in (select leaid from WEXO.LEA", false, true},
+        {"select ((1) + (2)) as n", true, false},
         // The sample kit's statements.
         {"select count(*) as agencies from WEXO.LEA where LEAType = 'D'", true, false},
         {"select Form, Description from WEXO.FORM order by Form", true, false},

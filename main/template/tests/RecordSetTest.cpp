@@ -4,6 +4,8 @@
 #include "main/template/TemplateSql.h"
 #include "platform/ui/ScopedDialogScript.h"
 
+#include <QFile>
+
 using namespace wexo;
 using namespace wexo::tmpl;
 using wexo::tmpl::test::DatabaseFixture;
@@ -355,18 +357,115 @@ TEST_P(RecordSets, LoadPastTheReadBoundStopsItsCell)
 }
 
 // A read directive fills one cell from the first row of its query and
-// reads no other: here the second row fails as it is made.
+// reads no other, on the server too: here the second row fails as it is
+// made.
 TEST_P(RecordSets, ReadOfOneValueReadsOneRow)
 {
-    if (GetParam() != db::test::TestEngine::SQLite)
-        GTEST_SKIP() << "the server makes every row of a guarded read before the first arrives";
     put(3, 2,
         QStringLiteral("[R,,SELECT,\"select case when i = 1 then 'first' else "
-                       "abs(-9223372036854775807 - 1 + (i - 2)) end as v from (with recursive "
-                       "r(i) as (select 1 union all select i + 1 from r where i < 200000) select "
-                       "i from r) t\",v]"));
+                       "cast(abs(-9223372036854775807 - 1 + (i - 2)) as text) end as v from (with "
+                       "recursive r(i) as (select 1 union all select i + 1 from r where i < "
+                       "200000) select i from r) t\",v]"));
     ASSERT_TRUE(engine->ScanSheet(1, 1));
     EXPECT_EQ(shown(3, 2), QStringLiteral("first"));
+}
+
+// The most memory the process has held since the mark was last set back
+// (VmHWM), in bytes.
+qint64 peakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// Sets the mark of the most memory held back to what the process holds now.
+void resetPeakMemory()
+{
+    QFile marks(QStringLiteral("/proc/self/clear_refs"));
+    if (marks.open(QIODevice::WriteOnly))
+        marks.write("5");
+}
+
+// A query of a template brings into the program no more of its result than
+// the read bound, whatever the query returns: one cell's query reads the
+// first row, a record set stops at 64 MiB of values, or at the rows whose
+// values alone take that, and a value past the bound never arrives. On
+// PostgreSQL the driver took each whole result first: a million rows of
+// 2,000 characters took about 4 GB of the program's memory.
+TEST_P(RecordSets, AReadHoldsNoMoreOfAResultThanItsBound)
+{
+    const bool sqlite = GetParam() == db::test::TestEngine::SQLite;
+    const QString rows = QStringLiteral("from (with recursive r(i) as (select 1 union all select "
+                                        "i + 1 from r where i < %1) select i from r) t");
+    const QString wide =
+        sqlite ? QStringLiteral("hex(zeroblob(1000))") : QStringLiteral("repeat('x', 2000)");
+    // One value of 400,000,000 characters: made by the query on SQLite,
+    // whose limits hold what a template statement makes, and stored on
+    // PostgreSQL, where the server compresses it to a few megabytes.
+    QString huge = QStringLiteral("select hex(zeroblob(200000000)) as v");
+    if (!sqlite) {
+        database->execute(database->sql(
+            QStringLiteral("insert into WEXO.USERELEMENT (leaid, fiscalyear, period, ColCode, "
+                           "elementCODES, valueDATA) values ('12345', 2003, 'BS1', 'BB', "
+                           "'HF.BIG', repeat('x', 400000000))")));
+        huge = QStringLiteral("select valueDATA as v from %1USERELEMENT where elementCODES = "
+                              "'HF.BIG'")
+                   .arg(state.DBOwner);
+    }
+    const QString many =
+        QStringLiteral("select i") + QStringLiteral(", i").repeated(999) + u' ' + rows.arg(30000);
+    struct Case
+    {
+        QString directive;
+        QString shows; // nothing when the cell is refused
+        QString why;
+    };
+    const QString pastBytes = QStringLiteral("more than the 64 MiB of values");
+    const Case cases[] = {
+        {QStringLiteral("[R,,SELECT,\"select %1 as v %2\",v]").arg(wide, rows.arg(1000000)),
+         QString(2000, sqlite ? u'0' : u'x'), QString()},
+        {QStringLiteral("[I,,LOADRS,\"select %1 as v %2\",Leas]").arg(wide, rows.arg(1000000)),
+         QString(), pastBytes},
+        {QStringLiteral("[I,,LOADRS,\"%1\",Leas]").arg(many), QString(), pastBytes},
+        {QStringLiteral("[R,,SELECT,\"%1\",v]").arg(huge), QString(),
+         sqlite ? QString() : pastBytes},
+    };
+    constexpr qint64 Bound = 512LL * 1024 * 1024;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.directive.left(120).toStdString());
+        ScopedDialogScript dialogs;
+        const bool load = c.directive.contains(QStringLiteral("LOADRS"));
+        if (c.shows.isEmpty()) {
+            dialogs->expectMessage(
+                TextMatch::exact(load ? QStringLiteral("Database Error in GetRecordset")
+                                      : QStringLiteral("Database Error in GetRecordsetA")),
+                load ? TextMatch::regex(c.why + QStringLiteral("(.|\n)*sheet Sheet1, cell B3"))
+                     : TextMatch::contains(c.why));
+            if (!load) {
+                dialogs->expectMessage(
+                    TextMatch::exact(QStringLiteral("Loading Workbook...Row 3 Col 2")),
+                    TextMatch::contains(QStringLiteral("(sheet Sheet1, cell B3)")));
+            }
+        }
+        put(3, 2, c.directive);
+        resetPeakMemory();
+        ASSERT_TRUE(engine->ScanSheet(1, 1));
+        const qint64 peak = peakMemory();
+        dialogs.verify();
+        EXPECT_GT(peak, 0);
+        EXPECT_LT(peak, Bound) << peak / (1024 * 1024) << " MiB";
+        if (!c.shows.isEmpty()) {
+            EXPECT_EQ(shown(3, 2), c.shows);
+        }
+        EXPECT_EQ(shown(2, 3), QStringLiteral("0"));
+        EXPECT_EQ(shown(11, 1), QStringLiteral("after the block"));
+    }
 }
 
 } // namespace

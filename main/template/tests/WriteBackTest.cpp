@@ -293,6 +293,12 @@ TEST_P(WriteBack, ExecuteChangesOnlyRowsOfTheDataTables)
         QStringLiteral("ATTACH DATABASE '%1' AS x").arg(attached),
         QStringLiteral("delete from WEXO.FORMDEPENDENCY"),
         QStringLiteral("update WEXO.USERELEMENT set valueDATA = 'x'; drop table WEXO.LEA"),
+        // One update of USERGL to a reading of its text, whose ")" closed
+        // what the guard put around it on PostgreSQL, so that a delete ran
+        // beside it.
+        QStringLiteral("update WEXO.USERGL set valueDATA = valueDATA where false returning 1), "
+                       "hf2 as (delete from WEXO.USERELEMENT where leaid = '12345' and "
+                       "elementCODES = 'X.3'"),
         QStringLiteral("set search_path to public"),
         QStringLiteral("PRAGMA writable_schema = 1"),
     };

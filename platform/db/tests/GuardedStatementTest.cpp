@@ -308,6 +308,18 @@ TEST_F(GuardedStatementTest, TheServerTakesATextAsOneStatement)
          values},
         {"delete from {P}USERGL where leaid = ? and importflag = $? ", values},
         {"update {P}USERGL set importflag = importflag where false; delete from {P}USERGL", {}},
+        // A ")" that closed the data-modifying WITH the guard once put
+        // around the text, and a second data-changing one after it.
+        {"update {P}USERGL set importflag = importflag where false returning 1), hf2 as (delete "
+         "from {P}USERGL where true",
+         {}},
+        // One statement, whose WITH changes rows beside it.
+        {"with hf2 as (delete from {P}USERGL where true returning 1) update {P}USERGL set "
+         "importflag = importflag where false",
+         {}},
+        {"\n WITH hf2 as (delete from {P}USERGL where true returning 1) delete from {P}USERGL "
+         "where false",
+         {}},
     };
     for (const Case& c : reads) {
         SCOPED_TRACE(c.text);
