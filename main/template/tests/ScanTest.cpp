@@ -235,8 +235,10 @@ TEST_P(Scan, AChangedGuardShowsOneBoxNamingTheFix)
         GTEST_SKIP() << "the guard's roles and functions are the PostgreSQL server's";
     const std::optional<db::GuardRoles> roles = db::GuardRoles::of(*database->connection());
     ASSERT_TRUE(roles);
-    database->execute(QStringLiteral("ALTER FUNCTION %1(pg_catalog.text, pg_catalog.bool) COST 50")
-                          .arg(roles->readFunction()));
+    database->execute(
+        QStringLiteral(
+            "ALTER FUNCTION %1(pg_catalog.text, pg_catalog.bool, pg_catalog.int8) COST 50")
+            .arg(roles->readFunction()));
     const QString fix =
         db::CreateDbCommand::line(qEnvironmentVariable("WEXO_TEST_PG_DSN"), roles->schemaOwner,
                                   database->owner(), {QStringLiteral("--roles")});
