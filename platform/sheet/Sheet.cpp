@@ -518,6 +518,12 @@ void Sheet::setProtected(bool on)
     layoutChanged();
 }
 
+void Sheet::setHidden(bool on)
+{
+    m_hidden = on;
+    layoutChanged();
+}
+
 bool Sheet::isEditable(int row, int col) const
 {
     return !m_protected || !format(row, col).locked;
