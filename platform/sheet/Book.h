@@ -211,6 +211,15 @@ private:
     QString write(const FormulaNodePtr& node) const;
     void touch(const Sheet* sheet);
     void touchLayout(const Sheet* sheet);
+    // Rows were hidden, shown or filtered: when a value of this generation
+    // rests on which rows are (SUBTOTAL), every formula computes again when
+    // next read; else none needs to, so that a form's load that hides rows
+    // one by one as it reads them recomputes nothing for it.
+    void rowVisibilityChanged()
+    {
+        if (m_visibilityReadIn == m_generation)
+            ++m_generation;
+    }
     // Something only drawn changed (objects and their visibility).
     void redraw(const Sheet* sheet);
     void adjustNames(int sheet, bool rows, int at, int count);
@@ -237,6 +246,8 @@ private:
     // Generation 0 marks a formula never computed, 1 one computed while
     // recalculation was manual (so no generation counts it current).
     std::uint64_t m_generation = 2;
+    // The last generation in which a formula read which rows are hidden.
+    std::uint64_t m_visibilityReadIn = 0;
     mutable QHash<QString, std::shared_ptr<NumberFormat>> m_formats;
     // The two formats numberFormat gave last, the latest first.
     mutable std::array<std::pair<QString, const NumberFormat*>, 2> m_recentFormats{};

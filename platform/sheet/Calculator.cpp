@@ -299,6 +299,12 @@ const Book::SettledArea* Calculator::settled(const SheetArea& area) const
     return nullptr;
 }
 
+bool Calculator::isRowHidden(const Sheet& sheet, int row, bool byFilterOnly)
+{
+    m_book.m_visibilityReadIn = m_book.m_generation;
+    return sheet.isRowFiltered(row) || (!byFilterOnly && sheet.isRowHidden(row));
+}
+
 void Calculator::settle(const SheetArea& area,
                         std::vector<std::tuple<int, int, CellValue>>&& values)
 {

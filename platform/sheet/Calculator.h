@@ -71,6 +71,9 @@ public:
     int lastRow(int sheet) const;
     int lastCol(int sheet) const;
     const Book& book() const { return m_book; }
+    // Whether a row of the sheet is hidden (by hand, or by a filter with
+    // byFilterOnly), noting that this generation's values rest on it.
+    bool isRowHidden(const Sheet& sheet, int row, bool byFilterOnly);
 
     // Coercions of spreadsheet arithmetic and text functions: a number (or
     // the error that prevents one), a text, a truth value.
