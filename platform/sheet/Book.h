@@ -29,6 +29,8 @@ struct SheetArea
 {
     int sheet = 0;
     CellRange range;
+
+    bool operator==(const SheetArea&) const = default;
 };
 
 // A workbook: sheets, defined names and the book-wide view settings. Formulas
@@ -264,6 +266,14 @@ private:
     };
     std::vector<SettledArea> m_settled;
     std::size_t m_settledValues = 0;
+    // The areas of many cells last read whole in generation m_readGeneration
+    // (sheet 0: none), m_readNext the place of the next: an area is kept when
+    // it is read again, so that running totals of one area per row
+    // (SUM(A$1:An) in row n), each read once, cost no copies, while the many
+    // formulas over one area, read one after the other, keep it.
+    std::array<SheetArea, 16> m_readAreas{};
+    std::size_t m_readNext = 0;
+    std::uint64_t m_readGeneration = 0;
     int m_nextObjectId = 1;
     std::function<bool()> m_interruption;
     bool m_interrupted = false;

@@ -132,6 +132,9 @@ private:
     // An area the book keeps as read whole in this generation (see
     // Book::m_settled), else null; keeping one.
     const Book::SettledArea* settled(const SheetArea& area) const;
+    // Whether the area was one of the last read whole in this generation;
+    // notes it as read.
+    bool readBefore(const SheetArea& area);
     void settle(const SheetArea& area, std::vector<std::tuple<int, int, CellValue>>&& values);
 
     Book& m_book;
