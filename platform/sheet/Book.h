@@ -153,6 +153,9 @@ public:
     // Redefines the name visible from the current sheet, or defines a new
     // workbook name. A leading "=" is allowed.
     void setNameDefinition(const QString& name, const QString& definition);
+    // Redefines name index, whatever sheet is current, keeping its scope and
+    // the base cell of its relative references.
+    void setNameDefinitionAt(int index, const QString& definition);
     // Defines (or redefines) a name of the given scope: 0 workbook, else the
     // sheet's number. Relative references of the definition are relative to
     // the base cell (A1 unless given): used from another cell they move by
