@@ -273,8 +273,9 @@ private:
     // (sheet 0: none), m_readNext the place of the next: an area is kept when
     // it is read again, so that running totals of one area per row
     // (SUM(A$1:An) in row n), each read once, cost no copies, while the many
-    // formulas over one area, read one after the other, keep it.
-    std::array<SheetArea, 16> m_readAreas{};
+    // formulas over one area keep it, also where each row reads as many
+    // such areas as a form has columns.
+    std::array<SheetArea, 64> m_readAreas{};
     std::size_t m_readNext = 0;
     std::uint64_t m_readGeneration = 0;
     int m_nextObjectId = 1;
