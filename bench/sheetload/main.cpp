@@ -5,7 +5,11 @@
 // Then computes a book of running totals, each of 20,000 rows summing the
 // whole column (SUM(A$1:A$20000)), by a recalculation and again one cell at
 // a time as a form's load reads it: its cost grows with the rows squared
-// unless the one area is read once.
+// unless the one area is read once. Beside it, running totals of one area
+// per row (SUM(A$1:An) in row n), whose cost grows with the rows squared
+// whatever is kept, at 10,000 and 20,000 rows, and the recalculation of the
+// 10,000-row book after one edit: keeping areas must not make them slower
+// nor take more memory (the process's peak after them is shown).
 //
 //   wexo-bench-sheetload [--keep FILE]
 #include "../BestOf.h"
@@ -22,12 +26,40 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cmath>
+#include <sys/resource.h>
 
 using wexo::bench::bestOf;
 using wexo::bench::ms;
 using wexo::bench::Runs;
 
 namespace {
+
+// The process's peak resident memory so far, in MB.
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024;
+}
+
+// A book of running totals of one area per row: 1 in each cell of column
+// A, SUM(A$1:An) in row n of column B.
+void fillGrowingTotals(wexo::sheet::Sheet& sheet, int rows)
+{
+    for (int r = 1; r <= rows; ++r) {
+        sheet.setNumber(r, 1, 1);
+        sheet.setFormula(r, 2, QStringLiteral("SUM(A$1:A%1)").arg(r), false);
+    }
+}
+
+// Whether row n of column B holds n plus what every row gained.
+bool growingTotalsRight(const wexo::sheet::Sheet& sheet, int rows, double gain)
+{
+    bool right = true;
+    for (int r = 1; r <= rows; ++r)
+        right = right && sheet.number(r, 2) == r + gain;
+    return right;
+}
 
 constexpr int Rows = 1000;
 constexpr int DataCols = 17; // a label and sixteen amounts per row
@@ -107,11 +139,41 @@ int main(int argc, char* argv[])
             return right;
         });
     };
+    // One area per row, by a recalculation.
+    const auto growingTotals = [&](int rows) {
+        return bestOf([&] {
+            wexo::sheet::Book book;
+            fillGrowingTotals(book.current(), rows);
+            book.recalc();
+            return growingTotalsRight(book.current(), rows, 0);
+        });
+    };
+    // The recalculation after one edit of the first row, which every total
+    // reads.
+    constexpr int EditedRows = 10000;
+    const qint64 edited = [&] {
+        wexo::sheet::Book book;
+        wexo::sheet::Sheet& sheet = book.current();
+        fillGrowingTotals(sheet, EditedRows);
+        book.recalc();
+        double gain = 0;
+        return bestOf([&] {
+            sheet.setNumber(1, 1, 2 + gain++);
+            book.recalc();
+            return growingTotalsRight(sheet, EditedRows, gain);
+        });
+    }();
+    const qint64 growing10 = growingTotals(10000);
+    const qint64 growing20 = growingTotals(20000);
+    out << "running totals, one area per row (SUM(A$1:An)): 10000 rows " << ms(growing10)
+        << " ms, 20000 rows " << ms(growing20) << " ms, recalc after one edit at " << EditedRows
+        << " rows " << ms(edited) << " ms; peak memory " << peakMegabytes() << " MB\n";
+
     const qint64 recalculated = runningTotals(true);
     const qint64 read = runningTotals(false);
     out << "running totals: " << TotalRows << " rows of SUM(A$1:A$" << TotalRows << "): recalc "
         << ms(recalculated) << " ms, read cell by cell " << ms(read) << " ms\n";
-    if (recalculated < 0 || read < 0)
+    if (recalculated < 0 || read < 0 || growing10 < 0 || growing20 < 0 || edited < 0)
         return 1;
 
     const QString orcus = QStandardPaths::findExecutable(QStringLiteral("orcus-xlsx"));

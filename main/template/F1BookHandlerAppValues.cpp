@@ -159,14 +159,16 @@ void F1BookHandler::LoadAppValues()
     m_placeholders.clear(); // the values of this load
     sheet::Book& b = book();
     b.setTitle(m_state.AppTitle);
+    // Every name by its place, so that the names of other sheets than the
+    // current one (the print range the reference spreadsheet keeps as a name of its sheet
+    // in an .xlsx file) are read and substituted too.
     const int names = b.nameCount();
     for (int i = 1; i <= names; ++i) {
         try {
-            const QString name = b.nameAt(i);
-            const QString definition = b.nameDefinition(name);
+            const QString definition = b.nameDefinitionAt(i);
             const QString replaced = replacePlaceholders(definition, true);
             if (replaced != definition)
-                b.setNameDefinition(name, replaced);
+                b.setNameDefinitionAt(i, replaced);
         } catch (const RuntimeError& error) {
             WexoUtilities::ErrorProc(error, QStringLiteral("Loading Application Values CellName"));
         }

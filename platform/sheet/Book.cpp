@@ -258,6 +258,13 @@ void Book::setNameDefinition(const QString& name, const QString& definition)
     defineName(name, definition, existing.sheet, existing.baseRow, existing.baseCol);
 }
 
+void Book::setNameDefinitionAt(int index, const QString& definition)
+{
+    const QString name = nameAt(index); // checks the index
+    const DefinedName& existing = m_names[std::size_t(index - 1)];
+    defineName(name, definition, existing.sheet, existing.baseRow, existing.baseCol);
+}
+
 void Book::defineName(const QString& name, const QString& definition, int scope, int baseRow,
                       int baseCol)
 {

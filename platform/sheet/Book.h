@@ -29,6 +29,8 @@ struct SheetArea
 {
     int sheet = 0;
     CellRange range;
+
+    bool operator==(const SheetArea&) const = default;
 };
 
 // A workbook: sheets, defined names and the book-wide view settings. Formulas
@@ -151,6 +153,9 @@ public:
     // Redefines the name visible from the current sheet, or defines a new
     // workbook name. A leading "=" is allowed.
     void setNameDefinition(const QString& name, const QString& definition);
+    // Redefines name index, whatever sheet is current, keeping its scope and
+    // the base cell of its relative references.
+    void setNameDefinitionAt(int index, const QString& definition);
     // Defines (or redefines) a name of the given scope: 0 workbook, else the
     // sheet's number. Relative references of the definition are relative to
     // the base cell (A1 unless given): used from another cell they move by
@@ -211,6 +216,15 @@ private:
     QString write(const FormulaNodePtr& node) const;
     void touch(const Sheet* sheet);
     void touchLayout(const Sheet* sheet);
+    // Rows were hidden, shown or filtered: when a value of this generation
+    // rests on which rows are (SUBTOTAL), every formula computes again when
+    // next read; else none needs to, so that a form's load that hides rows
+    // one by one as it reads them recomputes nothing for it.
+    void rowVisibilityChanged()
+    {
+        if (m_visibilityReadIn == m_generation)
+            ++m_generation;
+    }
     // Something only drawn changed (objects and their visibility).
     void redraw(const Sheet* sheet);
     void adjustNames(int sheet, bool rows, int at, int count);
@@ -237,6 +251,8 @@ private:
     // Generation 0 marks a formula never computed, 1 one computed while
     // recalculation was manual (so no generation counts it current).
     std::uint64_t m_generation = 2;
+    // The last generation in which a formula read which rows are hidden.
+    std::uint64_t m_visibilityReadIn = 0;
     mutable QHash<QString, std::shared_ptr<NumberFormat>> m_formats;
     // The two formats numberFormat gave last, the latest first.
     mutable std::array<std::pair<QString, const NumberFormat*>, 2> m_recentFormats{};
@@ -253,6 +269,15 @@ private:
     };
     std::vector<SettledArea> m_settled;
     std::size_t m_settledValues = 0;
+    // The areas of many cells last read whole in generation m_readGeneration
+    // (sheet 0: none), m_readNext the place of the next: an area is kept when
+    // it is read again, so that running totals of one area per row
+    // (SUM(A$1:An) in row n), each read once, cost no copies, while the many
+    // formulas over one area keep it, also where each row reads as many
+    // such areas as a form has columns.
+    std::array<SheetArea, 64> m_readAreas{};
+    std::size_t m_readNext = 0;
+    std::uint64_t m_readGeneration = 0;
     int m_nextObjectId = 1;
     std::function<bool()> m_interruption;
     bool m_interrupted = false;

@@ -272,8 +272,24 @@ void Calculator::forEachValue(const SheetArea& area,
             visit(r, c, value);
         return;
     }
+    // An area is kept when it is read again in the generation: one read
+    // once (a running total's own area in each row) is not worth the copy,
+    // and is walked as if no area were kept.
+    const bool large =
+        std::size_t(area.range.rows()) * std::size_t(area.range.cols()) >= SettledAreaCells;
+    if (m_manual || !large || !readBefore(area)) {
+        forEachStoredCell(area.sheet, area.range, [&](int r, int c, Cell& cell) {
+            if (cell.isBlank())
+                return;
+            if (cell.m_formula && !isCurrent(cell))
+                visit(r, c, cellValue(area.sheet, r, c));
+            else
+                visit(r, c, cell.m_value);
+        });
+        return;
+    }
     std::vector<std::tuple<int, int, CellValue>> values;
-    bool current = !m_manual;
+    bool keep = true;
     forEachStoredCell(area.sheet, area.range, [&](int r, int c, Cell& cell) {
         if (cell.isBlank())
             return;
@@ -281,12 +297,12 @@ void Calculator::forEachValue(const SheetArea& area,
             cell.m_formula && !isCurrent(cell) ? cellValue(area.sheet, r, c) : cell.m_value;
         // A cell met while it is being computed (a circle), or left stale by
         // an interruption, gives a value that is not yet its own.
-        current = current && (!cell.m_formula || isCurrent(cell));
-        if (current)
+        keep = keep && (!cell.m_formula || isCurrent(cell));
+        if (keep)
             values.emplace_back(r, c, value);
         visit(r, c, value);
     });
-    if (current && values.size() >= SettledAreaCells && values.size() <= SettledValues)
+    if (keep && values.size() >= SettledAreaCells && values.size() <= SettledValues)
         settle(area, std::move(values));
 }
 
@@ -298,6 +314,25 @@ const Book::SettledArea* Calculator::settled(const SheetArea& area) const
             return &known;
     }
     return nullptr;
+}
+
+bool Calculator::isRowHidden(const Sheet& sheet, int row, bool byFilterOnly)
+{
+    m_book.m_visibilityReadIn = m_book.m_generation;
+    return sheet.isRowFiltered(row) || (!byFilterOnly && sheet.isRowHidden(row));
+}
+
+bool Calculator::readBefore(const SheetArea& area)
+{
+    auto& read = m_book.m_readAreas;
+    if (m_book.m_readGeneration != m_book.m_generation) {
+        read.fill(SheetArea{});
+        m_book.m_readGeneration = m_book.m_generation;
+    }
+    if (std::find(read.begin(), read.end(), area) != read.end())
+        return true;
+    read[m_book.m_readNext++ % read.size()] = area;
+    return false;
 }
 
 void Calculator::settle(const SheetArea& area,

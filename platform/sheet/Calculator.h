@@ -81,6 +81,9 @@ public:
     int lastRow(int sheet) const;
     int lastCol(int sheet) const;
     const Book& book() const { return m_book; }
+    // Whether a row of the sheet is hidden (by hand, or by a filter with
+    // byFilterOnly), noting that this generation's values rest on it.
+    bool isRowHidden(const Sheet& sheet, int row, bool byFilterOnly);
 
     // Coercions of spreadsheet arithmetic and text functions: a number (or
     // the error that prevents one), a text, a truth value.
@@ -140,6 +143,9 @@ private:
     // An area the book keeps as read whole in this generation (see
     // Book::m_settled), else null; keeping one.
     const Book::SettledArea* settled(const SheetArea& area) const;
+    // Whether the area was one of the last read whole in this generation;
+    // notes it as read.
+    bool readBefore(const SheetArea& area);
     void settle(const SheetArea& area, std::vector<std::tuple<int, int, CellValue>>&& values);
 
     Book& m_book;

@@ -406,12 +406,15 @@ bool Sheet::isRowHidden(int row) const
 void Sheet::setRowHidden(int row, bool hidden)
 {
     checkPosition(row, 1);
+    bool changed = false;
     if (hidden) {
-        m_hiddenRows.insert(row);
+        changed = m_hiddenRows.insert(row).second;
     } else {
-        m_hiddenRows.erase(row);
-        m_filteredRows.erase(row);
+        changed = m_hiddenRows.erase(row) > 0;
+        changed = m_filteredRows.erase(row) > 0 || changed;
     }
+    if (changed)
+        m_book.rowVisibilityChanged();
     layoutChanged();
 }
 
@@ -423,11 +426,13 @@ bool Sheet::isRowFiltered(int row) const
 void Sheet::setRowFiltered(int row, bool filtered)
 {
     if (!filtered) {
-        m_filteredRows.erase(row);
+        if (m_filteredRows.erase(row) > 0)
+            m_book.rowVisibilityChanged();
         return;
     }
     setRowHidden(row, true);
-    m_filteredRows.insert(row);
+    if (m_filteredRows.insert(row).second)
+        m_book.rowVisibilityChanged();
 }
 
 bool Sheet::isColHidden(int col) const
@@ -525,6 +530,12 @@ void Sheet::setActiveCell(int row, int col)
 void Sheet::setProtected(bool on)
 {
     m_protected = on;
+    layoutChanged();
+}
+
+void Sheet::setHidden(bool on)
+{
+    m_hidden = on;
     layoutChanged();
 }
 

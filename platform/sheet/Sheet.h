@@ -167,6 +167,9 @@ public:
     bool isEditable(int row, int col) const;
 
     // --- printing and colours ---------------------------------------------
+    // A hidden sheet (as a workbook file marks it) prints no page.
+    bool isHidden() const { return m_hidden; }
+    void setHidden(bool on);
     const PrintSettings& printSettings() const { return m_print; }
     // Throws SheetError BadArgument for texts over 255 characters.
     void setPrintHeader(const QString& text);
@@ -249,6 +252,7 @@ private:
     int m_activeRow = 1;
     int m_activeCol = 1;
     bool m_protected = false;
+    bool m_hidden = false;
     SheetOptions m_options;
     PrintSettings m_print;
     QColor m_gridColor = QColor(192, 192, 192);

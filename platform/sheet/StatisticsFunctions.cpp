@@ -279,7 +279,7 @@ Operand fnSubtotal(Calculator& calc, const Args& args, const EvalContext& ctx)
         for (const SheetArea& area : op.areas) {
             const Sheet& sheet = calc.book().sheet(area.sheet);
             calc.forEachValue(area, [&](int row, int col, const CellValue& v) {
-                if (sheet.isRowFiltered(row) || (skipHidden && sheet.isRowHidden(row)))
+                if (calc.isRowHidden(sheet, row, !skipHidden))
                     return;
                 const Cell* cell = sheet.cell(row, col);
                 if (cell && cell->hasFormula() && holdsSubtotal(*cell->formula()))

@@ -75,6 +75,23 @@ TEST_F(AppValues, NamesAreWrittenAsTextOrBare)
     EXPECT_EQ(book.nameDefinition(QStringLiteral("Plain")), QStringLiteral("1+1"));
 }
 
+// The names of a sheet other than the current one, such as the print range
+// of a later sheet that the reference spreadsheet keeps as a name of that sheet in an
+// .xlsx file, load without a message and get their placeholders too.
+TEST_F(AppValues, NamesOfOtherSheetsAreSubstitutedWithoutAMessage)
+{
+    ScopedDialogScript dialogs;
+    book.addSheet(QStringLiteral("Notes"));
+    book.defineName(QStringLiteral("_xlnm.Print_Area"), QStringLiteral("Notes!$A$1:$D$20"), 2);
+    book.defineName(QStringLiteral("Heading"), QStringLiteral("\"{FormAbbr} notes\""), 2);
+    book.setCurrentSheet(1);
+    engine.LoadAppValues();
+    book.setCurrentSheet(2);
+    EXPECT_EQ(book.nameDefinition(QStringLiteral("Heading")), QStringLiteral("\"01CS notes\""));
+    EXPECT_EQ(book.nameDefinition(QStringLiteral("_xlnm.Print_Area")),
+              QStringLiteral("Notes!$A$1:$D$20"));
+}
+
 TEST_F(AppValues, WorkbookValues)
 {
     struct Case

@@ -291,6 +291,8 @@ void ImportFactory::applyScan()
     Book& book = m_context.book;
     forEachSheet(book, m_scan.sheetProtected,
                  [](Sheet& sheet, bool isProtected) { sheet.setProtected(isProtected); });
+    forEachSheet(book, m_scan.sheetHidden,
+                 [](Sheet& sheet, bool hidden) { sheet.setHidden(hidden); });
     forEachSheet(book, m_scan.hiddenRows, [](Sheet& sheet, const QList<int>& rows) {
         for (int row : rows)
             sheet.setRowHidden(row, true);

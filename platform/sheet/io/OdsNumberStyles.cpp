@@ -95,7 +95,8 @@ QString scalingCommas(const QXmlStreamAttributes& attributes)
 
 // number:number: integer digits with optional grouping, then decimals ("0"
 // for the decimals always shown, "#" for the rest, or "?" when blanks stand
-// in for them: number:decimal-replacement " ").
+// in for them: number:decimal-replacement " "; the empty replacement the
+// reference spreadsheet writes beside "#" stands for nothing).
 QString numberPattern(const QXmlStreamAttributes& attributes, const EmbeddedTexts& texts)
 {
     // Without a number of decimals the number shows as many as it needs.
@@ -110,9 +111,8 @@ QString numberPattern(const QXmlStreamAttributes& attributes, const EmbeddedText
     const int decimals = intAttribute(attributes, QLatin1String("number:decimal-places"), 0);
     const int shown =
         intAttribute(attributes, QLatin1String("number:min-decimal-places"), decimals);
-    const bool blanks =
-        attributes.hasAttribute(QLatin1String("number:decimal-replacement")) &&
-        attributes.value(QLatin1String("number:decimal-replacement")).trimmed().isEmpty();
+    const auto replacement = attributes.value(QLatin1String("number:decimal-replacement"));
+    const bool blanks = !replacement.isEmpty() && replacement.trimmed().isEmpty();
     const QString integer = withEmbeddedTexts(integerPattern(integers, grouping), texts);
     const QString commas = scalingCommas(attributes);
     if (decimals <= 0)

@@ -259,22 +259,47 @@ void scanXlsxSharedStrings(const QByteArray& part, const QString& name, PackageS
     pass.read(part, name);
 }
 
-// The sheet parts in workbook order, as paths inside the package.
-QStringList xlsxSheetParts(const Package& package)
+// A sheet of the workbook part: the path of its part inside the package,
+// and whether it is hidden ("hidden" or "veryHidden").
+struct XlsxSheetEntry
+{
+    QString part;
+    bool hidden = false;
+};
+
+// The sheets in workbook order.
+QList<XlsxSheetEntry> xlsxSheets(const Package& package)
 {
     const QHash<QString, QString> targets =
         relationships(package, QStringLiteral("xl/workbook.xml"));
-    QStringList parts;
+    QList<XlsxSheetEntry> sheets;
     QXmlStreamReader workbook(package.entry(QStringLiteral("xl/workbook.xml")));
     while (!workbook.atEnd()) {
-        if (workbook.readNext() == QXmlStreamReader::StartElement &&
-            workbook.name() == QLatin1String("sheet")) {
-            for (const auto& attribute : workbook.attributes()) {
-                if (attribute.name() == QLatin1String("id"))
-                    parts.append(targets.value(attribute.value().toString()));
+        if (workbook.readNext() != QXmlStreamReader::StartElement ||
+            workbook.name() != QLatin1String("sheet"))
+            continue;
+        XlsxSheetEntry sheet;
+        bool named = false; // by its relationship (r:id)
+        for (const auto& attribute : workbook.attributes()) {
+            if (attribute.name() == QLatin1String("id")) {
+                sheet.part = targets.value(attribute.value().toString());
+                named = true;
+            } else if (attribute.name() == QLatin1String("state")) {
+                sheet.hidden = attribute.value() != QLatin1String("visible");
             }
         }
+        if (named)
+            sheets.append(sheet);
     }
+    return sheets;
+}
+
+// The sheet parts in workbook order, as paths inside the package.
+QStringList xlsxSheetParts(const Package& package)
+{
+    QStringList parts;
+    for (const XlsxSheetEntry& sheet : xlsxSheets(package))
+        parts.append(sheet.part);
     return parts;
 }
 
@@ -1051,8 +1076,10 @@ PackageScan PackageScan::xlsx(const QByteArray& bytes)
     const QByteArray strings = package.entry(stringsPart);
     if (!strings.isEmpty())
         scanXlsxSharedStrings(strings, stringsPart, scan);
-    for (const QString& part : xlsxSheetParts(package))
-        scanXlsxSheet(package, part, scan);
+    for (const XlsxSheetEntry& sheet : xlsxSheets(package)) {
+        scanXlsxSheet(package, sheet.part, scan);
+        scan.sheetHidden.append(sheet.hidden);
+    }
     scan.title = documentTitle(package.entry(QStringLiteral("docProps/core.xml")));
     return scan;
 }
@@ -1079,7 +1106,11 @@ PackageScan PackageScan::ods(const QByteArray& bytes)
     const QHash<QString, PrintSettings> masterPages = PageSetupScan::odsMasterPages(styles);
     const QHash<QString, QString> tableMasterPages =
         PageSetupScan::odsTableMasterPages(contentStyles);
+    const QSet<QString> hiddenTables =
+        PageSetupScan::odsStylesWith(contentStyles, QLatin1String("table"),
+                                     QLatin1String("table:display"), QLatin1String("false"));
     for (const OdsContentReader::SheetPrint& print : reader.sheetPrints()) {
+        scan.sheetHidden.append(hiddenTables.contains(print.style));
         const QString page = tableMasterPages.value(print.style);
         PrintSettings settings =
             masterPages.value(page, masterPages.value(QStringLiteral("Default")));

@@ -29,7 +29,7 @@ namespace wexo::sheet {
 //    and truth values, empty texts, texts whose cell shows other text than
 //    it holds (its paragraph holds the shown text), texts of several
 //    paragraphs and texts with runs of blanks (stored as space elements);
-//  - both: the page setup of each sheet, merged areas, push buttons drawn
+//  - both: the page setup of each sheet, hidden sheets, merged areas, push buttons drawn
 //    on the sheets, the document title, how criteria match texts and
 //    whether texts compare with regard to case.
 // Reading refuses (throws std::runtime_error) a sheet whose repeat counts
@@ -74,6 +74,7 @@ struct PackageScan
     std::size_t sharedStrings = 0;
     std::vector<std::pair<std::size_t, std::size_t>> emptyStrings;
     QList<bool> sheetProtected;     // by sheet, from 0
+    QList<bool> sheetHidden;        // by sheet, from 0
     QList<QList<int>> hiddenRows;   // by sheet, rows from 1
     QList<QList<int>> filteredRows; // by sheet, the hidden rows a filter hid
     QList<QList<int>> hiddenCols;

@@ -1,7 +1,10 @@
 // Number formats as the reference spreadsheet shows them from the files it
 // wrote: each cell of formats.ods and formats.xlsx (see
-// data/formats/make_formats.py) against the text it shows in each file and
-// the colour it prints that text in, and each cell of firstletter.xlsx (see
+// data/formats/make_formats.py) and of optionaldecimals.ods and
+// optionaldecimals.xlsx (decimals shown only when there are any, see
+// data/formats/make_optional_decimals.py) against the text it shows in each
+// file and the colour it prints that text in, and each cell of
+// firstletter.xlsx (see
 // data/formats/make_first_letter.py), an .xlsx it saved with codes no .ods
 // holds, against the text it shows.
 #include "platform/sheet/Book.h"
@@ -11,6 +14,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTextStream>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -34,10 +38,10 @@ struct ShownCell
     QColor xlsxColor;
 };
 
-// data/formats/expected.tsv: one line per row of the sheet.
-QList<ShownCell> expectedCells()
+// A table as data/formats/expected.tsv: one line per row of the sheet.
+QList<ShownCell> expectedCells(const QString& table)
 {
-    QFile file(dataFile(QStringLiteral("expected.tsv")));
+    QFile file(dataFile(table));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     QTextStream in(&file);
@@ -55,7 +59,9 @@ QList<ShownCell> expectedCells()
 struct FormatsBook
 {
     const char* file;
+    const char* table; // what the reference spreadsheet shows of it
     bool ods;
+    int coloured; // cells at least whose text it prints in a colour
 };
 
 void PrintTo(const FormatsBook& book, std::ostream* out)
@@ -72,12 +78,14 @@ protected:
         book.recalc();
     }
 
+    static QList<ShownCell> expected() { return expectedCells(QLatin1String(GetParam().table)); }
+
     Book book;
 };
 
 TEST_P(FormatImportTest, CellsShowWhatTheReferenceSpreadsheetShows)
 {
-    const QList<ShownCell> cells = expectedCells();
+    const QList<ShownCell> cells = expected();
     ASSERT_FALSE(cells.isEmpty()) << "reference table missing";
     const Sheet& sheet = book.sheet(1);
     for (const ShownCell& cell : cells) {
@@ -94,7 +102,7 @@ TEST_P(FormatImportTest, TextsTakeTheColourTheirFormatNames)
 {
     const Sheet& sheet = book.sheet(1);
     int coloured = 0;
-    for (const ShownCell& cell : expectedCells()) {
+    for (const ShownCell& cell : expected()) {
         const QColor& printed = GetParam().ods ? cell.odsColor : cell.xlsxColor;
         SCOPED_TRACE((QStringLiteral("row %1 format %2 content %3 printed %4")
                           .arg(cell.row)
@@ -103,7 +111,7 @@ TEST_P(FormatImportTest, TextsTakeTheColourTheirFormatNames)
         coloured += printed != QColor(Qt::black) ? 1 : 0;
         EXPECT_EQ(sheet.shownColor(cell.row, 1).name().toStdString(), printed.name().toStdString());
     }
-    EXPECT_GE(coloured, 7);
+    EXPECT_GE(coloured, GetParam().coloured);
 }
 
 // A month by its first letter and a/p stay as the .xlsx writes them: the
@@ -126,11 +134,16 @@ TEST(FirstLetterFormatTest, AnXlsxShowsTheCodesAnOdsCannotHold)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothFormats, FormatImportTest,
-                         ::testing::Values(FormatsBook{"formats.ods", true},
-                                           FormatsBook{"formats.xlsx", false}),
-                         [](const auto& info) {
-                             return std::string(info.param.ods ? "ods" : "xlsx");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    BothFormats, FormatImportTest,
+    ::testing::Values(FormatsBook{"formats.ods", "expected.tsv", true, 7},
+                      FormatsBook{"formats.xlsx", "expected.tsv", false, 7},
+                      FormatsBook{"optionaldecimals.ods", "optionaldecimals.tsv", true, 1},
+                      FormatsBook{"optionaldecimals.xlsx", "optionaldecimals.tsv", false, 1}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });
 
 } // namespace

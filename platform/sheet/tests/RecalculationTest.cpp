@@ -3,6 +3,7 @@
 #include "platform/sheet/SheetError.h"
 
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -112,6 +113,53 @@ TEST(Recalculation, RunningTotalsOverOneAreaFollowEveryChange)
     book.recalc();
     book.setInterruption({});
     EXPECT_EQ(sheet.number(rows, 2), rows + 8 + 100);
+}
+
+// The template engine hides rows of a form after its load: the totals that
+// leave hidden or filtered rows out follow, as the reference spreadsheet
+// computes them for the same rows hidden (10, 20, 30: 60, 40 without row 2,
+// 30 without the filtered row 3).
+TEST(Recalculation, SubtotalsFollowRowsHiddenOrFilteredAfterTheirLoad)
+{
+    Book book;
+    Sheet& sheet = book.current();
+    for (int r = 1; r <= 3; ++r)
+        sheet.setNumber(r, 1, 10 * r);
+    sheet.setFormula(1, 2, "SUBTOTAL(109,A1:A3)");
+    sheet.setFormula(2, 2, "SUBTOTAL(9,A1:A3)");
+    sheet.setFormula(3, 2, "SUBTOTAL(102,A1:A3)");
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        double visibleSum, sum, visibleCount;
+    };
+    const Step steps[] = {
+        {"all shown", [] {}, 60, 60, 3},
+        {"row 2 hidden", [&] { sheet.setRowHidden(2, true); }, 40, 60, 2},
+        {"row 2 hidden again", [&] { sheet.setRowHidden(2, true); }, 40, 60, 2},
+        {"row 2 shown, row 3 filtered",
+         [&] {
+             sheet.setRowHidden(2, false);
+             sheet.setRowFiltered(3, true);
+         },
+         30, 30, 2},
+        {"row 3 no longer filtered but hidden", [&] { sheet.setRowFiltered(3, false); }, 30, 60, 2},
+        {"row 3 shown", [&] { sheet.setRowHidden(3, false); }, 60, 60, 3},
+        {"A3 written, row 1 hidden before a read",
+         [&] {
+             sheet.setNumber(3, 1, 30);
+             sheet.setRowHidden(1, true);
+         },
+         50, 60, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(sheet.number(1, 2), step.visibleSum);
+        EXPECT_EQ(sheet.number(2, 2), step.sum);
+        EXPECT_EQ(sheet.number(3, 2), step.visibleCount);
+    }
 }
 
 TEST(Recalculation, CyclesBecomeErrorsAndRecover)

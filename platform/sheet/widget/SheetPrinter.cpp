@@ -226,15 +226,16 @@ bool pageHasContent(const Sheet& sheet, const QList<PrintBand>& rows, const QLis
 }
 
 // Lays one sheet out into pages, leaving out those that hold nothing of
-// their own but repeated titles.
+// their own but repeated titles. A hidden sheet, and one with nothing to
+// print, give no page (and no page number), as in the reference
+// spreadsheet's printout.
 QList<Page> layoutSheet(const Book& book, int index, const QPaintDevice& device)
 {
     const Sheet& sheet = book.sheet(index);
     PrintSettings ps = printedSettings(sheet, 1);
+    if (sheet.isHidden() || (!ps.printArea && sheet.lastRow() == 0))
+        return {};
     const CellRange area = ps.printArea.value_or(usedArea(sheet, device));
-    Page blank{&book, index, 1, {}, {}};
-    if (!ps.printArea && sheet.lastRow() == 0)
-        return {blank}; // an empty sheet still gives its page, with header and footer
 
     const bool titleRows = ps.titleRowFirst > 0;
     const bool titleCols = ps.titleColFirst > 0;
@@ -270,7 +271,7 @@ QList<Page> layoutSheet(const Book& book, int index, const QPaintDevice& device)
     const auto colPages = splitIntoPages(cols, width / scale, titleWidth, lastTitleCol,
                                          ps.fitToPage && ps.fitWidth > 0 ? noBreaks : ps.colBreaks);
     if (rowPages.isEmpty() || colPages.isEmpty())
-        return {blank};
+        return {};
 
     QList<Page> pages;
     const auto add = [&](const QList<PrintBand>& r, const QList<PrintBand>& c) {
@@ -290,8 +291,6 @@ QList<Page> layoutSheet(const Book& book, int index, const QPaintDevice& device)
             for (const auto& r : rowPages)
                 add(r, c);
     }
-    if (pages.isEmpty())
-        return {blank}; // as for an empty sheet
     return pages;
 }
 
@@ -364,6 +363,8 @@ void paintTitle(QPainter& painter, const QRectF& rect, const PrintTitleText& tit
 
 void paintPage(QPainter& painter, QPrinter& printer, const Page& page, const QDateTime& printedAt)
 {
+    if (page.rows.isEmpty())
+        return; // the empty page of a printout with nothing to print
     const Sheet& sheet = page.book->sheet(page.sheet);
     const PrintSettings ps = printedSettings(sheet, page.scale);
     const double unitsPerPoint = printer.resolution() / 72.0;
@@ -461,8 +462,16 @@ void SheetPrinter::printBatch(QPrinter& printer, const QList<Item>& items,
         for (qsizetype i = first; i < pages.size(); ++i)
             pages[i].count = count;
     }
-    if (pages.isEmpty())
-        return;
+    // A printout with nothing to print is one empty page, without header or
+    // footer, as the reference spreadsheet gives it, so that a print never
+    // ends without output.
+    if (pages.isEmpty()) {
+        const auto asked = std::find_if(items.begin(), items.end(),
+                                        [](const Item& item) { return !item.sheets.isEmpty(); });
+        if (asked == items.end())
+            return;
+        pages.append({asked->book, asked->sheets.first(), 1, {}, {}});
+    }
     QPainter painter;
     for (qsizetype i = 0; i < pages.size(); ++i) {
         preparePrinter(printer, pages[i].book->sheet(pages[i].sheet).printSettings());

@@ -24,7 +24,7 @@ struct PrintTitleRun;
 // count is the book's printout's). Cells print at their own size, times the
 // sheet's scale, whatever the view's zoom. A page that holds nothing of its
 // own (no content, border or button; repeated titles aside) is left out and
-// not numbered.
+// not numbered, and so is a hidden sheet whole.
 //
 // Printing never touches a default printer: the caller hands in the device (a
 // configured QPrinter, or one that writes a PDF file), and a batch prints

@@ -14,9 +14,10 @@ def attr(text):
     return escape(text, {'"': "&quot;"})
 
 
-def write_book(path, sheets, styles_xml, defined_names=(), title=None):
+def write_book(path, sheets, styles_xml, defined_names=(), title=None, hidden=()):
     """sheets: [(name, sheet_xml_body)]; defined_names: [(name, text, local_sheet_index_or_None)];
-    title: the document title of the package's core properties."""
+    title: the document title of the package's core properties; hidden: the names of the
+    sheets hidden."""
     names = "".join(
         '<definedName name="%s"%s>%s</definedName>'
         % (attr(n), "" if local is None else ' localSheetId="%d"' % local, escape(text))
@@ -24,7 +25,8 @@ def write_book(path, sheets, styles_xml, defined_names=(), title=None):
     workbook = (
         '<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="%s" xmlns:r="%s"><sheets>%s</sheets>%s</workbook>'
         % (MAIN, REL,
-           "".join('<sheet name="%s" sheetId="%d" r:id="rId%d"/>' % (attr(n), i + 1, i + 1)
+           "".join('<sheet name="%s" sheetId="%d"%s r:id="rId%d"/>'
+                   % (attr(n), i + 1, ' state="hidden"' if n in hidden else "", i + 1)
                    for i, (n, _) in enumerate(sheets)),
            "<definedNames>%s</definedNames>" % names if names else ""))
     core_rel = ('<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/'
@@ -151,20 +153,20 @@ def soffice_convert(source, target_filter, outdir, work):
 
 
 def write_printed_reference(outdir, name, sheets, styles_xml, defined_names,
-                            print_xlsx=False, edit_ods=None):
+                            print_xlsx=False, edit_ods=None, hidden=()):
     """Writes <name>.xlsx as a package, lets the reference spreadsheet save it
     as <name>.ods and again as <name>.xlsx, and print it as <name>.pdf, so a
     test reads the same book in both formats beside that spreadsheet's own
     printout. With print_xlsx, it also prints the .xlsx it saved, as
     <name>-xlsx.pdf (what differs by format, such as the file's name in a
     header). edit_ods, given the .ods path, may change what the spreadsheet
-    saved before the rest reads it."""
+    saved before the rest reads it. hidden: the names of the sheets hidden."""
     import os
     import shutil
     import tempfile
     with tempfile.TemporaryDirectory() as work:
         source = os.path.join(work, name + ".xlsx")
-        write_book(source, sheets, styles_xml, defined_names)
+        write_book(source, sheets, styles_xml, defined_names, hidden=hidden)
         soffice_convert(source, "ods", outdir, work)
         ods = os.path.join(outdir, name + ".ods")
         if edit_ods:

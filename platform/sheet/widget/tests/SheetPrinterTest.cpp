@@ -375,6 +375,36 @@ TEST_P(BlankPagesTest, PagesWithOnlyRepeatedTitlesAreLeftOutAsInTheReferencePrin
         EXPECT_EQ(pageSummary(pdf, page), pageSummary(reference, page)) << "page " << page;
 }
 
+// A summary whose month sheets are hidden, beside a sheet whose print area
+// holds no value and an empty sheet (hiddensheets.*, see
+// make_hidden_sheets.py): the whole book prints the pages the reference
+// spreadsheet prints (hiddensheets.pdf), the summary and the totals, and
+// numbers them without the others ("Page 1 of 2").
+class HiddenSheetsTest : public WorkbookPrintTest
+{
+};
+
+TEST_P(HiddenSheetsTest, HiddenSheetsAndSheetsWithNothingToPrintGiveNoPage)
+{
+    const QString pdf = printToPdf(control, dir, GetParam(), true);
+    EXPECT_TRUE(control.book().sheet(2).isHidden());
+    const QString reference = QStringLiteral(WEXO_SHEET_WORKBOOKS "/hiddensheets.pdf");
+
+    const QRegularExpression shown(QStringLiteral(
+        "Page \\d+ of \\d+|Year \\w+|Month \\w+|Outside the print area|\\b(Summary|Notes|Blank|"
+        "Totals)\\b|\\b10500\\b"));
+    const auto summary = [&](const QString& file, int page) {
+        QStringList all;
+        for (auto it = shown.globalMatch(pageText(file, page)); it.hasNext();)
+            all << it.next().captured();
+        return all;
+    };
+    const int pages = pageCount(reference);
+    ASSERT_EQ(pageCount(pdf), pages);
+    for (int page = 1; page <= pages; ++page)
+        EXPECT_EQ(summary(pdf, page), summary(reference, page)) << "page " << page;
+}
+
 // Where a word first stands on a page, in points from the paper's top-left
 // corner; an empty rectangle when the page lacks it.
 QRectF wordBox(const QString& pdf, int page, const QString& word)
@@ -1189,6 +1219,10 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, BlankPagesTest,
                          ::testing::Values("blankpages.ods", "blankpages.xlsx"),
                          [](const auto& info) { return std::string(info.param).substr(11); });
 
+INSTANTIATE_TEST_SUITE_P(BothFormats, HiddenSheetsTest,
+                         ::testing::Values("hiddensheets.ods", "hiddensheets.xlsx"),
+                         [](const auto& info) { return std::string(info.param).substr(13); });
+
 INSTANTIATE_TEST_SUITE_P(BothFormats, PrintTitlesTest,
                          ::testing::Values("titles.ods", "titles.xlsx"),
                          [](const auto& info) { return std::string(info.param).substr(7); });
@@ -1196,6 +1230,21 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, PrintTitlesTest,
 INSTANTIATE_TEST_SUITE_P(BothFormats, WorkbookPrintTest,
                          ::testing::Values("report.xlsx", "report.ods"),
                          [](const auto& info) { return std::string(info.param).substr(7); });
+
+// A printout with nothing to print is one empty page, as the reference
+// spreadsheet gives it, never none (which would look like a print that
+// failed) nor a page with only its header.
+TEST(EmptyPrintoutTest, IsOneEmptyPage)
+{
+    QTemporaryDir dir;
+    F1Book control;
+    control.book().current().setPrintHeader(QStringLiteral("&CPage &P of &N"));
+    const QString pdf = dir.filePath(QStringLiteral("empty.pdf"));
+    control.setPrintFileName(pdf);
+    control.filePrintEx(false, true);
+    EXPECT_EQ(pageCount(pdf), 1);
+    EXPECT_EQ(pageText(pdf, 1).trimmed(), QString());
+}
 
 TEST_F(SheetPrinterTest, ABatchOfBooksPrintsToTheOneDeviceGiven)
 {
