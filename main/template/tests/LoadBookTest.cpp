@@ -410,7 +410,8 @@ TEST_P(LoadBook, AHostileFormChangesNothingAndReadsNothing)
     sheet::WorkbookImport::read(book2(), file);
     book2().sheet(1).setText(10, 4, QString::fromUtf8("\xF0\x90\x80\x80").left(1) + u'x');
     load();
-    ui::DialogService::install(std::move(previous));
+    // The scripted service handed back is kept: `shown` reads its boxes below.
+    const auto scripted = ui::DialogService::install(std::move(previous));
     for (int row : rows) {
         const QString place = QStringLiteral("sheet Form, cell B%1").arg(row);
         EXPECT_TRUE(control.book().sheet(1).shownText(row, 2).contains(
