@@ -437,6 +437,13 @@ TEST_P(RecordSets, AReadHoldsNoMoreOfAResultThanItsBound)
          sqlite ? QString() : pastBytes},
     };
     constexpr qint64 Bound = 512LL * 1024 * 1024;
+    // The address sanitizer's allocator sets freed memory aside and adds its
+    // own, so under it the process's peak says nothing of what a read held.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool PeakMeasured = false;
+#else
+    constexpr bool PeakMeasured = true;
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.directive.left(120).toStdString());
         ScopedDialogScript dialogs;
@@ -458,8 +465,10 @@ TEST_P(RecordSets, AReadHoldsNoMoreOfAResultThanItsBound)
         ASSERT_TRUE(engine->ScanSheet(1, 1));
         const qint64 peak = peakMemory();
         dialogs.verify();
-        EXPECT_GT(peak, 0);
-        EXPECT_LT(peak, Bound) << peak / (1024 * 1024) << " MiB";
+        if (PeakMeasured) {
+            EXPECT_GT(peak, 0);
+            EXPECT_LT(peak, Bound) << peak / (1024 * 1024) << " MiB";
+        }
         if (!c.shows.isEmpty()) {
             EXPECT_EQ(shown(3, 2), c.shows);
         }
