@@ -742,6 +742,18 @@ TEST_F(WexoPrefTest, ChangedConnectionStringGivesTheRestartNotice)
     EXPECT_EQ(stored("Database", "ConnectString"), WexoUtilities::WithoutPassword(changed));
 }
 
+// The line of the connection string's box; none fails the test and closes
+// the box.
+QLineEdit* lineToTypeInto(QDialog& box)
+{
+    auto* edit = box.findChild<QLineEdit*>();
+    if (!edit) {
+        ADD_FAILURE() << "the box has no line to type into";
+        box.reject();
+    }
+    return edit;
+}
+
 // Typed into the connection string's box, the password shows masked at every
 // keystroke, also when a ";" typed before it moves it to another field for a
 // moment; the save keeps it apart from the string, as any password.
@@ -755,12 +767,9 @@ TEST_F(WexoPrefTest, PasswordTypedIntoTheConnectionStringNeverShows)
     {
         auto previous = ui::DialogService::install(std::make_unique<ui::QtDialogService>());
         whenModal<QDialog>([&](QDialog& box) {
-            auto* edit = box.findChild<QLineEdit*>();
-            if (!edit) {
-                ADD_FAILURE() << "the box has no line to type into";
-                box.reject();
+            QLineEdit* edit = lineToTypeInto(box);
+            if (!edit)
                 return;
-            }
             edit->selectAll();
             for (const QChar c : typed) {
                 QTest::keyClicks(edit, QString(c));
@@ -807,12 +816,9 @@ TypedIntoTheBox typeAtThePassword(const QString& keys, bool accept,
     TypedIntoTheBox typed;
     auto previous = ui::DialogService::install(std::make_unique<ui::QtDialogService>());
     whenModal<QDialog>([&](QDialog& box) {
-        auto* edit = box.findChild<QLineEdit*>();
-        if (!edit) {
-            ADD_FAILURE() << "the box has no line to type into";
-            box.reject();
+        QLineEdit* edit = lineToTypeInto(box);
+        if (!edit)
             return;
-        }
         const qsizetype at = edit->text().lastIndexOf(u';');
         edit->setCursorPosition(int(at));
         for (const QChar c : keys) {

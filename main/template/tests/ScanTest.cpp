@@ -27,6 +27,22 @@ protected:
         addElement(QStringLiteral("C"), QStringLiteral("column"));
         addElement(QStringLiteral("D"), QStringLiteral("split"));
     }
+
+    // A read the guard refuses shows one box, the database's, naming the
+    // fix (the statement and its cell add nothing to it); the form's cell
+    // shows the fix, not the directive that could not run, and the scan
+    // goes on to the next directive.
+    void expectOneBoxNamingTheFix(const QString& fix)
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(TextMatch::exact(QStringLiteral("Database Error in GetRecordsetA")),
+                               TextMatch::contains(fix));
+        put(4, 3, QStringLiteral("[R,,SELECT,\"select count(*) as n from {DBOwner}LEA\",n]"));
+        put(5, 3, QStringLiteral("[R,,USEL,A,2003,BB]"));
+        ASSERT_TRUE(engine->ScanSheet(1, 1));
+        EXPECT_TRUE(shown(4, 3).contains(fix)) << shown(4, 3).toStdString();
+        EXPECT_EQ(shown(5, 3), QStringLiteral("own"));
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(Engines, Scan, ::testing::ValuesIn(db::test::allEngines()),
@@ -206,21 +222,11 @@ TEST_P(Scan, ADatabaseWithoutItsGuardRunsNoTemplateStatement)
     ASSERT_TRUE(roles);
     database->execute(QStringLiteral("drop owned by %1, %2").arg(roles->reader, roles->writer));
     database->execute(QStringLiteral("drop role %1, %2").arg(roles->reader, roles->writer));
-    ScopedDialogScript dialogs;
     // The login that owns the tables is the one to run it.
-    const QString fix =
+    expectOneBoxNamingTheFix(
         db::CreateDbCommand::line(qEnvironmentVariable("WEXO_TEST_PG_DSN"),
                                   database->value(QStringLiteral("select session_user")).toString(),
-                                  database->owner(), {QStringLiteral("--roles")});
-    // One box: the statement and its cell add nothing to the fix.
-    dialogs->expectMessage(TextMatch::exact(QStringLiteral("Database Error in GetRecordsetA")),
-                           TextMatch::contains(fix));
-    put(4, 3, QStringLiteral("[R,,SELECT,\"select count(*) as n from {DBOwner}LEA\",n]"));
-    put(5, 3, QStringLiteral("[R,,USEL,A,2003,BB]"));
-    ASSERT_TRUE(engine->ScanSheet(1, 1));
-    // The form's cell names the fix, not the directive that could not run.
-    EXPECT_TRUE(shown(4, 3).contains(fix)) << shown(4, 3).toStdString();
-    EXPECT_EQ(shown(5, 3), QStringLiteral("own"));
+                                  database->owner(), {QStringLiteral("--roles")}));
     EXPECT_EQ(database->value(QStringLiteral("select count(*) from WEXO.LEA where Name = 'Taken'"))
                   .toInt(),
               0);
@@ -239,17 +245,9 @@ TEST_P(Scan, AChangedGuardShowsOneBoxNamingTheFix)
         QStringLiteral(
             "ALTER FUNCTION %1(pg_catalog.text, pg_catalog.bool, pg_catalog.int8) COST 50")
             .arg(roles->readFunction()));
-    const QString fix =
-        db::CreateDbCommand::line(qEnvironmentVariable("WEXO_TEST_PG_DSN"), roles->schemaOwner,
-                                  database->owner(), {QStringLiteral("--roles")});
-    ScopedDialogScript dialogs;
-    dialogs->expectMessage(TextMatch::exact(QStringLiteral("Database Error in GetRecordsetA")),
-                           TextMatch::contains(fix));
-    put(4, 3, QStringLiteral("[R,,SELECT,\"select count(*) as n from {DBOwner}LEA\",n]"));
-    put(5, 3, QStringLiteral("[R,,USEL,A,2003,BB]"));
-    ASSERT_TRUE(engine->ScanSheet(1, 1));
-    EXPECT_TRUE(shown(4, 3).contains(fix)) << shown(4, 3).toStdString();
-    EXPECT_EQ(shown(5, 3), QStringLiteral("own"));
+    expectOneBoxNamingTheFix(db::CreateDbCommand::line(qEnvironmentVariable("WEXO_TEST_PG_DSN"),
+                                                       roles->schemaOwner, database->owner(),
+                                                       {QStringLiteral("--roles")}));
 }
 
 // On PostgreSQL a template query calls only the functions on the list,
