@@ -3,6 +3,7 @@
 #include "platform/db/SqlText.h"
 
 #include <cstring>
+#include <utility>
 
 namespace wexo {
 
@@ -149,6 +150,14 @@ std::vector<PackedRows::Cell> PackedRows::cells(qsizetype row) const
     std::vector<Cell> result;
     forEachCell(row, [&result](int, const Cell& cell) { result.push_back(cell); });
     return result;
+}
+
+void PackedRows::swap(PackedRows& other) noexcept
+{
+    m_blocks.swap(other.m_blocks);
+    std::swap(m_free, other.m_free);
+    std::swap(m_left, other.m_left);
+    m_rows.swap(other.m_rows);
 }
 
 } // namespace wexo

@@ -52,6 +52,7 @@ public:
     }
 
     void clear();
+    void swap(PackedRows& other) noexcept;
 
 private:
     static int cellCount(const char* row);

@@ -220,6 +220,13 @@ private:
 // WexodBU, so that the steps reach its context and connection.
 struct WexodBU::Writers
 {
+    // A review logs a result an exception, and a large ledger with codes
+    // that are not valid has an exception a line: its log goes out in parts,
+    // so that the batch holds no more than a part of the results.
+    static constexpr qsizetype TRCLogPartRows = 10000;
+
+    Writers() { trcLog.setPartRows(TRCLogPartRows); }
+
     WriteBatch userGL{userGLLayout()};
     WriteBatch userElement{userElementLayout()};
     WriteBatch explanation{explanationLayout()};
@@ -339,6 +346,14 @@ int WexodBU::Writers::put(WexodBU& self, WriteBatch& batch, std::span<QStringVie
         if (batch.isBroken())
             return -1;
         batch.write(cells);
+        if (batch.partIsFull()) {
+            try {
+                if (!batch.sendPart(self.RequireConnection(), self.ContextOwner()))
+                    return failed(self, procedure);
+            } catch (const RuntimeError& error) {
+                return failed(error, procedure);
+            }
+        }
         return 0;
     }
     try {

@@ -222,6 +222,42 @@ bool WriteBatch::sendRows(db::Connection& connection, const QString& ownerPrefix
 
 bool WriteBatch::send(db::Connection& connection, const QString& ownerPrefix)
 {
+    if (!sendInTransaction(connection, ownerPrefix))
+        return false;
+    close();
+    return true;
+}
+
+bool WriteBatch::sendPart(db::Connection& connection, const QString& ownerPrefix)
+{
+    if (!sendInTransaction(connection, ownerPrefix))
+        return false;
+    keepKeysOnly();
+    return true;
+}
+
+void WriteBatch::keepKeysOnly()
+{
+    PackedRows sent;
+    sent.swap(m_rows);
+    m_index.clear();
+    m_states.clear();
+    m_pending = 0;
+    const std::size_t keys = std::size_t(m_layout.keyColumns.size());
+    std::vector<QString> texts(keys);
+    std::vector<QStringView> views(keys);
+    for (qsizetype row = 0; row < sent.size(); ++row) {
+        const std::vector<PackedRows::Cell> cells = sent.cells(row);
+        for (std::size_t i = 0; i < keys; ++i) {
+            texts[i] = cells[i].toString();
+            views[i] = texts[i];
+        }
+        addStored(views);
+    }
+}
+
+bool WriteBatch::sendInTransaction(db::Connection& connection, const QString& ownerPrefix)
+{
     const bool ownTransaction = !connection.InTransaction();
     const bool begun = ownTransaction ? connection.BeginTrans() : connection.Savepoint(Savepoint);
     if (!begun)
@@ -242,7 +278,6 @@ bool WriteBatch::send(db::Connection& connection, const QString& ownerPrefix)
         connection.SetErrors(errors);
         return false;
     }
-    close();
     return true;
 }
 

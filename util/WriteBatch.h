@@ -94,6 +94,16 @@ public:
     // connection's error list says why and the batch stays as it was.
     bool send(db::Connection& connection, const QString& ownerPrefix);
 
+    // Sends the changed and added rows as send() does, but keeps the batch
+    // open: the rows sent are kept by their key alone, so that a later row
+    // of the same key still changes the stored one. What a batch holds so
+    // stays small whatever the number of rows written.
+    bool sendPart(db::Connection& connection, const QString& ownerPrefix);
+    // Rows gathered before a part is sent, when the family sends in parts;
+    // 0 keeps every row until send().
+    void setPartRows(qsizetype rows) { m_partRows = rows; }
+    bool partIsFull() const { return m_partRows > 0 && m_pending >= m_partRows; }
+
     // Drops the rows and closes the batch.
     void close();
 
@@ -109,6 +119,9 @@ private:
     void pack(std::span<const QStringView> cells, qsizetype first, qsizetype count);
     QString upsertStatement(const QString& ownerPrefix) const;
     bool sendRows(db::Connection& connection, const QString& ownerPrefix);
+    bool sendInTransaction(db::Connection& connection, const QString& ownerPrefix);
+    // Keeps every row by its key cells alone, as stored.
+    void keepKeysOnly();
 
     WriteLayout m_layout;
     bool m_open = false;
@@ -118,6 +131,7 @@ private:
     PackedRows m_rows;
     RowKeyIndex m_index;
     std::vector<RowState> m_states;
+    qsizetype m_partRows = 0;
     qsizetype m_pending = 0;
     // The values of the row being written, reused from write to write.
     std::vector<WriteValue> m_values;

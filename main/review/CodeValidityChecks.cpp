@@ -4,7 +4,7 @@
 #include "ImportChecks.h"
 #include "ReviewEngine.h"
 #include "main/shell/AppState.h"
-#include "platform/db/Recordset.h"
+#include "platform/db/RowStream.h"
 
 namespace wexo::review {
 
@@ -106,23 +106,25 @@ void TRC1A_ValidCode(ReviewEngine& engine, const QString& CodeColumn, const QStr
                         QStringLiteral("VALIDATION WHERE leatype = ? and validationtype = ? AND ") +
                         ValidityWindow + QStringLiteral(")") + exemptions;
     const QVariant year = ReviewEngine::YearValue(s.TRCFiscalYear);
-    const auto rs = engine.OpenQuery(sql, {s.TRCLEAType, ValidationType, year, year});
-    if (rs->RecordCount() == 0) {
-        ReportPass(engine, s.CheckRequirement);
-    } else {
-        for (; !rs->Eof(); rs->MoveNext()) {
-            const QString code = rs->Value(1).toString();
-            s.DetailLine = FormatMask(rs->Value(0).toString(), AccountMask) + TAB + code +
-                           QStringLiteral("  ") + TAB + AmountText(rs->Value(2));
-            TRCArgs args;
-            args.DetailErrorMsg = s.DetailLine;
-            args.Parm1 = code;
-            args.Parm1Description = ElementName;
-            args.ErrorMessage = s.CheckMessage;
-            args.Sequence = QString::number(s.CheckSequence);
-            engine.TRCManager(ReviewEngine::CheckException, args);
-        }
+    // A ledger whose codes are not valid lists every line: its rows are
+    // read as they come.
+    const auto rows = engine.StreamQuery(sql, {s.TRCLEAType, ValidationType, year, year});
+    bool listed = false;
+    while (engine.NextRow(*rows)) {
+        listed = true;
+        const QString code = rows->Value(1).toString();
+        s.DetailLine = FormatMask(rows->Value(0).toString(), AccountMask) + TAB + code +
+                       QStringLiteral("  ") + TAB + AmountText(rows->Value(2));
+        TRCArgs args;
+        args.DetailErrorMsg = s.DetailLine;
+        args.Parm1 = code;
+        args.Parm1Description = ElementName;
+        args.ErrorMessage = s.CheckMessage;
+        args.Sequence = QString::number(s.CheckSequence);
+        engine.TRCManager(ReviewEngine::CheckException, args);
     }
+    if (!listed)
+        ReportPass(engine, s.CheckRequirement);
     engine.TRCManager(ReviewEngine::EndCheck);
 }
 
@@ -168,12 +170,7 @@ void TRC1B_ValidCombination(ReviewEngine& engine, const QString& CodeColumn1,
                        "V.ENDUSE is null)) ORDER BY ") +
         CodeColumn1 + QLatin1Char(',') + CodeColumn2 + QStringLiteral(", ACCOUNT ");
     const QVariant year = ReviewEngine::YearValue(s.TRCFiscalYear);
-    const auto rs = engine.OpenQuery(sql, {s.TRCLEAType, ValidationType, year, year});
-    if (rs->RecordCount() == 0) {
-        ReportPass(engine);
-        engine.TRCManager(ReviewEngine::EndCheck);
-        return;
-    }
+    const auto rows = engine.StreamQuery(sql, {s.TRCLEAType, ValidationType, year, year});
 
     // The order brings each pair's accounts together: one result per pair.
     QString code1;
@@ -191,17 +188,20 @@ void TRC1B_ValidCombination(ReviewEngine& engine, const QString& CodeColumn1,
         engine.TRCManager(ReviewEngine::CheckException, args);
         lines.clear();
     };
-    for (; !rs->Eof(); rs->MoveNext()) {
-        const QString rowCode1 = rs->Value(1).toString();
-        const QString rowCode2 = rs->Value(2).toString();
+    while (engine.NextRow(*rows)) {
+        const QString rowCode1 = rows->Value(1).toString();
+        const QString rowCode2 = rows->Value(2).toString();
         if (!lines.isEmpty() && (rowCode1 != code1 || rowCode2 != code2))
             reportGroup();
         code1 = rowCode1;
         code2 = rowCode2;
-        lines << FormatMask(rs->Value(0).toString(), AccountMask) + TAB + rowCode1 + TAB +
-                     rowCode2 + TAB + AmountText(rs->Value(3));
+        lines << FormatMask(rows->Value(0).toString(), AccountMask) + TAB + rowCode1 + TAB +
+                     rowCode2 + TAB + AmountText(rows->Value(3));
     }
-    reportGroup();
+    if (lines.isEmpty())
+        ReportPass(engine);
+    else
+        reportGroup();
     engine.TRCManager(ReviewEngine::EndCheck);
 }
 

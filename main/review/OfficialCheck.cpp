@@ -149,13 +149,25 @@ bool ReviewEngine::RunOfficialChecks()
         s.ChecksDone = 0;
         return false;
     }
-    DeleteTRCLog();
-    s.CheckSequence = 0;
-    s.CheckRS = GetCheckRS(QString());
-    s.CheckCount = s.CheckRS->IsOpen() ? int(s.CheckRS->RecordCount()) : 0;
-    for (const ReviewPhase phase :
-         {ReviewPhase::Import, ReviewPhase::GL, ReviewPhase::Supp, ReviewPhase::Export})
-        RunPhaseChecks(CheckCatalogue::PhaseName(phase), *s.CheckRS);
+    m_cannotGoOn.clear();
+    try {
+        DeleteTRCLog();
+        s.CheckSequence = 0;
+        s.CheckRS = GetCheckRS(QString());
+        s.CheckCount = s.CheckRS->IsOpen() ? int(s.CheckRS->RecordCount()) : 0;
+        for (const ReviewPhase phase :
+             {ReviewPhase::Import, ReviewPhase::GL, ReviewPhase::Supp, ReviewPhase::Export})
+            RunPhaseChecks(CheckCatalogue::PhaseName(phase), *s.CheckRS);
+    } catch (const std::bad_alloc&) {
+        CannotGoOn(OutOfMemory());
+    } catch (const ReportNotKept& error) {
+        CannotGoOn(QString::fromStdString(error.what()));
+    }
+    if (!m_cannotGoOn.isEmpty()) {
+        TellCannotGoOn();
+        s.ChecksDone = 0;
+        return false;
+    }
     DeleteExplanations();
     s.ChecksDone = 0;
     return CountOpenChecks();

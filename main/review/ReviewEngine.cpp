@@ -5,10 +5,13 @@
 #include "main/shell/AppState.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/RowStream.h"
+#include "platform/ui/DialogService.h"
 #include "util/WexoUtilities.h"
 #include "util/WexodBU.h"
 
 #include <QDateTime>
+#include <new>
 
 namespace wexo::review {
 
@@ -83,6 +86,55 @@ void ReviewEngine::Trace(const QString& step)
 // ---- Run driver -------------------------------------------------------------
 
 ReviewEngine::Outcome ReviewEngine::Start()
+{
+    m_cannotGoOn.clear();
+    Outcome outcome = Outcome::Interrupted;
+    try {
+        outcome = Run();
+    } catch (const std::bad_alloc&) {
+        CannotGoOn(OutOfMemory());
+    } catch (const ReportNotKept& error) {
+        CannotGoOn(QString::fromStdString(error.what()));
+    }
+    if (m_cannotGoOn.isEmpty())
+        return outcome;
+    TellCannotGoOn();
+    return Outcome::Interrupted;
+}
+
+QString ReviewEngine::OutOfMemory()
+{
+    return QStringLiteral("the memory of the computer ran out.");
+}
+
+void ReviewEngine::CannotGoOn(const QString& why)
+{
+    m_state.ContinueRun = false;
+    if (m_cannotGoOn.isEmpty())
+        m_cannotGoOn = why;
+}
+
+void ReviewEngine::TellCannotGoOn()
+{
+    // The verdict a finished phase stored no longer holds.
+    m_utils.SetTRCInvalid(m_state.TRCFiscalYear, m_state.TRCColCode, m_state.TRCLEAID,
+                          m_app.CurrentPeriod);
+    const QString text = QStringLiteral("The review could not go on: ") + m_cannotGoOn +
+                         QStringLiteral(" Its data set stays not valid until a review of it "
+                                        "completes.");
+    try {
+        m_report.setBold(true);
+        m_report.append(CRLF + QStringLiteral("Checks Incomplete: ") + text);
+        m_report.setBold(false);
+    } catch (const std::exception&) {
+        // The box below says it.
+    }
+    emit progressChanged(0, QStringLiteral("Checks Incomplete."));
+    ui::DialogService::instance().message(QStringLiteral("Technical Review"), text, ui::Buttons::Ok,
+                                          ui::Icon::Critical);
+}
+
+ReviewEngine::Outcome ReviewEngine::Run()
 {
     m_state.CalledFromExport = false;
     m_state.RunStarted = true;
@@ -169,7 +221,7 @@ ReviewEngine::Outcome ReviewEngine::Start()
             MsgOut(CRLF + QStringLiteral("Starting DeleteExplanations at ") +
                    QDateTime::currentDateTime().toString() + CRLF);
         DeleteExplanations();
-    } else {
+    } else if (m_cannotGoOn.isEmpty()) {
         outcome = Outcome::Interrupted;
         caption = QStringLiteral("Checks Incomplete.");
         m_report.setBold(true);
@@ -286,6 +338,33 @@ std::shared_ptr<db::Recordset> ReviewEngine::OpenQuery(const QString& sql,
     return rs;
 }
 
+std::unique_ptr<db::RowStream> ReviewEngine::StreamQuery(const QString& sql,
+                                                         const QVariantList& params)
+{
+    auto rows = std::make_unique<db::RowStream>();
+    const auto connection = m_db.DBConnection();
+    if (!connection)
+        throw RuntimeError(91, QStringLiteral("Object variable or With block variable not set"));
+    if (!rows->Open(sql, connection, params)) {
+        m_db.ErrorProc(QStringLiteral("GetRecordsetA"));
+        throw RuntimeError(3704,
+                           QStringLiteral("Operation is not allowed when the object is closed."));
+    }
+    return rows;
+}
+
+bool ReviewEngine::NextRow(db::RowStream& rows)
+{
+    if (rows.Next())
+        return true;
+    if (rows.failed()) {
+        m_db.ErrorProc(QStringLiteral("GetRecordsetA"));
+        throw RuntimeError(3704,
+                           QStringLiteral("Operation is not allowed when the object is closed."));
+    }
+    return false;
+}
+
 void ReviewEngine::DeleteTRCLog()
 {
     const QString o = owner();
@@ -361,7 +440,7 @@ void ReviewEngine::RunPhaseChecks(const QString& PhaseName, db::Recordset& rs)
     }
     m_phaseSums.reset();
     SendResultBatch();
-    if (countOpenChecks && !m_state.CalledFromExport)
+    if (countOpenChecks && !m_state.CalledFromExport && m_cannotGoOn.isEmpty())
         CountOpenChecks();
 }
 
@@ -442,6 +521,12 @@ void ReviewEngine::RunCheck(const CheckEntry& check, const QString& TRCID)
         check.run(*this);
     } catch (const CheckNotMade& error) {
         FailNotMade(error, TRCID);
+    } catch (const std::bad_alloc&) {
+        CannotGoOn(OutOfMemory());
+        return;
+    } catch (const ReportNotKept& error) {
+        CannotGoOn(QString::fromStdString(error.what()));
+        return;
     } catch (const RuntimeError& error) {
         failed(error);
     } catch (const std::exception& error) {

@@ -17,7 +17,8 @@ class WexodBU;
 class WexoUtilities;
 namespace db {
 class Recordset;
-}
+class RowStream;
+} // namespace db
 namespace shell {
 class AppState;
 class Progress;
@@ -104,7 +105,9 @@ public:
     void setCatalogue(const CheckCatalogue& catalogue) { m_catalogue = &catalogue; }
 
     // ---- Run driver --------------------------------------------------------
-    // The Start button's run over the chosen phases.
+    // The Start button's run over the chosen phases. A run that cannot go
+    // on (the memory ran out, the report cannot be kept) ends as
+    // interrupted, says why and leaves its data set not valid.
     Outcome Start();
     // Asks a run to stop at the dispatcher's next row.
     void cbStop_Click() { m_state.ContinueRun = false; }
@@ -186,6 +189,12 @@ public:
     // to its "?" markers. A query the database refuses shows its errors and
     // throws RuntimeError 3704, which ends the check.
     std::shared_ptr<db::Recordset> OpenQuery(const QString& sql, const QVariantList& params = {});
+    // Opens a check's query as OpenQuery does, its rows read one at a time
+    // and none kept: for the checks that may list every ledger line.
+    std::unique_ptr<db::RowStream> StreamQuery(const QString& sql, const QVariantList& params = {});
+    // Moves a streamed query to its next row; false at its end. A row that
+    // cannot be read shows the errors and throws as OpenQuery does.
+    bool NextRow(db::RowStream& rows);
     // The report's tab stops (twips) for the running check's lines.
     void SetTabStops(const QList<int>& twips) { m_report.setTabStops(twips); }
 
@@ -199,6 +208,13 @@ private:
     // The phase list of the chosen phase option, as "('1')".
     QString PhaseList() const;
     void Trace(const QString& step);
+    Outcome Run();
+    static QString OutOfMemory();
+    // Ends the run at the dispatcher's next row: it cannot go on.
+    void CannotGoOn(const QString& why);
+    // Says why the run could not go on, in the report and in a box, and
+    // stores its data set's verdict as not valid.
+    void TellCannotGoOn();
     void ExceptionHeaderAction();
     void PassedAction(const TRCArgs& args);
     void ExceptionAction(const TRCArgs& args);
@@ -241,6 +257,8 @@ private:
     // A check of the run failed with an error.
     bool m_checkFailed = false;
     bool m_busy = false;
+    // Why the run could not go on; empty while it can.
+    QString m_cannotGoOn;
     // A sum of the data set under review that several checks use (the fund
     // expenditures every graded exception compares with, the revenue-limit
     // sources), by name: read once while a phase runs, since the ledger does

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HeldText.h"
+
 #include <QString>
 #include <memory>
 
@@ -76,7 +78,7 @@ struct ReviewState
     QString CheckStatus;
     QString DetailLine;
     // Detail lines of the running check's exceptions, written at its end.
-    QString CheckReport;
+    HeldText CheckReport;
 
     ResultMemory CheckState;
 };

@@ -147,8 +147,10 @@ void ReviewEngine::ExceptionAction(const TRCArgs& args)
 
 void ReviewEngine::EndAction()
 {
-    if (!m_state.CheckReport.isEmpty() && m_state.RunStarted)
-        m_report.append(m_state.CheckReport + CRLF);
+    if (!m_state.CheckReport.isEmpty() && m_state.RunStarted) {
+        m_state.CheckReport.takeEach([this](const QString& lines) { m_report.append(lines); });
+        m_report.append(CRLF);
+    }
     m_state.CheckReport.clear();
     m_checkOpen = false;
     UpdateProgressBar();

@@ -10,10 +10,12 @@
 #include "ui_WexoTech1.h"
 #include "util/WexoUtilities.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QCloseEvent>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QTextBlock>
 
 namespace wexo::review {
 
@@ -39,6 +41,8 @@ WexoTech1::WexoTech1(const shell::AppState& app, WexodBU& db, WexoUtilities& uti
     SetPeriodOptions();
     ui->cbStop->setEnabled(false);
 
+    connect(ui->Text1->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &WexoTech1::ReadBackReport);
     connect(ui->cbStart, &QPushButton::clicked, this, &WexoTech1::cbStart_Click);
     connect(ui->cbStop, &QPushButton::clicked, this, &WexoTech1::cbStop_Click);
     connect(ui->cbClose, &QPushButton::clicked, this, &QWidget::close);
@@ -133,6 +137,37 @@ void WexoTech1::showEvent(QShowEvent* event)
     FitReport();
 }
 
+void WexoTech1::ReadBackReport(int position)
+{
+    // The box holds a part of a long report: scrolled to its end or its
+    // start, it reads the next or the previous part back, keeping the line
+    // at its top in view.
+    ReviewReport& report = m_engine.report();
+    const QScrollBar* bar = ui->Text1->verticalScrollBar();
+    qint64 from = -1;
+    if (position >= bar->maximum() && !report.showsEnd())
+        from = report.firstShownLine() + ReviewReport::PartLines;
+    else if (position <= bar->minimum() && report.firstShownLine() > 0)
+        from = report.firstShownLine() - ReviewReport::PartLines;
+    if (from < 0 || m_readingBack)
+        return;
+    m_readingBack = true;
+    const qint64 top =
+        report.firstShownLine() + ui->Text1->cursorForPosition(QPoint(0, 0)).blockNumber();
+    try {
+        report.showFrom(from);
+    } catch (const ReportNotKept& error) {
+        ui::DialogService::instance().message(QStringLiteral("Technical Review"),
+                                              QString::fromStdString(error.what()), ui::Buttons::Ok,
+                                              ui::Icon::Critical);
+    }
+    const QTextBlock block =
+        report.document().findBlockByNumber(int(qMax<qint64>(0, top - report.firstShownLine())));
+    ui->Text1->verticalScrollBar()->setValue(
+        int(report.document().documentLayout()->blockBoundingRect(block).top()));
+    m_readingBack = false;
+}
+
 void WexoTech1::cbStop_Click()
 {
     m_engine.cbStop_Click();
@@ -165,8 +200,24 @@ void WexoTech1::PrintMe(bool ShowDialog)
                           QLatin1Char(' ') + ReviewEngine::FiscalYearText(s.TRCFiscalYear) +
                           QLatin1Char(' ') + WexoUtilities::ColCodeDesc(s.TRCColCode.trimmed()) +
                           QStringLiteral("\r\n") + s.RunTimestamp;
-    ui::RTFPrint::PrintRTF(m_engine.report().document(), printer, MarginTwips, MarginTwips,
-                           MarginTwips, MarginTwips, title);
+    // The whole report, read back a part at a time.
+    const ReviewReport& report = m_engine.report();
+    const auto parts = [&report](qint64 first) {
+        ui::RTFPrint::TextPart part;
+        if (first < report.lineCount()) {
+            part.document = report.lines(first, ReviewReport::PartLines);
+            part.last = first + ReviewReport::PartLines >= report.lineCount();
+        }
+        return part;
+    };
+    try {
+        ui::RTFPrint::PrintRTF(parts, printer, MarginTwips, MarginTwips, MarginTwips, MarginTwips,
+                               title);
+    } catch (const ReportNotKept& error) {
+        ui::DialogService::instance().message(QStringLiteral("Print..."),
+                                              QString::fromStdString(error.what()), ui::Buttons::Ok,
+                                              ui::Icon::Critical);
+    }
 }
 
 void WexoTech1::closeEvent(QCloseEvent* event)

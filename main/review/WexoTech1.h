@@ -56,11 +56,13 @@ private:
     void setRunning(bool running);
     void cbStart_Click();
     void cmdExplanations_Click();
+    void ReadBackReport(int position);
 
     std::unique_ptr<Ui::WexoTech1> ui;
     const shell::AppState& m_app;
     ReviewEngine m_engine;
     bool m_running = false;
+    bool m_readingBack = false;
 };
 
 } // namespace wexo::review

@@ -59,18 +59,75 @@ double TwipsOf(double deviceUnits, const QPaintDevice& device)
 // The page orientation a report needs on the printer's paper: landscape when
 // its widest line with tab stops (a table) is wider than the portrait line
 // and the landscape line is wider.
-QPageLayout::Orientation NeededOrientation(const QTextDocument& document, QPrinter& printer,
+QPageLayout::Orientation NeededOrientation(const RTFPrint::TextParts& parts, QPrinter& printer,
                                            int LeftMarginWidth, int RightMarginWidth)
 {
     const QPageLayout::Orientation chosen = printer.pageLayout().orientation();
     if (chosen == QPageLayout::Landscape)
         return chosen;
     const int portrait = RTFPrint::LineWidth(printer, LeftMarginWidth, RightMarginWidth);
-    const int widest = RTFPrint::WidestTabbedLine(document, printer);
+    int widest = 0;
+    for (qint64 first = 0;;) {
+        const RTFPrint::TextPart part = parts(first);
+        if (!part.document)
+            break;
+        widest = qMax(widest, RTFPrint::WidestTabbedLine(*part.document, printer));
+        if (part.last)
+            break;
+        first += part.document->blockCount();
+    }
     const QSizeF paper = printer.pageLayout().fullRect(QPageLayout::Inch).size();
     const int landscape =
         qRound(paper.height() * TwipsPerInch) - LeftMarginWidth - RightMarginWidth;
     return widest > portrait && landscape > portrait ? QPageLayout::Landscape : chosen;
+}
+
+// A document as a text of one part.
+RTFPrint::TextParts Whole(const QTextDocument& document)
+{
+    return [&document](qint64 first) {
+        RTFPrint::TextPart part;
+        if (first == 0)
+            part.document.reset(document.clone());
+        return part;
+    };
+}
+
+// The page, of a paginated document, on which a paragraph's first line
+// prints.
+int FirstLinePage(const QTextDocument& document, const QTextBlock& block, double pageHeight)
+{
+    double top = document.documentLayout()->blockBoundingRect(block).top();
+    if (const QTextLayout* layout = block.layout(); layout && layout->lineCount() > 0)
+        top += layout->lineAt(0).position().y();
+    return int(top / pageHeight);
+}
+
+// How many pages of a part print before the next part: all but the page
+// on which the part's last lines begin, which the next part lays out again
+// with the lines that follow them. The first line the next part begins
+// with is set in carry.
+int PagesBeforeNextPart(const QTextDocument& document, double pageHeight, qint64& carry)
+{
+    const int pages = document.pageCount();
+    const double lastPageTop = (pages - 1) * pageHeight;
+    int page = pages - 1;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (document.documentLayout()->blockBoundingRect(block).bottom() > lastPageTop) {
+            page = FirstLinePage(document, block, pageHeight);
+            break;
+        }
+    }
+    carry = document.blockCount();
+    if (page <= 0)
+        return pages;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (FirstLinePage(document, block, pageHeight) >= page) {
+            carry = block.blockNumber();
+            break;
+        }
+    }
+    return page;
 }
 
 } // namespace
@@ -107,7 +164,7 @@ int RTFPrint::WYSIWYG_RTF(QTextEdit& RTF, int LeftMarginWidth, int RightMarginWi
     QPrinter printer(QPrinter::HighResolution);
     PaperSize::ApplyDefault(printer);
     printer.setPageOrientation(
-        NeededOrientation(*RTF.document(), printer, LeftMarginWidth, RightMarginWidth));
+        NeededOrientation(Whole(*RTF.document()), printer, LeftMarginWidth, RightMarginWidth));
     const int width = LineWidth(printer, LeftMarginWidth, RightMarginWidth);
     if (width == 0)
         return 0;
@@ -122,9 +179,18 @@ bool RTFPrint::PrintRTF(const QTextDocument& RTF, QPrinter& printer, int LeftMar
                         int TopMarginHeight, int RightMarginWidth, int BottomMarginHeight,
                         const QString& TitleString)
 {
+    return PrintRTF(Whole(RTF), printer, LeftMarginWidth, TopMarginHeight, RightMarginWidth,
+                    BottomMarginHeight, TitleString);
+}
+
+bool RTFPrint::PrintRTF(const TextParts& parts, QPrinter& printer, int LeftMarginWidth,
+                        int TopMarginHeight, int RightMarginWidth, int BottomMarginHeight,
+                        const QString& TitleString)
+{
     // Margins are measured from the paper's edges.
     printer.setFullPage(true);
-    printer.setPageOrientation(NeededOrientation(RTF, printer, LeftMarginWidth, RightMarginWidth));
+    printer.setPageOrientation(
+        NeededOrientation(parts, printer, LeftMarginWidth, RightMarginWidth));
     QPainter painter;
     if (!painter.begin(&printer)) {
         DialogService::instance().message(
@@ -139,28 +205,39 @@ bool RTFPrint::PrintRTF(const QTextDocument& RTF, QPrinter& printer, int LeftMar
                       printer.width() - (LeftMarginWidth + RightMarginWidth) * dpiX,
                       printer.height() - (TopMarginHeight + BottomMarginHeight) * dpiY);
 
-    // A copy laid out for the printer, paginated so that no line is cut.
-    std::unique_ptr<QTextDocument> document(RTF.clone());
-    document->documentLayout()->setPaintDevice(&printer);
-    document->setDocumentMargin(0);
-    document->setPageSize(body.size());
-    painter.setFont(QFont(RTF.defaultFont(), &printer));
-
-    const int pages = document->pageCount();
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0)
-            printer.newPage();
-        PrintPageHeader(painter, body, page + 1, TitleString);
-        painter.save();
-        painter.translate(body.left(), body.top() - page * body.height());
-        // One device pixel short of the next page: a line that starts on
-        // the page boundary belongs to the next page only.
-        const QRectF clip(0, page * body.height(), body.width(), body.height() - 1);
-        painter.setClipRect(clip);
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = clip;
-        document->documentLayout()->draw(&painter, context);
-        painter.restore();
+    int printed = 0;
+    for (qint64 first = 0;;) {
+        // A part laid out for the printer, paginated so that no line is cut.
+        TextPart part = parts(first);
+        if (!part.document)
+            break;
+        QTextDocument& document = *part.document;
+        if (printed == 0)
+            painter.setFont(QFont(document.defaultFont(), &printer));
+        document.documentLayout()->setPaintDevice(&printer);
+        document.setDocumentMargin(0);
+        document.setPageSize(body.size());
+        qint64 carry = document.blockCount();
+        const int pages =
+            part.last ? document.pageCount() : PagesBeforeNextPart(document, body.height(), carry);
+        for (int page = 0; page < pages; ++page) {
+            if (printed > 0)
+                printer.newPage();
+            PrintPageHeader(painter, body, ++printed, TitleString);
+            painter.save();
+            painter.translate(body.left(), body.top() - page * body.height());
+            // One device pixel short of the next page: a line that starts on
+            // the page boundary belongs to the next page only.
+            const QRectF clip(0, page * body.height(), body.width(), body.height() - 1);
+            painter.setClipRect(clip);
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = clip;
+            document.documentLayout()->draw(&painter, context);
+            painter.restore();
+        }
+        if (part.last)
+            break;
+        first += carry;
     }
     if (!painter.end() || printer.printerState() == QPrinter::Error) {
         DialogService::instance().message(QStringLiteral("Print..."),

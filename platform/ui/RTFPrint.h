@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
+#include <functional>
+#include <memory>
 
 class QPaintDevice;
 class QPrinter;
@@ -40,6 +43,21 @@ public:
     // printer was pointed at). False, after telling the user through the
     // dialog service, when the printer could not be started.
     static bool PrintRTF(const QTextDocument& RTF, QPrinter& printer, int LeftMarginWidth,
+                         int TopMarginHeight, int RightMarginWidth, int BottomMarginHeight,
+                         const QString& TitleString);
+
+    // A text too long to lay out at once, handed out in parts: the lines
+    // (paragraphs) from a line on, a few thousand of them, and whether they
+    // reach the end of the text.
+    struct TextPart
+    {
+        std::unique_ptr<QTextDocument> document;
+        bool last = true;
+    };
+    using TextParts = std::function<TextPart(qint64 firstLine)>;
+    // Prints such a text as PrintRTF prints a document: the pages run on
+    // from one part to the next, as if the text were laid out whole.
+    static bool PrintRTF(const TextParts& parts, QPrinter& printer, int LeftMarginWidth,
                          int TopMarginHeight, int RightMarginWidth, int BottomMarginHeight,
                          const QString& TitleString);
 };

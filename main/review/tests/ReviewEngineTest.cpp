@@ -3,6 +3,7 @@
 
 #include <QTextBlock>
 #include <QTextFragment>
+#include <new>
 
 using namespace wexo;
 using namespace wexo::review;
@@ -625,6 +626,45 @@ TEST_P(ReviewEngineTest, TheVerdictIsValidOnlyAfterARunThatCompletedEveryCheck)
     engine->Start();
     EXPECT_EQ(results(QStringLiteral("CHK-1")), QStringList{"*|*|*|W|P"});
     EXPECT_EQ(verdict(), QStringLiteral("FALSE"));
+}
+
+// A run that runs out of memory goes no further, says so, and leaves its
+// data set not valid although the phase before stored it valid; the
+// program goes on.
+TEST_P(ReviewEngineTest, ARunWhoseMemoryRanOutStopsSaysSoAndLeavesTheDataSetNotValid)
+{
+    addBudgetData();
+    addCatalogue(QStringLiteral("CHK-1"), 1, 1, QStringLiteral("BD1"), QStringLiteral("BB"));
+    addCatalogue(QStringLiteral("CHK-2"), 2, 2, QStringLiteral("BD1"), QStringLiteral("BB"));
+    addCatalogue(QStringLiteral("CHK-3"), 2, 3, QStringLiteral("BD1"), QStringLiteral("BB"));
+    addPassingCheck(ReviewPhase::Import, QStringLiteral("CHK-1"));
+    addCheck(ReviewPhase::GL, QStringLiteral("CHK-2"), [](ReviewEngine& e) {
+        ReviewState& s = e.state();
+        s.CheckTRCID = QStringLiteral("CHK-2");
+        s.CheckSeverity = QStringLiteral("W");
+        s.CheckMessage = QStringLiteral("Two is wrong.");
+        e.TRCManager(ReviewEngine::BeginCheck);
+        TRCArgs args;
+        args.DetailErrorMsg = QStringLiteral("line of two");
+        e.TRCManager(ReviewEngine::CheckException, args);
+        throw std::bad_alloc();
+    });
+    addPassingCheck(ReviewPhase::GL, QStringLiteral("CHK-3"));
+    (*dialogs)->expectMessage(
+        QStringLiteral("Technical Review"),
+        TextMatch::contains(QStringLiteral("The review could not go on: the memory of the "
+                                           "computer ran out.")));
+    EXPECT_EQ(engine->Start(), ReviewEngine::Outcome::Interrupted);
+    EXPECT_EQ(calls, QStringList({"CHK-1", "CHK-2"}));
+    EXPECT_TRUE(reportText().endsWith(
+        QStringLiteral("Checks Incomplete: The review could not go on: the memory of the "
+                       "computer ran out. Its data set stays not valid until a review of it "
+                       "completes.")))
+        << reportText().toStdString();
+    EXPECT_FALSE(reportText().contains(QStringLiteral("Interrupted by User")));
+    EXPECT_EQ(validity(QStringLiteral("2003"), QStringLiteral("BD1"), QStringLiteral("BB")),
+              QStringLiteral("FALSE"));
+    EXPECT_TRUE(progress.contains(QStringLiteral("0 Checks Incomplete.")));
 }
 
 TEST_P(ReviewEngineTest, DeleteExplanationsOfPassingResultsOfTheDataSetOnly)

@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <gtest/gtest.h>
+#include <memory>
 
 using wexo::ui::RTFPrint;
 
@@ -73,6 +74,50 @@ TEST(RTFPrint, ThreePagesPrintEveryLineOnceInOrderWithPageLinesAndTitles)
     for (int i = 1; i <= 150; ++i)
         expected << i;
     EXPECT_EQ(seen, expected) << text.toStdString();
+}
+
+// A text printed in parts prints as the same text laid out whole: the pages
+// run on from one part to the next, a paragraph that wraps over a page
+// break included, whatever size the parts have.
+TEST(RTFPrint, TextInPartsPrintsAsTheWholeText)
+{
+    QTemporaryDir dir;
+    QStringList lines;
+    for (int i = 1; i <= 400; ++i)
+        lines << (i % 37 == 0 ? QStringLiteral("Long line %1 ").arg(i).repeated(30)
+                              : QStringLiteral("Line %1 of the report").arg(i));
+    const auto document = [&lines](qsizetype first, qsizetype count) {
+        auto part = std::make_unique<QTextDocument>();
+        part->setDefaultFont(QFont(QStringLiteral("Courier New"), 10));
+        part->setPlainText(lines.mid(first, count).join(u'\n'));
+        return part;
+    };
+    const QString title = QStringLiteral("12-12345-Title line\r\nRun at noon");
+    const auto print = [&](const RTFPrint::TextParts& parts, const QString& name) {
+        const QString path = dir.filePath(name);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        EXPECT_TRUE(RTFPrint::PrintRTF(parts, printer, 1440, 1440, 1440, 1440, title));
+        return PdfText(path);
+    };
+    const QString whole = PrintToPdf(*document(0, lines.size()), dir, title);
+    ASSERT_GE(whole.count(u'\f'), 5);
+    for (const qsizetype size : {qsizetype(57), qsizetype(130), qsizetype(400)}) {
+        SCOPED_TRACE(size);
+        const QString parted = print(
+            [&](qint64 first) {
+                RTFPrint::TextPart part;
+                if (first < lines.size()) {
+                    part.document = document(first, size);
+                    part.last = first + size >= lines.size();
+                }
+                return part;
+            },
+            QStringLiteral("parts%1.pdf").arg(size));
+        EXPECT_EQ(parted, whole);
+    }
 }
 
 // A review-style report: a long title and a table whose rows are as wide as
