@@ -104,7 +104,10 @@ void TRC1A_ValidCode(ReviewEngine& engine, const QString& CodeColumn, const QStr
                         s.TRCKeyString + QStringLiteral(" AND ") + CodeColumn +
                         QStringLiteral(" NOT IN (SELECT element1 FROM ") + o +
                         QStringLiteral("VALIDATION WHERE leatype = ? and validationtype = ? AND ") +
-                        ValidityWindow + QStringLiteral(")") + exemptions;
+                        ValidityWindow + QStringLiteral(")") + exemptions +
+                        // One order on every engine: a code's accounts
+                        // together, as the combination checks list them.
+                        QStringLiteral(" ORDER BY ") + CodeColumn + QStringLiteral(", ACCOUNT");
     const QVariant year = ReviewEngine::YearValue(s.TRCFiscalYear);
     // A ledger whose codes are not valid lists every line: its rows are
     // read as they come.
