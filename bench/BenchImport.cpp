@@ -7,8 +7,12 @@
 // with the sqlite3 shell's ".import". Prints both times, their ratio and the
 // engine's peak memory beyond what the process held before the import, and
 // the time of a second import of the file over the data sets the first wrote.
+// Given "postgres", it imports the file a third time, into a scratch schema of
+// the PostgreSQL data source of scripts/postgres.sh, and prints that time
+// against the embedded database's.
 //
-// Usage: bench_import [lines] [data sets]   (needs sqlite3)
+// Usage: bench_import [lines] [data sets] [postgres]   (needs sqlite3)
+#include "BenchDatabase.h"
 #include "ShellImport.h"
 #include "db/DatabaseCreator.h"
 #include "import/WexoUImp.h"
@@ -27,6 +31,7 @@
 #include <QTextStream>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/resource.h>
 
 namespace {
@@ -98,18 +103,24 @@ void writeFiles(const QString& importPath, const QString& csvPath, qint64 lines,
                    QString::number(written + 1), QString(), QString()});
 }
 
+void addLeas(wexo::db::Connection& connection, const QString& owner, int dataSets)
+{
+    for (int d = 0; d < dataSets; ++d) {
+        if (!connection.Execute(QStringLiteral("insert into ") + owner +
+                                    QStringLiteral("LEA (LEAID, Name, CCode, LEAType, "
+                                                   "DistrictType) values (?, ?, ?, 'D', '54')"),
+                                {leaOf(d), QStringLiteral("District %1").arg(d), County}))
+            fail(QStringLiteral("LEA rows"), connection.Errors().value(0).description);
+    }
+}
+
 std::shared_ptr<wexo::db::Connection> createDatabase(const QString& path, int dataSets)
 {
     wexo::schema::SchemaOptions options;
     auto connection = wexo::schema::DatabaseCreator::CreateSqliteFile(path, options);
     if (!connection)
         fail(QStringLiteral("create"), path);
-    for (int d = 0; d < dataSets; ++d) {
-        if (!connection->Execute(QStringLiteral("insert into LEA (LEAID, Name, CCode, LEAType, "
-                                                "DistrictType) values (?, ?, ?, 'D', '54')"),
-                                 {leaOf(d), QStringLiteral("District %1").arg(d), County}))
-            fail(QStringLiteral("LEA rows"), connection->Errors().value(0).description);
-    }
+    addLeas(*connection, QString(), dataSets);
     return connection;
 }
 
@@ -141,10 +152,11 @@ struct EngineRun
 };
 
 EngineRun importWithEngine(const std::shared_ptr<wexo::db::Connection>& connection,
-                           const QString& file, const wexo::ui::ScriptedDialogService& dialogs)
+                           const QString& file, const wexo::ui::ScriptedDialogService& dialogs,
+                           const QString& owner = QStringLiteral("WEXO."))
 {
     auto vars = std::make_shared<wexo::WexoVars>();
-    vars->setDBOwner(QStringLiteral("WEXO."));
+    vars->setDBOwner(owner);
     // The county office: its districts' files come in without a question.
     vars->setCurrentLEA(QStringLiteral("12100"));
     vars->setCurrentPeriod(Period);
@@ -193,9 +205,10 @@ int main(int argc, char** argv)
     wexo::ui::DialogService::install(std::unique_ptr<wexo::ui::DialogService>(dialogs));
     const qint64 lines = argc > 1 ? std::atoll(argv[1]) : 1000000;
     const int dataSets = argc > 2 ? std::atoi(argv[2]) : 100;
+    const bool postgres = argc > 3 && std::strcmp(argv[3], "postgres") == 0;
     if (lines < 1 || dataSets < 1 || dataSets > 9999 ||
-        (lines + dataSets - 1) / dataSets > 1000000) {
-        std::fprintf(stderr, "usage: bench_import [lines] [data sets]\n");
+        (lines + dataSets - 1) / dataSets > 1000000 || (argc > 3 && !postgres)) {
+        std::fprintf(stderr, "usage: bench_import [lines] [data sets] [postgres]\n");
         return 2;
     }
     QTemporaryDir scratch;
@@ -225,5 +238,22 @@ int main(int argc, char** argv)
     std::printf("engine peak memory growth              %.1f MB\n", engine.peakGrowthKb / 1024.0);
     std::printf("again over the data sets it wrote      %.3f s (%.3f s in all)\n", again.seconds,
                 again.totalSeconds);
+    if (postgres) {
+        wexo::bench::BenchDatabase server(wexo::bench::BenchDatabase::Engine::PostgreSQL);
+        const QString owner = server.options().ownerPrefix;
+        addLeas(*server.connection(), owner, dataSets);
+        const EngineRun onServer = importWithEngine(server.connection(), file, *dialogs, owner);
+        wexo::db::Recordset count;
+        if (!count.Open(server.sql(QStringLiteral(
+                            "select count(*) from WEXO.USERGL where importflag = 'I'")),
+                        server.connection()) ||
+            count.Value(0).toLongLong() != lines)
+            fail(QStringLiteral("row count"),
+                 QStringLiteral("not every row arrived on PostgreSQL"));
+        std::printf("import engine on PostgreSQL            %.3f s (%.3f s in all)\n",
+                    onServer.seconds, onServer.totalSeconds);
+        std::printf("ratio PostgreSQL / SQLite, in all      %.2f (goal: at most 3)\n",
+                    onServer.totalSeconds / engine.totalSeconds);
+    }
     return 0;
 }

@@ -5,11 +5,20 @@
 # counts; its figures are printed, not judged. One that waits for an answer
 # or hangs is stopped after ten minutes and counts as failed. Every bench
 # runs; the script fails when any of them did.
+# The benches that take an engine run on a scratch PostgreSQL server too,
+# beside the embedded database, when the server starts.
 # Usage: scripts/benches.sh [build-dir]   (a build made by scripts/setup.sh)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bin=$(realpath -m "${1:-$root/build}")/bin
+build=$(realpath -m "${1:-$root/build}")
+bin=$build/bin
 export QT_QPA_PLATFORM=offscreen
+# Exports WEXO_TEST_PG_DSN and its login; stops the server when this script
+# ends. Without a server the PostgreSQL runs are left out.
+if [ -x "$root/scripts/postgres.sh" ]; then
+  source "$root/scripts/postgres.sh" "$build/postgres-benches"
+fi
+postgres() { [ -n "${WEXO_TEST_PG_DSN:-}" ]; }
 
 failed=()
 run() {
@@ -24,8 +33,13 @@ run() {
 }
 
 # One data set over 1,000 resources: its recalculation, and the second import
-# over it, each change pages all over the ledger in one unit of work.
-run bench_import 100000 1
+# over it, each change pages all over the ledger in one unit of work; then
+# the same file on PostgreSQL.
+if postgres; then
+  run bench_import 100000 1 postgres
+else
+  run bench_import 100000 1
+fi
 # Pair rows replaced in one transaction, at a quarter, half and all of them.
 run bench_validation_update 60000
 # Ledger rows written through the batches in one transaction each.
@@ -34,6 +48,9 @@ run bench_recordset_insert 200000
 run bench_single_put 5000 200000
 run bench_recalculation 4
 run bench_review 200000
+# A review with an exception a line, on each engine.
+run bench_review_exceptions 100000 sqlite
+postgres && run bench_review_exceptions 100000 postgres
 run bench_export 200000 20
 run bench_sheet_load
 run bench_template_scan

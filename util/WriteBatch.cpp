@@ -4,12 +4,16 @@
 #include "platform/db/WriteStatement.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace wexo {
 
 namespace {
 
 const QString Savepoint = QStringLiteral("wexo_write_batch");
+
+// Values bound to one statement that carries many rows.
+constexpr int MarkersPerStatement = 4000;
 
 // Key cells that take part trimmed: fiscal year, period and column code.
 bool trimmedInKey(qsizetype position)
@@ -169,7 +173,7 @@ void WriteBatch::rewrite(qsizetype row, std::span<const QStringView> cells)
     }
 }
 
-QString WriteBatch::upsertStatement(const QString& ownerPrefix) const
+QString WriteBatch::upsertStatement(const QString& ownerPrefix, qsizetype rows) const
 {
     const QStringList keys = names(m_layout.keyColumns);
     QStringList all = keys + names(m_layout.newRowColumns);
@@ -180,11 +184,13 @@ QString WriteBatch::upsertStatement(const QString& ownerPrefix) const
     }
     QStringList markers;
     markers.fill(QStringLiteral("?"), all.size());
+    QStringList values;
+    values.fill(QLatin1Char('(') + markers.join(u", ") + QLatin1Char(')'), rows);
     const QString onConflict = assignments.isEmpty()
                                    ? QStringLiteral("DO NOTHING")
                                    : QStringLiteral("DO UPDATE SET ") + assignments.join(u", ");
-    return QStringLiteral("INSERT INTO %1%2 (%3) VALUES (%4) ON CONFLICT (%5) %6")
-        .arg(ownerPrefix, m_layout.table, all.join(u", "), markers.join(u", "), keys.join(u", "),
+    return QStringLiteral("INSERT INTO %1%2 (%3) VALUES %4 ON CONFLICT (%5) %6")
+        .arg(ownerPrefix, m_layout.table, all.join(u", "), values.join(u", "), keys.join(u", "),
              onConflict);
 }
 
@@ -192,30 +198,54 @@ bool WriteBatch::sendRows(db::Connection& connection, const QString& ownerPrefix
 {
     if (m_pending == 0)
         return true;
-    db::WriteStatement statement(connection);
-    if (!statement.prepare(connection.AdaptSql(upsertStatement(ownerPrefix))))
-        return failed(connection, statement);
-    for (qsizetype row = 0; row < m_rows.size(); ++row) {
-        if (m_states[std::size_t(row)] != RowState::Pending)
-            continue;
-        m_rows.forEachCell(row, [&statement](int position, const PackedRows::Cell& cell) {
-            switch (cell.form) {
-            case WriteValue::Form::Null:
-                statement.bindNull(position);
-                break;
-            case WriteValue::Form::Integer:
-                statement.bindInteger(position, cell.integer);
-                break;
-            case WriteValue::Form::Decimal:
-                statement.bindDecimal(position, cell.integer);
-                break;
-            case WriteValue::Form::Text:
-                statement.bindUtf8(position, cell.text, cell.size);
-                break;
-            }
-        });
-        if (!statement.exec())
-            return failed(connection, statement);
+    // SQLite runs a statement in-process, as fast one row at a time. A
+    // server takes many rows a statement, so that a batch costs few round
+    // trips; the rows of a batch have keys of their own, so no statement
+    // meets one row twice.
+    const int columns = int(m_layout.columnCount());
+    const qsizetype rowsPerStatement = connection.engine() == db::Connection::Engine::PostgreSQL
+                                           ? std::max<qsizetype>(1, MarkersPerStatement / columns)
+                                           : 1;
+    std::vector<qsizetype> rows;
+    rows.reserve(std::size_t(m_pending));
+    for (qsizetype row = 0; row < m_rows.size(); ++row)
+        if (m_states[std::size_t(row)] == RowState::Pending)
+            rows.push_back(row);
+
+    std::unique_ptr<db::WriteStatement> statement;
+    qsizetype statementRows = 0;
+    for (std::size_t first = 0; first < rows.size(); first += std::size_t(statementRows)) {
+        const qsizetype count =
+            std::min<qsizetype>(rowsPerStatement, qsizetype(rows.size() - first));
+        if (count != statementRows) {
+            statement = std::make_unique<db::WriteStatement>(connection);
+            statementRows = count;
+            if (!statement->prepare(
+                    connection.AdaptSql(upsertStatement(ownerPrefix, statementRows))))
+                return failed(connection, *statement);
+        }
+        for (qsizetype i = 0; i < count; ++i) {
+            const int offset = int(i) * columns;
+            m_rows.forEachCell(rows[first + std::size_t(i)],
+                               [&](int position, const PackedRows::Cell& cell) {
+                                   switch (cell.form) {
+                                   case WriteValue::Form::Null:
+                                       statement->bindNull(offset + position);
+                                       break;
+                                   case WriteValue::Form::Integer:
+                                       statement->bindInteger(offset + position, cell.integer);
+                                       break;
+                                   case WriteValue::Form::Decimal:
+                                       statement->bindDecimal(offset + position, cell.integer);
+                                       break;
+                                   case WriteValue::Form::Text:
+                                       statement->bindUtf8(offset + position, cell.text, cell.size);
+                                       break;
+                                   }
+                               });
+        }
+        if (!statement->exec())
+            return failed(connection, *statement);
     }
     return true;
 }

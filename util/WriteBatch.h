@@ -117,7 +117,8 @@ private:
     qsizetype find(quint64 hash, std::span<const QStringView> keyCells) const;
     void rewrite(qsizetype row, std::span<const QStringView> cells);
     void pack(std::span<const QStringView> cells, qsizetype first, qsizetype count);
-    QString upsertStatement(const QString& ownerPrefix) const;
+    // The upsert of that many rows.
+    QString upsertStatement(const QString& ownerPrefix, qsizetype rows) const;
     bool sendRows(db::Connection& connection, const QString& ownerPrefix);
     bool sendInTransaction(db::Connection& connection, const QString& ownerPrefix);
     // Keeps every row by its key cells alone, as stored.
