@@ -65,12 +65,28 @@ BenchDatabase::BenchDatabase(Engine engine, schema::SchemaOptions options)
     if (!m_admin->Execute(QStringLiteral("CREATE SCHEMA %1").arg(schema)))
         fail(QStringLiteral("cannot create the schema ") + schema);
     m_options.ownerPrefix = schema + QLatin1Char('.');
-    m_connection = db::Connection::Create();
-    if (!m_connection->Open(pgConnectionText(), user, password) ||
-        !m_connection->SetOwnerPrefix(m_options.ownerPrefix) ||
-        !schema::DatabaseCreator::Create(*m_connection, m_options))
+    m_connection = connect();
+    if (!schema::DatabaseCreator::Create(*m_connection, m_options))
         fail(QStringLiteral("cannot create the tables: ") +
              m_connection->Errors().value(0).description);
+}
+
+std::shared_ptr<db::Connection> BenchDatabase::connect() const
+{
+    if (m_engine == Engine::SQLite) {
+        auto connection = db::Connection::Create();
+        if (!connection->OpenSqliteFile(m_folder->filePath(QStringLiteral("bench.sqlite"))) ||
+            !connection->SetOwnerPrefix(m_options.ownerPrefix))
+            fail(QStringLiteral("cannot open the SQLite database"));
+        return connection;
+    }
+    auto connection = db::Connection::Create();
+    if (!connection->Open(pgConnectionText(), qEnvironmentVariable("WEXO_TEST_PG_USER"),
+                          qEnvironmentVariable("WEXO_TEST_PG_PASSWORD")) ||
+        !connection->SetOwnerPrefix(m_options.ownerPrefix))
+        fail(QStringLiteral("the PostgreSQL data source does not open: ") +
+             connection->Errors().value(0).description);
+    return connection;
 }
 
 BenchDatabase::~BenchDatabase()

@@ -36,6 +36,9 @@ public:
     Engine engine() const { return m_engine; }
     const char* name() const;
     const std::shared_ptr<db::Connection>& connection() const { return m_connection; }
+    // Another connection to the same database, for the program's database
+    // object that closes its connection when it goes.
+    std::shared_ptr<db::Connection> connect() const;
     // The options the tables were made with; their owner prefix names the
     // scratch schema on PostgreSQL.
     const schema::SchemaOptions& options() const { return m_options; }

@@ -9,7 +9,12 @@
 // the process held before: once after a tenth of the LEAs and once after all
 // of them, so that growth with the size of the export shows.
 //
-// Usage: bench_export [lines] [data sets]   (needs sqlite3 and sync)
+// Given "postgres", it first exports the same rows once from a scratch schema
+// of the PostgreSQL data source of scripts/postgres.sh, with that run's time
+// and peak memory growth, and times one run from SQLite beside it.
+//
+// Usage: bench_export [lines] [data sets] [postgres]   (needs sqlite3 and sync)
+#include "BenchDatabase.h"
 #include "BestOf.h"
 #include "LedgerRows.h"
 #include "ShellImport.h"
@@ -28,6 +33,7 @@
 #include <QTextStream>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/resource.h>
 
 namespace {
@@ -93,14 +99,11 @@ struct EngineRun
 
 // One run on a connection of its own: the program's database object closes
 // its connection when it goes.
-EngineRun exportWithEngine(const QString& path, const QString& folder, int firstLEA, int leas,
-                           long before)
+EngineRun exportFrom(const std::shared_ptr<wexo::db::Connection>& connection, const QString& owner,
+                     const QString& folder, int firstLEA, int leas, long before)
 {
-    auto connection = wexo::db::Connection::Create();
-    if (!connection->OpenSqliteFile(path) || !connection->SetOwnerPrefix(QStringLiteral("WEXO.")))
-        fail(QStringLiteral("open"), connection->Errors().value(0).description);
     wexo::shell::AppState state;
-    state.DBOwner = QStringLiteral("WEXO.");
+    state.DBOwner = owner;
     state.CurrentPeriod = Period;
     state.AppVersion = QStringLiteral("1.0.0");
     wexo::shell::Wexodb db(state);
@@ -118,6 +121,50 @@ EngineRun exportWithEngine(const QString& path, const QString& folder, int first
     if (engine.ExportState != 50)
         fail(QStringLiteral("export"), log.text().right(2000));
     return {time, peakKilobytes() - before};
+}
+
+EngineRun exportWithEngine(const QString& path, const QString& folder, int firstLEA, int leas,
+                           long before)
+{
+    auto connection = wexo::db::Connection::Create();
+    if (!connection->OpenSqliteFile(path) || !connection->SetOwnerPrefix(QStringLiteral("WEXO.")))
+        fail(QStringLiteral("open"), connection->Errors().value(0).description);
+    return exportFrom(connection, QStringLiteral("WEXO."), folder, firstLEA, leas, before);
+}
+
+// The rows of fillDatabase in a scratch schema on PostgreSQL, written
+// through the program's batches.
+void fillServer(const wexo::bench::BenchDatabase& server, qint64 lines, int dataSets)
+{
+    wexo::shell::AppState state;
+    state.DBOwner = server.options().ownerPrefix;
+    state.CurrentPeriod = Period;
+    wexo::shell::Wexodb db(state);
+    const std::shared_ptr<wexo::db::Connection> writer = server.connect();
+    db.setDBConnection(writer);
+    wexo::db::Connection& connection = *writer;
+    if (!connection.BeginTrans())
+        fail(QStringLiteral("begin"), connection.Errors().value(0).description);
+    for (int d = 0; d < dataSets; ++d) {
+        if (!connection.Execute(
+                server.sql(QStringLiteral("insert into WEXO.LEA (LEAID, Name, CCode, LEAType, "
+                                          "DistrictType) values (?, ?, ?, 'D', '54')")),
+                {leaOf(d), QStringLiteral("District %1").arg(d), County}) ||
+            db.PutUserGLInit(leaOf(d), Period) != 0)
+            fail(QStringLiteral("LEA rows"), connection.Errors().value(0).description);
+        const qint64 first = lines * d / dataSets;
+        const qint64 last = lines * (d + 1) / dataSets;
+        for (qint64 i = first; i < last; ++i) {
+            const wexo::bench::LedgerRow row = wexo::bench::ledgerRow(i - first);
+            if (db.PutUserGL(Year, ColCode, row.account, row.amount, QStringLiteral("I"), leaOf(d),
+                             Period) != 0)
+                fail(QStringLiteral("PutUserGL"), row.account);
+        }
+        if (db.PutUserGLTerminate() != 0)
+            fail(QStringLiteral("send"), connection.Errors().value(0).description);
+    }
+    if (!connection.CommitTrans())
+        fail(QStringLiteral("commit"), connection.Errors().value(0).description);
 }
 
 void runChild(const QString& program, const QStringList& arguments)
@@ -169,11 +216,38 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const qint64 lines = argc > 1 ? std::atoll(argv[1]) : 1000000;
     const int dataSets = argc > 2 ? std::atoi(argv[2]) : 100;
-    if (lines < 1 || dataSets < 10 || dataSets > 9999 || lines / dataSets > 99999999) {
-        std::fprintf(stderr, "usage: bench_export [lines] [data sets, at least 10]\n");
+    const bool postgres = argc > 3 && std::strcmp(argv[3], "postgres") == 0;
+    if (lines < 1 || dataSets < 10 || dataSets > 9999 || lines / dataSets > 99999999 ||
+        (argc > 3 && !postgres)) {
+        std::fprintf(stderr, "usage: bench_export [lines] [data sets, at least 10] [postgres]\n");
         return 2;
     }
     QTemporaryDir scratch;
+    if (postgres) {
+        // First, so that its peak is its own.
+        wexo::bench::BenchDatabase server(wexo::bench::BenchDatabase::Engine::PostgreSQL);
+        fillServer(server, lines, dataSets);
+        const QString serverFolder = scratch.filePath(QStringLiteral("server"));
+        QDir().mkpath(serverFolder);
+        const EngineRun onServer = exportFrom(server.connect(), server.options().ownerPrefix,
+                                              serverFolder, 0, dataSets, peakKilobytes());
+        if (lineCount(serverFolder) != lines + 3 * dataSets)
+            fail(QStringLiteral("line count"), QStringLiteral("PostgreSQL"));
+        const QString path = scratch.filePath(QStringLiteral("export.sqlite"));
+        fillDatabase(path, scratch.filePath(QStringLiteral("rows.csv")), lines, dataSets);
+        const QString folder = scratch.filePath(QStringLiteral("files"));
+        QDir().mkpath(folder);
+        const EngineRun embedded = exportWithEngine(path, folder, 0, dataSets, peakKilobytes());
+        std::printf("ledger lines                           %lld over %d data sets\n",
+                    static_cast<long long>(lines), dataSets);
+        std::printf("export engine on PostgreSQL            %6.3f s  peak growth %.1f MB\n",
+                    onServer.time.seconds, onServer.peakGrowthKb / 1024.0);
+        std::printf("export engine on SQLite                %6.3f s  peak growth %.1f MB\n",
+                    embedded.time.seconds, embedded.peakGrowthKb / 1024.0);
+        std::printf("ratio PostgreSQL / SQLite              %6.2f    (goal: at most 3)\n",
+                    onServer.time.seconds / embedded.time.seconds);
+        return 0;
+    }
     const QString path = scratch.filePath(QStringLiteral("export.sqlite"));
     fillDatabase(path, scratch.filePath(QStringLiteral("rows.csv")), lines, dataSets);
     const QString folder = scratch.filePath(QStringLiteral("files"));

@@ -52,6 +52,7 @@ run bench_review 200000
 run bench_review_exceptions 100000 sqlite
 postgres && run bench_review_exceptions 100000 postgres
 run bench_export 200000 20
+postgres && run bench_export 100000 20 postgres
 run bench_sheet_load
 run bench_template_scan
 

@@ -23,6 +23,10 @@ struct RowStream::Impl
     std::unique_ptr<QSqlQuery> query;
     // The texts of Field on other engines, one per column.
     mutable std::vector<QByteArray> texts;
+    // PostgreSQL: the server's cursor of the query, read a page at a time,
+    // and the rows of the page in hand read so far.
+    QString cursor;
+    qint64 pageRows = 0;
     bool failed = false;
 
     bool fail(const DbError& error)
@@ -40,11 +44,32 @@ struct RowStream::Impl
         statement.reset();
         params.clear();
         query.reset();
+        closeCursor();
+    }
+
+    void closeCursor()
+    {
+        if (cursor.isEmpty())
+            return;
+        // A cursor that outlives its read would keep its rows on the server
+        // until the session ends; one that cannot be closed is gone already.
+        if (connection->IsOpen())
+            QSqlQuery(connection->database()).exec(QStringLiteral("CLOSE ") + cursor);
+        cursor.clear();
     }
 
     bool openSqlite(const QString& sql);
     bool openQuery(const QString& sql);
+    bool openCursor(const QString& sql);
+    bool fetchPage();
 };
+
+namespace {
+
+// Rows a read on a server brings over at a time.
+constexpr qint64 PageRows = 1000;
+
+} // namespace
 
 bool RowStream::Impl::openSqlite(const QString& sql)
 {
@@ -53,6 +78,40 @@ bool RowStream::Impl::openSqlite(const QString& sql)
         return openQuery(sql);
     if (!statement->start(params))
         return fail(statement->error());
+    return true;
+}
+
+// On PostgreSQL the driver takes a whole result into the program before the
+// first row: the query runs as a cursor of the server, which keeps its rows
+// (past the transaction that opened it), and the rows come a page at a time.
+bool RowStream::Impl::openCursor(const QString& sql)
+{
+    static quint64 cursors = 0;
+    QSqlQuery declare(connection->database());
+    declare.setForwardOnly(true);
+    const QString name = QStringLiteral("wexo_rows_%1").arg(++cursors);
+    bool ran = declare.prepare(QStringLiteral("DECLARE ") + name +
+                               QStringLiteral(" NO SCROLL CURSOR WITH HOLD FOR ") +
+                               connection->AdaptSql(sql));
+    if (ran) {
+        for (qsizetype i = 0; i < params.size(); ++i)
+            declare.bindValue(int(i), BindableValue(params[i]));
+        ran = declare.exec();
+    }
+    if (!ran)
+        return fail(DriverErrors::fromSqlError(declare.lastError(), connection->ErrorSource()));
+    cursor = name;
+    return fetchPage();
+}
+
+bool RowStream::Impl::fetchPage()
+{
+    query = std::make_unique<QSqlQuery>(connection->database());
+    query->setForwardOnly(true);
+    if (!query->exec(QStringLiteral("FETCH FORWARD %1 FROM ").arg(PageRows) + cursor))
+        return fail(DriverErrors::fromSqlError(query->lastError(), connection->ErrorSource()));
+    texts.assign(size_t(query->record().count()), QByteArray());
+    pageRows = 0;
     return true;
 }
 
@@ -96,6 +155,8 @@ bool RowStream::Open(const QString& sql, const std::shared_ptr<Connection>& conn
     // only through Qt, goes the driver's way, which also reports the error.
     if (connection->SqliteHandle() && ReadStatement::binds(params))
         return d->openSqlite(sql);
+    if (connection->engine() == Connection::Engine::PostgreSQL)
+        return d->openCursor(sql);
     return d->openQuery(sql);
 }
 
@@ -111,11 +172,19 @@ bool RowStream::Next()
     }
     if (!d->query)
         return false;
-    if (d->query->next())
+    if (d->query->next()) {
+        ++d->pageRows;
         return true;
+    }
     const QSqlError error = d->query->lastError();
     if (error.isValid())
         return d->fail(DriverErrors::fromSqlError(error, d->connection->ErrorSource()));
+    // A full page may have more after it.
+    if (!d->cursor.isEmpty() && d->pageRows == PageRows) {
+        if (!d->fetchPage())
+            return false;
+        return Next();
+    }
     d->reset();
     return false;
 }

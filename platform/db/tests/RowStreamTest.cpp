@@ -98,6 +98,47 @@ TEST_P(RowStreamTest, ReadsWhatTheDriverReads)
     EXPECT_TRUE(streamed(sql[1], {QStringLiteral("A")}).isEmpty());
 }
 
+// A read of many rows holds a page of them, not the result: on PostgreSQL
+// the query runs as a server cursor, which the end of the read or its close
+// lets go of. Every row comes once, in order.
+TEST_P(RowStreamTest, ReadsManyRowsInPagesAndLetsGoOfTheCursor)
+{
+    const QString sql = QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+        "select i, 'row ' || i from n order by i");
+    const auto openCursors = [this] {
+        if (GetParam() != TestEngine::PostgreSQL)
+            return qlonglong(0);
+        QSqlQuery query(connection->database());
+        EXPECT_TRUE(query.exec(QStringLiteral("select count(*) from pg_catalog.pg_cursors")));
+        return query.next() ? query.value(0).toLongLong() : qlonglong(-1);
+    };
+    for (const qlonglong count :
+         {qlonglong(1), qlonglong(1000), qlonglong(1001), qlonglong(2500)}) {
+        SCOPED_TRACE(count);
+        RowStream rows;
+        ASSERT_TRUE(rows.Open(sql, connection, {count}))
+            << connection->Errors().value(0).description.toStdString();
+        qlonglong read = 0;
+        while (rows.Next()) {
+            ++read;
+            ASSERT_EQ(rows.Value(0).toLongLong(), read);
+            ASSERT_EQ(rows.Value(1).toString(), QStringLiteral("row %1").arg(read));
+            if (read == 1) {
+                EXPECT_EQ(openCursors(), GetParam() == TestEngine::PostgreSQL ? 1 : 0);
+            }
+        }
+        EXPECT_FALSE(rows.failed());
+        EXPECT_EQ(read, count);
+        EXPECT_EQ(openCursors(), 0);
+    }
+    RowStream rows;
+    ASSERT_TRUE(rows.Open(sql, connection, {qlonglong(2500)}));
+    ASSERT_TRUE(rows.Next());
+    rows.Close();
+    EXPECT_EQ(openCursors(), 0);
+}
+
 TEST_P(RowStreamTest, FailuresFillTheErrorListAndStopTheRead)
 {
     RowStream rows;
