@@ -323,18 +323,27 @@ bool ReviewEngine::ExecuteBound(const QString& sql, const QVariantList& params)
     return false;
 }
 
+std::shared_ptr<db::Connection> ReviewEngine::QueryConnection() const
+{
+    auto connection = m_db.DBConnection();
+    if (!connection)
+        throw RuntimeError(91, QStringLiteral("Object variable or With block variable not set"));
+    return connection;
+}
+
+void ReviewEngine::QueryFailed()
+{
+    m_db.ErrorProc(QStringLiteral("GetRecordsetA"));
+    throw RuntimeError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
 std::shared_ptr<db::Recordset> ReviewEngine::OpenQuery(const QString& sql,
                                                        const QVariantList& params)
 {
     auto rs = std::make_shared<db::Recordset>();
-    const auto connection = m_db.DBConnection();
-    if (!connection)
-        throw RuntimeError(91, QStringLiteral("Object variable or With block variable not set"));
-    if (!rs->Open(sql, connection, db::CursorType::ForwardOnly, db::LockType::ReadOnly, params)) {
-        m_db.ErrorProc(QStringLiteral("GetRecordsetA"));
-        throw RuntimeError(3704,
-                           QStringLiteral("Operation is not allowed when the object is closed."));
-    }
+    if (!rs->Open(sql, QueryConnection(), db::CursorType::ForwardOnly, db::LockType::ReadOnly,
+                  params))
+        QueryFailed();
     return rs;
 }
 
@@ -342,14 +351,8 @@ std::unique_ptr<db::RowStream> ReviewEngine::StreamQuery(const QString& sql,
                                                          const QVariantList& params)
 {
     auto rows = std::make_unique<db::RowStream>();
-    const auto connection = m_db.DBConnection();
-    if (!connection)
-        throw RuntimeError(91, QStringLiteral("Object variable or With block variable not set"));
-    if (!rows->Open(sql, connection, params)) {
-        m_db.ErrorProc(QStringLiteral("GetRecordsetA"));
-        throw RuntimeError(3704,
-                           QStringLiteral("Operation is not allowed when the object is closed."));
-    }
+    if (!rows->Open(sql, QueryConnection(), params))
+        QueryFailed();
     return rows;
 }
 
@@ -357,11 +360,8 @@ bool ReviewEngine::NextRow(db::RowStream& rows)
 {
     if (rows.Next())
         return true;
-    if (rows.failed()) {
-        m_db.ErrorProc(QStringLiteral("GetRecordsetA"));
-        throw RuntimeError(3704,
-                           QStringLiteral("Operation is not allowed when the object is closed."));
-    }
+    if (rows.failed())
+        QueryFailed();
     return false;
 }
 

@@ -16,6 +16,7 @@ namespace wexo {
 class WexodBU;
 class WexoUtilities;
 namespace db {
+class Connection;
 class Recordset;
 class RowStream;
 } // namespace db
@@ -209,6 +210,9 @@ private:
     QString PhaseList() const;
     void Trace(const QString& step);
     Outcome Run();
+    std::shared_ptr<db::Connection> QueryConnection() const;
+    // Shows why a check's query failed and ends the check.
+    [[noreturn]] void QueryFailed();
     static QString OutOfMemory();
     // Ends the run at the dispatcher's next row: it cannot go on.
     void CannotGoOn(const QString& why);

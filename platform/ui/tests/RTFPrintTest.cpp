@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -27,15 +28,24 @@ QString PdfText(const QString& path)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-QString PrintToPdf(const QTextDocument& document, const QTemporaryDir& dir, const QString& title)
+// What print printed on a Letter printer into a PDF file of that name.
+QString PrintedText(const QTemporaryDir& dir, const QString& name,
+                    const std::function<bool(QPrinter&)>& print)
 {
-    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    const QString path = dir.filePath(name);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     printer.setPageSize(QPageSize(QPageSize::Letter));
-    EXPECT_TRUE(RTFPrint::PrintRTF(document, printer, 1440, 1440, 1440, 1440, title));
+    EXPECT_TRUE(print(printer));
     return PdfText(path);
+}
+
+QString PrintToPdf(const QTextDocument& document, const QTemporaryDir& dir, const QString& title)
+{
+    return PrintedText(dir, QStringLiteral("report.pdf"), [&](QPrinter& printer) {
+        return RTFPrint::PrintRTF(document, printer, 1440, 1440, 1440, 1440, title);
+    });
 }
 
 TEST(RTFPrint, LineWidthIsThePageLessBothMargins)
@@ -94,13 +104,9 @@ TEST(RTFPrint, TextInPartsPrintsAsTheWholeText)
     };
     const QString title = QStringLiteral("12-12345-Title line\r\nRun at noon");
     const auto print = [&](const RTFPrint::TextParts& parts, const QString& name) {
-        const QString path = dir.filePath(name);
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        printer.setPageSize(QPageSize(QPageSize::Letter));
-        EXPECT_TRUE(RTFPrint::PrintRTF(parts, printer, 1440, 1440, 1440, 1440, title));
-        return PdfText(path);
+        return PrintedText(dir, name, [&](QPrinter& printer) {
+            return RTFPrint::PrintRTF(parts, printer, 1440, 1440, 1440, 1440, title);
+        });
     };
     const QString whole = PrintToPdf(*document(0, lines.size()), dir, title);
     ASSERT_GE(whole.count(u'\f'), 5);
