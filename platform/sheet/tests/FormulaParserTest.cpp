@@ -117,8 +117,9 @@ TEST(FormulaParser, WrittenFormulasReadBackToTheSameValues)
         sheet.setFormula(3, 1, written, false);
         EXPECT_EQ(sheet.formula(3, 1), written);
         EXPECT_EQ(sheet.shownText(3, 1), sheet.shownText(2, 1));
-        if (sheet.value(2, 1).isNumber())
+        if (sheet.value(2, 1).isNumber()) {
             EXPECT_EQ(sheet.number(3, 1), sheet.number(2, 1));
+        }
     }
     const std::pair<const char*, double> sums[] = {
         {"'a:b:c'!A1", 20}, {"SUM(Sheet1:'a:b:c'!A1)", 21}, {"SUM('a:b:c':Sep!A1)", 320}};
