@@ -481,6 +481,12 @@ struct XlsxSheetFacts
     {
         if (numberHasFormula || !numberHasValue)
             return;
+        double plain = 0;
+        const char* end = numberText.data() + numberText.size();
+        const auto read = std::from_chars(numberText.data(), end, plain);
+        if (!numberText.empty() && read.ptr == end && read.ec == std::errc() &&
+            std::isfinite(plain))
+            return;
         const auto cell = A1Reference::parseArea(numberCell);
         if (!cell)
             return;
@@ -489,11 +495,6 @@ struct XlsxSheetFacts
             misreadNumbers.push_back({*cell, CellValue::error(CellValue::Error::Num)});
             return;
         }
-        double plain = 0;
-        const char* end = numberText.data() + numberText.size();
-        const auto read = std::from_chars(numberText.data(), end, plain);
-        if (!numberText.empty() && read.ptr == end && read.ec == std::errc())
-            return;
         const bool blank = numberText.find_first_not_of(' ') == std::string::npos;
         misreadNumbers.push_back(
             {*cell, blank ? CellValue() : CellValue::number(value.value_or(0))});
