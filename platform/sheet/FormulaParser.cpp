@@ -529,8 +529,8 @@ private:
     }
 
     // A sheet prefix at the current position: "Sheet1!", "'My sheet'!", or
-    // a span of sheets, "Jul:Sep!", "'Jul 1:Sep 1'!" or "'Jul 1':'Sep 1'!"
-    // (no sheet name holds a colon). last stays empty for one sheet.
+    // a span of sheets, "Jul:Sep!", "'Jul 1:Sep 1'!" or "'Jul 1':'Sep 1'!".
+    // last stays empty for one sheet.
     bool sheetPrefix(qsizetype& pos, QString& first, QString& last) const
     {
         qsizetype p = pos;
@@ -542,7 +542,10 @@ private:
             ++p;
             if (!sheetName(p, second))
                 return false;
-        } else if (const qsizetype colon = name.indexOf(QLatin1Char(':')); colon >= 0) {
+        } else if (const qsizetype colon = name.indexOf(QLatin1Char(':'));
+                   colon >= 0 && !(m_sheets && m_sheets(name) > 0)) {
+            // A sheet of the book whose name holds a colon ("'a:b'!") is
+            // that sheet; any other such name a span.
             second = name.mid(colon + 1);
             name.truncate(colon);
         }
@@ -704,8 +707,6 @@ FormulaNodePtr FormulaParser::parse(const QString& text, const SheetLookup& shee
 
 bool FormulaParser::sheetNeedsQuotes(const QString& name)
 {
-    if (const qsizetype colon = name.indexOf(QLatin1Char(':')); colon >= 0)
-        return sheetNeedsQuotes(name.left(colon)) || sheetNeedsQuotes(name.mid(colon + 1));
     if (name.isEmpty() || !isNameStart(name[0]))
         return true;
     for (const QChar c : name) {

@@ -21,8 +21,9 @@ public:
     // "," at the top level, as the definitions of defined names are.
     static FormulaNodePtr parse(const QString& text, const SheetLookup& sheets, bool allowUnion);
 
-    // Whether a sheet name (or span of names, "Jul:Sep") must be written in
-    // single quotes.
+    // Whether a sheet name must be written in single quotes: one that does
+    // not read as a name, reads as a cell, or holds a colon, which would
+    // read as a span of sheets ("Jul:Sep").
     static bool sheetNeedsQuotes(const QString& name);
 };
 

@@ -4,6 +4,9 @@
 #include "FormulaParser.h"
 #include "NumberFormat.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace wexo::sheet {
 
 namespace {
@@ -51,17 +54,41 @@ QString FormulaWriter::quotedSheet(const QString& name)
 
 QString FormulaWriter::number(double value)
 {
-    return NumberFormat::formatGeneral(value);
+    // The number as a cell shows it where that reads back as the same
+    // number; else the fewest digits that do, so a formula written back
+    // keeps its value (123456789012345678 is not 1.23456789012346E+17).
+    const QString shown = NumberFormat::formatGeneral(value);
+    if (!std::isfinite(value) || shown.toDouble() == value)
+        return shown;
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return QString::fromLatin1(text, qsizetype(end - text)).toUpper();
+}
+
+QString FormulaWriter::quotedSpan(const QString& first, const QString& last)
+{
+    const bool firstQuoted = FormulaParser::sheetNeedsQuotes(first);
+    const bool lastQuoted = FormulaParser::sheetNeedsQuotes(last);
+    if (!firstQuoted && !lastQuoted)
+        return first + QLatin1Char(':') + last;
+    // A name holding a colon is quoted on its own, where "'a:b:c:Sum'!"
+    // would not tell where one name ends.
+    if (first.contains(QLatin1Char(':')) || last.contains(QLatin1Char(':')))
+        return quotedSheet(first) + QLatin1Char(':') + quotedSheet(last);
+    return quotedSheet(first + QLatin1Char(':') + last);
 }
 
 QString FormulaWriter::reference(const FormulaRef& ref, const SheetName& sheetName)
 {
     QString prefix;
-    if (!ref.unknownSheet.isEmpty())
+    const qsizetype colon = ref.unknownSheet.indexOf(QLatin1Char(':'));
+    if (colon >= 0)
+        prefix = quotedSpan(ref.unknownSheet.left(colon), ref.unknownSheet.mid(colon + 1)) +
+                 QLatin1Char('!');
+    else if (!ref.unknownSheet.isEmpty())
         prefix = quotedSheet(ref.unknownSheet) + QLatin1Char('!');
     else if (ref.lastSheet > 0)
-        prefix = quotedSheet(sheetName(ref.sheet) + QLatin1Char(':') + sheetName(ref.lastSheet)) +
-                 QLatin1Char('!');
+        prefix = quotedSpan(sheetName(ref.sheet), sheetName(ref.lastSheet)) + QLatin1Char('!');
     else if (ref.sheet > 0)
         prefix = quotedSheet(sheetName(ref.sheet)) + QLatin1Char('!');
     if (ref.invalid && ref.unknownSheet.isEmpty())

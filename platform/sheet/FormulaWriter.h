@@ -19,6 +19,8 @@ public:
     static QString reference(const FormulaRef& ref, const SheetName& sheetName);
     // A sheet name as a reference writes it, in single quotes when needed.
     static QString quotedSheet(const QString& name);
+    // A span of sheets ("Jul:Sep", "'Jul 1:Sep 1'") as a reference writes it.
+    static QString quotedSpan(const QString& first, const QString& last);
     // A number as formulas and cells write it in general form.
     static QString number(double value);
 };

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <span>
 
 namespace wexo {
 
@@ -638,8 +640,9 @@ QString fractionSection(const Section& section, double value)
         (fixed.isEmpty() ? renderDenominator(places(layout.slash + 1, layout.denominatorEnd),
                                              wholeDigits(parts.denominator))
                          : fixed);
+    // A fixed denominator leaves no blanks behind ("3   " in "# ?/4").
     if (vanishes)
-        fraction.fill(QLatin1Char(' '));
+        fraction = QString(fraction.size() - fixed.size(), QLatin1Char(' '));
     return out + fraction + plain(layout.denominatorEnd, tokens.size());
 }
 
@@ -1041,6 +1044,41 @@ bool NumberFormat::Section::matches(double value) const
     return true;
 }
 
+bool NumberFormat::Section::admitsOnlyNegatives() const
+{
+    const QString& op = conditionOperator;
+    if (op == QLatin1String("<"))
+        return conditionValue <= 0;
+    return (op == QLatin1String("<=") || op == QLatin1String("=")) && conditionValue < 0;
+}
+
+namespace {
+
+// Whether every number from zero up is taken by one of the sections before
+// a section without a condition, which then shows negative numbers only
+// ("[>0]0.0;[=0]\"zero\";\"neg \"0.0"). Numbers a section takes or leaves
+// change only at its limit, so those beside each limit, zero and the
+// largest number tell it.
+bool reachesNoneButNegatives(std::span<const NumberFormat::Section* const> before)
+{
+    std::vector<double> probes{0, std::numeric_limits<double>::max()};
+    for (const NumberFormat::Section* section : before) {
+        const double limit = section->conditionValue;
+        for (const double probe :
+             {std::nextafter(limit, -std::numeric_limits<double>::infinity()), limit,
+              std::nextafter(limit, std::numeric_limits<double>::infinity())}) {
+            if (probe >= 0 && std::isfinite(probe))
+                probes.push_back(probe);
+        }
+    }
+    return std::all_of(probes.begin(), probes.end(), [&](double probe) {
+        return std::any_of(before.begin(), before.end(),
+                           [&](const NumberFormat::Section* s) { return s->matches(probe); });
+    });
+}
+
+} // namespace
+
 NumberFormat::NumberFormat() : NumberFormat(QStringLiteral("General")) {}
 
 NumberFormat::NumberFormat(const QString& code) : m_code(code)
@@ -1093,11 +1131,18 @@ const NumberFormat::Section* NumberFormat::sectionForNumber(double value, bool& 
 
     const bool conditional = !numeric.front()->conditionOperator.isEmpty();
     if (conditional) {
-        // Conditions are tried in order; a section without one takes the rest.
-        for (const Section* section : numeric) {
+        // Conditions are tried in order; a section without one takes the
+        // rest. A section that only negative numbers reach shows the sign
+        // its author wrote, or none ("[<0]\"loss \"0.0"); any other shows a
+        // negative number's minus.
+        for (std::size_t i = 0; i < numeric.size(); ++i) {
+            const Section* section = numeric[i];
             if (section->matches(value)) {
-                showSign = value < 0 && !(section != numeric.front() &&
-                                          section->conditionOperator.startsWith(QLatin1Char('<')));
+                const bool onlyNegatives =
+                    section->conditionOperator.isEmpty()
+                        ? reachesNoneButNegatives(std::span(numeric.data(), i))
+                        : section->admitsOnlyNegatives();
+                showSign = value < 0 && !onlyNegatives;
                 return section;
             }
         }

@@ -129,6 +129,9 @@ public:
         int scaling = 0; // trailing commas: each divides by 1000
         int decimals = 0;
         bool matches(double value) const;
+        // Whether no number but a negative one meets the condition ("[<0]",
+        // "[<=-1000]").
+        bool admitsOnlyNegatives() const;
     };
 
 private:

@@ -63,15 +63,18 @@ NumberFormatFraction NumberFormatFraction::of(double value, int denominatorDigit
     const double rest = value - out.whole;
     if (fixedDenominator > 0) {
         out.denominator = fixedDenominator;
-        out.numerator = std::round(rest * fixedDenominator);
+        // A numerator half way between two is the lower one, as the
+        // reference spreadsheet shows it (0.375 in quarters: 1/4).
+        out.numerator = std::ceil(rest * fixedDenominator - 0.5);
     } else {
         const int digits = std::clamp(denominatorDigits, 1, MostDenominatorDigits);
         const Ratio ratio = nearest(rest, qint64(std::pow(10.0, digits)) - 1);
         out.numerator = double(ratio.numerator);
         out.denominator = double(ratio.denominator);
     }
-    // A fraction that rounds up to one whole carries into the whole part.
-    if (fixedDenominator <= 0 && out.numerator == out.denominator) {
+    // A fraction that rounds up to one whole carries into the whole part
+    // (2.999 in quarters is 3, not 2 4/4).
+    if (out.numerator >= out.denominator) {
         out.whole += 1;
         out.numerator = 0;
     }

@@ -3,7 +3,7 @@
 // .ods packages). The first byte chooses the target.
 //
 // Beyond "no crash, no sanitizer report" it checks that a formula the book
-// accepts is written back as text that parses again.
+// accepts is written back as text that parses again, to the same formula.
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/SheetError.h"
@@ -39,6 +39,10 @@ void fuzzFormula(const QString& text)
     } catch (const SheetError&) {
         std::abort(); // the engine cannot read what it wrote
     }
+    // What it wrote reads as the same formula: written again, it is the
+    // same text (a number or a sheet name read otherwise would change it).
+    if (sheet.formula(4, 4) != written)
+        std::abort();
 }
 
 void fuzzNumberFormat(const std::uint8_t* data, std::size_t size)

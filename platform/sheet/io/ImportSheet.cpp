@@ -59,8 +59,16 @@ void ImportSheet::set_date_time(row_t row, col_t col, int year, int month, int d
                                 int minute, double second)
 {
     // Dates are day numbers counted from 30 December 1899, the time of day
-    // their fraction.
-    const double days = double(QDate(1899, 12, 30).daysTo(QDate(year, month, day)));
+    // their fraction. A day or a time of day that is none ("T25:00:00",
+    // "T10:99999999:00") is 0, as the reference spreadsheet reads it.
+    const QDate date(year, month, day);
+    const bool timeOfDay =
+        hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60;
+    if (!date.isValid() || !timeOfDay) {
+        m_sheet.setNumber(row + 1, column(row, col), 0);
+        return;
+    }
+    const double days = double(QDate(1899, 12, 30).daysTo(date));
     m_sheet.setNumber(row + 1, column(row, col),
                       days + (hour * 3600 + minute * 60 + second) / 86400.0);
 }

@@ -205,15 +205,25 @@ QString datePart(QStringView element, const QXmlStreamAttributes& attributes)
     return QString();
 }
 
-// The section prefix a map's condition stands for.
-QString conditionPrefix(const QString& condition)
+// A map's condition as a format code writes it: "value()>=1000" ">=1000".
+QString conditionText(const QString& condition)
 {
     QString c = condition;
-    c.remove(QLatin1String("value()")).remove(QLatin1Char(' '));
-    if (c == QLatin1String(">0") || c == QLatin1String(">=0") || c == QLatin1String("<0") ||
-        c == QLatin1String("=0"))
-        return QString();
-    return QLatin1Char('[') + c + QLatin1Char(']');
+    return c.remove(QLatin1String("value()")).remove(QLatin1Char(' '));
+}
+
+// The maps a style of plain sections is saved with: positive;negative
+// (">=0"), positive;negative;zero (">0", "<0"), and those with a text
+// section after them (">0", "<0", "=0"). Their sections take numbers by
+// their place, each showing its own sign; any other maps are conditions
+// the sections keep.
+bool plainSections(const QStringList& conditions)
+{
+    static const QList<QStringList> plain{
+        {QStringLiteral(">=0")},
+        {QStringLiteral(">0"), QStringLiteral("<0")},
+        {QStringLiteral(">0"), QStringLiteral("<0"), QStringLiteral("=0")}};
+    return plain.contains(conditions);
 }
 
 // The number:embedded-text children of a number:number, read up to its end.
@@ -312,10 +322,16 @@ QString OdsNumberStyles::code(const QString& styleName) const
     const auto found = m_styles.constFind(styleName);
     if (found == m_styles.constEnd())
         return QString();
+    QStringList conditions;
+    for (qsizetype i = 0; i + 1 < found->maps.size(); i += 2)
+        conditions << conditionText(found->maps[i]);
+    const bool plain = plainSections(conditions);
     QStringList sections;
     for (qsizetype i = 0; i + 1 < found->maps.size(); i += 2) {
         const auto mapped = m_styles.constFind(found->maps[i + 1]);
-        sections << conditionPrefix(found->maps[i]) +
+        const QString prefix =
+            plain ? QString() : QLatin1Char('[') + conditions[i / 2] + QLatin1Char(']');
+        sections << prefix +
                         (mapped == m_styles.constEnd() ? QString() : mapped->color + mapped->body);
     }
     // A text style without maps holds the text section alone.

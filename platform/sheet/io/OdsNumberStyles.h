@@ -9,8 +9,9 @@ namespace wexo::sheet {
 // The number styles of an OpenDocument file (number:number-style,
 // percentage, currency, date, time and text styles) turned into the format
 // codes NumberFormat reads. A style's conditional maps become the sections
-// before its own: "value()>0" positive, "value()<0" negative, "value()=0"
-// zero, any other condition in brackets.
+// before its own, in their order: the maps of plain sections ("value()>=0";
+// "value()>0", "value()<0" and "value()=0") without their conditions, any
+// other maps with their conditions in brackets ("[<0]", "[>=1000]").
 class OdsNumberStyles
 {
 public:

@@ -377,13 +377,16 @@ struct XlsxSheetFacts
     std::optional<InlineText> inlineCell;
     int textDepth = 0;     // of the t element open, else 0
     int phoneticDepth = 0; // of the rPh element open, else 0
-    // Constant numbers past the range of a number ("1e999"), which liborcus
-    // reads as the digits before the exponent (1): the cell, its value's
-    // text so far, whether it holds a formula (whose value is computed
+    // Constant numbers liborcus misreads, with what they hold: those past
+    // the range of a number ("1e999"), which it reads as the digits before
+    // the exponent (1), and texts that are no plain number (" 7", "--1"),
+    // which it reads as no number; then the cell, its value's text so far,
+    // whether it holds a value and a formula (whose value is computed
     // again), and the depth of its elements.
-    std::vector<CellRange> numbersPastRange;
+    std::vector<std::pair<CellRange, CellValue>> misreadNumbers;
     std::string numberCell; // its reference ("B7")
     std::string numberText;
+    bool numberHasValue = false;
     bool numberHasFormula = false;
     int numberDepth = 0; // of the c element open, else 0
     int valueDepth = 0;  // of the v element open, else 0
@@ -404,6 +407,7 @@ struct XlsxSheetFacts
             } else if (type.empty() || type == "n") {
                 numberCell = element.attribute("r");
                 numberText.clear();
+                numberHasValue = false;
                 numberHasFormula = false;
                 numberDepth = element.depth;
             }
@@ -411,6 +415,7 @@ struct XlsxSheetFacts
             numberHasFormula = true;
         } else if (numberDepth > 0 && name == "v") {
             valueDepth = element.depth;
+            numberHasValue = true;
         } else if (inlineCell && name == "rPh") {
             phoneticDepth = element.depth;
         } else if (inlineCell && name == "t" && phoneticDepth == 0) {
@@ -468,16 +473,31 @@ struct XlsxSheetFacts
             numberText.append(piece);
     }
 
-    // A constant number whose text reads as no finite number.
+    // A constant number whose text is no plain finite number: past the
+    // range an error, otherwise what the reference spreadsheet reads of it
+    // (the number its text begins with after blanks, 0 for none, nothing
+    // for blanks alone).
     void endNumberCell()
     {
-        if (numberHasFormula)
+        if (numberHasFormula || !numberHasValue)
             return;
-        const auto value = fileNumber(numberText);
-        if (!value || std::isfinite(*value))
+        double plain = 0;
+        const char* end = numberText.data() + numberText.size();
+        const auto read = std::from_chars(numberText.data(), end, plain);
+        if (!numberText.empty() && read.ptr == end && read.ec == std::errc() &&
+            std::isfinite(plain))
             return;
-        if (const auto cell = A1Reference::parseArea(numberCell))
-            numbersPastRange.push_back(*cell);
+        const auto cell = A1Reference::parseArea(numberCell);
+        if (!cell)
+            return;
+        const std::optional<double> value = fileNumber(numberText);
+        if (value && !std::isfinite(*value)) {
+            misreadNumbers.push_back({*cell, CellValue::error(CellValue::Error::Num)});
+            return;
+        }
+        const bool blank = numberText.find_first_not_of(' ') == std::string::npos;
+        misreadNumbers.push_back(
+            {*cell, blank ? CellValue() : CellValue::number(value.value_or(0))});
     }
 
     void end(int depth, qint64 tagStart)
@@ -558,8 +578,8 @@ void scanXlsxSheet(const Package& package, const QString& name, PackageScan& sca
     const int sheet = int(scan.sheetProtected.size());
     for (const XlsxSheetFacts::InlineText& cell : facts.inlineTexts)
         scan.values.push_back({sheet, cell.row, cell.col, CellValue::text(cell.text)});
-    for (const CellRange& cell : facts.numbersPastRange)
-        scan.values.push_back({sheet, cell.r1, cell.c1, CellValue::error(CellValue::Error::Num)});
+    for (const auto& [cell, value] : facts.misreadNumbers)
+        scan.values.push_back({sheet, cell.r1, cell.c1, value});
     scan.hiddenRows.append(facts.rows);
     scan.filteredRows.append(facts.filteredRows());
     scan.hiddenCols.append(facts.cols);

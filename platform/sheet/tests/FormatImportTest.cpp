@@ -1,10 +1,12 @@
 // Number formats as the reference spreadsheet shows them from the files it
 // wrote: each cell of formats.ods and formats.xlsx (see
-// data/formats/make_formats.py) and of optionaldecimals.ods and
+// data/formats/make_formats.py), of optionaldecimals.ods and
 // optionaldecimals.xlsx (decimals shown only when there are any, see
-// data/formats/make_optional_decimals.py) against the text it shows in each
-// file and the colour it prints that text in, and each cell of
-// firstletter.xlsx (see
+// data/formats/make_optional_decimals.py) and of conditions.ods and
+// conditions.xlsx (sections chosen by conditions, fractions that round up to
+// a whole number or stand at a half, see data/formats/make_conditions.py)
+// against the text it shows in each file and the colour it prints that text
+// in, and each cell of firstletter.xlsx (see
 // data/formats/make_first_letter.py), an .xlsx it saved with codes no .ods
 // holds, against the text it shows.
 #include "platform/sheet/Book.h"
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <vector>
 
 using namespace wexo::sheet;
 
@@ -56,12 +59,32 @@ QList<ShownCell> expectedCells(const QString& table)
     return cells;
 }
 
+// A cell whose text is judged and kept where the reference spreadsheet
+// shows another.
+struct KeptText
+{
+    int row;
+    const char* shown;
+};
+using KeptTexts = std::vector<KeptText>;
+
+// Of conditions.ods and conditions.xlsx. A section only negative numbers
+// reach shows the sign its author wrote, or none, and any other section a
+// negative number's minus: the reference spreadsheet adds a second minus to
+// the one written in a first section of three (row 6), drops the minus in a
+// section without a condition that positive numbers reach too (rows 25, 28,
+// 32, 37) and keeps it in a first section whose limit is below zero (rows
+// 34, 38).
+const KeptTexts conditionsKept{{6, "-1,235"},  {25, "-2.0"}, {28, "-5"},       {32, "-5"},
+                               {34, "1,235K"}, {37, "-0.5"}, {38, "under 3.0"}};
+
 struct FormatsBook
 {
     const char* file;
     const char* table; // what the reference spreadsheet shows of it
     bool ods;
     int coloured; // cells at least whose text it prints in a colour
+    const KeptTexts* kept = nullptr;
 };
 
 void PrintTo(const FormatsBook& book, std::ostream* out)
@@ -93,7 +116,15 @@ TEST_P(FormatImportTest, CellsShowWhatTheReferenceSpreadsheetShows)
                           .arg(cell.row)
                           .arg(cell.code, cell.content))
                          .toStdString());
-        const QString& shown = GetParam().ods ? cell.ods : cell.xlsx;
+        QString shown = GetParam().ods ? cell.ods : cell.xlsx;
+        if (const KeptTexts* kept = GetParam().kept) {
+            const auto found = std::find_if(kept->begin(), kept->end(),
+                                            [&](const KeptText& k) { return k.row == cell.row; });
+            if (found != kept->end()) {
+                EXPECT_NE(shown, QLatin1String(found->shown)) << "no longer a difference";
+                shown = QLatin1String(found->shown);
+            }
+        }
         EXPECT_EQ(sheet.shownText(cell.row, 1).toStdString(), shown.toStdString());
     }
 }
@@ -139,7 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FormatsBook{"formats.ods", "expected.tsv", true, 7},
                       FormatsBook{"formats.xlsx", "expected.tsv", false, 7},
                       FormatsBook{"optionaldecimals.ods", "optionaldecimals.tsv", true, 1},
-                      FormatsBook{"optionaldecimals.xlsx", "optionaldecimals.tsv", false, 1}),
+                      FormatsBook{"optionaldecimals.xlsx", "optionaldecimals.tsv", false, 1},
+                      FormatsBook{"conditions.ods", "conditions.tsv", true, 8, &conditionsKept},
+                      FormatsBook{"conditions.xlsx", "conditions.tsv", false, 8, &conditionsKept}),
     [](const auto& info) {
         std::string name = info.param.file;
         std::replace(name.begin(), name.end(), '.', '_');

@@ -84,3 +84,47 @@ TEST(FormulaParser, UnknownSheetIsAnInvalidReference)
     EXPECT_EQ(book.current().shownText(1, 1), QStringLiteral("#REF!"));
     EXPECT_EQ(book.current().formula(1, 1), QStringLiteral("'No Such'!A1+1"));
 }
+
+// What a formula is written back as reads again as the same formula: its
+// numbers keep their value to the last digit, and a sheet whose name holds
+// a colon is quoted apart from a span of sheets.
+TEST(FormulaParser, WrittenFormulasReadBackToTheSameValues)
+{
+    Book book;
+    book.addSheet("a:b:c");
+    book.addSheet("Sep");
+    book.sheet(1).setNumber(1, 1, 1);
+    book.sheet(2).setNumber(1, 1, 20);
+    book.sheet(3).setNumber(1, 1, 300);
+    const RoundTrip cases[] = {
+        {"123456789012345678", "123456789012345680"},
+        {"-123456789012345678+0", "-123456789012345680+0"},
+        {"0.30000000000000004", "0.30000000000000004"},
+        {"1.2345678901234567E+300", "1.2345678901234567E+300"},
+        {"0.1+1E-300", "0.1+1E-300"},
+        {"'a:b:c'!A1", "'a:b:c'!A1"},
+        {"SUM(Sheet1:'a:b:c'!A1)", "SUM(Sheet1:'a:b:c'!A1)"},
+        {"SUM('a:b:c':Sep!A1)", "SUM('a:b:c':Sep!A1)"},
+        {"SUM(Sheet1:Sep!A1)", "SUM(Sheet1:Sep!A1)"},
+        {"'x:y:z'!A1", "x:'y:z'!A1"},
+    };
+    Sheet& sheet = book.sheet(1);
+    for (const RoundTrip& c : cases) {
+        SCOPED_TRACE(c.input);
+        sheet.setFormula(2, 1, c.input, false);
+        const QString written = sheet.formula(2, 1);
+        EXPECT_EQ(written.toStdString(), c.written);
+        sheet.setFormula(3, 1, written, false);
+        EXPECT_EQ(sheet.formula(3, 1), written);
+        EXPECT_EQ(sheet.shownText(3, 1), sheet.shownText(2, 1));
+        if (sheet.value(2, 1).isNumber()) {
+            EXPECT_EQ(sheet.number(3, 1), sheet.number(2, 1));
+        }
+    }
+    const std::pair<const char*, double> sums[] = {
+        {"'a:b:c'!A1", 20}, {"SUM(Sheet1:'a:b:c'!A1)", 21}, {"SUM('a:b:c':Sep!A1)", 320}};
+    for (const auto& [formula, sum] : sums) {
+        sheet.setFormula(2, 1, formula, false);
+        EXPECT_EQ(sheet.number(2, 1), sum) << formula;
+    }
+}
