@@ -1,8 +1,8 @@
 // Time and date functions beside DATE, YEAR, MONTH and DAY: TIME, DATEVALUE,
-// TIMEVALUE, HOUR, MINUTE, SECOND, EDATE, EOMONTH, WEEKDAY, WEEKNUM, DAYS,
-// DAYS360, DATEDIF, YEARFRAC, NETWORKDAYS, WORKDAY. Days are the day numbers
-// workbook files store: days since 30 December 1899, the time of day as the
-// fraction of its day.
+// TIMEVALUE, HOUR, MINUTE, SECOND, EDATE, EOMONTH, WEEKDAY, WEEKNUM,
+// ISOWEEKNUM, DAYS, DAYS360, DATEDIF, YEARFRAC, NETWORKDAYS, WORKDAY. Days
+// are the day numbers workbook files store: days since 30 December 1899,
+// the time of day as the fraction of its day.
 #include "DateText.h"
 #include "FunctionArgs.h"
 
@@ -191,6 +191,20 @@ Operand fnWeekNum(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (weekStart(QDate(date.year() + 1, 1, 1)) <= date)
         return number(1);
     return number(double(weekStart(QDate(date.year(), 1, 1)).daysTo(date) / 7 + 1));
+}
+
+// ISOWEEKNUM(day): the week of the year by the ISO rule: weeks start on
+// Monday, and the first is the one that holds the year's first Thursday.
+Operand fnIsoWeekNum(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 1)
+        return fail(Error::Value);
+    double day = 0;
+    CellValue error;
+    if (!dayArg(calc, args, 0, ctx, day, error))
+        return result(error);
+    // QDate's numbering is the ISO one, over the years a day number reaches.
+    return number(DateText::dateOfDay(day).weekNumber());
 }
 
 // DAYS(end, start): the days between two days, times of day counted.
@@ -506,6 +520,7 @@ void addDateTimeFunctions(Table& table)
     table.insert(QStringLiteral("EOMONTH"), fnMonthsAway<true>);
     table.insert(QStringLiteral("WEEKDAY"), fnWeekday);
     table.insert(QStringLiteral("WEEKNUM"), fnWeekNum);
+    table.insert(QStringLiteral("ISOWEEKNUM"), fnIsoWeekNum);
     table.insert(QStringLiteral("DAYS"), fnDays);
     table.insert(QStringLiteral("DAYS360"), fnDays360);
     table.insert(QStringLiteral("DATEDIF"), fnDateDif);

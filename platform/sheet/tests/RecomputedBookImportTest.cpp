@@ -20,7 +20,11 @@
 //    loan's payments, functions of single values over arrays, array
 //    constants, times with fractions of a second, the 30/360 year fraction
 //    at the end of February, TEXT with nine decimals of a second, and
-//    which error a sum of a column that holds several gives.
+//    which error a sum of a column that holds several gives;
+//  - data/financeforms (make_finance_forms.py): the functions of a finance
+//    form beyond those (ISO weeks, cumulative interest and repayment,
+//    values and rates of dated cash flows, MIRR, percent ranks, population
+//    spreads, MODE.SNGL and FREQUENCY) with their argument rules and errors.
 #include "TsvRows.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
@@ -73,6 +77,22 @@ const QHash<QString, QString> departures{
     {QStringLiteral("PROPER(\"\U00010428\U00010428 \U00010428x\")"),
      QStringLiteral("\U00010400\U00010428 \U00010400x")},
     {QStringLiteral("PROPER(A2)"), QStringLiteral("A\U00010000b\U00010001")},
+    // Over thousands of periods that spreadsheet's sums drift from the
+    // exact ones (-1900000.00543 for -1900000.00416, a loan of 100000 repaid
+    // as -99999.9987); ours are the exact ones to 15 digits.
+    {QStringLiteral("CUMIPMT(0.001,20000,100000,1,20000,0)"), QStringLiteral("-1900000.00416371")},
+    {QStringLiteral("CUMIPMT(0.001,20000,100000,5000,20000,1)"),
+     QStringLiteral("-1398701.33237201")},
+    {QStringLiteral("CUMPRINC(0.001,20000,100000,1,20000,0)"), QStringLiteral("-100000")},
+    {QStringLiteral("CUMPRINC(0.001,20000,100000,5000,20000,1)"),
+     QStringLiteral("-99900.0693492584")},
+    // It stops its search short of a rate near -100% that ours
+    // finds (-1000 paid, 300 received two months later).
+    {QStringLiteral("XIRR(B1:B2,D1:D2)"), QStringLiteral("-0.999340591866683")},
+    // It takes an error among MIRR's values for the value before it; ours
+    // gives the error.
+    {QStringLiteral("MIRR(C1:C6,0.1,0.1)"), QStringLiteral("#DIV/0!")},
+    {QStringLiteral("MIRR(H1:H4,0.1,0.1)"), QStringLiteral("#DIV/0!")},
 };
 
 class RecomputedBookTest : public ::testing::TestWithParam<RecomputedBook>
@@ -130,6 +150,8 @@ const RecomputedBook books[] = {
     {"formfunctions", "formfunctions.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
     {"schedule", "schedule-ods.ods", CriterionSyntax::Wildcards, true, 1, 8},
     {"schedule", "schedule.xlsx", CriterionSyntax::Wildcards, false, 2, 8},
+    {"financeforms", "financeforms-ods.ods", CriterionSyntax::Wildcards, true, 1, 7},
+    {"financeforms", "financeforms.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
 };
 
 INSTANTIATE_TEST_SUITE_P(
