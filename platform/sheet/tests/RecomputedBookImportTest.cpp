@@ -24,7 +24,12 @@
 //  - data/financeforms (make_finance_forms.py): the functions of a finance
 //    form beyond those (ISO weeks, cumulative interest and repayment,
 //    values and rates of dated cash flows, MIRR, percent ranks, population
-//    spreads, MODE.SNGL and FREQUENCY) with their argument rules and errors.
+//    spreads, MODE.SNGL and FREQUENCY) with their argument rules and errors;
+//  - data/syntaxes (make_syntaxes.py): INDIRECT of that spreadsheet's own
+//    references ("Probe.B1"), ADDRESS with a sheet, TEXTJOIN with several
+//    delimiters, VALUE of truth values, times past 24 hours and with long
+//    fractions of a second, and approximate lookups over ranges that hold
+//    error cells.
 #include "TsvRows.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
@@ -93,6 +98,24 @@ const QHash<QString, QString> departures{
     // gives the error.
     {QStringLiteral("MIRR(C1:C6,0.1,0.1)"), QStringLiteral("#DIV/0!")},
     {QStringLiteral("MIRR(H1:H4,0.1,0.1)"), QStringLiteral("#DIV/0!")},
+    // It keeps the hours of a time below 65,536 by dropping the rest, or
+    // reads 0 past them; ours reads them all.
+    {QStringLiteral("\"1000000:00\"+0"), QStringLiteral("41666.6666666667")},
+    {QStringLiteral("\"99999999999:00\"+0"), QStringLiteral("4166666666.625")},
+};
+
+// Where ours keeps apart on purpose in .xlsx books: ADDRESS names a sheet
+// as that format writes references ("Data!$C$2"), where that spreadsheet
+// writes its own ("Data.$C$2") in every format; INDIRECT reads both.
+const QHash<QString, QString> xlsxDepartures{
+    {QStringLiteral("ADDRESS(2,3,1,TRUE,\"Data\")"), QStringLiteral("Data!$C$2")},
+    {QStringLiteral("ADDRESS(2,3,4,TRUE,\"Data\")"), QStringLiteral("Data!C2")},
+    {QStringLiteral("ADDRESS(2,3,1,TRUE,\"My Sheet\")"), QStringLiteral("'My Sheet'!$C$2")},
+    {QStringLiteral("ADDRESS(2,3,1,TRUE,\"It's\")"), QStringLiteral("'It''s'!$C$2")},
+    {QStringLiteral("ADDRESS(2,3,2,1,\"Data\")"), QStringLiteral("Data!C$2")},
+    {QStringLiteral("ADDRESS(2,3,1,TRUE,\"Nosheet\")"), QStringLiteral("Nosheet!$C$2")},
+    {QStringLiteral("ADDRESS(2,3,1,TRUE,\"a.b\")"), QStringLiteral("a.b!$C$2")},
+    {QStringLiteral("ADDRESS(2,3,1,TRUE,\"1st\")"), QStringLiteral("'1st'!$C$2")},
 };
 
 class RecomputedBookTest : public ::testing::TestWithParam<RecomputedBook>
@@ -113,6 +136,8 @@ TEST_P(RecomputedBookTest, ResultsEqualTheReferenceSpreadsheet)
     ASSERT_FALSE(cases.isEmpty());
     for (int k = 0; k < cases.size(); ++k) {
         QString expected = departures.value(cases[k][0], cases[k].value(param.column));
+        if (QLatin1String(param.file).endsWith(QLatin1String(".xlsx")))
+            expected = xlsxDepartures.value(cases[k][0], expected);
         // A function given too few arguments, Err:511 there, is #VALUE!
         // here, as that spreadsheet saves it in .xlsx books.
         if (expected == QLatin1String("Err:511"))
@@ -152,6 +177,8 @@ const RecomputedBook books[] = {
     {"schedule", "schedule.xlsx", CriterionSyntax::Wildcards, false, 2, 8},
     {"financeforms", "financeforms-ods.ods", CriterionSyntax::Wildcards, true, 1, 7},
     {"financeforms", "financeforms.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
+    {"syntaxes", "syntaxes-ods.ods", CriterionSyntax::Wildcards, true, 1, 7},
+    {"syntaxes", "syntaxes.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
 };
 
 INSTANTIATE_TEST_SUITE_P(

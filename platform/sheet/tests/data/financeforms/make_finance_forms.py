@@ -178,7 +178,7 @@ def write_books(prefix, cases):
     with open(path, encoding="utf-8") as f:
         lines = [line.rstrip("\n").split("\t") for line in f]
     with open(path, "w", encoding="utf-8") as out:
-        for line, value in zip(lines, xlsx):
+        for line, value in zip(lines, (v.replace("&apos;", "'") for v in xlsx)):
             out.write("\t".join(line[:-1] + [value]) + "\n")
 
 
