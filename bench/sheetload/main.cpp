@@ -10,6 +10,10 @@
 // whatever is kept, at 10,000 and 20,000 rows, and the recalculation of the
 // 10,000-row book after one edit: keeping areas must not make them slower
 // nor take more memory (the process's peak after them is shown).
+// Last, the 10,000-row book with one SUBTOTAL(109,...) over its totals,
+// loaded and then read as a form's load reads it: with a row hidden before
+// each read, as the template engine hides rows, and without: hiding
+// computes again only the subtotal, so the two stay close.
 //
 //   wexo-bench-sheetload [--keep FILE]
 #include "../BestOf.h"
@@ -163,6 +167,33 @@ int main(int argc, char* argv[])
             return growingTotalsRight(sheet, EditedRows, gain);
         });
     }();
+    // The load of the book with a subtotal, then hides rows one at a time
+    // (or not), each followed by a read of the subtotal and a total.
+    constexpr int Hides = 100;
+    const auto hidingLoad = [&](bool hide) {
+        return bestOf([&] {
+            wexo::sheet::Book book;
+            wexo::sheet::Sheet& sheet = book.current();
+            fillGrowingTotals(sheet, EditedRows);
+            sheet.setFormula(1, 3, QStringLiteral("SUBTOTAL(109,B1:B%1)").arg(EditedRows), false);
+            book.recalc();
+            double hidden = 0;
+            bool right = true;
+            for (int k = 1; k <= Hides; ++k) {
+                const int row = k * (EditedRows / Hides);
+                if (hide) {
+                    sheet.setRowHidden(row, true);
+                    hidden += row;
+                }
+                right = right && sheet.number(row, 2) == row;
+                right = right &&
+                        sheet.number(1, 3) == double(EditedRows) * (EditedRows + 1) / 2 - hidden;
+            }
+            return right;
+        });
+    };
+    const qint64 shownLoad = hidingLoad(false);
+    const qint64 hiddenLoad = hidingLoad(true);
     const qint64 growing10 = growingTotals(10000);
     const qint64 growing20 = growingTotals(20000);
     out << "running totals, one area per row (SUM(A$1:An)): 10000 rows " << ms(growing10)
@@ -173,7 +204,11 @@ int main(int argc, char* argv[])
     const qint64 read = runningTotals(false);
     out << "running totals: " << TotalRows << " rows of SUM(A$1:A$" << TotalRows << "): recalc "
         << ms(recalculated) << " ms, read cell by cell " << ms(read) << " ms\n";
-    if (recalculated < 0 || read < 0 || growing10 < 0 || growing20 < 0 || edited < 0)
+    out << "load of " << EditedRows << " running totals and one SUBTOTAL(109,...), " << Hides
+        << " reads: " << ms(shownLoad) << " ms without hides, " << ms(hiddenLoad)
+        << " ms with a row hidden before each read\n";
+    if (recalculated < 0 || read < 0 || growing10 < 0 || growing20 < 0 || edited < 0 ||
+        shownLoad < 0 || hiddenLoad < 0)
         return 1;
 
     const QString orcus = QStandardPaths::findExecutable(QStringLiteral("orcus-xlsx"));

@@ -216,15 +216,11 @@ private:
     QString write(const FormulaNodePtr& node) const;
     void touch(const Sheet* sheet);
     void touchLayout(const Sheet* sheet);
-    // Rows were hidden, shown or filtered: when a value of this generation
-    // rests on which rows are (SUBTOTAL), every formula computes again when
-    // next read; else none needs to, so that a form's load that hides rows
-    // one by one as it reads them recomputes nothing for it.
-    void rowVisibilityChanged()
-    {
-        if (m_visibilityReadIn == m_generation)
-            ++m_generation;
-    }
+    // Rows were hidden, shown or filtered: the values that rest on which
+    // rows are (SUBTOTAL and what reads it) compute again when next read,
+    // and no other, so that a form's load that hides rows one by one as it
+    // reads them recomputes only its subtotals.
+    void rowVisibilityChanged() { ++m_visibility; }
     // Something only drawn changed (objects and their visibility).
     void redraw(const Sheet* sheet);
     void adjustNames(int sheet, bool rows, int at, int count);
@@ -251,8 +247,9 @@ private:
     // Generation 0 marks a formula never computed, 1 one computed while
     // recalculation was manual (so no generation counts it current).
     std::uint64_t m_generation = 2;
-    // The last generation in which a formula read which rows are hidden.
-    std::uint64_t m_visibilityReadIn = 0;
+    // Counts the changes to which rows are hidden or filtered, from 1 (0
+    // marks a value that rests on none).
+    std::uint64_t m_visibility = 1;
     mutable QHash<QString, std::shared_ptr<NumberFormat>> m_formats;
     // The two formats numberFormat gave last, the latest first.
     mutable std::array<std::pair<QString, const NumberFormat*>, 2> m_recentFormats{};
@@ -265,6 +262,7 @@ private:
     {
         SheetArea area;
         std::uint64_t generation = 0;
+        std::uint64_t visibility = 0; // as Cell::m_visibility, for any of them
         std::vector<std::tuple<int, int, CellValue>> values;
     };
     std::vector<SettledArea> m_settled;

@@ -135,17 +135,22 @@ CellValue Calculator::cellValue(int sheet, int row, int col)
         } else
             bringUpToDate(sheet, row, col, *cell);
     }
+    noteRead(*cell);
     return cell->m_value;
 }
 
 void Calculator::evaluateCell(int sheet, int row, int col, Cell& cell)
 {
     const FormulaNodePtr formula = cell.m_formula;
+    // What this formula reads is noted apart from what the formula that
+    // reads it (when one is being evaluated) has read so far.
+    const QScopedValueRollback<bool> outer(m_restsOnVisibility, false);
     cell.m_evaluating = true;
     CellValue value = evaluateFormula(*formula, EvalContext{sheet, row, col, 0});
     cell.m_evaluating = false;
     cell.m_value = value;
     cell.m_generation = m_manual ? ManualGeneration : m_book.m_generation;
+    cell.m_visibility = m_restsOnVisibility ? m_book.m_visibility : 0;
 }
 
 void Calculator::recalcAll()
@@ -268,6 +273,7 @@ void Calculator::forEachValue(const SheetArea& area,
                               const std::function<void(int, int, const CellValue&)>& visit)
 {
     if (const Book::SettledArea* known = settled(area)) {
+        m_restsOnVisibility = m_restsOnVisibility || known->visibility != 0;
         for (const auto& [r, c, value] : known->values)
             visit(r, c, value);
         return;
@@ -283,18 +289,23 @@ void Calculator::forEachValue(const SheetArea& area,
                 return;
             if (cell.m_formula && !isCurrent(cell))
                 visit(r, c, cellValue(area.sheet, r, c));
-            else
+            else {
+                noteRead(cell);
                 visit(r, c, cell.m_value);
+            }
         });
         return;
     }
     std::vector<std::tuple<int, int, CellValue>> values;
     bool keep = true;
+    bool restsOnVisibility = false;
     forEachStoredCell(area.sheet, area.range, [&](int r, int c, Cell& cell) {
         if (cell.isBlank())
             return;
         const CellValue& value =
             cell.m_formula && !isCurrent(cell) ? cellValue(area.sheet, r, c) : cell.m_value;
+        noteRead(cell);
+        restsOnVisibility = restsOnVisibility || cell.m_visibility != 0;
         // A cell met while it is being computed (a circle), or left stale by
         // an interruption, gives a value that is not yet its own.
         keep = keep && (!cell.m_formula || isCurrent(cell));
@@ -303,14 +314,13 @@ void Calculator::forEachValue(const SheetArea& area,
         visit(r, c, value);
     });
     if (keep && values.size() >= SettledAreaCells && values.size() <= SettledValues)
-        settle(area, std::move(values));
+        settle(area, std::move(values), restsOnVisibility);
 }
 
 const Book::SettledArea* Calculator::settled(const SheetArea& area) const
 {
     for (const Book::SettledArea& known : m_book.m_settled) {
-        if (known.generation == m_book.m_generation && known.area.sheet == area.sheet &&
-            known.area.range == area.range)
+        if (isCurrent(known) && known.area.sheet == area.sheet && known.area.range == area.range)
             return &known;
     }
     return nullptr;
@@ -318,7 +328,7 @@ const Book::SettledArea* Calculator::settled(const SheetArea& area) const
 
 bool Calculator::isRowHidden(const Sheet& sheet, int row, bool byFilterOnly)
 {
-    m_book.m_visibilityReadIn = m_book.m_generation;
+    m_restsOnVisibility = true;
     return sheet.isRowFiltered(row) || (!byFilterOnly && sheet.isRowHidden(row));
 }
 
@@ -336,11 +346,12 @@ bool Calculator::readBefore(const SheetArea& area)
 }
 
 void Calculator::settle(const SheetArea& area,
-                        std::vector<std::tuple<int, int, CellValue>>&& values)
+                        std::vector<std::tuple<int, int, CellValue>>&& values,
+                        bool restsOnVisibility)
 {
     auto& kept = m_book.m_settled;
     std::erase_if(kept, [&](const Book::SettledArea& known) {
-        if (known.generation == m_book.m_generation)
+        if (isCurrent(known))
             return false;
         m_book.m_settledValues -= known.values.size();
         return true;
@@ -350,7 +361,8 @@ void Calculator::settle(const SheetArea& area,
         m_book.m_settledValues -= kept.front().values.size();
         kept.erase(kept.begin());
     }
-    kept.push_back({area, m_book.m_generation, std::move(values)});
+    kept.push_back({area, m_book.m_generation, restsOnVisibility ? m_book.m_visibility : 0,
+                    std::move(values)});
 }
 
 CellValue Calculator::evaluateFormula(const FormulaNode& formula, const EvalContext& context)

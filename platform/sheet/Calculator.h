@@ -133,11 +133,26 @@ private:
     Operand evaluateIntersection(const FormulaNode& node, const EvalContext& context);
     const DefinedName* visibleName(const QString& name, int sheet) const;
     bool isActive(const DefinedName* name) const;
-    // Current for this generation, or computed at all while recalculation is
-    // manual.
+    // Current for this generation and the rows hidden now (when it rests on
+    // them), or computed at all while recalculation is manual.
     bool isCurrent(const Cell& cell) const
     {
-        return cell.m_generation == m_book.m_generation || (m_manual && cell.m_generation != 0);
+        return (cell.m_generation == m_book.m_generation && visibilityCurrent(cell.m_visibility)) ||
+               (m_manual && cell.m_generation != 0);
+    }
+    bool isCurrent(const Book::SettledArea& area) const
+    {
+        return area.generation == m_book.m_generation && visibilityCurrent(area.visibility);
+    }
+    bool visibilityCurrent(std::uint64_t visibility) const
+    {
+        return visibility == 0 || visibility == m_book.m_visibility;
+    }
+    // A value read from the cell: the formula being evaluated rests on the
+    // rows hidden when the cell's value does.
+    void noteRead(const Cell& cell)
+    {
+        m_restsOnVisibility = m_restsOnVisibility || cell.m_visibility != 0;
     }
 
     // An area the book keeps as read whole in this generation (see
@@ -146,7 +161,8 @@ private:
     // Whether the area was one of the last read whole in this generation;
     // notes it as read.
     bool readBefore(const SheetArea& area);
-    void settle(const SheetArea& area, std::vector<std::tuple<int, int, CellValue>>&& values);
+    void settle(const SheetArea& area, std::vector<std::tuple<int, int, CellValue>>&& values,
+                bool restsOnVisibility);
 
     Book& m_book;
     // Names whose definitions are being walked: meeting one again is a
@@ -155,6 +171,9 @@ private:
     int m_directDepth = 0;
     // Automatic recalculation is off and no full recalculation was asked.
     bool m_manual = false;
+    // The formula being evaluated read which rows are hidden, or a value
+    // that rests on them.
+    bool m_restsOnVisibility = false;
 };
 
 } // namespace wexo::sheet

@@ -32,8 +32,11 @@ private:
     CellValue m_value;
     CellFormat m_format;
     // Recalculation bookkeeping: the book generation the value belongs to,
-    // and whether the cell is on the evaluation path right now.
+    // the book's row visibility it rests on (0: none, so hiding or showing
+    // rows leaves it current), and whether the cell is on the evaluation
+    // path right now.
     std::uint64_t m_generation = 0;
+    std::uint64_t m_visibility = 0;
     bool m_visiting = false;   // its precedents are being brought up to date
     bool m_evaluating = false; // its formula is being evaluated
 };

@@ -34,37 +34,49 @@ int fullYear(const QString& digits)
     return year < 30 ? 2000 + year : 1900 + year;
 }
 
-// The fraction of a day a time of day stands for, nothing when the text is
-// no time. Its seconds may have a fraction ("10:20:30.5"); a fraction
-// after two parts makes them minutes and seconds ("20:30.5"), as the
-// reference spreadsheet reads them, a point with no digits after it
-// leaving them hours and minutes.
+// The longest text read as a time: as many characters as the reference
+// spreadsheet reads in one (a second's fraction of 299 digits is read, one
+// of 300 makes the text no time).
+constexpr qsizetype MaxTimeText = 308;
+
+// The days a time stands for, nothing when the text is no time. Hours may
+// run past 24 ("25:00:00" is a day and an hour) and the time may be
+// negative ("-1:30"); a part after the first that is not 0 stays below 60
+// ("0:90" is 90 minutes, "1:90" no time). Its seconds may have a fraction
+// ("10:20:30.5"); a fraction after two parts makes them minutes and
+// seconds ("20:30.5"), as the reference spreadsheet reads them, a point
+// with no digits after it leaving them hours and minutes.
 std::optional<double> timeOfDay(const QString& text)
 {
-    static const QRegularExpression time(QStringLiteral(
-        "^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?(?:\\.(\\d*))?(?:\\s*([AaPp])[Mm])?$"));
+    static const QRegularExpression time(
+        QStringLiteral("^(-?)(\\d{1,15}):(\\d{1,15})(?::(\\d{1,15}))?(?:\\.(\\d*))?"
+                       "(?:\\s*([AaPp])[Mm])?$"));
+    if (text.size() > MaxTimeText)
+        return std::nullopt;
     const auto m = time.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    const QString fraction = m.captured(4);
-    if (m.captured(3).isEmpty() && !fraction.isEmpty()) {
-        const double second = m.captured(2).toInt() + (QLatin1String("0.") + fraction).toDouble();
-        if (!m.captured(5).isEmpty() || second >= 60)
+    const double sign = m.captured(1).isEmpty() ? 1 : -1;
+    const QString fraction = QLatin1String("0.") + m.captured(5);
+    const QString half = m.captured(6).toUpper();
+    double hour = m.captured(2).toDouble();
+    double minute = m.captured(3).toDouble();
+    double second = m.captured(4).toDouble() + fraction.toDouble();
+    if (m.captured(4).isEmpty() && !m.captured(5).isEmpty()) {
+        // Minutes and seconds.
+        if (!half.isEmpty())
             return std::nullopt;
-        return (m.captured(1).toInt() * 60.0 + second) / 86400.0;
-    }
-    int hour = m.captured(1).toInt();
-    const int minute = m.captured(2).toInt();
-    const double second = m.captured(3).toInt() + (QLatin1String("0.") + fraction).toDouble();
-    const QString half = m.captured(5).toUpper();
-    if (!half.isEmpty()) {
-        if (hour < 1 || hour > 12)
+        second = minute + fraction.toDouble();
+        minute = hour;
+        hour = 0;
+    } else if (!half.isEmpty()) {
+        if (sign < 0 || hour < 1 || hour > 12)
             return std::nullopt;
-        hour = hour % 12 + (half == QLatin1String("P") ? 12 : 0);
+        hour = std::fmod(hour, 12) + (half == QLatin1String("P") ? 12 : 0);
     }
-    if (hour > 23 || minute > 59 || second >= 60)
+    if ((hour != 0 && minute >= 60) || ((hour != 0 || minute != 0) && second >= 60))
         return std::nullopt;
-    return (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+    return sign * (hour * 3600 + minute * 60 + second) / 86400;
 }
 
 // The date a text names; a year of four digits runs on to five, past 9999.

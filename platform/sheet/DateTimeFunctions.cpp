@@ -1,13 +1,12 @@
 // Time and date functions beside DATE, YEAR, MONTH and DAY: TIME, DATEVALUE,
-// TIMEVALUE, HOUR, MINUTE, SECOND, EDATE, EOMONTH, WEEKDAY, WEEKNUM, DAYS,
-// DAYS360, DATEDIF, YEARFRAC, NETWORKDAYS, WORKDAY. Days are the day numbers
-// workbook files store: days since 30 December 1899, the time of day as the
-// fraction of its day.
+// TIMEVALUE, HOUR, MINUTE, SECOND, EDATE, EOMONTH, WEEKDAY, WEEKNUM,
+// ISOWEEKNUM, DAYS, DAYS360, DATEDIF, YEARFRAC, NETWORKDAYS, WORKDAY. Days
+// are the day numbers workbook files store: days since 30 December 1899,
+// the time of day as the fraction of its day.
 #include "DateText.h"
 #include "FunctionArgs.h"
 
 #include <QDate>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -53,19 +52,6 @@ Operand fnTime(Calculator& calc, const Args& args, const EvalContext& ctx)
     return number(std::fmod(seconds, 86400) / 86400);
 }
 
-// A time of 24 hours or more ("25:00", "25:20:30.5"), as a number of days.
-std::optional<double> duration(const QString& text)
-{
-    static const QRegularExpression time(
-        QStringLiteral("^(\\d+):([0-5]?\\d)(?::([0-5]?\\d(?:\\.\\d*)?))?$"));
-    const auto m = time.match(text.trimmed());
-    if (!m.hasMatch())
-        return std::nullopt;
-    return (m.captured(1).toDouble() * 3600 + m.captured(2).toDouble() * 60 +
-            m.captured(3).toDouble()) /
-           86400;
-}
-
 // DATEVALUE (Day true) and TIMEVALUE: the day (the time of day) of a text
 // that holds a date or a time; DATEVALUE wants a date, TIMEVALUE takes
 // the time of day a time of more than 24 hours reaches. Anything else,
@@ -78,9 +64,7 @@ Operand fnDateTimeValue(Calculator& calc, const Args& args, const EvalContext& c
     const CellValue v = calc.scalar(*args[0], ctx);
     if (v.isError())
         return result(v);
-    auto day = v.isText() ? DateText::dayNumber(v.textValue()) : std::nullopt;
-    if (!Day && !day && v.isText())
-        day = duration(v.textValue());
+    const auto day = v.isText() ? DateText::dayNumber(v.textValue()) : std::nullopt;
     // A time alone is a time that may follow a date.
     const bool timeAlone =
         Day && day && DateText::dayNumber(QStringLiteral("1/1/2000 ") + v.textValue());
@@ -99,7 +83,7 @@ template <int Unit> Operand fnTimePart(Calculator& calc, const Args& args, const
         return args.size() != 1 ? fail(Error::Value) : result(error);
     const double seconds = (day - std::floor(day)) * 86400;
     if (Unit == 1)
-        return number(std::fmod(std::round(seconds), 60));
+        return number(std::fmod(std::round(significant(seconds)), 60));
     return number(std::fmod(std::floor(significant(seconds / Unit)), Unit == 60 ? 60 : 24));
 }
 
@@ -191,6 +175,20 @@ Operand fnWeekNum(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (weekStart(QDate(date.year() + 1, 1, 1)) <= date)
         return number(1);
     return number(double(weekStart(QDate(date.year(), 1, 1)).daysTo(date) / 7 + 1));
+}
+
+// ISOWEEKNUM(day): the week of the year by the ISO rule: weeks start on
+// Monday, and the first is the one that holds the year's first Thursday.
+Operand fnIsoWeekNum(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 1)
+        return fail(Error::Value);
+    double day = 0;
+    CellValue error;
+    if (!dayArg(calc, args, 0, ctx, day, error))
+        return result(error);
+    // QDate's numbering is the ISO one, over the years a day number reaches.
+    return number(DateText::dateOfDay(day).weekNumber());
 }
 
 // DAYS(end, start): the days between two days, times of day counted.
@@ -506,6 +504,7 @@ void addDateTimeFunctions(Table& table)
     table.insert(QStringLiteral("EOMONTH"), fnMonthsAway<true>);
     table.insert(QStringLiteral("WEEKDAY"), fnWeekday);
     table.insert(QStringLiteral("WEEKNUM"), fnWeekNum);
+    table.insert(QStringLiteral("ISOWEEKNUM"), fnIsoWeekNum);
     table.insert(QStringLiteral("DAYS"), fnDays);
     table.insert(QStringLiteral("DAYS360"), fnDays360);
     table.insert(QStringLiteral("DATEDIF"), fnDateDif);

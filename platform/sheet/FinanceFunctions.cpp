@@ -1,7 +1,9 @@
-// Finance functions: PMT, IPMT, PPMT, PV, FV, NPER, RATE, NPV, IRR, SLN. Amounts
+// Finance functions: PMT, IPMT, PPMT, PV, FV, NPER, RATE, NPV, IRR, SLN,
+// CUMIPMT, CUMPRINC, XNPV, XIRR, MIRR. Amounts
 // received are positive, amounts paid out negative; the payment type is 0
 // for payments at the end of each period, anything else for payments at
 // its start.
+#include "ArrayEvaluator.h"
 #include "FunctionArgs.h"
 
 #include <algorithm>
@@ -227,6 +229,251 @@ Operand fnIrr(Calculator& calc, const Args& args, const EvalContext& ctx)
     return rate ? finite(*rate) : fail(Error::NoConvergence);
 }
 
+// Periods a cumulative sum adds one by one; more are summed in closed form,
+// so that a book cannot make one formula take a step per period of a
+// number of periods without end.
+constexpr double MaxSummedPeriods = 4096;
+
+// The interest of the payments from period first to last of a loan of pv
+// over nper periods paying pmt: the payments' interest parts one by one,
+// as IPMT computes each, or for many in closed form (the balances form a
+// geometric series).
+double cumulativeInterest(double rate, double nper, double pv, double first, double last,
+                          bool start, double pmt)
+{
+    if (last - first + 1 <= MaxSummedPeriods) {
+        Total interest;
+        for (double per = first; per <= last; ++per)
+            interest.add(interestPart(rate, per, pv, start, pmt));
+        return interest.value();
+    }
+    // A payment at the start of each period pays no interest in the first.
+    const double from = start ? std::max(first, 2.0) : first;
+    const double shift = start ? 1 : 0;
+    return pv * (growthLessOne(rate, last - shift) - growthLessOne(rate, from - 1 - shift)) /
+               growthLessOne(rate, nper) +
+           (last - from + 1) * pmt;
+}
+
+// CUMIPMT(rate, nper, pv, start, end, type) and CUMPRINC (Principal): the
+// interest, or the repayment, in the payments of periods start to end (whole
+// numbers of periods, 1 to nper) of a loan paid off over nper periods. The
+// loan is the positive pv; the type is 0 or 1.
+template <bool Principal>
+Operand fnCumulative(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    std::vector<double> v{0, 0, 0, 0, 0, 0};
+    CellValue error;
+    if (!readNumbers(calc, args, ctx, 6, v, error))
+        return result(error);
+    const double rate = v[0];
+    const double nper = v[1];
+    const double pv = v[2];
+    const double first = std::trunc(v[3]);
+    const double last = std::trunc(v[4]);
+    if (!(rate > 0 && nper > 0 && pv > 0 && first >= 1 && last >= first && last <= nper) ||
+        (v[5] != 0 && v[5] != 1))
+        return fail(Error::IllegalArgument);
+    const bool start = v[5] == 1;
+    const double pmt = payment(rate, nper, pv, 0, start);
+    const double interest = cumulativeInterest(rate, nper, pv, first, last, start, pmt);
+    return finite(Principal ? (last - first + 1) * pmt - interest : interest);
+}
+
+// The values of a cash flow argument, a range's cells or an array's values
+// column by column, with what is no number among them as 0 (a text, an
+// empty cell) or left out (skipGaps); truth values are 1 and 0. An error
+// among them is an error in the list of arguments, or with keepErrors
+// that error. A single value is one (its error its own); a range of more
+// cells than an array may hold is "#VALUE!".
+bool cashFlows(Calculator& calc, const FormulaNode& node, const EvalContext& ctx, bool skipGaps,
+               bool keepErrors, std::vector<double>& out, CellValue& error)
+{
+    const auto take = [&](const CellValue& v) {
+        if (v.isError()) {
+            error = keepErrors ? v : CellValue::error(Error::ParameterList);
+            return false;
+        }
+        if (v.isNumber() || v.isBoolean())
+            out.push_back(v.toNumber());
+        else if (!skipGaps)
+            out.push_back(0);
+        return true;
+    };
+    const Operand op = calc.evaluate(node, ctx);
+    if (op.array) {
+        const CellArray& values = *op.array;
+        if (double(values.rows) * double(values.cols) > double(ArrayEvaluator::MaxCells)) {
+            error = CellValue::error(Error::Value);
+            return false;
+        }
+        for (int c = 0; c < values.cols; ++c) {
+            for (int r = 0; r < values.rows; ++r) {
+                if (!take(values.at(r, c)))
+                    return false;
+            }
+        }
+        return true;
+    }
+    if (!op.isReference()) {
+        // A value given as such keeps its own error.
+        if (op.value.isError()) {
+            error = op.value;
+            return false;
+        }
+        return take(op.value);
+    }
+    for (const SheetArea& area : op.areas) {
+        const CellRange& range = area.range;
+        const double cells = double(range.rows()) * double(range.cols());
+        if (cells > double(ArrayEvaluator::MaxCells)) {
+            error = CellValue::error(Error::Value);
+            return false;
+        }
+        // Every place of the area, empty ones too, by columns.
+        std::vector<CellValue> values(static_cast<std::size_t>(cells));
+        calc.forEachValue(area, [&](int row, int col, const CellValue& v) {
+            values[std::size_t(col - range.c1) * std::size_t(range.rows()) +
+                   std::size_t(row - range.r1)] = v;
+        });
+        for (const CellValue& v : values) {
+            if (!take(v))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The values and days of XNPV and XIRR, as many of each and at least two;
+// the days' whole parts.
+bool datedFlows(Calculator& calc, const FormulaNode& valueArg, const FormulaNode& dayArg,
+                const EvalContext& ctx, std::vector<double>& values, std::vector<double>& days,
+                CellValue& error)
+{
+    if (!cashFlows(calc, valueArg, ctx, false, false, values, error) ||
+        !cashFlows(calc, dayArg, ctx, false, false, days, error))
+        return false;
+    if (values.size() != days.size() || values.size() < 2) {
+        error = CellValue::error(Error::IllegalArgument);
+        return false;
+    }
+    for (double& day : days)
+        day = std::floor(day);
+    return true;
+}
+
+// The present value at the first day of values paid on days, at a yearly
+// rate over years of 365 days, and its slope by the rate.
+double datedPresentValue(const std::vector<double>& values, const std::vector<double>& days,
+                         double rate, double& slope)
+{
+    Total sum;
+    Total derivative;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double years = (days[i] - days[0]) / 365;
+        const double discounted = values[i] / std::pow(1 + rate, years);
+        sum.add(discounted);
+        derivative.add(-years * discounted / (1 + rate));
+    }
+    slope = derivative.value();
+    return sum.value();
+}
+
+// XNPV(rate, values, days): the values, each paid on its day, discounted
+// to the first day at the yearly rate.
+Operand fnXnpv(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 3)
+        return fail(Error::Value);
+    double rate = 0;
+    CellValue error;
+    std::vector<double> values;
+    std::vector<double> days;
+    if (!realArg(calc, args, 0, ctx, 0, rate, error) ||
+        !datedFlows(calc, *args[1], *args[2], ctx, values, days, error))
+        return result(error);
+    if (rate <= -1)
+        return fail(Error::IllegalArgument);
+    double slope = 0;
+    return finite(datedPresentValue(values, days, rate, slope));
+}
+
+// XIRR(values, days, [guess]): the yearly rate at which the values, each
+// paid on its day, are worth 0 on the first day. The values must hold an
+// amount received and one paid; a rate not found from the guess is an
+// illegal argument, as the reference spreadsheet gives it.
+Operand fnXirr(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() < 2 || args.size() > 3)
+        return fail(Error::Value);
+    CellValue error;
+    std::vector<double> values;
+    std::vector<double> days;
+    if (!datedFlows(calc, *args[0], *args[1], ctx, values, days, error))
+        return result(error);
+    double guess = 0.1;
+    if (!isMissing(args, 2)) {
+        const CellValue v = numberArg(calc, args, 2, ctx);
+        if (v.isError())
+            return fail(Error::IllegalArgument);
+        guess = v.toNumber();
+    }
+    const bool received = std::any_of(values.begin(), values.end(), [](double x) { return x > 0; });
+    const bool paid = std::any_of(values.begin(), values.end(), [](double x) { return x < 0; });
+    if (!received || !paid || guess <= -1)
+        return fail(Error::IllegalArgument);
+    // Newton's method; a step below -100% goes half the way there instead.
+    double rate = guess;
+    for (int step = 0; step < 50; ++step) {
+        double slope = 0;
+        const double value = datedPresentValue(values, days, rate, slope);
+        if (!std::isfinite(value) || !std::isfinite(slope) || slope == 0)
+            break;
+        double next = rate - value / slope;
+        if (next <= -1)
+            next = (rate - 1) / 2;
+        if (std::fabs(next - rate) <= 1e-12 * std::max(1.0, std::fabs(next)))
+            return finite(next);
+        rate = next;
+    }
+    return fail(Error::IllegalArgument);
+}
+
+// MIRR(values, finance rate, reinvestment rate): the rate per period that
+// grows the present value of the amounts paid (at the finance rate) into
+// the value at the end of the amounts received (reinvested at the other).
+// The values are a range or an array whose texts and empty cells are left
+// out; they must hold an amount received and one paid.
+Operand fnMirr(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 3)
+        return fail(Error::Value);
+    if (args[0]->kind == FormulaNode::Kind::Reference && !args[0]->ref.isArea)
+        return fail(Error::ParameterList);
+    std::vector<double> values;
+    double financeRate = 0;
+    double reinvestRate = 0;
+    CellValue error;
+    if (!cashFlows(calc, *args[0], ctx, true, true, values, error) ||
+        !realArg(calc, args, 1, ctx, 0, financeRate, error) ||
+        !realArg(calc, args, 2, ctx, 0, reinvestRate, error))
+        return result(error);
+    Total paid;
+    Total received;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double x = values[i];
+        if (x < 0)
+            paid.add(x / std::pow(1 + financeRate, double(i)));
+        else if (x > 0)
+            received.add(x / std::pow(1 + reinvestRate, double(i)));
+    }
+    if (paid.value() == 0 || received.value() == 0)
+        return fail(Error::IllegalArgument);
+    const double periods = double(values.size()) - 1;
+    const double grown = received.value() * std::pow(1 + reinvestRate, periods);
+    return finite(std::pow(-grown / paid.value(), 1 / periods) - 1);
+}
+
 // SLN(cost, salvage, life): straight-line depreciation per period.
 Operand fnSln(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
@@ -251,6 +498,11 @@ void addFinanceFunctions(Table& table)
     table.insert(QStringLiteral("NPV"), fnNpv);
     table.insert(QStringLiteral("IRR"), fnIrr);
     table.insert(QStringLiteral("SLN"), fnSln);
+    table.insert(QStringLiteral("CUMIPMT"), fnCumulative<false>);
+    table.insert(QStringLiteral("CUMPRINC"), fnCumulative<true>);
+    table.insert(QStringLiteral("XNPV"), fnXnpv);
+    table.insert(QStringLiteral("XIRR"), fnXirr);
+    table.insert(QStringLiteral("MIRR"), fnMirr);
 }
 
 } // namespace wexo::sheet::functions

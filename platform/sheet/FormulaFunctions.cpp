@@ -533,8 +533,15 @@ Operand fnValue(Calculator& calc, const Args& args, const EvalContext& ctx)
     const CellValue v = calc.scalar(*args[0], ctx);
     if (v.isError() || v.isNumber())
         return result(v);
+    // A truth value is its number, in a text too ("TRUE" is 1).
     if (v.isBoolean())
-        return fail(Error::Value);
+        return number(v.toNumber());
+    const QString word = v.textValue().trimmed();
+    for (const bool truth : {true, false}) {
+        if (word.compare(truth ? QLatin1String("TRUE") : QLatin1String("FALSE"),
+                         Qt::CaseInsensitive) == 0)
+            return number(truth ? 1 : 0);
+    }
     const CellValue n = Calculator::toNumber(CellValue::text(Calculator::toText(v)));
     return n.isError() ? fail(Error::IllegalArgument) : result(n);
 }
@@ -636,9 +643,13 @@ int findIn(const Line& line, int length, CriterionSyntax syntax, const CellValue
         if (type == 0)
             return -1;
     }
+    // An error met after a value that qualifies ends the search, as the
+    // reference spreadsheet ends it (one before the first is passed over).
     int found = -1;
     for (int i = 0; i < length; ++i) {
         const CellValue v = line.value(i);
+        if (v.isError() && found >= 0)
+            break;
         if (v.isEmpty() || v.isError())
             continue;
         const bool sameKind = (v.isNumber() && lookup.isNumber()) ||
@@ -692,8 +703,7 @@ Operand fnMatch(Calculator& calc, const Args& args, const EvalContext& ctx)
     CellValue error;
     // Only the sign of the type's whole part counts, however large it is.
     double type = 1;
-    if ((!where.array && !singleArea(where, error)) ||
-        !realArg(calc, args, 2, ctx, 1, type, error))
+    if ((!where.array && !singleArea(where, error)) || !realArg(calc, args, 2, ctx, 1, type, error))
         return result(error);
     type = std::trunc(type);
     const CellValue sought = lookup.isEmpty() ? CellValue::number(0) : lookup;

@@ -89,19 +89,82 @@ Operand fnSwitch(Calculator& calc, const Args& args, const EvalContext& ctx)
     return fail(Error::NA);
 }
 
+// The delimiters TEXTJOIN puts between its texts in turn: its first
+// argument's value, an array's values or a range's cells (empty ones too),
+// row by row. A range's are read as they are needed, so that a whole
+// column costs no more than the texts joined.
+struct Delimiters
+{
+    std::vector<QString> texts;
+    SheetArea area; // sheet 0: none
+    double count = 0;
+
+    // Reads them; the first error among them instead.
+    bool read(Calculator& calc, const FormulaNode& node, const EvalContext& ctx, CellValue& error)
+    {
+        const Operand op = calc.evaluate(node, ctx);
+        const auto take = [&](const CellValue& v) {
+            if (v.isError())
+                error = v;
+            else
+                texts.push_back(Calculator::toText(v));
+            return !v.isError();
+        };
+        if (op.array) {
+            const CellArray& values = *op.array;
+            if (double(values.rows) * double(values.cols) > Calculator::MaxTextLength) {
+                error = CellValue::error(Error::Value);
+                return false;
+            }
+            for (int r = 0; r < values.rows; ++r) {
+                for (int c = 0; c < values.cols; ++c) {
+                    if (!take(values.at(r, c)))
+                        return false;
+                }
+            }
+        } else if (!op.isReference()) {
+            if (!take(op.value))
+                return false;
+        } else {
+            area = op.areas.front();
+            calc.forEachValue(area, [&](int, int, const CellValue& v) {
+                if (v.isError() && !error.isError())
+                    error = v;
+            });
+            if (error.isError())
+                return false;
+        }
+        count = area.sheet ? double(area.range.rows()) * double(area.range.cols())
+                           : double(texts.size());
+        return true;
+    }
+
+    // The delimiter after the i-th text joined (from 0).
+    QString at(Calculator& calc, double i) const
+    {
+        const double k = std::fmod(i, count);
+        if (!area.sheet)
+            return texts[std::size_t(k)];
+        const double cols = area.range.cols();
+        return Calculator::toText(calc.cellValue(area.sheet, area.range.r1 + int(k / cols),
+                                                 area.range.c1 + int(std::fmod(k, cols))));
+    }
+};
+
 // CONCAT (From 0) joins the texts of its arguments and of every cell of its
-// ranges; TEXTJOIN (From 2) puts its first argument between them, leaving
-// empty texts out when its second argument is true.
+// ranges; TEXTJOIN (From 2) puts the delimiters of its first argument
+// between them in turn, leaving empty texts out when its second argument
+// is true.
 template <std::size_t From>
 Operand fnJoin(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.size() <= From)
         return fail(Error::Value);
-    QString delimiter;
+    Delimiters delimiters;
     bool skipEmpty = false;
     CellValue error;
     if (From == 2) {
-        if (!textArg(calc, args, 0, ctx, delimiter, error))
+        if (!delimiters.read(calc, *args[0], ctx, error))
             return result(error);
         const CellValue skip = Calculator::toBoolean(calc.scalar(*args[1], ctx));
         if (skip.isError())
@@ -110,8 +173,7 @@ Operand fnJoin(Calculator& calc, const Args& args, const EvalContext& ctx)
     }
     QString text;
     double length = 0;
-    const double delimiterLength = double(characterCount(delimiter));
-    bool first = true;
+    double joined = 0;
     visitEach(calc, args, From, ctx, [&](const CellValue& v) {
         if (v.isError()) {
             error = v;
@@ -120,15 +182,16 @@ Operand fnJoin(Calculator& calc, const Args& args, const EvalContext& ctx)
         const QString part = Calculator::toText(v);
         if (skipEmpty && part.isEmpty())
             return true;
-        length += (first ? 0 : delimiterLength) + double(characterCount(part));
+        const QString delimiter =
+            From == 2 && joined > 0 ? delimiters.at(calc, joined - 1) : QString();
+        length += double(characterCount(delimiter)) + double(characterCount(part));
         if (!fitsText(length)) {
             error = CellValue::error(Error::Value);
             return false;
         }
-        if (!first)
-            text += delimiter;
+        text += delimiter;
         text += part;
-        first = false;
+        ++joined;
         return true;
     });
     if (error.isError())

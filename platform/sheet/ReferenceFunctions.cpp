@@ -6,12 +6,33 @@
 #include "FunctionArgs.h"
 #include "SheetError.h"
 
+#include <QRegularExpression>
+#include <algorithm>
+
 namespace wexo::sheet::functions {
 
 namespace {
 
+// A sheet's name as the reference spreadsheet writes it before "." in its
+// own references: as it stands when it holds only letters, digits and
+// underscores, else in quotes.
+QString odsSheetName(const QString& name)
+{
+    const bool plain = std::all_of(name.begin(), name.end(), [](QChar c) {
+        return c.isLetterOrNumber() || c == QLatin1Char('_');
+    });
+    if (plain)
+        return name;
+    QString escaped = name;
+    escaped.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
 // ADDRESS(row, column, [kind], [a1], [sheet]): kind 1 "$A$1", 2 "A$1",
-// 3 "$A1", 4 "A1"; with a1 false the R1C1 form.
+// 3 "$A1", 4 "A1"; with a1 false the R1C1 form. A sheet is named before
+// "!", and in an .ods book before "." in the A1 form ("Data.$C$2"), as the
+// reference spreadsheet writes its own references; an empty one adds
+// nothing.
 Operand fnAddress(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.size() < 2 || args.size() > 5)
@@ -51,13 +72,47 @@ Operand fnAddress(Calculator& calc, const Args& args, const EvalContext& ctx)
         QString sheet;
         if (!textArg(calc, args, 4, ctx, sheet, error))
             return result(error);
+        if (sheet.isEmpty())
+            return text(address);
+        if (a1 && calc.book().odsErrorCodes())
+            return text(odsSheetName(sheet) + QLatin1Char('.') + address);
         address = FormulaWriter::quotedSheet(sheet) + QLatin1Char('!') + address;
     }
     return text(address);
 }
 
+// The reference spelled in the reference spreadsheet's own syntax, which
+// its users type ("Data.B1", "$'My Sheet'.$A$1:$C$3"), in the A1 form
+// ("Data!B1"); the text as it stands when it is no such reference or
+// names no sheet of the book.
+QString a1Form(const Book& book, const QString& reference)
+{
+    static const QRegularExpression own(QStringLiteral(
+        "^\\$?(?:'((?:[^']|'')+)'|([^.'!:$\\s]+))\\.(\\$?[A-Za-z]{1,3}\\$?\\d+)"
+        "(?::(?:\\$?(?:'((?:[^']|'')+)'|([^.'!:$\\s]+))\\.)?(\\$?[A-Za-z]{1,3}\\$?\\d+))?$"));
+    const QRegularExpressionMatch m = own.match(reference);
+    if (!m.hasMatch())
+        return reference;
+    const auto sheetOf = [&m](int quoted, int plain) {
+        return m.captured(quoted).isEmpty()
+                   ? m.captured(plain)
+                   : m.captured(quoted).replace(QStringLiteral("''"), QStringLiteral("'"));
+    };
+    const QString sheet = sheetOf(1, 2);
+    const QString lastSheet = sheetOf(4, 5);
+    if (book.sheetIndex(sheet) == 0 ||
+        (!lastSheet.isEmpty() && book.sheetIndex(lastSheet) != book.sheetIndex(sheet)))
+        return reference;
+    QString a1 = FormulaWriter::quotedSheet(sheet) + QLatin1Char('!') + m.captured(3);
+    if (!m.captured(6).isEmpty())
+        a1 += QLatin1Char(':') + m.captured(6);
+    return a1;
+}
+
 // INDIRECT(text, [a1]): the reference the text spells ("B3", "Data!A1:B2",
-// "'My Sheet'!C:C") or the defined name it names. Only the A1 form is read.
+// "'My Sheet'!C:C", and in the reference spreadsheet's own syntax
+// "Data.B1" and "$Data.$A$1:$B$2") or the defined name it names. Only the
+// A1 form is read.
 Operand fnIndirect(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.empty() || args.size() > 2)
@@ -77,8 +132,8 @@ Operand fnIndirect(Calculator& calc, const Args& args, const EvalContext& ctx)
     FormulaNodePtr node;
     try {
         node = FormulaParser::parse(
-            reference.trimmed(), [&book](const QString& name) { return book.sheetIndex(name); },
-            false);
+            a1Form(book, reference.trimmed()),
+            [&book](const QString& name) { return book.sheetIndex(name); }, false);
     } catch (const SheetError&) {
         return fail(Error::Ref);
     }

@@ -253,6 +253,7 @@ void Sheet::setConstant(int row, int col, const CellValue& value)
     Cell& c = cellForWrite(row, col);
     c.m_formula.reset();
     c.m_value = value;
+    c.m_visibility = 0;
     contentChanged();
 }
 

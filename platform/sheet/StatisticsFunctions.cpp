@@ -1,6 +1,8 @@
-// Statistics of the numbers of ranges: LARGE, SMALL, RANK, STDEV, VAR,
-// PERCENTILE, QUARTILE, MODE, AVERAGEA, and SUBTOTAL, which computes one of
+// Statistics of the numbers of ranges: LARGE, SMALL, RANK, STDEV (STDEV.S),
+// VAR, STDEVP, VARP, PERCENTILE, QUARTILE, PERCENTRANK (PERCENTRANK.INC),
+// MODE, MODE.SNGL, FREQUENCY, AVERAGEA, and SUBTOTAL, which computes one of
 // eleven of them over the cells a report shows.
+#include "ArrayEvaluator.h"
 #include "Book.h"
 #include "FunctionArgs.h"
 
@@ -117,8 +119,9 @@ Operand fnRank(Calculator& calc, const Args& args, const EvalContext& ctx)
     return number(before + 1);
 }
 
-// STDEV (Deviation true) and VAR, of a sample.
-template <bool Deviation>
+// STDEV (Deviation true) and VAR, of a sample, and STDEVP and VARP, of the
+// whole population.
+template <bool Deviation, bool Sample = true>
 Operand fnSpread(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.empty())
@@ -127,7 +130,7 @@ Operand fnSpread(Calculator& calc, const Args& args, const EvalContext& ctx)
     const CellValue error = collectSample(calc, args, ctx, values);
     if (error.isError())
         return result(error);
-    return result(Deviation ? deviation(values, true) : variance(values, true));
+    return result(Deviation ? deviation(values, Sample) : variance(values, Sample));
 }
 
 // PERCENTILE (Quarters false) and QUARTILE, of the first argument's numbers.
@@ -174,6 +177,112 @@ Operand fnMode(Calculator& calc, const Args& args, const EvalContext& ctx)
         i = j;
     }
     return bestCount > 1 ? number(best) : fail(Error::Value);
+}
+
+// MODE.SNGL: the number that occurs most often, the first of them in the
+// order of the arguments when several do (where MODE takes the smallest).
+Operand fnModeSingle(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.empty())
+        return fail(Error::Value);
+    std::vector<double> values;
+    const CellValue error = collectSample(calc, args, ctx, values);
+    if (error.isError())
+        return result(error);
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    const auto occurrences = [&](double x) {
+        const auto [from, to] = std::equal_range(sorted.begin(), sorted.end(), x);
+        return to - from;
+    };
+    std::ptrdiff_t bestCount = 1;
+    for (std::size_t i = 0; i < sorted.size();) {
+        const std::ptrdiff_t count = occurrences(sorted[i]);
+        bestCount = std::max(bestCount, count);
+        i += std::size_t(count);
+    }
+    if (bestCount == 1)
+        return fail(Error::Value);
+    for (const double x : values) {
+        if (occurrences(x) == bestCount)
+            return number(x);
+    }
+    return fail(Error::Value);
+}
+
+// PERCENTRANK(numbers, x, [digits]) and PERCENTRANK.INC: the place of x
+// among the numbers as a fraction from 0 (the smallest) to 1 (the largest),
+// between two neighbours in proportion, rounded to digits (3 unless given;
+// at least 1) significant decimals; "#VALUE!" for an x outside them.
+Operand fnPercentRank(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() < 2 || args.size() > 3)
+        return fail(Error::Value);
+    std::vector<double> values;
+    CellValue error;
+    double x = 0;
+    double digits = 3;
+    if (!sortedNumbers(calc, args, 0, 1, ctx, values, error) ||
+        !realArg(calc, args, 1, ctx, 0, x, error) ||
+        !integerArg(calc, args, 2, ctx, 3, digits, error))
+        return result(error);
+    if (digits < 1)
+        return fail(Error::IllegalArgument);
+    if (values.empty() || x < values.front() || x > values.back())
+        return fail(Error::Value);
+    if (values.size() == 1)
+        return number(1);
+    const auto below = std::lower_bound(values.begin(), values.end(), x);
+    double place = double(below - values.begin());
+    if (*below != x) {
+        const double low = *(below - 1);
+        place += (x - low) / (*below - low) - 1;
+    }
+    const double rank = place / double(values.size() - 1);
+    if (digits > 15)
+        return number(rank);
+    const double scale = std::pow(10.0, digits);
+    return number(std::round(significant(rank * scale)) / scale);
+}
+
+// FREQUENCY(numbers, bins): how many of the numbers fall in each bin, a
+// column of one count per bin and a last for the numbers above them all:
+// a bin counts the numbers up to it and above the next smaller bin (the
+// first of equal bins counts them, the others none), the bins in the order
+// given.
+Operand fnFrequency(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 2)
+        return fail(Error::Value);
+    std::vector<double> values;
+    std::vector<double> bins;
+    CellValue error = collectSample(calc, Args{args[0]}, ctx, values);
+    if (!error.isError())
+        error = collectSample(calc, Args{args[1]}, ctx, bins);
+    if (error.isError())
+        return result(error);
+    if (bins.empty() || double(bins.size()) >= double(ArrayEvaluator::MaxCells))
+        return fail(Error::Value);
+    std::vector<std::size_t> order(bins.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return bins[a] < bins[b]; });
+    std::vector<double> sortedBins;
+    for (const std::size_t i : order)
+        sortedBins.push_back(bins[i]);
+    CellArray counts;
+    counts.rows = int(bins.size()) + 1;
+    counts.blockRows = counts.rows;
+    counts.blockCols = 1;
+    counts.block.assign(std::size_t(counts.rows), CellValue::number(0));
+    for (const double x : values) {
+        const std::size_t k = std::size_t(
+            std::lower_bound(sortedBins.begin(), sortedBins.end(), x) - sortedBins.begin());
+        CellValue& count = counts.block[k < order.size() ? order[k] : bins.size()];
+        count = CellValue::number(count.toNumber() + 1);
+    }
+    return Operand::of(std::move(counts));
 }
 
 // AVERAGEA: texts count as 0 and truth values as 1 or 0.
@@ -305,6 +414,13 @@ void addStatisticsFunctions(Table& table)
     table.insert(QStringLiteral("MODE"), fnMode);
     table.insert(QStringLiteral("AVERAGEA"), fnAverageA);
     table.insert(QStringLiteral("SUBTOTAL"), fnSubtotal);
+    table.insert(QStringLiteral("STDEV.S"), fnSpread<true>);
+    table.insert(QStringLiteral("STDEVP"), fnSpread<true, false>);
+    table.insert(QStringLiteral("VARP"), fnSpread<false, false>);
+    table.insert(QStringLiteral("MODE.SNGL"), fnModeSingle);
+    table.insert(QStringLiteral("PERCENTRANK"), fnPercentRank);
+    table.insert(QStringLiteral("PERCENTRANK.INC"), fnPercentRank);
+    table.insert(QStringLiteral("FREQUENCY"), fnFrequency);
 }
 
 } // namespace wexo::sheet::functions

@@ -162,6 +162,74 @@ TEST(Recalculation, SubtotalsFollowRowsHiddenOrFilteredAfterTheirLoad)
     }
 }
 
+// Hiding, filtering or showing rows computes again what rests on which rows
+// are hidden (SUBTOTAL, and what reads it directly, through a name, through
+// an area many formulas read or through INDIRECT) and nothing else: a read
+// of any other formula afterwards finds it current. An interruption that
+// answers yes tells which reads compute: a computation asks it, and stops.
+TEST(Recalculation, HidingRowsComputesAgainOnlyWhatRestsOnThem)
+{
+    Book book;
+    Sheet& sheet = book.current();
+    const int rows = 300;
+    for (int r = 1; r <= rows; ++r) {
+        sheet.setNumber(r, 1, 1);
+        sheet.setFormula(r, 2, QStringLiteral("SUM(A$1:A%1)").arg(r), false);
+    }
+    book.defineName("Visible", "Sheet1!$C$1");
+    sheet.setFormula(1, 3, QStringLiteral("SUBTOTAL(109,A1:A%1)").arg(rows), false);
+    sheet.setFormula(2, 3, "C1*2", false);
+    sheet.setFormula(3, 3, "Visible+1", false);
+    sheet.setFormula(4, 3, "INDIRECT(\"C\"&1)-1", false);
+    sheet.setFormula(5, 3, QStringLiteral("SUBTOTAL(9,A1:A%1)").arg(rows), false);
+    for (int r = 1; r <= 100; ++r)
+        sheet.setFormula(r, 4, "SUM($C$1:$C$100)", false);
+    sheet.setFormula(1, 5, QStringLiteral("SUM(B1:B%1)").arg(rows), false);
+    book.recalc();
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        double visible, unfiltered;
+    };
+    const Step steps[] = {
+        {"row 10 hidden", [&] { sheet.setRowHidden(10, true); }, rows - 1, rows},
+        {"row 20 hidden", [&] { sheet.setRowHidden(20, true); }, rows - 2, rows},
+        {"row 30 filtered", [&] { sheet.setRowFiltered(30, true); }, rows - 3, rows - 1},
+        {"row 10 shown", [&] { sheet.setRowHidden(10, false); }, rows - 2, rows - 1},
+        {"row 30 no longer filtered", [&] { sheet.setRowFiltered(30, false); }, rows - 2, rows},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        book.setInterruption([] { return true; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        step.change();
+        EXPECT_EQ(sheet.number(rows, 2), rows);
+        EXPECT_EQ(sheet.number(1, 5), rows * (rows + 1) / 2);
+        EXPECT_FALSE(book.interrupted());
+        book.setInterruption({});
+        const double v = step.visible;
+        EXPECT_EQ(sheet.number(1, 3), v);
+        EXPECT_EQ(sheet.number(2, 3), 2 * v);
+        EXPECT_EQ(sheet.number(3, 3), v + 1);
+        EXPECT_EQ(sheet.number(4, 3), v - 1);
+        EXPECT_EQ(sheet.number(5, 3), step.unfiltered);
+        for (int r : {1, 50, 100})
+            EXPECT_EQ(sheet.number(r, 4), v + 2 * v + v + 1 + v - 1 + step.unfiltered);
+    }
+    // A formula that no longer reads a subtotal no longer follows the rows.
+    sheet.setFormula(2, 3, "A1*2", false);
+    book.recalc();
+    book.setInterruption([] { return true; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    sheet.setRowHidden(40, true);
+    EXPECT_EQ(sheet.number(2, 3), 2);
+    EXPECT_FALSE(book.interrupted());
+    book.setInterruption({});
+    EXPECT_EQ(sheet.number(1, 3), rows - 3);
+}
+
 TEST(Recalculation, CyclesBecomeErrorsAndRecover)
 {
     Book book;

@@ -20,7 +20,16 @@
 //    loan's payments, functions of single values over arrays, array
 //    constants, times with fractions of a second, the 30/360 year fraction
 //    at the end of February, TEXT with nine decimals of a second, and
-//    which error a sum of a column that holds several gives.
+//    which error a sum of a column that holds several gives;
+//  - data/financeforms (make_finance_forms.py): the functions of a finance
+//    form beyond those (ISO weeks, cumulative interest and repayment,
+//    values and rates of dated cash flows, MIRR, percent ranks, population
+//    spreads, MODE.SNGL and FREQUENCY) with their argument rules and errors;
+//  - data/syntaxes (make_syntaxes.py): INDIRECT of that spreadsheet's own
+//    references ("Probe.B1"), ADDRESS with a sheet, TEXTJOIN with several
+//    delimiters, VALUE of truth values, times past 24 hours and with long
+//    fractions of a second, and approximate lookups over ranges that hold
+//    error cells.
 #include "TsvRows.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
@@ -73,6 +82,40 @@ const QHash<QString, QString> departures{
     {QStringLiteral("PROPER(\"\U00010428\U00010428 \U00010428x\")"),
      QStringLiteral("\U00010400\U00010428 \U00010400x")},
     {QStringLiteral("PROPER(A2)"), QStringLiteral("A\U00010000b\U00010001")},
+    // Over thousands of periods that spreadsheet's sums drift from the
+    // exact ones (-1900000.00543 for -1900000.00416, a loan of 100000 repaid
+    // as -99999.9987); ours are the exact ones to 15 digits.
+    {QStringLiteral("CUMIPMT(0.001,20000,100000,1,20000,0)"), QStringLiteral("-1900000.00416371")},
+    {QStringLiteral("CUMIPMT(0.001,20000,100000,5000,20000,1)"),
+     QStringLiteral("-1398701.33237201")},
+    {QStringLiteral("CUMPRINC(0.001,20000,100000,1,20000,0)"), QStringLiteral("-100000")},
+    {QStringLiteral("CUMPRINC(0.001,20000,100000,5000,20000,1)"),
+     QStringLiteral("-99900.0693492584")},
+    // It stops its search short of a rate near -100% that ours
+    // finds (-1000 paid, 300 received two months later).
+    {QStringLiteral("XIRR(B1:B2,D1:D2)"), QStringLiteral("-0.999340591866683")},
+    // It takes an error among MIRR's values for the value before it; ours
+    // gives the error.
+    {QStringLiteral("MIRR(C1:C6,0.1,0.1)"), QStringLiteral("#DIV/0!")},
+    {QStringLiteral("MIRR(H1:H4,0.1,0.1)"), QStringLiteral("#DIV/0!")},
+    // It keeps the hours of a time below 65,536 by dropping the rest, or
+    // reads 0 past them; ours reads them all.
+    {QStringLiteral("\"1000000:00\"+0"), QStringLiteral("41666.6666666667")},
+    {QStringLiteral("\"99999999999:00\"+0"), QStringLiteral("4166666666.625")},
+};
+
+// Where ours keeps apart on purpose in .xlsx books: ADDRESS names a sheet
+// as that format writes references ("Data!$C$2"), where that spreadsheet
+// writes its own ("Data.$C$2") in every format; INDIRECT reads both.
+const QHash<QString, QString> xlsxDepartures{
+    {QStringLiteral("ADDRESS(2,3,1,TRUE,\"Data\")"), QStringLiteral("Data!$C$2")},
+    {QStringLiteral("ADDRESS(2,3,4,TRUE,\"Data\")"), QStringLiteral("Data!C2")},
+    {QStringLiteral("ADDRESS(2,3,1,TRUE,\"My Sheet\")"), QStringLiteral("'My Sheet'!$C$2")},
+    {QStringLiteral("ADDRESS(2,3,1,TRUE,\"It's\")"), QStringLiteral("'It''s'!$C$2")},
+    {QStringLiteral("ADDRESS(2,3,2,1,\"Data\")"), QStringLiteral("Data!C$2")},
+    {QStringLiteral("ADDRESS(2,3,1,TRUE,\"Nosheet\")"), QStringLiteral("Nosheet!$C$2")},
+    {QStringLiteral("ADDRESS(2,3,1,TRUE,\"a.b\")"), QStringLiteral("a.b!$C$2")},
+    {QStringLiteral("ADDRESS(2,3,1,TRUE,\"1st\")"), QStringLiteral("'1st'!$C$2")},
 };
 
 class RecomputedBookTest : public ::testing::TestWithParam<RecomputedBook>
@@ -93,6 +136,8 @@ TEST_P(RecomputedBookTest, ResultsEqualTheReferenceSpreadsheet)
     ASSERT_FALSE(cases.isEmpty());
     for (int k = 0; k < cases.size(); ++k) {
         QString expected = departures.value(cases[k][0], cases[k].value(param.column));
+        if (QLatin1String(param.file).endsWith(QLatin1String(".xlsx")))
+            expected = xlsxDepartures.value(cases[k][0], expected);
         // A function given too few arguments, Err:511 there, is #VALUE!
         // here, as that spreadsheet saves it in .xlsx books.
         if (expected == QLatin1String("Err:511"))
@@ -130,6 +175,10 @@ const RecomputedBook books[] = {
     {"formfunctions", "formfunctions.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
     {"schedule", "schedule-ods.ods", CriterionSyntax::Wildcards, true, 1, 8},
     {"schedule", "schedule.xlsx", CriterionSyntax::Wildcards, false, 2, 8},
+    {"financeforms", "financeforms-ods.ods", CriterionSyntax::Wildcards, true, 1, 7},
+    {"financeforms", "financeforms.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
+    {"syntaxes", "syntaxes-ods.ods", CriterionSyntax::Wildcards, true, 1, 7},
+    {"syntaxes", "syntaxes.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
 };
 
 INSTANTIATE_TEST_SUITE_P(
