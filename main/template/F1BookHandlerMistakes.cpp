@@ -294,7 +294,10 @@ void F1BookHandler::noteWriteCell(const CellDirective& d, std::pair<int, int> ow
                                    "example 7.3)"));
         return;
     }
-    if (d.isRead() && valueCell.first > 0 && valueCell.second > 0)
+    // Only what the save stores is the user's to type: a reading keyword's
+    // RW cell shows a figure (which a window may write back itself).
+    if (d.isRead() && kWriteKeywords.contains(d.keyword()) && valueCell.first > 0 &&
+        valueCell.second > 0)
         m_readWriteCells.append({valueCell, own});
 }
 

@@ -312,7 +312,6 @@ TEST_P(LoadBook, DebugModeReportsEachMistakeOnce)
         "Sheet Sheet1, cell B12: the keyword \"USELL\" is none of USEL, USELU, USGL, USGLU, "
         "EXECUTE",
         "Sheet Sheet1, cell B12: the W directive stands in the cell it writes",
-        "Sheet Sheet1, cell B13: the RW directive's cell B13 is locked",
         "Sheet Second, cell A1: the program computes names and formulas in A1",
         "Name Add_button: the button has no command: the book defines no Add_click",
         "Name Go_click: the block group \"Nope\" the button inserts is not defined",
