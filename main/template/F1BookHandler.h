@@ -369,6 +369,8 @@ private:
     // Writing back and saving.
     int putParsedValue(const QString& Value, const CellDirective& d);
     int executeDirective(const CellDirective& directive);
+    // The amount a ledger write directive's line holds; empty: none.
+    QString storedAmount(const CellDirective& d);
     // The command timeout of an EXECUTE's statement.
     int executeTimeout() const;
     // Runs work, a template statement on connection, so that the progress
@@ -422,6 +424,20 @@ private:
     // itself (its "OwnWriteKeywords"), as the engine's save does not.
     bool windowWrites(const QString& keyword) const;
     void noteLooseBracket(int row, int col, const QString& text);
+    // A read directive whose arguments can match nothing: a code of the
+    // wrong width, a placeholder the load did not replace, a condition
+    // that names no column of the table, an empty data-set key.
+    void noteEmptyRead(const CellDirective& d, const QString& place);
+    // A write directive whose value cell is its own cell; an RW directive's
+    // value cell kept for checkWriteCellsUnlocked.
+    void noteWriteCell(const CellDirective& d, std::pair<int, int> own,
+                       std::pair<int, int> valueCell);
+    // The RW directives of the sheet whose value cells the user cannot
+    // type in once the sheet is secured.
+    void checkWriteCellsUnlocked();
+    // The counter cells of the block groups the sheet's lists and the
+    // book's buttons and re-created blocks name.
+    QList<std::pair<int, int>> blockCounterCells();
     void noteNumberParts(const CellDirective& d);
     void noteUnjoinedColumnHeadings();
     void checkEvaluationCells();
@@ -491,6 +507,9 @@ private:
     // Notes the fields 6 and 7 of a block group the load may not insert.
     void checkBlockFields(const QString& name, bool columns);
     int blockSetup(const QString& name, int count, bool columns);
+    // Refuses a list of count records that would run past the sheet's
+    // last row (column), saying what it needs and what fits.
+    void checkListFits(const BlockLayout& layout, int count, bool columns);
     // Raises the counter and appends the blocks; the first new line.
     int appendBlocks(const BlockLayout& layout, int count, bool columns);
     // A record-set directive standing where the blocks would push or copy
@@ -536,6 +555,11 @@ private:
     // heading joined a cell, and the column headings that did.
     bool m_rowJoined = false;
     QSet<int> m_joinedCols;
+    // The value cells of the sheet's RW directives, each with the cell the
+    // directive stands in (debug mode).
+    QList<std::pair<std::pair<int, int>, std::pair<int, int>>> m_readWriteCells;
+    // The block groups the sheet's LOADRS and CLOADRS directives name.
+    QStringList m_listGroups;
     WexoUtilities* m_utilities = nullptr;
     std::unique_ptr<WexoUtilities> m_ownUtilities;
 };

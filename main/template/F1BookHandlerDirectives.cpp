@@ -102,6 +102,15 @@ std::optional<ReadKeyword> readKeyword(const QString& word)
     return std::nullopt;
 }
 
+// The columns a query returns, quoted, for a message naming a wrong one.
+QString fieldNames(const db::Recordset& rs)
+{
+    QStringList names;
+    for (int f = 0; f < rs.FieldCount(); ++f)
+        names << u'"' + rs.FieldName(f) + u'"';
+    return names.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 QString F1BookHandler::GetParsedValue(const QString& CallString)
@@ -177,7 +186,15 @@ QString F1BookHandler::readValue(const CellDirective& d)
             throw TemplateError(db::Recordset::ErrorNoCurrentRow,
                                 QStringLiteral("The query failed: ") + d.token(4), why);
         }
-        return rs.Eof() ? QString() : db::ValueText(column(d.token(5)).valueIn(rs));
+        if (rs.Eof())
+            return QString();
+        const ColumnRef wanted = column(d.token(5));
+        if (wanted.isName() && rs.FieldIndex(wanted.name()) < 0)
+            throw TemplateError(db::Recordset::ErrorUnknownField,
+                                QStringLiteral("The query returns no column \"%1\" (part 5 of "
+                                               "SELECT); it returns %2")
+                                    .arg(wanted.name().left(60), fieldNames(rs)));
+        return db::ValueText(wanted.valueIn(rs));
     }
     }
     return QString();

@@ -218,6 +218,9 @@ bool F1BookHandler::setUpSheet(int index, int count)
         if (!runStep(QString::fromLatin1(name), [&] { (this->*step)(); }))
             return false;
     }
+    // The sheet is secured and its ranges locked: now it shows which cells
+    // of RW directives the user cannot type in.
+    runStep(QString(), [&] { checkWriteCellsUnlocked(); });
     return true;
 }
 

@@ -15,6 +15,8 @@
 #include "util/WexoUtilities.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <functional>
 
 namespace wexo::tmpl {
 
@@ -67,6 +69,139 @@ const QList<NumberParts>& formatNumberParts()
     return parts;
 }
 
+// The ledger segments a read directive selects by: token, name, width in
+// digits, and the column a condition written in the token must name.
+struct Segment
+{
+    int token;
+    const char* name;
+    int width;
+    const char* column;
+};
+constexpr Segment kSegments[] = {
+    {4, "object", 4, "OBJECTCODE"},     {5, "function", 4, "FUNCTIONCODE"},
+    {6, "goal", 4, "GOALCODE"},         {7, "project year", 1, "PROJECTYEAR"},
+    {8, "resource", 4, "RESOURCECODE"}, {9, "fund", 2, "FUNDCODE"}};
+
+const QStringList kElementReads{QStringLiteral("USEL"), QStringLiteral("USELU"),
+                                QStringLiteral("STEL"), QStringLiteral("GETELEMENT")};
+const QStringList kLedgerReads{QStringLiteral("USGL"),   QStringLiteral("USGLU"),
+                               QStringLiteral("STGL"),   QStringLiteral("GETGL"),
+                               QStringLiteral("USSUMM"), QStringLiteral("STSUMM")};
+
+bool isDigits(const QString& text, int width)
+{
+    return text.size() == width &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// A pattern ("%", "_") or a condition naming its column: the reader's own
+// forms, which the debug notes leave alone.
+bool patternOrCondition(const QString& text, const char* column)
+{
+    return text.contains(u'%') || text.contains(u'_') ||
+           text.toUpper().contains(QLatin1String(column));
+}
+
+bool looksLikeCondition(const QString& text)
+{
+    static const QRegularExpression comparison(QStringLiteral("[=<>]| (IN|BETWEEN|LIKE) "),
+                                               QRegularExpression::CaseInsensitiveOption);
+    return comparison.match(text).hasMatch();
+}
+
+using Note = std::function<void(const QString&)>;
+using Placeholders = QList<std::pair<QString, QString>>;
+
+QString partOf(const CellDirective& d, int token)
+{
+    return QStringLiteral("(part %1 of %2) ").arg(token).arg(d.keyword());
+}
+
+// A brace left in an argument is a placeholder the load did not know; its
+// name in another letter case is the likeliest mistake.
+void notePlaceholders(const CellDirective& d, int lastToken, const Placeholders& known,
+                      const Note& note)
+{
+    static const QRegularExpression braces(QStringLiteral("\\{[^{}]*\\}"));
+    for (int token = 4; token <= lastToken; ++token) {
+        for (auto it = braces.globalMatch(d.token(token)); it.hasNext();) {
+            const QString name = it.next().captured(0);
+            if (name == QLatin1String("{LINE}"))
+                continue;
+            QString same;
+            for (const auto& entry : known)
+                if (entry.first.compare(name, Qt::CaseInsensitive) == 0)
+                    same = QStringLiteral(" (letter case counts: ") + entry.first + u')';
+            note(QStringLiteral("%1 %2is no placeholder the program fills%3, so the directive "
+                                "reads nothing")
+                     .arg(quotedText(name), partOf(d, token), same));
+        }
+    }
+}
+
+// The data set read: a year of four digits and a column code, neither
+// empty, since both are compared as written.
+void noteDataSetKey(const CellDirective& d, int fyToken, const Placeholders& known,
+                    const Note& note)
+{
+    const QString fy = d.token(fyToken);
+    if (fy.isEmpty()) {
+        note(QStringLiteral("the fiscal year %1is empty, so the directive reads nothing")
+                 .arg(partOf(d, fyToken)));
+    } else if (!fy.contains(u'{') && !isDigits(fy.trimmed(), 4) &&
+               !patternOrCondition(fy, "FISCALYEAR")) {
+        QString hint;
+        for (const auto& entry : known)
+            if (entry.first.mid(1, entry.first.size() - 2)
+                    .compare(fy.trimmed(), Qt::CaseInsensitive) == 0)
+                hint = QStringLiteral("; a placeholder is written in braces: ") + entry.first;
+        note(QStringLiteral("the fiscal year %1 %2is no year of four digits, so the directive "
+                            "reads nothing%3")
+                 .arg(quotedText(fy), partOf(d, fyToken), hint));
+    }
+    if (d.token(fyToken + 1).isEmpty())
+        note(QStringLiteral("the column code %1is empty, so the directive reads nothing")
+                 .arg(partOf(d, fyToken + 1)));
+}
+
+void noteElementCode(const CellDirective& d, const Note& note)
+{
+    const QString code = d.token(4);
+    if (!code.isEmpty() && code.trimmed() != code)
+        note(QStringLiteral("the element code %1 %2begins or ends with a blank, which is part of "
+                            "the code, so it matches no element")
+                 .arg(quotedText(code), partOf(d, 4)));
+    else if (looksLikeCondition(code) && !patternOrCondition(code, "ELEMENTCODES"))
+        note(QStringLiteral("the element code %1 %2is read as a code, not as a condition (a "
+                            "condition names its column, ELEMENTCODES), so it matches no element")
+                 .arg(quotedText(code), partOf(d, 4)));
+}
+
+// Each segment given is a code of its width, a pattern or a condition
+// naming its column; anything else is compared as a code and matches no
+// line.
+void noteSegments(const CellDirective& d, const Note& note)
+{
+    for (const Segment& segment : kSegments) {
+        const QString text = d.token(segment.token);
+        if (text.isEmpty() || text.contains(u'{') || isDigits(text, segment.width) ||
+            patternOrCondition(text, segment.column))
+            continue;
+        const QString name = QString::fromLatin1(segment.name);
+        if (looksLikeCondition(text))
+            note(QStringLiteral("the %1 %2 %3is read as a code, not as a condition (a condition "
+                                "names its column, %4), so it matches no line")
+                     .arg(name, quotedText(text), partOf(d, segment.token),
+                          QString::fromLatin1(segment.column)));
+        else
+            note(QStringLiteral("the %1 %2 %3is no code of %4 digit%5, so it matches no line")
+                     .arg(name, quotedText(text), partOf(d, segment.token))
+                     .arg(segment.width)
+                     .arg(segment.width == 1 ? QString() : QStringLiteral("s")));
+    }
+}
+
 } // namespace
 
 void F1BookHandler::NoteMistake(const QString& place, const QString& what)
@@ -102,6 +237,8 @@ void F1BookHandler::noteDirective(const CellDirective& d, int row, int col)
     }
     const QString keyword = d.keyword();
     if (d.isInstruction()) {
+        if (keyword.toUpper().endsWith(QLatin1String("LOADRS")))
+            m_listGroups << d.token(5);
         if (!kInstructionKeywords.contains(keyword.toUpper()))
             NoteMistake(place, QStringLiteral("the instruction %1 is none of %2")
                                    .arg(quotedText(keyword), kInstructionKeywords.join(u", ")));
@@ -118,6 +255,8 @@ void F1BookHandler::noteDirective(const CellDirective& d, int row, int col)
                                     (d.isRead() ? kReadKeywords : kWriteKeywords).join(u", ")));
         return;
     }
+    if (d.isRead())
+        noteEmptyRead(d, place);
     // A reading keyword reads soundly, but the save passes it over: what
     // the user types into its cell is never stored, unless the window
     // writes such directives back itself.
@@ -125,6 +264,90 @@ void F1BookHandler::noteDirective(const CellDirective& d, int row, int col)
         NoteMistake(place, QStringLiteral("the write directive stores nothing: %1 only reads; "
                                           "the keywords that write are %2")
                                .arg(quotedText(keyword), kWriteKeywords.join(u", ")));
+}
+
+void F1BookHandler::noteEmptyRead(const CellDirective& d, const QString& place)
+{
+    const QString keyword = d.keyword();
+    const bool element = kElementReads.contains(keyword);
+    if (!element && !kLedgerReads.contains(keyword))
+        return;
+    const auto note = [&](const QString& what) { NoteMistake(place, what); };
+    notePlaceholders(d, element ? 8 : 13, placeholders(), note);
+    noteDataSetKey(d, element ? 5 : 10, placeholders(), note);
+    if (element)
+        noteElementCode(d, note);
+    else
+        noteSegments(d, note);
+}
+
+void F1BookHandler::noteWriteCell(const CellDirective& d, std::pair<int, int> own,
+                                  std::pair<int, int> valueCell)
+{
+    if (!d.isWrite())
+        return;
+    if (valueCell == own && !d.isRead() && d.keyword() != QLatin1String("EXECUTE")) {
+        NoteMistake(cellPlace(own.first, own.second),
+                    QStringLiteral("the W directive stands in the cell it writes, so that cell "
+                                   "holds the directive and the save stores nothing; give it the "
+                                   "position of the cell the user types in (row.column, for "
+                                   "example 7.3)"));
+        return;
+    }
+    // Only what the save stores is the user's to type: a reading keyword's
+    // RW cell shows a figure (which a window may write back itself).
+    if (d.isRead() && kWriteKeywords.contains(d.keyword()) && valueCell.first > 0 &&
+        valueCell.second > 0)
+        m_readWriteCells.append({valueCell, own});
+}
+
+QList<std::pair<int, int>> F1BookHandler::blockCounterCells()
+{
+    // The groups that lists and buttons fill: their counters are the
+    // program's to write, locked as they should be.
+    QStringList groups = m_listGroups;
+    sheet::Book& b = book();
+    static const QRegularExpression blockList(QStringLiteral("^InsertForm(Row|Col)\\d+_\\d+$"));
+    for (int i = 1; i <= b.nameCount(); ++i) {
+        const QString name = b.nameAt(i);
+        if (blockList.match(name).hasMatch())
+            groups << b.nameDefinition(name);
+        else if (name.endsWith(QStringLiteral("_click")))
+            groups << WexoUtilities::GetToken(b.nameDefinition(name), 2, QStringLiteral(";"));
+    }
+    QList<std::pair<int, int>> cells;
+    for (const QString& group : std::as_const(groups)) {
+        try {
+            cells << namedCell(readBlockGroup(group.trimmed()).field(2));
+        } catch (const RuntimeError&) {
+            // A group that cannot be read is noted where it is named.
+        }
+    }
+    return cells;
+}
+
+void F1BookHandler::checkWriteCellsUnlocked()
+{
+    const sheet::Sheet& sheet = currentSheet();
+    const auto locked = [&](std::pair<int, int> cell) {
+        return !sheet.isEditable(cell.first, cell.second);
+    };
+    const bool anyLocked = std::any_of(m_readWriteCells.begin(), m_readWriteCells.end(),
+                                       [&](const auto& entry) { return locked(entry.first); });
+    const QList<std::pair<int, int>> counters =
+        anyLocked ? blockCounterCells() : QList<std::pair<int, int>>();
+    for (const auto& [cell, own] : std::as_const(m_readWriteCells)) {
+        if (!locked(cell) || counters.contains(cell))
+            continue;
+        NoteMistake(cellPlace(own.first, own.second),
+                    QStringLiteral("the RW directive's cell %1 is locked, so the user cannot type "
+                                   "in it (\"Locked cells cannot be changed.\"); unlock the cell "
+                                   "in the template, or make the directive R if it only shows a "
+                                   "value")
+                        .arg(sheet::A1Reference::cell(cell.first, cell.second)));
+    }
+    m_readWriteCells.clear();
+    m_listGroups.clear();
 }
 
 void F1BookHandler::noteLooseBracket(int row, int col, const QString& text)

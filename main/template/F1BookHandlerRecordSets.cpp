@@ -98,6 +98,7 @@ void F1BookHandler::loadRecordSet(const CellDirective& directive, int row, int c
     if (rs.RecordCount() == 0)
         return;
     const int count = int(rs.RecordCount());
+    checkListFits(layout, count, columns);
     int first = appendBlocks(layout, count, columns);
     book().recalc();
     QCoreApplication::processEvents();
@@ -299,12 +300,48 @@ F1BookHandler::BlockLayout F1BookHandler::blockLayout(const QString& name, bool 
     return layout;
 }
 
+void F1BookHandler::checkListFits(const BlockLayout& layout, int count, bool columns)
+{
+    const sheet::Sheet& sheet = currentSheet();
+    const qint64 limit = columns ? sheet::MaxCol : sheet::MaxRow;
+    // What stands at or after the first new line moves on by the list.
+    const qint64 used =
+        std::max<qint64>(columns ? sheet.lastCol() : sheet.lastRow(), layout.first() - 1);
+    const qint64 needed = qint64(count) * layout.height;
+    if (used + needed <= limit)
+        return;
+    const QString line = columns ? QStringLiteral("column") : QStringLiteral("row");
+    const QString last =
+        columns ? sheet::A1Reference::columnName(int(limit)) : QString::number(limit);
+    throw TemplateError(
+        TemplateError::ListTooLarge,
+        QStringLiteral("The list does not fit the sheet: its %1 records of %2 %3%4 each need %5 "
+                       "%3s after %3 %6, and the sheet ends at %3 %7, so at most %8 records fit. "
+                       "Have the query return fewer records, or give each record fewer %3s (field "
+                       "7 of the block group \"%9\"); nothing of the list was loaded")
+            .arg(count)
+            .arg(layout.height)
+            .arg(line, layout.height == 1 ? QString() : QStringLiteral("s"))
+            .arg(needed)
+            .arg(columns ? sheet::A1Reference::columnName(layout.first() - 1)
+                         : QString::number(layout.first() - 1))
+            .arg(last)
+            .arg(std::max<qint64>(0, (limit - used) / layout.height))
+            .arg(layout.name));
+}
+
 int F1BookHandler::appendBlocks(const BlockLayout& layout, int count, bool columns)
 {
-    currentSheet().setText(layout.counterRow, layout.counterCol,
-                           QString::number(layout.done + count));
-    insertBlocks(columns, layout.done + 1, layout.source, layout.base, layout.active, count,
-                 layout.height);
+    sheet::Sheet& sheet = currentSheet();
+    sheet.setText(layout.counterRow, layout.counterCol, QString::number(layout.done + count));
+    try {
+        insertBlocks(columns, layout.done + 1, layout.source, layout.base, layout.active, count,
+                     layout.height);
+    } catch (const RuntimeError&) {
+        // The counter counts the blocks the sheet holds, not those asked for.
+        sheet.setText(layout.counterRow, layout.counterCol, QString::number(layout.done));
+        throw;
+    }
     return layout.first();
 }
 

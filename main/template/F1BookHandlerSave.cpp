@@ -63,6 +63,21 @@ void checkFigure(const sheet::Sheet& sheet, std::pair<int, int> cell)
         QStringLiteral("The entry \"%1\" must be a number").arg(sheet.entry(row, col).left(100)));
 }
 
+// A cell whose formula fails shows an error value ("#DIV/0!", "#NAME?"),
+// which stands for no value at all: it is refused as a ledger amount is,
+// never stored as the element's text for the review to read.
+void checkNoErrorValue(const sheet::Sheet& sheet, std::pair<int, int> cell)
+{
+    const auto [row, col] = cell;
+    const sheet::CellValue value = sheet.value(row, col);
+    if (!value.isError())
+        return;
+    throw TemplateError(TemplateError::ErrorValue,
+                        QStringLiteral("The cell shows the error value \"%1\", which is never "
+                                       "stored; correct its formula or entry")
+                            .arg(sheet.shownText(row, col)));
+}
+
 } // namespace
 
 QString F1BookHandler::insertedRowCode(const QString& columnOneText) const
@@ -173,7 +188,11 @@ void F1BookHandler::saveCell(int row, int col, const QString& rowText, bool& row
     const QString cellText = CellDirective::cellText(sheet, row, col);
     if (CellDirective::isComplete(cellText)) {
         const CellDirective d = CellDirective::fromText(cellText);
-        if (d.isWrite())
+        // A directive that stores its own cell's value would store its own
+        // text: the user never typed there, and nothing is written. (An
+        // EXECUTE takes no value from its cell.)
+        if (d.isWrite() &&
+            (d.target(row, col) != std::pair{row, col} || d.keyword() == QLatin1String("EXECUTE")))
             write(d, {row, col}, [&] { return d.target(row, col); });
     } else if (CellDirective::isComplete(rowText)) {
         if (rowDone)
@@ -213,8 +232,10 @@ void F1BookHandler::write(const CellDirective& directive, std::pair<int, int> ow
         const WexodBU::ErrorContext context(m_db, place);
         const QString value = typedText ? sheet.entry(cell.first, cell.second)
                                         : sheet.shownText(cell.first, cell.second);
-        if (directive.keyword() == QLatin1String("USEL"))
+        if (directive.keyword() == QLatin1String("USEL")) {
+            checkNoErrorValue(sheet, cell);
             checkFigure(sheet, cell);
+        }
         if (putParsedValue(value, directive) != 0)
             throw WriteFailed{};
     } catch (const RuntimeError& error) {

@@ -132,8 +132,24 @@ void F1BookHandler::scanCell(int row, int col, const QString& rowHeading)
         return;
     }
     const CellDirective d = CellDirective::fromText(directiveText);
-    if (m_debugFlag)
+    if (m_debugFlag) {
         noteDirective(d, head.first, head.second);
+        // The cell a write directive takes its value from, as the save
+        // finds it; a row or column directive without a number has none.
+        const auto line = [&] {
+            try {
+                return d.wholePosition();
+            } catch (const RuntimeError&) {
+                return 0;
+            }
+        };
+        if (d.isWrite())
+            noteWriteCell(d, head,
+                          form == Form::Own      ? d.target(row, col)
+                          : form == Form::Row    ? std::pair{row, line()}
+                          : form == Form::Column ? std::pair{line(), col}
+                                                 : std::pair{row, col});
+    }
     if (!d.isRead() && !(form == Form::Own && d.isInstruction()))
         return;
     // The error box's title names the row and column; the text adds the

@@ -141,8 +141,12 @@ int F1BookHandler::putParsedValue(const QString& Value, const CellDirective& d)
             return 0;
         const QString fy = d.token(5), colCode = d.token(6), element = d.token(4);
         const QString lea = d.token(7), period = d.token(8);
-        // An empty cell adds nothing: nothing is written for it.
-        if (keyword == QLatin1String("USELU") && Value.trimmed().isEmpty())
+        // An empty cell adds nothing: nothing is written for it. Nor is it
+        // where nothing is stored: writing it would change nothing but
+        // create the element, and with it a data set the agency may not have.
+        if (Value.trimmed().isEmpty() &&
+            (keyword == QLatin1String("USELU") ||
+             m_db.GetUserElement(fy, colCode, element, lea, period, "ValueData").isEmpty()))
             return 0;
         QString value = Value;
         if (keyword == QLatin1String("USELU"))
@@ -158,12 +162,12 @@ int F1BookHandler::putParsedValue(const QString& Value, const CellDirective& d)
         checkAccountParts(d);
         const QString fy = d.token(10), colCode = d.token(11);
         const QString lea = d.token(12), period = d.token(13);
+        // An empty cell over no stored line would only create the line.
+        if (Value.trimmed().isEmpty() && storedAmount(d).isEmpty())
+            return 0;
         QString value = keyword == QLatin1String("USGL") ? amountOf(Value) : Value;
         if (keyword == QLatin1String("USGLU"))
-            value =
-                sumText(m_db.GetUserGL(fy, colCode, lea, period, QString(), d.token(9), d.token(8),
-                                       d.token(7), d.token(6), d.token(5), d.token(4), "ValueData"),
-                        Value);
+            value = sumText(storedAmount(d), Value);
         const int status =
             m_db.PutUserGL(fy, colCode, accountOf(d), value, QStringLiteral("E"), lea, period);
         RecordChangedKey(fy, colCode, lea, period);
@@ -172,6 +176,12 @@ int F1BookHandler::putParsedValue(const QString& Value, const CellDirective& d)
     if (keyword == QLatin1String("EXECUTE"))
         return executeDirective(d);
     return 0;
+}
+
+QString F1BookHandler::storedAmount(const CellDirective& d)
+{
+    return m_db.GetUserGL(d.token(10), d.token(11), d.token(12), d.token(13), QString(), d.token(9),
+                          d.token(8), d.token(7), d.token(6), d.token(5), d.token(4), "ValueData");
 }
 
 int F1BookHandler::executeDirective(const CellDirective& directive)

@@ -21,6 +21,8 @@ public:
         // server, and the command that makes it again): no second box
         // follows.
         Reported = 20206,
+        ErrorValue = 20210,   // an error value ("#DIV/0!") a write directive would store
+        ListTooLarge = 20211, // a LOADRS or CLOADRS list that runs past the sheet's end
     };
 
     TemplateError(int number, const QString& description)

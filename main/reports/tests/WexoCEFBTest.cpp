@@ -264,12 +264,17 @@ TEST_P(FundBalanceComponents, ACloseDuringTheLoadIsDoneWhenItEnds)
 }
 
 // The window writes its summary rows back itself: in debug mode their
-// read-write directives are no mistake of the template.
+// read-write directives are no mistake of the template. The designation
+// row is the user's to type in, and this template leaves its cell locked:
+// that alone is listed.
 TEST_P(FundBalanceComponents, DebugModeFindsNoMistakeInTheSummaryRows)
 {
     ScopedDialogScript dialogs;
+    dialogs->expectMessage(
+        TextMatch::exact(QStringLiteral("Loading Workbook...Template Mistakes")),
+        TextMatch::contains(QStringLiteral("cell A6: the RW directive's cell F6 is locked")));
     ASSERT_TRUE(open(true)->isVisible());
-    EXPECT_TRUE(window->engine().Mistakes().isEmpty())
+    EXPECT_EQ(window->engine().Mistakes().size(), 1)
         << window->engine().Mistakes().join(u'\n').toStdString();
 }
 

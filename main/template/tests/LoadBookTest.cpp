@@ -311,6 +311,7 @@ TEST_P(LoadBook, DebugModeReportsEachMistakeOnce)
         "Sheet Sheet1, cell A11: \"[R,,USEL,X,\" opens a directive",
         "Sheet Sheet1, cell B12: the keyword \"USELL\" is none of USEL, USELU, USGL, USGLU, "
         "EXECUTE",
+        "Sheet Sheet1, cell B12: the W directive stands in the cell it writes",
         "Sheet Second, cell A1: the program computes names and formulas in A1",
         "Name Add_button: the button has no command: the book defines no Add_click",
         "Name Go_click: the block group \"Nope\" the button inserts is not defined",
@@ -366,6 +367,111 @@ TEST_P(LoadBook, DebugModeReportsEachMistakeOnce)
         EXPECT_EQ(engine->Mistakes().size(), int(std::size(expected)))
             << engine->Mistakes().join(u'\n').toStdString();
     }
+}
+
+// Directives that can only read nothing, an RW directive whose cell the
+// user cannot type in and a W directive that writes its own cell: the
+// load goes on as ever, and debug mode lists each with its cell; the
+// save stores nothing of the W directive's own text.
+TEST_P(LoadBook, DebugModeListsReadsOfNothingAndCellsNobodyTypesIn)
+{
+    const std::pair<const char*, const char*> cells[] = {
+        {"B3", "[RW,,USEL,R.OPEN,2003,BB]"},
+        {"B4", "[RW,,USEL,R.SHUT,2003,BB]"},
+        {"B5", "[W,,USEL,M2D.WSELF,2003,BB]"},
+        {"B6", "[R,,USSUMM,801,,,,,01,2003,BB]"},
+        {"B7", "[R,,USSUMM,8011,,,,,1,2003,BB]"},
+        {"B8", "[R,,USEL,X,{budgetFY},BB]"},
+        {"B9", "[R,,USEL,X,BudgetFY,BB]"},
+        {"B10", "[R,,USEL, X,2003,BB]"},
+        {"B11", "[R,,USEL,X,2003,]"},
+        {"B12", "[R,,USSUMM,OBJEKTCODE = '8011',,,,,01,2003,BB]"},
+        {"B13", "[R,,USSUMM,OBJECTCODE = '8011',,,,,01,2003,BB]"},
+        {"B14", "[R,,USSUMM,80%,,,,,01,2003,BB]"},
+        {"B15", "[R,,USEL,{FormAbbr}.X,{InterimFY},BB]"},
+        {"B16", "[W,16.3,USEL,M2D.TYPED,2003,BB]"},
+    };
+    const char* expected[] = {
+        "Sheet Sheet1, cell B4: the RW directive's cell B4 is locked, so the user cannot type in "
+        "it (\"Locked cells cannot be changed.\"); unlock the cell in the template, or make the "
+        "directive R if it only shows a value",
+        "Sheet Sheet1, cell B5: the W directive stands in the cell it writes, so that cell holds "
+        "the directive and the save stores nothing; give it the position of the cell the user "
+        "types in (row.column, for example 7.3)",
+        "Sheet Sheet1, cell B6: the object \"801\" (part 4 of USSUMM) is no code of 4 digits, "
+        "so it matches no line",
+        "Sheet Sheet1, cell B7: the fund \"1\" (part 9 of USSUMM) is no code of 2 digits, so "
+        "it matches no line",
+        "Sheet Sheet1, cell B8: \"{budgetFY}\" (part 5 of USEL) is no placeholder the program "
+        "fills (letter case counts: {BudgetFY}), so the directive reads nothing",
+        "Sheet Sheet1, cell B9: the fiscal year \"BudgetFY\" (part 5 of USEL) is no year of "
+        "four digits, so the directive reads nothing; a placeholder is written in braces: "
+        "{BudgetFY}",
+        "Sheet Sheet1, cell B10: the element code \" X\" (part 4 of USEL) begins or ends with "
+        "a blank, which is part of the code, so it matches no element",
+        "Sheet Sheet1, cell B11: the column code (part 6 of USEL) is empty, so the directive "
+        "reads nothing",
+        "Sheet Sheet1, cell B12: the object \"OBJEKTCODE = '8011'\" (part 4 of USSUMM) is read "
+        "as a code, not as a condition (a condition names its column, OBJECTCODE), so it matches "
+        "no line",
+    };
+    for (const bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug" : "normal");
+        resetBook();
+        sheet::Sheet& sh = book2().sheet(1);
+        for (const auto& [reference, text] : cells) {
+            const auto area = sheet::A1Reference::parseArea(QString::fromUtf8(reference));
+            sh.setText(area->r1, area->c1, QString::fromUtf8(text));
+        }
+        sheet::CellFormat open = sh.format(3, 2);
+        open.locked = false;
+        sh.setFormat(3, 2, open);
+        sh.setFormat(16, 3, open);
+        engine->setDebugFlag(debug);
+        ScopedDialogScript dialogs;
+        // PostgreSQL refuses a fiscal year that is no number, naming the cell.
+        if (GetParam() == db::test::TestEngine::PostgreSQL) {
+            for (int row : {8, 9}) {
+                dialogs->expectMessage(
+                    TextMatch::exact(QStringLiteral("Database Error in GetRecordsetA")),
+                    TextMatch::contains(QStringLiteral("sheet Sheet1, cell B%1").arg(row)));
+                dialogs->expectMessage(
+                    TextMatch::exact(QStringLiteral("Loading Workbook...Row %1 Col 2").arg(row)),
+                    TextMatch::any());
+            }
+        }
+        if (debug)
+            dialogs->expectMessage(
+                TextMatch::exact(QStringLiteral("Loading Workbook...Template Mistakes")),
+                TextMatch::any());
+        load();
+        dialogs.verify();
+        // The load reads as ever: the reads of nothing show nothing, or 0.
+        EXPECT_EQ(sh.shownText(6, 2), QStringLiteral("0"));
+        EXPECT_TRUE(sh.shownText(10, 2).isEmpty());
+        EXPECT_EQ(sh.shownText(5, 2), QStringLiteral("[W,,USEL,M2D.WSELF,2003,BB]"));
+        if (!debug) {
+            EXPECT_TRUE(engine->Mistakes().isEmpty());
+            continue;
+        }
+        const QString report = dialogs->shown().last().text;
+        for (const char* note : expected)
+            EXPECT_TRUE(report.contains(QString::fromUtf8(note))) << note;
+        // And the notes of the text in A1 of both sheets.
+        EXPECT_EQ(engine->Mistakes().size(), int(std::size(expected)) + 2)
+            << engine->Mistakes().join(u'\n').toStdString();
+    }
+    // The save stores what the user typed, never a directive's own text.
+    book2().sheet(1).setText(16, 3, QStringLiteral("typed"));
+    ASSERT_EQ(db->BeginTrans(), 0);
+    EXPECT_TRUE(engine->SaveBook());
+    ASSERT_EQ(db->CommitTrans(), 0);
+    const auto stored = [&](const char* code) {
+        return db->GetUserElement(QStringLiteral("2003"), QStringLiteral("BB"),
+                                  QString::fromUtf8(code), QString(), QString(), "ValueData");
+    };
+    EXPECT_EQ(stored("M2D.TYPED"), QStringLiteral("typed"));
+    EXPECT_TRUE(stored("M2D.WSELF").isEmpty());
 }
 
 // A form as a hostile author writes it (halfchar.ods, which the reference

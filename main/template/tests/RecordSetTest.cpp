@@ -317,6 +317,49 @@ TEST_P(RecordSets, MissingGroupIsReportedOnceAndTheScanGoesOn)
     EXPECT_EQ(sheet().lastRow(), 11);
 }
 
+// A list longer than the sheet is refused before anything moves: the box
+// says it does not fit, what it needs, what fits and what to change; the
+// counter still shows the blocks the sheet holds.
+TEST_P(RecordSets, AListPastTheSheetsEndSaysWhatItNeeds)
+{
+    const QString numbers = QStringLiteral("select i from (with recursive r(i) as (select 1 "
+                                           "union all select i + 1 from r where i < %1) select i "
+                                           "from r) t");
+    struct Case
+    {
+        QString directive;
+        const char* group;
+        const char* base;
+        const char* message;
+    };
+    const Case cases[] = {
+        {QStringLiteral("[I,,LOADRS,\"%1\",Big]").arg(numbers.arg(60000)), "\"x;C2;C3;5;N;2;20\"",
+         "30",
+         "The list does not fit the sheet: its 60000 records of 20 rows each need 1200000 rows "
+         "after row 30, and the sheet ends at row 1048576, so at most 52427 records fit. Have "
+         "the query return fewer records, or give each record fewer rows (field 7 of the block "
+         "group \"Big\"); nothing of the list was loaded (sheet Sheet1, cell B3)"},
+        {QStringLiteral("[I,,CLOADRS,\"%1\",Big]").arg(numbers.arg(20000)), "\"x;C2;C3;5;N;2;1\"",
+         "8",
+         "its 20000 records of 1 column each need 20000 columns after column H, and the sheet "
+         "ends at column XFD, so at most 16376 records fit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        book.defineName(QStringLiteral("Big"), QString::fromUtf8(c.group));
+        put(3, 3, QString::fromUtf8(c.base));
+        put(3, 2, c.directive);
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(TextMatch::exact(QStringLiteral("Loading Workbook...Row 3 Col 2")),
+                               TextMatch::contains(QString::fromUtf8(c.message)));
+        ASSERT_TRUE(engine->ScanSheet(1, 1));
+        dialogs.verify();
+        EXPECT_EQ(shown(2, 3), QStringLiteral("0"));
+        EXPECT_EQ(shown(11, 1), QStringLiteral("after the block"));
+        EXPECT_EQ(sheet().lastRow(), 11);
+    }
+}
+
 // The database's own error box of a directive names the directive's sheet
 // and cell too, not only the box that follows it.
 TEST_P(RecordSets, DatabaseErrorBoxNamesTheDirectivesCell)

@@ -168,6 +168,27 @@ TEST_P(Scan, RefusalNamesSheetAndCell)
     EXPECT_EQ(shown(5, 3), QStringLiteral("own"));
 }
 
+// A SELECT's column that the query does not return is named, with the
+// columns it does return, at its sheet and cell.
+TEST_P(Scan, ASelectsMissingColumnIsNamed)
+{
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(
+        TextMatch::exact(QStringLiteral("Loading Workbook...Row 4 Col 3")),
+        TextMatch::regex(QStringLiteral("The query returns no column \"Nmae\" \\(part 5 of "
+                                        "SELECT\\); it returns \"[Nn]ame\", \"[Cc][Cc]ode\" "
+                                        "\\(sheet Sheet1, cell C4\\)")));
+    put(4, 3,
+        QStringLiteral("[R,,SELECT,\"select Name, CCode from %1LEA where LEAID = '12100'\",Nmae]")
+            .arg(state.DBOwner));
+    put(5, 3,
+        QStringLiteral("[R,,SELECT,\"select Name from %1LEA where LEAID = '12100'\",0]")
+            .arg(state.DBOwner));
+    ASSERT_TRUE(engine->ScanSheet(1, 1));
+    dialogs.verify();
+    EXPECT_FALSE(shown(5, 3).isEmpty());
+}
+
 // A query without end stops at the command timeout; on SQLite one long
 // step of a query (a LIKE of a long text against a long pattern ran for a
 // minute in one step, which the timer never looked into) stops at once at

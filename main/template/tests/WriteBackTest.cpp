@@ -706,6 +706,45 @@ TEST_P(WriteBack, SaveWithoutDirectivesWritesNothing)
     EXPECT_FALSE(book.isModified());
 }
 
+// A form saved with nothing typed for a data set the agency does not have
+// (2002 "BE" here) writes no empty element or line, creates no data set and
+// stamps none; a value the user empties where one is stored is still
+// written, as an edit of that data set.
+TEST_P(WriteBack, EmptyCellsOverNothingStoredWriteNothing)
+{
+    const auto rows = [&](const char* table) {
+        return db
+            ->GetValue(database->sql(
+                QStringLiteral("select count(*) from WEXO.%1").arg(QString::fromLatin1(table))))
+            .toInt();
+    };
+    const char* const directives[] = {
+        "[W,2.3,USEL,R.TEXT,2002,BE]",       "[RW,3.3,USEL,R.AMOUNT,2002,BE]",
+        "[W,4.3,USELU,R.COUNT,2002,BE]",     "[W,5.3,USGL,8011,,,,,01,2002,BE]",
+        "[W,6.3,USGLU,8590,,,,,01,2002,BE]", "[W,7.3,USEL,SUM.X,2003,BB]",
+    };
+    int row = 2;
+    for (const char* directive : directives)
+        put(row++, 2, QString::fromUtf8(directive));
+    const int elements = rows("USERELEMENT"), lines = rows("USERGL");
+    book.setModified(true);
+    ASSERT_EQ(db->BeginTrans(), 0);
+    EXPECT_TRUE(engine->SaveBook());
+    ASSERT_EQ(db->CommitTrans(), 0);
+    EXPECT_EQ(rows("USERELEMENT"), elements);
+    EXPECT_EQ(rows("USERGL"), lines);
+    EXPECT_TRUE(engine->ChangedKeys().isEmpty()) << engine->ChangedKeys().join(u'|').toStdString();
+
+    // Emptied over a stored value: written, and its data set stamped.
+    addElement(QStringLiteral("SUM.X"), QStringLiteral("12"));
+    book.setModified(true);
+    ASSERT_EQ(db->BeginTrans(), 0);
+    EXPECT_TRUE(engine->SaveBook());
+    ASSERT_EQ(db->CommitTrans(), 0);
+    EXPECT_TRUE(element(QStringLiteral("SUM.X")).isEmpty());
+    EXPECT_EQ(engine->ChangedKeys(), QStringList{QStringLiteral("2003BB           ")});
+}
+
 TEST_P(WriteBack, SaveWritesEveryFormOfDirectiveOnceAndStamps)
 {
     addElement(QStringLiteral("ROW.SUM"), QStringLiteral("10"));
@@ -841,7 +880,9 @@ TEST_P(WriteBack, DirectivesWithoutPositionAreWrittenOncePerSave)
     EXPECT_EQ(element(QStringLiteral("HF.TWO")), QStringLiteral("xa"));
     EXPECT_EQ(element(QStringLiteral("HF.SUM")), QStringLiteral(" 15"));
     EXPECT_DOUBLE_EQ(ledger(QStringLiteral("0100000000000008012")).toDouble(), 107);
-    EXPECT_EQ(element(QStringLiteral("HF.KEPT")), QStringLiteral("[W,,USEL,HF.KEPT,2003,BB]"));
+    // A cell that still holds its own directive holds nothing the user
+    // typed: the directive's text is never stored.
+    EXPECT_TRUE(element(QStringLiteral("HF.KEPT")).isEmpty());
 }
 
 // Figures are not formatted to look for directives, unless their format's
@@ -854,21 +895,23 @@ TEST_P(WriteBack, FiguresShowingBracketsAreStillDirectives)
         format.numberFormat = u'"' + shown + u'"';
         sheet().setFormat(row, col, format);
     };
-    showAs(2, 2, 1, QStringLiteral("[W,,USEL,FIG.CELL,2003,BB]"));
+    showAs(2, 2, 1, QStringLiteral("[W,6.2,USEL,FIG.CELL,2003,BB]"));
+    put(6, 2, QStringLiteral("cell value"));
     showAs(3, 1, 2, QStringLiteral("[W,2,USEL,FIG.ROW,2003,BB]"));
     put(3, 2, QStringLiteral("row value"));
     // A bracket on one side only joins a heading.
     showAs(4, 1, 3, QStringLiteral("[W,,USEL,FIG."));
     put(1, 3, QStringLiteral("JOIN,2003,BB]"));
     sheet().setNumber(4, 3, 44);
-    put(5, 2, QStringLiteral("[W,,USEL,PLAIN,2003,BB]"));
+    put(5, 2, QStringLiteral("[W,7.2,USEL,PLAIN,2003,BB]"));
+    put(7, 2, QStringLiteral("plain value"));
     book.setModified(true);
 
     EXPECT_TRUE(engine->SaveBook());
-    EXPECT_EQ(element(QStringLiteral("FIG.CELL")), QStringLiteral("[W,,USEL,FIG.CELL,2003,BB]"));
+    EXPECT_EQ(element(QStringLiteral("FIG.CELL")), QStringLiteral("cell value"));
     EXPECT_EQ(element(QStringLiteral("FIG.ROW")), QStringLiteral("row value"));
     EXPECT_EQ(element(QStringLiteral("FIG.JOIN")), QStringLiteral("44"));
-    EXPECT_EQ(element(QStringLiteral("PLAIN")), QStringLiteral("[W,,USEL,PLAIN,2003,BB]"));
+    EXPECT_EQ(element(QStringLiteral("PLAIN")), QStringLiteral("plain value"));
 }
 
 TEST_P(WriteBack, HeadingsOfInsertedLinesNeedTitles)
@@ -977,11 +1020,11 @@ TEST_P(WriteBack, NamesAreReadAnewOnEverySheet)
 
 TEST_P(WriteBack, CancelOnTheSecondSheetStopsTheSave)
 {
-    put(2, 2, QStringLiteral("[W,,USEL,S1,2003,BB]"));
+    put(2, 2, QStringLiteral("[W,3.2,USEL,S1,2003,BB]"));
     put(3, 2, QStringLiteral("x"));
     addSheet();
     book.setCurrentSheet(2);
-    put(2, 2, QStringLiteral("[W,,USEL,S2,2003,BB]"));
+    put(2, 2, QStringLiteral("[W,3.2,USEL,S2,2003,BB]"));
     put(3, 2, QStringLiteral("x"));
     book.setCurrentSheet(1);
     book.setModified(true);
@@ -1113,7 +1156,7 @@ TEST_P(WriteBack, SaveNamesTheCellOfAMistypedAmount)
 {
     put(1, 4, QStringLiteral("[W,9,USGLU,8590,,,,,01,2003,BB]"));
     put(9, 4, QStringLiteral("25OO"));
-    put(12, 2, QStringLiteral("[W,,USGL,8590,,,,,one,2003,BB]"));
+    put(12, 2, QStringLiteral("[W,12.3,USGL,8590,,,,,one,2003,BB]"));
     struct Case
     {
         const char* cell; // D9's text
@@ -1122,7 +1165,7 @@ TEST_P(WriteBack, SaveNamesTheCellOfAMistypedAmount)
     const Case cases[] = {
         {"25OO", "The text \"25OO\" is not an amount (sheet Sheet1, cell D9, directive in D1)"},
         {"25", "The fund \"one\" (part 9 of the USGL directive) is not 2 digits (sheet Sheet1, "
-               "cell B12)"},
+               "cell C12, directive in B12)"},
     };
     for (const Case& c : cases) {
         put(9, 4, QString::fromUtf8(c.cell));
@@ -1184,6 +1227,49 @@ TEST_P(WriteBack, TextInAFigureCellIsRefused)
             EXPECT_EQ(element(QStringLiteral("A.K12.TOTAL.RL")), QString::fromUtf8(c.stored));
         else
             EXPECT_TRUE(book.isModified());
+    }
+}
+
+// A formula that fails shows an error value: no write directive stores
+// it, over an element as over a ledger line; the save fails naming the
+// cell and stores nothing of the book.
+TEST_P(WriteBack, ErrorValuesAreNeverStored)
+{
+    addElement(QStringLiteral("R.ERR"), QStringLiteral("7"));
+    put(2, 2, QStringLiteral("[W,2.3,USEL,R.TEXT,2003,BB]"));
+    put(2, 3, QStringLiteral("typed"));
+    struct Case
+    {
+        const char* directive; // in D2, its value cell E2
+        const char* entry;     // E2
+        const char* message;
+    };
+    const Case cases[] = {
+        {"[W,2.5,USEL,R.ERR,2003,BB]", "=1/0",
+         "Error #20210\r    The cell shows the error value \"#DIV/0!\", which is never stored; "
+         "correct its formula or entry (sheet Sheet1, cell E2, directive in D2)"},
+        {"[W,2.5,USEL,R.ERR,2003,BB]", "=SUMM(1)", "error value \"#NAME?\", which is never stored"},
+        {"[W,2.5,USEL,R.ERR,2003,BB]", "=NA()", "error value \"#N/A\""},
+        {"[W,2.5,USELU,R.ERR,2003,BB]", "=1/0", "The text \"#DIV/0!\" is not an amount"},
+        {"[W,2.5,USGL,8590,,,,,01,2003,BB]", "=1/0", "The text \"#DIV/0!\" is not an amount"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        put(2, 4, QString::fromUtf8(c.directive));
+        put(2, 5, QString::fromUtf8(c.entry));
+        book.recalc();
+        book.setModified(true);
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(TextMatch::exact(QStringLiteral("Saving Workbook...")),
+                               TextMatch::contains(QString::fromUtf8(c.message)));
+        ASSERT_EQ(db->BeginTrans(), 0);
+        EXPECT_FALSE(engine->SaveBook());
+        db->Rollback();
+        dialogs.verify();
+        EXPECT_TRUE(book.isModified());
+        EXPECT_EQ(element(QStringLiteral("R.ERR")), QStringLiteral("7"));
+        EXPECT_TRUE(element(QStringLiteral("R.TEXT")).isEmpty());
+        EXPECT_TRUE(ledger(QStringLiteral("0100000000000008590")).isEmpty());
     }
 }
 
