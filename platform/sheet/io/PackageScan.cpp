@@ -7,6 +7,7 @@
 #include "XlsxControls.h"
 #include "XmlElementScan.h"
 #include "platform/sheet/A1Reference.h"
+#include "platform/sheet/ArrayEvaluator.h"
 #include "platform/sheet/CellRange.h"
 
 #include <QDir>
@@ -385,8 +386,9 @@ struct XlsxSheetFacts
     std::string numberCell; // its reference ("B7")
     std::string numberText;
     bool numberHasFormula = false;
-    int numberDepth = 0; // of the c element open, else 0
-    int valueDepth = 0;  // of the v element open, else 0
+    int numberDepth = 0;                  // of the c element open, else 0
+    int valueDepth = 0;                   // of the v element open, else 0
+    std::optional<QString> tooLargeArray; // the range of such an array formula
 
     void start(const XmlElementScan::Element& element)
     {
@@ -407,6 +409,15 @@ struct XlsxSheetFacts
                 numberHasFormula = false;
                 numberDepth = element.depth;
             }
+        } else if (name == "f" && element.attribute("t") == "array" && !tooLargeArray) {
+            // liborcus sets aside a place for every result of an array
+            // formula before it hands the formula on: a range larger than
+            // an array may be refuses the file first.
+            const QString ref = QString::fromUtf8(element.attribute("ref"));
+            const auto area = A1Reference::parseArea(ref);
+            if (!area || double(area->rows()) * area->cols() > double(ArrayEvaluator::MaxCells))
+                tooLargeArray = ref;
+            numberHasFormula = numberHasFormula || numberDepth > 0;
         } else if (numberDepth > 0 && name == "f") {
             numberHasFormula = true;
         } else if (numberDepth > 0 && name == "v") {
@@ -542,6 +553,11 @@ void scanXlsxSheet(const Package& package, const QString& name, PackageScan& sca
     pass.onEnd = [&](int depth, qint64 at) { facts.end(depth, at); };
     pass.onText = [&](std::string_view text) { facts.text(text); };
     pass.read(part, name);
+    if (facts.tooLargeArray)
+        throw std::runtime_error(QStringLiteral("%1: an array formula over %2, a range no sheet "
+                                                "holds")
+                                     .arg(name, *facts.tooLargeArray)
+                                     .toStdString());
 
     XlsxControls controls;
     PrintSettings print;
@@ -999,6 +1015,19 @@ private:
             m_paragraphs = 0;
             m_textCol = m_col;
             m_textRepeat = repeat;
+        }
+        if (!constant) {
+            const qint64 across =
+                attributes.value(QLatin1String("table:number-matrix-columns-spanned")).toLongLong();
+            const qint64 down =
+                attributes.value(QLatin1String("table:number-matrix-rows-spanned")).toLongLong();
+            if ((across > 0 || down > 0) && m_row <= MaxRow && m_col <= MaxCol)
+                m_scan.arrays.push_back(
+                    {m_sheet,
+                     CellRange{
+                         m_row, m_col,
+                         int(std::min<qint64>(m_row + std::max<qint64>(down, 1) - 1, MaxRow)),
+                         int(std::min<qint64>(m_col + std::max<qint64>(across, 1) - 1, MaxCol))}});
         }
         if (attributes.hasAttribute(QLatin1String("office:value-type")) || !constant) {
             m_spelledOut += qint64(repeat) * m_rowCount - 1;

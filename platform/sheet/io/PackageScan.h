@@ -102,6 +102,14 @@ struct PackageScan
     std::vector<StyledCells> cellStyles;
     std::vector<ImportContext::Name> names;
     std::vector<Value> values;
+    // .ods: the array formulas, by sheet (from 1) and the range each fills;
+    // liborcus reads their formulas as ordinary ones.
+    struct ArrayRange
+    {
+        int sheet = 0;
+        CellRange range;
+    };
+    std::vector<ArrayRange> arrays;
     QList<PrintSettings> pageSetup; // by sheet, from 0
     std::vector<Button> buttons;
     QList<QList<CellRange>> merges; // by sheet, from 0
