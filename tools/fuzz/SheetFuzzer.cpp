@@ -3,7 +3,8 @@
 // .ods packages). The first byte chooses the target.
 //
 // Beyond "no crash, no sanitizer report" it checks that a formula the book
-// accepts is written back as text that parses again.
+// accepts is written back as text that parses again, and that it computes
+// as an array formula over a block too.
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/SheetError.h"
@@ -38,6 +39,13 @@ void fuzzFormula(const QString& text)
         sheet.setFormula(4, 4, written, false);
     } catch (const SheetError&) {
         std::abort(); // the engine cannot read what it wrote
+    }
+    // The same formula entered as an array formula over a block, computed
+    // as an array there.
+    sheet.setArrayFormula(CellRange{5, 5, 6, 7}, text, false);
+    for (int row = 5; row <= 6; ++row) {
+        for (int col = 5; col <= 7; ++col)
+            (void)sheet.shownText(row, col);
     }
 }
 

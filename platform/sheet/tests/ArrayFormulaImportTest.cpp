@@ -27,11 +27,10 @@ QString dataFile(const QString& name)
 }
 
 // The functions that do not yet take an array constant where they take a
-// range (SUBTOTAL, LOOKUP, COUNTIF): their cells are left out.
+// range (LOOKUP, COUNTIF): their cells are left out.
 bool takesNoArrayYet(const QString& address)
 {
-    return address == QLatin1String("B6") || address == QLatin1String("B7") ||
-           address == QLatin1String("B8");
+    return address == QLatin1String("B7") || address == QLatin1String("B8");
 }
 
 class ArrayBookTest : public testing::TestWithParam<const char*>

@@ -34,7 +34,8 @@ ARRAY_FORMULAS = [
     "COUNT(IF(D1:D5>2,D1:D5))", "MAX(IF(ISNUMBER(G1:G20),G1:G20*1.03))", "SUM(A1:A3*2)",
     'SUM(IF(E1:E5="x",1,0))', 'AVERAGE(IF(E1:E5="y",D1:D5))', "MIN(IF(D1:D5>2,D1:D5))",
     'SUM(LEN(E1:E5))', 'INDEX(D1:D5,MATCH(1,(D1:D5=3)*(E1:E5="x"),0))',
-    "SUMPRODUCT(D1:D5,F1:F5)", "D1*2", "SUM(ROUND(D1:D5/4,0))",
+    "SUMPRODUCT(D1:D5,F1:F5)", "D1*2", "SUM(ROUND(D1:D5/4,0))", "SUM(D1:D5*2)",
+    "MAX(D1:D5-F1:F5)", "SUM(IF(ISNUMBER(E1:F5),1))",
 ]
 PLAIN_FORMULAS = [
     "SUM(ROUND({1.25,2.35},1))", "AVERAGE(ROUND({1.25,2.35},1))", "SUM(ABS({-1,-2}))",
@@ -47,6 +48,7 @@ PLAIN_FORMULAS = [
     "SUMPRODUCT(LARGE(ROUND(F1:F5,0),2))", "SUMPRODUCT(LARGE(ROW(F1:F5),1))",
     "SUMPRODUCT(SUBTOTAL(9,OFFSET(F1,ROW(F1:F5)-1,0)))", "SUM(OFFSET(F1,0,0,3))",
     "MAX(D1:D5-F1:F5)", "ROUND(D1:D5,0)",
+    'SUMPRODUCT(COUNTIF(OFFSET(F1,0,0,ROW(F1:F5)),">2"))', "SUMPRODUCT(QUOTIENT(D1:D5,2))",
 ]
 # Array formulas over several cells: the range and the formula.
 BLOCKS = [("J", 1, "J", 3, "D1:D3*2"), ("J", 5, "J", 8, "D1:D3"),
