@@ -482,6 +482,22 @@ Operand ArrayEvaluator::applyAtEachPlace(Call& call, bool keepReferences)
     }
     if (rows * cols * call.keptCells > MaxKeptReads)
         return toOperand(tooLarge());
+    // The ranges OFFSET gives at each place are counted first, which costs
+    // no cell read, so that a formula past the bound reads nothing.
+    if (!call.rangeAtEachPlace.empty()) {
+        double ranges = 0;
+        combine(operands, [&](const std::vector<const CellValue*>& at) {
+            if (ranges > MaxKeptReads)
+                return CellValue();
+            for (std::size_t i = 0; i < call.mapped.size(); ++i)
+                holdValue(*call.mapped[i].node, *at[i]);
+            for (const auto& offset : call.rangeAtEachPlace)
+                ranges += cellsRead(m_calc.evaluate(*offset.second, m_context));
+            return CellValue();
+        });
+        if (ranges > MaxKeptReads)
+            return toOperand(tooLarge());
+    }
     const bool withoutElse =
         call.node->text == QLatin1String("IF") && call.node->children.size() == 2;
     double read = 0;
@@ -499,6 +515,10 @@ Operand ArrayEvaluator::applyAtEachPlace(Call& call, bool keepReferences)
             auto holder = std::make_shared<FormulaNode>();
             holdOperand(*holder, range);
             call.node->children[i] = holder;
+        }
+        if (read > MaxKeptReads) {
+            tooMuch = true;
+            return CellValue();
         }
         const Operand result = m_calc.evaluate(*call.node, m_context);
         // IF without a value for false leaves such a place empty, so that
