@@ -110,6 +110,14 @@ struct PackageScan
         CellRange range;
     };
     std::vector<ArrayRange> arrays;
+    // The cells the array formulas of the file fill, all sheets together: a
+    // few bytes of a file may declare an array of a million cells, so that
+    // the arrays of one file together fill at most MostArrayCells.
+    double arrayCells = 0;
+    static constexpr double MostArrayCells = double(1 << 20);
+    // Adds an array formula's cells; throws past the bound, naming the part
+    // (or sheet) and the range.
+    void countArrayCells(const QString& where, const QString& range, double cells);
     QList<PrintSettings> pageSetup; // by sheet, from 0
     std::vector<Button> buttons;
     QList<QList<CellRange>> merges; // by sheet, from 0

@@ -90,20 +90,33 @@ TEST(ArrayFormula, RecomputesWhenItsCellsChangeAndCanBeEntered)
                  SheetError);
 }
 
-// An array formula over a range no sheet holds refuses the file, naming
-// the part and the range; one whose range is written inside out reads.
-// Never a crash.
-TEST(ArrayFormula, RangeNoSheetHoldsRefusesTheFile)
+// Array formulas over more cells than a file's arrays may fill (one over
+// the whole sheet, or several each of a size an array may be) refuse the
+// file, naming the part or sheet and the range; one whose range is written
+// inside out reads. Never a crash, and no memory set aside for them.
+TEST(ArrayFormula, ArraysPastTheirBoundRefuseTheFile)
 {
-    Book book;
-    try {
-        WorkbookImport::read(book, dataFile(QStringLiteral("arrays-whole-sheet.xlsx")));
-        ADD_FAILURE() << "read";
-    } catch (const SheetError& e) {
-        for (const char* part : {"arrays-whole-sheet.xlsx", "xl/worksheets/sheet1.xml",
-                                 "an array formula over J1:XFD1048576"})
-            EXPECT_TRUE(e.description().contains(QLatin1String(part)))
-                << e.description().toStdString();
+    const struct
+    {
+        const char* file;
+        const char* where;
+        const char* range;
+    } refused[] = {
+        {"arrays-whole-sheet.xlsx", "xl/worksheets/sheet1.xml", "J1:XFD1048576"},
+        {"arrays-many.xlsx", "xl/worksheets/sheet1.xml", "K1:K600000"},
+        {"arrays-many.ods", "sheet Arrays", "K1"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.file);
+        Book book;
+        try {
+            WorkbookImport::read(book, dataFile(QString::fromLatin1(c.file)));
+            ADD_FAILURE() << "read";
+        } catch (const SheetError& e) {
+            for (const char* part : {c.file, c.where, c.range, "array formula"})
+                EXPECT_TRUE(e.description().contains(QLatin1String(part)))
+                    << e.description().toStdString();
+        }
     }
     Book insideOut;
     WorkbookImport::read(insideOut, dataFile(QStringLiteral("arrays-inside-out.xlsx")));

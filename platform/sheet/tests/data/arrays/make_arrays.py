@@ -10,10 +10,18 @@ writes it:
    G1:G20 numbers and texts.
  - arrays-whole-sheet.xlsx and arrays-inside-out.xlsx: arrays.xlsx with the
    range of J1:J3's array formula rewritten to the whole sheet from J1 and
-   to J1:A1, as no spreadsheet writes it but a hostile file holds it.
+   to J1:A1, as no spreadsheet writes it but a hostile file holds it;
+   arrays-many.xlsx and arrays-many.ods with J1:J3's and K1:L2's arrays
+   grown to 600,000 rows each, each a size an array may be, together more
+   than a file's arrays may fill.
  - expected.tsv: one line per cell: its address, its formula, what the
    reference spreadsheet shows there in the .ods (computed on load) and
    the .xlsx's cached value.
+
+ - budget.ods, budget.xlsx and budget.pdf: a form author's book of array
+   formulas over ranges (conditional sums, maxima, counts by category, and
+   an array over a range of cells), saved by the reference spreadsheet in
+   both formats and printed by it.
 
 Run from this folder:  python3 make_arrays.py   (needs soffice)
 The outputs are committed; the tests never start soffice.
@@ -122,6 +130,16 @@ def main():
         hostile = os.path.join(HERE, name)
         shutil.copyfile(xlsx, hostile)
         minixlsx.replace_text(hostile, "xl/worksheets/sheet1.xml", 'ref="J1:J3"', 'ref="%s"' % ref)
+    many = os.path.join(HERE, "arrays-many.xlsx")
+    shutil.copyfile(xlsx, many)
+    minixlsx.replace_text(many, "xl/worksheets/sheet1.xml", 'ref="J1:J3"', 'ref="J1:J600000"')
+    minixlsx.replace_text(many, "xl/worksheets/sheet1.xml", 'ref="K1:L2"', 'ref="K1:K600000"')
+    many = os.path.join(HERE, "arrays-many.ods")
+    shutil.copyfile(ods, many)
+    for spans in ('table:number-matrix-columns-spanned="1" table:number-matrix-rows-spanned="3"',
+                  'table:number-matrix-columns-spanned="2" table:number-matrix-rows-spanned="2"'):
+        minixlsx.replace_text(many, "content.xml", spans, spans.split(" ")[0] +
+                              ' table:number-matrix-rows-spanned="600000"')
     with open(os.path.join(HERE, "expected.tsv"), "w", encoding="utf-8") as out:
         for address, formula in expected_cells():
             col = ord(address[0]) - ord("A")
@@ -130,5 +148,59 @@ def main():
                                  cached[address[0]][r]]) + "\n")
 
 
+# The form author's book: twelve lines of spending by school and category.
+LINES = [("North", "Books", 1250.5), ("North", "Supplies", 310.25), ("South", "Books", 980),
+         ("South", "Travel", 455.75), ("East", "Books", 1500), ("East", "Supplies", 95.5),
+         ("West", "Travel", 720), ("West", "Books", 610.4), ("North", "Travel", 88),
+         ("South", "Supplies", 402.1), ("East", "Travel", 1310), ("West", "Supplies", 57.25)]
+CATEGORIES = ["Books", "Supplies", "Travel"]
+MONEY = ('<number:number-style style:name="N"><number:number number:decimal-places="2"'
+         ' number:min-integer-digits="1" number:grouping="true"/></number:number-style>'
+         '<style:style style:name="money" style:family="table-cell" style:data-style-name="N"/>')
+
+
+def budget_rows():
+    text = minixlsx.flat_cell
+    rows = ["<table:table-row>%s</table:table-row>" % "".join(
+        text("s", h) for h in ["School", "Category", "Amount", "With 5%", "", "Category",
+                               "Total", "Largest", "Lines over 500"])]
+    for r, (school, category, amount) in enumerate(LINES):
+        n = r + 2
+        cells = text("s", school) + text("s", category)
+        cells += ('<table:table-cell table:style-name="money" office:value-type="float"'
+                  ' office:value="%s"/>' % amount)
+        cells += (array_cell("C2:C13*1.05", len(LINES), 1).replace(
+            "<table:table-cell ", '<table:table-cell table:style-name="money" ')
+            if r == 0 else "<table:table-cell/>")
+        cells += "<table:table-cell/>"
+        if r < len(CATEGORIES):
+            c = CATEGORIES[r]
+            cells += text("s", c)
+            for formula in ['SUM(IF(B2:B13=F%d,C2:C13))' % n, 'MAX(IF(B2:B13=F%d,C2:C13))' % n,
+                            'COUNT(IF((B2:B13=F%d)*(C2:C13>500),C2:C13))' % n]:
+                cells += array_cell(formula, 1, 1).replace(
+                    "<table:table-cell ", '<table:table-cell table:style-name="money" ')
+        elif r == len(CATEGORIES):
+            cells += text("s", "All")
+            for formula in ["SUM(C2:C13*(C2:C13>0))", "MAX(C2:C13-0)",
+                            "SUM(IF(C2:C13>500,1,0))"]:
+                cells += array_cell(formula, 1, 1).replace(
+                    "<table:table-cell ", '<table:table-cell table:style-name="money" ')
+        rows.append("<table:table-row>%s</table:table-row>" % cells)
+    return "".join(rows)
+
+
+def write_budget():
+    with tempfile.TemporaryDirectory() as work:
+        source = os.path.join(work, "budget.fods")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write(minixlsx.flat_spreadsheet(MONEY, "", "Budget", budget_rows()))
+        minixlsx.soffice_convert(source, "ods", HERE, work)
+        ods = os.path.join(HERE, "budget.ods")
+        minixlsx.soffice_convert(ods, "xlsx:Calc MS Excel 2007 XML", HERE, work)
+        minixlsx.soffice_convert(ods, "pdf", HERE, work)
+
+
 if __name__ == "__main__":
     main()
+    write_budget()
