@@ -54,32 +54,31 @@ TEST_P(ArrayEvaluationTest, OrdinaryFormulaShowsTheReferenceSpreadsheetsValue)
     EXPECT_EQ(sheet.shownText(10, 1), QString::fromLatin1(GetParam().shown));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ArrayEvaluationTest,
-                         testing::Values(
-                             // Array constants and array expressions outside SUMPRODUCT.
-                             Case{"SUM(ROUND({1.25,2.35},1))", "3.7"},
-                             Case{"AVERAGE(ROUND({1.25,2.35},1))", "1.85"},
-                             Case{"SUM(ABS({-1,-2}))", "3"}, Case{"SUM(LEN({\"a\",\"bb\"}))", "3"},
-                             Case{"SUM(IFERROR(1/{0,1},10))", "11"}, Case{"SUBTOTAL(9,{1,2})", "3"},
-                             Case{"ROWS(Quarters)", "4"}, Case{"SUM(Quarters*2)", "20"},
-                             Case{"INDEX(D1:D5,MATCH(1,(D1:D5=3)*(E1:E5=\"x\"),0))", "3"},
-                             // A range given for single values meets no cell of row 10.
-                             Case{"SUM(D1:D5*2)", "#VALUE!"}, Case{"MAX(D1:D5-F1:F5)", "#VALUE!"},
-                             // The range argument of LARGE, SMALL and RANK inside SUMPRODUCT is
-                             // built, not applied at each place.
-                             Case{"SUMPRODUCT(SMALL(ABS(F1:F5-3),1))", "0"},
-                             Case{"SUMPRODUCT(LARGE(IF(F1:F5>1,F1:F5,0),1))", "5"},
-                             Case{"SUMPRODUCT(SMALL(N(F1:F5),1))", "1"},
-                             Case{"SUMPRODUCT(RANK(F1:F5,ABS(F1:F5)))", "14"},
-                             Case{"SUMPRODUCT(LARGE(OFFSET(F1,0,0,ROW(F1:F5)),1))", "5"},
-                             Case{"SUMPRODUCT(LARGE(F1:F5*1,1))", "5"},
-                             Case{"SUMPRODUCT(LARGE(ROUND(F1:F5,0),2))", "4"},
-                             Case{"SUMPRODUCT(LARGE(ROW(F1:F5),1))", "5"},
-                             // Functions that count a range at each place keep OFFSET's.
-                             Case{"SUMPRODUCT(SUBTOTAL(9,OFFSET(F1,ROW(F1:F5)-1,0)))", "14"},
-                             Case{"SUMPRODUCT(COUNTIF(OFFSET(F1,0,0,ROW(F1:F5)),\">2\"))", "9"},
-                             // The analysis functions take single values only.
-                             Case{"SUMPRODUCT(QUOTIENT(D1:D5,2))", "#VALUE!"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArrayEvaluationTest,
+    testing::Values(
+        // Array constants and array expressions outside SUMPRODUCT.
+        Case{"SUM(ROUND({1.25,2.35},1))", "3.7"}, Case{"AVERAGE(ROUND({1.25,2.35},1))", "1.85"},
+        Case{"SUM(ABS({-1,-2}))", "3"}, Case{"SUM(LEN({\"a\",\"bb\"}))", "3"},
+        Case{"SUM(IFERROR(1/{0,1},10))", "11"}, Case{"SUBTOTAL(9,{1,2})", "3"},
+        Case{"COUNTIF({1,2,3},\">1\")", "2"}, Case{"ROWS(Quarters)", "4"},
+        Case{"SUM(Quarters*2)", "20"}, Case{"INDEX(D1:D5,MATCH(1,(D1:D5=3)*(E1:E5=\"x\"),0))", "3"},
+        // A range given for single values meets no cell of row 10.
+        Case{"SUM(D1:D5*2)", "#VALUE!"}, Case{"MAX(D1:D5-F1:F5)", "#VALUE!"},
+        // The range argument of LARGE, SMALL and RANK inside SUMPRODUCT is
+        // built, not applied at each place.
+        Case{"SUMPRODUCT(SMALL(ABS(F1:F5-3),1))", "0"},
+        Case{"SUMPRODUCT(LARGE(IF(F1:F5>1,F1:F5,0),1))", "5"},
+        Case{"SUMPRODUCT(SMALL(N(F1:F5),1))", "1"},
+        Case{"SUMPRODUCT(RANK(F1:F5,ABS(F1:F5)))", "14"},
+        Case{"SUMPRODUCT(LARGE(OFFSET(F1,0,0,ROW(F1:F5)),1))", "5"},
+        Case{"SUMPRODUCT(LARGE(F1:F5*1,1))", "5"}, Case{"SUMPRODUCT(LARGE(ROUND(F1:F5,0),2))", "4"},
+        Case{"SUMPRODUCT(LARGE(ROW(F1:F5),1))", "5"},
+        // Functions that count a range at each place keep OFFSET's.
+        Case{"SUMPRODUCT(SUBTOTAL(9,OFFSET(F1,ROW(F1:F5)-1,0)))", "14"},
+        Case{"SUMPRODUCT(COUNTIF(OFFSET(F1,0,0,ROW(F1:F5)),\">2\"))", "9"},
+        // The analysis functions take single values only.
+        Case{"SUMPRODUCT(QUOTIENT(D1:D5,2))", "#VALUE!"}));
 
 class ArrayFormulaTest : public testing::TestWithParam<Case>
 {

@@ -26,11 +26,11 @@ QString dataFile(const QString& name)
     return QStringLiteral(WEXO_SHEET_TEST_DATA "/arrays/") + name;
 }
 
-// The functions that do not yet take an array constant where they take a
-// range (LOOKUP, COUNTIF): their cells are left out.
+// LOOKUP does not yet take an array constant where it takes a range: its
+// cell is left out.
 bool takesNoArrayYet(const QString& address)
 {
-    return address == QLatin1String("B7") || address == QLatin1String("B8");
+    return address == QLatin1String("B7");
 }
 
 class ArrayBookTest : public testing::TestWithParam<const char*>
