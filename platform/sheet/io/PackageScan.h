@@ -111,10 +111,11 @@ struct PackageScan
     };
     std::vector<ArrayRange> arrays;
     // The cells the array formulas of the file fill, all sheets together: a
-    // few bytes of a file may declare an array of a million cells, so that
-    // the arrays of one file together fill at most MostArrayCells.
+    // few bytes of a file may declare an array of a million cells, each of
+    // which the book then holds, so that the arrays of one file together
+    // fill at most MostArrayCells (a column of 262,144 rows).
     double arrayCells = 0;
-    static constexpr double MostArrayCells = double(1 << 20);
+    static constexpr double MostArrayCells = double(1 << 18);
     // Adds an array formula's cells; throws past the bound, naming the part
     // (or sheet) and the range.
     void countArrayCells(const QString& where, const QString& range, double cells);

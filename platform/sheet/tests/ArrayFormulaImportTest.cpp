@@ -103,7 +103,7 @@ TEST(ArrayFormula, ArraysPastTheirBoundRefuseTheFile)
         const char* range;
     } refused[] = {
         {"arrays-whole-sheet.xlsx", "xl/worksheets/sheet1.xml", "J1:XFD1048576"},
-        {"arrays-many.xlsx", "xl/worksheets/sheet1.xml", "K1:K600000"},
+        {"arrays-many.xlsx", "xl/worksheets/sheet1.xml", "K1:K200000"},
         {"arrays-many.ods", "sheet Arrays", "K1"},
     };
     for (const auto& c : refused) {

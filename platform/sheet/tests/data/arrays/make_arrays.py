@@ -12,7 +12,7 @@ writes it:
    range of J1:J3's array formula rewritten to the whole sheet from J1 and
    to J1:A1, as no spreadsheet writes it but a hostile file holds it;
    arrays-many.xlsx and arrays-many.ods with J1:J3's and K1:L2's arrays
-   grown to 600,000 rows each, each a size an array may be, together more
+   grown to 200,000 rows each, each a size an array may be, together more
    than a file's arrays may fill.
  - expected.tsv: one line per cell: its address, its formula, what the
    reference spreadsheet shows there in the .ods (computed on load) and
@@ -132,14 +132,14 @@ def main():
         minixlsx.replace_text(hostile, "xl/worksheets/sheet1.xml", 'ref="J1:J3"', 'ref="%s"' % ref)
     many = os.path.join(HERE, "arrays-many.xlsx")
     shutil.copyfile(xlsx, many)
-    minixlsx.replace_text(many, "xl/worksheets/sheet1.xml", 'ref="J1:J3"', 'ref="J1:J600000"')
-    minixlsx.replace_text(many, "xl/worksheets/sheet1.xml", 'ref="K1:L2"', 'ref="K1:K600000"')
+    minixlsx.replace_text(many, "xl/worksheets/sheet1.xml", 'ref="J1:J3"', 'ref="J1:J200000"')
+    minixlsx.replace_text(many, "xl/worksheets/sheet1.xml", 'ref="K1:L2"', 'ref="K1:K200000"')
     many = os.path.join(HERE, "arrays-many.ods")
     shutil.copyfile(ods, many)
     for spans in ('table:number-matrix-columns-spanned="1" table:number-matrix-rows-spanned="3"',
                   'table:number-matrix-columns-spanned="2" table:number-matrix-rows-spanned="2"'):
         minixlsx.replace_text(many, "content.xml", spans, spans.split(" ")[0] +
-                              ' table:number-matrix-rows-spanned="600000"')
+                              ' table:number-matrix-rows-spanned="200000"')
     with open(os.path.join(HERE, "expected.tsv"), "w", encoding="utf-8") as out:
         for address, formula in expected_cells():
             col = ord(address[0]) - ord("A")
