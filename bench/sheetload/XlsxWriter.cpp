@@ -139,6 +139,13 @@ void XlsxWriter::setFormula(int sheet, int row, int col, const QString& formula)
         "<c r=\"" + cellRef(row, col) + "\" s=\"1\"><f>" + escaped(formula) + "</f></c>";
 }
 
+void XlsxWriter::setArrayFormula(int sheet, int r1, int r2, int col, const QString& formula)
+{
+    m_sheets[sheet - 1].cells[{r1, col}] =
+        "<c r=\"" + cellRef(r1, col) + "\" s=\"1\"><f t=\"array\" ref=\"" + cellRef(r1, col) + ":" +
+        cellRef(r2, col) + "\">" + escaped(formula) + "</f></c>";
+}
+
 void XlsxWriter::defineName(const QString& name, const QString& definition)
 {
     m_names.append({name, definition});

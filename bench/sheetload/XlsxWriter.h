@@ -21,6 +21,8 @@ public:
     void setText(int sheet, int row, int col, const QString& text);
     // Formula without "=".
     void setFormula(int sheet, int row, int col, const QString& formula);
+    // An array formula over rows r1 to r2 of one column, without "=".
+    void setArrayFormula(int sheet, int r1, int r2, int col, const QString& formula);
     void defineName(const QString& name, const QString& definition);
 
     bool save(const QString& path) const;

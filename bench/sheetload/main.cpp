@@ -13,7 +13,9 @@
 // Last, the 10,000-row book with one SUBTOTAL(109,...) over its totals,
 // loaded and then read as a form's load reads it: with a row hidden before
 // each read, as the template engine hides rows, and without: hiding
-// computes again only the subtotal, so the two stay close.
+// computes again only the subtotal, so the two stay close. Then a book of array formulas over 20,000 rows (a conditional sum, a
+// maximum, a count, and one filling 20,000 cells), read and computed beside
+// the parse-only floor of that file.
 //
 //   wexo-bench-sheetload [--keep FILE]
 #include "../BestOf.h"
@@ -96,6 +98,79 @@ QString generate(const QString& path, double& expectedTotal)
     writer.defineName(QStringLiteral("DataArea"), QStringLiteral("Data!$B$1:$Q$%1").arg(Rows));
     writer.defineName(QStringLiteral("GrandTotal"), QStringLiteral("Form!$C$%1").arg(Rows));
     return writer.save(path) ? path : QString();
+}
+
+constexpr int ArrayRows = 20000;
+
+// The book of array formulas over ArrayRows rows of amounts in column A;
+// expectedSum is what the conditional sum of B1 comes to.
+QString generateArrays(const QString& path, double& expectedSum)
+{
+    XlsxWriter writer(QStringLiteral("0.00"));
+    const int sheet = writer.addSheet(QStringLiteral("Arrays"));
+    expectedSum = 0;
+    for (int r = 1; r <= ArrayRows; ++r) {
+        writer.setNumber(sheet, r, 1, amount(r, 2));
+        if (amount(r, 2) > 500)
+            expectedSum += amount(r, 2);
+    }
+    const QString all = QStringLiteral("A1:A%1").arg(ArrayRows);
+    writer.setArrayFormula(sheet, 1, 1, 2, QStringLiteral("SUM(IF(%1>500,%1))").arg(all));
+    writer.setArrayFormula(sheet, 2, 2, 2,
+                           QStringLiteral("MAX(IF(ISNUMBER(%1),%1*1.03))").arg(all));
+    writer.setArrayFormula(sheet, 3, 3, 2, QStringLiteral("COUNT(IF(%1>500,%1))").arg(all));
+    writer.setArrayFormula(sheet, 1, ArrayRows, 3, QStringLiteral("%1*2").arg(all));
+    return writer.save(path) ? path : QString();
+}
+
+// The parse-only floor: liborcus's own command-line reader with no output,
+// in its own process; -1 when it is not there or fails.
+qint64 parseFloor(const QString& path)
+{
+    const QString orcus = QStandardPaths::findExecutable(QStringLiteral("orcus-xlsx"));
+    if (orcus.isEmpty())
+        return -1;
+    return bestOf([&] {
+        QProcess process;
+        process.start(orcus, {QStringLiteral("-f"), QStringLiteral("none"), path});
+        // Its exit code says nothing in this version (1 after a good read);
+        // a failed read is told on standard error.
+        return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
+               process.readAllStandardError().isEmpty();
+    });
+}
+
+// Reads and computes the book of array formulas; false when a value is wrong.
+bool timeArrays(QTextStream& out, const QString& path)
+{
+    double expectedSum = 0;
+    if (generateArrays(path, expectedSum).isEmpty()) {
+        out << "could not write " << path << '\n';
+        return false;
+    }
+    double sum = 0;
+    double count = 0;
+    double last = 0;
+    const qint64 load = bestOf([&] {
+        wexo::sheet::Book book;
+        wexo::sheet::WorkbookImport::read(book, path);
+        book.recalc();
+        const wexo::sheet::Sheet& sheet = book.sheet(1);
+        sum = sheet.number(1, 2);
+        count = sheet.number(3, 2);
+        last = sheet.number(ArrayRows, 3);
+        return true;
+    });
+    const qint64 floor = parseFloor(path);
+    out << "array formulas over " << ArrayRows << " rows (conditional sum, maximum, count, "
+        << ArrayRows << " cells of one array): load + recalc " << ms(load) << " ms";
+    if (floor >= 0)
+        out << ", orcus-xlsx -f none " << ms(floor) << " ms, ratio "
+            << QString::number(double(load) / double(floor), 'f', 2);
+    out << "; sum " << QString::number(sum, 'f', 2) << " (expected "
+        << QString::number(expectedSum, 'f', 2) << "), count " << count << '\n';
+    return load >= 0 && std::fabs(sum - expectedSum) < 0.005 && count > 0 &&
+           last == 2 * amount(ArrayRows, 2);
 }
 
 } // namespace
@@ -211,15 +286,9 @@ int main(int argc, char* argv[])
         shownLoad < 0 || hiddenLoad < 0)
         return 1;
 
-    const QString orcus = QStandardPaths::findExecutable(QStringLiteral("orcus-xlsx"));
-    const qint64 floor = orcus.isEmpty() ? -1 : bestOf([&] {
-        QProcess process;
-        process.start(orcus, {QStringLiteral("-f"), QStringLiteral("none"), path});
-        // Its exit code says nothing in this version (1 after a good read);
-        // a failed read is told on standard error.
-        return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
-               process.readAllStandardError().isEmpty();
-    });
+    const qint64 floor = parseFloor(path);
+    if (!timeArrays(out, dir.filePath(QStringLiteral("ARRAYS.xlsx"))))
+        return 1;
 
     out << "workbook: " << Rows * DataCols + Rows * 3 << " cells, " << Rows * 3 << " formulas ("
         << path << ")\n";

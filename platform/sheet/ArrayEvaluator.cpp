@@ -2,6 +2,7 @@
 
 #include "FormulaFunctions.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 
@@ -11,45 +12,143 @@ namespace {
 
 using Kind = FormulaNode::Kind;
 
-// The functions whose arguments are single values, applied to each value
-// of an array argument (but for those they take as ranges).
-bool appliesToEach(const QString& name)
+// How a function takes one of its parameters.
+enum class Param {
+    Single, // a single value: over an array the function applies at each place
+    Whole,  // a range or array, whole
+    Forced, // an array, whatever is entered: its expression is evaluated as one
+};
+
+// The parameters of a function as letters, one per parameter: "s" single,
+// "w" whole, "f" forced; the last letter stands for every parameter after
+// it, and a pattern ending in "*" repeats its last two letters (SUMIFS's
+// ranges and criteria). A function not listed takes single values only.
+const QByteArray* patternOf(const QString& function)
 {
-    static const QSet<QString> names{
-        QStringLiteral("ABS"),       QStringLiteral("LEN"),       QStringLiteral("ROUND"),
-        QStringLiteral("ROUNDUP"),   QStringLiteral("ROUNDDOWN"), QStringLiteral("INT"),
-        QStringLiteral("TRUNC"),     QStringLiteral("MOD"),       QStringLiteral("SIGN"),
-        QStringLiteral("SQRT"),      QStringLiteral("POWER"),     QStringLiteral("LEFT"),
-        QStringLiteral("RIGHT"),     QStringLiteral("MID"),       QStringLiteral("UPPER"),
-        QStringLiteral("LOWER"),     QStringLiteral("TRIM"),      QStringLiteral("VALUE"),
-        QStringLiteral("EXACT"),     QStringLiteral("ISNUMBER"),  QStringLiteral("ISTEXT"),
-        QStringLiteral("ISERROR"),   QStringLiteral("ISERR"),     QStringLiteral("ISNA"),
-        QStringLiteral("ISLOGICAL"), QStringLiteral("ISNONTEXT"), QStringLiteral("NOT"),
-        QStringLiteral("IF"),        QStringLiteral("IFERROR"),   QStringLiteral("YEAR"),
-        QStringLiteral("MONTH"),     QStringLiteral("DAY"),       QStringLiteral("N"),
-        QStringLiteral("FIND"),      QStringLiteral("SEARCH"),    QStringLiteral("SUBSTITUTE"),
-        QStringLiteral("TEXT"),      QStringLiteral("EXP"),       QStringLiteral("LN"),
-        QStringLiteral("LOG"),       QStringLiteral("LOG10"),     QStringLiteral("FACT"),
-        QStringLiteral("ISEVEN"),    QStringLiteral("ISODD"),     QStringLiteral("ODD"),
-        QStringLiteral("EVEN"),      QStringLiteral("CODE"),      QStringLiteral("CHAR"),
-        QStringLiteral("HOUR"),      QStringLiteral("MINUTE"),    QStringLiteral("SECOND"),
-        QStringLiteral("WEEKDAY"),   QStringLiteral("LARGE"),     QStringLiteral("SMALL"),
-        QStringLiteral("RANK"),      QStringLiteral("SUBTOTAL"),  QStringLiteral("OFFSET"),
+    static const QHash<QString, QByteArray> patterns{
+        {QStringLiteral("SUM"), "w"},           {QStringLiteral("SUMSQ"), "w"},
+        {QStringLiteral("AVERAGE"), "w"},       {QStringLiteral("AVERAGEA"), "w"},
+        {QStringLiteral("COUNT"), "w"},         {QStringLiteral("COUNTA"), "w"},
+        {QStringLiteral("COUNTBLANK"), "w"},    {QStringLiteral("MAX"), "w"},
+        {QStringLiteral("MAXA"), "w"},          {QStringLiteral("MIN"), "w"},
+        {QStringLiteral("MINA"), "w"},          {QStringLiteral("PRODUCT"), "w"},
+        {QStringLiteral("MEDIAN"), "w"},        {QStringLiteral("MODE"), "w"},
+        {QStringLiteral("STDEV"), "w"},         {QStringLiteral("STDEVA"), "w"},
+        {QStringLiteral("STDEVP"), "w"},        {QStringLiteral("STDEVPA"), "w"},
+        {QStringLiteral("VAR"), "w"},           {QStringLiteral("VARA"), "w"},
+        {QStringLiteral("VARP"), "w"},          {QStringLiteral("VARPA"), "w"},
+        {QStringLiteral("AVEDEV"), "w"},        {QStringLiteral("DEVSQ"), "w"},
+        {QStringLiteral("GEOMEAN"), "w"},       {QStringLiteral("HARMEAN"), "w"},
+        {QStringLiteral("AND"), "w"},           {QStringLiteral("OR"), "w"},
+        {QStringLiteral("XOR"), "w"},           {QStringLiteral("CONCAT"), "w"},
+        {QStringLiteral("ROWS"), "w"},          {QStringLiteral("COLUMNS"), "w"},
+        {QStringLiteral("AREAS"), "w"},         {QStringLiteral("NPV"), "sw"},
+        {QStringLiteral("IRR"), "ws"},          {QStringLiteral("LARGE"), "ws"},
+        {QStringLiteral("SMALL"), "ws"},        {QStringLiteral("PERCENTILE"), "ws"},
+        {QStringLiteral("QUARTILE"), "ws"},     {QStringLiteral("PERCENTRANK"), "ws"},
+        {QStringLiteral("RANK"), "sws"},        {QStringLiteral("INDEX"), "ws"},
+        {QStringLiteral("OFFSET"), "ws"},       {QStringLiteral("ROW"), "w"},
+        {QStringLiteral("COLUMN"), "w"},        {QStringLiteral("ISREF"), "w"},
+        {QStringLiteral("ISFORMULA"), "w"},     {QStringLiteral("FORMULA"), "w"},
+        {QStringLiteral("CELL"), "sw"},         {QStringLiteral("SHEET"), "w"},
+        {QStringLiteral("COUNTIF"), "ws"},      {QStringLiteral("SUMIF"), "wsw"},
+        {QStringLiteral("AVERAGEIF"), "wsw"},   {QStringLiteral("COUNTIFS"), "ws*"},
+        {QStringLiteral("SUMIFS"), "wws*"},     {QStringLiteral("AVERAGEIFS"), "wws*"},
+        {QStringLiteral("MAXIFS"), "wws*"},     {QStringLiteral("MINIFS"), "wws*"},
+        {QStringLiteral("SUBTOTAL"), "sw"},     {QStringLiteral("AGGREGATE"), "ssw"},
+        {QStringLiteral("TEXTJOIN"), "ssw"},    {QStringLiteral("SUMPRODUCT"), "f"},
+        {QStringLiteral("MATCH"), "sfs"},       {QStringLiteral("LOOKUP"), "sff"},
+        {QStringLiteral("VLOOKUP"), "sfs"},     {QStringLiteral("HLOOKUP"), "sfs"},
+        {QStringLiteral("XLOOKUP"), "sffs"},    {QStringLiteral("XMATCH"), "sfs"},
+        {QStringLiteral("MMULT"), "f"},         {QStringLiteral("TRANSPOSE"), "f"},
+        {QStringLiteral("FREQUENCY"), "f"},     {QStringLiteral("CORREL"), "w"},
+        {QStringLiteral("COVAR"), "w"},         {QStringLiteral("PEARSON"), "w"},
+        {QStringLiteral("SLOPE"), "w"},         {QStringLiteral("INTERCEPT"), "w"},
+        {QStringLiteral("RSQ"), "w"},           {QStringLiteral("FORECAST"), "sw"},
+        {QStringLiteral("NETWORKDAYS"), "ssw"}, {QStringLiteral("WORKDAY"), "ssw"},
+        {QStringLiteral("TYPE"), "w"},
     };
-    return names.contains(name);
+    const auto found = patterns.constFind(function);
+    return found == patterns.constEnd() ? nullptr : &*found;
 }
 
-// Whether the function takes its argument i (from 0) as a range, whole:
-// the values LARGE, SMALL and RANK rank, those SUBTOTAL totals and the
-// base of OFFSET.
-bool takesRange(const QString& name, std::size_t i)
+Param param(const QByteArray* pattern, std::size_t i)
 {
-    if (name == QLatin1String("LARGE") || name == QLatin1String("SMALL") ||
-        name == QLatin1String("OFFSET"))
-        return i == 0;
-    if (name == QLatin1String("RANK"))
-        return i == 1;
-    return name == QLatin1String("SUBTOTAL") && i > 0;
+    if (!pattern)
+        return Param::Single;
+    char letter = 0;
+    if (pattern->endsWith('*')) {
+        const std::size_t body = std::size_t(pattern->size()) - 1;
+        letter =
+            i < body ? (*pattern)[qsizetype(i)] : (*pattern)[qsizetype(body - 2 + (i - body) % 2)];
+    } else
+        letter = (*pattern)[qsizetype(std::min(i, std::size_t(pattern->size()) - 1))];
+    return letter == 'f' ? Param::Forced : letter == 'w' ? Param::Whole : Param::Single;
+}
+
+Param param(const QString& function, std::size_t i)
+{
+    return param(patternOf(function), i);
+}
+
+// The functions that total or count a range at each place of an array
+// beside it, as SUMPRODUCT(SUBTOTAL(3,OFFSET(A1,ROW(A1:A9)-1,0))) counts
+// the shown rows one by one.
+bool countsRangeAtEachPlace(const QString& function)
+{
+    static const QSet<QString> names{
+        QStringLiteral("SUBTOTAL"),   QStringLiteral("COUNTIF"),    QStringLiteral("SUMIF"),
+        QStringLiteral("AVERAGEIF"),  QStringLiteral("COUNTIFS"),   QStringLiteral("SUMIFS"),
+        QStringLiteral("AVERAGEIFS"), QStringLiteral("COUNTBLANK"),
+    };
+    return names.contains(function);
+}
+
+// The functions the reference spreadsheet keeps in its add-in of analysis
+// functions, which take single values only and never apply at each place
+// of an array: QUOTIENT(A1:A5,2) is "#VALUE!" wherever it stands.
+bool refusesArrays(const QString& function)
+{
+    static const QSet<QString> names{
+        QStringLiteral("QUOTIENT"),  QStringLiteral("MROUND"),      QStringLiteral("GCD"),
+        QStringLiteral("LCM"),       QStringLiteral("EDATE"),       QStringLiteral("EOMONTH"),
+        QStringLiteral("YEARFRAC"),  QStringLiteral("WEEKNUM"),     QStringLiteral("NETWORKDAYS"),
+        QStringLiteral("WORKDAY"),   QStringLiteral("DELTA"),       QStringLiteral("GESTEP"),
+        QStringLiteral("SERIESSUM"), QStringLiteral("MULTINOMIAL"),
+    };
+    return names.contains(function);
+}
+
+// A node computed from others, as opposed to one that names its value (a
+// reference, a name, a constant).
+bool isComputed(const FormulaNode& node)
+{
+    switch (node.kind) {
+    case Kind::Function:
+    case Kind::Unary:
+    case Kind::Percent:
+    case Kind::Binary:
+    case Kind::Paren:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether the node may give an array in an ordinary formula: an array
+// constant, a name (which may hold one), or something computed from one.
+bool mayGiveArray(const FormulaNode& node)
+{
+    if (node.kind == Kind::Array || node.kind == Kind::Name)
+        return true;
+    if (node.kind == Kind::Reference)
+        return false;
+    if (node.kind == Kind::Function &&
+        (node.text == QLatin1String("TRANSPOSE") || node.text == QLatin1String("MMULT") ||
+         node.text == QLatin1String("FREQUENCY")))
+        return true;
+    return std::any_of(node.children.begin(), node.children.end(),
+                       [](const FormulaNodePtr& child) { return mayGiveArray(*child); });
 }
 
 // Rows (columns) where two arrays meet: one of a single row (column)
@@ -62,6 +161,8 @@ int meeting(int a, int b)
 // The node a function reads for one value of its array argument.
 void holdValue(FormulaNode& node, const CellValue& value)
 {
+    node.children.clear();
+    node.values.reset();
     switch (value.type()) {
     case CellValue::Type::Number:
         node.kind = Kind::Number;
@@ -85,9 +186,58 @@ void holdValue(FormulaNode& node, const CellValue& value)
     }
 }
 
+FormulaNodePtr referenceNode(const SheetArea& area)
+{
+    auto node = std::make_shared<FormulaNode>();
+    node->kind = Kind::Reference;
+    FormulaRef& ref = node->ref;
+    ref.sheet = area.sheet;
+    ref.r1 = area.range.r1;
+    ref.c1 = area.range.c1;
+    ref.r2 = area.range.r2;
+    ref.c2 = area.range.c2;
+    ref.absR1 = ref.absC1 = ref.absR2 = ref.absC2 = true;
+    ref.isArea = true;
+    return node;
+}
+
+// The node that gives the operand as it stands: its value, its reference
+// or its array.
+void holdOperand(FormulaNode& node, const Operand& operand)
+{
+    if (operand.array) {
+        node.kind = Kind::Array;
+        node.children.clear();
+        node.values = operand.array;
+        node.columns = operand.array->cols;
+        return;
+    }
+    if (!operand.isReference()) {
+        holdValue(node, operand.value);
+        return;
+    }
+    node.values.reset();
+    node.children.clear();
+    if (operand.areas.size() == 1) {
+        node = *referenceNode(operand.areas.front());
+        return;
+    }
+    node.kind = Kind::Union;
+    node.op = ',';
+    for (const SheetArea& area : operand.areas)
+        node.children.push_back(referenceNode(area));
+}
+
 CellArray tooLarge()
 {
     return CellArray::single(CellValue::error(CellValue::Error::Value));
+}
+
+Operand toOperand(CellArray&& values)
+{
+    if (values.isSingle())
+        return Operand::of(values.rest);
+    return Operand::of(std::move(values));
 }
 
 } // namespace
@@ -96,36 +246,103 @@ ArrayEvaluator::ArrayEvaluator(Calculator& calc, const EvalContext& context)
     : m_calc(calc), m_context(context)
 {}
 
+bool ArrayEvaluator::takesArrays(const FormulaNode& call)
+{
+    if (refusesArrays(call.text))
+        return false;
+    const QByteArray* pattern = patternOf(call.text);
+    for (std::size_t i = 0; i < call.children.size(); ++i) {
+        const FormulaNode& arg = *call.children[i];
+        switch (param(pattern, i)) {
+        case Param::Forced:
+            if (isComputed(arg))
+                return true;
+            break;
+        case Param::Single:
+            if (arg.kind != Kind::Reference && mayGiveArray(arg))
+                return true;
+            break;
+        case Param::Whole:
+            break;
+        }
+    }
+    return false;
+}
+
 CellArray ArrayEvaluator::evaluate(const FormulaNode& node)
+{
+    return fromOperand(operand(node));
+}
+
+Operand ArrayEvaluator::operand(const FormulaNode& node, bool keepReferences)
 {
     switch (node.kind) {
     case Kind::Paren:
-        return evaluate(*node.children[0]);
+        return operand(*node.children[0], keepReferences);
     case Kind::Unary:
     case Kind::Percent:
-        return unary(node, evaluate(*node.children[0]));
+        return toOperand(unary(node, evaluate(*node.children[0])));
     case Kind::Binary:
         if (node.op != ' ')
-            return binary(node.op, evaluate(*node.children[0]), evaluate(*node.children[1]),
-                          m_calc.book().caseSensitive());
+            return toOperand(binary(node.op, evaluate(*node.children[0]),
+                                    evaluate(*node.children[1]), m_calc.book().caseSensitive()));
         break;
     case Kind::Function:
         if ((node.text == QLatin1String("ROW") || node.text == QLatin1String("COLUMN")) &&
             node.children.size() == 1)
-            return rowsOrColumns(node);
-        if (appliesToEach(node.text))
-            return function(node);
+            return toOperand(rowsOrColumns(node));
+        if (findFormulaFunction(node.text) && !refusesArrays(node.text))
+            return arrayCall(node, keepReferences);
         break;
     default:
         break;
     }
-    return fromOperand(m_calc.evaluate(node, m_context));
+    return m_calc.evaluate(node, m_context);
+}
+
+Operand ArrayEvaluator::formulaCall(const FormulaNode& node)
+{
+    Call call{std::make_shared<FormulaNode>(node), {}, {}, 0};
+    for (std::size_t i = 0; i < node.children.size(); ++i) {
+        const FormulaNode& arg = *node.children[i];
+        const Param kind = param(node.text, i);
+        if (kind == Param::Forced && isComputed(arg)) {
+            holdArgument(call, i, true);
+        } else if (kind == Param::Single && arg.kind != Kind::Reference && mayGiveArray(arg)) {
+            // Evaluated as in any formula: an array it gives is applied at
+            // each place, a range is its one cell.
+            const Operand value = m_calc.evaluate(arg, m_context);
+            auto holder = std::make_shared<FormulaNode>();
+            if (value.array && !value.array->isSingle())
+                call.mapped.push_back({holder, *value.array});
+            else
+                holdOperand(*holder, value);
+            call.node->children[i] = holder;
+        }
+    }
+    if (call.mapped.empty()) {
+        const FormulaFunction function = findFormulaFunction(node.text);
+        return function(m_calc, call.node->children, m_context);
+    }
+    // What the function takes whole it reads at each place.
+    for (std::size_t i = 0; i < node.children.size(); ++i) {
+        if (param(node.text, i) == Param::Whole) {
+            const Operand whole = m_calc.evaluate(*node.children[i], m_context);
+            call.keptCells += cellsRead(whole);
+            auto holder = std::make_shared<FormulaNode>();
+            holdOperand(*holder, whole);
+            call.node->children[i] = holder;
+        }
+    }
+    return applyAtEachPlace(call, false);
 }
 
 // The cells of a reference's areas up to the last used row and column of
-// their sheets.
-double ArrayEvaluator::usedCells(const Operand& operand) const
+// their sheets; the values of an array.
+double ArrayEvaluator::cellsRead(const Operand& operand) const
 {
+    if (operand.array)
+        return double(operand.array->rows) * operand.array->cols;
     double cells = 0;
     for (const SheetArea& area : operand.areas) {
         const CellRange& r = area.range;
@@ -138,7 +355,7 @@ double ArrayEvaluator::usedCells(const Operand& operand) const
 
 CellArray ArrayEvaluator::unary(const FormulaNode& node, const CellArray& operand)
 {
-    return combine({operand}, [&](const std::vector<const CellValue*>& v) {
+    return combine({&operand}, [&](const std::vector<const CellValue*>& v) {
         return Calculator::unary(node, *v[0]);
     });
 }
@@ -146,7 +363,7 @@ CellArray ArrayEvaluator::unary(const FormulaNode& node, const CellArray& operan
 CellArray ArrayEvaluator::binary(char op, const CellArray& left, const CellArray& right,
                                  bool caseSensitive)
 {
-    return combine({left, right}, [&](const std::vector<const CellValue*>& v) {
+    return combine({&left, &right}, [&](const std::vector<const CellValue*>& v) {
         return Calculator::binary(op, *v[0], *v[1], caseSensitive);
     });
 }
@@ -203,86 +420,168 @@ CellArray ArrayEvaluator::rowsOrColumns(const FormulaNode& node)
     return numbers;
 }
 
-CellArray ArrayEvaluator::function(const FormulaNode& node)
+Operand ArrayEvaluator::arrayCall(const FormulaNode& node, bool keepReferences)
 {
-    std::vector<Held> held;
-    double keptCells = 0;
-    const FormulaNodePtr call = withHeldArguments(node, held, keptCells);
-    if (held.empty())
-        return fromOperand(m_calc.evaluate(node, m_context));
-    std::vector<CellArray> operands;
-    double places = 1;
-    for (Held& h : held) {
-        places = std::max(places, double(h.values.rows) * h.values.cols);
-        operands.push_back(std::move(h.values));
-    }
-    if (places * keptCells > MaxKeptReads)
-        return tooLarge();
-    return combine(operands, [&](const std::vector<const CellValue*>& values) {
-        for (std::size_t i = 0; i < held.size(); ++i)
-            holdValue(*held[i].node, *values[i]);
-        return m_calc.scalar(m_calc.evaluate(*call, m_context), m_context);
-    });
-}
-
-FormulaNodePtr ArrayEvaluator::withHeldArguments(const FormulaNode& node, std::vector<Held>& held,
-                                                 double& keptCells)
-{
-    auto call = std::make_shared<FormulaNode>(node);
+    Call call{std::make_shared<FormulaNode>(node), {}, {}, 0};
     for (std::size_t i = 0; i < node.children.size(); ++i) {
         const FormulaNode& arg = *node.children[i];
-        if (takesRange(node.text, i)) {
-            if (arg.kind == Kind::Function && appliesToEach(arg.text))
-                call->children[i] = withHeldArguments(arg, held, keptCells);
-            else
-                keptCells += usedCells(m_calc.evaluate(arg, m_context));
-            continue;
+        const bool whole = param(node.text, i) != Param::Single;
+        // OFFSET over an array where the function counts a range at each
+        // place: its arguments are applied at the places of this call.
+        if (whole && countsRangeAtEachPlace(node.text) && arg.kind == Kind::Function &&
+            arg.text == QLatin1String("OFFSET")) {
+            Call offset{std::make_shared<FormulaNode>(arg), {}, {}, 0};
+            for (std::size_t j = 0; j < arg.children.size(); ++j)
+                holdArgument(offset, j, j == 0);
+            if (!offset.mapped.empty()) {
+                for (Held& h : offset.mapped)
+                    call.mapped.push_back(std::move(h));
+                call.rangeAtEachPlace.emplace_back(i, offset.node);
+                call.node->children[i] = std::make_shared<FormulaNode>();
+                continue;
+            }
+            call.keptCells += offset.keptCells;
         }
-        CellArray values = evaluate(arg);
-        if (values.isSingle())
-            continue;
-        auto holder = std::make_shared<FormulaNode>();
-        call->children[i] = holder;
-        held.push_back({holder, std::move(values)});
+        holdArgument(call, i, whole);
     }
-    return call;
+    if (call.mapped.empty())
+        return m_calc.evaluate(*call.node, m_context);
+    return applyAtEachPlace(call, keepReferences);
+}
+
+void ArrayEvaluator::holdArgument(Call& call, std::size_t i, bool whole)
+{
+    const FormulaNode& arg = *call.node->children[i];
+    const Operand value = operand(arg, whole);
+    auto holder = std::make_shared<FormulaNode>();
+    if (whole) {
+        call.keptCells += cellsRead(value);
+        holdOperand(*holder, value);
+    } else {
+        const bool many = value.array
+                              ? !value.array->isSingle()
+                              : value.areas.size() == 1 && (value.areas.front().range.rows() > 1 ||
+                                                            value.areas.front().range.cols() > 1);
+        if (many)
+            call.mapped.push_back({holder, fromOperand(value)});
+        else
+            holdOperand(*holder, value);
+    }
+    call.node->children[i] = holder;
+}
+
+Operand ArrayEvaluator::applyAtEachPlace(Call& call, bool keepReferences)
+{
+    std::vector<const CellArray*> operands;
+    double rows = 1;
+    double cols = 1;
+    for (const Held& h : call.mapped) {
+        operands.push_back(&h.values);
+        rows = meeting(int(rows), h.values.rows);
+        cols = meeting(int(cols), h.values.cols);
+    }
+    if (rows * cols * call.keptCells > MaxKeptReads)
+        return toOperand(tooLarge());
+    // The ranges OFFSET gives at each place are counted first, which costs
+    // no cell read, so that a formula past the bound reads nothing.
+    if (!call.rangeAtEachPlace.empty()) {
+        double ranges = 0;
+        combine(operands, [&](const std::vector<const CellValue*>& at) {
+            if (ranges > MaxKeptReads)
+                return CellValue();
+            for (std::size_t i = 0; i < call.mapped.size(); ++i)
+                holdValue(*call.mapped[i].node, *at[i]);
+            for (const auto& offset : call.rangeAtEachPlace)
+                ranges += cellsRead(m_calc.evaluate(*offset.second, m_context));
+            return CellValue();
+        });
+        if (ranges > MaxKeptReads)
+            return toOperand(tooLarge());
+    }
+    const bool withoutElse =
+        call.node->text == QLatin1String("IF") && call.node->children.size() == 2;
+    double read = 0;
+    bool tooMuch = false;
+    bool allReferences = true;
+    Operand references;
+    const CellArray values = combine(operands, [&](const std::vector<const CellValue*>& at) {
+        if (tooMuch)
+            return CellValue();
+        for (std::size_t i = 0; i < call.mapped.size(); ++i)
+            holdValue(*call.mapped[i].node, *at[i]);
+        for (auto& [i, offset] : call.rangeAtEachPlace) {
+            const Operand range = m_calc.evaluate(*offset, m_context);
+            read += cellsRead(range);
+            auto holder = std::make_shared<FormulaNode>();
+            holdOperand(*holder, range);
+            call.node->children[i] = holder;
+        }
+        if (read > MaxKeptReads) {
+            tooMuch = true;
+            return CellValue();
+        }
+        const Operand result = m_calc.evaluate(*call.node, m_context);
+        // IF without a value for false leaves such a place empty, so that
+        // MIN(IF(A1:A9>2,A1:A9)) passes it over.
+        if (withoutElse && result.value.isBoolean() && !result.value.toNumber() && !result.array &&
+            !result.isReference())
+            return CellValue();
+        if (keepReferences && result.isReference()) {
+            read += cellsRead(result);
+            references.areas.insert(references.areas.end(), result.areas.begin(),
+                                    result.areas.end());
+        } else
+            allReferences = false;
+        if (read > MaxKeptReads)
+            tooMuch = true;
+        return m_calc.scalar(result, m_context);
+    });
+    if (tooMuch)
+        return toOperand(tooLarge());
+    // Ranges given at each place of an array that a function takes whole
+    // are read together, as one reference of all their areas.
+    if (keepReferences && allReferences && !references.areas.empty())
+        return references;
+    return toOperand(CellArray(values));
 }
 
 template <class Apply>
-CellArray ArrayEvaluator::combine(const std::vector<CellArray>& operands, Apply apply)
+CellArray ArrayEvaluator::combine(const std::vector<const CellArray*>& operands, Apply apply)
 {
-    CellArray out = operands.front();
-    for (const CellArray& operand : operands) {
-        out.rows = meeting(out.rows, operand.rows);
-        out.cols = meeting(out.cols, operand.cols);
+    CellArray out;
+    out.rows = operands.front()->rows;
+    out.cols = operands.front()->cols;
+    for (const CellArray* operand : operands) {
+        out.rows = meeting(out.rows, operand->rows);
+        out.cols = meeting(out.cols, operand->cols);
     }
     // The values held one by one: wherever an operand holds one, along the
     // whole of a row or column it spreads over.
-    out.blockRows = 0;
-    out.blockCols = 0;
-    for (const CellArray& operand : operands) {
-        if (operand.block.empty())
+    for (const CellArray* operand : operands) {
+        if (operand->block.empty())
             continue;
-        out.blockRows = std::max(out.blockRows, operand.rows == 1 ? out.rows : operand.blockRows);
-        out.blockCols = std::max(out.blockCols, operand.cols == 1 ? out.cols : operand.blockCols);
+        out.blockRows = std::max(out.blockRows, operand->rows == 1 ? out.rows : operand->blockRows);
+        out.blockCols = std::max(out.blockCols, operand->cols == 1 ? out.cols : operand->blockCols);
     }
     out.blockRows = std::min(out.blockRows, out.rows);
     out.blockCols = std::min(out.blockCols, out.cols);
     if ((long long)out.blockRows * out.blockCols > MaxCells)
         return tooLarge();
     std::vector<const CellValue*> values(operands.size());
-    out.block.clear();
     out.block.reserve(std::size_t(out.blockRows) * std::size_t(out.blockCols));
     for (int r = 0; r < out.blockRows; ++r) {
         for (int c = 0; c < out.blockCols; ++c) {
             for (std::size_t i = 0; i < operands.size(); ++i)
-                values[i] = &operands[i].at(r, c);
+                values[i] = &operands[i]->at(r, c);
             out.block.push_back(apply(values));
         }
     }
-    for (std::size_t i = 0; i < operands.size(); ++i)
-        values[i] = &operands[i].rest;
-    out.rest = apply(values);
+    // The places past the held values, when there are any.
+    if (out.blockRows < out.rows || out.blockCols < out.cols || out.block.empty()) {
+        for (std::size_t i = 0; i < operands.size(); ++i)
+            values[i] = &operands[i]->rest;
+        out.rest = apply(values);
+    }
     return out;
 }
 

@@ -141,6 +141,10 @@ CellValue Calculator::cellValue(int sheet, int row, int col)
 
 void Calculator::evaluateCell(int sheet, int row, int col, Cell& cell)
 {
+    if (cell.arrayRange()) {
+        evaluateArrayFormula(sheet, cell);
+        return;
+    }
     const FormulaNodePtr formula = cell.m_formula;
     // What this formula reads is noted apart from what the formula that
     // reads it (when one is being evaluated) has read so far.
@@ -151,6 +155,40 @@ void Calculator::evaluateCell(int sheet, int row, int col, Cell& cell)
     cell.m_value = value;
     cell.m_generation = m_manual ? ManualGeneration : m_book.m_generation;
     cell.m_visibility = m_restsOnVisibility ? m_book.m_visibility : 0;
+}
+
+// An array formula is computed once, in the first cell of its range, and
+// its values fill the cells that still belong to it: an array of one row
+// (column) fills every row (column), places past the array are "#N/A".
+void Calculator::evaluateArrayFormula(int sheet, Cell& cell)
+{
+    const CellRange range = cell.m_array;
+    const FormulaNodePtr formula = cell.m_formula;
+    std::vector<std::tuple<int, int, Cell*>> members;
+    forEachStoredCell(sheet, range, [&](int r, int c, Cell& member) {
+        if (member.m_array == range && member.m_formula == formula) {
+            member.m_evaluating = true;
+            members.emplace_back(r, c, &member);
+        }
+    });
+    const EvalContext context{sheet, range.r1, range.c1, 0};
+    const CellArray values = ArrayEvaluator(*this, context).evaluate(*formula);
+    const std::uint64_t generation = m_manual ? ManualGeneration : m_book.m_generation;
+    for (const auto& [r, c, member] : members) {
+        const int i = r - range.r1;
+        const int j = c - range.c1;
+        CellValue value =
+            (values.rows > 1 && i >= values.rows) || (values.cols > 1 && j >= values.cols)
+                ? CellValue::error(CellValue::Error::NA)
+                : values.at(i, j);
+        if (value.isEmpty())
+            value = CellValue::number(0);
+        else if (value.isText() && !functions::fitsText(value.textValue()))
+            value = CellValue::error(CellValue::Error::Value);
+        member->m_evaluating = false;
+        member->m_value = value;
+        member->m_generation = generation;
+    }
 }
 
 void Calculator::recalcAll()
@@ -191,7 +229,10 @@ void Calculator::bringUpToDate(int sheet, int row, int col, Cell& start)
             stack.back().expanded = true;
             item.cell->m_visiting = true;
             stale.clear();
-            collectStale(*item.cell->m_formula, EvalContext{item.sheet, item.row, item.col, 0},
+            const CellRange* array = item.cell->arrayRange();
+            collectStale(*item.cell->m_formula,
+                         array ? EvalContext{item.sheet, array->r1, array->c1, 0}
+                               : EvalContext{item.sheet, item.row, item.col, 0},
                          stale);
             for (const auto& [s, r, c, cell] : stale)
                 stack.push_back({s, r, c, cell, false});
@@ -488,6 +529,8 @@ Operand Calculator::evaluate(const FormulaNode& node, const EvalContext& context
         const FormulaFunction function = findFormulaFunction(node.text);
         if (!function)
             return Operand::of(CellValue::error(CellValue::Error::Name));
+        if (ArrayEvaluator::takesArrays(node))
+            return ArrayEvaluator(*this, context).formulaCall(node);
         return function(*this, node.children, context);
     }
     case Kind::Unary:
@@ -498,6 +541,8 @@ Operand Calculator::evaluate(const FormulaNode& node, const EvalContext& context
             return evaluateIntersection(node, context);
         return evaluateBinary(node, context);
     case Kind::Array: {
+        if (node.values)
+            return Operand{node.values->at(0, 0), {}, node.values};
         CellArray values;
         values.cols = node.columns;
         values.rows = int(node.children.size()) / node.columns;

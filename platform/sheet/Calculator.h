@@ -120,6 +120,7 @@ private:
     Cell* findCell(int sheet, int row, int col) const;
     void bringUpToDate(int sheet, int row, int col, Cell& cell);
     void evaluateCell(int sheet, int row, int col, Cell& cell);
+    void evaluateArrayFormula(int sheet, Cell& cell);
     void collectStale(const FormulaNode& node, const EvalContext& context,
                       std::vector<std::tuple<int, int, int, Cell*>>& out);
     void forEachStoredCell(int sheet, const CellRange& range,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CellFormat.h"
+#include "CellRange.h"
 #include "CellValue.h"
 #include "FormulaNode.h"
 
@@ -22,6 +23,9 @@ public:
     const CellFormat& format() const { return m_format; }
     // True when the cell holds neither a constant nor a formula.
     bool isBlank() const { return !m_formula && m_value.isEmpty(); }
+    // The cells of the array formula the cell belongs to, computed as one
+    // array whose values they show; null for any other cell.
+    const CellRange* arrayRange() const { return m_array.r1 > 0 ? &m_array : nullptr; }
 
 private:
     friend class Sheet;
@@ -31,6 +35,7 @@ private:
     FormulaNodePtr m_formula;
     CellValue m_value;
     CellFormat m_format;
+    CellRange m_array{0, 0, 0, 0};
     // Recalculation bookkeeping: the book generation the value belongs to,
     // the book's row visibility it rests on (0: none, so hiding or showing
     // rows leaves it current), and whether the cell is on the evaluation

@@ -1135,6 +1135,23 @@ Operand fnIfAggregate(Calculator& calc, const Args& args, const EvalContext& ctx
     if (args.size() < 2 || args.size() > (Sum ? 3u : 2u))
         return fail(Error::Value);
     const Operand range = calc.evaluate(*args[0], ctx);
+    if (!Sum && range.array) {
+        // COUNTIF of an array: its values that meet the criterion.
+        const CellValue criterionValue = calc.scalar(*args[1], ctx);
+        if (criterionValue.isError())
+            return result(criterionValue);
+        const Criterion criterion(criterionValue, calc.book().criterionSyntax());
+        double count = 0;
+        for (int r = 0; r < range.array->rows; ++r) {
+            for (int c = 0; c < range.array->cols; ++c) {
+                const CellValue& v = range.array->at(r, c);
+                if (v.isEmpty() ? criterion.matchesEmpty()
+                                : criterion.matches(v, [&v] { return Calculator::toText(v); }))
+                    ++count;
+            }
+        }
+        return number(count);
+    }
     if (!range.isReference() || range.areas.size() != 1)
         return notAReference(range);
     const CellValue criterionValue = calc.scalar(*args[1], ctx);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CellArray.h"
 #include "CellValue.h"
 
 #include <QString>
@@ -70,6 +71,9 @@ struct FormulaNode
     char op = 0;
     std::vector<FormulaNodePtr> children;
     int columns = 0;
+    // Array: values an array evaluation holds for a copy of a formula
+    // instead of children (none of a formula as written).
+    std::shared_ptr<const CellArray> values;
     // Levels of the tree below and including this node.
     int height = 1;
 };

@@ -1,6 +1,7 @@
 #include "Sheet.h"
 
 #include "A1Reference.h"
+#include "ArrayEvaluator.h"
 #include "Book.h"
 #include "Calculator.h"
 #include "FormulaTransform.h"
@@ -252,6 +253,7 @@ void Sheet::setConstant(int row, int col, const CellValue& value)
     }
     Cell& c = cellForWrite(row, col);
     c.m_formula.reset();
+    c.m_array = CellRange{0, 0, 0, 0};
     c.m_value = value;
     c.m_visibility = 0;
     contentChanged();
@@ -265,6 +267,35 @@ void Sheet::setNumber(int row, int col, double number)
 void Sheet::setFormula(int row, int col, const QString& formula, bool checkNames)
 {
     checkPosition(row, col);
+    setCellFormula(row, col, parseFormula(formula, checkNames));
+}
+
+void Sheet::setArrayFormula(const CellRange& range, const QString& formula, bool checkNames)
+{
+    checkPosition(range.r1, range.c1);
+    checkPosition(range.r2, range.c2);
+    if (range.r2 < range.r1 || range.c2 < range.c1 ||
+        double(range.rows()) * range.cols() > double(ArrayEvaluator::MaxCells))
+        throw SheetError(SheetError::BadArgument, QStringLiteral("Invalid array formula range"));
+    const FormulaNodePtr parsed = parseFormula(formula, checkNames);
+    for (int r = range.r1; r <= range.r2; ++r) {
+        for (int c = range.c1; c <= range.c2; ++c) {
+            setCellFormula(r, c, parsed);
+            cellForWrite(r, c).m_array = range;
+        }
+    }
+}
+
+std::optional<CellRange> Sheet::arrayRange(int row, int col) const
+{
+    const Cell* c = cell(row, col);
+    if (!c || !c->arrayRange())
+        return std::nullopt;
+    return *c->arrayRange();
+}
+
+FormulaNodePtr Sheet::parseFormula(const QString& formula, bool checkNames) const
+{
     FormulaNodePtr parsed = m_book.parse(formula, false);
     if (checkNames) {
         const int self = index();
@@ -278,7 +309,7 @@ void Sheet::setFormula(int row, int col, const QString& formula, bool checkNames
         };
         check(*parsed);
     }
-    setCellFormula(row, col, std::move(parsed));
+    return parsed;
 }
 
 void Sheet::setUnreadFormula(int row, int col, const QString& formula)
@@ -295,6 +326,7 @@ void Sheet::setCellFormula(int row, int col, FormulaNodePtr formula)
 {
     Cell& c = cellForWrite(row, col);
     c.m_formula = std::move(formula);
+    c.m_array = CellRange{0, 0, 0, 0};
     c.m_value = CellValue();
     c.m_generation = 0;
     contentChanged();
@@ -687,8 +719,19 @@ void Sheet::insertRange(int r1, int c1, int r2, int c2, int type)
         int& position = rows ? k.row : k.col;
         if (position >= first)
             position += count;
-        if (position <= limit)
+        if (position <= limit) {
+            // The cells of an array formula keep their range where the
+            // lines go in, as merged areas do.
+            if (cell.arrayRange()) {
+                int& from = rows ? cell.m_array.r1 : cell.m_array.c1;
+                int& to = rows ? cell.m_array.r2 : cell.m_array.c2;
+                if (to >= first)
+                    to = std::min(to + count, limit);
+                if (from >= first)
+                    from = std::min(from + count, limit);
+            }
             moved.emplace(k, std::move(cell));
+        }
     }
     m_cells = std::move(moved);
     m_lastFoundValid = false;
@@ -771,6 +814,17 @@ void Sheet::copyRange(int r1, int c1, int r2, int c2, const Sheet& source, int s
             to.m_generation = 0;
             if (to.m_formula)
                 to.m_formula = moveReferences(to.m_formula, r - (sr1 + dr), c - (sc1 + dc), remap);
+            // A copied cell of an array formula belongs to the array as
+            // copied: its range moves with it.
+            if (to.arrayRange()) {
+                const int dRow = r - (sr1 + dr);
+                const int dCol = c - (sc1 + dc);
+                to.m_array = CellRange{to.m_array.r1 + dRow, to.m_array.c1 + dCol,
+                                       to.m_array.r2 + dRow, to.m_array.c2 + dCol};
+                if (!to.m_array.contains(r, c) || to.m_array.r1 < 1 || to.m_array.c1 < 1 ||
+                    to.m_array.r2 > MaxRow || to.m_array.c2 > MaxCol)
+                    to.m_array = CellRange{0, 0, 0, 0};
+            }
         }
     }
     copyMerges(CellRange{r1, c1, r2, c2}, source, CellRange{sr1, sc1, sr2, sc2});

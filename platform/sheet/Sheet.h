@@ -65,6 +65,13 @@ public:
     // names a defined name the book does not have, unless checkNames is
     // false (workbook import), in which case the name evaluates to "#NAME?".
     void setFormula(int row, int col, const QString& formula, bool checkNames = true);
+    // An array formula (entered with Ctrl+Shift+Enter) over the range: one
+    // formula whose values, computed as an array in the range's first cell,
+    // fill its cells; each cell holds the formula. Throws as setFormula
+    // does, and BadArgument for a range larger than an array may be.
+    void setArrayFormula(const CellRange& range, const QString& formula, bool checkNames = true);
+    // The range of the array formula the cell belongs to, if any.
+    std::optional<CellRange> arrayRange(int row, int col) const;
     // A formula of a workbook file that does not parse: the cell keeps its
     // text as its formula and yields "#NAME?", which reaches the cells that
     // use it as any error does, never as the 0 of a text.
@@ -223,6 +230,7 @@ private:
     CellMap::iterator addCell(CellMap::const_iterator hint, const Key& key);
     void eraseCell(int row, int col);
     void setCellFormula(int row, int col, FormulaNodePtr formula);
+    FormulaNodePtr parseFormula(const QString& formula, bool checkNames) const;
     void contentChanged();
     void layoutChanged();
     void checkPosition(int row, int col) const;

@@ -383,7 +383,12 @@ Operand fnSubtotal(Calculator& calc, const Args& args, const EvalContext& ctx)
     std::vector<CellValue> cells;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const Operand op = calc.evaluate(*args[i], ctx);
-        if (!op.isReference())
+        if (op.array) {
+            for (int r = 0; r < op.array->rows; ++r) {
+                for (int c = 0; c < op.array->cols; ++c)
+                    cells.push_back(op.array->at(r, c));
+            }
+        } else if (!op.isReference())
             cells.push_back(op.value);
         for (const SheetArea& area : op.areas) {
             const Sheet& sheet = calc.book().sheet(area.sheet);

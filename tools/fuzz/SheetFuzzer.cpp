@@ -3,7 +3,8 @@
 // .ods packages). The first byte chooses the target.
 //
 // Beyond "no crash, no sanitizer report" it checks that a formula the book
-// accepts is written back as text that parses again, to the same formula.
+// accepts is written back as text that parses again, to the same formula,
+// and that it computes as an array formula over a block too.
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
 #include "platform/sheet/SheetError.h"
@@ -43,6 +44,13 @@ void fuzzFormula(const QString& text)
     // same text (a number or a sheet name read otherwise would change it).
     if (sheet.formula(4, 4) != written)
         std::abort();
+    // The same formula entered as an array formula over a block, computed
+    // as an array there.
+    sheet.setArrayFormula(CellRange{5, 5, 6, 7}, text, false);
+    for (int row = 5; row <= 6; ++row) {
+        for (int col = 5; col <= 7; ++col)
+            (void)sheet.shownText(row, col);
+    }
 }
 
 void fuzzNumberFormat(const std::uint8_t* data, std::size_t size)

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QLayout>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
@@ -506,6 +507,39 @@ TEST_P(ReportWindow, HiddenLoadOfAnUnreadableFilePrintsNothing)
     EXPECT_TRUE(window.isNull());
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_EQ(locks.calls, QStringList{kRelease});
+}
+
+// The text of a printout, laid out as printed.
+QString printedText(const QString& pdf)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    pdftotext.waitForFinished(-1);
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+// A form of array formulas over ranges (conditional sums, maxima, counts, an
+// array over a range of cells) saved by the reference spreadsheet in both
+// formats opens in the window, and its Print button prints the figures that
+// spreadsheet printed.
+TEST_P(ReportWindow, ArrayFormulaFormPrintsWhatItComputes)
+{
+    for (const char* file : {"budget.ods", "budget.xlsx"}) {
+        SCOPED_TRACE(file);
+        ScopedDialogScript dialogs;
+        const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+        QFile::remove(printed);
+        dialogs->expectPrint().printToPdf(printed);
+        open(QStringLiteral(WEXO_ARRAY_BOOKS "/") + QLatin1String(file));
+        window->findChild<QPushButton*>(QStringLiteral("cmdPrint"))->click();
+        EXPECT_TRUE(dialogs->consumed());
+        const QString text = printedText(printed);
+        for (const char* figure :
+             {"4,340.90", "865.10", "2,573.75", "7,779.75", "1,313.03", "60.1125", "1,310.00"})
+            EXPECT_TRUE(text.contains(QLatin1String(figure))) << figure;
+        closeWindow(window);
+    }
 }
 
 } // namespace

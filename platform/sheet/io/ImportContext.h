@@ -31,6 +31,8 @@ struct ImportContext
         int col = 0;
         QString text; // empty: a copy of the shared formula's first cell
         std::optional<std::size_t> sharedIndex;
+        // An array formula: the cells it fills, row and col their first.
+        std::optional<CellRange> array;
     };
     struct Name
     {

@@ -6,7 +6,9 @@
 #include "platform/sheet/SheetError.h"
 
 #include <QHash>
+#include <map>
 #include <stdexcept>
+#include <tuple>
 
 namespace wexo::sheet {
 
@@ -171,7 +173,16 @@ void ImportFactory::setFormulas()
     // The first cell of a shared formula carries the text; the others copy
     // it, their references moving with them.
     QHash<QPair<int, std::size_t>, QPair<int, int>> sharedOrigins;
-    for (const ImportContext::Formula& formula : m_context.formulas) {
+    // An .ods file marks its array formulas on their first cells.
+    std::map<std::tuple<int, int, int>, CellRange> arrays;
+    for (const PackageScan::ArrayRange& array : m_scan.arrays)
+        arrays.emplace(std::tuple{array.sheet, array.range.r1, array.range.c1}, array.range);
+    for (ImportContext::Formula& formula : m_context.formulas) {
+        if (!formula.array && !arrays.empty()) {
+            const auto found = arrays.find({formula.sheet, formula.row, formula.col});
+            if (found != arrays.end())
+                formula.array = found->second;
+        }
         Sheet& sheet = m_context.book.sheet(formula.sheet);
         if (formula.text.isEmpty()) {
             if (!formula.sharedIndex)
@@ -185,7 +196,10 @@ void ImportFactory::setFormulas()
         if (formula.sharedIndex)
             sharedOrigins.insert({formula.sheet, *formula.sharedIndex}, {formula.row, formula.col});
         try {
-            sheet.setFormula(formula.row, formula.col, formula.text, false);
+            if (formula.array)
+                sheet.setArrayFormula(*formula.array, formula.text, false);
+            else
+                sheet.setFormula(formula.row, formula.col, formula.text, false);
         } catch (const SheetError&) {
             sheet.setUnreadFormula(formula.row, formula.col, formula.text);
         }
@@ -319,7 +333,10 @@ void ImportFactory::applyScan()
         }
     });
     for (const PackageScan::Value& value : m_scan.values) {
-        if (value.sheet <= book.sheetCount())
+        // The cells an array formula fills keep the file's results as
+        // constants beside it; the formula computes them again.
+        if (value.sheet <= book.sheetCount() &&
+            !book.sheet(value.sheet).arrayRange(value.row, value.col))
             book.sheet(value.sheet).setConstant(value.row, value.col, value.value);
     }
     forEachSheet(book, m_scan.merges, [](Sheet& sheet, const QList<CellRange>& areas) {

@@ -12,7 +12,8 @@ namespace wexo::sheet {
 namespace os = orcus::spreadsheet;
 
 ImportSheet::ImportSheet(ImportContext& context, Sheet& sheet, int index)
-    : m_context(context), m_sheet(sheet), m_index(index), m_names(context, index)
+    : m_context(context), m_sheet(sheet), m_index(index), m_names(context, index),
+      m_arrays(context, index, sheet.name())
 {}
 
 os::iface::import_sheet_properties* ImportSheet::get_sheet_properties()
@@ -28,6 +29,11 @@ os::iface::import_named_expression* ImportSheet::get_named_expression()
 os::iface::import_formula* ImportSheet::get_formula()
 {
     return this;
+}
+
+os::iface::import_array_formula* ImportSheet::get_array_formula()
+{
+    return &m_arrays;
 }
 
 int ImportSheet::column(row_t row, col_t col) const
@@ -131,7 +137,7 @@ void ImportSheet::set_shared_formula_index(std::size_t index)
 void ImportSheet::commit()
 {
     m_context.formulas.push_back(
-        {m_index, m_formulaRow, m_formulaCol, m_formulaText, m_sharedIndex});
+        {m_index, m_formulaRow, m_formulaCol, m_formulaText, m_sharedIndex, std::nullopt});
     m_formulaText.clear();
     m_sharedIndex.reset();
 }

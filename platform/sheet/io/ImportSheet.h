@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImportArrayFormula.h"
 #include "ImportNamedExpression.h"
 
 #include <QString>
@@ -27,6 +28,7 @@ public:
     orcus::spreadsheet::iface::import_sheet_properties* get_sheet_properties() override;
     orcus::spreadsheet::iface::import_named_expression* get_named_expression() override;
     orcus::spreadsheet::iface::import_formula* get_formula() override;
+    orcus::spreadsheet::iface::import_array_formula* get_array_formula() override;
 
     void set_auto(row_t row, col_t col, std::string_view s) override;
     void set_string(row_t row, col_t col, orcus::spreadsheet::string_id_t sindex) override;
@@ -66,6 +68,7 @@ private:
     Sheet& m_sheet;
     int m_index;
     ImportNamedExpression m_names;
+    ImportArrayFormula m_arrays;
     int m_formulaRow = 0;
     int m_formulaCol = 0;
     QString m_formulaText;

@@ -7,6 +7,7 @@
 #include "XlsxControls.h"
 #include "XmlElementScan.h"
 #include "platform/sheet/A1Reference.h"
+#include "platform/sheet/ArrayEvaluator.h"
 #include "platform/sheet/CellRange.h"
 
 #include <QDir>
@@ -390,6 +391,9 @@ struct XlsxSheetFacts
     bool numberHasFormula = false;
     int numberDepth = 0; // of the c element open, else 0
     int valueDepth = 0;  // of the v element open, else 0
+    // The array formulas' ranges as written, and the cells of each (0 when
+    // the range does not read).
+    QList<QPair<QString, double>> arrays;
 
     void start(const XmlElementScan::Element& element)
     {
@@ -411,6 +415,14 @@ struct XlsxSheetFacts
                 numberHasFormula = false;
                 numberDepth = element.depth;
             }
+        } else if (name == "f" && element.attribute("t") == "array") {
+            // liborcus sets aside a place for every result of an array
+            // formula before it hands the formula on: the cells are counted
+            // first.
+            const QString ref = QString::fromUtf8(element.attribute("ref"));
+            const auto area = A1Reference::parseArea(ref);
+            arrays.append({ref, area ? double(area->rows()) * area->cols() : 0.0});
+            numberHasFormula = numberHasFormula || numberDepth > 0;
         } else if (numberDepth > 0 && name == "f") {
             numberHasFormula = true;
         } else if (numberDepth > 0 && name == "v") {
@@ -562,6 +574,8 @@ void scanXlsxSheet(const Package& package, const QString& name, PackageScan& sca
     pass.onEnd = [&](int depth, qint64 at) { facts.end(depth, at); };
     pass.onText = [&](std::string_view text) { facts.text(text); };
     pass.read(part, name);
+    for (const auto& [range, cells] : facts.arrays)
+        scan.countArrayCells(name, range, cells > 0 ? cells : PackageScan::MostArrayCells + 1);
 
     XlsxControls controls;
     PrintSettings print;
@@ -764,6 +778,8 @@ private:
             m_scan.fittedRows.append(QList<QPair<int, int>>());
             m_scan.merges.append(QList<CellRange>());
             m_sheet = int(m_scan.sheetProtected.size());
+            m_sheetName = QStringLiteral("sheet %1")
+                              .arg(attributes.value(QLatin1String("table:name")).toString());
             SheetPrint print;
             print.style = styleName(attributes);
             print.printArea = PageSetupScan::odsPrintRange(
@@ -1020,6 +1036,24 @@ private:
             m_textCol = m_col;
             m_textRepeat = repeat;
         }
+        if (!constant) {
+            const qint64 across =
+                attributes.value(QLatin1String("table:number-matrix-columns-spanned")).toLongLong();
+            const qint64 down =
+                attributes.value(QLatin1String("table:number-matrix-rows-spanned")).toLongLong();
+            if (across > 0 || down > 0)
+                m_scan.countArrayCells(
+                    m_sheetName,
+                    A1Reference::cell(std::min(m_row, MaxRow), std::min(m_col, MaxCol)),
+                    double(std::max<qint64>(across, 1)) * double(std::max<qint64>(down, 1)));
+            if ((across > 0 || down > 0) && m_row <= MaxRow && m_col <= MaxCol)
+                m_scan.arrays.push_back(
+                    {m_sheet,
+                     CellRange{
+                         m_row, m_col,
+                         int(std::min<qint64>(m_row + std::max<qint64>(down, 1) - 1, MaxRow)),
+                         int(std::min<qint64>(m_col + std::max<qint64>(across, 1) - 1, MaxCol))}});
+        }
         if (attributes.hasAttribute(QLatin1String("office:value-type")) || !constant) {
             m_spelledOut += qint64(repeat) * m_rowCount - 1;
             if (m_spelledOut > PackageLimits::MostRepeatedCells)
@@ -1034,6 +1068,7 @@ private:
     const QSet<QString> m_fittedStyles;
     qint64 m_spelledOut = 0; // content cells that repeat counts add
     int m_sheet = 0;         // 0 outside a sheet
+    QString m_sheetName;     // "sheet" and its name, as a refusal names it
     int m_row = 0;
     int m_rowCount = 0;
     int m_col = 0;
@@ -1085,6 +1120,17 @@ void PackageScan::checkParts(const QByteArray& bytes)
     // the scan reads them.
     package.checkWellFormed(xlsxSheetParts(package)
                             << xlsxSharedStringsPart(package) << QStringLiteral("content.xml"));
+}
+
+void PackageScan::countArrayCells(const QString& where, const QString& range, double cells)
+{
+    arrayCells += cells;
+    if (arrayCells > MostArrayCells)
+        throw std::runtime_error(QStringLiteral("%1: the array formula at %2 and those before it "
+                                                "fill more than %3 cells")
+                                     .arg(where, range)
+                                     .arg(qint64(MostArrayCells))
+                                     .toStdString());
 }
 
 PackageScan PackageScan::xlsx(const QByteArray& bytes)

@@ -102,6 +102,23 @@ struct PackageScan
     std::vector<StyledCells> cellStyles;
     std::vector<ImportContext::Name> names;
     std::vector<Value> values;
+    // .ods: the array formulas, by sheet (from 1) and the range each fills;
+    // liborcus reads their formulas as ordinary ones.
+    struct ArrayRange
+    {
+        int sheet = 0;
+        CellRange range;
+    };
+    std::vector<ArrayRange> arrays;
+    // The cells the array formulas of the file fill, all sheets together: a
+    // few bytes of a file may declare an array of a million cells, each of
+    // which the book then holds, so that the arrays of one file together
+    // fill at most MostArrayCells (a column of 262,144 rows).
+    double arrayCells = 0;
+    static constexpr double MostArrayCells = double(1 << 18);
+    // Adds an array formula's cells; throws past the bound, naming the part
+    // (or sheet) and the range.
+    void countArrayCells(const QString& where, const QString& range, double cells);
     QList<PrintSettings> pageSetup; // by sheet, from 0
     std::vector<Button> buttons;
     QList<QList<CellRange>> merges; // by sheet, from 0

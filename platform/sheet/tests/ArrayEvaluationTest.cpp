@@ -1,0 +1,164 @@
+// One array evaluation for every function: array formulas, array constants
+// and array expressions where a function takes a range or array, functions
+// applied at each place of an array, and the bound on what that reads. The
+// values are those the reference spreadsheet shows for the same formulas
+// (data/arrays holds the book it wrote).
+#include "QStringPrinter.h"
+#include "platform/sheet/Book.h"
+
+#include <gtest/gtest.h>
+
+using namespace wexo::sheet;
+
+namespace {
+
+// D1:D5 1,3,5,3,9; E1:E5 x,y,x,x,y; F1:F5 3,1,4,1,5; the name Quarters a
+// constant of four rows.
+void fillData(Book& book)
+{
+    Sheet& sheet = book.sheet(1);
+    const double d[] = {1, 3, 5, 3, 9};
+    const char* e[] = {"x", "y", "x", "x", "y"};
+    const double f[] = {3, 1, 4, 1, 5};
+    for (int r = 1; r <= 5; ++r) {
+        sheet.setNumber(r, 4, d[r - 1]);
+        sheet.setConstant(r, 5, CellValue::text(QString::fromLatin1(e[r - 1])));
+        sheet.setNumber(r, 6, f[r - 1]);
+    }
+    book.defineName(QStringLiteral("Quarters"), QStringLiteral("={1;2;3;4}"));
+}
+
+struct Case
+{
+    const char* formula;
+    const char* shown;
+};
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.formula;
+}
+
+class ArrayEvaluationTest : public testing::TestWithParam<Case>
+{
+};
+
+// Entered as an ordinary formula in row 10 (where a range given for a
+// single value meets no cell of the formula's row).
+TEST_P(ArrayEvaluationTest, OrdinaryFormulaShowsTheReferenceSpreadsheetsValue)
+{
+    Book book;
+    fillData(book);
+    Sheet& sheet = book.sheet(1);
+    sheet.setFormula(10, 1, QString::fromLatin1(GetParam().formula));
+    EXPECT_EQ(sheet.shownText(10, 1), QString::fromLatin1(GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArrayEvaluationTest,
+    testing::Values(
+        // Array constants and array expressions outside SUMPRODUCT.
+        Case{"SUM(ROUND({1.25,2.35},1))", "3.7"}, Case{"AVERAGE(ROUND({1.25,2.35},1))", "1.85"},
+        Case{"SUM(ABS({-1,-2}))", "3"}, Case{"SUM(LEN({\"a\",\"bb\"}))", "3"},
+        Case{"SUM(IFERROR(1/{0,1},10))", "11"}, Case{"SUBTOTAL(9,{1,2})", "3"},
+        Case{"COUNTIF({1,2,3},\">1\")", "2"}, Case{"ROWS(Quarters)", "4"},
+        Case{"SUM(Quarters*2)", "20"}, Case{"INDEX(D1:D5,MATCH(1,(D1:D5=3)*(E1:E5=\"x\"),0))", "3"},
+        // A range given for single values meets no cell of row 10.
+        Case{"SUM(D1:D5*2)", "#VALUE!"}, Case{"MAX(D1:D5-F1:F5)", "#VALUE!"},
+        // The range argument of LARGE, SMALL and RANK inside SUMPRODUCT is
+        // built, not applied at each place.
+        Case{"SUMPRODUCT(SMALL(ABS(F1:F5-3),1))", "0"},
+        Case{"SUMPRODUCT(LARGE(IF(F1:F5>1,F1:F5,0),1))", "5"},
+        Case{"SUMPRODUCT(SMALL(N(F1:F5),1))", "1"},
+        Case{"SUMPRODUCT(RANK(F1:F5,ABS(F1:F5)))", "14"},
+        Case{"SUMPRODUCT(LARGE(OFFSET(F1,0,0,ROW(F1:F5)),1))", "5"},
+        Case{"SUMPRODUCT(LARGE(F1:F5*1,1))", "5"}, Case{"SUMPRODUCT(LARGE(ROUND(F1:F5,0),2))", "4"},
+        Case{"SUMPRODUCT(LARGE(ROW(F1:F5),1))", "5"},
+        // Functions that count a range at each place keep OFFSET's.
+        Case{"SUMPRODUCT(SUBTOTAL(9,OFFSET(F1,ROW(F1:F5)-1,0)))", "14"},
+        Case{"SUMPRODUCT(COUNTIF(OFFSET(F1,0,0,ROW(F1:F5)),\">2\"))", "9"},
+        // The analysis functions take single values only.
+        Case{"SUMPRODUCT(QUOTIENT(D1:D5,2))", "#VALUE!"}));
+
+class ArrayFormulaTest : public testing::TestWithParam<Case>
+{
+};
+
+// Entered as an array formula (Ctrl+Shift+Enter) in one cell.
+TEST_P(ArrayFormulaTest, ShowsTheReferenceSpreadsheetsValue)
+{
+    Book book;
+    fillData(book);
+    Sheet& sheet = book.sheet(1);
+    sheet.setArrayFormula(CellRange::cell(10, 1), QString::fromLatin1(GetParam().formula));
+    EXPECT_EQ(sheet.shownText(10, 1), QString::fromLatin1(GetParam().shown));
+    EXPECT_EQ(sheet.formula(10, 1), QString::fromLatin1(GetParam().formula));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArrayFormulaTest,
+    testing::Values(Case{"SUM(IF(D1:D5>2,D1:D5))", "20"}, Case{"MAX(IF(E1:E5=\"x\",D1:D5))", "5"},
+                    Case{"SUM(D1:D5*(E1:E5=\"x\"))", "9"}, Case{"COUNT(IF(D1:D5>2,D1:D5))", "4"},
+                    Case{"MIN(IF(D1:D5>2,D1:D5))", "3"},
+                    Case{"AVERAGE(IF(E1:E5=\"y\",D1:D5))", "6"}, Case{"SUM(LEN(E1:E5))", "5"},
+                    Case{"SUM(D1:D5*2)", "42"}, Case{"MAX(D1:D5-F1:F5)", "4"},
+                    Case{"SUM(ROUND(D1:D5/4,0))", "5"}, Case{"SUM(IF(ISNUMBER(E1:F5),1))", "5"}));
+
+// An array formula over several cells: each shows its place of the array;
+// an array of one row or column spreads, places past the array are #N/A.
+TEST(ArrayFormula, FillsItsCellsFromOneArray)
+{
+    Book book;
+    fillData(book);
+    Sheet& sheet = book.sheet(1);
+    sheet.setArrayFormula(CellRange{1, 10, 4, 10}, QStringLiteral("D1:D3*2"));
+    sheet.setArrayFormula(CellRange{1, 11, 2, 13}, QStringLiteral("D1:D2*{1,10}"));
+    EXPECT_EQ(sheet.shownText(1, 10), QStringLiteral("2"));
+    EXPECT_EQ(sheet.shownText(2, 10), QStringLiteral("6"));
+    EXPECT_EQ(sheet.shownText(3, 10), QStringLiteral("10"));
+    EXPECT_EQ(sheet.shownText(4, 10), QStringLiteral("#N/A"));
+    EXPECT_EQ(sheet.shownText(2, 12), QStringLiteral("30"));
+    EXPECT_EQ(sheet.shownText(1, 13), QStringLiteral("#N/A"));
+    // Moved down with the rows inserted above it, it still reads its data.
+    sheet.insertRange(1, 1, 2, 1, Sheet::InsertRows);
+    EXPECT_EQ(sheet.arrayRange(5, 10), (CellRange{3, 10, 6, 10}));
+    EXPECT_EQ(sheet.shownText(4, 10), QStringLiteral("6"));
+    sheet.setNumber(4, 4, 20);
+    EXPECT_EQ(sheet.shownText(4, 10), QStringLiteral("40"));
+}
+
+// A function applied at each place of an array beside a range it takes
+// whole reads that range at every place: what it reads is counted (the
+// ranges OFFSET gives, the places of all the arrays together) and one
+// formula reads no more than a bound.
+TEST(ArrayEvaluation, WhatFunctionsAtEachPlaceReadIsBounded)
+{
+    Book book;
+    Sheet& sheet = book.current();
+    for (int r = 1; r <= 20000; ++r)
+        sheet.setNumber(r, 1, r % 7);
+    const char* tooMuch[] = {
+        "SUMPRODUCT(LARGE(OFFSET(A1,0,0,20000),ROW(A1:A20000)))",
+        "SUMPRODUCT(SUBTOTAL(9,OFFSET(A1,ROW(A1:A20000)-1,0,20000)))",
+        "SUMPRODUCT(RANK(ROW(A1:A1000),A1:A8000,COLUMN(A1:ALL1)*0))",
+        "SUMPRODUCT(LARGE(A1:A9000,ROW(A1:A9000)))",
+    };
+    int row = 1;
+    for (const char* formula : tooMuch) {
+        sheet.setFormula(row, 2, QString::fromLatin1(formula));
+        EXPECT_EQ(sheet.shownText(row++, 2), QStringLiteral("#VALUE!")) << formula;
+    }
+    // Under the bound, the same shapes compute.
+    sheet.setFormula(row, 2, "SUMPRODUCT(SUBTOTAL(9,OFFSET(A1,ROW(A1:A2000)-1,0,3)))");
+    double sum = 0;
+    for (int r = 1; r <= 2000; ++r)
+        sum += r % 7 + (r + 1) % 7 + (r + 2) % 7;
+    EXPECT_EQ(sheet.number(row++, 2), sum);
+    sheet.setFormula(row, 2, "SUMPRODUCT(SMALL(A1:A2000,ROW(A1:A2000)))");
+    sum = 0;
+    for (int r = 1; r <= 2000; ++r)
+        sum += r % 7;
+    EXPECT_EQ(sheet.number(row++, 2), sum);
+}
+
+} // namespace

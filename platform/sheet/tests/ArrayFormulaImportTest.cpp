@@ -1,0 +1,127 @@
+// Array formulas and array arguments in the book the reference spreadsheet
+// wrote in both formats (data/arrays, see make_arrays.py): array formulas
+// over one cell and over ranges (conditional sums, maxima, counts, values
+// spread over several cells, places past the array), ordinary formulas
+// whose functions meet array constants and array expressions, and the
+// functions that rank a range built inside SUMPRODUCT. Each cell shows what
+// that spreadsheet shows; the formulas and their ranges read back as the
+// file holds them.
+#include "QStringPrinter.h"
+#include "TsvRows.h"
+#include "platform/sheet/A1Reference.h"
+#include "platform/sheet/Book.h"
+#include "platform/sheet/SheetError.h"
+#include "platform/sheet/io/WorkbookImport.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace wexo::sheet;
+
+namespace {
+
+QString dataFile(const QString& name)
+{
+    return QStringLiteral(WEXO_SHEET_TEST_DATA "/arrays/") + name;
+}
+
+// LOOKUP does not yet take an array constant where it takes a range: its
+// cell is left out.
+bool takesNoArrayYet(const QString& address)
+{
+    return address == QLatin1String("B7");
+}
+
+class ArrayBookTest : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(ArrayBookTest, CellsShowTheReferenceSpreadsheetsValues)
+{
+    Book book;
+    WorkbookImport::read(book, dataFile(QString::fromLatin1(GetParam())));
+    book.recalc();
+    const Sheet& sheet = book.sheet(1);
+    const QRegularExpression address(QStringLiteral("^([A-Z]+)(\\d+)$"));
+    const QRegularExpression arrayFormula(QStringLiteral("^\\{=(.*)\\}$"));
+    for (const QStringList& row : tsvRows(dataFile(QStringLiteral("expected.tsv")))) {
+        ASSERT_EQ(row.size(), 4);
+        SCOPED_TRACE(row.join(QLatin1Char(' ')).toStdString());
+        if (takesNoArrayYet(row[0]))
+            continue;
+        const auto at = address.match(row[0]);
+        const int r = at.captured(2).toInt();
+        const int c = A1Reference::columnNumber(at.captured(1));
+        EXPECT_EQ(sheet.shownText(r, c), row[2]);
+        EXPECT_EQ(row[2], row[3]) << "the .xlsx keeps what the .ods shows";
+        // An array formula reads back with the range it fills, in every
+        // cell of it; an ordinary one without.
+        const auto array = arrayFormula.match(row[1]);
+        EXPECT_EQ(sheet.formula(r, c), array.hasMatch() ? array.captured(1) : row[1]);
+        EXPECT_EQ(sheet.arrayRange(r, c).has_value(), array.hasMatch());
+    }
+    EXPECT_EQ(sheet.arrayRange(2, 10), (CellRange{1, 10, 3, 10}));
+    EXPECT_EQ(sheet.arrayRange(2, 12), (CellRange{1, 11, 2, 12}));
+    EXPECT_EQ(sheet.arrayRange(4, 10), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ArrayBookTest, testing::Values("arrays.ods", "arrays.xlsx"));
+
+// A value the array formula's cells depend on changes them all, and an
+// array formula entered by hand computes as one read from a file does.
+TEST(ArrayFormula, RecomputesWhenItsCellsChangeAndCanBeEntered)
+{
+    Book book;
+    WorkbookImport::read(book, dataFile(QStringLiteral("arrays.xlsx")));
+    Sheet& sheet = book.sheet(1);
+    sheet.setNumber(2, 4, 10);                             // D2: 3 -> 10
+    EXPECT_EQ(sheet.value(2, 10), CellValue::number(20));  // J2 {=D1:D3*2}
+    EXPECT_EQ(sheet.value(1, 1), CellValue::number(27));   // A1 sums D>2
+    EXPECT_EQ(sheet.value(2, 12), CellValue::number(100)); // L2 {=D1:D2*{1,10}}
+    sheet.setArrayFormula(CellRange{1, 14, 2, 14}, QStringLiteral("=D1:D2+1"));
+    EXPECT_EQ(sheet.value(1, 14), CellValue::number(2));
+    EXPECT_EQ(sheet.value(2, 14), CellValue::number(11));
+    // A cell typed over leaves the array; the others keep computing.
+    sheet.setNumber(1, 14, 7);
+    EXPECT_EQ(sheet.arrayRange(1, 14), std::nullopt);
+    EXPECT_EQ(sheet.value(2, 14), CellValue::number(11));
+    EXPECT_THROW(sheet.setArrayFormula(CellRange{1, 1, MaxRow, 3}, QStringLiteral("=1")),
+                 SheetError);
+}
+
+// Array formulas over more cells than a file's arrays may fill (one over
+// the whole sheet, or several each of a size an array may be) refuse the
+// file, naming the part or sheet and the range; one whose range is written
+// inside out reads. Never a crash, and no memory set aside for them.
+TEST(ArrayFormula, ArraysPastTheirBoundRefuseTheFile)
+{
+    const struct
+    {
+        const char* file;
+        const char* where;
+        const char* range;
+    } refused[] = {
+        {"arrays-whole-sheet.xlsx", "xl/worksheets/sheet1.xml", "J1:XFD1048576"},
+        {"arrays-many.xlsx", "xl/worksheets/sheet1.xml", "K1:K200000"},
+        {"arrays-many.ods", "sheet Arrays", "K1"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.file);
+        Book book;
+        try {
+            WorkbookImport::read(book, dataFile(QString::fromLatin1(c.file)));
+            ADD_FAILURE() << "read";
+        } catch (const SheetError& e) {
+            for (const char* part : {c.file, c.where, c.range, "array formula"})
+                EXPECT_TRUE(e.description().contains(QLatin1String(part)))
+                    << e.description().toStdString();
+        }
+    }
+    Book insideOut;
+    WorkbookImport::read(insideOut, dataFile(QStringLiteral("arrays-inside-out.xlsx")));
+    insideOut.recalc();
+    EXPECT_EQ(insideOut.sheet(1).value(2, 10), CellValue::number(6));
+}
+
+} // namespace
