@@ -219,7 +219,11 @@ bool isSkippedBalanceSheet(const QString& colCode, const QString& object)
 
 bool isReservedElement(const QString& code)
 {
-    return code.endsWith(QStringLiteral(".LOCKED")) || code == QStringLiteral("TRC.VALID");
+    // The element writer takes a code in any letter case for the stored row
+    // of that code, so a reserved code is one in any letter case too.
+    const QString trimmed = code.trimmed();
+    return trimmed.endsWith(QStringLiteral(".LOCKED"), Qt::CaseInsensitive) ||
+           trimmed.compare(QStringLiteral("TRC.VALID"), Qt::CaseInsensitive) == 0;
 }
 
 bool isPeriod(const QString& period)

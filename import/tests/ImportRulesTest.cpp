@@ -111,9 +111,11 @@ TEST(ImportRules, SkippedLinesReservedCodesAndPrefixes)
     EXPECT_TRUE(isSkippedBalanceSheet("IP", "9699"));
     EXPECT_FALSE(isSkippedBalanceSheet("BB", "9700"));
     EXPECT_FALSE(isSkippedBalanceSheet("BE", "9150"));
-    for (const char* code : {"IMPORT.LOCKED", "TRC.VALID"})
+    for (const char* code : {"IMPORT.LOCKED", "TRC.VALID", "trc.valid", "Trc.Valid ",
+                             "form-01.locked", "EXPORT.Locked", " USERDATA.LOCKED"})
         EXPECT_TRUE(isReservedElement(QString::fromLatin1(code))) << code;
-    for (const char* code : {"TRC.VALIDATED", "01GL.DATETIME.LAST.SAVED", "RL.DATETIME.LAST.SAVED"})
+    for (const char* code : {"TRC.VALIDATED", "trc.valid.x", "01GL.DATETIME.LAST.SAVED",
+                             "RL.DATETIME.LAST.SAVED", "RL.LOCKED.BY"})
         EXPECT_FALSE(isReservedElement(QString::fromLatin1(code))) << code;
     EXPECT_EQ(elementPrefix("SE.FED.CONT"), QStringLiteral("SE."));
     EXPECT_EQ(elementPrefix("NODOT"), QStringLiteral("NODOT"));
