@@ -198,6 +198,14 @@ TEST_P(RoundTripTest, ExportedSampleImportsIntoAnEmptyDatabaseAndExportsAgainByt
                    QStringLiteral("Said \"no\".\r\nThen yes."));
     addExplanation(lea, 2003, QStringLiteral("BB"), QStringLiteral("GL-POS"), QStringLiteral("01"),
                    QStringLiteral("EXPL"));
+    // The longest texts the program stores: a form's cell of a preparer's
+    // name, an explanation with its line breaks.
+    insert(QStringLiteral("USERELEMENT"),
+           {"leaid", "fiscalyear", "period", "ColCode", "elementCODES", "valueDATA"},
+           {lea, 2002, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("01ENT.PREPARER"),
+            QString(32767, u'p')});
+    addExplanation(lea, 2002, QStringLiteral("BA"), QStringLiteral("GL-LONG"), QStringLiteral("01"),
+                   QString(16000, u'e') + QStringLiteral("\r\n") + QString(16765, u'f'));
     addCheckLog(lea, 2002, QStringLiteral("BA"), QStringLiteral("GL-NEG"), QStringLiteral("01"),
                 QStringLiteral("Two\r\nlines"));
     addCheckLog(lea, 2003, QStringLiteral("BB"), QStringLiteral("GL-POS"), QStringLiteral("01"),
