@@ -193,10 +193,6 @@ int UpdateDB::Execute(const QString& SQLstring, const QVariantList& params)
 int UpdateDB::ErrorProc(const QString& Message)
 {
     const QList<db::DbError> errors = connection().Errors();
-    // A failed statement has failed its transaction: the engine lets go of
-    // what it holds before the box waits for the user.
-    if (!errors.isEmpty())
-        connection().AbandonTransaction();
     for (const db::DbError& error : errors) {
         const QString prompt = QStringLiteral("Error #") + QString::number(error.number) +
                                QStringLiteral("\r    ") + error.description +

@@ -246,10 +246,6 @@ int WexodBU::ErrorProc(const QString& Message)
         return 0;
     }
     const QList<db::DbError> errors = m_DBConnection->Errors();
-    // A failed statement has failed its transaction: the engine lets go of
-    // what it holds before the box waits for the user.
-    if (!errors.isEmpty())
-        m_DBConnection->AbandonTransaction();
     const QString context =
         m_errorContext.isEmpty() ? QString() : QStringLiteral("    ") + m_errorContext + u'\r';
     for (const db::DbError& error : errors) {
