@@ -1,5 +1,7 @@
 #include "ImportRules.h"
 
+#include "platform/db/WriteTextBound.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -26,6 +28,11 @@ struct ItemRule
 // four decimals, with room for blanks around it.
 constexpr int AmountWidth = 40;
 
+// The longest text the program stores in a row (a form's cell, a template's
+// write, an explanation): whatever it stores, its export writes and its
+// import takes back.
+constexpr int StoredTextWidth = db::WriteTextBound::Length;
+
 // The items of each kind of detail, in their order, with their columns'
 // widths. Codes and keys are short; texts people write (element values,
 // explanations, check messages) get room.
@@ -36,10 +43,10 @@ const ItemRule LedgerItems[] = {
 };
 const ItemRule ElementItems[] = {
     {"Element code", 100},
-    {"Element value", 4000},
+    {"Element value", StoredTextWidth},
 };
 const ItemRule ExplanationItems[] = {
-    {"TRCID", 30}, {"Parm1", 100}, {"Parm2", 100}, {"Parm3", 100}, {"Explanation", 32000},
+    {"TRCID", 30}, {"Parm1", 100}, {"Parm2", 100}, {"Parm3", 100}, {"Explanation", StoredTextWidth},
 };
 const ItemRule CheckLogItems[] = {
     {"TRCID", 30},
@@ -49,7 +56,7 @@ const ItemRule CheckLogItems[] = {
     {"Parm1Description", 255},
     {"Parm2Description", 255},
     {"Parm3Description", 255},
-    {"ErrorMessage", 4000},
+    {"ErrorMessage", StoredTextWidth},
     {"OriginalSeverity", 2},
     {"CurrentSeverity", 2},
     {"Value1", 255},
@@ -219,7 +226,11 @@ bool isSkippedBalanceSheet(const QString& colCode, const QString& object)
 
 bool isReservedElement(const QString& code)
 {
-    return code.endsWith(QStringLiteral(".LOCKED")) || code == QStringLiteral("TRC.VALID");
+    // The element writer takes a code in any letter case for the stored row
+    // of that code, so a reserved code is one in any letter case too.
+    const QString trimmed = code.trimmed();
+    return trimmed.endsWith(QStringLiteral(".LOCKED"), Qt::CaseInsensitive) ||
+           trimmed.compare(QStringLiteral("TRC.VALID"), Qt::CaseInsensitive) == 0;
 }
 
 bool isPeriod(const QString& period)

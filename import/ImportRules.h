@@ -44,7 +44,8 @@ bool isSkippedBalanceSheet(const QString& colCode, const QString& object);
 // Element codes that belong to the database they stand in: lock rows (who
 // works on a data set there) and the review's validity (a data set is valid
 // by a review run there). Never taken from a file; the forms' save stamps
-// are, as every other element.
+// are, as every other element. Matched in any letter case and without the
+// blanks around it.
 bool isReservedElement(const QString& code);
 
 // The period codes and the type-of-data codes a data set's key can hold.

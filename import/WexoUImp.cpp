@@ -6,6 +6,7 @@
 #include "ImportRules.h"
 #include "WexoUImpRun.h"
 #include "import/submission/SubmissionFormat.h"
+#include "platform/ui/DialogPrelude.h"
 #include "util/DateTimeText.h"
 #include "util/WexoUtilities.h"
 #include "util/WexoVars.h"
@@ -179,6 +180,13 @@ void WexoUImp::StartImport()
     m_trace.append(QStringLiteral("open ") + m_fileName);
     m_run->fileLength = m_run->file.size();
     m_run->state = 2;
+    // No box waits with the import's transaction open, an error box of the
+    // run or one the host shows meanwhile: the import is rolled back first,
+    // and it fails.
+    const ui::DialogPrelude rollBackFirst([this] {
+        if (const auto connection = m_db ? m_db->DBConnection() : nullptr)
+            connection->AbandonTransaction();
+    });
     ControlImport();
     m_trace.append(QStringLiteral("after ControlImport returns"));
 }

@@ -176,8 +176,12 @@ void WexoUImp::WriteHeader()
     const int table = tableOf(run.groupType);
     if (table == 0)
         return;
-    if (!m_official && UseDatabase()) {
-        if (m_db->PutImportLog(run.fiscalYear, run.colCode, run.lea, run.period) != 0 ||
+    // An import is an edit of the data set, an official one too: the data
+    // set is not valid until a review of this database finds it so, whatever
+    // verdict the file carried.
+    if (UseDatabase()) {
+        if ((!m_official &&
+             m_db->PutImportLog(run.fiscalYear, run.colCode, run.lea, run.period) != 0) ||
             m_utils->SetTRCInvalid(run.fiscalYear, run.colCode, run.lea, run.period) != 0) {
             run.failed = true;
             return;

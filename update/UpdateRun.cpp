@@ -5,6 +5,7 @@
 #include "frmStatus.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Recordset.h"
+#include "platform/ui/DialogPrelude.h"
 #include "platform/ui/DialogService.h"
 
 #include <QCoreApplication>
@@ -66,6 +67,13 @@ UpdateRun::~UpdateRun()
 
 int UpdateRun::GetUpdateFiles()
 {
+    // No box of the run, its error boxes included, waits with its
+    // transaction open: the run's writes are rolled back first, and it ends
+    // as failed.
+    const ui::DialogPrelude rollBackFirst([this] {
+        if (const auto connection = m_db.adoDBConnection())
+            connection->AbandonTransaction();
+    });
     try {
         return run();
     } catch (const Ended&) {

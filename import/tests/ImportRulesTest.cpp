@@ -80,7 +80,15 @@ TEST(ImportRules, DetailItemsFitTheirColumns)
         {"WEXO", {account, "(5)"}, "Amount is not a number"},
         {"WEXO", {account, QString(41, u'1')}, "Amount holds 41 characters, more than the 40"},
         {"ELEMENT", {QString(101, u'E'), "x"}, "Element code holds 101 characters"},
-        {"ELEMENT", {"SE.X", QString(4001, u'v')}, "Element value holds 4001 characters"},
+        // The longest text the program stores is taken back; one longer is
+        // not.
+        {"ELEMENT", {"SE.X", QString(32767, u'v')}, nullptr},
+        {"ELEMENT", {"SE.X", QString(32768, u'v')}, "Element value holds 32768 characters"},
+        {"EXPL", {"GL-1", "01", "*", "*", QString(32767, u'w')}, nullptr},
+        {"EXPL",
+         {"GL-1", "01", "*", "*", QString(32768, u'w')},
+         "Explanation holds 32768 characters"},
+        {"TRCLOG", with(checkLog, 7, QString(32767, u'm')), nullptr},
         {"EXPL", {"GL-1", "01", "*", "*"}, "The EXPL detail has 4 items, not the 5"},
         {"EXPL", {QString(31, u'T'), "01", "*", "*", "why"}, "TRCID holds 31 characters"},
         {"TRCLOG", with(checkLog, 0, "GL-1"), nullptr},
@@ -111,9 +119,11 @@ TEST(ImportRules, SkippedLinesReservedCodesAndPrefixes)
     EXPECT_TRUE(isSkippedBalanceSheet("IP", "9699"));
     EXPECT_FALSE(isSkippedBalanceSheet("BB", "9700"));
     EXPECT_FALSE(isSkippedBalanceSheet("BE", "9150"));
-    for (const char* code : {"IMPORT.LOCKED", "TRC.VALID"})
+    for (const char* code : {"IMPORT.LOCKED", "TRC.VALID", "trc.valid", "Trc.Valid ",
+                             "form-01.locked", "EXPORT.Locked", " USERDATA.LOCKED"})
         EXPECT_TRUE(isReservedElement(QString::fromLatin1(code))) << code;
-    for (const char* code : {"TRC.VALIDATED", "01GL.DATETIME.LAST.SAVED", "RL.DATETIME.LAST.SAVED"})
+    for (const char* code : {"TRC.VALIDATED", "trc.valid.x", "01GL.DATETIME.LAST.SAVED",
+                             "RL.DATETIME.LAST.SAVED", "RL.LOCKED.BY"})
         EXPECT_FALSE(isReservedElement(QString::fromLatin1(code))) << code;
     EXPECT_EQ(elementPrefix("SE.FED.CONT"), QStringLiteral("SE."));
     EXPECT_EQ(elementPrefix("NODOT"), QStringLiteral("NODOT"));

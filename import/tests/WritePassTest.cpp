@@ -208,21 +208,25 @@ TEST_P(WritePassTest, SkippedLedgerLines)
 }
 
 // The forms' save stamps of a file are written as every element is; its lock
-// rows and review verdict are not, and the log says so. An ordinary import
-// stamps the funds it writes at its own time; an official one writes the
-// file's stamps as they stand.
+// rows and review verdict are not, in whatever letter case the file writes
+// their codes, and the log says so. An ordinary import stamps the funds it
+// writes at its own time; an official one writes the file's stamps as they
+// stand.
 TEST_P(WritePassTest, SaveStampsAreWrittenLocksAndValidityAreNot)
 {
-    const QStringList elements = {
-        R"("RL.TOTAL","1000")", R"("RL.DATETIME.LAST.SAVED","06/12/2003 09:05:00 AM")",
-        R"("01GL.DATETIME.LAST.SAVED","06/11/2003 04:30:00 PM")",
-        R"("FORM-RL.LOCKED","Pat : 06/12/2003 09:00:00 AM")", R"("TRC.VALID","TRUE")"};
+    const QStringList elements = {R"("RL.TOTAL","1000")",
+                                  R"("RL.DATETIME.LAST.SAVED","06/12/2003 09:05:00 AM")",
+                                  R"("01GL.DATETIME.LAST.SAVED","06/11/2003 04:30:00 PM")",
+                                  R"("FORM-RL.LOCKED","Pat : 06/12/2003 09:00:00 AM")",
+                                  R"("form-01.locked","Pat : 06/12/2003 09:00:00 AM")",
+                                  R"("TRC.VALID","TRUE")",
+                                  R"("trc.valid","TRUE")"};
     const QStringList data =
         QStringList{R"("2002/03","1212345","A","BA")", R"("0100000000000008011","5.00")",
                     R"("-1","EOD","1212345","A","BA","1")",
                     R"("2002/03","1212345","A","BA","ELEMENT")"} +
-        elements + QStringList{R"("-1","EOD","1212345","A","BA","5")"} + checkLogGroup();
-    const QStringList official = officialFile(data, 3, {1, 5, 0, 1});
+        elements + QStringList{R"("-1","EOD","1212345","A","BA","7")"} + checkLogGroup();
+    const QStringList official = officialFile(data, 3, {1, 7, 0, 1});
     struct Case
     {
         bool official;
@@ -232,7 +236,8 @@ TEST_P(WritePassTest, SaveStampsAreWrittenLocksAndValidityAreNot)
         {true,
          {{"01GL.DATETIME.LAST.SAVED", "06/11/2003 04:30:00 PM"},
           {"RL.DATETIME.LAST.SAVED", "06/12/2003 09:05:00 AM"},
-          {"RL.TOTAL", "1000"}}},
+          {"RL.TOTAL", "1000"},
+          {"TRC.VALID", "FALSE"}}},
         {false,
          {{"01GL.DATETIME.LAST.SAVED", "06/30/2003 05:10:00 PM"},
           {"RL.DATETIME.LAST.SAVED", "06/12/2003 09:05:00 AM"},
@@ -243,6 +248,9 @@ TEST_P(WritePassTest, SaveStampsAreWrittenLocksAndValidityAreNot)
         SCOPED_TRACE(c.official ? "official" : "ordinary");
         for (const char* table : {"USERGL", "USERELEMENT", "TRCLOG"})
             execute(QStringLiteral("delete from {P}") + table);
+        // The verdict of a review of this database, which no file's code in
+        // another letter case may overwrite.
+        storeElement("TRC.VALID", "FALSE");
         ImportCall call;
         call.official = c.official;
         const ImportResult result =
@@ -255,7 +263,7 @@ TEST_P(WritePassTest, SaveStampsAreWrittenLocksAndValidityAreNot)
                                         "(TRC.VALID) in the file will be SKIPPED!\r\n"))
             << result.log.toStdString();
         EXPECT_TRUE(result.log.contains(
-            " **Locks (.LOCKED) and review validity (TRC.VALID) to be skipped: 2\r\n"));
+            " **Locks (.LOCKED) and review validity (TRC.VALID) to be skipped: 4\r\n"));
     }
 }
 

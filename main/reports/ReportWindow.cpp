@@ -5,6 +5,7 @@
 #include "platform/base/RuntimeError.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/widget/F1Book.h"
+#include "platform/ui/DialogPrelude.h"
 #include "platform/ui/DialogService.h"
 #include "ui_ReportWindow.h"
 #include "util/WexoUtilities.h"
@@ -221,6 +222,13 @@ bool ReportWindow::SaveInTransaction(const std::function<bool()>& moreWrites)
             ui::Buttons::Ok, ui::Icon::Exclamation, this);
         return false;
     };
+    // No box of the save waits with its transaction open: what the save
+    // wrote so far is rolled back first, and the save fails.
+    const std::shared_ptr<db::Connection> connection = m_db.DBConnection();
+    const ui::DialogPrelude rollBackFirst([&connection] {
+        if (connection)
+            connection->AbandonTransaction();
+    });
     if (m_db.BeginTrans() != 0)
         return notSaved();
     bool written = engine().SaveBook();

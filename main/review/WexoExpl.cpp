@@ -6,6 +6,7 @@
 #include "main/shell/AppState.h"
 #include "main/shell/LockService.h"
 #include "platform/db/Recordset.h"
+#include "platform/ui/DialogPrelude.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/PaperSize.h"
 #include "platform/ui/RTFPrint.h"
@@ -417,7 +418,13 @@ bool WexoExpl::UpdateRecordSet()
     };
     const QString status =
         f("ORIGINALSEVERITY") == QLatin1String("O") ? QStringLiteral("P") : QStringLiteral("E");
-    // The explanation and the explained status go together or not at all.
+    // The explanation and the explained status go together or not at all;
+    // no box waits with them half written.
+    const std::shared_ptr<db::Connection> connection = m_db.DBConnection();
+    const ui::DialogPrelude rollBackFirst([&connection] {
+        if (connection)
+            connection->AbandonTransaction();
+    });
     if (m_db.BeginTrans() != 0)
         return false;
     const bool written =

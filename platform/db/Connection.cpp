@@ -111,6 +111,9 @@ struct Connection::Impl
     // disk), and nothing more may run in it until it is rolled back.
     bool inTransaction = false;
     bool transactionFailed = false;
+    // The engine rolled the failed transaction back before the program
+    // waited for the user; RollbackTrans still ends it for the caller.
+    bool abandoned = false;
     int commandTimeout = DefaultCommandTimeout;
     int appliedTimeout = -1;
     // PostgreSQL: the timeout was set inside a transaction, and a rollback
@@ -350,7 +353,7 @@ struct Connection::Impl
             sqlite3* handle = sqliteHandle(database());
             return handle && sqlite3_get_autocommit(handle) == 0;
         }
-        return inTransaction;
+        return inTransaction && !abandoned;
     }
 
     // PostgreSQL: the guard's roles and functions, looked up once and read
@@ -652,6 +655,7 @@ struct Connection::Impl
         if (done || !engineInTransaction()) {
             inTransaction = false;
             transactionFailed = false;
+            abandoned = false;
             endPendingGuardedCall();
             restoreTimeout();
         }
@@ -676,6 +680,7 @@ struct Connection::Impl
         guardCleanupPending = false;
         inTransaction = false;
         transactionFailed = false;
+        abandoned = false;
     }
 };
 
@@ -1009,6 +1014,7 @@ bool Connection::BeginTrans()
     }
     d->inTransaction = true;
     d->transactionFailed = false;
+    d->abandoned = false;
     return true;
 }
 
@@ -1051,6 +1057,26 @@ bool Connection::RollbackTrans()
         return false;
     }
     return d->rollback();
+}
+
+void Connection::AbandonTransaction()
+{
+    if (!IsOpen() || !d->inTransaction)
+        return;
+    // The errors are what the caller reports next, not the rollback's.
+    const QList<DbError> kept = d->errors;
+    if (!d->abandoned) {
+        if (d->engine == Engine::SQLite) {
+            if (d->engineInTransaction())
+                d->run(QStringLiteral("ROLLBACK"));
+            d->restoreFile();
+        } else {
+            d->database().rollback();
+        }
+        d->abandoned = true;
+    }
+    d->transactionFailed = true;
+    d->errors = kept;
 }
 
 bool Connection::InTransaction() const

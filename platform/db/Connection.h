@@ -133,6 +133,12 @@ public:
     bool BeginTrans();
     bool CommitTrans();
     bool RollbackTrans();
+    // Before the program waits for the user inside a transaction (a box):
+    // the engine rolls back what the transaction holds, its locks with it,
+    // so that no other session waits for the answer; the transaction stays
+    // failed (nothing more of it runs or commits) until RollbackTrans ends
+    // it. Outside a transaction it does nothing.
+    void AbandonTransaction();
     bool InTransaction() const;
     // Whether a statement of the open transaction failed.
     bool TransactionFailed() const;

@@ -177,6 +177,10 @@ TEST_P(RoundTripTest, ExportedSampleImportsIntoAnEmptyDatabaseAndExportsAgainByt
     // texts and text beyond ASCII.
     importFile(*data, Samples + QStringLiteral("1212345.DAT"));
     const QString lea = QStringLiteral("12346");
+    // Each data set was edited, which left it not valid until a review.
+    for (const auto& [year, colCode] : {std::pair{"2002", "BA"}, std::pair{"2003", "BB"}})
+        addElement(lea, QLatin1String(year), QLatin1String(colCode), QStringLiteral("TRC.VALID"),
+                   QStringLiteral("'FALSE'"));
     addLine(lea, QStringLiteral("2002"), QStringLiteral("BA"),
             QStringLiteral("0100000000000008011"), QStringLiteral("1234567.8912"));
     addLine(lea, QStringLiteral("2002"), QStringLiteral("BA"),
@@ -198,6 +202,14 @@ TEST_P(RoundTripTest, ExportedSampleImportsIntoAnEmptyDatabaseAndExportsAgainByt
                    QStringLiteral("Said \"no\".\r\nThen yes."));
     addExplanation(lea, 2003, QStringLiteral("BB"), QStringLiteral("GL-POS"), QStringLiteral("01"),
                    QStringLiteral("EXPL"));
+    // The longest texts the program stores: a form's cell of a preparer's
+    // name, an explanation with its line breaks.
+    insert(QStringLiteral("USERELEMENT"),
+           {"leaid", "fiscalyear", "period", "ColCode", "elementCODES", "valueDATA"},
+           {lea, 2002, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("01ENT.PREPARER"),
+            QString(32767, u'p')});
+    addExplanation(lea, 2002, QStringLiteral("BA"), QStringLiteral("GL-LONG"), QStringLiteral("01"),
+                   QString(16000, u'e') + QStringLiteral("\r\n") + QString(16765, u'f'));
     addCheckLog(lea, 2002, QStringLiteral("BA"), QStringLiteral("GL-NEG"), QStringLiteral("01"),
                 QStringLiteral("Two\r\nlines"));
     addCheckLog(lea, 2003, QStringLiteral("BB"), QStringLiteral("GL-POS"), QStringLiteral("01"),
@@ -220,9 +232,9 @@ TEST_P(RoundTripTest, BudgetPeriodDataSetsMakeTheTripToo)
     const QString period = QStringLiteral("BD1");
     setPeriod(period);
     importFile(*data, Samples + QStringLiteral("1212346.txt"), false);
-    // The review's verdict is a file's to carry but no import's to take: it
-    // stays with the database whose review made it. The save stamps travel.
-    data->execute(QStringLiteral("delete from WEXO.USERELEMENT where elementCODES = 'TRC.VALID'"));
+    // The review's verdict is a file's to carry but no import's to take:
+    // each import writes the data sets it touched not valid, as the import
+    // of the sample did here. The save stamps travel.
     const QString lea = QStringLiteral("12346");
     addElement(lea, QStringLiteral("2003"), QStringLiteral("BB"), QStringLiteral("CAF.NAME"),
                QStringLiteral("'Budget \\x22draft\\x22'"), period);

@@ -10,6 +10,7 @@
 #include "main/shell/Wexodb.h"
 #include "main/template/F1BookHandler.h"
 #include "main/template/tests/RecordingLocks.h"
+#include "platform/db/Connection.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/widget/F1Book.h"
 #include "platform/ui/CallByName.h"
@@ -26,6 +27,7 @@
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace wexo;
 using reports::test::ReportDatabaseTest;
@@ -386,6 +388,53 @@ TEST_P(ReportWindow, ASaveTheDatabaseDoesNotStoreKeepsTheFormModified)
         EXPECT_TRUE(w->close()) << c.refused;
         closeWindow(window);
     }
+}
+
+// No box of a save waits with the save's transaction open: while the error
+// box of a statement the database refuses is up, another session writes
+// the very row the save wrote before it, at once; the save then fails and
+// keeps nothing of its own.
+TEST_P(ReportWindow, NothingOfTheSaveStaysLockedWhileItsBoxWaits)
+{
+    const std::function<void(WexodBU&)> firstWrite = script.write;
+    script.write = [&](WexodBU& d) {
+        firstWrite(d);
+        d.Execute(database->sql(QStringLiteral("update WEXO.NOSUCHTABLE set valueDATA = 1")));
+    };
+    script.result = false;
+    const std::shared_ptr<db::Connection> other = database->connect();
+    ASSERT_TRUE(other);
+    // Long enough for a free row, short enough for a locked one to fail.
+    other->SetCommandTimeout(3);
+    std::optional<int> written;
+    QString refusal;
+    ScopedDialogScript dialogs;
+    TestReport* w = open(writeTemplate({}));
+    w->F1Book1()->book().current().setText(2, 3, QStringLiteral("1300"));
+    dialogs->expectMessage(QStringLiteral("Database Error in Execute"), TextMatch::any()).then([&] {
+        written = other->Execute(database->sql(QStringLiteral(
+            "insert into WEXO.USERGL (leaid, fiscalyear, period, ColCode, account, fundCODE, "
+            "resourceCODE, projectyear, goalCODE, functionCODE, objectCODE, valueDATA, "
+            "importflag) values ('12345', 2003, 'BS1', 'BB', '01000000000000008011', '01', "
+            "'0000', '0', '0000', '0000', '8011', 7, 'O')")));
+        if (!written)
+            refusal = other->Errors().value(0).description;
+    });
+    w->findChild<QPushButton*>(QStringLiteral("cmdApply"))->click();
+    ASSERT_TRUE(written.has_value()) << refusal.toStdString();
+    EXPECT_EQ(*written, 1);
+    EXPECT_TRUE(w->F1Book1()->isModified());
+    EXPECT_EQ(savedRows(), 0);
+    EXPECT_EQ(database
+                  ->value(database->sql(
+                      QStringLiteral("select count(*) from WEXO.USERGL where importflag = 'O'")))
+                  .toInt(),
+              1);
+    dialogs
+        ->expectMessage(QStringLiteral("Modified..."),
+                        QStringLiteral("Would you like to save your changes?"))
+        .answer(Answer::No);
+    EXPECT_TRUE(w->close());
 }
 
 // A close asked while the load runs waits for its end and is done then,

@@ -382,6 +382,59 @@ TEST_P(SampleAgencyReview, AnOfficialFileReviewsAlikeInANewDatabase)
     EXPECT_EQ(validThere, QStringLiteral("TRUE"));
 }
 
+// The official round trip: an agency's official file, imported into an
+// empty database and exported from there again, is the same file byte for
+// byte in each period (the budget period, and the actuals period with forms
+// saved there, whose budget column no review made valid). The import takes
+// no verdict from the file: the data sets it writes are not valid until the
+// second export's official review finds them so.
+TEST_P(SampleAgencyReview, AnOfficialFileMakesTheRoundTripByteForByte)
+{
+    state.AppVersion = QStringLiteral("1.0.0");
+    for (const Walk& walk : Walks()) {
+        SCOPED_TRACE(walk.file);
+        db->setDBConnection(database->connection());
+        {
+            const ui::ScopedDialogScript dialogs;
+            walkToAValidReview(walk);
+            if (HasFatalFailure())
+                return;
+        }
+        const QString name = QLatin1String(walk.county) + QLatin1String(walk.lea) + ".DAT";
+        QTemporaryDir first;
+        exportOfficial(first.path());
+        QFile written(QDir(first.path()).filePath(name));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray original = written.readAll();
+        ASSERT_TRUE(original.contains("\"OFFICIAL\"\r\n")) << original.right(200).toStdString();
+
+        schema::TestDatabase empty(GetParam());
+        db->setDBConnection(empty.connection());
+        const auto trace =
+            wexo::test::ImportAsTheWindowDoes({state.DBOwner, state.CurrentLEA, state.CurrentPeriod,
+                                               state.BudgetFY, state.ActualsFY, state.InterimFY},
+                                              empty.connection(), written.fileName(), true);
+        ASSERT_TRUE(trace && !trace->isEmpty());
+        ASSERT_EQ(trace->last(), WexoUImp::StatusCompleted);
+        for (const DataSet& d : walk.dataSets)
+            EXPECT_EQ(db->GetUserElement(QLatin1String(d.fiscalYear), QLatin1String(d.colCode),
+                                         QStringLiteral("TRC.VALID"), QString(), QString(),
+                                         "ValueData"),
+                      QStringLiteral("FALSE"))
+                << d.colCode;
+
+        QTemporaryDir second;
+        exportOfficial(second.path());
+        QFile again(QDir(second.path()).filePath(name));
+        ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+        const QByteArray exported = again.readAll();
+        EXPECT_EQ(exported.size(), original.size());
+        EXPECT_EQ(QString::fromLatin1(exported).toStdString(),
+                  QString::fromLatin1(original).toStdString());
+        db->setDBConnection(database->connection());
+    }
+}
+
 // A supplemental form saved in the actuals period, its budget column left
 // empty, writes no total of nothing into the budget: the data set keeps no
 // figure of the form, so the contents mark no budget data for it.

@@ -134,6 +134,43 @@ TEST_P(ConnectionTest, FailedStatementFailsTheTransaction)
     EXPECT_EQ(leaCount(), QStringLiteral("5"));
 }
 
+// A transaction abandoned before the program waits for the user holds
+// nothing more: another session writes the row it wrote at once. It stays
+// failed (nothing more of it runs or commits, its errors stay) until a
+// rollback ends it, and the next one works; outside one, nothing happens.
+TEST_P(ConnectionTest, AnAbandonedTransactionHoldsNothingAndStaysFailed)
+{
+    const QString update =
+        db->sql(QStringLiteral("update {P}LEA set name = '%1' where leaid = '01234'"));
+    connection->AbandonTransaction();
+    EXPECT_FALSE(connection->InTransaction());
+    ASSERT_TRUE(connection->BeginTrans());
+    ASSERT_EQ(connection->Execute(update.arg(QStringLiteral("held"))), 1);
+    EXPECT_FALSE(connection->Execute(QStringLiteral("this is not sql")));
+    const QList<DbError> errors = connection->Errors();
+    connection->AbandonTransaction();
+    EXPECT_EQ(connection->Errors(), errors);
+    EXPECT_TRUE(connection->InTransaction());
+    EXPECT_TRUE(connection->TransactionFailed());
+
+    auto other = db->connect();
+    other->SetCommandTimeout(3);
+    EXPECT_EQ(other->Execute(update.arg(QStringLiteral("other"))), 1)
+        << other->Errors().value(0).description.toStdString();
+
+    EXPECT_FALSE(connection->Execute(update.arg(QStringLiteral("late"))));
+    EXPECT_FALSE(connection->CommitTrans());
+    ASSERT_TRUE(connection->RollbackTrans());
+    EXPECT_FALSE(connection->InTransaction());
+    Recordset name;
+    ASSERT_TRUE(name.Open(db->sql(QStringLiteral("select name from {P}LEA where leaid = '01234'")),
+                          connection));
+    EXPECT_EQ(name.Value(0).toString(), QStringLiteral("other"));
+    ASSERT_TRUE(connection->BeginTrans());
+    ASSERT_EQ(connection->Execute(update.arg(QStringLiteral("again"))), 1);
+    ASSERT_TRUE(connection->CommitTrans());
+}
+
 // A batch undone to its savepoint leaves the transaction usable.
 TEST_P(ConnectionTest, SavepointRollbackKeepsTheTransaction)
 {

@@ -28,6 +28,7 @@ F1Book::F1Book(QWidget* parent)
     setFocusProxy(m_view);
     m_tabs->setObjectName(QStringLiteral("tabs"));
     m_entry->setObjectName(QStringLiteral("entry"));
+    m_entry->setMaxLength(SheetView::EditorLength);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
 

@@ -2,6 +2,7 @@
 
 #include "platform/sheet/A1Reference.h"
 #include "platform/sheet/Book.h"
+#include "platform/sheet/Calculator.h"
 #include "platform/sheet/SheetError.h"
 #include "platform/ui/DialogService.h"
 
@@ -9,6 +10,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -464,6 +466,19 @@ bool SheetView::enterText(int row, int col, const QString& text)
     if (refuseIfLocked(row, col)) {
         return false;
     }
+    // A longer entry is refused as a whole, never cut: the user shortens it
+    // or leaves the cell as it was.
+    if (text.size() > Calculator::MaxTextLength) {
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        ui::DialogService::instance().message(
+            refusalTitle(),
+            QStringLiteral("A cell holds at most %1 characters; this entry has %2. Shorten it, "
+                           "or press Esc to leave the cell as it was.")
+                .arg(english.toString(qlonglong(Calculator::MaxTextLength)),
+                     english.toString(qlonglong(text.size()))),
+            ui::Buttons::Ok, ui::Icon::Exclamation, this);
+        return false;
+    }
     Sheet& s = sheet();
     // Without design freedom the user fills in values: a cell the template
     // left unlocked takes any value, even over its formula, but no formula
@@ -501,6 +516,7 @@ bool SheetView::startEdit(bool clear, bool arrowsExit)
     if (!m_editor) {
         m_editor = new QLineEdit(viewport());
         m_editor->setFrame(false);
+        m_editor->setMaxLength(EditorLength);
         m_editor->installEventFilter(this);
     }
     m_editSheet = m_book.currentSheet();

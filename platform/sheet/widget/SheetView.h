@@ -2,6 +2,7 @@
 
 #include "SheetGeometry.h"
 #include "SheetPainter.h"
+#include "platform/sheet/Calculator.h"
 #include "platform/sheet/CellRange.h"
 
 #include <QAbstractScrollArea>
@@ -50,8 +51,13 @@ public:
     void ensureVisible(int row, int col);
 
     // Writes a typed entry into a cell as the user's edit would, refusing it
-    // (with a message) where the cell may not be changed.
+    // (with a message) where the cell may not be changed and where it is
+    // longer than a cell's text may be.
     bool enterText(int row, int col, const QString& text);
+    // What an editor of an entry takes: well beyond what a cell holds, so
+    // that a longer entry comes to enterText whole and is refused there
+    // with a word, where an editor's own bound would cut it without one.
+    static constexpr int EditorLength = 10 * int(Calculator::MaxTextLength);
 
 signals:
     void cellDoubleClicked(int row, int col);

@@ -149,6 +149,48 @@ TEST_F(F1BookTest, TabOnAProtectedFormGoesFromInputCellToInputCell)
     EXPECT_EQ(control.selection(), QStringLiteral("B4"));
 }
 
+// An entry longer than a cell holds (typed or pasted, in the cell or in the
+// entry bar) is refused with a word and stays whole where it was typed; an
+// entry of the longest length is taken.
+TEST_F(F1BookTest, AnEntryLongerThanACellHoldsIsRefusedWholeWithAWord)
+{
+    const auto cellEditor = [this] {
+        control.setActiveCell(1, 1);
+        grid()->setFocus();
+        QTest::keyClicks(grid(), QStringLiteral("a"));
+        return grid()->viewport()->findChild<QLineEdit*>();
+    };
+    const auto entryBar = [this] {
+        control.setActiveCell(1, 1);
+        return control.findChild<QLineEdit*>(QStringLiteral("entry"));
+    };
+    const std::function<QLineEdit*()> editors[] = {cellEditor, entryBar};
+    for (const auto& open : editors) {
+        QLineEdit* editor = open();
+        ASSERT_TRUE(editor && editor->isVisible());
+        editor->selectAll();
+        // As a paste puts it.
+        editor->insert(QString(32800, u'x'));
+        {
+            ui::ScopedDialogScript dialogs;
+            dialogs->expectMessage(
+                TextMatch::any(),
+                TextMatch::contains(QStringLiteral(
+                    "A cell holds at most 32,767 characters; this entry has 32,800.")));
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(editor->text().size(), 32800);
+        EXPECT_DOUBLE_EQ(sheet().number(1, 1), 5);
+
+        editor->selectAll();
+        editor->insert(QString(32767, u'y'));
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(sheet().entry(1, 1), QString(32767, u'y'));
+        sheet().setText(1, 1, QStringLiteral("5"));
+    }
+}
+
 TEST_F(F1BookTest, EscapeLeavesTheCellAsItWas)
 {
     control.setActiveCell(1, 1);
