@@ -56,7 +56,7 @@ const QByteArray* patternOf(const QString& function)
         {QStringLiteral("SUMIFS"), "wws*"},     {QStringLiteral("AVERAGEIFS"), "wws*"},
         {QStringLiteral("MAXIFS"), "wws*"},     {QStringLiteral("MINIFS"), "wws*"},
         {QStringLiteral("SUBTOTAL"), "sw"},     {QStringLiteral("AGGREGATE"), "ssw"},
-        {QStringLiteral("TEXTJOIN"), "ssw"},    {QStringLiteral("SUMPRODUCT"), "f"},
+        {QStringLiteral("TEXTJOIN"), "wsw"},    {QStringLiteral("SUMPRODUCT"), "f"},
         {QStringLiteral("MATCH"), "sfs"},       {QStringLiteral("LOOKUP"), "sff"},
         {QStringLiteral("VLOOKUP"), "sfs"},     {QStringLiteral("HLOOKUP"), "sfs"},
         {QStringLiteral("XLOOKUP"), "sffs"},    {QStringLiteral("XMATCH"), "sfs"},
@@ -66,7 +66,10 @@ const QByteArray* patternOf(const QString& function)
         {QStringLiteral("SLOPE"), "w"},         {QStringLiteral("INTERCEPT"), "w"},
         {QStringLiteral("RSQ"), "w"},           {QStringLiteral("FORECAST"), "sw"},
         {QStringLiteral("NETWORKDAYS"), "ssw"}, {QStringLiteral("WORKDAY"), "ssw"},
-        {QStringLiteral("TYPE"), "w"},
+        {QStringLiteral("TYPE"), "w"},          {QStringLiteral("STDEV.S"), "w"},
+        {QStringLiteral("MODE.SNGL"), "w"},     {QStringLiteral("PERCENTRANK.INC"), "ws"},
+        {QStringLiteral("XNPV"), "sw"},         {QStringLiteral("XIRR"), "wws"},
+        {QStringLiteral("MIRR"), "wss"},
     };
     const auto found = patterns.constFind(function);
     return found == patterns.constEnd() ? nullptr : &*found;
