@@ -584,6 +584,25 @@ TEST_P(WriteBack, NoCallOfATemplateStatementOutlastsItsBound)
         "select strpos(repeat('a',10000000), 'b'||repeat('a',30000)) as n",
         "select length(btrim(repeat('a',1000000), repeat('b',50000)||'a')) as n",
         "select (repeat('a',1000000) like '%'||repeat('a',100000)||'b') as n",
+        // Operators and casts over arrays and documents a statement built.
+        "select (array(select i from (with recursive r(i) as (select 1 union all select i + 1 "
+        "from r where i < 150000) select i from r) as q1) && array(select -i from (with "
+        "recursive r(i) as (select 1 union all select i + 1 from r where i < 150000) select i "
+        "from r) as q2))::int as n",
+        "select (s.d::jsonb @> s.d::jsonb)::int as n from (select '[' || string_agg(i::text, "
+        "',') || ']' as d from (with recursive r(i) as (select 1 union all select i + 1 from r "
+        "where i < 100000) select i from r) as q) as s",
+        "select length(s.t::xml::text) as n from (select '<a ' || string_agg('a' || i || "
+        "'=''1''', ' ') || '/>' as t from (with recursive r(i) as (select 1 union all select i + "
+        "1 from r where i < 200000) select i from r) as q) as s",
+        // Short patterns over a text the statement gathered.
+        "select (s.t like '%aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab%' and s.t like "
+        "'%aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaac%')::int as n from (select "
+        "string_agg(repeat('a', 1000), '') as t from (with recursive r(i) as (select 1 union all "
+        "select i + 1 from r where i < 64000) select i from r) as q) as s",
+        "select (s.t like '%aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab%')::int as n from (with "
+        "recursive r(t) as (select repeat('a', 1000) union all select t || t from r where "
+        "length(t) < 64000000) select max(t) as t from r) as s",
     };
     // SQLite knows none of these functions: its refusal and the failed
     // query are two messages.
@@ -604,14 +623,28 @@ TEST_P(WriteBack, NoCallOfATemplateStatementOutlastsItsBound)
     }
     ui::DialogService::install(std::move(previous));
     addElement(QStringLiteral("X.3"), QStringLiteral("kept"));
-    put(3, 2,
-        owned("[W,,EXECUTE,\"update WEXO.USERELEMENT set valueDATA = 'changed' where "
-              "length(btrim(repeat('a',1000000), repeat('b',50000)||'a')) = 0\"]"));
-    QElapsedTimer clock;
-    clock.start();
-    expectSaveRefusedAtB3();
-    expectNothingRunsAfter(clock);
-    EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
+    const char* writes[] = {
+        "update WEXO.USERELEMENT set valueDATA = 'changed' where "
+        "length(btrim(repeat('a',1000000), repeat('b',50000)||'a')) = 0",
+        // Every row it scanned stayed locked while the operator ran.
+        "update WEXO.USERELEMENT set valueDATA = 'changed' where (array(select i from (with "
+        "recursive r(i) as (select 1 union all select i + 1 from r where i < 150000) select i "
+        "from r) as q1) && array(select -i from (with recursive r(i) as (select 1 union all "
+        "select i + 1 from r where i < 150000) select i from r) as q2))",
+    };
+    for (const char* write : writes) {
+        SCOPED_TRACE(write);
+        put(3, 2,
+            owned(QStringLiteral("[W,,EXECUTE,\"%1\"]")
+                      .arg(QString::fromUtf8(write))
+                      .toUtf8()
+                      .constData()));
+        QElapsedTimer clock;
+        clock.start();
+        expectSaveRefusedAtB3();
+        expectNothingRunsAfter(clock);
+        EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
+    }
 }
 
 // A template's write stores no text longer than 32,767 characters on either
