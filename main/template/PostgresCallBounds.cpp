@@ -549,6 +549,14 @@ std::optional<QString> PostgresCallBounds::buildFault(const QString& sql,
     const bool recursive = std::any_of(tokens.cbegin(), tokens.cend(), [&](const Token& token) {
         return token.isWord(sql, u"RECURSIVE");
     });
+    // A recursive UNION keeps every distinct row it made in a hash table
+    // that never moves to temporary files.
+    for (qsizetype t = 0; recursive && t < tokens.size(); ++t) {
+        if (tokens[t].isWord(sql, u"UNION") &&
+            !(t + 1 < tokens.size() && tokens[t + 1].isWord(sql, u"ALL")))
+            return QStringLiteral("may join the rows of a recursive query only with UNION ALL, "
+                                  "which keeps no table of the rows it made in memory");
+    }
     static const QStringList longFunctions{QStringLiteral("strpos"),  QStringLiteral("position"),
                                            QStringLiteral("replace"), QStringLiteral("btrim"),
                                            QStringLiteral("ltrim"),   QStringLiteral("rtrim"),

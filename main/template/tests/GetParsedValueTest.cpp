@@ -384,6 +384,9 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
         {"select max(length(s)) as n from (with recursive r(s) as (select 'a' union all select "
          "replace(s, 'a', 'aa') from r where length(s) < 100) select s from r) as q",
          true, true},
+        {"select count(*) as n from (with recursive r(i, t) as (select 1, 'x' union select i + "
+         "1, t from r where i < 3) select i from r) as q",
+         true, true},
         {"select replace(replace(Name, 'a', 'aaaaaaaaaa'), 'a', 'aaaaaaaaaa') as n from WEXO.LEA",
          true, true},
         {"select Name like 'A%' as n, array[Name] = array['x'] as m from WEXO.LEA", true, true},

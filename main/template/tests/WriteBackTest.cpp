@@ -75,6 +75,22 @@ protected:
         return QString::fromUtf8(sql).replace(QStringLiteral("WEXO."), state.DBOwner);
     }
     void addSheet() { book.addSheet(QStringLiteral("Sheet2")); }
+    QString backendPid()
+    {
+        return db::test::TextRows(db->DBConnection(), QStringLiteral("select pg_backend_pid()"))
+            .value(0)
+            .value(0);
+    }
+    // PostgreSQL: what counts the statements of the engine's session, and
+    // those of any session of the login on this test's schema (tests beside
+    // this one share the login), still running.
+    QString runningOfLogin()
+    {
+        return QStringLiteral("select count(*) from pg_stat_activity where usename = session_user "
+                              "and state <> 'idle' and pid <> pg_backend_pid() and (pid = %1 or "
+                              "strpos(query, %2) > 0)")
+            .arg(backendPid(), db::QuoteLiteral(state.DBOwner.chopped(1)));
+    }
     // A save of the changed book fails with a message naming cell B3, the
     // statement's cell.
     void expectSaveRefusedAtB3()
@@ -561,24 +577,12 @@ TEST_P(WriteBack, NoCallOfATemplateStatementOutlastsItsBound)
     db->setCommandTimeout(5);
     engine->setExecuteTimeout(5);
     const std::shared_ptr<db::Connection> other = database->connect();
-    // The statements of the engine's session, and those of any session of
-    // the login on this test's schema (tests beside this one share the
-    // login).
-    const QString running =
-        postgres
-            ? QStringLiteral("select count(*) from pg_stat_activity where usename = session_user "
-                             "and state <> 'idle' and pid <> pg_backend_pid() and (pid = %1 or "
-                             "strpos(query, %2) > 0)")
-                  .arg(db::test::TextRows(db->DBConnection(),
-                                          QStringLiteral("select pg_backend_pid()"))[0][0],
-                       db::QuoteLiteral(state.DBOwner.chopped(1)))
-            : QString();
     const auto expectNothingRunsAfter = [&](const QElapsedTimer& clock) {
         EXPECT_LT(clock.elapsed(), 10000);
         if (!postgres)
             return;
         QThread::sleep(5);
-        EXPECT_EQ(db::test::TextRows(other, running), QList<QStringList>{{"0"}});
+        EXPECT_EQ(db::test::TextRows(other, runningOfLogin()), QList<QStringList>{{"0"}});
     };
     const char* reads[] = {
         "select strpos(repeat('a',10000000), 'b'||repeat('a',30000)) as n",
@@ -645,6 +649,58 @@ TEST_P(WriteBack, NoCallOfATemplateStatementOutlastsItsBound)
         expectNothingRunsAfter(clock);
         EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
     }
+}
+
+// PostgreSQL 15 keeps the hash table of an EXCEPT in memory whatever its
+// size, and plans one for rows of a built text it guesses at 32 bytes: this
+// set operation took the server's process to 6.3 GB. A template statement
+// is planned to sort instead, which spills to temporary files past
+// work_mem; a recursive UNION, which always hashes, is refused at its cell.
+// Each ends within its bound, the server's process stays under 1 GB
+// (judged where its memory can be read), and nothing of the login runs
+// after it.
+TEST_P(WriteBack, ATemplateStatementsServerMemoryStaysWithinWorkMem)
+{
+    const bool postgres = GetParam() == db::test::TestEngine::PostgreSQL;
+    db->setCommandTimeout(5);
+    QStringList values;
+    for (int i = 0; i < 100; ++i)
+        values.append(QStringLiteral("(%1)").arg(i));
+    const QString hundred = values.join(u',');
+    const QString reads[] = {
+        QStringLiteral("select count(*) as n from (select (a.i*10000+b.i*100+c.i)::text || "
+                       "repeat('x', 32767) as t from (values %1) as a(i), (values %1) as b(i), "
+                       "(values (0),(1),(2),(3),(4)) as c(i) except select 'y') as q")
+            .arg(hundred),
+        QStringLiteral("select count(*) as n from (with recursive r(i, t) as (select 1, "
+                       "repeat('x', 32767) union select i + 1, t from r where i < 60000) select "
+                       "i from r) as q"),
+    };
+    const QString pid = postgres ? backendPid() : QString();
+    const std::shared_ptr<db::Connection> other = database->connect();
+    // Whether refused or stopped, each shows its box.
+    auto previous = ui::DialogService::install(std::make_unique<ui::ScriptedDialogService>());
+    for (const QString& read : reads) {
+        SCOPED_TRACE(read.left(80).toStdString());
+        put(3, 2, QStringLiteral("[R,,SELECT,\"%1\"]").arg(read));
+        QElapsedTimer clock;
+        clock.start();
+        engine->ScanSheet(1, 1);
+        EXPECT_LT(clock.elapsed(), 10000);
+        if (!postgres)
+            continue;
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (status.open(QIODevice::ReadOnly)) {
+            const QRegularExpressionMatch peak =
+                QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+) kB"))
+                    .match(QString::fromLatin1(status.readAll()));
+            ASSERT_TRUE(peak.hasMatch());
+            EXPECT_LT(peak.captured(1).toLongLong(), 1024LL * 1024);
+        }
+        QThread::sleep(1);
+        EXPECT_EQ(db::test::TextRows(other, runningOfLogin()), QList<QStringList>{{"0"}});
+    }
+    ui::DialogService::install(std::move(previous));
 }
 
 // A template's write stores no text longer than 32,767 characters on either
