@@ -624,6 +624,18 @@ std::optional<QString> PostgresCallBounds::buildFault(const QString& sql,
                 note(built, QStringLiteral("a cast to %1").arg(type.name));
         }
     }
+    // Each join may double a text or array (a query of a WITH that joins
+    // the one before to itself: fourteen such made 512 MB and took the
+    // server's process to 4 GB).
+    const auto ops = operatorsOf(sql, tokens);
+    const qsizetype joins =
+        std::count_if(tokens.cbegin(), tokens.cend(),
+                      [&](const Token& token) { return token.isWord(sql, u"ARRAY"); }) +
+        std::count_if(ops.cbegin(), ops.cend(), [](const auto& op) { return op.first == u"||"; });
+    if (joins > Joins)
+        return QStringLiteral("may join values (||, ARRAY[...]) at most %1 times, each of which "
+                              "may double a text")
+            .arg(Joins);
     if (lengthening > 0 && longCalls > 1)
         note(built, QStringLiteral("a replace that lengthens its text"));
     if (longCalls > 0 && !built.isEmpty())

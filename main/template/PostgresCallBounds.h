@@ -27,6 +27,10 @@ class PostgresCallBounds
 public:
     static constexpr int PatternLength = 100;
     static constexpr int TextLength = 32767;
+    // The joins (||, ARRAY[...]) a statement may make: each may double what
+    // it joins, so that a text built of them is at most 32,767 characters
+    // times 2 to this power.
+    static constexpr int Joins = 10;
 
     // What is wrong with the call of the listed function name (as the
     // server reads it) whose "(" stands at open; nothing when its
@@ -52,7 +56,8 @@ public:
                                              const QList<db::SqlScanner::Token>& tokens);
 
     // What the statement builds without a bound that a call may then work
-    // on: an array of a query's rows (ARRAY(...)) anywhere; in a recursive
+    // on or the server hold: more than Joins joins; an array of a query's
+    // rows (ARRAY(...)) anywhere; in a recursive
     // query, a text joined or lengthened from the row before (||, a replace
     // that lengthens), which doubles at each step; and in a statement that
     // makes a long call (a pattern operator, strpos, position, replace or a

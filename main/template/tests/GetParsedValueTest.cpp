@@ -392,6 +392,14 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
         {"select Name like 'A%' as n, array[Name] = array['x'] as m from WEXO.LEA", true, true},
         {"update WEXO.USERGL set importflag = 'x' where account || fundCODE like '%1%'", false,
          true},
+        {"select n from (with a0 as (select repeat('x', 32767) as s), a1 as (select s || s as s "
+         "from a0), a2 "
+         "as (select s || s as s from a1), a3 as (select s || s as s from a2), a4 as (select s "
+         "|| s as s from a3), a5 as (select s || s as s from a4), a6 as (select s || s as s from "
+         "a5), a7 as (select s || s as s from a6), a8 as (select s || s as s from a7), a9 as "
+         "(select s || s as s from a8), a10 as (select s || s as s from a9), a11 as (select s || "
+         "s as s from a10) select length(s) as n from a11) as q",
+         true, true},
         {"select Name || '-' || LEAType as n, array[Name] = array['x'] as m from WEXO.LEA", true,
          false},
         {"select replace(Name, '''', '''''') as n from WEXO.LEA", true, false},

@@ -704,16 +704,16 @@ TEST_P(WriteBack, ATemplateStatementsServerMemoryStaysWithinWorkMem)
 }
 
 // A template's write stores no text longer than 32,767 characters on either
-// engine, however the statement builds it (here 64,000 joined from 1,000 in
+// engine, however the statement builds it (here 80,000 joined from 5,000 in
 // one statement): the save is refused at the cell and the row keeps its
 // value. The program's own writes are not bound so.
 TEST_P(WriteBack, AnExecuteStoresNoTextPastTheBound)
 {
     addElement(QStringLiteral("X.3"), QStringLiteral("kept"));
     const QString joined =
-        QStringLiteral("(select x||x||x||x||x||x||x||x from (select x||x||x||x||x||x||x||x as x "
-                       "from (select '%1' as x) as a) as b)")
-            .arg(QString(1000, u'x'));
+        QStringLiteral("(select x||x||x||x from (select x||x||x||x as x from (select '%1' as x) "
+                       "as a) as b)")
+            .arg(QString(5000, u'x'));
     const QString statements[] = {
         QStringLiteral("update WEXO.USERELEMENT set valueDATA = %1 where elementCODES = 'X.3'")
             .arg(joined),
