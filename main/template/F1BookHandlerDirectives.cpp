@@ -177,7 +177,11 @@ QString F1BookHandler::readValue(const CellDirective& d)
             throw TemplateError(db::Recordset::ErrorNoCurrentRow,
                                 QStringLiteral("The query failed: ") + d.token(4), why);
         }
-        return rs.Eof() ? QString() : db::ValueText(column(d.token(5)).valueIn(rs));
+        if (rs.Eof())
+            return QString();
+        const QVariant value = column(d.token(5)).valueIn(rs);
+        m_loadBound.take(db::ReadBound::bytesOf(value), 1);
+        return db::ValueText(value);
     }
     }
     return QString();

@@ -13,6 +13,7 @@
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/GuardRoles.h"
+#include "platform/db/ReadBound.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/A1Reference.h"
 #include "platform/sheet/Book.h"
@@ -98,6 +99,8 @@ void F1BookHandler::loadRecordSet(const CellDirective& directive, int row, int c
     if (rs.RecordCount() == 0)
         return;
     const int count = int(rs.RecordCount());
+    m_loadBound.take(recordSetBytes(rs), qint64(count) * (blockCells(layout, columns) +
+                                                          qint64(height) * rs.FieldCount()));
     int first = appendBlocks(layout, count, columns);
     book().recalc();
     QCoreApplication::processEvents();
@@ -297,6 +300,28 @@ F1BookHandler::BlockLayout F1BookHandler::blockLayout(const QString& name, bool 
                    .arg(layout.source)
                    .arg(layout.base));
     return layout;
+}
+
+qint64 F1BookHandler::blockCells(const BlockLayout& layout, bool columns)
+{
+    const sheet::Sheet& sheet = currentSheet();
+    const int across = columns ? sheet.lastRow() : sheet.lastCol();
+    qint64 cells = 0;
+    for (int line = layout.source; line < layout.source + std::max(1, layout.height); ++line) {
+        for (int j = 1; j <= across; ++j)
+            cells += (columns ? sheet.cell(j, line) : sheet.cell(line, j)) != nullptr ? 1 : 0;
+    }
+    return cells;
+}
+
+qint64 F1BookHandler::recordSetBytes(db::Recordset& rs)
+{
+    qint64 bytes = 0;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        for (int f = 0; f < rs.FieldCount(); ++f)
+            bytes += db::ReadBound::bytesOf(rs.Value(f));
+    }
+    return bytes;
 }
 
 int F1BookHandler::appendBlocks(const BlockLayout& layout, int count, bool columns)

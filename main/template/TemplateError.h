@@ -21,6 +21,9 @@ public:
         // server, and the command that makes it again): no second box
         // follows.
         Reported = 20206,
+        // A read or record-set load that would take the form's loads past
+        // what the program may hold of them (FormLoadBound).
+        FormTooLarge = 20210,
     };
 
     TemplateError(int number, const QString& description)
