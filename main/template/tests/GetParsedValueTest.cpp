@@ -363,6 +363,16 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
         {"select 1 as n from WEXO.LEA where Name::tsvector @@ 'a'::tsquery", true, true},
         {"update WEXO.USERGL set valueDATA = 0 where array[valueDATA] && array[0::numeric]", false,
          true},
+        {"select ('{1,2}'::int[] <@ '{1}'::int[])::int as n", true, true},
+        {"select ('1.2.3.4'::inet << '1.2.3.0/24'::inet)::int as n", true, true},
+        {"select box '((0,0),(1,1))' && box '((0,0),(2,2))' as n", true, true},
+        {"select '{\"a\": 1}'::json as n", true, true},
+        {"select xmlparse(content Name) as n from WEXO.LEA", true, true},
+        {"select count(*) as n from WEXO.LEA where position('x' in lower(Name || Name)) > 0", true,
+         true},
+        {"select length(lower(repeat('ab', 16000)) || upper(repeat('cd', 16000))) as n, "
+         "to_char(1, repeat('9', 30000)) as m, 9::numeric ^ 131000 as k",
+         true, false},
         {"select date '2020-01-01' as n, interval '1 day' as m, timestamp with time zone "
          "'2020-01-01' as k, 2 <-1 as j, -(3 + 4) * 5 / 6 % 7 ^ 2 as i, 'a' <> 'b' as h, 1 != 2 "
          "as g, 1 >= 0 and 1 <= 2 as f, x::double precision as e, x::character varying(3) as d, "
