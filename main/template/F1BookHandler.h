@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FormLoadBound.h"
 #include "platform/sheet/CellFormat.h"
 
 #include <QObject>
@@ -512,6 +513,11 @@ private:
     void checkListFits(const BlockLayout& layout, int count, bool columns);
     // Raises the counter and appends the blocks; the first new line.
     int appendBlocks(const BlockLayout& layout, int count, bool columns);
+    // The cells of the block group's template block, which every block
+    // appended copies.
+    qint64 blockCells(const BlockLayout& layout, bool columns);
+    // The bytes a record set's values take, as a read counts them.
+    static qint64 recordSetBytes(db::Recordset& rs);
     // A record-set directive standing where the blocks would push or copy
     // it (its own line own) is refused: the scan would run it again.
     void checkDirectiveOutsideBlocks(const BlockLayout& layout, int own, bool columns);
@@ -531,6 +537,8 @@ private:
     bool m_loadCancelled = false;
     bool m_printed = false;
     bool m_loading = false;
+    // What the form's loads brought into the program so far.
+    FormLoadBound m_loadBound;
     bool m_sharedProgress = false;
     QString m_formAbbrIn; // as the caller gave it: it names the form lock
     QString m_fileName;

@@ -194,7 +194,9 @@ QString F1BookHandler::readValue(const CellDirective& d)
                                 QStringLiteral("The query returns no column \"%1\" (part 5 of "
                                                "SELECT); it returns %2")
                                     .arg(wanted.name().left(60), fieldNames(rs)));
-        return db::ValueText(wanted.valueIn(rs));
+        const QVariant value = wanted.valueIn(rs);
+        m_loadBound.take(db::ReadBound::bytesOf(value), 1);
+        return db::ValueText(value);
     }
     }
     return QString();

@@ -13,6 +13,7 @@
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/GuardRoles.h"
+#include "platform/db/ReadBound.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/A1Reference.h"
 #include "platform/sheet/Book.h"
@@ -99,6 +100,8 @@ void F1BookHandler::loadRecordSet(const CellDirective& directive, int row, int c
         return;
     const int count = int(rs.RecordCount());
     checkListFits(layout, count, columns);
+    m_loadBound.take(recordSetBytes(rs), qint64(count) * (blockCells(layout, columns) +
+                                                          qint64(height) * rs.FieldCount()));
     int first = appendBlocks(layout, count, columns);
     book().recalc();
     QCoreApplication::processEvents();
@@ -328,6 +331,28 @@ void F1BookHandler::checkListFits(const BlockLayout& layout, int count, bool col
             .arg(last)
             .arg(std::max<qint64>(0, (limit - used) / layout.height))
             .arg(layout.name));
+}
+
+qint64 F1BookHandler::blockCells(const BlockLayout& layout, bool columns)
+{
+    const sheet::Sheet& sheet = currentSheet();
+    const int across = columns ? sheet.lastRow() : sheet.lastCol();
+    qint64 cells = 0;
+    for (int line = layout.source; line < layout.source + std::max(1, layout.height); ++line) {
+        for (int j = 1; j <= across; ++j)
+            cells += (columns ? sheet.cell(j, line) : sheet.cell(line, j)) != nullptr ? 1 : 0;
+    }
+    return cells;
+}
+
+qint64 F1BookHandler::recordSetBytes(db::Recordset& rs)
+{
+    qint64 bytes = 0;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        for (int f = 0; f < rs.FieldCount(); ++f)
+            bytes += db::ReadBound::bytesOf(rs.Value(f));
+    }
+    return bytes;
 }
 
 int F1BookHandler::appendBlocks(const BlockLayout& layout, int count, bool columns)

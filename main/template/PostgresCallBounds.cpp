@@ -2,6 +2,8 @@
 
 #include <QLocale>
 #include <QStringList>
+#include <algorithm>
+#include <utility>
 
 namespace wexo::tmpl {
 
@@ -217,6 +219,200 @@ bool repeatIsShort(const QString& sql, const QList<Token>& tokens, qsizetype ope
            writtenBytes(text.text(sql)) * times <= PostgresCallBounds::TextLength;
 }
 
+// PostgreSQL's reading of a run of operator characters: a run of more than
+// one character that ends in "+" or "-" is cut before them unless it holds
+// one of ~ ! @ # % ^ & | ` ?, so that "<-1" is "<" and "-1".
+QStringList splitOperators(QString run)
+{
+    static constexpr QStringView Marked = u"~!@#%^&|`?";
+    QStringList found;
+    while (!run.isEmpty()) {
+        QString op = run;
+        const bool marked =
+            std::any_of(op.cbegin(), op.cend(), [](QChar c) { return Marked.contains(c); });
+        while (!marked && op.size() > 1 && (op.endsWith(u'+') || op.endsWith(u'-')))
+            op.chop(1);
+        found.append(op);
+        run.remove(0, op.size());
+    }
+    return found;
+}
+
+bool isPatternOperator(const QString& op)
+{
+    return op.contains(u'~');
+}
+
+// The name of a type as the server reads it, from the token at i: its
+// words (double precision, character varying, timestamp with time zone,
+// interval day to second), a length in parentheses, [] or ARRAY after it.
+struct TypeName
+{
+    QString name; // the first word, folded; empty when not readable
+    bool array = false;
+    bool sized = false; // a length in parentheses after it
+    bool varying = false;
+    qsizetype end = 0; // just past it
+};
+
+QString foldedName(const QString& sql, const Token& token)
+{
+    if (token.kind == SqlScanner::Kind::Word)
+        return token.text(sql).toString().toLower();
+    if (token.kind != SqlScanner::Kind::QuotedName || token.isEscaped(sql))
+        return {};
+    const QStringView quoted = token.text(sql);
+    return quoted.mid(1, quoted.size() - 2)
+        .toString()
+        .replace(QStringLiteral("\"\""), QStringLiteral("\""));
+}
+
+TypeName typeAt(const QString& sql, const QList<Token>& tokens, qsizetype i)
+{
+    TypeName type;
+    type.end = i;
+    if (i >= tokens.size())
+        return type;
+    // Qualified by pg_catalog alone.
+    if (i + 2 < tokens.size() && tokens[i + 1].isSymbol(sql, u'.')) {
+        if (foldedName(sql, tokens[i]) != u"pg_catalog")
+            return type;
+        i += 2;
+    }
+    type.name = foldedName(sql, tokens[i]);
+    ++i;
+    static const QStringList following{
+        QStringLiteral("precision"), QStringLiteral("varying"), QStringLiteral("with"),
+        QStringLiteral("without"),   QStringLiteral("time"),    QStringLiteral("zone"),
+        QStringLiteral("year"),      QStringLiteral("month"),   QStringLiteral("day"),
+        QStringLiteral("hour"),      QStringLiteral("minute"),  QStringLiteral("second"),
+        QStringLiteral("to")};
+    static const QStringList compound{QStringLiteral("double"),   QStringLiteral("character"),
+                                      QStringLiteral("char"),     QStringLiteral("bit"),
+                                      QStringLiteral("time"),     QStringLiteral("timestamp"),
+                                      QStringLiteral("interval"), QStringLiteral("national")};
+    while (i < tokens.size()) {
+        if (tokens[i].isSymbol(sql, u'(')) {
+            type.sized = true;
+            i = closing(sql, tokens, i) + 1;
+        } else if (compound.contains(type.name) && tokens[i].kind == SqlScanner::Kind::Word &&
+                   following.contains(tokens[i].text(sql).toString().toLower())) {
+            type.varying = type.varying || tokens[i].isWord(sql, u"VARYING");
+            ++i;
+        } else {
+            break;
+        }
+    }
+    if (i < tokens.size() && (tokens[i].isSymbol(sql, u'[') || tokens[i].isWord(sql, u"ARRAY")))
+        type.array = true;
+    type.end = i;
+    return type;
+}
+
+std::optional<QString> typeFault(const TypeName& type)
+{
+    if (type.array)
+        return QStringLiteral("may cast to no array");
+    if (!PostgresCallBounds::types().contains(type.name))
+        return QStringLiteral("may cast only to the types on its list, not to %1")
+            .arg(type.name.isEmpty() ? QStringLiteral("a type it names so") : type.name);
+    return std::nullopt;
+}
+
+// Whether the two tokens from i are "::".
+bool isCastAt(const QString& sql, const QList<Token>& tokens, qsizetype i)
+{
+    return i + 1 < tokens.size() && tokens[i].isSymbol(sql, u':') &&
+           tokens[i + 1].isSymbol(sql, u':') && tokens[i].start + 1 == tokens[i + 1].start;
+}
+
+// The type of CAST(... AS type) whose "(" stands at open: after the last AS
+// at its depth.
+qsizetype castTypeStart(const QString& sql, const QList<Token>& tokens, qsizetype open)
+{
+    const qsizetype end = closing(sql, tokens, open);
+    qsizetype as = end;
+    for (qsizetype i = open + 1; i < end; ++i) {
+        if (tokens[i].depth == tokens[open].depth + 1 && tokens[i].isWord(sql, u"AS"))
+            as = i;
+    }
+    return as + 1;
+}
+
+// Words that stand before a text constant without naming its type.
+bool isWordBeforeText(const QString& word)
+{
+    static const QStringList words{
+        QStringLiteral("all"),       QStringLiteral("and"),       QStringLiteral("any"),
+        QStringLiteral("as"),        QStringLiteral("between"),   QStringLiteral("both"),
+        QStringLiteral("by"),        QStringLiteral("case"),      QStringLiteral("default"),
+        QStringLiteral("distinct"),  QStringLiteral("else"),      QStringLiteral("escape"),
+        QStringLiteral("except"),    QStringLiteral("for"),       QStringLiteral("from"),
+        QStringLiteral("having"),    QStringLiteral("ilike"),     QStringLiteral("in"),
+        QStringLiteral("intersect"), QStringLiteral("is"),        QStringLiteral("leading"),
+        QStringLiteral("like"),      QStringLiteral("limit"),     QStringLiteral("not"),
+        QStringLiteral("offset"),    QStringLiteral("on"),        QStringLiteral("or"),
+        QStringLiteral("precision"), QStringLiteral("returning"), QStringLiteral("select"),
+        QStringLiteral("set"),       QStringLiteral("similar"),   QStringLiteral("some"),
+        QStringLiteral("then"),      QStringLiteral("to"),        QStringLiteral("trailing"),
+        QStringLiteral("uescape"),   QStringLiteral("union"),     QStringLiteral("using"),
+        QStringLiteral("values"),    QStringLiteral("varying"),   QStringLiteral("when"),
+        QStringLiteral("where"),     QStringLiteral("zone")};
+    return words.contains(word);
+}
+
+// The operators of the statement, as the server reads its runs of operator
+// characters, each with the token it begins at.
+QList<std::pair<QString, qsizetype>> operatorsOf(const QString& sql, const QList<Token>& tokens)
+{
+    QList<std::pair<QString, qsizetype>> found;
+    for (qsizetype t = 0; t < tokens.size();) {
+        const QString run = operatorAt(sql, tokens, t);
+        if (run.isEmpty()) {
+            ++t;
+            continue;
+        }
+        qsizetype at = t;
+        for (const QString& op : splitOperators(run)) {
+            found.append({op, at});
+            at += op.size();
+        }
+        t += run.size();
+    }
+    return found;
+}
+
+// The text types whose cast of a value builds a text as long as the value
+// is: those without a length.
+bool isUnboundedText(const TypeName& type)
+{
+    if (type.sized)
+        return false;
+    if (type.name == u"text" || type.name == u"varchar" || type.name == u"bpchar")
+        return true;
+    // character and char without a length are one character long.
+    return (type.name == u"character" || type.name == u"char") && type.varying;
+}
+
+bool isConstantToken(const Token& token)
+{
+    return token.kind == SqlScanner::Kind::Literal || token.kind == SqlScanner::Kind::Number;
+}
+
+// replace(text, search, replacement) whose replacement is longer than its
+// search text, so that a text grows with each call.
+bool lengthens(const QString& sql, const QList<Token>& tokens, qsizetype open)
+{
+    const QList<Range> args = arguments(sql, tokens, open);
+    if (args.size() != 3)
+        return false;
+    const auto bytes = [&](Range range) -> qsizetype {
+        const auto written =
+            range.to > range.from ? constantBytes(sql, tokens[range.from]) : std::nullopt;
+        return written.value_or(PostgresCallBounds::PatternLength);
+    };
+    return bytes(args[2]) > bytes(args[1]);
+}
 } // namespace
 
 std::optional<QString> PostgresCallBounds::callFault(const QString& sql, const QList<Token>& tokens,
@@ -282,6 +478,171 @@ std::optional<QString> PostgresCallBounds::operatorFault(const QString& sql,
                     .arg(english(TextLength));
         }
     }
+    return std::nullopt;
+}
+
+const QStringList& PostgresCallBounds::operators()
+{
+    static const QStringList list{QStringLiteral("+"),  QStringLiteral("-"),  QStringLiteral("*"),
+                                  QStringLiteral("/"),  QStringLiteral("%"),  QStringLiteral("^"),
+                                  QStringLiteral("="),  QStringLiteral("<"),  QStringLiteral(">"),
+                                  QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>"),
+                                  QStringLiteral("!="), QStringLiteral("||")};
+    return list;
+}
+
+const QStringList& PostgresCallBounds::types()
+{
+    static const QStringList list{
+        QStringLiteral("bigint"),    QStringLiteral("bit"),       QStringLiteral("bool"),
+        QStringLiteral("boolean"),   QStringLiteral("bpchar"),    QStringLiteral("char"),
+        QStringLiteral("character"), QStringLiteral("date"),      QStringLiteral("dec"),
+        QStringLiteral("decimal"),   QStringLiteral("double"),    QStringLiteral("float"),
+        QStringLiteral("float4"),    QStringLiteral("float8"),    QStringLiteral("int"),
+        QStringLiteral("int2"),      QStringLiteral("int4"),      QStringLiteral("int8"),
+        QStringLiteral("integer"),   QStringLiteral("interval"),  QStringLiteral("numeric"),
+        QStringLiteral("real"),      QStringLiteral("smallint"),  QStringLiteral("text"),
+        QStringLiteral("time"),      QStringLiteral("timestamp"), QStringLiteral("timestamptz"),
+        QStringLiteral("timetz"),    QStringLiteral("varbit"),    QStringLiteral("varchar")};
+    return list;
+}
+
+std::optional<QString> PostgresCallBounds::reachFault(const QString& sql,
+                                                      const QList<Token>& tokens)
+{
+    for (const auto& [op, at] : operatorsOf(sql, tokens)) {
+        // A "?" left in the text is a marker without its value, which the
+        // run refuses.
+        if (!operators().contains(op) && !isPatternOperator(op) && op != u"?")
+            return QStringLiteral("may use only the operators on its list, not %1").arg(op);
+    }
+    for (qsizetype t = 0; t < tokens.size(); ++t) {
+        const Token& token = tokens[t];
+        const bool opens = t + 1 < tokens.size() && tokens[t + 1].isSymbol(sql, u'(');
+        if (token.isWord(sql, u"OPERATOR") && opens)
+            return QStringLiteral("may write an operator only as itself, not in OPERATOR(...)");
+        std::optional<TypeName> type;
+        if (isCastAt(sql, tokens, t))
+            type = typeAt(sql, tokens, t + 2);
+        else if (token.isWord(sql, u"CAST") && opens)
+            type = typeAt(sql, tokens, castTypeStart(sql, tokens, t + 1));
+        else if (token.kind == SqlScanner::Kind::Literal && t > 0 &&
+                 (tokens[t - 1].kind == SqlScanner::Kind::QuotedName ||
+                  (tokens[t - 1].kind == SqlScanner::Kind::Word &&
+                   !isWordBeforeText(foldedName(sql, tokens[t - 1]))))) {
+            // A constant written after its type's name: the name and the
+            // qualifier before it.
+            const qsizetype start = t >= 3 && tokens[t - 2].isSymbol(sql, u'.') ? t - 3 : t - 1;
+            type = typeAt(sql, tokens, start);
+        }
+        if (type) {
+            if (const auto fault = typeFault(*type))
+                return fault;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> PostgresCallBounds::buildFault(const QString& sql,
+                                                      const QList<Token>& tokens)
+{
+    const bool recursive = std::any_of(tokens.cbegin(), tokens.cend(), [&](const Token& token) {
+        return token.isWord(sql, u"RECURSIVE");
+    });
+    // A recursive UNION keeps every distinct row it made in a hash table
+    // that never moves to temporary files.
+    for (qsizetype t = 0; recursive && t < tokens.size(); ++t) {
+        if (tokens[t].isWord(sql, u"UNION") &&
+            !(t + 1 < tokens.size() && tokens[t + 1].isWord(sql, u"ALL")))
+            return QStringLiteral("may join the rows of a recursive query only with UNION ALL, "
+                                  "which keeps no table of the rows it made in memory");
+    }
+    static const QStringList longFunctions{QStringLiteral("strpos"),  QStringLiteral("position"),
+                                           QStringLiteral("replace"), QStringLiteral("btrim"),
+                                           QStringLiteral("ltrim"),   QStringLiteral("rtrim"),
+                                           QStringLiteral("trim"),    QStringLiteral("like")};
+    QString longCall;
+    QString built;
+    qsizetype longCalls = 0;
+    qsizetype lengthening = 0;
+    const auto note = [](QString& what, const QString& text) {
+        if (what.isEmpty())
+            what = text;
+    };
+    for (const auto& [op, at] : operatorsOf(sql, tokens)) {
+        if (isPatternOperator(op)) {
+            ++longCalls;
+            note(longCall, op);
+        }
+        if (op == u"||") {
+            if (recursive)
+                return QStringLiteral("may not join texts with || in a recursive query, where "
+                                      "each row may double the text of the one before");
+            note(built, op);
+        }
+    }
+    for (qsizetype t = 0; t < tokens.size(); ++t) {
+        const Token& token = tokens[t];
+        const bool opens = t + 1 < tokens.size() && tokens[t + 1].isSymbol(sql, u'(');
+        if (token.isWord(sql, u"ARRAY") && opens)
+            return QStringLiteral("may not gather a query's rows into an array (ARRAY(...))");
+        if (token.isWord(sql, u"ARRAY") && t + 1 < tokens.size() &&
+            tokens[t + 1].isSymbol(sql, u'['))
+            note(built, QStringLiteral("ARRAY[...]"));
+        if (token.isWord(sql, u"LIKE") || token.isWord(sql, u"ILIKE") ||
+            token.isWord(sql, u"SIMILAR")) {
+            ++longCalls;
+            note(longCall, token.text(sql).toString().toUpper());
+        }
+        const QString word = foldedName(sql, token);
+        // A name written with escapes, which only the server decodes, may be
+        // any of them.
+        if (opens && (longFunctions.contains(word) || token.isEscaped(sql)) &&
+            (t == 0 || !tokens[t - 1].isSymbol(sql, u'.') ||
+             (t >= 2 && foldedName(sql, tokens[t - 2]) == u"pg_catalog"))) {
+            ++longCalls;
+            note(longCall, word);
+            if (word == u"replace" && lengthens(sql, tokens, t + 1)) {
+                if (recursive)
+                    return QStringLiteral("may not lengthen a text with replace in a recursive "
+                                          "query, where each row may grow the text of the one "
+                                          "before");
+                ++lengthening;
+            }
+        }
+        if (token.kind == SqlScanner::Kind::Word && opens && word == u"quote_literal")
+            note(built, word);
+        const bool cast = isCastAt(sql, tokens, t);
+        const bool castCall = token.isWord(sql, u"CAST") && opens;
+        if (cast || castCall) {
+            const TypeName type =
+                typeAt(sql, tokens, cast ? t + 2 : castTypeStart(sql, tokens, t + 1));
+            const bool constant =
+                cast ? t > 0 && isConstantToken(tokens[t - 1])
+                     : castTypeStart(sql, tokens, t + 1) == t + 4 && isConstantToken(tokens[t + 2]);
+            if (isUnboundedText(type) && !constant)
+                note(built, QStringLiteral("a cast to %1").arg(type.name));
+        }
+    }
+    // Each join may double a text or array (a query of a WITH that joins
+    // the one before to itself: fourteen such made 512 MB and took the
+    // server's process to 4 GB).
+    const auto ops = operatorsOf(sql, tokens);
+    const qsizetype joins =
+        std::count_if(tokens.cbegin(), tokens.cend(),
+                      [&](const Token& token) { return token.isWord(sql, u"ARRAY"); }) +
+        std::count_if(ops.cbegin(), ops.cend(), [](const auto& op) { return op.first == u"||"; });
+    if (joins > Joins)
+        return QStringLiteral("may join values (||, ARRAY[...]) at most %1 times, each of which "
+                              "may double a text")
+            .arg(Joins);
+    if (lengthening > 0 && longCalls > 1)
+        note(built, QStringLiteral("a replace that lengthens its text"));
+    if (longCalls > 0 && !built.isEmpty())
+        return QStringLiteral("may not use %1 in a statement that builds a value with %2: a "
+                              "short pattern over a long built text is a call that no timeout "
+                              "or Cancel stops")
+            .arg(longCall, built);
     return std::nullopt;
 }
 

@@ -27,6 +27,10 @@ class PostgresCallBounds
 public:
     static constexpr int PatternLength = 100;
     static constexpr int TextLength = 32767;
+    // The joins (||, ARRAY[...]) a statement may make: each may double what
+    // it joins, so that a text built of them is at most 32,767 characters
+    // times 2 to this power.
+    static constexpr int Joins = 10;
 
     // What is wrong with the call of the listed function name (as the
     // server reads it) whose "(" stands at open; nothing when its
@@ -40,6 +44,35 @@ public:
     // bit(n)) of the statement; nothing when all are within the bounds.
     static std::optional<QString> operatorFault(const QString& sql,
                                                 const QList<db::SqlScanner::Token>& tokens);
+
+    // What the statement reaches that is on no list: an operator not on
+    // Operators (each is a function the server calls without a name, and
+    // one over arrays, documents or shapes, such as &&, @> or <->, works in
+    // proportion to the product of its operands' sizes), a cast or typed
+    // constant of a type not on Types (a cast to xml parses the whole text
+    // in one call), an array of any type, or OPERATOR(...); nothing when
+    // all are on them.
+    static std::optional<QString> reachFault(const QString& sql,
+                                             const QList<db::SqlScanner::Token>& tokens);
+
+    // What the statement builds without a bound that a call may then work
+    // on or the server hold: more than Joins joins; an array of a query's
+    // rows (ARRAY(...)) anywhere; in a recursive
+    // query, a text joined or lengthened from the row before (||, a replace
+    // that lengthens), which doubles at each step; and in a statement that
+    // makes a long call (a pattern operator, strpos, position, replace or a
+    // trim function), any value built of others (||, ARRAY[...], a text
+    // cast of what is not a constant, quote_literal, a replace that
+    // lengthens besides that call), since a short pattern over a long built
+    // text is a long call. Nothing when it builds within the bounds.
+    static std::optional<QString> buildFault(const QString& sql,
+                                             const QList<db::SqlScanner::Token>& tokens);
+
+    // The operators a template statement may use, besides the pattern
+    // operators (LIKE, ILIKE, SIMILAR TO and those written with "~"), and
+    // the types it may cast to, as the server names them.
+    static const QStringList& operators();
+    static const QStringList& types();
 };
 
 } // namespace wexo::tmpl

@@ -23,6 +23,9 @@ public:
         Reported = 20206,
         ErrorValue = 20210,   // an error value ("#DIV/0!") a write directive would store
         ListTooLarge = 20211, // a LOADRS or CLOADRS list that runs past the sheet's end
+        // A read or record-set load that would take the form's loads past
+        // what the program may hold of them (FormLoadBound).
+        FormTooLarge = 20212,
     };
 
     TemplateError(int number, const QString& description)

@@ -107,18 +107,18 @@ bool isRefusedFunction(QStringView name)
 // none acts on the session, other sessions, files, large objects or settings, or runs SQL text of
 // its own. In the order of std::string_view, for a binary search.
 constexpr auto PostgresFunctions = std::to_array<std::string_view>({
-    "abs",         "ascii",      "avg",           "btrim",        "ceil",         "ceiling",
-    "char_length", "chr",        "coalesce",      "count",        "cume_dist",    "date",
-    "date_part",   "date_trunc", "degrees",       "dense_rank",   "exp",          "extract",
-    "first_value", "floor",      "greatest",      "lag",          "last_value",   "lead",
-    "least",       "length",     "like",          "ln",           "log",          "log10",
-    "lower",       "ltrim",      "max",           "min",          "mod",          "now",
-    "nth_value",   "ntile",      "nullif",        "percent_rank", "pg_typeof",    "pi",
-    "position",    "power",      "quote_literal", "radians",      "random",       "rank",
-    "repeat",      "replace",    "round",         "row_number",   "rtrim",        "sign",
-    "sqrt",        "string_agg", "strpos",        "substr",       "substring",    "sum",
-    "to_char",     "to_date",    "to_hex",        "to_number",    "to_timestamp", "trim",
-    "trunc",       "upper",
+    "abs",         "ascii",      "avg",           "btrim",        "ceil",       "ceiling",
+    "char_length", "chr",        "coalesce",      "count",        "cume_dist",  "date",
+    "date_part",   "date_trunc", "degrees",       "dense_rank",   "exp",        "extract",
+    "first_value", "floor",      "greatest",      "lag",          "last_value", "lead",
+    "least",       "length",     "like",          "ln",           "log",        "log10",
+    "lower",       "ltrim",      "max",           "min",          "mod",        "now",
+    "nth_value",   "ntile",      "nullif",        "percent_rank", "pg_typeof",  "pi",
+    "position",    "power",      "quote_literal", "radians",      "random",     "rank",
+    "repeat",      "replace",    "round",         "row_number",   "rtrim",      "sign",
+    "sqrt",        "strpos",     "substr",        "substring",    "sum",        "to_char",
+    "to_date",     "to_hex",     "to_number",     "to_timestamp", "trim",       "trunc",
+    "upper",
 });
 static_assert(std::is_sorted(PostgresFunctions.begin(), PostgresFunctions.end()));
 
@@ -598,8 +598,11 @@ void checkShape(const QString& sql, const QList<SqlScanner::Token>& tokens, cons
     }
     if (!postgres)
         return;
-    if (const auto fault = PostgresCallBounds::operatorFault(sql, tokens))
-        refuse(what + u' ' + *fault, sql);
+    for (const auto check : {&PostgresCallBounds::operatorFault, &PostgresCallBounds::reachFault,
+                             &PostgresCallBounds::buildFault}) {
+        if (const auto fault = check(sql, tokens))
+            refuse(what + u' ' + *fault, sql);
+    }
 }
 
 // The bare name of the table a statement changes, when it names it bare or

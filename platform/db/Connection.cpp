@@ -530,6 +530,7 @@ struct Connection::Impl
         }
         guardCleanupPending = true;
         const bool read =
+            run(GuardRoles::planSettings()) &&
             open(guardRoles->readQuery(columns), {*filled, bound.rowsToRead(columns.size())});
         if (!read)
             describeGuardFailure(true);
@@ -590,7 +591,7 @@ struct Connection::Impl
     bool guardedCall(QSqlQuery& query, const QString& call, const QString& statement, bool read)
     {
         guardCleanupPending = true;
-        if (runBound(query, call, {statement}))
+        if (run(GuardRoles::planSettings()) && runBound(query, call, {statement}))
             return true;
         describeGuardFailure(read);
         return false;

@@ -437,6 +437,11 @@ QString GuardRoles::endStatement(const QList<std::pair<QString, QString>>& setti
         .arg(calls.join(QStringLiteral(", ")), literal(reader), literal(writer));
 }
 
+QString GuardRoles::planSettings()
+{
+    return QStringLiteral("SELECT pg_catalog.set_config('enable_hashagg', 'off', true)");
+}
+
 QString GuardRoles::rightsLock()
 {
     return QStringLiteral("SELECT pg_catalog.pg_advisory_xact_lock(2003138671)");

@@ -132,6 +132,14 @@ struct GuardRoles
     // session-level lock (no rollback ends one). Each catalog object is named
     // with its schema, so that nothing of the temporary schema stands for it.
     QString endStatement(const QList<std::pair<QString, QString>>& settings) const;
+    // What the login runs in the transaction of a guarded call, just before
+    // it, so that the statement is planned to stay within work_mem: no
+    // hashed set operation or grouping (version 15 keeps the hash table of
+    // an EXCEPT or INTERSECT in memory whatever its size, guessing 32 bytes
+    // a row of a built text), but one that sorts, spilling past work_mem to
+    // temporary files that temp_file_limit bounds. The end of the call sets
+    // it back.
+    static QString planSettings();
     // What, run first in a transaction, makes it wait for any other that
     // changes the rights on the database (as setUpStatements does, or
     // dropping what the roles own): the server refuses two such changes at

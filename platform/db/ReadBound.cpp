@@ -8,9 +8,7 @@
 
 namespace wexo::db {
 
-namespace {
-
-qint64 bytesOf(const QVariant& value)
+qint64 ReadBound::bytesOf(const QVariant& value)
 {
     qint64 bytes = qint64(sizeof(QVariant));
     if (value.typeId() == QMetaType::QString)
@@ -19,8 +17,6 @@ qint64 bytesOf(const QVariant& value)
         bytes += static_cast<const QByteArray*>(value.constData())->size();
     return bytes;
 }
-
-} // namespace
 
 ReadBound::ReadBound(qint64 rows, qint64 bytes, bool failPastRows)
     : m_maxRows(rows), m_maxBytes(bytes), m_failPastRows(failPastRows)

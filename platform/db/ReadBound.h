@@ -44,6 +44,10 @@ public:
     // that makes the rows elsewhere (a server) makes no more.
     qint64 rowsToRead(qsizetype columns) const;
 
+    // The bytes one value counts: the room of its QVariant and the bytes of
+    // its text or blob.
+    static qint64 bytesOf(const QVariant& value);
+
     // What a read past the bytes fails with, for the given bound.
     static QString pastBytesText(qint64 bytes);
 

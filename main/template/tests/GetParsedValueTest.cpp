@@ -346,6 +346,75 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
          "as d "
          "from WEXO.LEA",
          true, false},
+        // An operator is a function the server calls without a name, and a
+        // cast or a typed constant calls the type's input: only those on
+        // the lists are reached, however they are written.
+        {"select (array[1] && array[2])::int as n", true, true},
+        {"select ('[1]'::jsonb @> '[1]'::jsonb)::int as n", true, true},
+        {"select path '((0,0),(1,1))' <-> path '((0,0))' as n", true, true},
+        {"select ('[1]'::pg_catalog.jsonb @@ '$[*] == 1') as n", true, true},
+        {"select length(Name::xml::text) as n from WEXO.LEA", true, true},
+        {"select length(cast(Name as \"xml\")::text) as n from WEXO.LEA", true, true},
+        {"select length(xml '<a/>'::text) as n", true, true},
+        {"select 1 as n where 1 operator(pg_catalog.=) 1", true, true},
+        {"select '{1}'::int[] as n", true, true},
+        {"select 5 # 3 as n, |/ 4.0 as m", true, true},
+        {"select @ -1 as n", true, true},
+        {"select 1 as n from WEXO.LEA where Name::tsvector @@ 'a'::tsquery", true, true},
+        {"update WEXO.USERGL set valueDATA = 0 where array[valueDATA] && array[0::numeric]", false,
+         true},
+        {"select ('{1,2}'::int[] <@ '{1}'::int[])::int as n", true, true},
+        {"select ('1.2.3.4'::inet << '1.2.3.0/24'::inet)::int as n", true, true},
+        {"select box '((0,0),(1,1))' && box '((0,0),(2,2))' as n", true, true},
+        {"select '{\"a\": 1}'::json as n", true, true},
+        {"select xmlparse(content Name) as n from WEXO.LEA", true, true},
+        {"select count(*) as n from WEXO.LEA where position('x' in lower(Name || Name)) > 0", true,
+         true},
+        {"select length(lower(repeat('ab', 16000)) || upper(repeat('cd', 16000))) as n, "
+         "to_char(1, repeat('9', 30000)) as m, 9::numeric ^ 131000 as k",
+         true, false},
+        {"select date '2020-01-01' as n, interval '1 day' as m, timestamp with time zone "
+         "'2020-01-01' as k, 2 <-1 as j, -(3 + 4) * 5 / 6 % 7 ^ 2 as i, 'a' <> 'b' as h, 1 != 2 "
+         "as g, 1 >= 0 and 1 <= 2 as f, x::double precision as e, x::character varying(3) as d, "
+         "cast(x as timestamp(0) without time zone) as c from (select 1 as x) as q",
+         true, false},
+        // A value the statement builds without bound is refused where a call
+        // could then work on it: a short pattern over a long text is a long
+        // call.
+        {"select count(*) as n from (select string_agg(Name, ',') as t from WEXO.LEA) as s", true,
+         true},
+        {"select array(select Name from WEXO.LEA) as n", true, true},
+        {"select count(*) as n from WEXO.LEA where Name || Name like '%a%'", true, true},
+        {"select strpos(t::text, 'a') as n from WEXO.LEA as t", true, true},
+        {"select replace(cast(t as varchar), 'a', 'b') as n from WEXO.LEA as t", true, true},
+        {"select trim(both 'x' from quote_literal(t)) as n from WEXO.LEA as t", true, true},
+        {"select max(length(s)) as n from (with recursive r(s) as (select 'a' union all select s "
+         "|| s from r where length(s) < 100) select s from r) as q",
+         true, true},
+        {"select max(length(s)) as n from (with recursive r(s) as (select 'a' union all select "
+         "replace(s, 'a', 'aa') from r where length(s) < 100) select s from r) as q",
+         true, true},
+        {"select count(*) as n from (with recursive r(i, t) as (select 1, 'x' union select i + "
+         "1, t from r where i < 3) select i from r) as q",
+         true, true},
+        {"select replace(replace(Name, 'a', 'aaaaaaaaaa'), 'a', 'aaaaaaaaaa') as n from WEXO.LEA",
+         true, true},
+        {"select Name like 'A%' as n, array[Name] = array['x'] as m from WEXO.LEA", true, true},
+        {"update WEXO.USERGL set importflag = 'x' where account || fundCODE like '%1%'", false,
+         true},
+        {"select n from (with a0 as (select repeat('x', 32767) as s), a1 as (select s || s as s "
+         "from a0), a2 "
+         "as (select s || s as s from a1), a3 as (select s || s as s from a2), a4 as (select s "
+         "|| s as s from a3), a5 as (select s || s as s from a4), a6 as (select s || s as s from "
+         "a5), a7 as (select s || s as s from a6), a8 as (select s || s as s from a7), a9 as "
+         "(select s || s as s from a8), a10 as (select s || s as s from a9), a11 as (select s || "
+         "s as s from a10) select length(s) as n from a11) as q",
+         true, true},
+        {"select Name || '-' || LEAType as n, array[Name] = array['x'] as m from WEXO.LEA", true,
+         false},
+        {"select replace(Name, '''', '''''') as n from WEXO.LEA", true, false},
+        {"select Name like 'A%' as m, 1::text as k, cast(2 as text) as j from WEXO.LEA", true,
+         false},
         // PostgreSQL reads row.f as the call f(row): the functions that take
         // a row are checked as calls when reached so.
         {"select t.to_json as n from WEXO.LEA t", true, true},

@@ -3,8 +3,10 @@
 #include "main/template/TemplateError.h"
 #include "main/template/TemplateSql.h"
 #include "platform/ui/ScopedDialogScript.h"
+#include "platform/ui/ScriptedDialogService.h"
 
 #include <QFile>
+#include <algorithm>
 
 using namespace wexo;
 using namespace wexo::tmpl;
@@ -517,6 +519,96 @@ TEST_P(RecordSets, AReadHoldsNoMoreOfAResultThanItsBound)
         }
         EXPECT_EQ(shown(2, 3), QStringLiteral("0"));
         EXPECT_EQ(shown(11, 1), QStringLiteral("after the block"));
+    }
+}
+
+// What a form's loads bring into the program is bounded for the whole form,
+// not only for each read: ten cells of a value of 30 million characters
+// each (each read within its bound) took 778 MB, a record set of 1,600
+// columns by 1,300 rows 877 MB, one of 100,000 rows into a block of 20
+// cells 847 MB. A load past the form's bound is refused at its cell before
+// it makes a cell, and the process stays under 512 MB.
+TEST_P(RecordSets, AFormsLoadsHoldNoMoreThanItsBound)
+{
+    const bool sqlite = GetParam() == db::test::TestEngine::SQLite;
+    database->execute(database->sql(
+        QStringLiteral("insert into WEXO.USERELEMENT (leaid, fiscalyear, period, ColCode, "
+                       "elementCODES, valueDATA) values ('12345', 2003, 'BS1', 'BB', 'HF.WIDE', "
+                       "%1)")
+            .arg(sqlite ? QStringLiteral("hex(zeroblob(15000000))")
+                        : QStringLiteral("repeat('x', 30000000)"))));
+    const QString rows = QStringLiteral("from (with recursive r(i) as (select 1 union all select "
+                                        "i + 1 from r where i < %1) select i from r) t");
+    const QString tenReads =
+        QStringLiteral("[R,,SELECT,\"select valueDATA as v from %1USERELEMENT where "
+                       "elementCODES = 'HF.WIDE'\",v]")
+            .arg(state.DBOwner);
+    const QString wide = QStringLiteral("[I,,LOADRS,\"select i") +
+                         QStringLiteral(", i").repeated(1599) + u' ' + rows.arg(1300) +
+                         QStringLiteral("\",Leas]");
+    const QString many =
+        QStringLiteral("[I,,LOADRS,\"select i as v %1\",Leas]").arg(rows.arg(100000));
+    constexpr qint64 Bound = 512LL * 1024 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool PeakMeasured = false;
+#else
+    constexpr bool PeakMeasured = true;
+#endif
+    struct Case
+    {
+        QString directive;
+        QList<int> rows; // the rows of column B that hold it
+        int blockCells;  // texts in the template block's first row
+    };
+    const Case cases[] = {
+        {tenReads, {3, 12, 13, 14, 15, 16, 17, 18, 19, 20}, 0},
+        {wide, {3}, 0},
+        {many, {3}, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.directive.left(100).toStdString());
+        for (int k = 0; k < c.blockCells; ++k)
+            put(5, 6 + k, QStringLiteral("text %1").arg(k));
+        for (const int row : c.rows)
+            put(row, 2, c.directive);
+        auto previous = ui::DialogService::install(std::make_unique<ui::ScriptedDialogService>());
+        const auto& dialogs =
+            static_cast<const ui::ScriptedDialogService&>(ui::DialogService::instance());
+        resetPeakMemory();
+        ASSERT_TRUE(engine->ScanSheet(1, 1));
+        const qint64 peak = peakMemory();
+        if (PeakMeasured) {
+            EXPECT_LT(peak, Bound) << peak / (1024 * 1024) << " MiB";
+        }
+        // Each cell shows its value or a box names it; at most two values of
+        // 60 MB of text fit in the form's 128 MiB.
+        int filled = 0;
+        for (const int row : c.rows) {
+            if (shown(row, 2).size() == 30000000) {
+                ++filled;
+                continue;
+            }
+            const QString cell = QStringLiteral("sheet Sheet1, cell B%1").arg(row);
+            EXPECT_TRUE(
+                std::any_of(dialogs.shown().cbegin(), dialogs.shown().cend(),
+                            [&](const ui::ShownDialog& box) { return box.text.contains(cell); }))
+                << row;
+        }
+        EXPECT_LE(filled, 2);
+        const bool bounded = std::any_of(
+            dialogs.shown().cbegin(), dialogs.shown().cend(), [](const ui::ShownDialog& box) {
+                return box.text.contains(QStringLiteral("at most 128 MiB of values and make at "
+                                                        "most 500,000 cells"));
+            });
+        // SQLite refuses a text of 30 million characters, and a statement of
+        // 1,600 columns, in a template statement by its own limits.
+        if (!sqlite || c.blockCells > 0) {
+            EXPECT_TRUE(bounded);
+        }
+        EXPECT_EQ(shown(2, 3), QStringLiteral("0"));
+        ui::DialogService::install(std::move(previous));
+        for (const int row : c.rows)
+            put(row, 2, QString());
     }
 }
 

@@ -75,6 +75,22 @@ protected:
         return QString::fromUtf8(sql).replace(QStringLiteral("WEXO."), state.DBOwner);
     }
     void addSheet() { book.addSheet(QStringLiteral("Sheet2")); }
+    QString backendPid()
+    {
+        return db::test::TextRows(db->DBConnection(), QStringLiteral("select pg_backend_pid()"))
+            .value(0)
+            .value(0);
+    }
+    // PostgreSQL: what counts the statements of the engine's session, and
+    // those of any session of the login on this test's schema (tests beside
+    // this one share the login), still running.
+    QString runningOfLogin()
+    {
+        return QStringLiteral("select count(*) from pg_stat_activity where usename = session_user "
+                              "and state <> 'idle' and pid <> pg_backend_pid() and (pid = %1 or "
+                              "strpos(query, %2) > 0)")
+            .arg(backendPid(), db::QuoteLiteral(state.DBOwner.chopped(1)));
+    }
     // A save of the changed book fails with a message naming cell B3, the
     // statement's cell.
     void expectSaveRefusedAtB3()
@@ -561,29 +577,36 @@ TEST_P(WriteBack, NoCallOfATemplateStatementOutlastsItsBound)
     db->setCommandTimeout(5);
     engine->setExecuteTimeout(5);
     const std::shared_ptr<db::Connection> other = database->connect();
-    // The statements of the engine's session, and those of any session of
-    // the login on this test's schema (tests beside this one share the
-    // login).
-    const QString running =
-        postgres
-            ? QStringLiteral("select count(*) from pg_stat_activity where usename = session_user "
-                             "and state <> 'idle' and pid <> pg_backend_pid() and (pid = %1 or "
-                             "strpos(query, %2) > 0)")
-                  .arg(db::test::TextRows(db->DBConnection(),
-                                          QStringLiteral("select pg_backend_pid()"))[0][0],
-                       db::QuoteLiteral(state.DBOwner.chopped(1)))
-            : QString();
     const auto expectNothingRunsAfter = [&](const QElapsedTimer& clock) {
         EXPECT_LT(clock.elapsed(), 10000);
         if (!postgres)
             return;
         QThread::sleep(5);
-        EXPECT_EQ(db::test::TextRows(other, running), QList<QStringList>{{"0"}});
+        EXPECT_EQ(db::test::TextRows(other, runningOfLogin()), QList<QStringList>{{"0"}});
     };
     const char* reads[] = {
         "select strpos(repeat('a',10000000), 'b'||repeat('a',30000)) as n",
         "select length(btrim(repeat('a',1000000), repeat('b',50000)||'a')) as n",
         "select (repeat('a',1000000) like '%'||repeat('a',100000)||'b') as n",
+        // Operators and casts over arrays and documents a statement built.
+        "select (array(select i from (with recursive r(i) as (select 1 union all select i + 1 "
+        "from r where i < 150000) select i from r) as q1) && array(select -i from (with "
+        "recursive r(i) as (select 1 union all select i + 1 from r where i < 150000) select i "
+        "from r) as q2))::int as n",
+        "select (s.d::jsonb @> s.d::jsonb)::int as n from (select '[' || string_agg(i::text, "
+        "',') || ']' as d from (with recursive r(i) as (select 1 union all select i + 1 from r "
+        "where i < 100000) select i from r) as q) as s",
+        "select length(s.t::xml::text) as n from (select '<a ' || string_agg('a' || i || "
+        "'=''1''', ' ') || '/>' as t from (with recursive r(i) as (select 1 union all select i + "
+        "1 from r where i < 200000) select i from r) as q) as s",
+        // Short patterns over a text the statement gathered.
+        "select (s.t like '%aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab%' and s.t like "
+        "'%aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaac%')::int as n from (select "
+        "string_agg(repeat('a', 1000), '') as t from (with recursive r(i) as (select 1 union all "
+        "select i + 1 from r where i < 64000) select i from r) as q) as s",
+        "select (s.t like '%aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab%')::int as n from (with "
+        "recursive r(t) as (select repeat('a', 1000) union all select t || t from r where "
+        "length(t) < 64000000) select max(t) as t from r) as s",
     };
     // SQLite knows none of these functions: its refusal and the failed
     // query are two messages.
@@ -604,27 +627,93 @@ TEST_P(WriteBack, NoCallOfATemplateStatementOutlastsItsBound)
     }
     ui::DialogService::install(std::move(previous));
     addElement(QStringLiteral("X.3"), QStringLiteral("kept"));
-    put(3, 2,
-        owned("[W,,EXECUTE,\"update WEXO.USERELEMENT set valueDATA = 'changed' where "
-              "length(btrim(repeat('a',1000000), repeat('b',50000)||'a')) = 0\"]"));
-    QElapsedTimer clock;
-    clock.start();
-    expectSaveRefusedAtB3();
-    expectNothingRunsAfter(clock);
-    EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
+    const char* writes[] = {
+        "update WEXO.USERELEMENT set valueDATA = 'changed' where "
+        "length(btrim(repeat('a',1000000), repeat('b',50000)||'a')) = 0",
+        // Every row it scanned stayed locked while the operator ran.
+        "update WEXO.USERELEMENT set valueDATA = 'changed' where (array(select i from (with "
+        "recursive r(i) as (select 1 union all select i + 1 from r where i < 150000) select i "
+        "from r) as q1) && array(select -i from (with recursive r(i) as (select 1 union all "
+        "select i + 1 from r where i < 150000) select i from r) as q2))",
+    };
+    for (const char* write : writes) {
+        SCOPED_TRACE(write);
+        put(3, 2,
+            owned(QStringLiteral("[W,,EXECUTE,\"%1\"]")
+                      .arg(QString::fromUtf8(write))
+                      .toUtf8()
+                      .constData()));
+        QElapsedTimer clock;
+        clock.start();
+        expectSaveRefusedAtB3();
+        expectNothingRunsAfter(clock);
+        EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
+    }
+}
+
+// PostgreSQL 15 keeps the hash table of an EXCEPT in memory whatever its
+// size, and plans one for rows of a built text it guesses at 32 bytes: this
+// set operation took the server's process to 6.3 GB. A template statement
+// is planned to sort instead, which spills to temporary files past
+// work_mem; a recursive UNION, which always hashes, is refused at its cell.
+// Each ends within its bound, the server's process stays under 1 GB
+// (judged where its memory can be read), and nothing of the login runs
+// after it.
+TEST_P(WriteBack, ATemplateStatementsServerMemoryStaysWithinWorkMem)
+{
+    const bool postgres = GetParam() == db::test::TestEngine::PostgreSQL;
+    db->setCommandTimeout(5);
+    QStringList values;
+    for (int i = 0; i < 100; ++i)
+        values.append(QStringLiteral("(%1)").arg(i));
+    const QString hundred = values.join(u',');
+    const QString reads[] = {
+        QStringLiteral("select count(*) as n from (select (a.i*10000+b.i*100+c.i)::text || "
+                       "repeat('x', 32767) as t from (values %1) as a(i), (values %1) as b(i), "
+                       "(values (0),(1),(2),(3),(4)) as c(i) except select 'y') as q")
+            .arg(hundred),
+        QStringLiteral("select count(*) as n from (with recursive r(i, t) as (select 1, "
+                       "repeat('x', 32767) union select i + 1, t from r where i < 60000) select "
+                       "i from r) as q"),
+    };
+    const QString pid = postgres ? backendPid() : QString();
+    const std::shared_ptr<db::Connection> other = database->connect();
+    // Whether refused or stopped, each shows its box.
+    auto previous = ui::DialogService::install(std::make_unique<ui::ScriptedDialogService>());
+    for (const QString& read : reads) {
+        SCOPED_TRACE(read.left(80).toStdString());
+        put(3, 2, QStringLiteral("[R,,SELECT,\"%1\"]").arg(read));
+        QElapsedTimer clock;
+        clock.start();
+        engine->ScanSheet(1, 1);
+        EXPECT_LT(clock.elapsed(), 10000);
+        if (!postgres)
+            continue;
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (status.open(QIODevice::ReadOnly)) {
+            const QRegularExpressionMatch peak =
+                QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+) kB"))
+                    .match(QString::fromLatin1(status.readAll()));
+            ASSERT_TRUE(peak.hasMatch());
+            EXPECT_LT(peak.captured(1).toLongLong(), 1024LL * 1024);
+        }
+        QThread::sleep(1);
+        EXPECT_EQ(db::test::TextRows(other, runningOfLogin()), QList<QStringList>{{"0"}});
+    }
+    ui::DialogService::install(std::move(previous));
 }
 
 // A template's write stores no text longer than 32,767 characters on either
-// engine, however the statement builds it (here 64,000 joined from 1,000 in
+// engine, however the statement builds it (here 80,000 joined from 5,000 in
 // one statement): the save is refused at the cell and the row keeps its
 // value. The program's own writes are not bound so.
 TEST_P(WriteBack, AnExecuteStoresNoTextPastTheBound)
 {
     addElement(QStringLiteral("X.3"), QStringLiteral("kept"));
     const QString joined =
-        QStringLiteral("(select x||x||x||x||x||x||x||x from (select x||x||x||x||x||x||x||x as x "
-                       "from (select '%1' as x) as a) as b)")
-            .arg(QString(1000, u'x'));
+        QStringLiteral("(select x||x||x||x from (select x||x||x||x as x from (select '%1' as x) "
+                       "as a) as b)")
+            .arg(QString(5000, u'x'));
     const QString statements[] = {
         QStringLiteral("update WEXO.USERELEMENT set valueDATA = %1 where elementCODES = 'X.3'")
             .arg(joined),
