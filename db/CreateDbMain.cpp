@@ -23,10 +23,12 @@
 #include "platform/db/GuardRoles.h"
 #include "platform/db/LoginRoles.h"
 #include "platform/db/OdbcDataSources.h"
+#include "platform/db/WriteTextBound.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTextStream>
 #include <optional>
 #include <string>
@@ -82,10 +84,20 @@ void reportGuardRoles(db::Connection& connection, const QString& user)
                             << "\nor in psql: GRANT " << roles->program << " TO LOGIN;" << Qt::endl;
 }
 
-// The schema of an owner prefix as the messages name it.
-QString schemaText(const QString& ownerPrefix)
+// The schema of the tables as every message names it: as the server names
+// it (PostgreSQL folds an unquoted prefix to lower case), else by the owner
+// prefix.
+QString schemaText(db::Connection& connection, const QString& ownerPrefix)
 {
-    return ownerPrefix.isEmpty() ? QStringLiteral("the default schema") : ownerPrefix.chopped(1);
+    if (connection.engine() == db::Connection::Engine::PostgreSQL) {
+        const QList<db::DbError> errors = connection.Errors();
+        const std::optional<db::GuardRoles> roles = db::GuardRoles::of(connection);
+        connection.SetErrors(errors);
+        if (roles && !roles->schema.isEmpty())
+            return QStringLiteral("the schema ") + roles->schema;
+    }
+    return ownerPrefix.isEmpty() ? QStringLiteral("the default schema")
+                                 : QStringLiteral("the schema ") + ownerPrefix.chopped(1);
 }
 
 // The login that owns the tables when it is not the one the command runs
@@ -123,6 +135,11 @@ void reportRolesMade(const db::Connection& connection, const std::optional<db::L
     out << "    made anew the functions template statements run through: " << roles.readFunction()
         << " (owned by " << roles.reader << ") and " << roles.writeFunction() << " (owned by "
         << roles.writer << ")\n"
+        << "    made anew the trigger " << db::WriteTextBound::TriggerName() << " on "
+        << db::GuardRoles::writableTables().join(QStringLiteral(" and "))
+        << ", which refuses a text longer than "
+        << QLocale(QLocale::English, QLocale::UnitedStates).toString(db::WriteTextBound::Length)
+        << " characters that " << roles.writer << " writes (a template statement)\n"
         << "    " << roles.reader << " and " << roles.writer
         << " may not create temporary objects in " << roles.database << ", " << roles.program
         << " may\n";
@@ -136,6 +153,23 @@ void reportRolesMade(const db::Connection& connection, const std::optional<db::L
 int failure(const QString& name, const db::Connection& connection)
 {
     err() << "wexo-createdb: " << name << ": " << errorText(connection) << Qt::endl;
+    return 1;
+}
+
+// Says why --roles or --grant failed and, when another login owns the
+// tables, that it is that login's to run, with the command as it runs it.
+int ownersFailure(const QString& name, db::Connection& connection, const QString& user,
+                  const QStringList& arguments)
+{
+    const QList<db::DbError> errors = connection.Errors();
+    const std::optional<QString> owner = otherOwner(connection);
+    connection.SetErrors(errors);
+    failure(name, connection);
+    if (owner)
+        err() << "wexo-createdb: the login that owns the tables of " << name << " in "
+              << schemaText(connection, connection.OwnerPrefix()) << " (" << *owner
+              << ") must run this, not " << sessionLogin(connection, user) << ":\n    "
+              << db::CreateDbCommand::line(connection, *owner, arguments) << Qt::endl;
     return 1;
 }
 
@@ -192,7 +226,7 @@ int createInOdbcSource(const QString& name, const QString& user,
         const std::optional<QString> owner = otherOwner(*connection);
         const QString runner = owner.value_or(sessionLogin(*connection, user));
         err() << "wexo-createdb: " << name << " has the program's tables in "
-              << schemaText(options.ownerPrefix) << " already, so nothing was made: "
+              << schemaText(*connection, options.ownerPrefix) << " already, so nothing was made: "
               << db::CreateDbCommand::line(*connection, runner, {QStringLiteral("--roles")})
               << " adds the roles and functions of a database made before them, and "
               << db::CreateDbCommand::line(*connection, runner,
@@ -207,14 +241,15 @@ int createInOdbcSource(const QString& name, const QString& user,
     // What the login held before --roles, to say afterwards what it changed.
     const std::optional<db::LoginRoles> before =
         rolesOnly ? db::LoginRoles::of(*connection) : std::nullopt;
-    if (!(rolesOnly ? schema::DatabaseCreator::AddGuardRoles(*connection, options)
-                    : schema::DatabaseCreator::Create(*connection, options, replace)))
+    if (rolesOnly && !schema::DatabaseCreator::AddGuardRoles(*connection, options))
+        return ownersFailure(name, *connection, user, {QStringLiteral("--roles")});
+    if (!rolesOnly && !schema::DatabaseCreator::Create(*connection, options, replace))
         return failure(name, *connection);
     if (rolesOnly)
         reportRolesMade(*connection, before);
     else
         QTextStream(stdout) << "Created the tables of " << name << " in "
-                            << schemaText(options.ownerPrefix) << Qt::endl;
+                            << schemaText(*connection, options.ownerPrefix) << Qt::endl;
     reportGuardRoles(*connection, user);
     return 0;
 }
@@ -226,9 +261,9 @@ int grantInOdbcSource(const QString& name, const QString& user, const QString& o
     if (!connection)
         return 1;
     if (!schema::DatabaseCreator::GrantProgramRole(*connection, login))
-        return failure(name, *connection);
+        return ownersFailure(name, *connection, user, {QStringLiteral("--grant"), login});
     QTextStream(stdout) << login << " may now work with the tables of " << name << " in "
-                        << schemaText(ownerPrefix) << Qt::endl;
+                        << schemaText(*connection, ownerPrefix) << Qt::endl;
     return 0;
 }
 

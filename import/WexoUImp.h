@@ -156,6 +156,7 @@ private:
     void PrescanEnd(bool stopped);
     void VersionCheck(const QString& version);
     bool KeyIsValid();
+    static bool LeaIsKey(const QString& lea);
     void AddKey(int list, const QString& key);
     void Error(const QString& text);
     // An error that refuses the whole file at once: logged and counted, and
@@ -166,7 +167,9 @@ private:
     bool LineIsReadable(const QString& line);
 
     // ---- Data-set checks (WexoUImpChecks.cpp) ----
-    void DataSetChecks(const QString& county);
+    // The LEA checks, then, when the fiscal year may reach a statement
+    // (yearSafe), the checks of the period, type of data and stored data.
+    void DataSetChecks(const QString& county, bool yearSafe);
     bool Ask(const QString& title, const QString& prompt);
     void StopPrescan(const QString& text);
     void PeriodChecks();

@@ -63,12 +63,14 @@ void WexoUImp::StopPrescan(const QString& text)
     LogLine(text);
 }
 
-void WexoUImp::DataSetChecks(const QString& county)
+void WexoUImp::DataSetChecks(const QString& county, bool yearSafe)
 {
     Run& run = *m_run;
     const QString& lea = run.lea;
     if (UseDatabase()) {
-        if (m_db->GetLEA(Equal(lea), "Name").isEmpty())
+        // The LEA is looked up as a bound value, whatever it holds; one that
+        // cannot be a key is never valid, whatever the table holds.
+        if (!LeaIsKey(lea) || m_db->GetLEA(Equal(lea), "Name").isEmpty())
             Error(QStringLiteral("*** Error: LEA ") + lea + QStringLiteral(" is not a valid LEA."));
         if (m_db->GetLEA(Equal(lea), "CCode") != county)
             Error(QStringLiteral("*** Error: The County (") + county +
@@ -87,7 +89,7 @@ void WexoUImp::DataSetChecks(const QString& county)
             }
         }
     }
-    if (run.groupType == QStringLiteral("OFFICIAL") ||
+    if (!yearSafe || run.groupType == QStringLiteral("OFFICIAL") ||
         run.groupType == QStringLiteral("OFFICIALEND"))
         return;
     PeriodChecks();

@@ -185,11 +185,10 @@ void WexoUImp::PrescanHeader()
     // A period or type of data of no list is left to the data-set checks,
     // which name it as a conflict; such a group gives no key to lock or
     // delete by.
-    const bool keySafe = KeyIsValid();
-    run.keyValid = keySafe && importrules::isPeriod(run.period) &&
+    const bool yearSafe = KeyIsValid();
+    run.keyValid = yearSafe && LeaIsKey(run.lea) && importrules::isPeriod(run.period) &&
                    (!dataGroup || importrules::isColCode(run.colCode));
-    if (keySafe)
-        DataSetChecks(run.county);
+    DataSetChecks(run.county, yearSafe);
     if (run.stop != 0)
         return;
     if (!run.previousClass.isEmpty() && run.previousClass != Trailer)
@@ -198,24 +197,32 @@ void WexoUImp::PrescanHeader()
     run.previousClass = Header;
 }
 
-// The parts of a group's key that reach a statement are checked before they
-// can: the LEA five letters or digits, the fiscal year four digits.
+// An LEA that can be a key of the data: five letters or digits.
+bool WexoUImp::LeaIsKey(const QString& lea)
+{
+    static const QRegularExpression shape(QStringLiteral("^[A-Za-z0-9]{5}$"));
+    return shape.match(lea).hasMatch();
+}
+
+// The fiscal year reaches the data-set checks' statements as a number, so it
+// is checked before it can: four digits. The LEA reaches them as a bound or
+// quoted value, and with the database the LEA checks name a wrong one; only
+// without the database is a wrong LEA named here. Whether the year is safe.
 bool WexoUImp::KeyIsValid()
 {
-    static const QRegularExpression lea(QStringLiteral("^[A-Za-z0-9]{5}$"));
     static const QRegularExpression year(QStringLiteral("^[0-9]{4}$"));
     const Run& run = *m_run;
     const bool dataGroup = run.groupType != Official && run.groupType != OfficialEnd;
+    const bool yearSafe = !dataGroup || year.match(run.fiscalYear).hasMatch();
     QStringList wrong;
-    if (!lea.match(run.lea).hasMatch())
+    if (!UseDatabase() && !LeaIsKey(run.lea))
         wrong << QStringLiteral("LEA (") + run.lea + QLatin1Char(')');
-    if (dataGroup && !year.match(run.fiscalYear).hasMatch())
+    if (!yearSafe)
         wrong << QStringLiteral("Fiscal Year (") + run.fiscalYear + QLatin1Char(')');
-    if (wrong.isEmpty())
-        return true;
-    Error(QStringLiteral("*** Error: Invalid ") + wrong.join(QStringLiteral(", ")) +
-          QStringLiteral(" in header") + recordNumber(run.records));
-    return false;
+    if (!wrong.isEmpty())
+        Error(QStringLiteral("*** Error: Invalid ") + wrong.join(QStringLiteral(", ")) +
+              QStringLiteral(" in header") + recordNumber(run.records));
+    return yearSafe;
 }
 
 void WexoUImp::PrescanTrailer()

@@ -80,8 +80,9 @@ QStringList ConnectionFields::Fields(const QString& text)
 bool ConnectionFields::IsWhole(const QString& text)
 {
     const Writing writing = readPassword(text).writing;
+    const qsizetype fields = Fields(text).size();
     return (writing == Writing::Plain || writing == Writing::Closed) &&
-           Fields(text).size() == FieldCount;
+           (fields == FieldCount || fields == OwnerField - 1);
 }
 
 std::pair<qsizetype, qsizetype> ConnectionFields::PasswordSpan(const QString& text)

@@ -25,8 +25,10 @@ public:
     // The fields, the password as it is (braces read). An unclosed brace
     // takes the rest of the text into the password.
     static QStringList Fields(const QString& text);
-    // Whether the text splits into exactly the six fields: a password in
-    // braces is closed and followed by ";".
+    // Whether the text splits into the six fields, or into the first five
+    // (no owner prefix: the owner is then empty, as the connection takes
+    // it): a password in braces is closed and ends the text or is followed
+    // by ";".
     static bool IsWhole(const QString& text);
     // Where the password lies in the text as written (its braces included):
     // its first position and its length; (the text's length, 0) when the

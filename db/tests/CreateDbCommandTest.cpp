@@ -216,12 +216,13 @@ TEST_F(CreateDbCommandTest, TheCommandsForALoginThatDoesNotOwnTheTablesNameTheOw
 TEST_F(CreateDbCommandTest, GrantAndRolesSayWhatTheyDid)
 {
     const QString login = makeLogin(QStringLiteral("fo_bea_"));
-    const QString schema = server->owner().chopped(1);
     const Said granted = run({QStringLiteral("--grant"), login});
     EXPECT_EQ(granted.exitCode, 0) << granted.err.toStdString();
+    const std::optional<db::GuardRoles> named = db::GuardRoles::of(*server->connection());
+    ASSERT_TRUE(named);
     EXPECT_EQ(granted.out, login + QStringLiteral(" may now work with the tables of ") +
-                               qEnvironmentVariable("WEXO_TEST_PG_DSN") + QStringLiteral(" in ") +
-                               schema);
+                               qEnvironmentVariable("WEXO_TEST_PG_DSN") +
+                               QStringLiteral(" in the schema ") + named->schema);
 
     const QString nobody =
         QStringLiteral("fo_nobody_") + QString::number(QCoreApplication::applicationPid());
@@ -250,10 +251,47 @@ TEST_F(CreateDbCommandTest, GrantAndRolesSayWhatTheyDid)
                                                  "run through: ") +
                                   roles->readFunction()))
         << said.out.toStdString();
+    EXPECT_TRUE(said.out.contains(QStringLiteral("made anew the trigger wexo_write_text_bound "
+                                                 "on USERGL and USERELEMENT, which refuses a "
+                                                 "text longer than 32,767 characters")))
+        << said.out.toStdString();
     EXPECT_TRUE(said.out.contains(qEnvironmentVariable("WEXO_TEST_PG_USER") +
                                   QStringLiteral(" holds ") + roles->program +
                                   QStringLiteral(" already")))
         << said.out.toStdString();
+}
+
+// --roles and --grant run by a login that works with the tables but does not
+// own them: after the server's refusal, the login that owns them and the
+// command it runs, which runs as printed.
+TEST_F(CreateDbCommandTest, RolesAndGrantByALoginThatDoesNotOwnTheTablesNameTheOwner)
+{
+    const QString password = QStringLiteral("cal;7");
+    const QString cal = makeLogin(QStringLiteral("fo_cal_"), password);
+    const QString other = makeLogin(QStringLiteral("fo_dee_"));
+    const std::optional<db::GuardRoles> roles = db::GuardRoles::of(*server->connection());
+    ASSERT_TRUE(roles);
+    server->execute(QStringLiteral("GRANT %1 TO %2").arg(roles->program, cal));
+    const QString owner = qEnvironmentVariable("WEXO_TEST_PG_USER");
+    const QList<QStringList> runs = {{QStringLiteral("--roles")},
+                                     {QStringLiteral("--grant"), other}};
+    for (const QStringList& more : runs) {
+        SCOPED_TRACE(more.first().toStdString());
+        const Said said = runWithPassword(Command, arguments(more, cal), password);
+        EXPECT_EQ(said.exitCode, 1);
+        const QString told = QStringLiteral("the login that owns the tables of ") +
+                             qEnvironmentVariable("WEXO_TEST_PG_DSN") +
+                             QStringLiteral(" in the schema ") + roles->schema +
+                             QStringLiteral(" (") + owner +
+                             QStringLiteral(") must run this, not ") + cal + QStringLiteral(":");
+        EXPECT_TRUE(said.err.contains(told)) << said.err.toStdString();
+        const QString line = said.err.section(told, 1).trimmed();
+        EXPECT_EQ(line, db::CreateDbCommand::line(qEnvironmentVariable("WEXO_TEST_PG_DSN"), owner,
+                                                  server->owner(), more));
+        const Said ownersRun = runInShell(line, qEnvironmentVariable("WEXO_TEST_PG_PASSWORD"));
+        EXPECT_EQ(ownersRun.exitCode, 0) << ownersRun.err.toStdString();
+    }
+    EXPECT_TRUE(holdsProgramRole(other));
 }
 
 // What the command wrote to its terminal, how it ended, and whether the

@@ -99,6 +99,33 @@ TEST_P(DataSetChecksTest, UnknownPeriodFollowsTheLEAChecksAndTheQuestion)
     EXPECT_EQ(result.finalStatus(), WexoUImp::StatusDiscontinued);
 }
 
+// An LEA of other than five characters, or one holding a quote, is named by
+// the LEA checks (looked up as a value, never part of a statement): not a
+// valid LEA, its county not valid, then the LEA question, in that order.
+TEST_P(DataSetChecksTest, AMisshapenLEAIsNamedByTheLEAChecks)
+{
+    for (const char* countyLea : {"121234", "12O'Br"}) {
+        const QString lea = QString::fromUtf8(countyLea).mid(2);
+        SCOPED_TRACE(countyLea);
+        ScopedDialogScript dialogs;
+        dialogs
+            ->expectMessage(QStringLiteral("LEA %1 does not match current LEA 12345").arg(lea),
+                            "Ok to Import?")
+            .buttons(ui::Buttons::YesNo)
+            .answer(Answer::No);
+        const ImportResult result =
+            prescan(groupsFile({{"2002/03", QString::fromUtf8(countyLea), "A", "BA"}}), false);
+        dialogs.verify();
+        EXPECT_TRUE(result.log.contains(
+            QStringLiteral("*** Error: LEA %1 is not a valid LEA.\r\n*** Error: The County (12) "
+                           "for LEA %1 is not valid.\r\nPrescan stopped due to mismatched LEA.")
+                .arg(lea)))
+            << result.log.toStdString();
+        EXPECT_FALSE(result.log.contains("Invalid")) << result.log.toStdString();
+        EXPECT_EQ(result.finalStatus(), WexoUImp::StatusDiscontinued);
+    }
+}
+
 // Another LEA's groups ask once per LEA, the period once per LEA and period;
 // the answers let the run go on.
 TEST_P(DataSetChecksTest, QuestionsAskedOnce)

@@ -301,8 +301,12 @@ TEST_P(PrescanTest, InvalidKeyValues)
                     R"("-1","EOD","1212345","ZZ","QQ","0")"});
     const ImportResult result = run(file);
     EXPECT_EQ(result.finalStatus(), WexoUImp::StatusDiscontinued);
+    // The LEA is looked up as a value and named by the LEA checks; the year
+    // would reach a statement as a number and is refused.
     EXPECT_TRUE(result.log.contains(
-        "*** Error: Invalid LEA (123_5), Fiscal Year (20x2) in header on record (1)\r\n"));
+        "*** Error: Invalid Fiscal Year (20x2) in header on record (1)\r\n*** Error: LEA 123_5 "
+        "is not a valid LEA.\r\n*** Error: The County (12) for LEA 123_5 is not valid.\r\n"))
+        << result.log.toStdString();
     EXPECT_TRUE(result.log.contains("  Type: GENERAL LEDGER\r\n*** Warning: Period to be "
                                     "imported does NOT match Current Settings. Import "
                                     "Continuing.\r\n*** Error:  Period and Type of Data "

@@ -50,6 +50,9 @@ struct Program
     const WindowFactory* windows = nullptr;
     StartupOptions options;
     bool terminated = false;
+    // The preferences were shown during start-up, and they checked the locks
+    // of the LEA and period chosen there.
+    bool locksCheckedByPreferences = false;
 };
 
 Program& program()
@@ -424,7 +427,10 @@ bool Module1::Main(const WindowFactory& windows, const StartupOptions& options)
     p.mainWindow->show();
     closeSplash();
 
-    warnAboutLocks(s);
+    // A first start's preferences told of the locks of the LEA just chosen:
+    // the same box does not follow.
+    if (!p.locksCheckedByPreferences)
+        warnAboutLocks(s);
     return true;
 }
 
@@ -455,7 +461,8 @@ bool Module1::ApplicationInitialize()
     p.dbu->setDBConnection(db().DBConnection());
     // Locks a crashed or killed run of the program left behind.
     ignoringErrors([&p] { p.utils->ReleaseLocksOfEndedPrograms(); });
-    ignoringErrors([&] { WexoPref::ChooseLEAWhenNone(s, *p.windows); });
+    ignoringErrors(
+        [&] { p.locksCheckedByPreferences = WexoPref::ChooseLEAWhenNone(s, *p.windows); });
     if (p.terminated)
         return false;
     ignoringErrors([&] { MainLEA::LEAInitialize(s, *p.vars, db()); });

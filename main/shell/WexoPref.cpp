@@ -44,7 +44,8 @@ const QString UnsplitConnectString = QStringLiteral(
     "The connection string must hold six fields separated by \";\": the provider, the security "
     "setting, Data Source= and the data source's name, the user, the password and the owner "
     "prefix, as in Provider=MSDASQL.1;Persist Security Info=False;Data "
-    "Source=WEXOSUITE;USER;PASSWORD;WEXO. A password that holds \";\" or a double quote, or "
+    "Source=WEXOSUITE;USER;PASSWORD;WEXO. Without the owner prefix and its \";\" (five "
+    "fields) the tables have no owner prefix. A password that holds \";\" or a double quote, or "
     "begins with \"{\", is written in braces, each \"}\" in it doubled: the password a;b}c is "
     "written {a;b}}c}.");
 // The last fiscal year the dialog accepts: ten years after the release.

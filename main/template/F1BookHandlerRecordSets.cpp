@@ -211,9 +211,11 @@ int F1BookHandler::blockSetup(const QString& name, int count, bool columns)
 
 int F1BookHandler::blockField(const QString& name, const BlockGroup& group, int field, bool columns)
 {
-    // The line selected afterwards (field 6) and the height (field 7) are
-    // read by the number they begin with, as the sheet buttons read them:
-    // text there only costs the selection or the height (one line).
+    // The template line (field 4), the line selected afterwards (field 6)
+    // and the height (field 7) are read by the number they begin with, as
+    // the sheet buttons read them: "10x" is line 10, and text there only
+    // costs the selection or the height (one line); a template line below 1
+    // is refused by the caller.
     const QString text = group.field(field);
     const int leading = leadingInt(text);
     const int value = field == 7 ? std::max(1, leading) : leading;
@@ -222,9 +224,10 @@ int F1BookHandler::blockField(const QString& name, const BlockGroup& group, int 
     if (!text.trimmed().isEmpty() && numberField(text) != leading) {
         const QString line = columns ? QStringLiteral("column") : QStringLiteral("row");
         const QString role =
-            field == 7 ? line + QStringLiteral("s per block")
-                       : (columns ? QStringLiteral("the row") : QStringLiteral("the column")) +
-                             QStringLiteral(" selected afterwards");
+            field == 4   ? QStringLiteral("the template ") + line
+            : field == 7 ? line + QStringLiteral("s per block")
+                         : (columns ? QStringLiteral("the row") : QStringLiteral("the column")) +
+                               QStringLiteral(" selected afterwards");
         NoteMistake(QStringLiteral("Name ") + name,
                     QStringLiteral("field %1 (%2) is \"%3\": only a number at its start counts, "
                                    "so it is read as %4")
@@ -260,15 +263,6 @@ F1BookHandler::BlockLayout F1BookHandler::blockLayout(const QString& name, bool 
                        .arg(role, group.field(field)));
         return cell;
     };
-    const auto numberOf = [&](int field, const QString& role) {
-        const QString text = group.field(field);
-        const std::optional<int> value = numberField(text);
-        if (!value)
-            refuse(
-                QStringLiteral("field %1 (%2) is \"%3\", not a number").arg(field).arg(role, text));
-        return *value;
-    };
-
     BlockLayout layout;
     layout.name = name;
     const auto [counterRow, counterCol] = cellOf(2, QStringLiteral("the counter cell"));
@@ -277,13 +271,18 @@ F1BookHandler::BlockLayout F1BookHandler::blockLayout(const QString& name, bool 
     const auto [baseRow, baseCol] = cellOf(3, QStringLiteral("the base cell"));
     layout.baseRow = baseRow;
     layout.baseCol = baseCol;
-    layout.source = numberOf(4, QStringLiteral("the template ") + line);
+    layout.source = blockField(name, group, 4, columns);
     layout.active = blockField(name, group, 6, columns);
     layout.height = blockField(name, group, 7, columns);
-    if (layout.source < 1)
-        refuse(QStringLiteral("field 4 (the template %1) is %2, not a %1 of the sheet")
-                   .arg(line)
-                   .arg(layout.source));
+    if (layout.source < 1) {
+        const QString text = group.field(4);
+        refuse(numberField(text) || leadingInt(text) != 0
+                   ? QStringLiteral("field 4 (the template %1) is %2, not a %1 of the sheet")
+                         .arg(line)
+                         .arg(layout.source)
+                   : QStringLiteral("field 4 (the template %1) is \"%2\", not a number")
+                         .arg(line, text));
+    }
 
     sheet::Sheet& sheet = currentSheet();
     // The base is the value the base cell shows (often a ROW() formula),

@@ -4,6 +4,7 @@
 // each block group appends as many blocks as its saved count says.
 
 #include "F1BookHandler.h"
+#include "TemplateError.h"
 #include "TemplateNumber.h"
 #include "main/shell/AppState.h"
 #include "platform/base/RuntimeError.h"
@@ -133,8 +134,21 @@ void F1BookHandler::reloadBlocks(bool columns)
         if (count <= 0)
             continue;
         // Saved blocks of a group that cannot be placed are refused before
-        // a row moves.
-        const BlockLayout layout = blockLayout(groupName, columns);
+        // a row moves, once, with the name that lists the group; the load
+        // goes on with the next group, and the saved count stays as it was
+        // (the counter cell's own directive reads it back).
+        BlockLayout layout;
+        try {
+            layout = blockLayout(groupName, columns);
+        } catch (const TemplateError& error) {
+            WexoUtilities::ErrorProc(
+                TemplateError(
+                    error.number(),
+                    QStringLiteral("Name %1%2: %3").arg(list).arg(n).arg(error.description())),
+                columns ? QStringLiteral("Loading Form Inserted Cols...")
+                        : QStringLiteral("Loading Form Inserted Rows..."));
+            continue;
+        }
         sheet::Sheet& sheet = currentSheet();
         for (int k = 1; k <= count; ++k) {
             const int base = leadingInt(sheet.shownText(layout.baseRow, layout.baseCol));

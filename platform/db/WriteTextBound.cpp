@@ -13,11 +13,9 @@ namespace wexo::db {
 
 namespace {
 
-const QString TriggerName = QStringLiteral("wexo_write_text_bound");
-
 QString function(const GuardRoles& roles)
 {
-    return roles.inSchema(TriggerName);
+    return roles.inSchema(WriteTextBound::TriggerName());
 }
 
 // Every value of the row as text: its columns whatever their names. Each
@@ -41,6 +39,11 @@ QString body(const GuardRoles& roles)
 
 } // namespace
 
+QString WriteTextBound::TriggerName()
+{
+    return QStringLiteral("wexo_write_text_bound");
+}
+
 QStringList WriteTextBound::setUpStatements(const GuardRoles& roles, const QStringList& tables)
 {
     QStringList statements{QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger "
@@ -51,10 +54,10 @@ QStringList WriteTextBound::setUpStatements(const GuardRoles& roles, const QStri
         if (!GuardRoles::writableTables().contains(bare, Qt::CaseInsensitive))
             continue;
         statements.append(
-            QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(TriggerName, table));
+            QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(TriggerName(), table));
         statements.append(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT OR UPDATE ON %2 FOR "
                                          "EACH ROW EXECUTE FUNCTION %3()")
-                              .arg(TriggerName, table, function(roles)));
+                              .arg(TriggerName(), table, function(roles)));
     }
     return statements;
 }
@@ -85,7 +88,7 @@ std::optional<bool> WriteTextBound::current(Connection& connection, const GuardR
         query.addBindValue(roles.schema);
         query.addBindValue(roles.writer);
         query.addBindValue(roles.writer);
-        query.addBindValue(TriggerName);
+        query.addBindValue(TriggerName());
         query.addBindValue(function(roles) + QStringLiteral("()"));
         query.addBindValue(body(roles));
     }

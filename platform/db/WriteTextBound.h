@@ -21,6 +21,9 @@ struct WriteTextBound
 {
     static constexpr int Length = 32767;
 
+    // The name of the trigger, and of its function.
+    static QString TriggerName();
+
     // The trigger's function in the roles' schema, and the trigger on each
     // of the given tables (written as statements name them) that the
     // writing role may change, made anew.

@@ -10,7 +10,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 first=$scratch/first
 mkdir -p "$first/scripts"
-cp "$scripts/setup.sh" "$scripts/packages.txt" "$first/scripts/"
+cp "$scripts/setup.sh" "$scripts/packages.txt" "$scripts/packages-test.txt" "$first/scripts/"
 cat >"$first/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.25)
 project(Moved NONE)

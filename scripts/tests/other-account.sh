@@ -64,6 +64,9 @@ touch "$checkout/program-new.sh"
 other "$checkout/scripts/run.sh" /debug >"$scratch/start.log" 2>&1 &&
   fail "the other account's start of a program whose sources were added succeeded"
 [ -s "$notes/started" ] && fail "a program with an added source was started"
+# The owner may write the checkout again (without root, it stood in for the
+# other account by being read-only).
+chmod -R u+w "$checkout"
 "$checkout/scripts/run.sh" >"$scratch/start.log" 2>&1 || fail "the owner's build of an added source"
 
 chmod -R u+w "$checkout"

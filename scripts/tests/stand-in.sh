@@ -9,7 +9,8 @@
 stand_in_checkout() {
   local scripts=$1 checkout=$2
   mkdir -p "$checkout/scripts"
-  cp "$scripts/run.sh" "$scripts/setup.sh" "$scripts/packages.txt" "$checkout/scripts/"
+  cp "$scripts/run.sh" "$scripts/setup.sh" "$scripts/packages.txt" "$scripts/packages-test.txt" \
+    "$checkout/scripts/"
   cat >"$checkout/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.25)
 project(Started NONE)

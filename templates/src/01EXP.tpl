@@ -1,7 +1,10 @@
 # General Fund expenditures by object with the designations of the ending
 # fund balance: an account-row form of the window that reads every column
 # of its pass. Each row carries its fund and object; column K flags cells
-# that do not apply ("Z"), column L hides a row ("Y"). The budget and the
+# that do not apply ("Z"), column L hides a row ("Y"). Each line sums its
+# object over every program (goal) and function, and says so with its
+# object code: the teachers' line holds the salaries of object 1100 in the
+# regular and the special programs alike. The budget and the
 # actuals of the period are read side by side. The designation
 # headings of both data sets are inserted before row 15,
 # each a copy of row 14, their amounts read into the column of their data
@@ -50,33 +53,33 @@ H3 Object
 I3 Budget {BudgetFY}-{BudgetFY2}
 J3 {ActualsDesc} {ActualsFY}-{ActualsFY2}
 
-B4 Certificated teachers' salaries
+B4 Certificated teachers' salaries, all programs (1100)
 C4 '01
 H4 1100
 I4 [R,,USSUMM,,,,,,,{BudgetFY},BB]
 J4 [R,,USSUMM,,,,,,,{ActualsFY},{ActualsColCode}]
-B5 Classified instructional aides
+B5 Classified instructional aides' salaries (2100)
 C5 '01
 H5 2100
 I5 [R,,USSUMM,,,,,,,{BudgetFY},BB]
 J5 [R,,USSUMM,,,,,,,{ActualsFY},{ActualsColCode}]
-B6 Classified support salaries
+B6 Classified support salaries (2200)
 C6 '01
 H6 2200
 I6 [R,,USSUMM,,,,,,,{BudgetFY},BB]
 J6 [R,,USSUMM,,,,,,,{ActualsFY},{ActualsColCode}]
-B7 Retirement (certificated)
+B7 Certificated retirement (3101)
 C7 '01
 H7 3101
 I7 [R,,USSUMM,,,,,,,{BudgetFY},BB]
 J7 [R,,USSUMM,,,,,,,{ActualsFY},{ActualsColCode}]
 K7 Z
-B8 Materials and supplies
+B8 Materials and supplies (4300)
 C8 '01
 H8 4300
 I8 [R,,USSUMM,,,,,,,{BudgetFY},BB]
 J8 [R,,USSUMM,,,,,,,{ActualsFY},{ActualsColCode}]
-B9 Utilities
+B9 Utilities (5500)
 C9 '01
 H9 5500
 I9 [R,,USSUMM,,,,,,,{BudgetFY},BB]

@@ -40,7 +40,9 @@ unlock F15
 F1 ,{FY},{COL}]
 D2 Components of Ending Fund Balance
 D3 Fund {Fund} {FundName} - Resource {Res} {ResName}
-D4 Fiscal year {FY}-{FY2} ({COL})
+# The heading names the data set as the list does: the column code's
+# description, then the fiscal year.
+D4 =IF("{COL}"="BB","Budget",IF("{COL}"="BE","Estimated Actuals",IF("{COL}"="BA","Unaudited Actuals",IF("{COL}"="IO","{InterimIO}",IF("{COL}"="IB","{InterimIB}",IF("{COL}"="IA","{InterimIA}",IF("{COL}"="IP","{InterimIP}","{COL}")))))))&" {FY}-{FY2}"
 A6 [RW,6,USSUMM,9711,,,,{Res},{Fund},{FY},{COL}]
 D6 Revolving cash
 A7 [RW,6,USSUMM,9712,,,,{Res},{Fund},{FY},{COL}]

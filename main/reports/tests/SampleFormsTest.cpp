@@ -198,7 +198,13 @@ TEST_P(SampleForms, ExpendituresWithDesignationRows)
 {
     ScopedDialogScript dialogs;
     const sheet::Sheet& sheet = load(reports::ReportKind::Report3, "01EXP");
-    EXPECT_EQ(cells(sheet, 4, {9, 10}), (QStringList{"5,591,340.00", "5,452,000.00"}));
+    // Each line sums its object in every program, and its label says so: the
+    // teachers' line holds the regular and the special programs' salaries.
+    EXPECT_EQ(cells(sheet, 4, {2, 9, 10}),
+              (QStringList{"Certificated teachers' salaries, all programs (1100)", "5,591,340.00",
+                           "5,452,000.00"}));
+    for (int row = 4; row <= 9; ++row)
+        EXPECT_TRUE(sheet.shownText(row, 2).endsWith(u'(' + sheet.shownText(row, 8) + u')')) << row;
     EXPECT_TRUE(sheet.isRowHidden(10));
     EXPECT_EQ(shownCols(sheet, 12), (QList<int>{2, 9, 10}));
     EXPECT_EQ(cells(sheet, 15, {2, 9, 10}),
@@ -242,6 +248,8 @@ TEST_P(SampleForms, FundBalanceComponents)
     const sheet::Sheet& sheet = w->F1Book1()->book().current();
     EXPECT_EQ(sheet.shownText(3, 4),
               QStringLiteral("Fund 01 General Fund - Resource 0000 Unrestricted"));
+    // The data set is named as the list names it, not by its column code.
+    EXPECT_EQ(sheet.shownText(4, 4), QStringLiteral("Estimated Actuals 2002-03"));
     EXPECT_EQ(cells(sheet, 6, {6}), QStringList{"15,000.00"});
     EXPECT_EQ(cells(sheet, 16, {4, 6}),
               (QStringList{"Board designation for textbooks", "80,000.00"}));
@@ -265,6 +273,7 @@ TEST_P(SampleForms, FundBalanceComponents)
            !list->item(budget)->text().startsWith(QStringLiteral("2003/04")))
         ++budget;
     w->ChooseLine(budget);
+    EXPECT_EQ(w->F1Book1()->book().current().shownText(4, 4), QStringLiteral("Budget 2003-04"));
     EXPECT_EQ(cells(w->F1Book1()->book().current(), 16, {4, 6}),
               (QStringList{"Reserve for economic uncertainties", "310,000.00"}));
     EXPECT_EQ(cells(w->F1Book1()->book().current(), 10, {6}), QStringList{"4,270,910.00"});

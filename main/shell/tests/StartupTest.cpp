@@ -636,6 +636,28 @@ TEST_F(StartupPreferencesTest, WithoutAnLEAThePreferencesComeBeforeTheMainWindow
               QStringLiteral("31410"));
 }
 
+// An officer's first start, with a lock held on the LEA chosen in the
+// preferences: the preferences tell of it, and start-up does not tell again.
+TEST_F(StartupPreferencesTest, AFirstStartTellsOfALockOnce)
+{
+    run(QStringLiteral("insert into WEXO.USERELEMENT (leaid, fiscalyear, period, ColCode, "
+                       "elementCODES, valueDATA) values ('31410', 2002, 'A', 'BA', "
+                       "'FORM-CEFB.LOCKED', 'Pat : 01/02/2003 10:00:00 AM')"));
+    whenPreferences([](WexoPref& shown) {
+        auto* list = shown.findChild<QComboBox*>(QStringLiteral("LEAList"));
+        list->setCurrentIndex(list->findData(QStringLiteral("31410")));
+        QTest::mouseClick(shown.findChild<QPushButton*>(QStringLiteral("cmdClose")),
+                          Qt::LeftButton);
+    });
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage("LEA In Use", TextMatch::contains("FORM-CEFB.LOCKED by Pat"))
+        .buttons(Buttons::Ok);
+    ASSERT_TRUE(start());
+    dialogs.verify();
+    EXPECT_EQ(Module1::state().CurrentLEA, QStringLiteral("31410"));
+    EXPECT_EQ(dialogs->shown().size(), 1);
+}
+
 TEST_F(StartupPreferencesTest, LeavingThePreferencesWithoutAnLEAEndsTheProgram)
 {
     whenPreferences([](WexoPref& shown) { shown.reject(); });

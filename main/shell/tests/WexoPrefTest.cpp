@@ -742,6 +742,28 @@ TEST_F(WexoPrefTest, ChangedConnectionStringGivesTheRestartNotice)
     EXPECT_EQ(stored("Database", "ConnectString"), WexoUtilities::WithoutPassword(changed));
 }
 
+// A connection string of five fields (no owner prefix) is taken as typed:
+// the connection takes it with an empty owner.
+TEST_F(WexoPrefTest, AConnectionStringWithoutTheOwnerPrefixIsTakenAsTyped)
+{
+    open();
+    const QString typed = QStringLiteral(
+        "Provider=MSDASQL.1;Persist Security Info=False;Data Source=Central;DOVIZARE;QURT");
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectSecretInput("ODBC Connection Parameters...", TextMatch::any()).answer(typed);
+        click("cmdChangeODBC");
+    }
+    EXPECT_EQ(control<QLabel>("lblConnectString")->text(), WexoUtilities::WithoutPassword(typed));
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage("ODBC Connection String has been Changed", TextMatch::any());
+        click("cmdClose");
+    }
+    EXPECT_EQ(state.CurrentConnectString, WexoUtilities::WithoutPassword(typed));
+    EXPECT_EQ(stored("Database", "ConnectString"), WexoUtilities::WithoutPassword(typed));
+}
+
 // The line of the connection string's box; none fails the test and closes
 // the box.
 QLineEdit* lineToTypeInto(QDialog& box)

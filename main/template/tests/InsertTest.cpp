@@ -254,6 +254,19 @@ TEST_F(SheetButtons, UnHideNextRowShowsTheFirstRowWithoutTheMarker)
     }
 }
 
+// The template row of a group is read by the number it begins with, as the
+// selected column and the height are: "5x" is row 5, where the button was
+// refused.
+TEST_F(SheetButtons, TheTemplateRowReadsTheNumberItBeginsWith)
+{
+    book.defineName(QStringLiteral("Loose"), QStringLiteral("\"x;C2;C3;5x;N;2;2\""));
+    click(QStringLiteral("InsertRow;Loose"));
+    EXPECT_EQ(shown(2, 3), QStringLiteral("1"));
+    EXPECT_EQ(shown(11, 5), QStringLiteral("[RW,,USEL,L.001.A,2003,BB]"));
+    EXPECT_EQ(shown(12, 5), QStringLiteral("002/002"));
+    EXPECT_EQ(shown(13, 1), QStringLiteral("after the blocks"));
+}
+
 // A button naming a group the book lacks, or a group that cannot be placed,
 // used to insert a blank row near the top; it is refused with the button's
 // name and the group, and nothing moves.

@@ -5,6 +5,7 @@ using namespace wexo;
 using namespace wexo::tmpl;
 using wexo::tmpl::test::DatabaseFixture;
 using wexo::ui::ScopedDialogScript;
+using wexo::ui::TextMatch;
 
 namespace {
 
@@ -174,6 +175,41 @@ TEST_P(Reload, BlockFieldsReadTheNumberTheyBeginWith)
     EXPECT_EQ(shown(2, 3), QStringLiteral("2"));
     EXPECT_EQ(shown(21, 5), QStringLiteral("L.001"));
     EXPECT_EQ(shown(23, 5), QStringLiteral("L.003"));
+}
+
+// Field 4 is read by its leading number too: a saved block of a group whose
+// template row is "5x" comes back, where the load was cancelled and the form
+// could not open. A group that still cannot be placed (no number where the
+// template row belongs) is refused once, naming the list entry, and the load
+// goes on with the next group.
+TEST_P(Reload, TemplateRowReadsItsLeadingNumberAndARefusedGroupLetsTheLoadGoOn)
+{
+    addElement(QStringLiteral("ONE.COUNT"), QStringLiteral("1"));
+    book.defineName(QStringLiteral("Loose"), QStringLiteral("\"x;C2;C3;5x;ONE.COUNT;2\""));
+    book.defineName(QStringLiteral("Bad"), QStringLiteral("\"x;C2;C3;five;ONE.COUNT;2\""));
+    {
+        ScopedDialogScript dialogs;
+        book.defineName(QStringLiteral("InsertFormRow1_1"), QStringLiteral("Loose"));
+        engine->LoadFormInsertedRows();
+        dialogs.verify();
+        EXPECT_FALSE(engine->LoadCancelled());
+        EXPECT_EQ(shown(2, 3), QStringLiteral("1"));
+        EXPECT_EQ(shown(21, 5), QStringLiteral("L.001"));
+    }
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(TextMatch::exact(QStringLiteral("Loading Form Inserted Rows...")),
+                           TextMatch::contains(QStringLiteral(
+                               "Name InsertFormRow1_1: Block group \"Bad\": field 4 (the "
+                               "template row) is \"five\", not a number")));
+    put(2, 3, QStringLiteral("0"));
+    put(3, 3, QStringLiteral("30"));
+    book.defineName(QStringLiteral("InsertFormRow1_1"), QStringLiteral("Bad"));
+    book.defineName(QStringLiteral("InsertFormRow1_2"), QStringLiteral("Single"));
+    engine->LoadFormInsertedRows();
+    dialogs.verify();
+    EXPECT_FALSE(engine->LoadCancelled());
+    EXPECT_EQ(shown(2, 3), QStringLiteral("1"));
+    EXPECT_EQ(shown(31, 5), QStringLiteral("L.001"));
 }
 
 } // namespace
