@@ -1284,10 +1284,41 @@ Operand fnMedian(Calculator& calc, const Args& args, const EvalContext& ctx)
     return number((lower + upper) / 2);
 }
 
+// Whether LOOKUP reads the range or array op down its columns: when it has
+// at least as many rows as columns.
+bool lookupVertical(const Operand& op)
+{
+    return op.array ? op.array->rows >= op.array->cols
+                    : op.areas.front().range.rows() >= op.areas.front().range.cols();
+}
+
+// Place i of the line LOOKUP answers from in op: its first column (row), or
+// with last its last one (a table answering from itself). A range answers
+// along its own shape and goes on into the cells past its end; an array
+// answers along the line searched (vertical) and has no answer past its end.
+CellValue lookupAnswer(Calculator& calc, const Operand& op, bool vertical, bool last, int i)
+{
+    if (op.array) {
+        const CellArray& values = *op.array;
+        if (i >= (vertical ? values.rows : values.cols))
+            return CellValue::error(Error::NA);
+        return vertical ? values.at(i, last ? values.cols - 1 : 0)
+                        : values.at(last ? values.rows - 1 : 0, i);
+    }
+    SheetArea line = op.areas.front();
+    const bool down = lookupVertical(op);
+    if (last && down)
+        line.range.c1 = line.range.c2;
+    else if (last)
+        line.range.r1 = line.range.r2;
+    return lineValue(calc, line, down, i);
+}
+
 // LOOKUP in its vector form: the last value not above the lookup value in an
 // ascending line, and the value at the same place of the result line (or of
 // the line searched). A table searches its first column (row) and answers
-// from its last when it has at least as many rows as columns (fewer).
+// from its last when it has at least as many rows as columns (fewer). Each
+// may be a range or an array.
 Operand fnLookupVector(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.size() < 2 || args.size() > 3)
@@ -1297,33 +1328,36 @@ Operand fnLookupVector(Calculator& calc, const Args& args, const EvalContext& ct
         return result(lookup);
     CellValue error;
     const Operand searched = calc.evaluate(*args[1], ctx);
-    if (!singleArea(searched, error))
+    if (!searched.array && !singleArea(searched, error))
         return result(error);
-    SheetArea line = searched.areas.front();
-    SheetArea answers = line;
-    const bool table = line.range.rows() > 1 && line.range.cols() > 1;
-    const bool vertical = line.range.rows() >= line.range.cols();
-    if (table) {
-        if (vertical) {
-            line.range.c2 = line.range.c1;
-            answers.range.c1 = answers.range.c2;
-        } else {
-            line.range.r2 = line.range.r1;
-            answers.range.r1 = answers.range.r2;
-        }
-    }
+    Operand given;
     if (args.size() == 3) {
-        const Operand given = calc.evaluate(*args[2], ctx);
-        if (!singleArea(given, error))
+        given = calc.evaluate(*args[2], ctx);
+        if (!given.array && !singleArea(given, error))
             return result(error);
-        answers = given.areas.front();
+        // An array answers from one row or column only.
+        if (given.array && given.array->rows > 1 && given.array->cols > 1)
+            return fail(Error::ParameterList);
     }
-    const int at = findInLine(calc, line, vertical, lineLength(calc, line, vertical),
-                              lookup.isEmpty() ? CellValue::number(0) : lookup, 1);
+    const bool vertical = lookupVertical(searched);
+    const CellValue sought = lookup.isEmpty() ? CellValue::number(0) : lookup;
+    int at = -1;
+    if (searched.array) {
+        const CellArray& values = *searched.array;
+        at = findIn(ArrayLine{values, vertical}, vertical ? values.rows : values.cols,
+                    calc.book().criterionSyntax(), sought, 1);
+    } else {
+        SheetArea line = searched.areas.front();
+        if (vertical)
+            line.range.c2 = line.range.c1;
+        else
+            line.range.r2 = line.range.r1;
+        at = findInLine(calc, line, vertical, lineLength(calc, line, vertical), sought, 1);
+    }
     if (at < 0)
         return fail(Error::NA);
-    const bool answersVertical = answers.range.rows() >= answers.range.cols();
-    return result(lineValue(calc, answers, answersVertical, at));
+    return result(args.size() == 3 ? lookupAnswer(calc, given, vertical, false, at)
+                                   : lookupAnswer(calc, searched, vertical, true, at));
 }
 
 const QHash<QString, FormulaFunction>& functionTable()

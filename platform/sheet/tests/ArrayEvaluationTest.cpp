@@ -63,6 +63,23 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SUM(IFERROR(1/{0,1},10))", "11"}, Case{"SUBTOTAL(9,{1,2})", "3"},
         Case{"COUNTIF({1,2,3},\">1\")", "2"}, Case{"ROWS(Quarters)", "4"},
         Case{"SUM(Quarters*2)", "20"}, Case{"INDEX(D1:D5,MATCH(1,(D1:D5=3)*(E1:E5=\"x\"),0))", "3"},
+        // LOOKUP searches and answers from arrays as from ranges: a table
+        // answers from its last row (column); an answer array is read along
+        // the line searched and has no place past its end, where a range
+        // goes on into the cells beyond it.
+        Case{"LOOKUP(2.5,{1,2,3},{\"a\",\"b\",\"c\"})", "b"},
+        Case{"LOOKUP(2,{1,2,3;\"a\",\"b\",\"c\"})", "b"},
+        Case{"LOOKUP(2,{1,\"a\";2,\"b\";3,\"c\"})", "b"},
+        Case{"LOOKUP(\"b\",{\"a\",\"b\",\"c\"},{1,2,3})", "2"}, Case{"LOOKUP(6,{1,3,5})", "5"},
+        Case{"LOOKUP(0,{1,2,3},{\"a\",\"b\",\"c\"})", "#N/A"},
+        Case{"LOOKUP(3,{1,2,3},{\"a\",\"b\"})", "#N/A"},
+        Case{"LOOKUP(2,{1,2,3},{\"a\";\"b\";\"c\";\"d\"})", "#N/A"},
+        Case{"LOOKUP(4,D1:D5,{\"a\",\"b\",\"c\",\"d\",\"e\"})", "#N/A"},
+        Case{"LOOKUP(4,{1,3,5},E1:E5)", "y"}, Case{"LOOKUP(5,{1,2,3},E1:E2)", "x"},
+        Case{"LOOKUP(2,{1,2;3,4;5,6},{\"a\",\"b\",\"c\"})", "a"},
+        // A table given to answer from is refused (Err:504 in a book read
+        // from .ods).
+        Case{"LOOKUP(3,{1,2,3},{\"a\",\"b\";\"c\",\"d\"})", "#VALUE!"},
         // A range given for single values meets no cell of row 10.
         Case{"SUM(D1:D5*2)", "#VALUE!"}, Case{"MAX(D1:D5-F1:F5)", "#VALUE!"},
         // The range argument of LARGE, SMALL and RANK inside SUMPRODUCT is

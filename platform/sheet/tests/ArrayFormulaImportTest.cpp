@@ -26,13 +26,6 @@ QString dataFile(const QString& name)
     return QStringLiteral(WEXO_SHEET_TEST_DATA "/arrays/") + name;
 }
 
-// LOOKUP does not yet take an array constant where it takes a range: its
-// cell is left out.
-bool takesNoArrayYet(const QString& address)
-{
-    return address == QLatin1String("B7");
-}
-
 class ArrayBookTest : public testing::TestWithParam<const char*>
 {
 };
@@ -48,8 +41,6 @@ TEST_P(ArrayBookTest, CellsShowTheReferenceSpreadsheetsValues)
     for (const QStringList& row : tsvRows(dataFile(QStringLiteral("expected.tsv")))) {
         ASSERT_EQ(row.size(), 4);
         SCOPED_TRACE(row.join(QLatin1Char(' ')).toStdString());
-        if (takesNoArrayYet(row[0]))
-            continue;
         const auto at = address.match(row[0]);
         const int r = at.captured(2).toInt();
         const int c = A1Reference::columnNumber(at.captured(1));
