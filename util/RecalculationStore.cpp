@@ -14,6 +14,7 @@
 
 #include <QScopeGuard>
 #include <array>
+#include <utility>
 
 namespace wexo {
 
@@ -110,7 +111,7 @@ RecalculationStore::~RecalculationStore() = default;
 
 bool RecalculationStore::failed()
 {
-    const int number = m_db.ErrorProc(m_procedure);
+    const int number = m_ownTransaction ? hold() : m_db.ErrorProc(m_procedure);
     if (m_firstFailure == 0)
         m_firstFailure = number != 0 ? number : -1;
     return false;
@@ -157,27 +158,55 @@ void RecalculationStore::runCall(const std::function<void()>& work)
     const db::PageCacheScope cache(*m_connection, CallPageCacheKiB);
     if (!begin())
         return;
-    const auto commit = qScopeGuard([this] { finish(); });
-    work();
+    try {
+        work();
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
 }
 
 bool RecalculationStore::begin()
 {
     m_ownTransaction = !m_connection->InTransaction();
-    return !m_ownTransaction || m_connection->BeginTrans() || failed();
+    if (!m_ownTransaction || m_connection->BeginTrans())
+        return true;
+    m_ownTransaction = false;
+    return failed();
 }
 
 bool RecalculationStore::finish()
 {
     if (!m_ownTransaction)
         return true;
+    const bool committed = m_connection->CommitTrans();
+    if (!committed) {
+        failed();
+        if (m_connection->InTransaction())
+            m_connection->RollbackTrans();
+    }
     m_ownTransaction = false;
-    if (m_connection->CommitTrans())
-        return true;
-    failed();
-    if (m_connection->InTransaction())
-        m_connection->RollbackTrans();
-    return false;
+    showHeld();
+    return committed;
+}
+
+int RecalculationStore::hold()
+{
+    const QList<db::DbError> errors = m_connection->Errors();
+    if (errors.isEmpty())
+        return 0;
+    m_heldErrors.append(errors);
+    return errors.first().number == 0 ? -1 : errors.first().number;
+}
+
+void RecalculationStore::showHeld()
+{
+    const QList<QList<db::DbError>> held = std::exchange(m_heldErrors, {});
+    for (const QList<db::DbError>& errors : held) {
+        m_connection->SetErrors(errors);
+        m_db.ErrorProc(m_procedure);
+    }
 }
 
 bool RecalculationStore::beginUnit()

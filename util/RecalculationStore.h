@@ -2,6 +2,7 @@
 
 #include "DataSetList.h"
 #include "platform/base/Currency.h"
+#include "platform/db/DbError.h"
 
 #include <QHash>
 #include <QList>
@@ -16,7 +17,6 @@ namespace wexo {
 
 namespace db {
 class Connection;
-struct DbError;
 class WriteStatement;
 } // namespace db
 
@@ -32,7 +32,9 @@ class WexodBU;
 //
 // A failing statement is shown in the database error boxes titled with the
 // recalculation's name (WexodBU::ErrorProc) and makes the call answer false;
-// firstFailure() keeps the number of the first such failure.
+// firstFailure() keeps the number of the first such failure. In a call's own
+// transaction the boxes wait until it has ended, so that the rows its units
+// wrote are not held while the user reads them.
 //
 // A call runs inside the caller's transaction, or in one of its own when the
 // caller has none (begin, finish). Each queue row's or data set's work in it
@@ -92,7 +94,13 @@ public:
 private:
     struct Statements;
     bool begin();
+    // Commits the call's own transaction, or rolls it back when the commit
+    // fails, and then shows the failures held while it was open.
     bool finish();
+    // Keeps the connection's errors for the end of the call's own
+    // transaction; the number ErrorProc would answer for them.
+    int hold();
+    void showHeld();
     // The two ways of reading a data set: its rows summed here (SQLite), or
     // the sums grouped by the engine (the others, where every row read would
     // cross to the server).
@@ -128,6 +136,7 @@ private:
     using ElementKey = std::pair<DataSetKey, QString>;
     std::map<ElementKey, QString> m_writtenElements;
     std::map<ElementKey, QString> m_unitElements;
+    QList<QList<db::DbError>> m_heldErrors;
     std::unique_ptr<Statements> m_statements;
 };
 

@@ -1,7 +1,9 @@
 #include "RecalculationFixture.h"
+#include "platform/db/Connection.h"
 #include "platform/ui/ScopedDialogScript.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace wexo;
 using namespace wexo::test;
@@ -365,6 +367,42 @@ TEST_P(FundBalanceRecalculationTest, OneFailedDataSetLeavesTheOthersDone)
     EXPECT_EQ(ledger(2004, "IA", "I1"), Rows());
     EXPECT_EQ(elements(), Rows({{"2003", "IA", "01GL.DATETIME.LAST.SAVED", Stamp},
                                 {"2003", "IA", "TRC.VALID", "FALSE"}}));
+}
+
+// No error box waits with the call's own transaction open: while the box of
+// a data set whose sums are refused is up, another session updates at once
+// the row the data set done before it updated; the refused one stays queued.
+TEST_P(FundBalanceRecalculationTest, NothingOfTheCallStaysLockedWhileItsBoxWaits)
+{
+    post({{2003, "IA", account("01", "0000", "8011"), "5", "I1"},
+          {2003, "IA", account("01", "0000", "979Z"), "0", "I1"},
+          {2004, "IA", QStringLiteral("0100000111010008011"), "900000000000000", "I1"},
+          {2004, "IA", QStringLiteral("0100000111020008011"), "900000000000000", "I1"}});
+    queue(2003, "IA", "I1");
+    queue(2004, "IA", "I1");
+    const std::shared_ptr<db::Connection> other = database->connect().connection;
+    ASSERT_TRUE(other);
+    // Long enough for a free row, short enough for a locked one to fail.
+    other->SetCommandTimeout(3);
+    std::optional<int> written;
+    QString refusal;
+    ScopedDialogScript dialogs;
+    dialogs
+        ->expectMessage("Database Error in CEFBCalculation",
+                        TextMatch::contains("is not an amount"))
+        .then([&] {
+            written = other->Execute(database->sql(
+                QStringLiteral("update {P}USERGL set valueDATA = 7 where fiscalyear = 2003 "
+                               "and objectCODE = '979Z'")));
+            if (!written)
+                refusal = other->Errors().value(0).description;
+        });
+    EXPECT_NE(run(QStringLiteral("12345,2003,I1,IA;12345,2004,I1,IA;")), 0);
+    ASSERT_TRUE(written.has_value()) << refusal.toStdString();
+    EXPECT_EQ(*written, 1);
+    EXPECT_EQ(queued(), Rows({{"2004", "IA", "I1"}}));
+    EXPECT_EQ(ledger(2003, "IA", "I1"), Rows({{account("01", "0000", "9790"), "5", "C"},
+                                              {account("01", "0000", "979Z"), "7", "C"}}));
 }
 
 // The progress window: caption, no Cancel while it works, one text per queue
