@@ -6,10 +6,12 @@
 #include "main/shell/AppState.h"
 #include "main/shell/LockService.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/WriteTextBound.h"
 #include "platform/ui/DialogPrelude.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/PaperSize.h"
 #include "platform/ui/RTFPrint.h"
+#include "platform/ui/TextLengthRefusal.h"
 #include "ui_WexoExpl.h"
 #include "util/WexoUtilities.h"
 #include "util/WexodBU.h"
@@ -231,7 +233,8 @@ void WexoExpl::LoadErrors()
     const QString dataSet = QStringLiteral(" T.LEAID = ? AND T.fiscalyear = ? AND T.period = ? AND "
                                            "T.colcode = ? AND ");
     QString sql;
-    if (ui->rb_NoExplanation->isChecked()) {
+    m_onlyUnexplained = ui->rb_NoExplanation->isChecked();
+    if (m_onlyUnexplained) {
         sql = QStringLiteral("SELECT ") + ListQueryColumns + QStringLiteral("FROM ") + o +
               QStringLiteral("TRCLOG T LEFT OUTER JOIN ") + o +
               QStringLiteral("EXPLANATION E ON (E.leaid = T.leaid) AND (T.fiscalyear = "
@@ -327,6 +330,12 @@ QString WexoExpl::ListLine(const Row& row, const QString& status) const
 void WexoExpl::List1_Click()
 {
     InitializePeriodColCode();
+    if (m_ExplChanged && !ExplanationFits()) {
+        // The shown result stays, with the text to shorten.
+        const QSignalBlocker quiet(ui->List1);
+        ui->List1->setCurrentRow(m_ShownIndex);
+        return;
+    }
     m_detail->clear();
     if (m_ExplChanged)
         UpdateRecordSet();
@@ -458,6 +467,21 @@ bool WexoExpl::Savable() const
            m_ShownIndex < m_ExplRS.size();
 }
 
+bool WexoExpl::ExplanationFits()
+{
+    // The import takes back no longer explanation than its export writes.
+    const qsizetype length = ui->RichTextBox1->toPlainText().size();
+    if (length <= db::WriteTextBound::Length)
+        return true;
+    ui::DialogService::instance().message(windowTitle(),
+                                          ui::TextLengthRefusal(QStringLiteral("An explanation"),
+                                                                db::WriteTextBound::Length,
+                                                                length) +
+                                              QStringLiteral(" Shorten it to save it."),
+                                          ui::Buttons::Ok, ui::Icon::Exclamation, this);
+    return false;
+}
+
 void WexoExpl::setExplChanged(bool changed)
 {
     m_ExplChanged = changed;
@@ -467,6 +491,10 @@ void WexoExpl::setExplChanged(bool changed)
 void WexoExpl::filterClicked()
 {
     if (!m_ExplRS.isEmpty() && m_ExplChanged) {
+        if (!ExplanationFits()) {
+            (m_onlyUnexplained ? ui->rb_NoExplanation : ui->rb_all)->setChecked(true);
+            return;
+        }
         UpdateRecordSet();
         setExplChanged(false);
     }
@@ -475,6 +503,8 @@ void WexoExpl::filterClicked()
 
 void WexoExpl::cmdApply_Click()
 {
+    if (m_ExplChanged && !ExplanationFits())
+        return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     if (m_ExplChanged)
         UpdateRecordSet();
@@ -483,8 +513,11 @@ void WexoExpl::cmdApply_Click()
 
 void WexoExpl::cmdClose_Click()
 {
-    if (!m_ExplRS.isEmpty() && m_ExplChanged)
+    if (!m_ExplRS.isEmpty() && m_ExplChanged) {
+        if (!ExplanationFits())
+            return;
         UpdateRecordSet();
+    }
     close();
 }
 

@@ -30,7 +30,8 @@ class ReviewReport;
 // and period (one column, chosen with the options), all of them or only the
 // open ones, the shown result's message and keys, and its explanation for
 // the user to type. An explanation is saved silently when the user shows
-// another result, switches the filter, presses Save or Close; switching the
+// another result, switches the filter, presses Save or Close; one longer than
+// the import takes back is refused, and stays to be shortened; switching the
 // column or closing the window by its frame drops an unsaved edit.
 //
 // Its opener takes the "EXPLANATION" lock of the LEA and period before the
@@ -79,6 +80,9 @@ private:
     // Saves the shown row's explanation and its explained status together;
     // false when nothing was written.
     bool UpdateRecordSet();
+    // True when the box's text is no longer than an explanation may be;
+    // else says so, and nothing is to be saved or left.
+    bool ExplanationFits();
     // True when the box holds a text a save would write for the shown row.
     bool Savable() const;
     // Records whether the box changed since the row was shown; Save is
@@ -106,6 +110,8 @@ private:
     // The row whose texts the boxes show, -1 before any.
     int m_ShownIndex = -1;
     bool m_ExplChanged = false;
+    // Whether the list holds only the unexplained results.
+    bool m_onlyUnexplained = false;
     QString m_ExplColCode;
     QString m_ExplFiscalYear;
 };

@@ -3,6 +3,7 @@
 
 #include "ReviewFixture.h"
 #include "main/shell/LockService.h"
+#include "platform/ui/ScopedDialogScript.h"
 
 #include <QFile>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <functional>
 
 namespace wexo::review::test {
 
@@ -294,6 +296,48 @@ TEST_P(WexoExplTest, SaveIsOfferedForAnEditToSave)
     EXPECT_FALSE(save->isEnabled()) << "a stored explanation shown again";
     type(QStringLiteral("Grant received in June."));
     EXPECT_TRUE(save->isEnabled());
+}
+
+// An explanation longer than the import takes back is refused at each way
+// it would be saved, and stays in the box to be shortened; one of the longest
+// length is saved whole.
+TEST_P(WexoExplTest, AnExplanationLongerThanTheImportTakesIsRefused)
+{
+    result(QStringLiteral("IMP-A"), 1, QStringLiteral("01"), QStringLiteral("W"),
+           QStringLiteral("W"));
+    result(QStringLiteral("IMP-B"), 2, QStringLiteral("02"), QStringLiteral("W"),
+           QStringLiteral("W"));
+    open();
+    window->show();
+    const QString tooLong = QString(32767, u'x') + QStringLiteral("\n") + QString(32, u'y');
+    type(tooLong);
+    const std::function<void()> attempts[] = {
+        [this] { click("cmdApply"); },
+        [this] { show(1); },
+        [this] { click("rb_NoExplanation"); },
+        [this] { click("cmdClose"); },
+    };
+    for (const auto& attempt : attempts) {
+        (*dialogs)->expectMessage(
+            ui::TextMatch::any(),
+            ui::TextMatch::contains(QStringLiteral(
+                "An explanation holds at most 32,767 characters; this entry has 32,800.")));
+        attempt();
+        EXPECT_EQ((*dialogs)->remaining(), 0);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(child<QListWidget>("List1")->currentRow(), 0);
+        EXPECT_TRUE(child<QRadioButton>("rb_all")->isChecked());
+        EXPECT_EQ(box()->toPlainText(), tooLong);
+        EXPECT_TRUE(window->ExplChanged());
+    }
+    EXPECT_EQ(explanations(), QStringList());
+    EXPECT_EQ(statuses(), QStringList({"IMP-A|01|W", "IMP-B|02|W"}));
+
+    const QString longest = QString(32766, u'x') + QStringLiteral("\n");
+    type(longest);
+    show(1);
+    EXPECT_EQ(explanations(), QStringList{QStringLiteral("IMP-A|01|") + longest});
+    EXPECT_EQ(statuses(), QStringList({"IMP-A|01|E", "IMP-B|02|W"}));
 }
 
 // Each key's heading stands over the key values of the list lines, at the

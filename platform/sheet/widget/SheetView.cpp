@@ -5,12 +5,12 @@
 #include "platform/sheet/Calculator.h"
 #include "platform/sheet/SheetError.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/TextLengthRefusal.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -469,13 +469,11 @@ bool SheetView::enterText(int row, int col, const QString& text)
     // A longer entry is refused as a whole, never cut: the user shortens it
     // or leaves the cell as it was.
     if (text.size() > Calculator::MaxTextLength) {
-        const QLocale english(QLocale::English, QLocale::UnitedStates);
         ui::DialogService::instance().message(
             refusalTitle(),
-            QStringLiteral("A cell holds at most %1 characters; this entry has %2. Shorten it, "
-                           "or press Esc to leave the cell as it was.")
-                .arg(english.toString(qlonglong(Calculator::MaxTextLength)),
-                     english.toString(qlonglong(text.size()))),
+            ui::TextLengthRefusal(QStringLiteral("A cell"), Calculator::MaxTextLength,
+                                  text.size()) +
+                QStringLiteral(" Shorten it, or press Esc to leave the cell as it was."),
             ui::Buttons::Ok, ui::Icon::Exclamation, this);
         return false;
     }
