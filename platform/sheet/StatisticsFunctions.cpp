@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace wexo::sheet::functions {
 
@@ -25,6 +26,19 @@ bool sortedNumbers(Calculator& calc, const Args& args, std::size_t from, std::si
         return false;
     std::sort(out.begin(), out.end());
     return true;
+}
+
+// The numbers of all the arguments, in their order; the failure to give
+// when there are none or one of them is an error.
+std::optional<Operand> readSample(Calculator& calc, const Args& args, const EvalContext& ctx,
+                                  std::vector<double>& values)
+{
+    if (args.empty())
+        return fail(Error::Value);
+    const CellValue error = collectSample(calc, args, ctx, values);
+    if (error.isError())
+        return result(error);
+    return std::nullopt;
 }
 
 double mean(const std::vector<double>& values)
@@ -124,12 +138,9 @@ Operand fnRank(Calculator& calc, const Args& args, const EvalContext& ctx)
 template <bool Deviation, bool Sample = true>
 Operand fnSpread(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
-    if (args.empty())
-        return fail(Error::Value);
     std::vector<double> values;
-    const CellValue error = collectSample(calc, args, ctx, values);
-    if (error.isError())
-        return result(error);
+    if (const std::optional<Operand> failed = readSample(calc, args, ctx, values))
+        return *failed;
     return result(Deviation ? deviation(values, Sample) : variance(values, Sample));
 }
 
@@ -183,12 +194,9 @@ Operand fnMode(Calculator& calc, const Args& args, const EvalContext& ctx)
 // order of the arguments when several do (where MODE takes the smallest).
 Operand fnModeSingle(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
-    if (args.empty())
-        return fail(Error::Value);
     std::vector<double> values;
-    const CellValue error = collectSample(calc, args, ctx, values);
-    if (error.isError())
-        return result(error);
+    if (const std::optional<Operand> failed = readSample(calc, args, ctx, values))
+        return *failed;
     std::vector<double> sorted = values;
     std::sort(sorted.begin(), sorted.end());
     const auto occurrences = [&](double x) {
