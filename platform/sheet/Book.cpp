@@ -175,6 +175,16 @@ FormulaNodePtr Book::parse(const QString& text, bool allowUnion) const
         text, [this](const QString& name) { return sheetIndex(name); }, allowUnion);
 }
 
+FormulaNodePtr Book::parseFormula(const QString& text, int sheet) const
+{
+    const auto isName = [this, sheet](const QString& word) {
+        return visibleName(word, sheet) >= 0;
+    };
+    return FormulaParser::parse(
+        text, [this](const QString& name) { return sheetIndex(name); }, false,
+        m_names.empty() ? FormulaParser::NameLookup() : isName);
+}
+
 QString Book::write(const FormulaNodePtr& node) const
 {
     return FormulaWriter::write(*node, [this](int index) {
@@ -340,7 +350,7 @@ void Book::adjustNames(int sheet, bool rows, int at, int count)
 
 CellValue Book::evaluate(const QString& formula) const
 {
-    const FormulaNodePtr node = parse(formula, false);
+    const FormulaNodePtr node = parseFormula(formula, m_current);
     return Calculator(*this).evaluateFormula(*node, EvalContext{m_current, 1, 1, 0});
 }
 

@@ -212,7 +212,12 @@ private:
     // The name of the sheet, else the workbook name.
     int visibleName(const QString& name, int sheet) const;
     int visibleName(const QString& name) const { return visibleName(name, m_current); }
+    // A name's definition: a word that reads as a cell is that cell.
     FormulaNodePtr parse(const QString& text, bool allowUnion) const;
+    // A formula of a cell on the sheet: a bare word that a name the sheet
+    // sees holds is that name, even where it reads as a cell ("ab2"), as
+    // the reference spreadsheet reads both.
+    FormulaNodePtr parseFormula(const QString& text, int sheet) const;
     QString write(const FormulaNodePtr& node) const;
     void touch(const Sheet* sheet);
     void touchLayout(const Sheet* sheet);

@@ -52,8 +52,9 @@ struct Corner
 class Parser
 {
 public:
-    Parser(const QString& text, const FormulaParser::SheetLookup& sheets)
-        : m_text(text), m_sheets(sheets)
+    Parser(const QString& text, const FormulaParser::SheetLookup& sheets,
+           const FormulaParser::NameLookup& names)
+        : m_text(text), m_sheets(sheets), m_names(names)
     {}
 
     FormulaNodePtr parseAll(bool allowUnion)
@@ -614,6 +615,7 @@ private:
     FormulaNodePtr reference()
     {
         skipSpace();
+        const qsizetype start = m_pos;
         qsizetype p = m_pos;
         QString sheetName;
         QString lastSheetName;
@@ -639,6 +641,9 @@ private:
         const bool cells = first.row && first.col && second.row && second.col;
         if (!cells && !wholeCols && !wholeRows)
             return nullptr;
+        const bool bare = !hasSheet && !isArea && !first.absRow && !first.absCol;
+        if (bare && m_names && m_names(m_text.mid(start, p - start)))
+            return nullptr; // the name, read as one
 
         auto node = makeNode(Kind::Reference);
         FormulaRef& ref = node->ref;
@@ -686,13 +691,15 @@ private:
 
     const QString& m_text;
     const FormulaParser::SheetLookup& m_sheets;
+    const FormulaParser::NameLookup& m_names;
     qsizetype m_pos = 0;
     mutable int m_nesting = 0;
 };
 
 } // namespace
 
-FormulaNodePtr FormulaParser::parse(const QString& text, const SheetLookup& sheets, bool allowUnion)
+FormulaNodePtr FormulaParser::parse(const QString& text, const SheetLookup& sheets, bool allowUnion,
+                                    const NameLookup& names)
 {
     QString body = text;
     if (body.startsWith(QLatin1Char('=')))
@@ -701,7 +708,7 @@ FormulaNodePtr FormulaParser::parse(const QString& text, const SheetLookup& shee
         throw SheetError(SheetError::BadFormula, QStringLiteral("Empty formula"));
     if (body.size() > MaxFormulaLength)
         throw SheetError(SheetError::BadFormula, QStringLiteral("Formula too long"));
-    Parser parser(body, sheets);
+    Parser parser(body, sheets, names);
     return parser.parseAll(allowUnion);
 }
 

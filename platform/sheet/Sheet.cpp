@@ -296,7 +296,7 @@ std::optional<CellRange> Sheet::arrayRange(int row, int col) const
 
 FormulaNodePtr Sheet::parseFormula(const QString& formula, bool checkNames) const
 {
-    FormulaNodePtr parsed = m_book.parse(formula, false);
+    FormulaNodePtr parsed = m_book.parseFormula(formula, index());
     if (checkNames) {
         const int self = index();
         std::function<void(const FormulaNode&)> check = [&](const FormulaNode& node) {

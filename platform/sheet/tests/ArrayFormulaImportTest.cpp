@@ -115,4 +115,31 @@ TEST(ArrayFormula, ArraysPastTheirBoundRefuseTheFile)
     EXPECT_EQ(insideOut.sheet(1).value(2, 10), CellValue::number(6));
 }
 
+// Defined names whose text also reads as a cell address (arr2, ab2, xfd1,
+// d9, a sheet's own amk3), in the book the reference spreadsheet wrote in
+// both formats (make_names_like_cells.py): a bare word the book defines is
+// the name; with "$", a sheet or ":" it is the cell, as in a name's own
+// definition. Each cell shows what that spreadsheet shows.
+class NamesLikeCellsTest : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(NamesLikeCellsTest, CellsShowTheReferenceSpreadsheetsValues)
+{
+    Book book;
+    WorkbookImport::read(book, dataFile(QString::fromLatin1(GetParam())));
+    book.recalc();
+    const Sheet& sheet = book.sheet(1);
+    for (const QStringList& row : tsvRows(dataFile(QStringLiteral("names-like-cells.tsv")))) {
+        ASSERT_EQ(row.size(), 4);
+        SCOPED_TRACE(row.join(QLatin1Char(' ')).toStdString());
+        const int r = row[0].mid(1).toInt();
+        EXPECT_EQ(sheet.shownText(r, 1), row[2]);
+        EXPECT_EQ(row[2], row[3]) << "the .xlsx keeps what the .ods shows";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, NamesLikeCellsTest,
+                         testing::Values("names-like-cells.ods", "names-like-cells.xlsx"));
+
 } // namespace

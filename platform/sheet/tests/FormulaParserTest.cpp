@@ -128,3 +128,63 @@ TEST(FormulaParser, WrittenFormulasReadBackToTheSameValues)
         EXPECT_EQ(sheet.number(2, 1), sum) << formula;
     }
 }
+
+// A bare word of a cell's formula that the book defines as a name is that
+// name even where it also reads as a cell ("ab2", "XFD1"), as the reference
+// spreadsheet reads it; with "$", a sheet or ":" the word is a reference,
+// and a word no name visible from the cell's sheet holds stays the cell.
+TEST(FormulaParser, DefinedNamesWinOverBareWordsThatReadAsCells)
+{
+    Book book;
+    book.addSheet("Two");
+    Sheet& sheet = book.sheet(1);
+    const struct
+    {
+        int row;
+        int col;
+        double value;
+    } cells[] = {{1, 1, 5},      {2, 28, 7},     {3, 28, 8}, {2, 1162, 9},
+                 {1, 16384, 11}, {2, 16384, 12}, {3, 3, 13}};
+    for (const auto& c : cells)
+        sheet.setNumber(c.row, c.col, c.value);
+    book.defineName("arr2", "={1;2;3;4}");
+    book.defineName("ab2", "={1;2;3}");
+    book.defineName("XFD1", "={10;20}");
+    book.defineName("c3", "={1;2}", 2); // Two's own
+    const struct
+    {
+        const char* formula;
+        double value;
+        const char* written;
+    } cases[] = {
+        {"ROWS(arr2)", 4, "ROWS(arr2)"},
+        {"ROWS(ARR2)", 4, "ROWS(ARR2)"},
+        {"SUM(ab2)", 6, "SUM(ab2)"},
+        {"AB2", 1, "AB2"},
+        {"SUM(xfd1)", 30, "SUM(xfd1)"},
+        {"ROWS(arr2)+ab2", 5, "ROWS(arr2)+ab2"},
+        {"A1", 5, "A1"},
+        {"XFD2", 12, "XFD2"},
+        {"$AB$3", 8, "$AB$3"},
+        {"AB$2", 7, "AB$2"},
+        {"$ARR2", 9, "$ARR2"},
+        {"Sheet1!ab2", 7, "Sheet1!AB2"},
+        {"SUM(XFD1:XFD2)", 23, "SUM(XFD1:XFD2)"},
+        {"ROWS(arr2:arr3)", 2, "ROWS(ARR2:ARR3)"},
+        {"SUM(AB2:AB3)", 15, "SUM(AB2:AB3)"},
+        {"c3", 13, "C3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula);
+        sheet.setFormula(20, 1, QString::fromLatin1(c.formula));
+        EXPECT_EQ(sheet.value(20, 1), CellValue::number(c.value));
+        EXPECT_EQ(sheet.formula(20, 1), QString::fromLatin1(c.written));
+    }
+    // On the sheet whose name it is, the local name wins.
+    book.sheet(2).setFormula(1, 1, QStringLiteral("ROWS(c3)"));
+    EXPECT_EQ(book.sheet(2).value(1, 1), CellValue::number(2));
+    // A name's definition reads such a word as the cell (relative to A1).
+    book.defineName("aa1", "ab2*10");
+    sheet.setFormula(1, 1, QStringLiteral("SUM(aa1)"));
+    EXPECT_EQ(sheet.value(1, 1), CellValue::number(70));
+}
