@@ -1,5 +1,6 @@
 #include "Book.h"
 
+#include "A1Reference.h"
 #include "Calculator.h"
 #include "FormulaParser.h"
 #include "FormulaTransform.h"
@@ -78,6 +79,7 @@ void Book::clear()
     m_sheets.clear();
     m_names.clear();
     m_nameIndex.clear();
+    m_namesLikeCells = 0;
     m_sheets.push_back(std::make_unique<Sheet>(*this, QStringLiteral("Sheet1")));
     m_current = 1;
     m_criterionSyntax = CriterionSyntax::Wildcards;
@@ -182,7 +184,7 @@ FormulaNodePtr Book::parseFormula(const QString& text, int sheet) const
     };
     return FormulaParser::parse(
         text, [this](const QString& name) { return sheetIndex(name); }, false,
-        m_names.empty() ? FormulaParser::NameLookup() : isName);
+        m_namesLikeCells ? isName : FormulaParser::NameLookup());
 }
 
 QString Book::write(const FormulaNodePtr& node) const
@@ -298,6 +300,7 @@ void Book::defineName(const QString& name, const QString& definition, int scope,
     } else {
         m_names.push_back(entry);
         m_nameIndex.insert(foldedName(entry.name), int(m_names.size() - 1));
+        m_namesLikeCells += A1Reference::parseArea(entry.name).has_value();
     }
     ++m_generation;
     m_modified = true;
@@ -309,6 +312,7 @@ void Book::removeName(const QString& name)
     if (i < 0)
         throw SheetError(SheetError::NameNotFound,
                          QStringLiteral("Name not defined: %1").arg(name));
+    m_namesLikeCells -= A1Reference::parseArea(m_names[std::size_t(i)].name).has_value();
     m_names.erase(m_names.begin() + i);
     // The names after it move up by one.
     for (auto it = m_nameIndex.begin(); it != m_nameIndex.end();) {

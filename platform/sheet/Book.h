@@ -249,6 +249,9 @@ private:
     // thousands of names (one per write directive of a form) finds one
     // without comparing it with all.
     QMultiHash<QString, int> m_nameIndex;
+    // How many names read as a cell too ("ab2"): a formula's words are
+    // looked up among the names only while there is one.
+    int m_namesLikeCells = 0;
     // Generation 0 marks a formula never computed, 1 one computed while
     // recalculation was manual (so no generation counts it current).
     std::uint64_t m_generation = 2;

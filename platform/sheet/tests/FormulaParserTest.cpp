@@ -183,6 +183,10 @@ TEST(FormulaParser, DefinedNamesWinOverBareWordsThatReadAsCells)
     // On the sheet whose name it is, the local name wins.
     book.sheet(2).setFormula(1, 1, QStringLiteral("ROWS(c3)"));
     EXPECT_EQ(book.sheet(2).value(1, 1), CellValue::number(2));
+    // Without the name, the word is the cell again.
+    book.removeName("ab2");
+    sheet.setFormula(20, 1, QStringLiteral("SUM(ab2)"));
+    EXPECT_EQ(sheet.value(20, 1), CellValue::number(7));
     // A name's definition reads such a word as the cell (relative to A1).
     book.defineName("aa1", "ab2*10");
     sheet.setFormula(1, 1, QStringLiteral("SUM(aa1)"));
