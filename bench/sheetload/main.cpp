@@ -13,9 +13,12 @@
 // Last, the 10,000-row book with one SUBTOTAL(109,...) over its totals,
 // loaded and then read as a form's load reads it: with a row hidden before
 // each read, as the template engine hides rows, and without: hiding
-// computes again only the subtotal, so the two stay close. Then a book of array formulas over 20,000 rows (a conditional sum, a
-// maximum, a count, and one filling 20,000 cells), read and computed beside
-// the parse-only floor of that file.
+// computes again only the subtotal, so the two stay close. Then a book of array formulas over
+// 20,000 rows (a conditional sum, a maximum, a count, and one filling 20,000 cells), read and
+// computed beside the parse-only floor of that file. Last, ten cells of LARGE, SMALL and RANK
+// applied at each of 8,000 places of an array beside the 8,000 cells they take whole, each just
+// under the bound on what such a call may read counted place by place (64 million cells), computed
+// by a recalculation.
 //
 //   wexo-bench-sheetload [--keep FILE]
 #include "../BestOf.h"
@@ -173,6 +176,46 @@ bool timeArrays(QTextStream& out, const QString& path)
            last == 2 * amount(ArrayRows, 2);
 }
 
+constexpr int RankedRows = 8000;
+
+// Computes the ten cells of LARGE, SMALL and RANK at each place of
+// ROW(A1:A8000) over A1:A8000 (distinct amounts); false when one is wrong.
+bool timeRankedPlaces(QTextStream& out)
+{
+    const QString all = QStringLiteral("A1:A%1").arg(RankedRows);
+    const QString formulas[] = {
+        QStringLiteral("SUMPRODUCT(LARGE(%1,ROW(%1)))"),
+        QStringLiteral("SUMPRODUCT(SMALL(%1,ROW(%1)))"),
+        QStringLiteral("SUMPRODUCT(RANK(%1,%1))"),
+        QStringLiteral("SUMPRODUCT(RANK(%1,%1,1))"),
+    };
+    constexpr int Cells = 10;
+    double total = 0;
+    double ranks = 0;
+    const qint64 elapsed = bestOf([&] {
+        wexo::sheet::Book book;
+        wexo::sheet::Sheet& sheet = book.current();
+        for (int r = 1; r <= RankedRows; ++r)
+            sheet.setNumber(r, 1, (r * 7919) % RankedRows + 0.25);
+        for (int i = 0; i < Cells; ++i)
+            sheet.setFormula(i + 1, 2, formulas[i % 4].arg(all), false);
+        book.recalc();
+        total = 0;
+        for (int r = 1; r <= RankedRows; ++r)
+            total += sheet.number(r, 1);
+        ranks = double(RankedRows) * (RankedRows + 1) / 2;
+        bool right = true;
+        for (int i = 0; i < Cells; ++i)
+            right = right && std::fabs(sheet.number(i + 1, 2) - (i % 4 < 2 ? total : ranks)) < 1e-6;
+        return right;
+    });
+    out << Cells << " cells of LARGE, SMALL and RANK at each of " << RankedRows
+        << " places beside the " << RankedRows << " cells they take whole (64 million reads "
+        << "each, counted place by place): recalc " << ms(elapsed) << " ms"
+        << (elapsed < 0 ? " (a value is wrong)" : "") << '\n';
+    return elapsed >= 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -288,6 +331,8 @@ int main(int argc, char* argv[])
 
     const qint64 floor = parseFloor(path);
     if (!timeArrays(out, dir.filePath(QStringLiteral("ARRAYS.xlsx"))))
+        return 1;
+    if (!timeRankedPlaces(out))
         return 1;
 
     out << "workbook: " << Rows * DataCols + Rows * 3 << " cells, " << Rows * 3 << " formulas ("

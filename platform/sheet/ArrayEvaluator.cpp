@@ -107,6 +107,48 @@ bool countsRangeAtEachPlace(const QString& function)
     return names.contains(function);
 }
 
+// The functions that take the numbers of a range or array whole, sorted:
+// applied at each place of an array beside it, they read and sort it once
+// (see Calculator::keepNumbers), so that such a call reads the range once
+// and then each place's own values.
+bool readsSortedNumbers(const QString& function)
+{
+    static const QSet<QString> names{
+        QStringLiteral("LARGE"),
+        QStringLiteral("SMALL"),
+        QStringLiteral("RANK"),
+        QStringLiteral("PERCENTILE"),
+        QStringLiteral("QUARTILE"),
+        QStringLiteral("PERCENTRANK"),
+        QStringLiteral("PERCENTRANK.INC"),
+    };
+    return names.contains(function);
+}
+
+// Keeps the numbers of the arguments of a call that stay the same at every
+// place for as long as the call applies at each place.
+class KeptArguments
+{
+public:
+    KeptArguments(Calculator& calc, std::vector<const FormulaNode*> nodes)
+        : m_calc(calc), m_nodes(std::move(nodes))
+    {
+        for (const FormulaNode* node : m_nodes)
+            m_calc.keepNumbers(node);
+    }
+    ~KeptArguments()
+    {
+        for (const FormulaNode* node : m_nodes)
+            m_calc.forgetNumbers(node);
+    }
+    KeptArguments(const KeptArguments&) = delete;
+    KeptArguments& operator=(const KeptArguments&) = delete;
+
+private:
+    Calculator& m_calc;
+    std::vector<const FormulaNode*> m_nodes;
+};
+
 // The functions the reference spreadsheet keeps in its add-in of analysis
 // functions, which take single values only and never apply at each place
 // of an array: QUOTIENT(A1:A5,2) is "#VALUE!" wherever it stands.
@@ -483,8 +525,20 @@ Operand ArrayEvaluator::applyAtEachPlace(Call& call, bool keepReferences)
         rows = meeting(int(rows), h.values.rows);
         cols = meeting(int(cols), h.values.cols);
     }
-    if (rows * cols * call.keptCells > MaxKeptReads)
+    // What the call takes whole it reads at every place, or once when it
+    // keeps its numbers.
+    const bool readsOnce = readsSortedNumbers(call.node->text) && call.rangeAtEachPlace.empty();
+    if ((readsOnce ? call.keptCells + rows * cols : rows * cols * call.keptCells) > MaxKeptReads)
         return toOperand(tooLarge());
+    std::vector<const FormulaNode*> unchanging;
+    if (readsOnce) {
+        for (const FormulaNodePtr& child : call.node->children) {
+            if (std::none_of(call.mapped.begin(), call.mapped.end(),
+                             [&](const Held& h) { return h.node == child; }))
+                unchanging.push_back(child.get());
+        }
+    }
+    const KeptArguments kept(m_calc, std::move(unchanging));
     // The ranges OFFSET gives at each place are counted first, which costs
     // no cell read, so that a formula past the bound reads nothing.
     if (!call.rangeAtEachPlace.empty()) {

@@ -36,8 +36,10 @@ public:
     // At most this many cells read by a function applied at each place of
     // an array beside a range or array it takes whole (the places times the
     // cells of what it takes whole, or the cells of each place's range
-    // OFFSET gives): LARGE(A1:A9000,ROW(A1:A9000)) reads 81 million; a
+    // OFFSET gives): SUMIF(A1:A9000,ROW(A1:A9000)) reads 81 million; a
     // larger one is "#VALUE!" rather than minutes spent on one formula.
+    // LARGE, SMALL, RANK and the percentiles sort what they take whole
+    // once for all the places, and read it once.
     static constexpr double MaxKeptReads = double(1 << 26);
 
     ArrayEvaluator(Calculator& calc, const EvalContext& context);

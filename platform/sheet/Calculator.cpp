@@ -802,6 +802,23 @@ CellValue Calculator::power(double x, double y)
     return CellValue::number(result);
 }
 
+void Calculator::forgetNumbers(const FormulaNode* node)
+{
+    const auto kept = std::find_if(m_keptNumbers.rbegin(), m_keptNumbers.rend(),
+                                   [node](const auto& entry) { return entry.first == node; });
+    if (kept != m_keptNumbers.rend())
+        m_keptNumbers.erase(std::next(kept).base());
+}
+
+Calculator::SortedNumbers* Calculator::keptNumbers(const FormulaNode& node)
+{
+    for (auto kept = m_keptNumbers.rbegin(); kept != m_keptNumbers.rend(); ++kept) {
+        if (kept->first == &node)
+            return kept->second.get();
+    }
+    return nullptr;
+}
+
 bool Calculator::approxEqual(double a, double b)
 {
     if (a == b)

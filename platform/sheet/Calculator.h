@@ -81,6 +81,27 @@ public:
     int lastRow(int sheet) const;
     int lastCol(int sheet) const;
     const Book& book() const { return m_book; }
+
+    // The sorted numbers of a range or array a function takes whole, and
+    // the error that stands in their way; read is false until the first
+    // function that uses them fills them in.
+    struct SortedNumbers
+    {
+        std::vector<double> values;
+        CellValue error;
+        bool read = false;
+    };
+    // While a function applies at each place of an array, a range or array
+    // it takes whole (node) stays the same at every place: its numbers are
+    // kept from keepNumbers to forgetNumbers, so that
+    // LARGE(A1:A8000,ROW(A1:A8000)) reads and sorts its range once, not at
+    // each of 8,000 places. keptNumbers gives them, null for a node not kept.
+    void keepNumbers(const FormulaNode* node)
+    {
+        m_keptNumbers.emplace_back(node, std::make_unique<SortedNumbers>());
+    }
+    void forgetNumbers(const FormulaNode* node);
+    SortedNumbers* keptNumbers(const FormulaNode& node);
     // Whether a row of the sheet is hidden (by hand, or by a filter with
     // byFilterOnly), noting that this generation's values rest on it.
     bool isRowHidden(const Sheet& sheet, int row, bool byFilterOnly);
@@ -169,6 +190,10 @@ private:
     // Names whose definitions are being walked: meeting one again is a
     // circular definition, answered at once instead of unfolding it.
     std::vector<const DefinedName*> m_activeNames;
+    // See keepNumbers: a few at a time. Each stays where it is while others
+    // are kept and forgotten, as reading a range may compute formulas that
+    // keep their own.
+    std::vector<std::pair<const FormulaNode*, std::unique_ptr<SortedNumbers>>> m_keptNumbers;
     int m_directDepth = 0;
     // Automatic recalculation is off and no full recalculation was asked.
     bool m_manual = false;

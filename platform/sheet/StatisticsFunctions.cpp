@@ -14,18 +14,26 @@ namespace wexo::sheet::functions {
 
 namespace {
 
-// The numbers of count arguments from `from` on, sorted; false with the
-// error when one stands in the way.
-bool sortedNumbers(Calculator& calc, const Args& args, std::size_t from, std::size_t count,
-                   const EvalContext& ctx, std::vector<double>& out, CellValue& error)
+// The numbers of the argument at i, sorted, or null with the error that
+// stands in their way. Where the calculator keeps the argument's numbers
+// (a range a function takes whole beside an array it applies at each place
+// of), they are read and sorted once, at the first place.
+const std::vector<double>* sortedNumbers(Calculator& calc, const Args& args, std::size_t i,
+                                         const EvalContext& ctx, std::vector<double>& own,
+                                         CellValue& error)
 {
-    const Args part(args.begin() + std::ptrdiff_t(from),
-                    args.begin() + std::ptrdiff_t(std::min(args.size(), from + count)));
-    error = collectSample(calc, part, ctx, out);
-    if (error.isError())
-        return false;
-    std::sort(out.begin(), out.end());
-    return true;
+    Calculator::SortedNumbers* kept = calc.keptNumbers(*args[i]);
+    if (!kept || !kept->read) {
+        std::vector<double>& values = kept ? kept->values : own;
+        error = collectSample(calc, Args{args[i]}, ctx, values);
+        std::sort(values.begin(), values.end());
+        if (!kept)
+            return error.isError() ? nullptr : &own;
+        kept->error = error;
+        kept->read = true;
+    }
+    error = kept->error;
+    return error.isError() ? nullptr : &kept->values;
 }
 
 // The numbers of all the arguments, in their order; the failure to give
@@ -97,17 +105,17 @@ template <bool Largest> Operand fnNth(Calculator& calc, const Args& args, const 
 {
     if (args.size() != 2)
         return fail(Error::Value);
-    std::vector<double> values;
+    std::vector<double> own;
     CellValue error;
     double k = 0;
-    if (!sortedNumbers(calc, args, 0, 1, ctx, values, error) ||
-        !statisticArg(calc, args, 1, ctx, k, error))
+    const std::vector<double>* values = sortedNumbers(calc, args, 0, ctx, own, error);
+    if (!values || !statisticArg(calc, args, 1, ctx, k, error))
         return result(error);
     k = std::trunc(significant(k));
-    if (!within(k, 1, double(values.size())))
+    if (!within(k, 1, double(values->size())))
         return fail(Error::Value);
     const std::size_t i = std::size_t(k) - 1;
-    return number(Largest ? values[values.size() - 1 - i] : values[i]);
+    return number(Largest ? (*values)[values->size() - 1 - i] : (*values)[i]);
 }
 
 // RANK(number, numbers, order): the place the number takes among the
@@ -119,18 +127,20 @@ Operand fnRank(Calculator& calc, const Args& args, const EvalContext& ctx)
         return fail(Error::Value);
     double x = 0;
     double order = 0;
-    std::vector<double> values;
+    std::vector<double> own;
     CellValue error;
-    if (!realArg(calc, args, 0, ctx, 0, x, error) ||
-        !sortedNumbers(calc, args, 1, 1, ctx, values, error) ||
-        !realArg(calc, args, 2, ctx, 0, order, error))
+    if (!realArg(calc, args, 0, ctx, 0, x, error))
         return result(error);
-    double before = 0;
-    for (const double v : values) {
-        if (!Calculator::approxEqual(v, x) && (order == 0 ? v > x : v < x))
-            ++before;
-    }
-    return number(before + 1);
+    const std::vector<double>* values = sortedNumbers(calc, args, 1, ctx, own, error);
+    if (!values || !realArg(calc, args, 2, ctx, 0, order, error))
+        return result(error);
+    // The numbers before x: those above it (below it), compared exactly, as
+    // the reference spreadsheet ranks 0.3 after 0.1+0.2.
+    const auto begin = values->begin();
+    const auto end = values->end();
+    const std::ptrdiff_t before = order == 0 ? end - std::upper_bound(begin, end, x)
+                                             : std::lower_bound(begin, end, x) - begin;
+    return number(double(before) + 1);
 }
 
 // STDEV (Deviation true) and VAR, of a sample, and STDEVP and VARP, of the
@@ -150,19 +160,19 @@ Operand fnPercentile(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.size() != 2)
         return fail(Error::Value);
-    std::vector<double> values;
+    std::vector<double> own;
     CellValue error;
     double alpha = 0;
-    if (!sortedNumbers(calc, args, 0, 1, ctx, values, error) ||
-        !realArg(calc, args, 1, ctx, 0, alpha, error))
+    const std::vector<double>* values = sortedNumbers(calc, args, 0, ctx, own, error);
+    if (!values || !realArg(calc, args, 1, ctx, 0, alpha, error))
         return result(error);
     if (Quarters)
         alpha = std::trunc(alpha) / 4;
-    if (values.empty())
+    if (values->empty())
         return fail(Error::Value);
     if (!within(alpha, 0, 1))
         return fail(Error::IllegalArgument);
-    return number(percentile(values, alpha));
+    return number(percentile(*values, alpha));
 }
 
 // MODE: the number that occurs most often, the smallest of several;
@@ -172,9 +182,10 @@ Operand fnMode(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (args.empty())
         return fail(Error::Value);
     std::vector<double> values;
-    CellValue error;
-    if (!sortedNumbers(calc, args, 0, args.size(), ctx, values, error))
+    const CellValue error = collectSample(calc, args, ctx, values);
+    if (error.isError())
         return result(error);
+    std::sort(values.begin(), values.end());
     std::size_t bestCount = 1;
     double best = 0;
     for (std::size_t i = 0; i < values.size();) {
@@ -226,14 +237,15 @@ Operand fnPercentRank(Calculator& calc, const Args& args, const EvalContext& ctx
 {
     if (args.size() < 2 || args.size() > 3)
         return fail(Error::Value);
-    std::vector<double> values;
+    std::vector<double> own;
     CellValue error;
     double x = 0;
     double digits = 3;
-    if (!sortedNumbers(calc, args, 0, 1, ctx, values, error) ||
-        !realArg(calc, args, 1, ctx, 0, x, error) ||
+    const std::vector<double>* sorted = sortedNumbers(calc, args, 0, ctx, own, error);
+    if (!sorted || !realArg(calc, args, 1, ctx, 0, x, error) ||
         !integerArg(calc, args, 2, ctx, 3, digits, error))
         return result(error);
+    const std::vector<double>& values = *sorted;
     if (digits < 1)
         return fail(Error::IllegalArgument);
     if (values.empty() || x < values.front() || x > values.back())

@@ -88,6 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SUMPRODUCT(LARGE(IF(F1:F5>1,F1:F5,0),1))", "5"},
         Case{"SUMPRODUCT(SMALL(N(F1:F5),1))", "1"},
         Case{"SUMPRODUCT(RANK(F1:F5,ABS(F1:F5)))", "14"},
+        // RANK compares exactly: a number a rounding above is above.
+        Case{"RANK(1,{3,1,1.0000000000000002,0.9999999999999999,3,7,-2})", "5"},
+        Case{"RANK(1,{3,1,1.0000000000000002,0.9999999999999999,3,7,-2},1)", "3"},
+        Case{"SUMPRODUCT(RANK({1,3,7},{3,1,1.0000000000000002,0.9999999999999999,3,7,-2}))", "8"},
+        Case{"SUMPRODUCT(RANK({1,3,7},{3,1,1.0000000000000002,0.9999999999999999,3,7,-2},1))",
+             "15"},
+        Case{"RANK(0.3,{0.1,0.3,1,3}+{0.2,0,0,0})", "4"},
         Case{"SUMPRODUCT(LARGE(OFFSET(F1,0,0,ROW(F1:F5)),1))", "5"},
         Case{"SUMPRODUCT(LARGE(F1:F5*1,1))", "5"}, Case{"SUMPRODUCT(LARGE(ROUND(F1:F5,0),2))", "4"},
         Case{"SUMPRODUCT(LARGE(ROW(F1:F5),1))", "5"},
@@ -147,35 +154,107 @@ TEST(ArrayFormula, FillsItsCellsFromOneArray)
 // A function applied at each place of an array beside a range it takes
 // whole reads that range at every place: what it reads is counted (the
 // ranges OFFSET gives, the places of all the arrays together) and one
-// formula reads no more than a bound.
+// formula reads no more than a bound. LARGE, SMALL and RANK sort the range
+// once for all the places and read it once.
 TEST(ArrayEvaluation, WhatFunctionsAtEachPlaceReadIsBounded)
 {
     Book book;
     Sheet& sheet = book.current();
     for (int r = 1; r <= 20000; ++r)
         sheet.setNumber(r, 1, r % 7);
-    const char* tooMuch[] = {
-        "SUMPRODUCT(LARGE(OFFSET(A1,0,0,20000),ROW(A1:A20000)))",
-        "SUMPRODUCT(SUBTOTAL(9,OFFSET(A1,ROW(A1:A20000)-1,0,20000)))",
-        "SUMPRODUCT(RANK(ROW(A1:A1000),A1:A8000,COLUMN(A1:ALL1)*0))",
-        "SUMPRODUCT(LARGE(A1:A9000,ROW(A1:A9000)))",
+    const auto sumTo = [](int rows) {
+        double sum = 0;
+        for (int r = 1; r <= rows; ++r)
+            sum += r % 7;
+        return sum;
     };
-    int row = 1;
-    for (const char* formula : tooMuch) {
-        sheet.setFormula(row, 2, QString::fromLatin1(formula));
-        EXPECT_EQ(sheet.shownText(row++, 2), QStringLiteral("#VALUE!")) << formula;
+    // The ranks of 1 to 1000 among A1:A8000, from the largest, in each of
+    // 1000 columns.
+    double ranks = 0;
+    for (int x = 1; x <= 1000; ++x) {
+        ranks += 1;
+        for (int r = 1; r <= 8000; ++r)
+            ranks += r % 7 > x;
     }
-    // Under the bound, the same shapes compute.
+    const struct
+    {
+        const char* formula;
+        const char* shown;
+    } cases[] = {
+        {"SUMPRODUCT(SUBTOTAL(9,OFFSET(A1,ROW(A1:A20000)-1,0,20000)))", "#VALUE!"},
+        {"SUMPRODUCT(COUNTIF(OFFSET(A1,0,0,20000),ROW(A1:A20000)))", "#VALUE!"},
+        {"SUMPRODUCT(COUNTIF(A1:A9000,ROW(A1:A9000)))", "#VALUE!"},
+        {"SUMPRODUCT(LARGE(OFFSET(A1,0,0,20000),ROW(A1:A20000)))", "59998"},
+        {"SUMPRODUCT(LARGE(A1:A9000,ROW(A1:A9000)))", "27000"},
+        {"SUMPRODUCT(RANK(ROW(A1:A1000),A1:A8000,COLUMN(A1:ALL1)*0))", "18145000"},
+    };
+    EXPECT_EQ(sumTo(20000), 59998);
+    EXPECT_EQ(sumTo(9000), 27000);
+    EXPECT_EQ(ranks * 1000, 18145000);
+    int row = 1;
+    for (const auto& c : cases) {
+        sheet.setFormula(row, 2, QString::fromLatin1(c.formula));
+        EXPECT_EQ(sheet.shownText(row++, 2), QString::fromLatin1(c.shown)) << c.formula;
+    }
+    // Under the bound, the shapes that read at each place compute.
     sheet.setFormula(row, 2, "SUMPRODUCT(SUBTOTAL(9,OFFSET(A1,ROW(A1:A2000)-1,0,3)))");
     double sum = 0;
-    for (int r = 1; r <= 2000; ++r)
+    double equal = 0;
+    for (int r = 1; r <= 2000; ++r) {
         sum += r % 7 + (r + 1) % 7 + (r + 2) % 7;
+        equal += r % 7 != 0;
+    }
     EXPECT_EQ(sheet.number(row++, 2), sum);
-    sheet.setFormula(row, 2, "SUMPRODUCT(SMALL(A1:A2000,ROW(A1:A2000)))");
-    sum = 0;
-    for (int r = 1; r <= 2000; ++r)
-        sum += r % 7;
-    EXPECT_EQ(sheet.number(row++, 2), sum);
+    sheet.setFormula(row, 2, "SUMPRODUCT(COUNTIF(A1:A2000,ROW(A1:A2000)))");
+    EXPECT_EQ(sheet.number(row++, 2), equal);
+}
+
+// LARGE, SMALL, RANK and the percentiles applied at each place of an array
+// sort the range they take whole once for all the places: each place gives
+// what the function gives there alone, over a range with ties, numbers a
+// rounding apart, a text and a truth value, over one holding an error, and
+// over formulas that themselves rank at each place.
+TEST(ArrayEvaluation, RankingAtEachPlaceGivesWhatEachPlaceGivesAlone)
+{
+    const char* functions[] = {
+        "LARGE(%1,ROW(%2))",  "SMALL(%1,ROW(%2))",         "RANK(%2,%1)",
+        "RANK(%2,%1,1)",      "PERCENTILE(%1,ROW(%2)/10)", "QUARTILE(%1,MOD(ROW(%2),5))",
+        "PERCENTRANK(%1,%2)",
+    };
+    const struct
+    {
+        const char* range;
+        int rows;
+        const char* column;
+    } ranges[] = {{"A1:A9", 9, "A"}, {"B1:B4", 4, "B"}, {"C1:C4", 4, "C"}};
+    for (const char* function : functions) {
+        for (const auto& range : ranges) {
+            SCOPED_TRACE(std::string(function) + " over " + range.range);
+            Book book;
+            Sheet& sheet = book.current();
+            const double numbers[] = {3, 1, 1 + 0x1p-52, 1 - 0x1p-53, 3, 0, 0, 7, -2};
+            for (int r = 1; r <= 9; ++r)
+                sheet.setNumber(r, 1, numbers[r - 1]);
+            sheet.setConstant(6, 1, CellValue::text(QStringLiteral("x")));
+            sheet.setConstant(7, 1, CellValue::boolean(true));
+            sheet.setNumber(1, 2, 1);
+            sheet.setFormula(2, 2, QStringLiteral("1/0"));
+            sheet.setNumber(3, 2, 3);
+            sheet.setNumber(4, 2, 2);
+            for (int r = 1; r <= 4; ++r)
+                sheet.setFormula(r, 3,
+                                 QStringLiteral("SUMPRODUCT(LARGE(A1:A9,ROW(A1:A%1)))").arg(r));
+            const QString text = QString::fromLatin1(function);
+            sheet.setArrayFormula(CellRange{1, 5, range.rows, 5},
+                                  text.arg(QLatin1String(range.range), QLatin1String(range.range)));
+            for (int r = 1; r <= range.rows; ++r) {
+                const QString cell = QLatin1String(range.column) + QString::number(r);
+                sheet.setFormula(r, 6, text.arg(QLatin1String(range.range), cell));
+            }
+            for (int r = 1; r <= range.rows; ++r)
+                EXPECT_EQ(sheet.shownText(r, 5), sheet.shownText(r, 6)) << "row " << r;
+        }
+    }
 }
 
 } // namespace

@@ -420,22 +420,28 @@ TEST(Recalculation, FormulasTooDeepToWalkAreRefused)
     }
 }
 
-// A function applied at each place of an array beside a range it keeps
-// reads the range once for every place: a book cannot make one formula
-// read more than a bounded number of cells that way.
+// A function applied at each place of an array beside a range it takes
+// whole reads the range once for every place (COUNTIF), or once for all of
+// them where it ranks it (LARGE): a book cannot make one formula read more
+// than a bounded number of cells that way.
 TEST(Recalculation, FunctionsAtEachPlaceOfAnArrayReadABoundedNumberOfCells)
 {
     Book book;
     Sheet& sheet = book.current();
     for (int r = 1; r <= 9000; ++r)
         sheet.setNumber(r, 1, r % 7);
-    sheet.setFormula(1, 2, "SUMPRODUCT(LARGE(A1:A9000,ROW(A1:A9000)))");
+    sheet.setFormula(1, 2, "SUMPRODUCT(COUNTIF(A1:A9000,ROW(A1:A9000)))");
     sheet.setFormula(2, 2, "SUMPRODUCT(LARGE(A1:A5,ROW(A1:A5)))");
     sheet.setFormula(3, 2, "SUMPRODUCT(SMALL(A1:A2000,ROW(A1:A2000)))");
+    sheet.setFormula(4, 2, "SUMPRODUCT(LARGE(A1:A9000,ROW(A1:A9000)))");
     EXPECT_EQ(sheet.shownText(1, 2), QStringLiteral("#VALUE!"));
     EXPECT_EQ(sheet.number(2, 2), 1 + 2 + 3 + 4 + 5);
     double sum = 0;
     for (int r = 1; r <= 2000; ++r)
         sum += r % 7;
     EXPECT_EQ(sheet.number(3, 2), sum);
+    // LARGE reads its range once, not at each of its 9,000 places.
+    for (int r = 2001; r <= 9000; ++r)
+        sum += r % 7;
+    EXPECT_EQ(sheet.number(4, 2), sum);
 }
