@@ -27,6 +27,8 @@ void fuzzFormula(const QString& text)
     sheet.setNumber(1, 1, 3);
     sheet.setConstant(1, 2, CellValue::text(QStringLiteral("x")));
     book.defineName(QStringLiteral("Total"), QStringLiteral("Sheet1!$A$1:$B$2"));
+    // A name that reads as a cell too: a bare "ab2" is the name.
+    book.defineName(QStringLiteral("ab2"), QStringLiteral("{1;2;3}"));
     try {
         sheet.setFormula(3, 3, text, false);
     } catch (const SheetError&) {
