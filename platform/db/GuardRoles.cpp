@@ -200,7 +200,9 @@ const QString HeldText = QStringLiteral(
 // the function returns a row (name, type) for each column of the query,
 // which a run of no rows gives: the names from its row as JSON, the types
 // as pg_typeof reads them beside a row of nulls, each named with its
-// schema. A newline ends a comment the statement ends in.
+// schema. A newline ends a comment the statement ends in. The plan is
+// checked for either: a run of no rows still computes the statement's
+// LIMIT where it joins the row of nulls, and its subqueries with it.
 const QString ReadBody = QStringLiteral(
     "\nDECLARE\n"
     "  c refcursor;\n"
@@ -213,8 +215,8 @@ const QString ReadBody = QStringLiteral(
     "  plan jsonb;\n"
     "  plan_text text;\n"
     "  held text;\n"
-    "BEGIN\n%1"
-    "  IF NOT shape THEN\n%4"
+    "BEGIN\n%1%4"
+    "  IF NOT shape THEN\n"
     "    OPEN c NO SCROLL FOR EXECUTE statement;\n"
     "    WHILE kept < row_limit LOOP\n"
     "      FETCH c INTO r;\n"

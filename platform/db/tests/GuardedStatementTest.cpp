@@ -490,8 +490,9 @@ TEST_F(GuardedStatementTest, AHashTableHoldsOnlyStoredColumns)
         "i + 1 from r where i < 60000) select i from r) as q)");
     const QString refusedReads[] = {
         QStringLiteral("select count(*) as n from {P}LEA where name not in %1").arg(built),
-        QStringLiteral("select leaid as n from {P}LEA limit case when 'a' = any (select name || "
-                       "'x' from {P}LEA) then 1 end"),
+        // Its LIMIT is computed even where the shape of its columns is asked.
+        QStringLiteral("select leaid as n from {P}LEA limit case when 'a' = any %1 then 1 end")
+            .arg(built),
         QStringLiteral("select count(*) as n from {P}LEA where leaid not in (select "
                        "max(g.leaid) from {P}USERGL as g group by g.fiscalyear)"),
     };
@@ -538,13 +539,13 @@ TEST_F(GuardedStatementTest, AGuardOfAnEarlierVersionRunsNothing)
             .value(0)
             .value(0);
     const qsizetype check = source.indexOf(QStringLiteral("  FOR plan_json IN EXECUTE"));
-    const qsizetype run = source.indexOf(QStringLiteral("    OPEN c NO SCROLL"));
+    const qsizetype rest = source.indexOf(QStringLiteral("  IF NOT shape THEN"));
     ASSERT_GT(check, 0);
-    ASSERT_GT(run, check);
+    ASSERT_GT(rest, check);
     // The earlier body, with the digest of itself it checks.
     const QString digest =
         QRegularExpression(QStringLiteral("[0-9a-f]{32}")).match(source).captured(0);
-    QString earlier = source.left(check) + source.mid(run);
+    QString earlier = source.left(check) + source.mid(rest);
     const QString earlierDigest = QString::fromLatin1(
         QCryptographicHash::hash(QString(earlier).remove(digest).toUtf8(), QCryptographicHash::Md5)
             .toHex());
