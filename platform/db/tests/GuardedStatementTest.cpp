@@ -516,10 +516,22 @@ TEST_F(GuardedStatementTest, AHashTableHoldsOnlyStoredColumns)
     const QString flags =
         QStringLiteral("select importflag from {P}USERGL order by account, period");
     const QList<QStringList> before = rows(flags);
-    EXPECT_FALSE(write(
-        QStringLiteral("update {P}USERGL set importflag = 'X' where leaid not in %1").arg(built)));
-    EXPECT_TRUE(firstError().contains(QStringLiteral("NOT EXISTS"))) << firstError().toStdString();
-    EXPECT_EQ(rows(flags), before);
+    const QString refusedWrites[] = {
+        QStringLiteral("update {P}USERGL set importflag = 'X' where leaid not in %1").arg(built),
+        // EXPLAIN shows no expression of ON CONFLICT's SET.
+        QStringLiteral("insert into {P}USERGL (leaid, fiscalyear, period, colcode, account) values "
+                       "('01234', 2003, 'BS1', 'BB', '0100000000000008011') on conflict (leaid, "
+                       "fiscalyear, period, colcode, account) do update set importflag = case "
+                       "when 'a' in %1 then 'X' else 'Y' end")
+            .arg(built),
+    };
+    for (const QString& text : refusedWrites) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_FALSE(write(text));
+        EXPECT_TRUE(firstError().contains(QStringLiteral("NOT EXISTS")))
+            << firstError().toStdString();
+        EXPECT_EQ(rows(flags), before);
+    }
     EXPECT_EQ(write(QStringLiteral("update {P}USERGL set importflag = importflag where leaid not "
                                    "in (select l.leaid from {P}LEA as l where l.leatype = 'C')")),
               6);
