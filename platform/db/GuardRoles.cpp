@@ -111,6 +111,85 @@ QString bodyStart(const QString& function, const QString& owner)
              QuoteLiteral(GuardRoles::ChangedMark));
 }
 
+// What the server keeps in a hash table it never moves to temporary files,
+// whatever its size, is bounded only when it is what the tables hold: the
+// values of a hashed subquery (NOT IN or = ANY over a subquery, which the
+// planner hashes on its own guess of the rows' size, 32 bytes a built text)
+// and the inner rows of a hash join (past work_mem its batches stop
+// splitting once they share one key). So before a statement runs, its plan
+// is read (planned as the run will plan it, through a cursor) and the
+// statement refused when such a table would hold anything but plain columns
+// of the tables: a value the statement builds, an aggregate, a column of a
+// subquery, VALUES or a function. A subquery is taken as hashed where the
+// plan says so, and where EXPLAIN does not show the expression that uses it
+// (a LIMIT, VALUES lists, ON CONFLICT, a window's frame). A set operation
+// hashed (the call plans without, so only as a last resort) is refused
+// too. The rest of the plan is walked only when it names one of them.
+// Nothing of the statement runs before this, and it raises the refusal.
+QString planCheck(const QString& planned, const QString& message)
+{
+    return QStringLiteral(
+               "  FOR plan_json IN EXECUTE 'EXPLAIN (VERBOSE, FORMAT JSON) ' || %1 LOOP\n"
+               "  END LOOP;\n"
+               "  plan_text := plan_json;\n"
+               "  IF pg_catalog.strpos(plan_text, '\"SubPlan\"') > 0\n"
+               "      OR pg_catalog.strpos(plan_text, '\"Hash\"') > 0\n"
+               "      OR pg_catalog.strpos(plan_text, '\"SetOp\"') > 0 THEN\n"
+               "    plan := plan_json;\n"
+               "    held := (WITH RECURSIVE n(node, kept) AS (\n"
+               "        SELECT p.value OPERATOR(pg_catalog.->) 'Plan', false\n"
+               "          FROM pg_catalog.jsonb_array_elements(plan) AS p\n"
+               "      UNION ALL\n"
+               "        SELECT c.value, CASE c.value OPERATOR(pg_catalog.->>) 'Parent "
+               "Relationship'\n"
+               "            WHEN 'InitPlan' THEN false\n"
+               "            WHEN 'SubPlan' THEN COALESCE(\n"
+               "              n.node OPERATOR(pg_catalog.->>) 'Node Type' IN\n"
+               "                ('Limit', 'Values Scan', 'ModifyTable', 'WindowAgg')\n"
+               "              OR pg_catalog.strpos(plan_text, '(hashed ' ||\n"
+               "                (c.value OPERATOR(pg_catalog.->>) 'Subplan Name') || ')') > 0\n"
+               "              OR pg_catalog.strpos(plan_text, '(' ||\n"
+               "                (c.value OPERATOR(pg_catalog.->>) 'Subplan Name') || ')') = 0, "
+               "true)\n"
+               "            ELSE n.kept OR c.value OPERATOR(pg_catalog.->>) 'Node Type' = 'Hash' "
+               "END\n"
+               "          FROM n, pg_catalog.jsonb_array_elements(\n"
+               "            n.node OPERATOR(pg_catalog.->) 'Plans') AS c)\n"
+               "      SELECT o.value FROM n, pg_catalog.jsonb_array_elements_text(\n"
+               "          n.node OPERATOR(pg_catalog.->) 'Output') AS o\n"
+               "        WHERE n.kept AND NOT EXISTS (\n"
+               "          SELECT FROM pg_catalog.regexp_match(o.value,\n"
+               "              '^(\"(?:[^\"]|\"\")+\"|[a-z_][a-z0-9_]*)[.]"
+               "(?:\"(?:[^\"]|\"\")+\"|[a-z_][a-z0-9_]*)$') AS m(a)\n"
+               "            JOIN n AS s ON s.node OPERATOR(pg_catalog.->>) 'Alias' = CASE\n"
+               "              WHEN pg_catalog.left(m.a[1], 1) = '\"' THEN pg_catalog.replace(\n"
+               "                pg_catalog.substr(m.a[1], 2, pg_catalog.length(m.a[1]) - 2), "
+               "'\"\"', '\"')\n"
+               "              ELSE m.a[1] END\n"
+               "            WHERE s.node OPERATOR(pg_catalog.->) 'Relation Name' IS NOT NULL)\n"
+               "      UNION ALL\n"
+               "      SELECT pg_catalog.lower(n.node OPERATOR(pg_catalog.->>) 'Command') FROM n\n"
+               "        WHERE n.node OPERATOR(pg_catalog.->>) 'Node Type' = 'SetOp'\n"
+               "          AND n.node OPERATOR(pg_catalog.->>) 'Strategy' = 'Hashed'\n"
+               "      LIMIT 1);\n"
+               "    IF held IS NOT NULL THEN\n"
+               "      RAISE EXCEPTION USING ERRCODE = 'program_limit_exceeded',\n"
+               "        MESSAGE = pg_catalog.replace(%2, '%',\n"
+               "          CASE WHEN pg_catalog.length(held) > 80\n"
+               "            THEN pg_catalog.left(held, 77) || '...' ELSE held END);\n"
+               "    END IF;\n"
+               "  END IF;\n")
+        .arg(planned, QuoteLiteral(message));
+}
+
+// The message of a statement the plan check refuses, "%" standing for what
+// the hash table would hold.
+const QString HeldText = QStringLiteral(
+    "The statement would keep % in a hash table, which the server holds in memory whatever its "
+    "size (for a NOT IN or = ANY over a subquery, or a join): such a table may hold only columns "
+    "as the tables store them. Write NOT EXISTS (select ... where ...) in place of NOT IN or IN, "
+    "or compare stored columns; nothing of the statement ran");
+
 // A read opens the statement only as a cursor, which the server refuses for
 // a text of more than one statement before running any of it. It fetches
 // the rows one at a time and hands back no more than row_limit of them,
@@ -121,7 +200,9 @@ QString bodyStart(const QString& function, const QString& owner)
 // the function returns a row (name, type) for each column of the query,
 // which a run of no rows gives: the names from its row as JSON, the types
 // as pg_typeof reads them beside a row of nulls, each named with its
-// schema. A newline ends a comment the statement ends in.
+// schema. A newline ends a comment the statement ends in. The plan is
+// checked for either: a run of no rows still computes the statement's
+// LIMIT where it joins the row of nulls, and its subqueries with it.
 const QString ReadBody = QStringLiteral(
     "\nDECLARE\n"
     "  c refcursor;\n"
@@ -130,7 +211,11 @@ const QString ReadBody = QStringLiteral(
     "  bytes bigint := 0;\n"
     "  names text[];\n"
     "  types oid[];\n"
-    "BEGIN\n%1"
+    "  plan_json json;\n"
+    "  plan jsonb;\n"
+    "  plan_text text;\n"
+    "  held text;\n"
+    "BEGIN\n%1%4"
     "  IF NOT shape THEN\n"
     "    OPEN c NO SCROLL FOR EXECUTE statement;\n"
     "    WHILE kept < row_limit LOOP\n"
@@ -184,11 +269,15 @@ const QString WriteBody =
     QStringLiteral("\nDECLARE\n"
                    "  r record;\n"
                    "  changed bigint := 0;\n"
+                   "  plan_json json;\n"
+                   "  plan jsonb;\n"
+                   "  plan_text text;\n"
+                   "  held text;\n"
                    "BEGIN\n%1"
                    "  IF statement OPERATOR(pg_catalog.!~*)\n"
                    "      E'^[ \\t\\n\\r\\f]*(insert|update|delete)\\\\M' THEN\n"
                    "    RAISE EXCEPTION %2;\n"
-                   "  END IF;\n"
+                   "  END IF;\n%3"
                    "  FOR r IN EXECUTE statement || E'\\nRETURNING 1' LOOP\n"
                    "    changed := changed + 1;\n"
                    "  END LOOP;\n"
@@ -200,12 +289,14 @@ QString body(const QString& function, const QString& owner)
 {
     const QString start = bodyStart(function, owner);
     if (!isRead(function))
-        return withDigest(WriteBody.arg(
-            start, QuoteLiteral(QStringLiteral(
-                       "A template statement may only insert, update or delete rows"))));
-    return withDigest(
-        ReadBody.arg(start, QString::number(ReadBound::TemplateBytes),
-                     QuoteLiteral(ReadBound::pastBytesText(ReadBound::TemplateBytes))));
+        return withDigest(
+            WriteBody.arg(start,
+                          QuoteLiteral(QStringLiteral(
+                              "A template statement may only insert, update or delete rows")),
+                          planCheck(QStringLiteral("statement || E'\\nRETURNING 1'"), HeldText)));
+    return withDigest(ReadBody.arg(start, QString::number(ReadBound::TemplateBytes),
+                                   QuoteLiteral(ReadBound::pastBytesText(ReadBound::TemplateBytes)),
+                                   planCheck(QStringLiteral("statement"), HeldText)));
 }
 
 QString definition(const QString& function, const QString& owner)
@@ -439,7 +530,8 @@ QString GuardRoles::endStatement(const QList<std::pair<QString, QString>>& setti
 
 QString GuardRoles::planSettings()
 {
-    return QStringLiteral("SELECT pg_catalog.set_config('enable_hashagg', 'off', true)");
+    return QStringLiteral("SELECT pg_catalog.set_config('enable_hashagg', 'off', true), "
+                          "pg_catalog.set_config('enable_hashjoin', 'off', true)");
 }
 
 QString GuardRoles::rightsLock()

@@ -33,11 +33,15 @@ class Connection;
 // its columns, the type named with its schema; WriteFunction(statement)
 // runs an INSERT, UPDATE or DELETE as it stands, only a RETURNING clause
 // after it, and returns the number of rows it changed. A statement comes
-// with its values in place (FilledMarkers). Each checks first that it is
-// still all that the creation made it (definer, owner, grants, settings,
-// volatility, strictness, parallel safety, cost, language, body) and that
-// its role may not create temporary objects, since its owner could change
-// that from inside; otherwise it runs nothing and raises ChangedMark.
+// with its values in place (FilledMarkers). Before either runs a statement
+// it reads the statement's plan and refuses one whose hash tables, which
+// the server never moves to temporary files, would hold anything but
+// columns as the tables store them, naming the value and NOT EXISTS. Each
+// checks first that it is still all that the creation made it (definer,
+// owner, grants, settings, volatility, strictness, parallel safety, cost,
+// language, body) and that its role may not create temporary objects, since
+// its owner could change that from inside; otherwise it runs nothing and
+// raises ChangedMark.
 //
 // The roles may create no temporary object in the database (TEMPORARY is
 // taken from PUBLIC and given to the program's role): such an object would
@@ -136,9 +140,10 @@ struct GuardRoles
     // it, so that the statement is planned to stay within work_mem: no
     // hashed set operation or grouping (version 15 keeps the hash table of
     // an EXCEPT or INTERSECT in memory whatever its size, guessing 32 bytes
-    // a row of a built text), but one that sorts, spilling past work_mem to
-    // temporary files that temp_file_limit bounds. The end of the call sets
-    // it back.
+    // a row of a built text), and no hash join (whose table grows past
+    // work_mem once its rows share one key), but plans that sort, spilling
+    // past work_mem to temporary files that temp_file_limit bounds. The end
+    // of the call sets them back. The functions check the plan themselves.
     static QString planSettings();
     // What, run first in a transaction, makes it wait for any other that
     // changes the rights on the database (as setUpStatements does, or

@@ -656,6 +656,9 @@ TEST_P(WriteBack, NoCallOfATemplateStatementOutlastsItsBound)
 // set operation took the server's process to 6.3 GB. A template statement
 // is planned to sort instead, which spills to temporary files past
 // work_mem; a recursive UNION, which always hashes, is refused at its cell.
+// So are the values of a hashed subquery (NOT IN over 60,000 built rows of
+// 32 KB: 1.9 GB), refused at the cell before anything runs, and a join on
+// one key of such rows (1.9 GB in its hash table) is planned to sort.
 // Each ends within its bound, the server's process stays under 1 GB
 // (judged where its memory can be read), and nothing of the login runs
 // after it.
@@ -667,28 +670,64 @@ TEST_P(WriteBack, ATemplateStatementsServerMemoryStaysWithinWorkMem)
     for (int i = 0; i < 100; ++i)
         values.append(QStringLiteral("(%1)").arg(i));
     const QString hundred = values.join(u',');
-    const QString reads[] = {
-        QStringLiteral("select count(*) as n from (select (a.i*10000+b.i*100+c.i)::text || "
-                       "repeat('x', 32767) as t from (values %1) as a(i), (values %1) as b(i), "
-                       "(values (0),(1),(2),(3),(4)) as c(i) except select 'y') as q")
-            .arg(hundred),
-        QStringLiteral("select count(*) as n from (with recursive r(i, t) as (select 1, "
-                       "repeat('x', 32767) union select i + 1, t from r where i < 60000) select "
-                       "i from r) as q"),
+    const auto series = [](int n) {
+        return QStringLiteral("(with recursive r(i) as (select 1 union all select i + 1 from r "
+                              "where i < %1) select i from r)")
+            .arg(n);
+    };
+    struct Read
+    {
+        QString sql;
+        // What PostgreSQL's refusal says, when it refuses the statement.
+        QString refusal;
+    };
+    const Read reads[] = {
+        {QStringLiteral("select count(*) as n from (select (a.i*10000+b.i*100+c.i)::text || "
+                        "repeat('x', 32767) as t from (values %1) as a(i), (values %1) as b(i), "
+                        "(values (0),(1),(2),(3),(4)) as c(i) except select 'y') as q")
+             .arg(hundred),
+         {}},
+        {QStringLiteral("select count(*) as n from (with recursive r(i, t) as (select 1, "
+                        "repeat('x', 32767) union select i + 1, t from r where i < 60000) select "
+                        "i from r) as q"),
+         {}},
+        // The rows of one key, which no batch of a hash join splits.
+        {QStringLiteral("select count(length(b.v)) as n from (values %1) as a(i) join (select i "
+                        "% 1 as k, repeat('x', 32767) as v from %2 as q offset 0) as b on a.i % 1 "
+                        "= b.k")
+             .arg(hundred, series(60000)),
+         {}},
+        {QStringLiteral("select count(*) as n from (select 1 as o) as o where 'a' not in (select "
+                        "(a.i*10000+b.i*100+c.i)::text || repeat('x', 32767) from (values %1) as "
+                        "a(i), (values %1) as b(i), (values (0),(1),(2),(3),(4),(5)) as c(i))")
+             .arg(hundred),
+         QStringLiteral("NOT EXISTS")},
     };
     const QString pid = postgres ? backendPid() : QString();
     const std::shared_ptr<db::Connection> other = database->connect();
     // Whether refused or stopped, each shows its box.
-    auto previous = ui::DialogService::install(std::make_unique<ui::ScriptedDialogService>());
-    for (const QString& read : reads) {
-        SCOPED_TRACE(read.left(80).toStdString());
-        put(3, 2, QStringLiteral("[R,,SELECT,\"%1\"]").arg(read));
+    auto script = std::make_unique<ui::ScriptedDialogService>();
+    const ui::ScriptedDialogService& dialogs = *script;
+    auto previous = ui::DialogService::install(std::move(script));
+    for (const Read& read : reads) {
+        SCOPED_TRACE(read.sql.left(80).toStdString());
+        put(3, 2, QStringLiteral("[R,,SELECT,\"%1\"]").arg(read.sql));
+        const qsizetype before = dialogs.shown().size();
         QElapsedTimer clock;
         clock.start();
         engine->ScanSheet(1, 1);
-        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_LT(clock.elapsed(), read.refusal.isEmpty() ? 10000 : 2000);
         if (!postgres)
             continue;
+        if (!read.refusal.isEmpty()) {
+            // The server's refusal, and the failed query at its cell.
+            QString shown;
+            for (qsizetype i = before; i < dialogs.shown().size(); ++i)
+                shown += dialogs.shown()[i].text + u'\n';
+            EXPECT_TRUE(shown.contains(read.refusal)) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QStringLiteral("sheet Sheet1, cell B3")))
+                << shown.toStdString();
+        }
         QFile status(QStringLiteral("/proc/%1/status").arg(pid));
         if (status.open(QIODevice::ReadOnly)) {
             const QRegularExpressionMatch peak =

@@ -6,6 +6,9 @@
 #include "SqlText.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QVariant>
 #include <optional>
 
@@ -468,6 +471,105 @@ TEST_F(GuardedStatementTest, AChangedGuardFunctionRunsNothing)
         EXPECT_FALSE(read(QStringLiteral("select 1 as n")));
         EXPECT_TRUE(firstError().contains(fix)) << firstError().toStdString();
     }
+}
+
+// PostgreSQL 15 keeps the values of a hashed subquery (NOT IN or = ANY over
+// a subquery) in memory whatever their size, and guesses a built text at 32
+// bytes: 60,000 rows of 32 KB took the server's process to 1.9 GB. A
+// statement whose plan would hash anything but columns as the tables store
+// them is refused before any of it runs, read or write, also where EXPLAIN
+// does not show the expression that uses the subquery (a LIMIT); over
+// stored columns, as the sample templates compare them, it runs.
+TEST_F(GuardedStatementTest, AHashTableHoldsOnlyStoredColumns)
+{
+    if (!db)
+        return;
+    addGuard();
+    const QString built = QStringLiteral(
+        "(select repeat('x', 32767) || i from (with recursive r(i) as (select 1 union all select "
+        "i + 1 from r where i < 60000) select i from r) as q)");
+    const QString refusedReads[] = {
+        QStringLiteral("select count(*) as n from {P}LEA where name not in %1").arg(built),
+        // Its LIMIT is computed even where the shape of its columns is asked.
+        QStringLiteral("select leaid as n from {P}LEA limit case when 'a' = any %1 then 1 end")
+            .arg(built),
+        QStringLiteral("select count(*) as n from {P}LEA where leaid not in (select "
+                       "max(g.leaid) from {P}USERGL as g group by g.fiscalyear)"),
+    };
+    for (const QString& text : refusedReads) {
+        SCOPED_TRACE(text.toStdString());
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(read(text));
+        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_TRUE(firstError().contains(QStringLiteral("NOT EXISTS")))
+            << firstError().toStdString();
+    }
+    const QString stored =
+        QStringLiteral("select count(*) as n from {P}LEA where leaid not in (select g.leaid from "
+                       "{P}USERGL as g)");
+    QString plan;
+    for (const QStringList& line : rows(QStringLiteral("explain ") + stored))
+        plan += line.join(u' ');
+    EXPECT_TRUE(plan.contains(QStringLiteral("hashed SubPlan"))) << plan.toStdString();
+    EXPECT_EQ(read(stored), (QList<QStringList>{{"n"}, {"qlonglong:2"}}));
+    const QString flags =
+        QStringLiteral("select importflag from {P}USERGL order by account, period");
+    const QList<QStringList> before = rows(flags);
+    const QString refusedWrites[] = {
+        QStringLiteral("update {P}USERGL set importflag = 'X' where leaid not in %1").arg(built),
+        // EXPLAIN shows no expression of ON CONFLICT's SET.
+        QStringLiteral("insert into {P}USERGL (leaid, fiscalyear, period, colcode, account) values "
+                       "('01234', 2003, 'BS1', 'BB', '0100000000000008011') on conflict (leaid, "
+                       "fiscalyear, period, colcode, account) do update set importflag = case "
+                       "when 'a' in %1 then 'X' else 'Y' end")
+            .arg(built),
+    };
+    for (const QString& text : refusedWrites) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_FALSE(write(text));
+        EXPECT_TRUE(firstError().contains(QStringLiteral("NOT EXISTS")))
+            << firstError().toStdString();
+        EXPECT_EQ(rows(flags), before);
+    }
+    EXPECT_EQ(write(QStringLiteral("update {P}USERGL set importflag = importflag where leaid not "
+                                   "in (select l.leaid from {P}LEA as l where l.leatype = 'C')")),
+              6);
+}
+
+// A guard made by an earlier version of the program, here one without the
+// check of its statements' plans, runs nothing: the program compares the
+// functions with its own copy before each run and names the fix.
+TEST_F(GuardedStatementTest, AGuardOfAnEarlierVersionRunsNothing)
+{
+    if (!db)
+        return;
+    addGuard();
+    const QString source =
+        rows(QStringLiteral("select prosrc from pg_proc where oid = "
+                            "'{P}wexo_guarded_read(text, boolean, bigint)'::regprocedure"))
+            .value(0)
+            .value(0);
+    const qsizetype check = source.indexOf(QStringLiteral("  FOR plan_json IN EXECUTE"));
+    const qsizetype rest = source.indexOf(QStringLiteral("  IF NOT shape THEN"));
+    ASSERT_GT(check, 0);
+    ASSERT_GT(rest, check);
+    // The earlier body, with the digest of itself it checks.
+    const QString digest =
+        QRegularExpression(QStringLiteral("[0-9a-f]{32}")).match(source).captured(0);
+    QString earlier = source.left(check) + source.mid(rest);
+    const QString earlierDigest = QString::fromLatin1(
+        QCryptographicHash::hash(QString(earlier).remove(digest).toUtf8(), QCryptographicHash::Md5)
+            .toHex());
+    earlier.replace(digest, earlierDigest);
+    db->run(*connection,
+            {QStringLiteral("create or replace function {P}wexo_guarded_read(statement text, shape "
+                            "boolean, row_limit bigint) returns setof record language plpgsql "
+                            "security definer as ") +
+             QuoteLiteral(earlier)});
+    EXPECT_FALSE(read(QStringLiteral("select 1 as n")));
+    EXPECT_TRUE(firstError().contains(ownersCommand({QStringLiteral("--roles")})))
+        << firstError().toStdString();
 }
 
 // A database without the roles and functions of the guard runs no statement
