@@ -8,8 +8,16 @@
 // The data set spreads its lines over 1,000 resources (5,000 from 200,000
 // lines on), as a county's ledger would; its other codes are valid.
 //
-// Usage: bench_review_exceptions [rows] [sqlite|postgres]   (default 100000
-// sqlite; postgres runs on the data source of scripts/postgres.sh)
+// The mode "lines" logs a result for about every line instead, as a ledger
+// whose code pairs are none of them valid does: each line's resource and
+// object pair is its own (objects 8000 to 9999, 2,000 lines a resource),
+// every code is valid and no pair of resource and object is, so the
+// combination check logs one exception a line under a key of its own. A
+// few of those exceptions are explained, one in 5,000 lines.
+//
+// Usage: bench_review_exceptions [rows] [sqlite|postgres] [codes|lines]
+// (default 100000 sqlite codes; postgres runs on the data source of
+// scripts/postgres.sh)
 #include "BenchDatabase.h"
 #include "main/review/ReviewEngine.h"
 #include "main/shell/AppState.h"
@@ -33,8 +41,18 @@ const QString ColCode = QStringLiteral("BB");
 
 const char* const kChecks[] = {"CHECKFUND",     "CHECKRESOURCE", "CHECKGOAL",
                                "CHECKFUNCTION", "CHECKOBJECT",   "CHK-FUNDxRESOURCE"};
+const QString PairCheck = QStringLiteral("CHK-RESOURCExOBJECT");
 const char* const kFunds[] = {"01", "03", "06", "11", "13"};
 const char* const kObjects[] = {"1100", "4300", "5800", "8011", "8590"};
+
+// What the data set gets wrong: every resource code, or every pair of a
+// resource and an object (an exception a line).
+enum class Mode { Codes, Lines };
+
+// The mode "lines": each line's resource and object pair is its own.
+constexpr qint64 PairObjects = 2000;
+constexpr qint64 FirstPairObject = 8000;
+constexpr qint64 ExplainedEvery = 5000;
 
 [[noreturn]] void fail(const QString& what, const QString& why)
 {
@@ -47,29 +65,38 @@ QString Code(qint64 number)
     return QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
 }
 
-void fillLedger(WexodBU& db, qint64 rows, int resources)
+// The account of line i: in the mode "codes" accounts repeat once every
+// 25 x resources lines, and the rest of the line number makes them apart in
+// the goal; in the mode "lines" the resource and object tell them apart.
+QString LineAccount(Mode mode, qint64 i, int resources)
+{
+    const QString fund = QString::fromLatin1(kFunds[i % 5]);
+    if (mode == Mode::Lines)
+        return fund + Code(i / PairObjects) + QStringLiteral("0") + Code(0) + Code(1000) +
+               Code(FirstPairObject + i % PairObjects);
+    return fund + Code(i / 5 % resources) + QStringLiteral("0") + Code(i / (25 * resources)) +
+           Code(1000) + QString::fromLatin1(kObjects[i / 5 / resources % 5]);
+}
+
+void fillLedger(WexodBU& db, Mode mode, qint64 rows, int resources)
 {
     if (db.BeginTrans() != 0 || db.PutUserGLInit(Lea, Period) != 0)
         fail(QStringLiteral("open the batch"), QString());
     for (qint64 i = 0; i < rows; ++i) {
-        const QString account = QString::fromLatin1(kFunds[i % 5]) + Code(i / 5 % resources) +
-                                QStringLiteral("0") + Code(0) + Code(1000) +
-                                QString::fromLatin1(kObjects[i / 5 / resources % 5]);
-        // Accounts repeat once every 25 x resources lines: the rest of the
-        // line number makes them apart in the goal.
-        const QString unique = account.left(7) + Code(i / (25 * resources)) + account.mid(11);
+        const QString account = LineAccount(mode, i, resources);
         const Currency amount = Currency::fromInteger(i % 997 + 1) + Currency::parse(u"0.25");
-        if (db.PutUserGL(Year, ColCode, unique, amount.toString(), QStringLiteral("I"), Lea,
+        if (db.PutUserGL(Year, ColCode, account, amount.toString(), QStringLiteral("I"), Lea,
                          Period) != 0)
-            fail(QStringLiteral("PutUserGL"), unique);
+            fail(QStringLiteral("PutUserGL"), account);
     }
     if (db.PutUserGLTerminate() != 0 || db.CommitTrans() != 0)
         fail(QStringLiteral("send the batch"), QString());
 }
 
-// Every fund, goal, function and object of the data set is valid, and
-// every fund and resource pair; no resource is.
-void fillValidation(const bench::BenchDatabase& database, qint64 goals)
+// Mode "codes": every fund, goal, function and object of the data set is
+// valid; no resource is, nor any pair. Mode "lines": every code is valid,
+// no pair is.
+void fillValidation(const bench::BenchDatabase& database, Mode mode, qint64 rows, int resources)
 {
     db::Connection& connection = *database.connection();
     const QString insert = database.sql(QStringLiteral(
@@ -78,10 +105,18 @@ void fillValidation(const bench::BenchDatabase& database, qint64 goals)
     QList<std::pair<QString, QString>> codes;
     for (const char* fund : kFunds)
         codes.append({QStringLiteral("FU"), QString::fromLatin1(fund)});
-    for (const char* object : kObjects)
-        codes.append({QStringLiteral("OB"), QString::fromLatin1(object)});
-    for (qint64 goal = 0; goal < goals; ++goal)
-        codes.append({QStringLiteral("GO"), Code(goal)});
+    if (mode == Mode::Lines) {
+        for (qint64 object = 0; object < PairObjects; ++object)
+            codes.append({QStringLiteral("OB"), Code(FirstPairObject + object)});
+        for (qint64 resource = 0; resource < resources; ++resource)
+            codes.append({QStringLiteral("RS"), Code(resource)});
+        codes.append({QStringLiteral("GO"), Code(0)});
+    } else {
+        for (const char* object : kObjects)
+            codes.append({QStringLiteral("OB"), QString::fromLatin1(object)});
+        for (qint64 goal = 0; goal < rows / (25 * resources) + 1; ++goal)
+            codes.append({QStringLiteral("GO"), Code(goal)});
+    }
     codes.append({QStringLiteral("FN"), Code(1000)});
     if (!connection.BeginTrans() ||
         !connection.Execute(database.sql(QStringLiteral("delete from WEXO.VALIDATION"))) ||
@@ -90,14 +125,31 @@ void fillValidation(const bench::BenchDatabase& database, qint64 goals)
     for (const auto& [type, code] : codes)
         if (!connection.Execute(insert, {type, code}))
             fail(QStringLiteral("validation"), connection.Errors().value(0).description);
-    int sequence = 0;
+    QStringList checks;
     for (const char* TRCID : kChecks)
+        checks.append(QString::fromLatin1(TRCID));
+    if (mode == Mode::Lines)
+        checks.append(PairCheck);
+    int sequence = 0;
+    for (const QString& TRCID : checks)
         if (!connection.Execute(
                 database.sql(QStringLiteral("insert into WEXO.TRC (TRCID, LEATYPE, PERIOD, "
                                             "COLCODE, PHASE, SEQUENCE, fiscalyear) values (?, "
                                             "'D', ?, ?, '1', ?, 2003)")),
-                {QString::fromLatin1(TRCID), Period, ColCode, ++sequence}))
+                {TRCID, Period, ColCode, ++sequence}))
             fail(QStringLiteral("catalogue"), connection.Errors().value(0).description);
+    if (mode == Mode::Lines) {
+        const QString explain = database.sql(QStringLiteral(
+            "insert into WEXO.EXPLANATION (leaid, fiscalyear, period, ColCode, TRCID, Parm1, "
+            "Parm2, Parm3, Explanation) values (?, 2003, ?, ?, ?, ?, ?, '*', ?)"));
+        for (qint64 i = ExplainedEvery / 2; i < rows; i += ExplainedEvery) {
+            const QString account = LineAccount(mode, i, resources);
+            if (!connection.Execute(explain, {Lea, Period, ColCode, PairCheck, account.mid(2, 4),
+                                              account.right(4),
+                                              QStringLiteral("Line %1 as agreed.").arg(i)}))
+                fail(QStringLiteral("explanations"), connection.Errors().value(0).description);
+        }
+    }
     if (!connection.CommitTrans())
         fail(QStringLiteral("validation"), connection.Errors().value(0).description);
 }
@@ -110,11 +162,19 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     const qint64 rows = argc > 1 ? std::atoll(argv[1]) : 100000;
     bench::BenchDatabase::Engine engine = bench::BenchDatabase::Engine::SQLite;
-    if (rows < 1 || (argc > 2 && !bench::BenchDatabase::named(argv[2], engine))) {
-        std::fprintf(stderr, "usage: bench_review_exceptions [rows] [sqlite|postgres]\n");
+    const QString modeName = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("codes");
+    const Mode mode = modeName == QLatin1String("lines") ? Mode::Lines : Mode::Codes;
+    // Resources are four digits: 2,000 lines each in the mode "lines".
+    const qint64 most = mode == Mode::Lines ? 10000 * PairObjects : 1000000000;
+    if (rows < 1 || rows > most || (argc > 2 && !bench::BenchDatabase::named(argv[2], engine)) ||
+        (mode == Mode::Codes && modeName != QLatin1String("codes"))) {
+        std::fprintf(stderr,
+                     "usage: bench_review_exceptions [rows] [sqlite|postgres] [codes|lines]\n");
         return 2;
     }
-    const int resources = rows >= 200000 ? 5000 : 1000;
+    const int resources = mode == Mode::Lines ? int((rows - 1) / PairObjects + 1)
+                          : rows >= 200000    ? 5000
+                                              : 1000;
     bench::BenchDatabase database(engine);
 
     shell::AppState app;
@@ -130,8 +190,8 @@ int main(int argc, char** argv)
 
     QElapsedTimer timer;
     timer.start();
-    fillLedger(*db, rows, resources);
-    fillValidation(database, rows / (25 * resources) + 1);
+    fillLedger(*db, mode, rows, resources);
+    fillValidation(database, mode, rows, resources);
     const double fill = timer.nsecsElapsed() / 1e9;
     const double before = bench::PeakMegabytes();
 
@@ -152,12 +212,17 @@ int main(int argc, char** argv)
     const double readBack = timer.nsecsElapsed() / 1e9;
     const QString logged = db->GetValue(database.sql(
         QStringLiteral("select count(*) from WEXO.TRCLOG where CurrentSeverity <> 'P'")));
+    const QString explained = db->GetValue(database.sql(
+        QStringLiteral("select count(*) from WEXO.TRCLOG where CurrentSeverity = 'E'")));
 
     std::printf("engine                                 %s\n", database.name());
     std::printf("ledger rows / resources                %lld / %d\n", static_cast<long long>(rows),
                 resources);
     std::printf("ledger and codes written               %.3f s\n", fill);
-    std::printf("exceptions logged                      %s\n", qPrintable(logged));
+    std::printf("data set                               %s\n",
+                mode == Mode::Lines ? "no pair valid" : "no resource valid");
+    std::printf("exceptions logged / explained          %s / %s\n", qPrintable(logged),
+                qPrintable(explained));
     std::printf("report lines                           %lld\n", static_cast<long long>(lines));
     std::printf("review, IMPORT phase                   %.3f s\n", seconds);
     std::printf("report read back whole                 %.3f s\n", readBack);

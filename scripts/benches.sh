@@ -51,6 +51,9 @@ run bench_review 200000
 # A review with an exception a line, on each engine.
 run bench_review_exceptions 100000 sqlite
 postgres && run bench_review_exceptions 100000 postgres
+# The same with a result logged a line, each under a key of its own.
+run bench_review_exceptions 100000 sqlite lines
+postgres && run bench_review_exceptions 100000 postgres lines
 run bench_export 200000 20
 postgres && run bench_export 100000 20 postgres
 run bench_sheet_load

@@ -50,7 +50,7 @@ QString PriorYear(const QString& fiscalYear)
 ReviewEngine::ReviewEngine(const shell::AppState& app, WexodBU& db, WexoUtilities& utils,
                            QObject* parent)
     : QObject(parent), m_app(app), m_db(db), m_utils(utils),
-      m_catalogue(&CheckCatalogue::standard())
+      m_catalogue(&CheckCatalogue::standard()), m_explanations(db)
 {}
 
 ReviewEngine::~ReviewEngine()

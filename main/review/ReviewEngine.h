@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CheckCatalogue.h"
+#include "ExplanationLookup.h"
 #include "ReviewReport.h"
 #include "ReviewState.h"
 #include "platform/base/Currency.h"
@@ -254,6 +255,8 @@ private:
     WexodBU& m_db;
     WexoUtilities& m_utils;
     const CheckCatalogue* m_catalogue;
+    // The running check's explanations, read at its first exception.
+    ExplanationLookup m_explanations;
     ReviewState m_state;
     ReviewOptions m_options;
     ReviewReport m_report;

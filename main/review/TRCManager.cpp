@@ -43,6 +43,7 @@ void ReviewEngine::TRCManager(int TRCManagerID, const TRCArgs& args)
             m_checkOpen = true;
             m_state.CheckState.HeaderWritten = QStringLiteral("N");
             m_state.DetailLine.clear();
+            m_explanations.clear();
             setBusy(true);
             return;
         case ExceptionHeader:
@@ -122,10 +123,9 @@ void ReviewEngine::ExceptionAction(const TRCArgs& args)
     } else if (s.CheckTRCID != s.CheckState.LastTRCID || args.Parm1 != s.CheckState.LastParm1 ||
                args.Parm2 != s.CheckState.LastParm2 || args.Parm3 != s.CheckState.LastParm3) {
         // Quotes are stored escaped; the report shows them as typed.
-        const QString explanation = WexodBU::QuoteUnEscape(
-            m_db.GetExplanation(Equal(s.TRCFiscalYear), Equal(s.TRCColCode), Equal(s.CheckTRCID),
-                                Equal(args.Parm1), Equal(args.Parm2), Equal(args.Parm3),
-                                Equal(s.TRCLEAID), {}, QStringLiteral("Explanation")));
+        const QString explanation = WexodBU::QuoteUnEscape(m_explanations.find(
+            {owner(), s.TRCLEAID, s.TRCFiscalYear, m_app.CurrentPeriod, s.TRCColCode}, s.CheckTRCID,
+            args.Parm1, args.Parm2, args.Parm3));
         if (!explanation.isEmpty()) {
             s.CheckStatus = QStringLiteral("E");
             s.CheckReport += args.DetailErrorMsg + CRLF + QStringLiteral("Explanation:") +
