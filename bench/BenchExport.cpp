@@ -11,7 +11,8 @@
 //
 // Given "postgres", it first exports the same rows once from a scratch schema
 // of the PostgreSQL data source of scripts/postgres.sh, with that run's time
-// and peak memory growth, and times one run from SQLite beside it.
+// and peak memory growth, and times one run from SQLite beside it; the files
+// of the two runs must be the same, byte for byte.
 //
 // Usage: bench_export [lines] [data sets] [postgres]   (needs sqlite3 and sync)
 #include "BenchDatabase.h"
@@ -207,6 +208,24 @@ qint64 lineCount(const QString& folder)
     return lines;
 }
 
+// Both engines export the same rows: each file must be the same, byte for
+// byte.
+void compareFiles(const QString& folder, const QString& otherFolder)
+{
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral("*.DAT")}, QDir::Files);
+    if (names != QDir(otherFolder).entryList({QStringLiteral("*.DAT")}, QDir::Files))
+        fail(QStringLiteral("files"), QStringLiteral("the engines wrote other files"));
+    for (const QString& name : names) {
+        QFile file(dir.filePath(name));
+        QFile other(QDir(otherFolder).filePath(name));
+        if (!file.open(QIODevice::ReadOnly) || !other.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("read"), name);
+        if (file.readAll() != other.readAll())
+            fail(QStringLiteral("files"), name + QStringLiteral(" differs between the engines"));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -238,6 +257,7 @@ int main(int argc, char** argv)
         const QString folder = scratch.filePath(QStringLiteral("files"));
         QDir().mkpath(folder);
         const EngineRun embedded = exportWithEngine(path, folder, 0, dataSets, peakKilobytes());
+        compareFiles(serverFolder, folder);
         std::printf("ledger lines                           %lld over %d data sets\n",
                     static_cast<long long>(lines), dataSets);
         std::printf("export engine on PostgreSQL            %6.3f s  peak growth %.1f MB\n",
