@@ -216,7 +216,7 @@ ExportEngine::BuildExportQueries(const QString& leaid, const QList<ExportPair>& 
                             .arg(m_app.DBOwner, tableOf(kind));
         if (kind == DataKind::Element)
             where += QStringLiteral(" and elementcodes not like '%.LOCKED'");
-        query.sql = QStringLiteral("select ") + QLatin1String(kindTexts.columns) + where +
+        query.sql = QStringLiteral("select ") + selectList(kind) + where +
                     QStringLiteral(" order by ") + QLatin1String(kindTexts.orderBy);
         QStringList counts;
         for (const DataSet& dataSet : dataSets) {
@@ -230,6 +230,22 @@ ExportEngine::BuildExportQueries(const QString& leaid, const QList<ExportPair>& 
         query.countSql = QStringLiteral("select ") + counts.join(QStringLiteral(" + "));
     }
     return queries;
+}
+
+QString ExportEngine::selectList(DataKind kind) const
+{
+    const KindTexts& kindTexts = textsOf(kind);
+    const std::shared_ptr<db::Connection> connection = m_db.DBConnection();
+    if (kindTexts.amountItems.isEmpty() || !connection ||
+        connection->engine() != db::Connection::Engine::PostgreSQL)
+        return QLatin1String(kindTexts.columns);
+    // On PostgreSQL an amount is read as the server's text of it, the text
+    // the ODBC driver gives of a decimal: the driver's own conversion of
+    // each decimal costs more than the rest of the row's read.
+    QStringList columns = QString::fromLatin1(kindTexts.columns).split(QStringLiteral(", "));
+    for (const int item : kindTexts.amountItems)
+        columns[item] = QStringLiteral("cast(%1 as text) as %1").arg(columns[item]);
+    return columns.join(QStringLiteral(", "));
 }
 
 void ExportEngine::RunExport(const Job& job)

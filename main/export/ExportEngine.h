@@ -149,6 +149,8 @@ private:
     void setStatus(const QString& text);
     void yield();
     QString now() const;
+    // The detail items a data kind selects, as the engine reads them best.
+    QString selectList(submission::DataKind kind) const;
 
     const shell::AppState& m_app;
     WexodBU& m_db;

@@ -230,23 +230,24 @@ bool OdbcBoundRows::readWhole(int column)
             SQLSetPos(statement, SQLSETPOSIROW(m_row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
         return fail();
     Column& into = m_columns[size_t(column)];
-    const bool text = into.kind == Kind::Text;
-    into.whole.clear();
-    char part[4096];
+    const qint64 total = into.lengths[size_t(m_row)];
+    // The block told the value's length: it comes in one read, with room for
+    // the closing zero a driver may add even to bytes. A length the driver
+    // does not know comes in parts, each the room less that zero.
+    const qint64 room = total == SQL_NO_TOTAL ? 4096 : total + 1;
+    into.whole.resize(0);
+    QByteArray part(room, Qt::Uninitialized);
     for (;;) {
         SQLLEN length = 0;
-        const SQLRETURN read =
-            SQLGetData(statement, SQLUSMALLINT(column + 1), text ? SQL_C_BINARY : SQL_C_CHAR, part,
-                       sizeof part, &length);
+        const SQLRETURN read = SQLGetData(statement, SQLUSMALLINT(column + 1),
+                                          into.kind == Kind::Text ? SQL_C_BINARY : SQL_C_CHAR,
+                                          part.data(), SQLLEN(room), &length);
         if (read == SQL_NO_DATA)
             return true;
         if (!SQL_SUCCEEDED(read))
             return fail();
-        // A part that fills the room is followed by more; a character
-        // part ends with a zero.
-        const qint64 room = text ? qint64(sizeof part) : qint64(sizeof part) - 1;
-        const bool more = length == SQL_NO_TOTAL || length > room;
-        into.whole.append(part, more ? room : length);
+        const bool more = length == SQL_NO_TOTAL || length >= room;
+        into.whole.append(part.constData(), more ? room - 1 : length);
         if (!more)
             return true;
     }
