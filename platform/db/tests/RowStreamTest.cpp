@@ -175,6 +175,37 @@ TEST_P(RowStreamTest, ReadsManyRowsInPagesAndLetsGoOfTheCursor)
     EXPECT_EQ(openCursors(), 0);
 }
 
+// A text comes whole and unchanged whatever its length: around the room a
+// value has in a block of rows, and around the parts a driver reads it in.
+TEST_P(RowStreamTest, ReadsTextsOfAnyLengthWhole)
+{
+    const QString sql = db->sql(
+        QStringLiteral("select leaid, ? || name from {P}LEA where leaid >= ? order by leaid"));
+    for (const qsizetype length : {255, 256, 257, 1023, 1024, 4095, 4096, 4097, 20000}) {
+        SCOPED_TRACE(length);
+        QString text(length, u'x');
+        // Characters of two, three and four bytes, and a line break.
+        text.replace(length / 3, 1, QStringLiteral("\u00e9"));
+        text.replace(length / 2, 2, QStringLiteral("\U0001D11E"));
+        text.replace(length - 2, 1, QStringLiteral("\u20ac"));
+        text.replace(1, 1, QStringLiteral("\n"));
+        RowStream rows;
+        ASSERT_TRUE(rows.Open(sql, connection, {text, QStringLiteral("05678")}))
+            << connection->Errors().value(0).description.toStdString();
+        QStringList read;
+        while (rows.Next()) {
+            read << rows.Value(1).toString();
+            EXPECT_EQ(rows.Field(1).text.toByteArray(), rows.Value(1).toString().toUtf8());
+        }
+        EXPECT_FALSE(rows.failed());
+        // 07777 has no name.
+        ASSERT_EQ(read.size(), 3);
+        EXPECT_TRUE(read[0] == text + QStringLiteral("Beta County"));
+        EXPECT_TRUE(read[1] == QString());
+        EXPECT_TRUE(read[2] == text + QStringLiteral("Gamma JPA"));
+    }
+}
+
 TEST_P(RowStreamTest, FailuresFillTheErrorListAndStopTheRead)
 {
     RowStream rows;
