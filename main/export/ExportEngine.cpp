@@ -8,6 +8,7 @@
 #include "platform/base/Currency.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 #include "platform/db/RowStream.h"
 #include "util/DateTimeText.h"
 #include "util/WexoUtilities.h"
@@ -426,13 +427,17 @@ void ExportEngine::openAndWrite(DataKind kind, const Query& query)
         fail(kindTexts.openerTitle, kindTexts.openerTitle, error.number, error.description);
     };
     try {
-        db::RowStream rows;
-        if (!rows.Open(query.countSql, connection, query.countParams) || !rows.Next()) {
+        // One row, read whole: a stream would open a server cursor for it.
+        db::Recordset count;
+        if (!count.Open(query.countSql, connection, db::CursorType::ForwardOnly,
+                        db::LockType::ReadOnly, query.countParams) ||
+            count.Eof()) {
             openerFailed();
             return;
         }
-        RowsTotal = rows.Value(0).toLongLong();
-        rows.Close();
+        RowsTotal = count.Value(0).toLongLong();
+        count.Close();
+        db::RowStream rows;
         ExportStatus = StatusRun;
         if (RowsTotal == 0) {
             setStatus(kindTexts.empty);

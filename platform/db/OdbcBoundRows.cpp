@@ -56,18 +56,19 @@ void OdbcBoundRows::abandon()
     m_statement = nullptr;
 }
 
-bool OdbcBoundRows::prepare()
+bool OdbcBoundRows::open()
 {
     SQLHSTMT statement = nullptr;
     if (!SQL_SUCCEEDED(
             SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(m_connection), &statement)))
         return false;
     m_statement = statement;
+    // Run straight away: a prepared statement costs the server a round of
+    // its own to describe, and another to let go of.
+    if (!run())
+        return false;
     SQLSMALLINT columns = 0;
-    if (!SQL_SUCCEEDED(SQLPrepareW(statement,
-                                   reinterpret_cast<SQLWCHAR*>(const_cast<QChar*>(m_text.data())),
-                                   SQLINTEGER(m_text.size()))) ||
-        !SQL_SUCCEEDED(SQLNumResultCols(statement, &columns)) || columns <= 0)
+    if (!SQL_SUCCEEDED(SQLNumResultCols(statement, &columns)) || columns <= 0)
         return false;
     m_columns.resize(size_t(columns));
     for (int i = 0; i < columns; ++i) {
@@ -84,11 +85,10 @@ bool OdbcBoundRows::describe(int column, Column& into)
     SQLSMALLINT type = 0;
     SQLULEN size = 0;
     SQLSMALLINT digits = 0;
-    SQLSMALLINT nullable = 0;
     SQLHSTMT statement = handle(m_statement);
     if (!SQL_SUCCEEDED(SQLDescribeColW(statement, SQLUSMALLINT(column + 1), name,
                                        SQLSMALLINT(std::size(name)), &nameLength, &type, &size,
-                                       &digits, &nullable)))
+                                       &digits, nullptr)))
         return false;
     SQLLEN isUnsigned = SQL_FALSE;
     SQLWCHAR typeName[64];
@@ -175,13 +175,19 @@ bool OdbcBoundRows::bind()
 
 bool OdbcBoundRows::execute()
 {
-    SQLHSTMT statement = handle(m_statement);
-    SQLFreeStmt(statement, SQL_CLOSE);
+    SQLFreeStmt(handle(m_statement), SQL_CLOSE);
+    return run();
+}
+
+bool OdbcBoundRows::run()
+{
     m_fetched = 0;
     m_row = -1;
     m_rowsRead = 0;
     m_ended = false;
-    const SQLRETURN ran = SQLExecute(statement);
+    const SQLRETURN ran = SQLExecDirectW(
+        handle(m_statement), reinterpret_cast<SQLWCHAR*>(const_cast<QChar*>(m_text.data())),
+        SQLINTEGER(m_text.size()));
     if (ran == SQL_NO_DATA) {
         m_ended = true;
         return true;

@@ -24,7 +24,7 @@ namespace wexo::db {
 // 32-bit integers as int, 64-bit ones as qlonglong; an SQL null as the null
 // the Qt driver gives (a null int or qlonglong, else an invalid QVariant). A
 // statement whose result has a column of any other kind (dates, booleans,
-// bytes…) is not read here: prepare says so before it runs.
+// bytes…) is not read here: open says so.
 class OdbcBoundRows
 {
 public:
@@ -34,11 +34,12 @@ public:
     OdbcBoundRows(const OdbcBoundRows&) = delete;
     OdbcBoundRows& operator=(const OdbcBoundRows&) = delete;
 
-    // Prepares the statement and binds its columns; false when it does not
-    // prepare or a column is of a kind read only through Qt (failed() is
-    // not set: the caller reads it the other way, which reports any error).
-    bool prepare();
-    // Runs the statement (again); its first row comes with next.
+    // Runs the statement and binds the columns of its result; its first row
+    // comes with next. False with failed() set when it fails; false without
+    // when a column is of a kind read only through Qt (the caller reads it
+    // the other way).
+    bool open();
+    // Runs the statement again, for the rows that follow.
     bool execute();
     // Moves to the next row; false at the end or on a failure.
     bool next();
@@ -68,6 +69,7 @@ private:
         bool outgrown = false;
     };
 
+    bool run();
     bool describe(int column, Column& into);
     bool bind();
     bool fetchBlock();

@@ -68,6 +68,7 @@ struct RowStream::Impl
     bool openSqlite(const QString& sql);
     bool openQuery(const QString& sql);
     bool openCursor(const QString& sql);
+    bool declare(const QString& sql);
     bool fetchPage();
     bool fetchBoundPage();
     bool nextBound();
@@ -95,6 +96,30 @@ bool RowStream::Impl::openSqlite(const QString& sql)
 // (past the transaction that opened it), and the rows come a page at a time.
 bool RowStream::Impl::openCursor(const QString& sql)
 {
+    if (!declare(sql))
+        return false;
+    const QVariant handle = connection->database().driver()->handle();
+    if (handle.metaType() != QMetaType::fromType<void*>() ||
+        connection->database().numericalPrecisionPolicy() != QSql::HighPrecision)
+        return fetchPage();
+    auto rows = std::make_unique<OdbcBoundRows>(
+        *static_cast<void* const*>(handle.constData()),
+        QStringLiteral("FETCH FORWARD %1 FROM ").arg(PageRows) + cursor);
+    if (rows->open()) {
+        bound = std::move(rows);
+        return true;
+    }
+    if (rows->failed())
+        return fail(rows->error(connection->ErrorSource()));
+    // A column of a kind the Qt driver reads: the first page went with the
+    // bound statement, so the cursor starts again.
+    rows.reset();
+    closeCursor();
+    return declare(sql) && fetchPage();
+}
+
+bool RowStream::Impl::declare(const QString& sql)
+{
     static quint64 cursors = 0;
     QSqlQuery declare(connection->database());
     declare.setForwardOnly(true);
@@ -110,18 +135,7 @@ bool RowStream::Impl::openCursor(const QString& sql)
     if (!ran)
         return fail(DriverErrors::fromSqlError(declare.lastError(), connection->ErrorSource()));
     cursor = name;
-    const QVariant handle = connection->database().driver()->handle();
-    if (handle.metaType() == QMetaType::fromType<void*>() &&
-        connection->database().numericalPrecisionPolicy() == QSql::HighPrecision) {
-        auto rows = std::make_unique<OdbcBoundRows>(
-            *static_cast<void* const*>(handle.constData()),
-            QStringLiteral("FETCH FORWARD %1 FROM ").arg(PageRows) + cursor);
-        if (rows->prepare()) {
-            bound = std::move(rows);
-            return fetchBoundPage();
-        }
-    }
-    return fetchPage();
+    return true;
 }
 
 bool RowStream::Impl::fetchBoundPage()
