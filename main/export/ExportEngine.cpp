@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <charconv>
 #include <limits>
+#include <numeric>
 
 namespace wexo::exporting {
 
@@ -210,8 +211,8 @@ ExportEngine::BuildExportQueries(const QString& leaid, const QList<ExportPair>& 
         // One select per data set rather than one condition over all of
         // them: each reads along the table's key in the order wanted, where
         // the one condition would sort all the LEA's rows first; and its
-        // condition fixes the key of its rows. The count adds the data sets'
-        // counts, which the key's index answers alone.
+        // condition fixes the key of its rows. The count gives each data
+        // set's count, which the key's index answers alone.
         QString where = QStringLiteral(" from %1%2 where leaid = ? and fiscalyear = ? and "
                                        "period = ? and colcode = ?")
                             .arg(m_app.DBOwner, tableOf(kind));
@@ -228,7 +229,7 @@ ExportEngine::BuildExportQueries(const QString& leaid, const QList<ExportPair>& 
             counts << QStringLiteral("(select count(*)") + where + QLatin1Char(')');
             query.countParams << params;
         }
-        query.countSql = QStringLiteral("select ") + counts.join(QStringLiteral(" + "));
+        query.countSql = QStringLiteral("select ") + counts.join(QStringLiteral(", "));
     }
     return queries;
 }
@@ -435,7 +436,10 @@ void ExportEngine::openAndWrite(DataKind kind, const Query& query)
             openerFailed();
             return;
         }
-        RowsTotal = count.Value(0).toLongLong();
+        QList<qint64> setRows;
+        for (qsizetype i = 0; i < query.keys.size(); ++i)
+            setRows << count.Value(int(i)).toLongLong();
+        RowsTotal = std::accumulate(setRows.begin(), setRows.end(), qint64(0));
         count.Close();
         db::RowStream rows;
         ExportStatus = StatusRun;
@@ -449,6 +453,10 @@ void ExportEngine::openAndWrite(DataKind kind, const Query& query)
         m_percent = 1;
         yield();
         for (qsizetype i = 0; i < query.keys.size() && going(); ++i) {
+            // A data set without rows has nothing to read: on a server its
+            // read alone would cost a cursor.
+            if (setRows[i] == 0)
+                continue;
             if (!rows.Open(query.sql, connection, query.params[i])) {
                 openerFailed();
                 return;

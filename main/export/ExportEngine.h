@@ -65,8 +65,8 @@ public:
     // The statements of a data kind: one select run once per data set of
     // the LEA, in the order of the data sets' keys (LEA, fiscal year, period,
     // column code, trimmed), each with its bound values, so that every run
-    // reads its rows along the table's key; and the count of all their
-    // rows. Empty when the period admits no data set.
+    // reads its rows along the table's key; and the count of each data
+    // set's rows. Empty when the period admits no data set.
     struct Query
     {
         QString sql;
