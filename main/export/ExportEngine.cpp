@@ -329,6 +329,8 @@ QString ExportEngine::exportLEA(const Job& job, const QString& entry)
     m_log.WriteLog(CrLf + QStringLiteral("================") + CrLf);
     const QString leaid = entry.section(QLatin1Char('\t'), 0, 0).trimmed();
     const QString countyCode = m_db.GetLEA(Equal(leaid), QStringLiteral("CCode"));
+    m_leaid = leaid;
+    m_countyCode = countyCode;
     const QString countyLEA = submission::countyLEACode(countyCode, leaid);
     const QString shown = countyLEAText(countyLEA);
     m_leaName = m_db.GetLEA(Equal(leaid), QStringLiteral("Name"));
@@ -531,8 +533,11 @@ void ExportEngine::beginGroup(DataKind kind, const QStringList& key)
 {
     if (m_groupOpen)
         endGroup();
+    // The LEA in hand has its county code read already: a group of its own
+    // names its file by the same code the LEA's log line gave.
     if (key[0] != GroupLEAID || GroupCCode.isEmpty())
-        GroupCCode = m_db.GetLEA(Equal(key[0]), QStringLiteral("CCode"));
+        GroupCCode =
+            key[0] == m_leaid ? m_countyCode : m_db.GetLEA(Equal(key[0]), QStringLiteral("CCode"));
     GroupRowCount = 0;
     GroupLEAID = key[0];
     GroupFiscalYear = key[1];

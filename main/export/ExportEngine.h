@@ -173,6 +173,9 @@ private:
     // Room for the items of a detail row that are not texts as read.
     std::array<std::array<char, 32>, submission::format::CheckLogDetailItems> m_itemText{};
     QString m_leaName;
+    // The LEA in hand and its county code, as its export began.
+    QString m_leaid;
+    QString m_countyCode;
     // The destination refused the file of the LEA in hand.
     bool m_fileRefused = false;
     // The LEAs of the run, as "12-12345": those whose file was written, and
