@@ -9,10 +9,10 @@
 // the process held before: once after a tenth of the LEAs and once after all
 // of them, so that growth with the size of the export shows.
 //
-// Given "postgres", it first exports the same rows once from a scratch schema
-// of the PostgreSQL data source of scripts/postgres.sh, with that run's time
-// and peak memory growth, and times one run from SQLite beside it; the files
-// of the two runs must be the same, byte for byte.
+// Given "postgres", it first exports the same rows from a scratch schema of
+// the PostgreSQL data source of scripts/postgres.sh, then from SQLite, each
+// the best of three runs, with the first run's peak memory growth; the files
+// of the two engines must be the same, byte for byte.
 //
 // Usage: bench_export [lines] [data sets] [postgres]   (needs sqlite3 and sync)
 #include "BenchDatabase.h"
@@ -248,18 +248,28 @@ int main(int argc, char** argv)
         fillServer(server, lines, dataSets);
         const QString serverFolder = scratch.filePath(QStringLiteral("server"));
         QDir().mkpath(serverFolder);
-        const EngineRun onServer = exportFrom(server.connect(), server.options().ownerPrefix,
-                                              serverFolder, 0, dataSets, peakKilobytes());
+        // The first run's peak is the one reported; the time is the best of
+        // the runs, each engine's runs one after the other.
+        EngineRun onServer = exportFrom(server.connect(), server.options().ownerPrefix,
+                                        serverFolder, 0, dataSets, peakKilobytes());
+        for (int run = 1; run < wexo::bench::Runs; ++run)
+            onServer.time.keepBest(exportFrom(server.connect(), server.options().ownerPrefix,
+                                              serverFolder, 0, dataSets, peakKilobytes())
+                                       .time);
         if (lineCount(serverFolder) != lines + 3 * dataSets)
             fail(QStringLiteral("line count"), QStringLiteral("PostgreSQL"));
         const QString path = scratch.filePath(QStringLiteral("export.sqlite"));
         fillDatabase(path, scratch.filePath(QStringLiteral("rows.csv")), lines, dataSets);
         const QString folder = scratch.filePath(QStringLiteral("files"));
         QDir().mkpath(folder);
-        const EngineRun embedded = exportWithEngine(path, folder, 0, dataSets, peakKilobytes());
+        EngineRun embedded = exportWithEngine(path, folder, 0, dataSets, peakKilobytes());
+        for (int run = 1; run < wexo::bench::Runs; ++run)
+            embedded.time.keepBest(
+                exportWithEngine(path, folder, 0, dataSets, peakKilobytes()).time);
         compareFiles(serverFolder, folder);
         std::printf("ledger lines                           %lld over %d data sets\n",
                     static_cast<long long>(lines), dataSets);
+        std::printf("best of %d runs\n", wexo::bench::Runs);
         std::printf("export engine on PostgreSQL            %6.3f s  peak growth %.1f MB\n",
                     onServer.time.seconds, onServer.peakGrowthKb / 1024.0);
         std::printf("export engine on SQLite                %6.3f s  peak growth %.1f MB\n",
