@@ -9,9 +9,10 @@
 // the process held before: once after a tenth of the LEAs and once after all
 // of them, so that growth with the size of the export shows.
 //
-// Given "postgres", it first exports the same rows once from a scratch schema
-// of the PostgreSQL data source of scripts/postgres.sh, with that run's time
-// and peak memory growth, and times one run from SQLite beside it.
+// Given "postgres", it first exports the same rows from a scratch schema of
+// the PostgreSQL data source of scripts/postgres.sh, then from SQLite, each
+// the best of three runs, with the first run's peak memory growth; the files
+// of the two engines must be the same, byte for byte.
 //
 // Usage: bench_export [lines] [data sets] [postgres]   (needs sqlite3 and sync)
 #include "BenchDatabase.h"
@@ -207,6 +208,24 @@ qint64 lineCount(const QString& folder)
     return lines;
 }
 
+// Both engines export the same rows: each file must be the same, byte for
+// byte.
+void compareFiles(const QString& folder, const QString& otherFolder)
+{
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral("*.DAT")}, QDir::Files);
+    if (names != QDir(otherFolder).entryList({QStringLiteral("*.DAT")}, QDir::Files))
+        fail(QStringLiteral("files"), QStringLiteral("the engines wrote other files"));
+    for (const QString& name : names) {
+        QFile file(dir.filePath(name));
+        QFile other(QDir(otherFolder).filePath(name));
+        if (!file.open(QIODevice::ReadOnly) || !other.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("read"), name);
+        if (file.readAll() != other.readAll())
+            fail(QStringLiteral("files"), name + QStringLiteral(" differs between the engines"));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -229,17 +248,28 @@ int main(int argc, char** argv)
         fillServer(server, lines, dataSets);
         const QString serverFolder = scratch.filePath(QStringLiteral("server"));
         QDir().mkpath(serverFolder);
-        const EngineRun onServer = exportFrom(server.connect(), server.options().ownerPrefix,
-                                              serverFolder, 0, dataSets, peakKilobytes());
+        // The first run's peak is the one reported; the time is the best of
+        // the runs, each engine's runs one after the other.
+        EngineRun onServer = exportFrom(server.connect(), server.options().ownerPrefix,
+                                        serverFolder, 0, dataSets, peakKilobytes());
+        for (int run = 1; run < wexo::bench::Runs; ++run)
+            onServer.time.keepBest(exportFrom(server.connect(), server.options().ownerPrefix,
+                                              serverFolder, 0, dataSets, peakKilobytes())
+                                       .time);
         if (lineCount(serverFolder) != lines + 3 * dataSets)
             fail(QStringLiteral("line count"), QStringLiteral("PostgreSQL"));
         const QString path = scratch.filePath(QStringLiteral("export.sqlite"));
         fillDatabase(path, scratch.filePath(QStringLiteral("rows.csv")), lines, dataSets);
         const QString folder = scratch.filePath(QStringLiteral("files"));
         QDir().mkpath(folder);
-        const EngineRun embedded = exportWithEngine(path, folder, 0, dataSets, peakKilobytes());
+        EngineRun embedded = exportWithEngine(path, folder, 0, dataSets, peakKilobytes());
+        for (int run = 1; run < wexo::bench::Runs; ++run)
+            embedded.time.keepBest(
+                exportWithEngine(path, folder, 0, dataSets, peakKilobytes()).time);
+        compareFiles(serverFolder, folder);
         std::printf("ledger lines                           %lld over %d data sets\n",
                     static_cast<long long>(lines), dataSets);
+        std::printf("best of %d runs\n", wexo::bench::Runs);
         std::printf("export engine on PostgreSQL            %6.3f s  peak growth %.1f MB\n",
                     onServer.time.seconds, onServer.peakGrowthKb / 1024.0);
         std::printf("export engine on SQLite                %6.3f s  peak growth %.1f MB\n",

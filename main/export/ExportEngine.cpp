@@ -8,6 +8,7 @@
 #include "platform/base/Currency.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 #include "platform/db/RowStream.h"
 #include "util/DateTimeText.h"
 #include "util/WexoUtilities.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <charconv>
 #include <limits>
+#include <numeric>
 
 namespace wexo::exporting {
 
@@ -209,14 +211,14 @@ ExportEngine::BuildExportQueries(const QString& leaid, const QList<ExportPair>& 
         // One select per data set rather than one condition over all of
         // them: each reads along the table's key in the order wanted, where
         // the one condition would sort all the LEA's rows first; and its
-        // condition fixes the key of its rows. The count adds the data sets'
-        // counts, which the key's index answers alone.
+        // condition fixes the key of its rows. The count gives each data
+        // set's count, which the key's index answers alone.
         QString where = QStringLiteral(" from %1%2 where leaid = ? and fiscalyear = ? and "
                                        "period = ? and colcode = ?")
                             .arg(m_app.DBOwner, tableOf(kind));
         if (kind == DataKind::Element)
             where += QStringLiteral(" and elementcodes not like '%.LOCKED'");
-        query.sql = QStringLiteral("select ") + QLatin1String(kindTexts.columns) + where +
+        query.sql = QStringLiteral("select ") + selectList(kind) + where +
                     QStringLiteral(" order by ") + QLatin1String(kindTexts.orderBy);
         QStringList counts;
         for (const DataSet& dataSet : dataSets) {
@@ -227,9 +229,25 @@ ExportEngine::BuildExportQueries(const QString& leaid, const QList<ExportPair>& 
             counts << QStringLiteral("(select count(*)") + where + QLatin1Char(')');
             query.countParams << params;
         }
-        query.countSql = QStringLiteral("select ") + counts.join(QStringLiteral(" + "));
+        query.countSql = QStringLiteral("select ") + counts.join(QStringLiteral(", "));
     }
     return queries;
+}
+
+QString ExportEngine::selectList(DataKind kind) const
+{
+    const KindTexts& kindTexts = textsOf(kind);
+    const std::shared_ptr<db::Connection> connection = m_db.DBConnection();
+    if (kindTexts.amountItems.isEmpty() || !connection ||
+        connection->engine() != db::Connection::Engine::PostgreSQL)
+        return QLatin1String(kindTexts.columns);
+    // On PostgreSQL an amount is read as the server's text of it, the text
+    // the ODBC driver gives of a decimal: the driver's own conversion of
+    // each decimal costs more than the rest of the row's read.
+    QStringList columns = QString::fromLatin1(kindTexts.columns).split(QStringLiteral(", "));
+    for (const int item : kindTexts.amountItems)
+        columns[item] = QStringLiteral("cast(%1 as text) as %1").arg(columns[item]);
+    return columns.join(QStringLiteral(", "));
 }
 
 void ExportEngine::RunExport(const Job& job)
@@ -311,6 +329,8 @@ QString ExportEngine::exportLEA(const Job& job, const QString& entry)
     m_log.WriteLog(CrLf + QStringLiteral("================") + CrLf);
     const QString leaid = entry.section(QLatin1Char('\t'), 0, 0).trimmed();
     const QString countyCode = m_db.GetLEA(Equal(leaid), QStringLiteral("CCode"));
+    m_leaid = leaid;
+    m_countyCode = countyCode;
     const QString countyLEA = submission::countyLEACode(countyCode, leaid);
     const QString shown = countyLEAText(countyLEA);
     m_leaName = m_db.GetLEA(Equal(leaid), QStringLiteral("Name"));
@@ -410,13 +430,20 @@ void ExportEngine::openAndWrite(DataKind kind, const Query& query)
         fail(kindTexts.openerTitle, kindTexts.openerTitle, error.number, error.description);
     };
     try {
-        db::RowStream rows;
-        if (!rows.Open(query.countSql, connection, query.countParams) || !rows.Next()) {
+        // One row, read whole: a stream would open a server cursor for it.
+        db::Recordset count;
+        if (!count.Open(query.countSql, connection, db::CursorType::ForwardOnly,
+                        db::LockType::ReadOnly, query.countParams) ||
+            count.Eof()) {
             openerFailed();
             return;
         }
-        RowsTotal = rows.Value(0).toLongLong();
-        rows.Close();
+        QList<qint64> setRows;
+        for (qsizetype i = 0; i < query.keys.size(); ++i)
+            setRows << count.Value(int(i)).toLongLong();
+        RowsTotal = std::accumulate(setRows.begin(), setRows.end(), qint64(0));
+        count.Close();
+        db::RowStream rows;
         ExportStatus = StatusRun;
         if (RowsTotal == 0) {
             setStatus(kindTexts.empty);
@@ -428,6 +455,10 @@ void ExportEngine::openAndWrite(DataKind kind, const Query& query)
         m_percent = 1;
         yield();
         for (qsizetype i = 0; i < query.keys.size() && going(); ++i) {
+            // A data set without rows has nothing to read: on a server its
+            // read alone would cost a cursor.
+            if (setRows[i] == 0)
+                continue;
             if (!rows.Open(query.sql, connection, query.params[i])) {
                 openerFailed();
                 return;
@@ -502,8 +533,11 @@ void ExportEngine::beginGroup(DataKind kind, const QStringList& key)
 {
     if (m_groupOpen)
         endGroup();
+    // The LEA in hand has its county code read already: a group of its own
+    // names its file by the same code the LEA's log line gave.
     if (key[0] != GroupLEAID || GroupCCode.isEmpty())
-        GroupCCode = m_db.GetLEA(Equal(key[0]), QStringLiteral("CCode"));
+        GroupCCode =
+            key[0] == m_leaid ? m_countyCode : m_db.GetLEA(Equal(key[0]), QStringLiteral("CCode"));
     GroupRowCount = 0;
     GroupLEAID = key[0];
     GroupFiscalYear = key[1];

@@ -65,8 +65,8 @@ public:
     // The statements of a data kind: one select run once per data set of
     // the LEA, in the order of the data sets' keys (LEA, fiscal year, period,
     // column code, trimmed), each with its bound values, so that every run
-    // reads its rows along the table's key; and the count of all their
-    // rows. Empty when the period admits no data set.
+    // reads its rows along the table's key; and the count of each data
+    // set's rows. Empty when the period admits no data set.
     struct Query
     {
         QString sql;
@@ -149,6 +149,8 @@ private:
     void setStatus(const QString& text);
     void yield();
     QString now() const;
+    // The detail items a data kind selects, as the engine reads them best.
+    QString selectList(submission::DataKind kind) const;
 
     const shell::AppState& m_app;
     WexodBU& m_db;
@@ -171,6 +173,9 @@ private:
     // Room for the items of a detail row that are not texts as read.
     std::array<std::array<char, 32>, submission::format::CheckLogDetailItems> m_itemText{};
     QString m_leaName;
+    // The LEA in hand and its county code, as its export began.
+    QString m_leaid;
+    QString m_countyCode;
     // The destination refused the file of the LEA in hand.
     bool m_fileRefused = false;
     // The LEAs of the run, as "12-12345": those whose file was written, and

@@ -2,9 +2,11 @@
 
 #include "Connection.h"
 #include "DriverErrors.h"
+#include "OdbcBoundRows.h"
 #include "ReadStatement.h"
 #include "SqlText.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -24,9 +26,11 @@ struct RowStream::Impl
     // The texts of Field on other engines, one per column.
     mutable std::vector<QByteArray> texts;
     // PostgreSQL: the server's cursor of the query, read a page at a time,
-    // and the rows of the page in hand read so far.
+    // and the rows of the page in hand read so far; its pages come in bound
+    // blocks where the result's columns allow.
     QString cursor;
     qint64 pageRows = 0;
+    std::unique_ptr<OdbcBoundRows> bound;
     bool failed = false;
 
     bool fail(const DbError& error)
@@ -44,6 +48,9 @@ struct RowStream::Impl
         statement.reset();
         params.clear();
         query.reset();
+        if (bound && !connection->IsOpen())
+            bound->abandon();
+        bound.reset();
         closeCursor();
     }
 
@@ -61,7 +68,10 @@ struct RowStream::Impl
     bool openSqlite(const QString& sql);
     bool openQuery(const QString& sql);
     bool openCursor(const QString& sql);
+    bool declare(const QString& sql);
     bool fetchPage();
+    bool fetchBoundPage();
+    bool nextBound();
 };
 
 namespace {
@@ -86,6 +96,30 @@ bool RowStream::Impl::openSqlite(const QString& sql)
 // (past the transaction that opened it), and the rows come a page at a time.
 bool RowStream::Impl::openCursor(const QString& sql)
 {
+    if (!declare(sql))
+        return false;
+    const QVariant handle = connection->database().driver()->handle();
+    if (handle.metaType() != QMetaType::fromType<void*>() ||
+        connection->database().numericalPrecisionPolicy() != QSql::HighPrecision)
+        return fetchPage();
+    auto rows = std::make_unique<OdbcBoundRows>(
+        *static_cast<void* const*>(handle.constData()),
+        QStringLiteral("FETCH FORWARD %1 FROM ").arg(PageRows) + cursor);
+    if (rows->open()) {
+        bound = std::move(rows);
+        return true;
+    }
+    if (rows->failed())
+        return fail(rows->error(connection->ErrorSource()));
+    // A column of a kind the Qt driver reads: the first page went with the
+    // bound statement, so the cursor starts again.
+    rows.reset();
+    closeCursor();
+    return declare(sql) && fetchPage();
+}
+
+bool RowStream::Impl::declare(const QString& sql)
+{
     static quint64 cursors = 0;
     QSqlQuery declare(connection->database());
     declare.setForwardOnly(true);
@@ -101,7 +135,30 @@ bool RowStream::Impl::openCursor(const QString& sql)
     if (!ran)
         return fail(DriverErrors::fromSqlError(declare.lastError(), connection->ErrorSource()));
     cursor = name;
-    return fetchPage();
+    return true;
+}
+
+bool RowStream::Impl::fetchBoundPage()
+{
+    if (!bound->execute())
+        return fail(bound->error(connection->ErrorSource()));
+    return true;
+}
+
+bool RowStream::Impl::nextBound()
+{
+    if (bound->next())
+        return true;
+    if (bound->failed())
+        return fail(bound->error(connection->ErrorSource()));
+    // A full page may have more after it.
+    if (bound->rowsRead() == PageRows) {
+        if (!fetchBoundPage())
+            return false;
+        return nextBound();
+    }
+    reset();
+    return false;
 }
 
 bool RowStream::Impl::fetchPage()
@@ -170,6 +227,8 @@ bool RowStream::Next()
         d->reset();
         return false;
     }
+    if (d->bound)
+        return d->nextBound();
     if (!d->query)
         return false;
     if (d->query->next()) {
@@ -203,6 +262,8 @@ int RowStream::FieldIndex(const QString& name) const
 {
     if (d->statement)
         return d->statement->fields().indexOf(name);
+    if (d->bound)
+        return d->bound->record().indexOf(name);
     return d->query ? d->query->record().indexOf(name) : -1;
 }
 
@@ -210,6 +271,8 @@ QVariant RowStream::Value(int position) const
 {
     if (d->statement)
         return d->statement->value(position);
+    if (d->bound)
+        return d->bound->value(position);
     return d->query ? d->query->value(position) : QVariant();
 }
 
@@ -217,6 +280,8 @@ FieldView RowStream::Field(int position) const
 {
     if (d->statement)
         return d->statement->field(position);
+    if (d->bound)
+        return d->bound->field(position);
     FieldView view;
     const QVariant value = Value(position);
     if (value.isNull() || position < 0 || size_t(position) >= d->texts.size())

@@ -82,13 +82,30 @@ TEST_P(RowStreamTest, ReadsWhatTheDriverReads)
     db->run(*connection,
             {QStringLiteral("insert into {P}LEA (leaid, name, leatype) values ('01111', "
                             "'Caf\u00e9 \u20ac \U0001D11E \"quoted\"', 'D')")});
+    db->run(*connection, {QStringLiteral("insert into {P}USERGL (leaid, fiscalyear, period, "
+                                         "colcode, account) values ('01111', 2003, 'BS1', 'BB', "
+                                         "'0100000000000008011')")});
+    // Texts longer than their room in a block (and a line break), nulls of
+    // each kind, 32- and 64-bit integers, and on PostgreSQL a boolean, which
+    // only the Qt driver reads as it reads it.
+    const QString longName = QStringLiteral("name || ' ' || name || ' ' || name || ' ' || name || "
+                                            "' ' || name || ' ' || name || ' ' || name || ' ' || "
+                                            "name || ' ' || name || '\n' || name");
     const QString sql[] = {
         QStringLiteral("select leaid, fiscalyear, period, account, valuedata, importflag from "
                        "{P}USERGL where leaid = ? and fiscalyear = ? order by account"),
         QStringLiteral("select leaid, name, leatype from {P}LEA where leaid >= ? order by leaid"),
+        QStringLiteral("select leaid, ") + longName +
+            QStringLiteral(", length(name) from {P}LEA where leaid >= ? order by leaid"),
+        QStringLiteral("select count(*), sum(valuedata) from {P}USERGL where leaid >= ?"),
+        QStringLiteral("select leaid, leaid = '01234' from {P}LEA where leaid >= ? order by leaid"),
     };
-    const QVariantList params[] = {{QStringLiteral("01234"), 2003}, {QStringLiteral("0")}};
-    for (int i = 0; i < 2; ++i) {
+    const QVariantList params[] = {{QStringLiteral("01234"), 2003},
+                                   {QStringLiteral("0")},
+                                   {QStringLiteral("0")},
+                                   {QStringLiteral("0")},
+                                   {QStringLiteral("0")}};
+    for (int i = 0; i < 5; ++i) {
         const QStringList expected = driven(sql[i], params[i]);
         EXPECT_FALSE(expected.isEmpty());
         EXPECT_EQ(streamed(sql[i], params[i]).join(u'|').toStdString(),
@@ -96,6 +113,17 @@ TEST_P(RowStreamTest, ReadsWhatTheDriverReads)
     }
     // No rows: the first Next ends the read without a failure.
     EXPECT_TRUE(streamed(sql[1], {QStringLiteral("A")}).isEmpty());
+    if (GetParam() == TestEngine::PostgreSQL) {
+        // A decimal longer than its room, and kinds the Qt driver reads.
+        for (const QString& server :
+             {QStringLiteral(
+                  "select 12345678901234567890123456789012345678901.23456789012345678901234567890::"
+                  "numeric, 2.5::float8, -1e300::float8 from {P}LEA where leaid = ?"),
+              QStringLiteral("select date '2020-01-02' from {P}LEA where leaid = ?")}) {
+            EXPECT_EQ(streamed(server, {QStringLiteral("01234")}).join(u'|').toStdString(),
+                      driven(server, {QStringLiteral("01234")}).join(u'|').toStdString());
+        }
+    }
 }
 
 // A read of many rows holds a page of them, not the result: on PostgreSQL
@@ -113,17 +141,25 @@ TEST_P(RowStreamTest, ReadsManyRowsInPagesAndLetsGoOfTheCursor)
         EXPECT_TRUE(query.exec(QStringLiteral("select count(*) from pg_catalog.pg_cursors")));
         return query.next() ? query.value(0).toLongLong() : qlonglong(-1);
     };
-    for (const qlonglong count :
-         {qlonglong(1), qlonglong(1000), qlonglong(1001), qlonglong(2500)}) {
+    // A wide row comes in blocks smaller than a page.
+    const QString wide = QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+        "select i, 'row ' || i, 'a' || i, 'b' || i, 'c' || i, 'd' || i from n order by i");
+    for (const auto& [count, query] :
+         {std::pair(qlonglong(1), sql), std::pair(qlonglong(1000), sql),
+          std::pair(qlonglong(1001), sql), std::pair(qlonglong(2500), sql),
+          std::pair(qlonglong(2500), wide)}) {
         SCOPED_TRACE(count);
         RowStream rows;
-        ASSERT_TRUE(rows.Open(sql, connection, {count}))
+        ASSERT_TRUE(rows.Open(query, connection, {count}))
             << connection->Errors().value(0).description.toStdString();
         qlonglong read = 0;
         while (rows.Next()) {
             ++read;
             ASSERT_EQ(rows.Value(0).toLongLong(), read);
             ASSERT_EQ(rows.Value(1).toString(), QStringLiteral("row %1").arg(read));
+            ASSERT_EQ(QString::fromUtf8(rows.Field(1).text.toByteArray()),
+                      QStringLiteral("row %1").arg(read));
             if (read == 1) {
                 EXPECT_EQ(openCursors(), GetParam() == TestEngine::PostgreSQL ? 1 : 0);
             }
@@ -137,6 +173,37 @@ TEST_P(RowStreamTest, ReadsManyRowsInPagesAndLetsGoOfTheCursor)
     ASSERT_TRUE(rows.Next());
     rows.Close();
     EXPECT_EQ(openCursors(), 0);
+}
+
+// A text comes whole and unchanged whatever its length: around the room a
+// value has in a block of rows, and around the parts a driver reads it in.
+TEST_P(RowStreamTest, ReadsTextsOfAnyLengthWhole)
+{
+    const QString sql = db->sql(
+        QStringLiteral("select leaid, ? || name from {P}LEA where leaid >= ? order by leaid"));
+    for (const qsizetype length : {255, 256, 257, 1023, 1024, 4095, 4096, 4097, 20000}) {
+        SCOPED_TRACE(length);
+        QString text(length, u'x');
+        // Characters of two, three and four bytes, and a line break.
+        text.replace(length / 3, 1, QStringLiteral("\u00e9"));
+        text.replace(length / 2, 2, QStringLiteral("\U0001D11E"));
+        text.replace(length - 2, 1, QStringLiteral("\u20ac"));
+        text.replace(1, 1, QStringLiteral("\n"));
+        RowStream rows;
+        ASSERT_TRUE(rows.Open(sql, connection, {text, QStringLiteral("05678")}))
+            << connection->Errors().value(0).description.toStdString();
+        QStringList read;
+        while (rows.Next()) {
+            read << rows.Value(1).toString();
+            EXPECT_EQ(rows.Field(1).text.toByteArray(), rows.Value(1).toString().toUtf8());
+        }
+        EXPECT_FALSE(rows.failed());
+        // 07777 has no name.
+        ASSERT_EQ(read.size(), 3);
+        EXPECT_TRUE(read[0] == text + QStringLiteral("Beta County"));
+        EXPECT_TRUE(read[1] == QString());
+        EXPECT_TRUE(read[2] == text + QStringLiteral("Gamma JPA"));
+    }
 }
 
 TEST_P(RowStreamTest, FailuresFillTheErrorListAndStopTheRead)
