@@ -1,5 +1,6 @@
 #include "WriteBatch.h"
 
+#include "platform/db/ArrayText.h"
 #include "platform/db/Connection.h"
 #include "platform/db/WriteStatement.h"
 
@@ -12,8 +13,9 @@ namespace {
 
 const QString Savepoint = QStringLiteral("wexo_write_batch");
 
-// Values bound to one statement that carries many rows.
-constexpr int MarkersPerStatement = 4000;
+// Rows one statement carries on PostgreSQL: each column's values go as one
+// array, whose text the driver copies a few times over.
+constexpr qsizetype RowsPerArrayStatement = 5000;
 
 // Key cells that take part trimmed: fiscal year, period and column code.
 bool trimmedInKey(qsizetype position)
@@ -24,6 +26,20 @@ bool trimmedInKey(qsizetype position)
 QStringView keyPart(QStringView cell, qsizetype position)
 {
     return trimmedInKey(position) ? cell.trimmed() : cell;
+}
+
+// The server's array type of the values of a column.
+QString arrayType(ColumnKind kind)
+{
+    switch (kind) {
+    case ColumnKind::Integer:
+        return QStringLiteral("int8[]");
+    case ColumnKind::Amount:
+        return QStringLiteral("numeric[]");
+    case ColumnKind::Text:
+        break;
+    }
+    return QStringLiteral("text[]");
 }
 
 QStringList names(const QList<WriteColumn>& columns)
@@ -173,7 +189,7 @@ void WriteBatch::rewrite(qsizetype row, std::span<const QStringView> cells)
     }
 }
 
-QString WriteBatch::upsertStatement(const QString& ownerPrefix, qsizetype rows) const
+QString WriteBatch::upsertStatement(const QString& ownerPrefix, const QString& rows) const
 {
     const QStringList keys = names(m_layout.keyColumns);
     QStringList all = keys + names(m_layout.newRowColumns);
@@ -182,72 +198,122 @@ QString WriteBatch::upsertStatement(const QString& ownerPrefix, qsizetype rows) 
         all.append(c.name);
         assignments.append(QStringLiteral("%1 = excluded.%1").arg(c.name));
     }
-    QStringList markers;
-    markers.fill(QStringLiteral("?"), all.size());
-    QStringList values;
-    values.fill(QLatin1Char('(') + markers.join(u", ") + QLatin1Char(')'), rows);
     const QString onConflict = assignments.isEmpty()
                                    ? QStringLiteral("DO NOTHING")
                                    : QStringLiteral("DO UPDATE SET ") + assignments.join(u", ");
-    return QStringLiteral("INSERT INTO %1%2 (%3) VALUES %4 ON CONFLICT (%5) %6")
-        .arg(ownerPrefix, m_layout.table, all.join(u", "), values.join(u", "), keys.join(u", "),
-             onConflict);
+    return QStringLiteral("INSERT INTO %1%2 (%3) %4 ON CONFLICT (%5) %6")
+        .arg(ownerPrefix, m_layout.table, all.join(u", "), rows, keys.join(u", "), onConflict);
+}
+
+QString WriteBatch::oneRow() const
+{
+    QStringList markers;
+    markers.fill(QStringLiteral("?"), m_layout.columnCount());
+    return QStringLiteral("VALUES (") + markers.join(u", ") + QLatin1Char(')');
+}
+
+QString WriteBatch::arrayRows() const
+{
+    QStringList arrays;
+    for (qsizetype i = 0; i < m_layout.columnCount(); ++i)
+        arrays.append(QStringLiteral("pg_catalog.unnest(?::pg_catalog.%1)")
+                          .arg(arrayType(m_layout.column(i).kind)));
+    return QStringLiteral("SELECT * FROM ROWS FROM (") + arrays.join(u", ") + QLatin1Char(')');
 }
 
 bool WriteBatch::sendRows(db::Connection& connection, const QString& ownerPrefix)
 {
     if (m_pending == 0)
         return true;
-    // SQLite runs a statement in-process, as fast one row at a time. A
-    // server takes many rows a statement, so that a batch costs few round
-    // trips; the rows of a batch have keys of their own, so no statement
-    // meets one row twice.
-    const int columns = int(m_layout.columnCount());
-    const qsizetype rowsPerStatement = connection.engine() == db::Connection::Engine::PostgreSQL
-                                           ? std::max<qsizetype>(1, MarkersPerStatement / columns)
-                                           : 1;
-    std::vector<qsizetype> rows;
-    rows.reserve(std::size_t(m_pending));
-    for (qsizetype row = 0; row < m_rows.size(); ++row)
-        if (m_states[std::size_t(row)] == RowState::Pending)
-            rows.push_back(row);
-
-    std::unique_ptr<db::WriteStatement> statement;
-    qsizetype statementRows = 0;
-    for (std::size_t first = 0; first < rows.size(); first += std::size_t(statementRows)) {
-        const qsizetype count =
-            std::min<qsizetype>(rowsPerStatement, qsizetype(rows.size() - first));
-        if (count != statementRows) {
-            statement = std::make_unique<db::WriteStatement>(connection);
-            statementRows = count;
-            if (!statement->prepare(
-                    connection.AdaptSql(upsertStatement(ownerPrefix, statementRows))))
-                return failed(connection, *statement);
-        }
-        for (qsizetype i = 0; i < count; ++i) {
-            const int offset = int(i) * columns;
-            m_rows.forEachCell(rows[first + std::size_t(i)],
-                               [&](int position, const PackedRows::Cell& cell) {
-                                   switch (cell.form) {
-                                   case WriteValue::Form::Null:
-                                       statement->bindNull(offset + position);
-                                       break;
-                                   case WriteValue::Form::Integer:
-                                       statement->bindInteger(offset + position, cell.integer);
-                                       break;
-                                   case WriteValue::Form::Decimal:
-                                       statement->bindDecimal(offset + position, cell.integer);
-                                       break;
-                                   case WriteValue::Form::Text:
-                                       statement->bindUtf8(offset + position, cell.text, cell.size);
-                                       break;
-                                   }
-                               });
-        }
-        if (!statement->exec())
-            return failed(connection, *statement);
+    if (connection.engine() == db::Connection::Engine::PostgreSQL)
+        return sendArrays(connection, ownerPrefix);
+    // SQLite runs a statement in-process, as fast one row at a time.
+    db::WriteStatement statement(connection);
+    if (!statement.prepare(connection.AdaptSql(upsertStatement(ownerPrefix, oneRow()))))
+        return failed(connection, statement);
+    for (qsizetype row = 0; row < m_rows.size(); ++row) {
+        if (m_states[std::size_t(row)] != RowState::Pending)
+            continue;
+        m_rows.forEachCell(row, [&](int position, const PackedRows::Cell& cell) {
+            switch (cell.form) {
+            case WriteValue::Form::Null:
+                statement.bindNull(position);
+                break;
+            case WriteValue::Form::Integer:
+                statement.bindInteger(position, cell.integer);
+                break;
+            case WriteValue::Form::Decimal:
+                statement.bindDecimal(position, cell.integer);
+                break;
+            case WriteValue::Form::Text:
+                statement.bindUtf8(position, cell.text, cell.size);
+                break;
+            }
+        });
+        if (!statement.exec())
+            return failed(connection, statement);
     }
     return true;
+}
+
+bool WriteBatch::sendArrays(db::Connection& connection, const QString& ownerPrefix)
+{
+    // A server takes many rows a statement, so that a batch costs few round
+    // trips; bound as one array a column, the rows cost the driver a few
+    // values, not one each. The rows of a batch have keys of their own, so
+    // no statement meets one row twice.
+    db::WriteStatement statement(connection);
+    if (!statement.prepare(connection.AdaptSql(upsertStatement(ownerPrefix, arrayRows()))))
+        return failed(connection, statement);
+    const int columns = int(m_layout.columnCount());
+    std::vector<db::ArrayText> arrays(static_cast<std::size_t>(columns));
+    const auto exec = [&] {
+        for (int c = 0; c < columns; ++c) {
+            db::ArrayText& array = arrays[std::size_t(c)];
+            if (!array.fault().isEmpty()) {
+                connection.StatementFailed({db::Connection::InvalidTextError(
+                    QStringLiteral("Value %1 of the statement holds ")
+                        .arg(array.faultElement() * columns + c + 1) +
+                    array.fault())});
+                return false;
+            }
+            const QByteArray& text = array.text();
+            statement.bindUtf8(c, text.constData(), text.size());
+        }
+        if (!statement.exec())
+            return failed(connection, statement);
+        for (db::ArrayText& array : arrays)
+            array.clear();
+        return true;
+    };
+    qsizetype rows = 0;
+    for (qsizetype row = 0; row < m_rows.size(); ++row) {
+        if (m_states[std::size_t(row)] != RowState::Pending)
+            continue;
+        m_rows.forEachCell(row, [&](int position, const PackedRows::Cell& cell) {
+            db::ArrayText& array = arrays[std::size_t(position)];
+            switch (cell.form) {
+            case WriteValue::Form::Null:
+                array.appendNull();
+                break;
+            case WriteValue::Form::Integer:
+                array.appendInteger(cell.integer);
+                break;
+            case WriteValue::Form::Decimal:
+                array.appendDecimal(cell.integer);
+                break;
+            case WriteValue::Form::Text:
+                array.appendUtf8(cell.text, cell.size);
+                break;
+            }
+        });
+        if (++rows == RowsPerArrayStatement) {
+            if (!exec())
+                return false;
+            rows = 0;
+        }
+    }
+    return rows == 0 || exec();
 }
 
 bool WriteBatch::send(db::Connection& connection, const QString& ownerPrefix)
