@@ -1,6 +1,6 @@
 #include "WriteBatch.h"
 
-#include "platform/db/ArrayText.h"
+#include "platform/db/ArrayRows.h"
 #include "platform/db/Connection.h"
 #include "platform/db/WriteStatement.h"
 
@@ -12,10 +12,6 @@ namespace wexo {
 namespace {
 
 const QString Savepoint = QStringLiteral("wexo_write_batch");
-
-// Rows one statement carries on PostgreSQL: each column's values go as one
-// array, whose text the driver copies a few times over.
-constexpr qsizetype RowsPerArrayStatement = 5000;
 
 // Key cells that take part trimmed: fiscal year, period and column code.
 bool trimmedInKey(qsizetype position)
@@ -212,15 +208,6 @@ QString WriteBatch::oneRow() const
     return QStringLiteral("VALUES (") + markers.join(u", ") + QLatin1Char(')');
 }
 
-QString WriteBatch::arrayRows() const
-{
-    QStringList arrays;
-    for (qsizetype i = 0; i < m_layout.columnCount(); ++i)
-        arrays.append(QStringLiteral("pg_catalog.unnest(?::pg_catalog.%1)")
-                          .arg(arrayType(m_layout.column(i).kind)));
-    return QStringLiteral("SELECT * FROM ROWS FROM (") + arrays.join(u", ") + QLatin1Char(')');
-}
-
 bool WriteBatch::sendRows(db::Connection& connection, const QString& ownerPrefix)
 {
     if (m_pending == 0)
@@ -262,36 +249,19 @@ bool WriteBatch::sendArrays(db::Connection& connection, const QString& ownerPref
     // trips; bound as one array a column, the rows cost the driver a few
     // values, not one each. The rows of a batch have keys of their own, so
     // no statement meets one row twice.
+    QStringList types;
+    for (qsizetype i = 0; i < m_layout.columnCount(); ++i)
+        types.append(arrayType(m_layout.column(i).kind));
+    db::ArrayRows arrays(types);
     db::WriteStatement statement(connection);
-    if (!statement.prepare(connection.AdaptSql(upsertStatement(ownerPrefix, arrayRows()))))
+    if (!statement.prepare(connection.AdaptSql(
+            upsertStatement(ownerPrefix, QStringLiteral("SELECT * FROM ") + arrays.rowsSource()))))
         return failed(connection, statement);
-    const int columns = int(m_layout.columnCount());
-    std::vector<db::ArrayText> arrays(static_cast<std::size_t>(columns));
-    const auto exec = [&] {
-        for (int c = 0; c < columns; ++c) {
-            db::ArrayText& array = arrays[std::size_t(c)];
-            if (!array.fault().isEmpty()) {
-                connection.StatementFailed({db::Connection::InvalidTextError(
-                    QStringLiteral("Value %1 of the statement holds ")
-                        .arg(array.faultElement() * columns + c + 1) +
-                    array.fault())});
-                return false;
-            }
-            const QByteArray& text = array.text();
-            statement.bindUtf8(c, text.constData(), text.size());
-        }
-        if (!statement.exec())
-            return failed(connection, statement);
-        for (db::ArrayText& array : arrays)
-            array.clear();
-        return true;
-    };
-    qsizetype rows = 0;
     for (qsizetype row = 0; row < m_rows.size(); ++row) {
         if (m_states[std::size_t(row)] != RowState::Pending)
             continue;
         m_rows.forEachCell(row, [&](int position, const PackedRows::Cell& cell) {
-            db::ArrayText& array = arrays[std::size_t(position)];
+            db::ArrayText& array = arrays.column(position);
             switch (cell.form) {
             case WriteValue::Form::Null:
                 array.appendNull();
@@ -307,13 +277,12 @@ bool WriteBatch::sendArrays(db::Connection& connection, const QString& ownerPref
                 break;
             }
         });
-        if (++rows == RowsPerArrayStatement) {
-            if (!exec())
-                return false;
-            rows = 0;
-        }
+        arrays.endRow();
+        if (arrays.rowCount() == db::ArrayRows::RowsPerStatement &&
+            !arrays.send(connection, statement))
+            return false;
     }
-    return rows == 0 || exec();
+    return arrays.rowCount() == 0 || arrays.send(connection, statement);
 }
 
 bool WriteBatch::send(db::Connection& connection, const QString& ownerPrefix)

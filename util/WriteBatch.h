@@ -121,7 +121,6 @@ private:
     // the rows of bound arrays, one a column (PostgreSQL).
     QString upsertStatement(const QString& ownerPrefix, const QString& rows) const;
     QString oneRow() const;
-    QString arrayRows() const;
     bool sendRows(db::Connection& connection, const QString& ownerPrefix);
     bool sendArrays(db::Connection& connection, const QString& ownerPrefix);
     bool sendInTransaction(db::Connection& connection, const QString& ownerPrefix);
