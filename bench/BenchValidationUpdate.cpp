@@ -5,8 +5,12 @@
 // same pair rows into the same table with the sqlite3 shell's ".import", and
 // prints both times and their ratio. The update runs for N/4, N/2 and N
 // lines, so that the time per line shows whether the work grows linearly.
+// Given "postgres", it updates from the N-line files once more, into a
+// scratch schema of the PostgreSQL data source of scripts/postgres.sh, and
+// prints that time against the embedded database's.
 //
-// Usage: bench_validation_update [lines]   (default 210000; needs sqlite3)
+// Usage: bench_validation_update [lines] [postgres]   (default 210000; needs sqlite3)
+#include "BenchDatabase.h"
 #include "BestOf.h"
 #include "ShellImport.h"
 #include "db/DatabaseCreator.h"
@@ -19,6 +23,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -87,17 +92,21 @@ void writeFiles(const QString& folder, qint64 lines, const QString& csvPath)
     writeLines(csvPath, csv);
 }
 
-qint64 rowCount(wexo::db::Connection& connection)
+qint64 rowCount(wexo::db::Connection& connection, const QString& ownerPrefix = QString())
 {
     wexo::db::Recordset rs;
-    if (!rs.Open(QStringLiteral("SELECT COUNT(*) FROM VALIDATION"),
+    if (!rs.Open(QStringLiteral("SELECT COUNT(*) FROM ") + ownerPrefix +
+                     QStringLiteral("VALIDATION"),
                  std::shared_ptr<wexo::db::Connection>(&connection, [](auto*) {})))
         fail(QStringLiteral("count"));
     return rs.Value(0).toLongLong();
 }
 
-// The best time of the update of the folder, in seconds.
-double timeUpdate(const QString& folder)
+// The best time of the update of the folder, in seconds, into the data
+// source's tables under the owner prefix, logged in as given.
+double timeUpdate(const QString& folder, const QString& dataSource = QLatin1String(DataSource),
+                  const QString& ownerPrefix = QStringLiteral("WEXO."), const QString& user = {},
+                  const QString& password = {})
 {
     auto* dialogs = new wexo::ui::ScriptedDialogService;
     auto previous =
@@ -105,7 +114,8 @@ double timeUpdate(const QString& folder)
     const qint64 ns = wexo::bench::bestOf([&] {
         dialogs->expectMessage(QStringLiteral("Completed"), QStringLiteral("Press Enter"));
         wexo::update::UpdateDB update;
-        return update.BeginUpdate(folder, QLatin1String(DataSource) + QStringLiteral(";WEXO."),
+        update.setLogin(user, password);
+        return update.BeginUpdate(folder, dataSource + u';' + ownerPrefix,
                                   QStringLiteral("2003")) == 0;
     });
     if (ns < 0 || !dialogs->consumed())
@@ -124,8 +134,9 @@ int main(int argc, char** argv)
     qputenv("XDG_DATA_HOME", scratch.path().toLocal8Bit());
     QApplication app(argc, argv);
     const qint64 lines = argc > 1 ? std::atoll(argv[1]) : 210000;
-    if (lines < 4) {
-        std::fprintf(stderr, "usage: bench_validation_update [lines]\n");
+    const bool postgres = argc > 2 && std::strcmp(argv[2], "postgres") == 0;
+    if (lines < 4 || (argc > 2 && !postgres)) {
+        std::fprintf(stderr, "usage: bench_validation_update [lines] [postgres]\n");
         return 2;
     }
     wexo::schema::SchemaOptions options;
@@ -153,5 +164,18 @@ int main(int argc, char** argv)
     std::printf("sqlite3 .import --csv of the %lld pair rows   %.3f s\n",
                 static_cast<long long>(3 * lines), shell);
     std::printf("ratio update / .import                       %.2f\n", full / shell);
+    if (postgres) {
+        wexo::bench::BenchDatabase server(wexo::bench::BenchDatabase::Engine::PostgreSQL, options);
+        const double onServer =
+            timeUpdate(scratch.filePath(QStringLiteral("update%1").arg(lines)),
+                       qEnvironmentVariable("WEXO_TEST_PG_DSN"), server.options().ownerPrefix,
+                       qEnvironmentVariable("WEXO_TEST_PG_USER"),
+                       qEnvironmentVariable("WEXO_TEST_PG_PASSWORD"));
+        if (rowCount(*server.connection(), server.options().ownerPrefix) != rows)
+            fail(QStringLiteral("the update on PostgreSQL wrote another number of rows"));
+        std::printf("update on PostgreSQL                         %.3f s\n", onServer);
+        std::printf("ratio PostgreSQL / SQLite                    %.2f (goal: at most 3)\n",
+                    onServer / full);
+    }
     return 0;
 }

@@ -40,8 +40,13 @@ if postgres; then
 else
   run bench_import 100000 1
 fi
-# Pair rows replaced in one transaction, at a quarter, half and all of them.
-run bench_validation_update 60000
+# Pair rows replaced in one transaction, at a quarter, half and all of them;
+# then all of them on PostgreSQL.
+if postgres; then
+  run bench_validation_update 60000 postgres
+else
+  run bench_validation_update 60000
+fi
 # Ledger rows written through the batches in one transaction each.
 run bench_writers 200000
 run bench_recordset_insert 200000

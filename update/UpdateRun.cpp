@@ -342,11 +342,19 @@ void UpdateRun::addPairRows(const UpdateFile& file, const QString& validationTyp
         m_batch->SetValue(Element2Col, line.element2);
         m_batch->SetValue(NameCol, QStringLiteral(""));
         m_batch->SetValue(CodeGroupCol, QStringLiteral(""));
-        if (!years.first.isEmpty())
-            m_batch->SetValue(BeginUseCol, years.first.toInt());
-        if (!years.last.isEmpty())
-            m_batch->SetValue(EndUseCol, years.last.toInt());
+        // A year left blank, or 0, is no value (the years step would make
+        // 0 no value anyway, rewriting each such row once more). Every row
+        // sets both, so that the rows share one insert: a server takes them
+        // many a statement.
+        m_batch->SetValue(BeginUseCol, useYear(years.first));
+        m_batch->SetValue(EndUseCol, useYear(years.last));
     }
+}
+
+QVariant UpdateRun::useYear(const QString& year)
+{
+    const int value = year.toInt();
+    return value == 0 ? QVariant() : QVariant(value);
 }
 
 UpdateRun::PairKey UpdateRun::pairKey(const QString& leaType, const QString& validationType,

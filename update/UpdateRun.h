@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <array>
 #include <memory>
 
@@ -71,6 +72,8 @@ private:
     };
     static PairKey pairKey(const QString& leaType, const QString& validationType,
                            const CombinationLine& line);
+    // A year of use as stored: none for a blank or 0.
+    static QVariant useYear(const QString& year);
 
     int run();
     int budgetYear() const;

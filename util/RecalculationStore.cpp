@@ -5,6 +5,7 @@
 #include "WexoUtilities.h"
 #include "WexodBU.h"
 #include "platform/base/RuntimeError.h"
+#include "platform/db/ArrayRows.h"
 #include "platform/db/Connection.h"
 #include "platform/db/PageCacheScope.h"
 #include "platform/db/ReadStatement.h"
@@ -90,6 +91,7 @@ constexpr std::pair<qsizetype, qsizetype> SegmentPositions[] = {{0, 2}, {2, 4}, 
 struct RecalculationStore::Statements
 {
     std::unique_ptr<db::WriteStatement> insertLedger;
+    std::unique_ptr<db::WriteStatement> insertLedgerRows;
     std::unique_ptr<db::WriteStatement> updateLedger;
     std::unique_ptr<db::WriteStatement> deleteLedger;
     std::unique_ptr<db::WriteStatement> deleteOtherDesignation;
@@ -387,10 +389,62 @@ bool RecalculationStore::writeLedger(const DataSetKey& dataSet, const QString& a
     return statement->exec() || failed(statement->error());
 }
 
+bool RecalculationStore::insertLedgerRows(const DataSetKey& dataSet,
+                                          const std::vector<const LedgerDataSet::Change*>& rows)
+{
+    const QString text = QStringLiteral("text[]");
+    db::ArrayRows arrays({text, QStringLiteral("int8[]"), text, text, text, text, text, text, text,
+                          text, text, QStringLiteral("numeric[]"), text});
+    db::WriteStatement* statement =
+        prepared(m_statements->insertLedgerRows,
+                 QStringLiteral("insert into %1UserGL (leaid, fiscalyear, period, ColCode, "
+                                "account, fundCODE, resourceCODE, projectyear, goalCODE, "
+                                "functionCODE, objectCODE, valueDATA, importflag) select * from ") +
+                     arrays.rowsSource());
+    if (!statement)
+        return false;
+    const auto appendText = [&arrays](int column, const QString& value) {
+        const QByteArray bytes = db::Utf8Bytes(value);
+        arrays.column(column).appendUtf8(bytes.constData(), bytes.size());
+    };
+    for (const LedgerDataSet::Change* row : rows) {
+        appendText(0, dataSet.leaid);
+        arrays.column(1).appendInteger(dataSet.fiscalYear);
+        appendText(2, dataSet.period);
+        appendText(3, dataSet.colCode);
+        appendText(4, row->account);
+        for (std::size_t i = 0; i < std::size(SegmentPositions); ++i) {
+            const auto [from, length] = SegmentPositions[i];
+            appendText(int(5 + i), row->account.mid(from, length));
+        }
+        arrays.column(11).appendDecimal(row->value.raw());
+        // A flag of no text is no value, as when bound.
+        if (row->flag.isNull())
+            arrays.column(12).appendNull();
+        else
+            appendText(12, row->flag);
+        arrays.endRow();
+        if (arrays.rowCount() == db::ArrayRows::RowsPerStatement &&
+            !arrays.send(*m_connection, *statement))
+            return failed();
+    }
+    return arrays.rowCount() == 0 || arrays.send(*m_connection, *statement) || failed();
+}
+
 bool RecalculationStore::save(LedgerDataSet& dataSet, const QString& stampTime)
 {
     const DataSetKey& key = dataSet.key();
-    for (const LedgerDataSet::Change& change : dataSet.changes()) {
+    // On PostgreSQL the new rows go together, after the others: a
+    // recalculation inserts thousands, each of which would cost a round
+    // trip (and the driver's savepoint) on its own.
+    const bool together = m_connection->engine() == db::Connection::Engine::PostgreSQL;
+    const QList<LedgerDataSet::Change> changes = dataSet.changes();
+    std::vector<const LedgerDataSet::Change*> inserts;
+    for (const LedgerDataSet::Change& change : changes) {
+        if (together && change.kind == LedgerDataSet::Change::Kind::Insert) {
+            inserts.push_back(&change);
+            continue;
+        }
         const bool written =
             change.kind == LedgerDataSet::Change::Kind::Delete
                 ? run(prepared(m_statements->deleteLedger,
@@ -402,6 +456,8 @@ bool RecalculationStore::save(LedgerDataSet& dataSet, const QString& stampTime)
         if (!written)
             return false;
     }
+    if (!inserts.empty() && !insertLedgerRows(key, inserts))
+        return false;
     for (const QString& fund : dataSet.stampedFunds()) {
         if (!putElement(key, fund + QStringLiteral("GL.DATETIME.LAST.SAVED"), stampTime))
             return false;

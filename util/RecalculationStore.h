@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataSetList.h"
+#include "LedgerDataSet.h"
 #include "platform/base/Currency.h"
 #include "platform/db/DbError.h"
 
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace wexo {
 
@@ -20,7 +22,6 @@ class Connection;
 class WriteStatement;
 } // namespace db
 
-class LedgerDataSet;
 class WexodBU;
 
 // The database side of the recalculations, on the connection of a linked
@@ -123,6 +124,9 @@ private:
     bool putElement(const DataSetKey& dataSet, const QString& code, const QString& value);
     bool writeLedger(const DataSetKey& dataSet, const QString& account, Currency value,
                      const QString& flag, bool insert);
+    // New ledger rows of a data set in statements of many rows (PostgreSQL).
+    bool insertLedgerRows(const DataSetKey& dataSet,
+                          const std::vector<const LedgerDataSet::Change*>& rows);
 
     WexodBU& m_db;
     std::shared_ptr<db::Connection> m_connection;

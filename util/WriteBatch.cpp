@@ -1,5 +1,6 @@
 #include "WriteBatch.h"
 
+#include "platform/db/ArrayRows.h"
 #include "platform/db/Connection.h"
 #include "platform/db/WriteStatement.h"
 
@@ -12,9 +13,6 @@ namespace {
 
 const QString Savepoint = QStringLiteral("wexo_write_batch");
 
-// Values bound to one statement that carries many rows.
-constexpr int MarkersPerStatement = 4000;
-
 // Key cells that take part trimmed: fiscal year, period and column code.
 bool trimmedInKey(qsizetype position)
 {
@@ -24,6 +22,20 @@ bool trimmedInKey(qsizetype position)
 QStringView keyPart(QStringView cell, qsizetype position)
 {
     return trimmedInKey(position) ? cell.trimmed() : cell;
+}
+
+// The server's array type of the values of a column.
+QString arrayType(ColumnKind kind)
+{
+    switch (kind) {
+    case ColumnKind::Integer:
+        return QStringLiteral("int8[]");
+    case ColumnKind::Amount:
+        return QStringLiteral("numeric[]");
+    case ColumnKind::Text:
+        break;
+    }
+    return QStringLiteral("text[]");
 }
 
 QStringList names(const QList<WriteColumn>& columns)
@@ -173,7 +185,7 @@ void WriteBatch::rewrite(qsizetype row, std::span<const QStringView> cells)
     }
 }
 
-QString WriteBatch::upsertStatement(const QString& ownerPrefix, qsizetype rows) const
+QString WriteBatch::upsertStatement(const QString& ownerPrefix, const QString& rows) const
 {
     const QStringList keys = names(m_layout.keyColumns);
     QStringList all = keys + names(m_layout.newRowColumns);
@@ -182,72 +194,95 @@ QString WriteBatch::upsertStatement(const QString& ownerPrefix, qsizetype rows) 
         all.append(c.name);
         assignments.append(QStringLiteral("%1 = excluded.%1").arg(c.name));
     }
-    QStringList markers;
-    markers.fill(QStringLiteral("?"), all.size());
-    QStringList values;
-    values.fill(QLatin1Char('(') + markers.join(u", ") + QLatin1Char(')'), rows);
     const QString onConflict = assignments.isEmpty()
                                    ? QStringLiteral("DO NOTHING")
                                    : QStringLiteral("DO UPDATE SET ") + assignments.join(u", ");
-    return QStringLiteral("INSERT INTO %1%2 (%3) VALUES %4 ON CONFLICT (%5) %6")
-        .arg(ownerPrefix, m_layout.table, all.join(u", "), values.join(u", "), keys.join(u", "),
-             onConflict);
+    return QStringLiteral("INSERT INTO %1%2 (%3) %4 ON CONFLICT (%5) %6")
+        .arg(ownerPrefix, m_layout.table, all.join(u", "), rows, keys.join(u", "), onConflict);
+}
+
+QString WriteBatch::oneRow() const
+{
+    QStringList markers;
+    markers.fill(QStringLiteral("?"), m_layout.columnCount());
+    return QStringLiteral("VALUES (") + markers.join(u", ") + QLatin1Char(')');
 }
 
 bool WriteBatch::sendRows(db::Connection& connection, const QString& ownerPrefix)
 {
     if (m_pending == 0)
         return true;
-    // SQLite runs a statement in-process, as fast one row at a time. A
-    // server takes many rows a statement, so that a batch costs few round
-    // trips; the rows of a batch have keys of their own, so no statement
-    // meets one row twice.
-    const int columns = int(m_layout.columnCount());
-    const qsizetype rowsPerStatement = connection.engine() == db::Connection::Engine::PostgreSQL
-                                           ? std::max<qsizetype>(1, MarkersPerStatement / columns)
-                                           : 1;
-    std::vector<qsizetype> rows;
-    rows.reserve(std::size_t(m_pending));
-    for (qsizetype row = 0; row < m_rows.size(); ++row)
-        if (m_states[std::size_t(row)] == RowState::Pending)
-            rows.push_back(row);
-
-    std::unique_ptr<db::WriteStatement> statement;
-    qsizetype statementRows = 0;
-    for (std::size_t first = 0; first < rows.size(); first += std::size_t(statementRows)) {
-        const qsizetype count =
-            std::min<qsizetype>(rowsPerStatement, qsizetype(rows.size() - first));
-        if (count != statementRows) {
-            statement = std::make_unique<db::WriteStatement>(connection);
-            statementRows = count;
-            if (!statement->prepare(
-                    connection.AdaptSql(upsertStatement(ownerPrefix, statementRows))))
-                return failed(connection, *statement);
-        }
-        for (qsizetype i = 0; i < count; ++i) {
-            const int offset = int(i) * columns;
-            m_rows.forEachCell(rows[first + std::size_t(i)],
-                               [&](int position, const PackedRows::Cell& cell) {
-                                   switch (cell.form) {
-                                   case WriteValue::Form::Null:
-                                       statement->bindNull(offset + position);
-                                       break;
-                                   case WriteValue::Form::Integer:
-                                       statement->bindInteger(offset + position, cell.integer);
-                                       break;
-                                   case WriteValue::Form::Decimal:
-                                       statement->bindDecimal(offset + position, cell.integer);
-                                       break;
-                                   case WriteValue::Form::Text:
-                                       statement->bindUtf8(offset + position, cell.text, cell.size);
-                                       break;
-                                   }
-                               });
-        }
-        if (!statement->exec())
-            return failed(connection, *statement);
+    if (connection.engine() == db::Connection::Engine::PostgreSQL)
+        return sendArrays(connection, ownerPrefix);
+    // SQLite runs a statement in-process, as fast one row at a time.
+    db::WriteStatement statement(connection);
+    if (!statement.prepare(connection.AdaptSql(upsertStatement(ownerPrefix, oneRow()))))
+        return failed(connection, statement);
+    for (qsizetype row = 0; row < m_rows.size(); ++row) {
+        if (m_states[std::size_t(row)] != RowState::Pending)
+            continue;
+        m_rows.forEachCell(row, [&](int position, const PackedRows::Cell& cell) {
+            switch (cell.form) {
+            case WriteValue::Form::Null:
+                statement.bindNull(position);
+                break;
+            case WriteValue::Form::Integer:
+                statement.bindInteger(position, cell.integer);
+                break;
+            case WriteValue::Form::Decimal:
+                statement.bindDecimal(position, cell.integer);
+                break;
+            case WriteValue::Form::Text:
+                statement.bindUtf8(position, cell.text, cell.size);
+                break;
+            }
+        });
+        if (!statement.exec())
+            return failed(connection, statement);
     }
     return true;
+}
+
+bool WriteBatch::sendArrays(db::Connection& connection, const QString& ownerPrefix)
+{
+    // A server takes many rows a statement, so that a batch costs few round
+    // trips; bound as one array a column, the rows cost the driver a few
+    // values, not one each. The rows of a batch have keys of their own, so
+    // no statement meets one row twice.
+    QStringList types;
+    for (qsizetype i = 0; i < m_layout.columnCount(); ++i)
+        types.append(arrayType(m_layout.column(i).kind));
+    db::ArrayRows arrays(types);
+    db::WriteStatement statement(connection);
+    if (!statement.prepare(connection.AdaptSql(
+            upsertStatement(ownerPrefix, QStringLiteral("SELECT * FROM ") + arrays.rowsSource()))))
+        return failed(connection, statement);
+    for (qsizetype row = 0; row < m_rows.size(); ++row) {
+        if (m_states[std::size_t(row)] != RowState::Pending)
+            continue;
+        m_rows.forEachCell(row, [&](int position, const PackedRows::Cell& cell) {
+            db::ArrayText& array = arrays.column(position);
+            switch (cell.form) {
+            case WriteValue::Form::Null:
+                array.appendNull();
+                break;
+            case WriteValue::Form::Integer:
+                array.appendInteger(cell.integer);
+                break;
+            case WriteValue::Form::Decimal:
+                array.appendDecimal(cell.integer);
+                break;
+            case WriteValue::Form::Text:
+                array.appendUtf8(cell.text, cell.size);
+                break;
+            }
+        });
+        arrays.endRow();
+        if (arrays.rowCount() == db::ArrayRows::RowsPerStatement &&
+            !arrays.send(connection, statement))
+            return false;
+    }
+    return arrays.rowCount() == 0 || arrays.send(connection, statement);
 }
 
 bool WriteBatch::send(db::Connection& connection, const QString& ownerPrefix)

@@ -117,9 +117,12 @@ private:
     qsizetype find(quint64 hash, std::span<const QStringView> keyCells) const;
     void rewrite(qsizetype row, std::span<const QStringView> cells);
     void pack(std::span<const QStringView> cells, qsizetype first, qsizetype count);
-    // The upsert of that many rows.
-    QString upsertStatement(const QString& ownerPrefix, qsizetype rows) const;
+    // The upsert of the rows a source gives: one row of bound values, or
+    // the rows of bound arrays, one a column (PostgreSQL).
+    QString upsertStatement(const QString& ownerPrefix, const QString& rows) const;
+    QString oneRow() const;
     bool sendRows(db::Connection& connection, const QString& ownerPrefix);
+    bool sendArrays(db::Connection& connection, const QString& ownerPrefix);
     bool sendInTransaction(db::Connection& connection, const QString& ownerPrefix);
     // Keeps every row by its key cells alone, as stored.
     void keepKeysOnly();

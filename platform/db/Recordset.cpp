@@ -1,5 +1,6 @@
 #include "Recordset.h"
 
+#include "ArrayRows.h"
 #include "Connection.h"
 #include "Currency.h"
 #include "DriverErrors.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <bit>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -129,6 +131,55 @@ QString placeholderFor(QMetaType type, Connection::Engine engine)
     }
 }
 
+// The array type whose text carries a column's values on PostgreSQL, or
+// empty where its values go bound one by one: only texts and whole numbers,
+// whose text is the value itself (a double bound would be written in the
+// driver's own digits).
+QString arrayTypeFor(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::QString:
+        return QStringLiteral("text[]");
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QStringLiteral("int8[]");
+    default:
+        return QString();
+    }
+}
+
+// Appends a value to an array of its column, as a bound value would be
+// stored; false for a value of another kind (a double, a date, bytes).
+bool appendValue(ArrayText& array, const QVariant& value)
+{
+    if (value.isNull()) {
+        array.appendNull();
+        return true;
+    }
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const auto* text = static_cast<const QString*>(value.constData());
+        // A null text binds as no value.
+        if (text->isNull()) {
+            array.appendNull();
+        } else {
+            const QByteArray bytes = Utf8Bytes(*text);
+            array.appendUtf8(bytes.constData(), bytes.size());
+        }
+        return true;
+    }
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+        array.appendInteger(value.toLongLong());
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 struct Recordset::Impl
@@ -150,6 +201,7 @@ struct Recordset::Impl
     std::vector<int> keyFields;
     QStringList columnOf;         // table column of each field, empty when none
     QStringList placeholder;      // its parameter marker
+    QStringList arrayTypeOf;      // its array type on PostgreSQL (arrayTypeFor)
     quint64 writableFields = 0;   // fields that name a table column
     std::vector<int> identifying; // fields whose stored values identify a row
     ReadBound bound;
@@ -169,6 +221,7 @@ struct Recordset::Impl
         keyFields.clear();
         columnOf.clear();
         placeholder.clear();
+        arrayTypeOf.clear();
         writableFields = 0;
         identifying.clear();
     }
@@ -314,6 +367,8 @@ struct Recordset::Impl
             placeholder.append(column < 0 ? QString()
                                           : placeholderFor(columns.field(column).metaType(),
                                                            connection->engine()));
+            arrayTypeOf.append(column < 0 ? QString()
+                                          : arrayTypeFor(columns.field(column).metaType()));
         }
         const QSqlIndex primaryKey = db.primaryIndex(select.table);
         for (int k = 0; k < primaryKey.count(); ++k) {
@@ -384,6 +439,10 @@ struct Recordset::Impl
         case Write::Insert:
             if (columns.isEmpty())
                 return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+            if (shape.rows == 0)
+                return QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM ")
+                           .arg(table, columns.join(QStringLiteral(", "))) +
+                       arrays(shape.fields).rowsSource();
             {
                 const QString tuple = u'(' + markers.join(QStringLiteral(", ")) + u')';
                 QStringList tuples(shape.rows, tuple);
@@ -511,11 +570,82 @@ struct Recordset::Impl
         return statement->exec() || fail(statement->error());
     }
 
+    // The empty arrays of the fields of a shape, in field order.
+    ArrayRows arrays(quint64 fields) const
+    {
+        QStringList types;
+        forEachBit(fields, [&](int field) { types.append(arrayTypeOf[field]); });
+        return ArrayRows(types);
+    }
+
+    // Whether every new row's values can go as arrays: each field set a text
+    // or whole-number column, each value a text, a whole number or none.
+    bool insertsAsArrays() const
+    {
+        ArrayText probe;
+        for (const Row& row : rows) {
+            if (pendingWrite(row) != Write::Insert)
+                continue;
+            const quint64 fields = row.changed & writableFields;
+            bool fits = fields != 0;
+            forEachBit(fields, [&](int field) {
+                fits = fits && !arrayTypeOf[field].isEmpty() &&
+                       appendValue(probe, row.values[size_t(field)]);
+                probe.clear();
+            });
+            if (!fits)
+                return false;
+        }
+        return true;
+    }
+
+    // On PostgreSQL, runs of new rows of like shape, each column's values as
+    // one array, many rows a statement.
+    bool sendInsertArrays(Statements& statements, std::vector<std::pair<size_t, QVariant>>& written)
+    {
+        std::optional<ArrayRows> chunk;
+        std::vector<size_t> chunkRows;
+        quint64 chunkFields = 0;
+        auto flush = [&] {
+            if (chunkRows.empty())
+                return true;
+            WriteStatement* statement =
+                prepared(Shape{Write::Insert, chunkFields, 0, 0}, statements);
+            if (!statement || !chunk->send(*connection, *statement))
+                return false;
+            for (size_t row : chunkRows)
+                written.emplace_back(row, QVariant());
+            chunkRows.clear();
+            return true;
+        };
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (pendingWrite(rows[i]) != Write::Insert)
+                continue;
+            const quint64 fields = rows[i].changed & writableFields;
+            if (fields != chunkFields ||
+                qsizetype(chunkRows.size()) == ArrayRows::RowsPerStatement) {
+                if (!flush())
+                    return false;
+                chunk.emplace(arrays(fields));
+                chunkFields = fields;
+            }
+            int column = 0;
+            forEachBit(fields, [&](int field) {
+                appendValue(chunk->column(column++), rows[i].values[size_t(field)]);
+            });
+            chunk->endRow();
+            chunkRows.push_back(i);
+        }
+        return flush();
+    }
+
     // On PostgreSQL, the new rows in chunks of like shape (SQLite inserts
     // in-process as fast one by one, and keeps each new rowid; other
     // engines may not know multi-row VALUES).
     bool sendAllInserts(Statements& statements, std::vector<std::pair<size_t, QVariant>>& written)
     {
+        if (insertsAsArrays())
+            return sendInsertArrays(statements, written);
         constexpr int ValuesPerStatement = 2000;
         std::vector<size_t> chunk;
         quint64 chunkFields = 0;

@@ -349,15 +349,22 @@ TEST_P(FundBalanceRecalculationTest, SumsBeyondTheRangeOfAmountsAreRefused)
 // refuses stays queued with nothing written, the other is done.
 TEST_P(FundBalanceRecalculationTest, OneFailedDataSetLeavesTheOthersDone)
 {
-    if (GetParam() != TestEngine::SQLite)
-        GTEST_SKIP() << "the refusing trigger is written for SQLite";
     post({{2003, "IA", account("01", "0000", "8011"), "5", "I1"},
           {2004, "IA", account("01", "0000", "8011"), "6", "I1"}});
     queue(2003, "IA", "I1");
     queue(2004, "IA", "I1");
-    database->run({QStringLiteral("create trigger refuse_2004 before insert on USERGL "
-                                  "when new.fiscalyear = 2004 begin "
-                                  "select raise(abort, 'refused'); end")});
+    if (GetParam() == TestEngine::SQLite) {
+        database->run({QStringLiteral("create trigger refuse_2004 before insert on USERGL "
+                                      "when new.fiscalyear = 2004 begin "
+                                      "select raise(abort, 'refused'); end")});
+    } else {
+        database->run(
+            {QStringLiteral("create function {P}refuse_2004() returns trigger language plpgsql as "
+                            "$$ begin if new.fiscalyear = 2004 then raise exception 'refused'; "
+                            "end if; return new; end $$"),
+             QStringLiteral("create trigger refuse_2004 before insert on {P}USERGL for each row "
+                            "execute function {P}refuse_2004()")});
+    }
     ScopedDialogScript dialogs;
     dialogs->expectMessage("Database Error in CEFBCalculation", TextMatch::contains("refused"));
     EXPECT_NE(run(QStringLiteral("12345,2004,I1,IA;12345,2003,I1,IA;")), 0);

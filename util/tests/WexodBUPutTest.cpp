@@ -199,6 +199,63 @@ TEST_P(WexodBUPutTest, EscapesOnTheSqlPathOnly)
     }
 }
 
+// A batch's texts and amounts come back as written whatever characters they
+// hold, and a batch of more rows than one statement carries arrives whole.
+TEST_P(WexodBUPutTest, BatchedValuesComeBackAsWritten)
+{
+    const QStringList texts{
+        QStringLiteral("a\"b"),
+        QStringLiteral("back\\slash\\"),
+        QStringLiteral("{x,y}"),
+        QStringLiteral("NULL"),
+        QString(),
+        QStringLiteral("  spaced "),
+        QStringLiteral("\\\""),
+        QStringLiteral("ü€𐀀"),
+        QStringLiteral("(1,2)"),
+    };
+    const QString lea = QStringLiteral("12345");
+    ASSERT_EQ(dbu().PutUserElementInit(lea), 0);
+    QList<QStringList> expected;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString code = QStringLiteral("E%1").arg(i) + texts[i];
+        EXPECT_EQ(
+            dbu().PutUserElement(QStringLiteral("2003"), QStringLiteral("BA"), code, texts[i], lea),
+            0);
+        expected.append({code, texts[i]});
+    }
+    ASSERT_EQ(dbu().PutUserElementTerminate(), 0);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(elements(), expected);
+
+    const QStringList amounts{QStringLiteral("12345678901.2345"),
+                              QStringLiteral("-98765432109.8765"), QStringLiteral("-0.0001"),
+                              QStringLiteral("-12.5"), QStringLiteral("0")};
+    const int rows = 12001;
+    ASSERT_EQ(dbu().PutUserGLInit(lea), 0);
+    for (int i = 0; i < rows; ++i) {
+        // Fund, resource, project year, goal, function and object.
+        const QString account = QStringLiteral("01%1%2%3%4%5")
+                                    .arg(i / 10, 4, 10, QChar(u'0'))
+                                    .arg(QStringLiteral("0"))
+                                    .arg(i % 10, 4, 10, QChar(u'0'))
+                                    .arg(QStringLiteral("0000"), QStringLiteral("8100"));
+        const QString value = i < amounts.size() ? amounts[i] : QString::number(i);
+        EXPECT_EQ(dbu().PutUserGL(QStringLiteral("2003"), QStringLiteral("BA"), account, value,
+                                  QStringLiteral("I"), lea),
+                  0);
+    }
+    ASSERT_EQ(dbu().PutUserGLTerminate(), 0);
+    const QList<QStringList> stored = ledger(QStringLiteral("valueDATA"));
+    ASSERT_EQ(stored.size(), rows);
+    for (qsizetype i = 0; i < amounts.size(); ++i)
+        EXPECT_EQ(stored[i], QStringList{amounts[i]});
+    EXPECT_EQ(stored.last(), QStringList{QString::number(rows - 1)});
+    EXPECT_EQ(database->rows(QStringLiteral("select count(distinct resourceCODE), "
+                                            "min(importflag), max(objectCODE) from {P}USERGL")),
+              QList<QStringList>({{QString::number(rows / 10 + 1), "I", "8100"}}));
+}
+
 TEST_P(WexodBUPutTest, ImportLogQueuesADataSetOnce)
 {
     const auto queue = [this] {

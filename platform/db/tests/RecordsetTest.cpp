@@ -195,6 +195,47 @@ TEST_P(RecordsetTest, ManyNewRowsOfMixedShapes)
                                   {QStringLiteral("LEA 999"), QStringLiteral("D")}}));
 }
 
+// New rows come back as they were set, whatever their texts hold, numbers
+// given as numbers or as text, no value as none; more rows of one shape than
+// a statement carries, and rows of another after them, arrive whole.
+TEST_P(RecordsetTest, NewRowsComeBackAsSet)
+{
+    ASSERT_TRUE(connection->Execute(db->sql(
+        QStringLiteral("create table {P}PAIRS (element1 text, element2 text, name text, beginuse "
+                       "integer, enduse integer, primary key (element1, element2))"))));
+    auto set = openSet("select element1, element2, name, beginuse, enduse from {P}PAIRS",
+                       LockType::BatchOptimistic, CursorType::Keyset);
+    const QVariant texts[] = {QStringLiteral("a\"b"),  QStringLiteral("back\\slash"),
+                              QStringLiteral("{x,y}"), QStringLiteral("NULL"),
+                              QStringLiteral(""),      QStringLiteral("  spaced "),
+                              QStringLiteral("ü€𐀀"),   QVariant()};
+    const QVariant years[] = {2004, QStringLiteral("2005"), qlonglong(2006), QVariant()};
+    constexpr int Added = 5003;
+    for (int i = 0; i < Added; ++i) {
+        set->AddNew();
+        set->SetValue(0, QStringLiteral("%1").arg(i / 1000));
+        set->SetValue(1, QStringLiteral("%1").arg(i % 1000, 4, 10, QChar(u'0')));
+        set->SetValue(2, texts[i % std::size(texts)]);
+        set->SetValue(3, years[i % std::size(years)]);
+        if (i < Added - 2) // the last rows leave it to no value
+            set->SetValue(4, years[(i + 1) % std::size(years)]);
+    }
+    ASSERT_TRUE(set->UpdateBatch()) << connection->Errors().value(0).description.toStdString();
+    const QList<QStringList> stored =
+        rows(db->sql(QStringLiteral("select name, beginuse, enduse from {P}PAIRS order by "
+                                    "element1, element2")));
+    ASSERT_EQ(stored.size(), Added);
+    const auto shown = [](const QVariant& value) {
+        return value.isNull() ? QStringLiteral("NULL") : value.toString();
+    };
+    for (int i = 0; i < Added; ++i) {
+        SCOPED_TRACE(i);
+        const QVariant end = i < Added - 2 ? years[(i + 1) % std::size(years)] : QVariant();
+        ASSERT_EQ(stored[i], QStringList({shown(texts[i % std::size(texts)]),
+                                          shown(years[i % std::size(years)]), shown(end)}));
+    }
+}
+
 TEST_P(RecordsetTest, FailedBatchWritesNothingAndKeepsTheCallersTransaction)
 {
     connection->BeginTrans();
