@@ -413,6 +413,199 @@ bool lengthens(const QString& sql, const QList<Token>& tokens, qsizetype open)
     };
     return bytes(args[2]) > bytes(args[1]);
 }
+
+// Words of the language, which stand for no value.
+bool isKeyword(const QString& word)
+{
+    static const QStringList words{
+        QStringLiteral("all"),       QStringLiteral("and"),       QStringLiteral("any"),
+        QStringLiteral("as"),        QStringLiteral("asc"),       QStringLiteral("between"),
+        QStringLiteral("by"),        QStringLiteral("case"),      QStringLiteral("cross"),
+        QStringLiteral("current"),   QStringLiteral("delete"),    QStringLiteral("desc"),
+        QStringLiteral("distinct"),  QStringLiteral("do"),        QStringLiteral("else"),
+        QStringLiteral("end"),       QStringLiteral("except"),    QStringLiteral("exists"),
+        QStringLiteral("false"),     QStringLiteral("fetch"),     QStringLiteral("filter"),
+        QStringLiteral("first"),     QStringLiteral("following"), QStringLiteral("from"),
+        QStringLiteral("full"),      QStringLiteral("group"),     QStringLiteral("having"),
+        QStringLiteral("ilike"),     QStringLiteral("in"),        QStringLiteral("inner"),
+        QStringLiteral("insert"),    QStringLiteral("intersect"), QStringLiteral("into"),
+        QStringLiteral("is"),        QStringLiteral("join"),      QStringLiteral("last"),
+        QStringLiteral("lateral"),   QStringLiteral("left"),      QStringLiteral("like"),
+        QStringLiteral("limit"),     QStringLiteral("natural"),   QStringLiteral("not"),
+        QStringLiteral("null"),      QStringLiteral("nulls"),     QStringLiteral("offset"),
+        QStringLiteral("on"),        QStringLiteral("only"),      QStringLiteral("or"),
+        QStringLiteral("order"),     QStringLiteral("outer"),     QStringLiteral("over"),
+        QStringLiteral("partition"), QStringLiteral("preceding"), QStringLiteral("range"),
+        QStringLiteral("recursive"), QStringLiteral("right"),     QStringLiteral("row"),
+        QStringLiteral("rows"),      QStringLiteral("select"),    QStringLiteral("set"),
+        QStringLiteral("similar"),   QStringLiteral("some"),      QStringLiteral("then"),
+        QStringLiteral("true"),      QStringLiteral("unbounded"), QStringLiteral("union"),
+        QStringLiteral("update"),    QStringLiteral("using"),     QStringLiteral("values"),
+        QStringLiteral("when"),      QStringLiteral("where"),     QStringLiteral("window"),
+        QStringLiteral("with"),
+    };
+    return words.contains(word);
+}
+
+// Whether the token at t may stand for a value the server holds whole: a
+// name of a column or of what a query within makes, a call, a constant or
+// a placeholder; not a word of the language, a qualifier, a name given
+// after AS or the type of a cast.
+bool standsForAValue(const QString& sql, const QList<Token>& tokens, qsizetype t)
+{
+    const Token& token = tokens[t];
+    switch (token.kind) {
+    case SqlScanner::Kind::Literal:
+    case SqlScanner::Kind::Number:
+    case SqlScanner::Kind::Parameter:
+        return true;
+    case SqlScanner::Kind::Word:
+    case SqlScanner::Kind::QuotedName:
+        break;
+    default:
+        return false;
+    }
+    if (token.kind == SqlScanner::Kind::Word && isKeyword(foldedName(sql, token)))
+        return false;
+    if (t + 1 < tokens.size() && tokens[t + 1].isSymbol(sql, u'.'))
+        return false;
+    return !(t > 0 && tokens[t - 1].isWord(sql, u"AS")) &&
+           !(t >= 2 && isCastAt(sql, tokens, t - 2));
+}
+
+// What a query within holds: what a name of one of its values may stand
+// for (in values of at most PostgresCallBounds::TextLength characters)
+// and what it holds in all.
+struct Held
+{
+    double value = 1;
+    double all = 1;
+};
+
+// How many values the token at t stands for, where it stands for one or
+// more.
+double valuesAt(const QString& sql, const QList<Token>& tokens, qsizetype t, qsizetype to)
+{
+    // A power may make a number of 131,072 digits.
+    if (tokens[t].isSymbol(sql, u'^'))
+        return 1;
+    if (tokens[t].kind == SqlScanner::Kind::Number || !standsForAValue(sql, tokens, t))
+        return 0;
+    const bool opens = t + 1 < to && tokens[t + 1].isSymbol(sql, u'(');
+    if (!opens)
+        return 1;
+    const QString word = foldedName(sql, tokens[t]);
+    // A text whose quotes quote_literal may double; one that a replace
+    // that lengthens makes up to PatternLength times as long.
+    if (word == u"quote_literal")
+        return 1;
+    if (word == u"replace" && lengthens(sql, tokens, t + 1))
+        return PostgresCallBounds::PatternLength;
+    // Any other call makes a value no longer than its arguments, each
+    // counted where it stands, but repeat (of a constant text, a constant
+    // number of times), which makes one text.
+    return word == u"repeat" ? 1 : 0;
+}
+
+// How many of the statement's operations may make a text as long as what
+// they work on: joins, casts, CASE and the calls that give back a text of
+// their arguments. Folding a value, the server keeps each text made on
+// the way, so each value named may be held once more for each of them.
+double textMakers(const QString& sql, const QList<Token>& tokens)
+{
+    static const QStringList calls{
+        QStringLiteral("btrim"),     QStringLiteral("coalesce"),    QStringLiteral("greatest"),
+        QStringLiteral("lag"),       QStringLiteral("last_value"),  QStringLiteral("lead"),
+        QStringLiteral("least"),     QStringLiteral("lower"),       QStringLiteral("ltrim"),
+        QStringLiteral("max"),       QStringLiteral("min"),         QStringLiteral("nth_value"),
+        QStringLiteral("nullif"),    QStringLiteral("first_value"), QStringLiteral("quote_literal"),
+        QStringLiteral("replace"),   QStringLiteral("rtrim"),       QStringLiteral("substr"),
+        QStringLiteral("substring"), QStringLiteral("to_char"),     QStringLiteral("trim"),
+        QStringLiteral("upper")};
+    const auto ops = operatorsOf(sql, tokens);
+    double makers = double(
+        std::count_if(ops.cbegin(), ops.cend(), [](const auto& op) { return op.first == u"||"; }));
+    for (qsizetype t = 0; t < tokens.size(); ++t) {
+        const bool opens = t + 1 < tokens.size() && tokens[t + 1].isSymbol(sql, u'(');
+        if (isCastAt(sql, tokens, t) || tokens[t].isWord(sql, u"CASE") ||
+            (opens && (tokens[t].isWord(sql, u"CAST") || tokens[t].isWord(sql, u"ARRAY") ||
+                       tokens[t].isEscaped(sql) || calls.contains(foldedName(sql, tokens[t])))))
+            makers += 1;
+    }
+    return makers;
+}
+
+// Whether the "(" at t opens a query within.
+bool opensAQuery(const QString& sql, const QList<Token>& tokens, qsizetype t, qsizetype to)
+{
+    return tokens[t].isSymbol(sql, u'(') && t + 1 < to &&
+           (tokens[t + 1].isWord(sql, u"SELECT") || tokens[t + 1].isWord(sql, u"VALUES") ||
+            tokens[t + 1].isWord(sql, u"WITH"));
+}
+
+// PostgreSQL writes a query within in place of each name of its values
+// (and folds what is constant into a value of its own), so a name of a
+// value of a query within stands for all the values that value's
+// expression names, and so on down. A name is taken as standing for the
+// widest value of its query within (a value is counted by the names of
+// its expression), and where queries may name one another (WITH, LATERAL)
+// for the product of theirs. The query is the tokens [from, to).
+Held holding(const QString& sql, const QList<Token>& tokens, qsizetype from, qsizetype to,
+             bool chained)
+{
+    const int depth = from < to ? tokens[from].depth : 0;
+    double within = 1;
+    double all = 0;
+    double named = 0;
+    double value = 0;
+    double widest = 0;
+    bool listed = false;
+    static const QStringList listEnds{
+        QStringLiteral("from"),   QStringLiteral("where"),    QStringLiteral("group"),
+        QStringLiteral("having"), QStringLiteral("order"),    QStringLiteral("limit"),
+        QStringLiteral("offset"), QStringLiteral("window"),   QStringLiteral("union"),
+        QStringLiteral("except"), QStringLiteral("intersect")};
+    const auto endValue = [&] {
+        widest = std::max(widest, value);
+        value = 0;
+    };
+    for (qsizetype t = from; t < to; ++t) {
+        const Token& token = tokens[t];
+        if (opensAQuery(sql, tokens, t, to)) {
+            const qsizetype end = std::min(closing(sql, tokens, t), to);
+            const Held query = holding(sql, tokens, t + 1, end, chained);
+            all += query.all * (chained ? within : 1);
+            within = chained ? within * query.value : std::max(within, query.value);
+            named += 1;
+            value += listed ? 1 : 0;
+            t = end;
+            continue;
+        }
+        if (token.depth == depth) {
+            const QString word =
+                token.kind == SqlScanner::Kind::Word ? foldedName(sql, token) : QString();
+            if (word == u"select" || word == u"values") {
+                endValue();
+                listed = true;
+            } else if (listEnds.contains(word)) {
+                endValue();
+                listed = false;
+            } else if (listed && token.isSymbol(sql, u',')) {
+                endValue();
+            }
+        }
+        const double values = valuesAt(sql, tokens, t, to);
+        named += values;
+        value += listed ? values : 0;
+        if (values > 0 && foldedName(sql, token) == u"repeat")
+            t = std::min(closing(sql, tokens, t + 1), to);
+    }
+    endValue();
+    Held held;
+    held.value = std::max(1.0, widest) * within;
+    held.all = std::max(1.0, named) * within + all;
+    return held;
+}
 } // namespace
 
 std::optional<QString> PostgresCallBounds::callFault(const QString& sql, const QList<Token>& tokens,
@@ -644,6 +837,27 @@ std::optional<QString> PostgresCallBounds::buildFault(const QString& sql,
                               "or Cancel stops")
             .arg(longCall, built);
     return std::nullopt;
+}
+
+std::optional<QString> PostgresCallBounds::holdingFault(const QString& sql,
+                                                        const QList<Token>& tokens)
+{
+    const bool chained = std::any_of(tokens.cbegin(), tokens.cend(), [&](const Token& token) {
+        return token.isWord(sql, u"WITH") || token.isWord(sql, u"LATERAL");
+    });
+    const Held held = holding(sql, tokens, 0, tokens.size(), chained);
+    const double weight = held.all * (1 + textMakers(sql, tokens));
+    if (weight <= double(Holding))
+        return std::nullopt;
+    return QStringLiteral("may name at most %1 values through its queries within queries, "
+                          "each counted once more for each join, cast, CASE or call that gives "
+                          "back a text, and this one names %2: PostgreSQL writes a query within "
+                          "in place of each name of its values and holds each text it makes on "
+                          "the way in memory. Name the values of a query within fewer times, or "
+                          "nest fewer queries")
+        .arg(english(Holding), weight > 1e15
+                                   ? QStringLiteral("more than %1").arg(english(qsizetype(1e15)))
+                                   : english(qsizetype(weight)));
 }
 
 } // namespace wexo::tmpl

@@ -31,6 +31,12 @@ public:
     // it joins, so that a text built of them is at most 32,767 characters
     // times 2 to this power.
     static constexpr int Joins = 10;
+    // The values a statement may name, a name of a query within's value
+    // counting all the values that value names below it, and once more
+    // for each operation that may keep a text of its own on the way: each
+    // may be a text of TextLength characters of four bytes, so the server
+    // holds at most about 512 MiB of them.
+    static constexpr int Holding = 4096;
 
     // What is wrong with the call of the listed function name (as the
     // server reads it) whose "(" stands at open; nothing when its
@@ -67,6 +73,13 @@ public:
     // text is a long call. Nothing when it builds within the bounds.
     static std::optional<QString> buildFault(const QString& sql,
                                              const QList<db::SqlScanner::Token>& tokens);
+
+    // What the statement names more often than the server may hold: a
+    // query within is written in place of each name of its values, so the
+    // values of queries within queries multiply; nothing when within
+    // Holding.
+    static std::optional<QString> holdingFault(const QString& sql,
+                                               const QList<db::SqlScanner::Token>& tokens);
 
     // The operators a template statement may use, besides the pattern
     // operators (LIKE, ILIKE, SIMILAR TO and those written with "~"), and

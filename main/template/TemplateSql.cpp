@@ -599,7 +599,7 @@ void checkShape(const QString& sql, const QList<SqlScanner::Token>& tokens, cons
     if (!postgres)
         return;
     for (const auto check : {&PostgresCallBounds::operatorFault, &PostgresCallBounds::reachFault,
-                             &PostgresCallBounds::buildFault}) {
+                             &PostgresCallBounds::buildFault, &PostgresCallBounds::holdingFault}) {
         if (const auto fault = check(sql, tokens))
             refuse(what + u' ' + *fault, sql);
     }

@@ -450,6 +450,49 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
     }
     for (const Case& c : postgres)
         check(c, Dialect::PostgreSQL);
+    // PostgreSQL writes a query within in place of each name of its values:
+    // a text of 33 MB built in ten joins and named twelve times took its
+    // process past 4 GB, ten levels of greatest() without a join past 1.6
+    // GB. Its text in four joins, named four times, is 0.5 MB.
+    const auto nested = [](const char* step, int levels, int names) {
+        QString sql = QStringLiteral("select repeat('x', 32767) as t");
+        for (int i = 0; i < levels; ++i)
+            sql = QStringLiteral("select %1 as t from (%2) as s").arg(QString::fromUtf8(step), sql);
+        const QStringList named(names, QStringLiteral("length(x.t)"));
+        return QStringLiteral("select %1 as n from (%2) as x").arg(named.join(u" + "), sql);
+    };
+    // The queries of a WITH name one another.
+    QString cteChain =
+        QStringLiteral("select x.n from (with q0 as (select repeat('x', 32767) as t)");
+    for (int i = 1; i <= 6; ++i)
+        cteChain += QStringLiteral(", q%1 as (select greatest(t, t, t, t) as t from q%2)")
+                        .arg(i)
+                        .arg(i - 1);
+    cteChain +=
+        QStringLiteral(" select length(t) + length(t) + length(t) + length(t) as n from q6) as x");
+    const struct
+    {
+        QString sql;
+        bool refused;
+    } namings[] = {
+        {nested("s.t || s.t", 10, 12), true},
+        {nested("greatest(s.t, s.t)", 10, 12), true},
+        {nested("case when s.t = '' then s.t else s.t end", 8, 12), true},
+        {nested("s.t || s.t", 6, 12), true},
+        {cteChain, true},
+        // Each join of a chain keeps a text of its own (1.2 GB).
+        {QStringLiteral("select %1 as n from (select %2 as t from (select repeat('x', 32767) as "
+                        "t) as s) as x")
+             .arg(QStringList(120, QStringLiteral("length(x.t)")).join(u" + "),
+                  QStringList(11, QStringLiteral("s.t")).join(u" || ")),
+         true},
+        {nested("s.t || s.t", 4, 4), false},
+        {nested("greatest(s.t, s.t)", 3, 12), false},
+    };
+    for (const auto& c : namings) {
+        const QByteArray sql = c.sql.toUtf8();
+        check({sql.constData(), true, c.refused}, Dialect::PostgreSQL);
+    }
     // A constant of 100 bytes as written, no more: "é" is two.
     const QString at = QString(50, u'\u00e9');
     const QString past = at + u'x';

@@ -658,7 +658,10 @@ TEST_P(WriteBack, NoCallOfATemplateStatementOutlastsItsBound)
 // work_mem; a recursive UNION, which always hashes, is refused at its cell.
 // So are the values of a hashed subquery (NOT IN over 60,000 built rows of
 // 32 KB: 1.9 GB), refused at the cell before anything runs, and a join on
-// one key of such rows (1.9 GB in its hash table) is planned to sort.
+// one key of such rows (1.9 GB in its hash table) is planned to sort. A
+// statement that names the values of queries within queries more often
+// than the server may hold is refused at its cell before it reaches the
+// server.
 // Each ends within its bound, the server's process stays under 1 GB
 // (judged where its memory can be read), and nothing of the login runs
 // after it.
@@ -675,10 +678,16 @@ TEST_P(WriteBack, ATemplateStatementsServerMemoryStaysWithinWorkMem)
                               "where i < %1) select i from r)")
             .arg(n);
     };
+    QString doubled = QStringLiteral("select repeat('x', 32767) as t");
+    for (int i = 0; i < 10; ++i)
+        doubled = QStringLiteral("select s.t || s.t as t from (%1) as s").arg(doubled);
+    const QString doubled12 =
+        QStringLiteral("select %1 as n from (%2) as x")
+            .arg(QStringList(12, QStringLiteral("length(x.t)")).join(u" + "), doubled);
     struct Read
     {
         QString sql;
-        // What PostgreSQL's refusal says, when it refuses the statement.
+        // What the refusal says, when the statement is refused.
         QString refusal;
     };
     const Read reads[] = {
@@ -702,6 +711,10 @@ TEST_P(WriteBack, ATemplateStatementsServerMemoryStaysWithinWorkMem)
                         "a(i), (values %1) as b(i), (values (0),(1),(2),(3),(4),(5)) as c(i))")
              .arg(hundred),
          QStringLiteral("NOT EXISTS")},
+        // A text of 33 MB built in ten joins and named twelve times: the
+        // server wrote the query within in place of each name and held each
+        // text it made on the way (4.2 GB).
+        {doubled12, QStringLiteral("at most 4,096 values")},
     };
     const QString pid = postgres ? backendPid() : QString();
     const std::shared_ptr<db::Connection> other = database->connect();
