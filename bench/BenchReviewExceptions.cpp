@@ -15,9 +15,13 @@
 // combination check logs one exception a line under a key of its own. A
 // few of those exceptions are explained, one in 5,000 lines.
 //
+// The phases "all" review every phase, as the review window does by
+// default: each phase after IMPORT opens the results' batch again over the
+// rows the IMPORT phase has just logged, so the peak shows what that costs.
+//
 // Usage: bench_review_exceptions [rows] [sqlite|postgres] [codes|lines]
-// (default 100000 sqlite codes; postgres runs on the data source of
-// scripts/postgres.sh)
+// [import|all] (default 100000 sqlite codes import; postgres runs on the data
+// source of scripts/postgres.sh)
 #include "BenchDatabase.h"
 #include "main/review/ReviewEngine.h"
 #include "main/shell/AppState.h"
@@ -164,12 +168,16 @@ int main(int argc, char** argv)
     bench::BenchDatabase::Engine engine = bench::BenchDatabase::Engine::SQLite;
     const QString modeName = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("codes");
     const Mode mode = modeName == QLatin1String("lines") ? Mode::Lines : Mode::Codes;
+    const QString phasesName =
+        argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("import");
+    const bool allPhases = phasesName == QLatin1String("all");
     // Resources are four digits: 2,000 lines each in the mode "lines".
     const qint64 most = mode == Mode::Lines ? 10000 * PairObjects : 1000000000;
     if (rows < 1 || rows > most || (argc > 2 && !bench::BenchDatabase::named(argv[2], engine)) ||
-        (mode == Mode::Codes && modeName != QLatin1String("codes"))) {
-        std::fprintf(stderr,
-                     "usage: bench_review_exceptions [rows] [sqlite|postgres] [codes|lines]\n");
+        (mode == Mode::Codes && modeName != QLatin1String("codes")) ||
+        (!allPhases && phasesName != QLatin1String("import"))) {
+        std::fprintf(stderr, "usage: bench_review_exceptions [rows] [sqlite|postgres] "
+                             "[codes|lines] [import|all]\n");
         return 2;
     }
     const int resources = mode == Mode::Lines ? int((rows - 1) / PairObjects + 1)
@@ -196,7 +204,7 @@ int main(int argc, char** argv)
     const double before = bench::PeakMegabytes();
 
     review::ReviewEngine review(app, *db, utils);
-    review.options().phase = review::PhaseOption::Import;
+    review.options().phase = allPhases ? review::PhaseOption::All : review::PhaseOption::Import;
     timer.restart();
     if (review.Start() != review::ReviewEngine::Outcome::Completed)
         fail(QStringLiteral("review"), QStringLiteral("did not complete"));
@@ -224,7 +232,7 @@ int main(int argc, char** argv)
     std::printf("exceptions logged / explained          %s / %s\n", qPrintable(logged),
                 qPrintable(explained));
     std::printf("report lines                           %lld\n", static_cast<long long>(lines));
-    std::printf("review, IMPORT phase                   %.3f s\n", seconds);
+    std::printf("review, %-30s %.3f s\n", allPhases ? "every phase" : "IMPORT phase", seconds);
     std::printf("report read back whole                 %.3f s\n", readBack);
     std::printf("peak memory before the review          %.1f MB\n", before);
     std::printf("peak memory of the process             %.1f MB (goal: under 400 MB)\n", peak);

@@ -59,6 +59,9 @@ postgres && run bench_review_exceptions 100000 postgres
 # The same with a result logged a line, each under a key of its own.
 run bench_review_exceptions 100000 sqlite lines
 postgres && run bench_review_exceptions 100000 postgres lines
+# Every phase after that log, each opening the results' batch again.
+run bench_review_exceptions 100000 sqlite lines all
+postgres && run bench_review_exceptions 100000 postgres lines all
 run bench_export 200000 20
 postgres && run bench_export 100000 20 postgres
 run bench_sheet_load

@@ -252,11 +252,12 @@ public:
     int PutImportLog(const QString& FY, const QString& ColCode, const QString& LEA = QString(),
                      const QString& Period = QString());
     int PutImportLogTerminate();
-    // The query of a batch's stored rows: every row of one LEA and period of
-    // Table (owner prefix and table name). Defined with the data-set
-    // conditions (WexodBUGet.cpp).
-    QString PutInitKeyString(const QString& LEA = QString(), const QString& Period = QString(),
-                             const QString& Table = QString());
+    // The query of a batch's stored rows: the Columns (a batch reads its
+    // key columns alone) of every row of one LEA and period of Table (owner
+    // prefix and table name). Defined with the data-set conditions
+    // (WexodBUGet.cpp).
+    QString PutInitKeyString(const QString& LEA, const QString& Period, const QString& Table,
+                             const QStringList& Columns);
     // While a KeptWrites lives, the Puts that write at once keep their
     // prepared update and insert for the next Put of their family, values
     // bound, instead of preparing them anew: for a run of many such writes on

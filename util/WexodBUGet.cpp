@@ -254,9 +254,11 @@ void WexodBU::KeyConditions(Conditions& conditions, const CriteriaValue& FY,
     conditions.condition(kColCode, ColCode);
 }
 
-QString WexodBU::PutInitKeyString(const QString& LEA, const QString& Period, const QString& Table)
+QString WexodBU::PutInitKeyString(const QString& LEA, const QString& Period, const QString& Table,
+                                  const QStringList& Columns)
 {
-    Conditions conditions(QStringLiteral("select * from ") + Table + QStringLiteral(" where "),
+    Conditions conditions(QStringLiteral("select ") + Columns.join(QStringLiteral(", ")) +
+                              QStringLiteral(" from ") + Table + QStringLiteral(" where "),
                           Table, Conditions::Inline);
     const auto keyCondition = [&](const Criterion& criterion, const QString& value,
                                   const QString& current) {

@@ -13,6 +13,7 @@
 #include "platform/base/Currency.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/DriverErrors.h"
+#include "platform/db/RowStream.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/WriteStatement.h"
 
@@ -299,24 +300,34 @@ int WexodBU::Writers::init(WexodBU& self, WriteBatch& batch, const QString& LEA,
 {
     batch.open(LEA, Period);
     try {
+        // The stored rows are read as a stream, key columns alone: the batch
+        // keeps their keys, and a log of hundreds of thousands of rows must
+        // not be held whole on the way.
         const WriteLayout& layout = batch.layout();
-        const std::shared_ptr<db::Recordset> rows = self.GetRecordsetA(
-            self.PutInitKeyString(LEA, Period, self.ContextOwner() + layout.table), 0, 1, 4);
-        if (!rows || !rows->IsOpen()) {
+        QStringList keyNames;
+        for (const WriteColumn& c : layout.keyColumns)
+            keyNames.append(c.name);
+        db::Connection& connection = self.RequireConnection();
+        connection.SetCommandTimeout(self.CommandTimeout());
+        db::RowStream rows;
+        if (!rows.Open(
+                self.PutInitKeyString(LEA, Period, self.ContextOwner() + layout.table, keyNames),
+                self.DBConnection())) {
             batch.setBroken();
             return failed(self, procedure);
         }
-        QList<int> positions;
-        for (const WriteColumn& c : layout.keyColumns)
-            positions.append(rows->FieldIndex(c.name));
-        std::vector<QString> cells(positions.size());
-        std::vector<QStringView> views(positions.size());
-        for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext()) {
+        std::vector<QString> cells(std::size_t(keyNames.size()));
+        std::vector<QStringView> views(cells.size());
+        while (rows.Next()) {
             for (std::size_t i = 0; i < cells.size(); ++i) {
-                cells[i] = db::ValueText(rows->Value(positions[qsizetype(i)]));
+                cells[i] = db::ValueText(rows.Value(int(i)));
                 views[i] = cells[i];
             }
             batch.addStored(views);
+        }
+        if (rows.failed()) {
+            batch.setBroken();
+            return failed(self, procedure);
         }
         return 0;
     } catch (const RuntimeError& error) {

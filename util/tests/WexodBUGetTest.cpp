@@ -92,13 +92,14 @@ TEST_F(KeyStringText, CurrentValuesAreComparedForEqualityAsTheyStand)
 
 TEST_F(KeyStringText, PutInitKeyStringSelectsOneLeaAndPeriod)
 {
-    EXPECT_EQ(db.PutInitKeyString(QString(), QString(), QStringLiteral("WEXO.UserGL")),
-              QStringLiteral("select * from WEXO.UserGL where leaid = '12345' and "
+    EXPECT_EQ(db.PutInitKeyString(QString(), QString(), QStringLiteral("WEXO.UserGL"),
+                                  {QStringLiteral("LEAID"), QStringLiteral("Account")}),
+              QStringLiteral("select LEAID, Account from WEXO.UserGL where leaid = '12345' and "
                              "ltrim(rtrim(period)) = 'A' "));
     EXPECT_EQ(db.PutInitKeyString(QStringLiteral("LEAID like '1%'"), QStringLiteral("I_"),
-                                  QStringLiteral("UserElement")),
-              QStringLiteral("select * from UserElement where leaid like 'LEAID like ''1%''' and "
-                             "ltrim(rtrim(period)) like 'I_' "))
+                                  QStringLiteral("UserElement"), {QStringLiteral("LEAID")}),
+              QStringLiteral("select LEAID from UserElement where leaid like 'LEAID like ''1%''' "
+                             "and ltrim(rtrim(period)) like 'I_' "))
         << "no raw form: the value is a pattern, quoted";
 }
 

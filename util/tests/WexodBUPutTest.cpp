@@ -393,7 +393,6 @@ TEST_P(WexodBUPutTest, FailedPutReportsNonZero)
 TEST_P(WexodBUPutTest, BatchThatFailedToOpen)
 {
     ScopedDialogScript dialogs;
-    dialogs->expectMessage("Database Error in GetRecordsetA", TextMatch::any());
     dialogs->expectMessage("Database Error in PutUserGLInit", TextMatch::any());
     database->run({QStringLiteral("drop table {P}USERGL")});
     EXPECT_NE(dbu().PutUserGLInit(QStringLiteral("12345")), 0);
