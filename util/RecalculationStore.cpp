@@ -423,12 +423,10 @@ bool RecalculationStore::insertLedgerRows(const DataSetKey& dataSet,
             arrays.column(12).appendNull();
         else
             appendText(12, row->flag);
-        arrays.endRow();
-        if (arrays.rowCount() == db::ArrayRows::RowsPerStatement &&
-            !arrays.send(*m_connection, *statement))
+        if (!arrays.endRowAndSendWhenFull(*m_connection, *statement))
             return failed();
     }
-    return arrays.rowCount() == 0 || arrays.send(*m_connection, *statement) || failed();
+    return arrays.sendRest(*m_connection, *statement) || failed();
 }
 
 bool RecalculationStore::save(LedgerDataSet& dataSet, const QString& stampTime)

@@ -277,12 +277,10 @@ bool WriteBatch::sendArrays(db::Connection& connection, const QString& ownerPref
                 break;
             }
         });
-        arrays.endRow();
-        if (arrays.rowCount() == db::ArrayRows::RowsPerStatement &&
-            !arrays.send(connection, statement))
+        if (!arrays.endRowAndSendWhenFull(connection, statement))
             return false;
     }
-    return arrays.rowCount() == 0 || arrays.send(connection, statement);
+    return arrays.sendRest(connection, statement);
 }
 
 bool WriteBatch::send(db::Connection& connection, const QString& ownerPrefix)

@@ -37,6 +37,18 @@ public:
     // bound value would be, naming its place among the statement's values;
     // on failure the connection's error list says why.
     bool send(Connection& connection, WriteStatement& statement);
+    // Counts the row whose cells were appended and sends the rows once they
+    // fill a statement; false when that send failed.
+    bool endRowAndSendWhenFull(Connection& connection, WriteStatement& statement)
+    {
+        endRow();
+        return m_rows < RowsPerStatement || send(connection, statement);
+    }
+    // Sends the rows not yet sent, if any.
+    bool sendRest(Connection& connection, WriteStatement& statement)
+    {
+        return m_rows == 0 || send(connection, statement);
+    }
 
 private:
     QStringList m_types;
