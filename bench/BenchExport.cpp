@@ -10,9 +10,10 @@
 // of them, so that growth with the size of the export shows.
 //
 // Given "postgres", it first exports the same rows from a scratch schema of
-// the PostgreSQL data source of scripts/postgres.sh, then from SQLite, each
-// the best of three runs, with the first run's peak memory growth; the files
-// of the two engines must be the same, byte for byte.
+// the PostgreSQL data source of scripts/postgres.sh, then from SQLite, then
+// each again in turn, each the best of five runs, with the first run's peak
+// memory growth; the files of the two engines must be the same, byte for
+// byte.
 //
 // Usage: bench_export [lines] [data sets] [postgres]   (needs sqlite3 and sync)
 #include "BenchDatabase.h"
@@ -47,6 +48,9 @@ const QString County = QStringLiteral("12");
 const QString Year = QStringLiteral("2002");
 const QString Period = QStringLiteral("A");
 const QString ColCode = QStringLiteral("BA");
+// Runs of each engine when the two are compared: the ratio of two short
+// times wants more runs than one time does.
+constexpr int ServerRuns = 5;
 
 QString leaOf(int dataSet)
 {
@@ -249,13 +253,13 @@ int main(int argc, char** argv)
         const QString serverFolder = scratch.filePath(QStringLiteral("server"));
         QDir().mkpath(serverFolder);
         // The first run's peak is the one reported; the time is the best of
-        // the runs, each engine's runs one after the other.
-        EngineRun onServer = exportFrom(server.connect(), server.options().ownerPrefix,
-                                        serverFolder, 0, dataSets, peakKilobytes());
-        for (int run = 1; run < wexo::bench::Runs; ++run)
-            onServer.time.keepBest(exportFrom(server.connect(), server.options().ownerPrefix,
-                                              serverFolder, 0, dataSets, peakKilobytes())
-                                       .time);
+        // the runs. After the first, the engines take turns, so that a busy
+        // spell of the machine falls on both alike.
+        const auto onServerRun = [&] {
+            return exportFrom(server.connect(), server.options().ownerPrefix, serverFolder, 0,
+                              dataSets, peakKilobytes());
+        };
+        EngineRun onServer = onServerRun();
         if (lineCount(serverFolder) != lines + 3 * dataSets)
             fail(QStringLiteral("line count"), QStringLiteral("PostgreSQL"));
         const QString path = scratch.filePath(QStringLiteral("export.sqlite"));
@@ -263,17 +267,21 @@ int main(int argc, char** argv)
         const QString folder = scratch.filePath(QStringLiteral("files"));
         QDir().mkpath(folder);
         EngineRun embedded = exportWithEngine(path, folder, 0, dataSets, peakKilobytes());
-        for (int run = 1; run < wexo::bench::Runs; ++run)
+        for (int run = 1; run < ServerRuns; ++run) {
+            onServer.time.keepBest(onServerRun().time);
             embedded.time.keepBest(
                 exportWithEngine(path, folder, 0, dataSets, peakKilobytes()).time);
+        }
         compareFiles(serverFolder, folder);
         std::printf("ledger lines                           %lld over %d data sets\n",
                     static_cast<long long>(lines), dataSets);
-        std::printf("best of %d runs\n", wexo::bench::Runs);
-        std::printf("export engine on PostgreSQL            %6.3f s  peak growth %.1f MB\n",
-                    onServer.time.seconds, onServer.peakGrowthKb / 1024.0);
-        std::printf("export engine on SQLite                %6.3f s  peak growth %.1f MB\n",
-                    embedded.time.seconds, embedded.peakGrowthKb / 1024.0);
+        std::printf("best of %d runs, the engines in turn   elapsed  processor\n", ServerRuns);
+        std::printf(
+            "export engine on PostgreSQL            %6.3f s  %6.3f s  peak growth %.1f MB\n",
+            onServer.time.seconds, onServer.time.processor, onServer.peakGrowthKb / 1024.0);
+        std::printf(
+            "export engine on SQLite                %6.3f s  %6.3f s  peak growth %.1f MB\n",
+            embedded.time.seconds, embedded.time.processor, embedded.peakGrowthKb / 1024.0);
         std::printf("ratio PostgreSQL / SQLite              %6.2f    (goal: at most 3)\n",
                     onServer.time.seconds / embedded.time.seconds);
         return 0;

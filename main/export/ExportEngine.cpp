@@ -8,7 +8,6 @@
 #include "platform/base/Currency.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Recordset.h"
 #include "platform/db/RowStream.h"
 #include "util/DateTimeText.h"
 #include "util/WexoUtilities.h"
@@ -18,6 +17,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <limits>
 #include <numeric>
@@ -29,6 +30,7 @@ using submission::DataKind;
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
+const QString CountSelect = QStringLiteral("select ");
 
 // The engine yields to the event loop when this many milliseconds have
 // passed since it last did (looked at every RowsPerYield rows), so that Stop
@@ -115,6 +117,18 @@ const KindTexts& textsOf(DataKind kind)
 // The whole units an amount can hold.
 constexpr qint64 MaxUnits = std::numeric_limits<qint64>::max() / Currency::Scale;
 constexpr qint64 MinUnits = std::numeric_limits<qint64>::min() / Currency::Scale;
+
+// A server's text of an amount is a few ASCII characters: widened in place,
+// it is parsed without a string made for each row.
+std::optional<Currency> amountOfText(QByteArrayView text)
+{
+    std::array<char16_t, 64> wide;
+    if (text.size() > qsizetype(wide.size()) ||
+        std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; }))
+        return Currency::tryParse(QString::fromUtf8(text));
+    std::copy(text.begin(), text.end(), wide.begin());
+    return Currency::tryParse(QStringView(wide.data(), text.size()));
+}
 
 bool isCode(const QString& text, qsizetype length)
 {
@@ -229,9 +243,59 @@ ExportEngine::BuildExportQueries(const QString& leaid, const QList<ExportPair>& 
             counts << QStringLiteral("(select count(*)") + where + QLatin1Char(')');
             query.countParams << params;
         }
-        query.countSql = QStringLiteral("select ") + counts.join(QStringLiteral(", "));
+        query.countSql = CountSelect + counts.join(QStringLiteral(", "));
     }
     return queries;
+}
+
+void ExportEngine::countAll(std::array<Query, 4>& queries)
+{
+    // One statement for the LEA's kinds together: on a server each statement
+    // costs a round trip. Should it fail, each kind counts its own rows, so
+    // that a failure is reported under the kind it concerns.
+    QStringList lists;
+    QVariantList params;
+    qsizetype counts = 0;
+    for (const Query& query : queries) {
+        if (query.isEmpty())
+            continue;
+        lists << query.countSql.mid(CountSelect.size());
+        params << query.countParams;
+        counts += query.keys.size();
+    }
+    if (lists.size() < 2)
+        return;
+    std::optional<QList<qint64>> counted;
+    try {
+        counted = countRows(CountSelect + lists.join(QStringLiteral(", ")), params, counts);
+    } catch (const RuntimeError&) {
+        // A closed connection: each kind's own count reports it.
+    }
+    if (!counted) {
+        m_db.DBConnection()->ClearErrors();
+        return;
+    }
+    qsizetype next = 0;
+    for (Query& query : queries) {
+        if (query.isEmpty())
+            continue;
+        query.counted = counted->mid(next, query.keys.size());
+        next += query.keys.size();
+    }
+}
+
+std::optional<QList<qint64>> ExportEngine::countRows(const QString& sql, const QVariantList& params,
+                                                     qsizetype counts)
+{
+    // One row, read whole: a cursor of the server would cost it three more
+    // round trips.
+    db::RowStream row;
+    if (!row.Open(sql, m_db.DBConnection(), params, db::RowStream::Rows::Few) || !row.Next())
+        return std::nullopt;
+    QList<qint64> counted;
+    for (qsizetype i = 0; i < counts; ++i)
+        counted << row.Value(int(i)).toLongLong();
+    return counted;
 }
 
 QString ExportEngine::selectList(DataKind kind) const
@@ -430,19 +494,16 @@ void ExportEngine::openAndWrite(DataKind kind, const Query& query)
         fail(kindTexts.openerTitle, kindTexts.openerTitle, error.number, error.description);
     };
     try {
-        // One row, read whole: a stream would open a server cursor for it.
-        db::Recordset count;
-        if (!count.Open(query.countSql, connection, db::CursorType::ForwardOnly,
-                        db::LockType::ReadOnly, query.countParams) ||
-            count.Eof()) {
+        const std::optional<QList<qint64>> counted =
+            query.counted.isEmpty()
+                ? countRows(query.countSql, query.countParams, query.keys.size())
+                : query.counted;
+        if (!counted) {
             openerFailed();
             return;
         }
-        QList<qint64> setRows;
-        for (qsizetype i = 0; i < query.keys.size(); ++i)
-            setRows << count.Value(int(i)).toLongLong();
+        const QList<qint64>& setRows = *counted;
         RowsTotal = std::accumulate(setRows.begin(), setRows.end(), qint64(0));
-        count.Close();
         db::RowStream rows;
         ExportStatus = StatusRun;
         if (RowsTotal == 0) {
@@ -618,7 +679,7 @@ void ExportEngine::amountOf(const db::FieldView& field, int item, submission::Ut
             amount = Currency::fromInteger(field.integer);
         break;
     case db::FieldView::Kind::Text:
-        amount = Currency::tryParse(QString::fromUtf8(field.text));
+        amount = amountOfText(field.text);
         break;
     }
     if (!amount) {

@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace wexo {
 class RuntimeError;
@@ -74,6 +75,8 @@ public:
         QList<QStringList> keys;
         QString countSql;
         QVariantList countParams;
+        // The counts, once read for the LEA's kinds together.
+        QList<qint64> counted;
         bool isEmpty() const { return sql.isEmpty(); }
     };
 
@@ -123,6 +126,9 @@ private:
     QString exportLEA(const Job& job, const QString& entry);
     void endRun();
     bool hasValidCode(const QString& entry, const QString& countyCode, const QString& leaid);
+    void countAll(std::array<Query, 4>& queries);
+    std::optional<QList<qint64>> countRows(const QString& sql, const QVariantList& params,
+                                           qsizetype counts);
     void openAndWrite(submission::DataKind kind, const Query& query);
     bool writeRows(submission::DataKind kind, const QStringList& key, db::RowStream& rows);
     void endRows(submission::DataKind kind);

@@ -41,8 +41,9 @@ bool isPlainText(const QString& typeName)
 
 } // namespace
 
-OdbcBoundRows::OdbcBoundRows(void* connection, const QString& statementText)
-    : m_connection(connection), m_text(statementText)
+OdbcBoundRows::OdbcBoundRows(void* connection, const QString& statementText,
+                             const QVariantList& params, Runs runs)
+    : m_connection(connection), m_text(statementText), m_params(params), m_runs(runs)
 {}
 
 OdbcBoundRows::~OdbcBoundRows()
@@ -56,17 +57,35 @@ void OdbcBoundRows::abandon()
     m_statement = nullptr;
 }
 
-bool OdbcBoundRows::open()
+bool OdbcBoundRows::allocate()
 {
     SQLHSTMT statement = nullptr;
     if (!SQL_SUCCEEDED(
             SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(m_connection), &statement)))
         return false;
     m_statement = statement;
-    // Run straight away: a prepared statement costs the server a round of
-    // its own to describe, and another to let go of.
-    if (!run())
+    if (!m_params.bind(statement))
+        return fail();
+    if (m_runs == Runs::Once)
+        return true;
+    return SQL_SUCCEEDED(SQLPrepareW(statement,
+                                     reinterpret_cast<SQLWCHAR*>(const_cast<QChar*>(m_text.data())),
+                                     SQLINTEGER(m_text.size()))) ||
+           fail();
+}
+
+bool OdbcBoundRows::runWithoutRows()
+{
+    if (!allocate())
+        return m_failed ? false : fail();
+    return run();
+}
+
+bool OdbcBoundRows::open()
+{
+    if (!allocate() || !run())
         return false;
+    SQLHSTMT statement = handle(m_statement);
     SQLSMALLINT columns = 0;
     if (!SQL_SUCCEEDED(SQLNumResultCols(statement, &columns)) || columns <= 0)
         return false;
@@ -185,9 +204,12 @@ bool OdbcBoundRows::run()
     m_row = -1;
     m_rowsRead = 0;
     m_ended = false;
-    const SQLRETURN ran = SQLExecDirectW(
-        handle(m_statement), reinterpret_cast<SQLWCHAR*>(const_cast<QChar*>(m_text.data())),
-        SQLINTEGER(m_text.size()));
+    const SQLRETURN ran =
+        m_runs == Runs::Once
+            ? SQLExecDirectW(handle(m_statement),
+                             reinterpret_cast<SQLWCHAR*>(const_cast<QChar*>(m_text.data())),
+                             SQLINTEGER(m_text.size()))
+            : SQLExecute(handle(m_statement));
     if (ran == SQL_NO_DATA) {
         m_ended = true;
         return true;

@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "FieldView.h"
+#include "OdbcParameters.h"
 
 #include <QByteArray>
 #include <QSqlRecord>
@@ -25,11 +26,21 @@ namespace wexo::db {
 // the Qt driver gives (a null int or qlonglong, else an invalid QVariant). A
 // statement whose result has a column of any other kind (dates, booleans,
 // bytes…) is not read here: open says so.
+//
+// A statement that runs once goes to the driver at once, with its values
+// bound (OdbcParameters::binds tells which can be): one round trip to the
+// server. One that runs again and again (the next page of a cursor) is
+// prepared: the server parses it once, and the driver takes each result
+// whole, where one it runs at once comes a row at a time.
 class OdbcBoundRows
 {
 public:
-    // statementText runs on the connection of the ODBC handle connection.
-    OdbcBoundRows(void* connection, const QString& statementText);
+    enum class Runs { Once, Repeatedly };
+
+    // statementText runs on the connection of the ODBC handle connection
+    // with params bound to its "?" markers in order.
+    OdbcBoundRows(void* connection, const QString& statementText, const QVariantList& params = {},
+                  Runs runs = Runs::Once);
     ~OdbcBoundRows();
     OdbcBoundRows(const OdbcBoundRows&) = delete;
     OdbcBoundRows& operator=(const OdbcBoundRows&) = delete;
@@ -39,6 +50,9 @@ public:
     // when a column is of a kind read only through Qt (the caller reads it
     // the other way).
     bool open();
+    // Runs a statement that gives no rows; false with failed() set when it
+    // fails.
+    bool runWithoutRows();
     // Runs the statement again, for the rows that follow.
     bool execute();
     // Moves to the next row; false at the end or on a failure.
@@ -69,6 +83,7 @@ private:
         bool outgrown = false;
     };
 
+    bool allocate();
     bool run();
     bool describe(int column, Column& into);
     bool bind();
@@ -81,6 +96,8 @@ private:
     void* m_connection;
     void* m_statement = nullptr;
     QString m_text;
+    OdbcParameters m_params;
+    Runs m_runs;
     QSqlRecord m_record;
     std::vector<Column> m_columns;
     qint64 m_blockRows = 0;

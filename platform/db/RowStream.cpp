@@ -65,8 +65,10 @@ struct RowStream::Impl
         cursor.clear();
     }
 
+    void* odbcHandle() const;
     bool openSqlite(const QString& sql);
     bool openQuery(const QString& sql);
+    bool openWhole(const QString& sql);
     bool openCursor(const QString& sql);
     bool declare(const QString& sql);
     bool fetchPage();
@@ -91,6 +93,32 @@ bool RowStream::Impl::openSqlite(const QString& sql)
     return true;
 }
 
+// The connection's ODBC handle, where its rows can be read in bound blocks
+// as the Qt driver would read them; null elsewhere.
+void* RowStream::Impl::odbcHandle() const
+{
+    const QVariant handle = connection->database().driver()->handle();
+    if (handle.metaType() != QMetaType::fromType<void*>() ||
+        connection->database().numericalPrecisionPolicy() != QSql::HighPrecision)
+        return nullptr;
+    return *static_cast<void* const*>(handle.constData());
+}
+
+bool RowStream::Impl::openWhole(const QString& sql)
+{
+    void* handle = odbcHandle();
+    if (!handle || !OdbcParameters::binds(params))
+        return openQuery(sql);
+    auto rows = std::make_unique<OdbcBoundRows>(handle, connection->AdaptSql(sql), params);
+    if (rows->open()) {
+        bound = std::move(rows);
+        return true;
+    }
+    if (rows->failed())
+        return fail(rows->error(connection->ErrorSource()));
+    return openQuery(sql);
+}
+
 // On PostgreSQL the driver takes a whole result into the program before the
 // first row: the query runs as a cursor of the server, which keeps its rows
 // (past the transaction that opened it), and the rows come a page at a time.
@@ -98,13 +126,12 @@ bool RowStream::Impl::openCursor(const QString& sql)
 {
     if (!declare(sql))
         return false;
-    const QVariant handle = connection->database().driver()->handle();
-    if (handle.metaType() != QMetaType::fromType<void*>() ||
-        connection->database().numericalPrecisionPolicy() != QSql::HighPrecision)
+    void* handle = odbcHandle();
+    if (!handle)
         return fetchPage();
     auto rows = std::make_unique<OdbcBoundRows>(
-        *static_cast<void* const*>(handle.constData()),
-        QStringLiteral("FETCH FORWARD %1 FROM ").arg(PageRows) + cursor);
+        handle, QStringLiteral("FETCH FORWARD %1 FROM ").arg(PageRows) + cursor, QVariantList(),
+        OdbcBoundRows::Runs::Repeatedly);
     if (rows->open()) {
         bound = std::move(rows);
         return true;
@@ -121,12 +148,20 @@ bool RowStream::Impl::openCursor(const QString& sql)
 bool RowStream::Impl::declare(const QString& sql)
 {
     static quint64 cursors = 0;
+    const QString name = QStringLiteral("wexo_rows_%1").arg(++cursors);
+    const QString statement = QStringLiteral("DECLARE ") + name +
+                              QStringLiteral(" NO SCROLL CURSOR WITH HOLD FOR ") +
+                              connection->AdaptSql(sql);
+    if (void* handle = odbcHandle(); handle && OdbcParameters::binds(params)) {
+        OdbcBoundRows declare(handle, statement, params);
+        if (!declare.runWithoutRows())
+            return fail(declare.error(connection->ErrorSource()));
+        cursor = name;
+        return true;
+    }
     QSqlQuery declare(connection->database());
     declare.setForwardOnly(true);
-    const QString name = QStringLiteral("wexo_rows_%1").arg(++cursors);
-    bool ran = declare.prepare(QStringLiteral("DECLARE ") + name +
-                               QStringLiteral(" NO SCROLL CURSOR WITH HOLD FOR ") +
-                               connection->AdaptSql(sql));
+    bool ran = declare.prepare(statement);
     if (ran) {
         for (qsizetype i = 0; i < params.size(); ++i)
             declare.bindValue(int(i), BindableValue(params[i]));
@@ -152,7 +187,7 @@ bool RowStream::Impl::nextBound()
     if (bound->failed())
         return fail(bound->error(connection->ErrorSource()));
     // A full page may have more after it.
-    if (bound->rowsRead() == PageRows) {
+    if (!cursor.isEmpty() && bound->rowsRead() == PageRows) {
         if (!fetchBoundPage())
             return false;
         return nextBound();
@@ -196,7 +231,7 @@ RowStream::~RowStream()
 }
 
 bool RowStream::Open(const QString& sql, const std::shared_ptr<Connection>& connection,
-                     const QVariantList& params)
+                     const QVariantList& params, Rows rows)
 {
     Close();
     if (!connection || !connection->IsOpen())
@@ -213,7 +248,7 @@ bool RowStream::Open(const QString& sql, const std::shared_ptr<Connection>& conn
     if (connection->SqliteHandle() && ReadStatement::binds(params))
         return d->openSqlite(sql);
     if (connection->engine() == Connection::Engine::PostgreSQL)
-        return d->openCursor(sql);
+        return rows == Rows::Few ? d->openWhole(sql) : d->openCursor(sql);
     return d->openQuery(sql);
 }
 

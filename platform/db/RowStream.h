@@ -33,10 +33,15 @@ public:
     RowStream(const RowStream&) = delete;
     RowStream& operator=(const RowStream&) = delete;
 
+    // How a server's rows come: a page at a time through a cursor of the
+    // server, or, for a result of a few rows (a count, one key's row), whole
+    // in one round trip.
+    enum class Rows { Paged, Few };
+
     // Runs the query with params bound to its "?" markers in order; no row
     // is current until the first Next.
     bool Open(const QString& sql, const std::shared_ptr<Connection>& connection,
-              const QVariantList& params = {});
+              const QVariantList& params = {}, Rows rows = Rows::Paged);
     // Moves to the next row; false at the end or on a failure.
     bool Next();
     bool failed() const;

@@ -458,6 +458,34 @@ TEST_P(ExportRunTest, AnErrorWhileAFileIsWrittenLeavesNoFile)
     }
 }
 
+// The kinds of an LEA are counted in one statement; when it fails, each kind
+// counts its own rows, so that the failure is told under the kind that
+// cannot be read, after the kinds before it were written.
+TEST_P(ExportRunTest, AFailedCountIsToldUnderItsKind)
+{
+    addTwoLEAs();
+    ASSERT_TRUE(QDir().mkpath(destination.path()));
+    const auto run = makeRun();
+    QObject::connect(&run->engine(), &ExportEngine::runningChanged, [this](bool running) {
+        if (running)
+            data->execute(QStringLiteral("drop table WEXO.EXPLANATION"));
+    });
+    ScopedDialogScript dialogs;
+    expectConfirmation(dialogs);
+    dialogs->expectMessage(TextMatch(QStringLiteral("ExportExplainStart")), TextMatch::any())
+        .answer(Answer::Ok);
+    run->cmdExport_Click();
+    dialogs.verify();
+    EXPECT_TRUE(folderEntries().isEmpty());
+    expectInOrder(
+        run->log().text(),
+        {QStringLiteral("  Export USER General Ledger completed at "),
+         QStringLiteral("  Export of Supplemental (USER ELEMENTs) completed at "),
+         QStringLiteral("*** ExportExplainStart *** Unexpected Error "),
+         "Export file " + path("1212345.DAT") + " not written: the partial file was removed\r\n",
+         QStringLiteral("Exports Stopped")});
+}
+
 // The destination goes away as the first LEA's file would take its name (a
 // disk pulled out) and is back for the next LEA: the first LEA is reported
 // and not exported, its earlier file stays whole, the next LEA is exported,

@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace wexo::db::test {
 namespace {
@@ -17,11 +18,12 @@ protected:
 
     // Each value of the query as "type null text", read through the row
     // stream or through the Qt driver.
-    QStringList streamed(const QString& sql, const QVariantList& params = {})
+    QStringList streamed(const QString& sql, const QVariantList& params = {},
+                         RowStream::Rows kind = RowStream::Rows::Paged)
     {
         RowStream rows;
         QStringList result;
-        EXPECT_TRUE(rows.Open(db->sql(sql), connection, params))
+        EXPECT_TRUE(rows.Open(db->sql(sql), connection, params, kind))
             << connection->Errors().value(0).description.toStdString();
         const int columns = int(sql.section(QStringLiteral(" from "), 0, 0).count(u',') + 1);
         while (rows.Next()) {
@@ -105,10 +107,32 @@ TEST_P(RowStreamTest, ReadsWhatTheDriverReads)
                                    {QStringLiteral("0")},
                                    {QStringLiteral("0")},
                                    {QStringLiteral("0")}};
-    for (int i = 0; i < 5; ++i) {
-        const QStringList expected = driven(sql[i], params[i]);
-        EXPECT_FALSE(expected.isEmpty());
-        EXPECT_EQ(streamed(sql[i], params[i]).join(u'|').toStdString(),
+    // Read a page at a time, or whole.
+    for (const RowStream::Rows kind : {RowStream::Rows::Paged, RowStream::Rows::Few}) {
+        for (int i = 0; i < 5; ++i) {
+            const QStringList expected = driven(sql[i], params[i]);
+            EXPECT_FALSE(expected.isEmpty());
+            EXPECT_EQ(streamed(sql[i], params[i], kind).join(u'|').toStdString(),
+                      expected.join(u'|').toStdString());
+        }
+    }
+    // Values of each kind bound, a text with quotes, a backslash, braces and
+    // characters beyond ASCII among them, and a null.
+    const QVariantList bound = {QStringLiteral("O'Brien \\ {\"x\"} Caf\u00e9 \U0001D11E"),
+                                QVariant(),
+                                qlonglong(1) << 40,
+                                2003,
+                                2.5,
+                                QStringLiteral("01234")};
+    const QString boundSql = QStringLiteral(
+        "select leaid, cast(? as varchar(40)), cast(? as varchar(9)), cast(? as "
+        "bigint), fiscalyear + ?, cast(? as numeric) from {P}USERGL where leaid = ?");
+    const QStringList expected = driven(boundSql, bound);
+    EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](const QString& value) {
+        return value.section(u' ', 1, 1) == QLatin1String("1");
+    }));
+    for (const RowStream::Rows kind : {RowStream::Rows::Paged, RowStream::Rows::Few}) {
+        EXPECT_EQ(streamed(boundSql, bound, kind).join(u'|').toStdString(),
                   expected.join(u'|').toStdString());
     }
     // No rows: the first Next ends the read without a failure.
