@@ -392,12 +392,12 @@ QString ExportEngine::exportLEA(const Job& job, const QString& entry)
 {
     m_log.WriteLog(CrLf + QStringLiteral("================") + CrLf);
     const QString leaid = entry.section(QLatin1Char('\t'), 0, 0).trimmed();
-    const QString countyCode = m_db.GetLEA(Equal(leaid), QStringLiteral("CCode"));
+    const auto [countyCode, leaName] = readLEA(leaid);
     m_leaid = leaid;
     m_countyCode = countyCode;
     const QString countyLEA = submission::countyLEACode(countyCode, leaid);
     const QString shown = countyLEAText(countyLEA);
-    m_leaName = m_db.GetLEA(Equal(leaid), QStringLiteral("Name"));
+    m_leaName = leaName;
     m_log.WriteLog(QStringLiteral("LEA: ") + shown + QStringLiteral("  ") + m_leaName + CrLf);
     if (!hasValidCode(entry, countyCode, leaid))
         return shown;
@@ -412,7 +412,8 @@ QString ExportEngine::exportLEA(const Job& job, const QString& entry)
     if (ExportStatus == StatusStop)
         return shown;
 
-    const std::array<Query, 4> queries = BuildExportQueries(leaid, job.pairs);
+    std::array<Query, 4> queries = BuildExportQueries(leaid, job.pairs);
+    countAll(queries);
     GroupCCode.clear();
     m_fileRefused = false;
     ExportState = 4;
@@ -433,6 +434,28 @@ QString ExportEngine::exportLEA(const Job& job, const QString& entry)
     }
     finishFile(leaid, countyLEA);
     return shown;
+}
+
+std::pair<QString, QString> ExportEngine::readLEA(const QString& leaid)
+{
+    // Both in one read: on a server each read is a round trip. Should it
+    // fail, the database object's look-ups read them, and report the
+    // failure as every look-up does.
+    db::RowStream row;
+    try {
+        if (row.Open(
+                QStringLiteral("select CCode, Name from %1LEA where LEAID = ?").arg(m_app.DBOwner),
+                m_db.DBConnection(), {leaid}, db::RowStream::Rows::Few)) {
+            if (row.Next())
+                return {NullEmpty(row.Value(0)), NullEmpty(row.Value(1))};
+            if (!row.failed())
+                return {};
+        }
+    } catch (const RuntimeError&) {
+        // A closed connection: the look-ups report it.
+    }
+    return {m_db.GetLEA(Equal(leaid), QStringLiteral("CCode")),
+            m_db.GetLEA(Equal(leaid), QStringLiteral("Name"))};
 }
 
 void ExportEngine::finishFile(const QString& leaid, const QString& countyLEA)

@@ -124,6 +124,8 @@ signals:
 
 private:
     QString exportLEA(const Job& job, const QString& entry);
+    // The county code and the name of an LEA, empty when there is none.
+    std::pair<QString, QString> readLEA(const QString& leaid);
     void endRun();
     bool hasValidCode(const QString& entry, const QString& countyCode, const QString& leaid);
     void countAll(std::array<Query, 4>& queries);
