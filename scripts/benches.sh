@@ -63,7 +63,10 @@ postgres && run bench_review_exceptions 100000 postgres lines
 run bench_review_exceptions 100000 sqlite lines all
 postgres && run bench_review_exceptions 100000 postgres lines all
 run bench_export 200000 20
+# On PostgreSQL: data sets the export reads whole, then data sets too large
+# for that, which come a page at a time.
 postgres && run bench_export 100000 20 postgres
+postgres && run bench_export 300000 10 postgres
 run bench_sheet_load
 run bench_template_scan
 

@@ -148,6 +148,18 @@ const QStringList OfficialAdvice = {
     QStringLiteral("instead Other export should be used."),
 };
 
+// A data set of the ledger of at most this many rows comes whole, in one
+// round trip, where a server's cursor costs several more and a copy of the
+// rows. A ledger row is narrow (a code, an amount and a flag), so that this
+// many hold a few megabytes; wider rows come a page at a time.
+constexpr qint64 WholeLedgerRows = 20000;
+
+db::RowStream::Rows readOf(DataKind kind, qint64 rows)
+{
+    return kind == DataKind::Ledger && rows <= WholeLedgerRows ? db::RowStream::Rows::Few
+                                                               : db::RowStream::Rows::Paged;
+}
+
 constexpr std::array<DataKind, 4> Kinds = {DataKind::Ledger, DataKind::Element,
                                            DataKind::Explanation, DataKind::CheckLog};
 // ExportState before and after each kind.
@@ -543,7 +555,7 @@ void ExportEngine::openAndWrite(DataKind kind, const Query& query)
             // read alone would cost a cursor.
             if (setRows[i] == 0)
                 continue;
-            if (!rows.Open(query.sql, connection, query.params[i])) {
+            if (!rows.Open(query.sql, connection, query.params[i], readOf(kind, setRows[i]))) {
                 openerFailed();
                 return;
             }

@@ -34,8 +34,9 @@ public:
     RowStream& operator=(const RowStream&) = delete;
 
     // How a server's rows come: a page at a time through a cursor of the
-    // server, or, for a result of a few rows (a count, one key's row), whole
-    // in one round trip.
+    // server, or whole in one round trip, for a result whose size the caller
+    // knows to be small (a count, one key's row, a bounded number of narrow
+    // rows).
     enum class Rows { Paged, Few };
 
     // Runs the query with params bound to its "?" markers in order; no row
