@@ -30,7 +30,6 @@ using submission::DataKind;
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
-const QString CountSelect = QStringLiteral("select ");
 
 // The engine yields to the event loop when this many milliseconds have
 // passed since it last did (looked at every RowsPerYield rows), so that Stop
@@ -255,7 +254,7 @@ ExportEngine::BuildExportQueries(const QString& leaid, const QList<ExportPair>& 
             counts << QStringLiteral("(select count(*)") + where + QLatin1Char(')');
             query.countParams << params;
         }
-        query.countSql = CountSelect + counts.join(QStringLiteral(", "));
+        query.counts = counts.join(QStringLiteral(", "));
     }
     return queries;
 }
@@ -271,7 +270,7 @@ void ExportEngine::countAll(std::array<Query, 4>& queries)
     for (const Query& query : queries) {
         if (query.isEmpty())
             continue;
-        lists << query.countSql.mid(CountSelect.size());
+        lists << query.counts;
         params << query.countParams;
         counts += query.keys.size();
     }
@@ -279,7 +278,7 @@ void ExportEngine::countAll(std::array<Query, 4>& queries)
         return;
     std::optional<QList<qint64>> counted;
     try {
-        counted = countRows(CountSelect + lists.join(QStringLiteral(", ")), params, counts);
+        counted = countRows(lists.join(QStringLiteral(", ")), params, counts);
     } catch (const RuntimeError&) {
         // A closed connection: each kind's own count reports it.
     }
@@ -296,13 +295,15 @@ void ExportEngine::countAll(std::array<Query, 4>& queries)
     }
 }
 
-std::optional<QList<qint64>> ExportEngine::countRows(const QString& sql, const QVariantList& params,
-                                                     qsizetype counts)
+std::optional<QList<qint64>> ExportEngine::countRows(const QString& countList,
+                                                     const QVariantList& params, qsizetype counts)
 {
     // One row, read whole: a cursor of the server would cost it three more
     // round trips.
     db::RowStream row;
-    if (!row.Open(sql, m_db.DBConnection(), params, db::RowStream::Rows::Few) || !row.Next())
+    if (!row.Open(QStringLiteral("select ") + countList, m_db.DBConnection(), params,
+                  db::RowStream::Rows::Few) ||
+        !row.Next())
         return std::nullopt;
     QList<qint64> counted;
     for (qsizetype i = 0; i < counts; ++i)
@@ -530,9 +531,8 @@ void ExportEngine::openAndWrite(DataKind kind, const Query& query)
     };
     try {
         const std::optional<QList<qint64>> counted =
-            query.counted.isEmpty()
-                ? countRows(query.countSql, query.countParams, query.keys.size())
-                : query.counted;
+            query.counted.isEmpty() ? countRows(query.counts, query.countParams, query.keys.size())
+                                    : query.counted;
         if (!counted) {
             openerFailed();
             return;

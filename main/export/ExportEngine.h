@@ -73,7 +73,8 @@ public:
         QString sql;
         QList<QVariantList> params;
         QList<QStringList> keys;
-        QString countSql;
+        // The select list of the counts, one a data set.
+        QString counts;
         QVariantList countParams;
         // The counts, once read for the LEA's kinds together.
         QList<qint64> counted;
@@ -129,7 +130,7 @@ private:
     void endRun();
     bool hasValidCode(const QString& entry, const QString& countyCode, const QString& leaid);
     void countAll(std::array<Query, 4>& queries);
-    std::optional<QList<qint64>> countRows(const QString& sql, const QVariantList& params,
+    std::optional<QList<qint64>> countRows(const QString& countList, const QVariantList& params,
                                            qsizetype counts);
     void openAndWrite(submission::DataKind kind, const Query& query);
     bool writeRows(submission::DataKind kind, const QStringList& key, db::RowStream& rows);
