@@ -31,7 +31,8 @@ namespace wexo::db {
 // bound (OdbcParameters::binds tells which can be): one round trip to the
 // server. One that runs again and again (the next page of a cursor) is
 // prepared: the server parses it once, and the driver takes each result
-// whole, where one it runs at once comes a row at a time.
+// whole, where a statement without values that it runs at once comes a row
+// at a time, each row a result of its own.
 class OdbcBoundRows
 {
 public:

@@ -17,9 +17,10 @@ class Connection;
 // rows come straight from the library, which spares building a QVariant and
 // a QString for every value: integers read as qlonglong, reals as double,
 // texts as QString, blobs as QByteArray, as the Qt driver reads them. On
-// PostgreSQL they come from a cursor of the server a page at a time, read in
-// blocks of rows (OdbcBoundRows) where the result's columns are all texts,
-// integers or decimals, and through the Qt driver otherwise.
+// PostgreSQL they come from a cursor of the server a page at a time (or
+// whole, for a read the caller knows to be small), read in blocks of rows
+// (OdbcBoundRows) where the result's columns are all texts, integers or
+// decimals, and through the Qt driver otherwise.
 //
 // A query that fails to run, or a row that fails to read, fills the
 // connection's error list: Open returns false, or Next returns false with
