@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace wexo::db {
@@ -68,6 +69,7 @@ struct RowStream::Impl
     void* odbcHandle() const;
     bool openSqlite(const QString& sql);
     bool openQuery(const QString& sql);
+    std::optional<bool> openBound(std::unique_ptr<OdbcBoundRows> rows);
     bool openWhole(const QString& sql);
     bool openCursor(const QString& sql);
     bool declare(const QString& sql);
@@ -104,18 +106,28 @@ void* RowStream::Impl::odbcHandle() const
     return *static_cast<void* const*>(handle.constData());
 }
 
-bool RowStream::Impl::openWhole(const QString& sql)
+// Runs the rows' statement and keeps them; none when a column of the result
+// is of a kind read only through the Qt driver (the statement is let go of
+// on return), so that the caller reads it that way.
+std::optional<bool> RowStream::Impl::openBound(std::unique_ptr<OdbcBoundRows> rows)
 {
-    void* handle = odbcHandle();
-    if (!handle || !OdbcParameters::binds(params))
-        return openQuery(sql);
-    auto rows = std::make_unique<OdbcBoundRows>(handle, connection->AdaptSql(sql), params);
     if (rows->open()) {
         bound = std::move(rows);
         return true;
     }
     if (rows->failed())
         return fail(rows->error(connection->ErrorSource()));
+    return std::nullopt;
+}
+
+bool RowStream::Impl::openWhole(const QString& sql)
+{
+    void* handle = odbcHandle();
+    if (!handle || !OdbcParameters::binds(params))
+        return openQuery(sql);
+    if (const std::optional<bool> opened =
+            openBound(std::make_unique<OdbcBoundRows>(handle, connection->AdaptSql(sql), params)))
+        return *opened;
     return openQuery(sql);
 }
 
@@ -129,18 +141,12 @@ bool RowStream::Impl::openCursor(const QString& sql)
     void* handle = odbcHandle();
     if (!handle)
         return fetchPage();
-    auto rows = std::make_unique<OdbcBoundRows>(
-        handle, QStringLiteral("FETCH FORWARD %1 FROM ").arg(PageRows) + cursor, QVariantList(),
-        OdbcBoundRows::Runs::Repeatedly);
-    if (rows->open()) {
-        bound = std::move(rows);
-        return true;
-    }
-    if (rows->failed())
-        return fail(rows->error(connection->ErrorSource()));
+    if (const std::optional<bool> opened = openBound(std::make_unique<OdbcBoundRows>(
+            handle, QStringLiteral("FETCH FORWARD %1 FROM ").arg(PageRows) + cursor, QVariantList(),
+            OdbcBoundRows::Runs::Repeatedly)))
+        return *opened;
     // A column of a kind the Qt driver reads: the first page went with the
     // bound statement, so the cursor starts again.
-    rows.reset();
     closeCursor();
     return declare(sql) && fetchPage();
 }
