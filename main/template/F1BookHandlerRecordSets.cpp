@@ -68,7 +68,9 @@ QString F1BookHandler::directiveCellText(const CellDirective& directive, int row
 {
     const int row = int(directive.number(rowToken));
     const int col = int(directive.number(colToken));
-    return row > 0 && col > 0 ? currentSheet().shownText(row, col) : QString();
+    return row > 0 && col > 0 ? TemplateSql::checkCellText(currentSheet().shownText(row, col),
+                                                           sheet::A1Reference::cell(row, col))
+                              : QString();
 }
 
 void F1BookHandler::loadRecordSet(const CellDirective& directive, int row, int col, bool columns)

@@ -10,6 +10,7 @@
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/GuardRoles.h"
+#include "platform/sheet/A1Reference.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
 #include "util/WexodBU.h"
@@ -194,7 +195,8 @@ int F1BookHandler::executeDirective(const CellDirective& directive)
         const int row = leadingInt(directive.token(rowToken));
         const int col = leadingInt(directive.token(colToken));
         if (row > 0 && col > 0)
-            texts << currentSheet().shownText(row, col);
+            texts << TemplateSql::checkCellText(currentSheet().shownText(row, col),
+                                                sheet::A1Reference::cell(row, col));
     };
     cellText(5, 6);
     cellText(7, 8);

@@ -414,6 +414,14 @@ bool lengthens(const QString& sql, const QList<Token>& tokens, qsizetype open)
     return bytes(args[2]) > bytes(args[1]);
 }
 
+// to_char(value, format) whose format is a constant: its text is no
+// longer than the format makes it.
+bool formatIsConstant(const QString& sql, const QList<Token>& tokens, qsizetype open)
+{
+    const QList<Range> args = arguments(sql, tokens, open);
+    return args.size() == 2 && isShortConstant(sql, tokens, args[1]);
+}
+
 // Words of the language, which stand for no value.
 bool isKeyword(const QString& word)
 {
@@ -606,6 +614,211 @@ Held holding(const QString& sql, const QList<Token>& tokens, qsizetype from, qsi
     held.all = std::max(1.0, named) * within + all;
     return held;
 }
+
+bool isKeywordAt(const QString& sql, const QList<Token>& tokens, qsizetype t)
+{
+    return tokens[t].kind == SqlScanner::Kind::Word && isKeyword(foldedName(sql, tokens[t]));
+}
+
+bool isNameToken(const Token& token)
+{
+    return token.kind == SqlScanner::Kind::Word || token.kind == SqlScanner::Kind::QuotedName;
+}
+
+// The "(" a token stands in; -1 at the top.
+qsizetype enclosing(const QList<Token>& tokens, qsizetype t)
+{
+    qsizetype i = t - 1;
+    while (i >= 0 && tokens[i].depth >= tokens[t].depth)
+        --i;
+    return i;
+}
+
+// Whether the "(" at open holds a call's arguments (a function's or a
+// type's name before it), where FROM and the like part them.
+bool opensCall(const QString& sql, const QList<Token>& tokens, qsizetype open)
+{
+    return open > 0 && isNameToken(tokens[open - 1]) && !isKeywordAt(sql, tokens, open - 1);
+}
+
+// The names the statement gives its tables, its queries within and those
+// of its WITH, which a value naming bare names a whole row of; and the
+// tokens that give them and their column lists, which are no values.
+struct Relations
+{
+    QStringList names;
+    QList<qsizetype> given;
+};
+
+Relations relationsOf(const QString& sql, const QList<Token>& tokens)
+{
+    Relations found;
+    const qsizetype size = tokens.size();
+    const auto add = [&](qsizetype i) {
+        found.names.append(foldedName(sql, tokens[i]));
+        found.given.append(i);
+    };
+    const auto is = [&](qsizetype i, QStringView word) {
+        return i < size && tokens[i].isWord(sql, word);
+    };
+    const auto opens = [&](qsizetype i) { return i < size && tokens[i].isSymbol(sql, u'('); };
+    // A list of columns after a name, whose names are given there.
+    const auto columns = [&](qsizetype i) {
+        if (!opens(i))
+            return i;
+        const qsizetype end = closing(sql, tokens, i);
+        for (qsizetype k = i + 1; k < end; ++k)
+            found.given.append(k);
+        return end + 1;
+    };
+    // [AS] alias [(columns)]
+    const auto alias = [&](qsizetype i) {
+        if (is(i, u"AS"))
+            ++i;
+        if (i < size && isNameToken(tokens[i]) && !isKeywordAt(sql, tokens, i) && !is(i, u"SET") &&
+            !is(i, u"RETURNING")) {
+            add(i);
+            return columns(i + 1);
+        }
+        return i;
+    };
+    // A table, a call or a query within, and its alias.
+    const auto table = [&](qsizetype i) {
+        while (is(i, u"LATERAL") || is(i, u"ONLY"))
+            ++i;
+        if (opens(i))
+            return alias(closing(sql, tokens, i) + 1);
+        if (i >= size || !isNameToken(tokens[i]))
+            return i;
+        // A stored table named bare is left out: its name as a value is a
+        // column of the same name where it has one (FORM.Form), and its row
+        // holds what the table stores.
+        found.given.append(i);
+        while (i + 2 < size && tokens[i + 1].isSymbol(sql, u'.') && isNameToken(tokens[i + 2])) {
+            i += 2;
+            found.given.append(i);
+        }
+        ++i;
+        if (opens(i))
+            i = closing(sql, tokens, i) + 1;
+        return alias(i);
+    };
+    for (qsizetype t = 0; t < size; ++t) {
+        const Token& token = tokens[t];
+        if (token.isWord(sql, u"FROM") && !(t > 0 && tokens[t - 1].isWord(sql, u"DISTINCT")) &&
+            !opensCall(sql, tokens, enclosing(tokens, t))) {
+            qsizetype i = table(t + 1);
+            while (i < size && tokens[i].isSymbol(sql, u',') && tokens[i].depth == token.depth)
+                i = table(i + 1);
+        } else if (token.isWord(sql, u"JOIN") || token.isWord(sql, u"INTO") ||
+                   (t == 0 && token.isWord(sql, u"UPDATE"))) {
+            table(t + 1);
+        } else if (isNameToken(token) && !isKeywordAt(sql, tokens, t)) {
+            // A query of a WITH: name [(columns)] AS [[NOT] MATERIALIZED] (
+            qsizetype i = opens(t + 1) ? closing(sql, tokens, t + 1) + 1 : t + 1;
+            if (!is(i, u"AS"))
+                continue;
+            i += is(i + 1, u"NOT") ? 2 : 1;
+            if (is(i, u"MATERIALIZED"))
+                ++i;
+            if (opensAQuery(sql, tokens, i, size)) {
+                add(t);
+                columns(t + 1);
+            }
+        }
+    }
+    return found;
+}
+
+// Whether "name.*", its name's first token at from and its "*" at star,
+// is a whole item of a select list, where the server spreads it into the
+// row's columns; anywhere else it stands for the whole row.
+bool spreadsColumns(const QString& sql, const QList<Token>& tokens, qsizetype from, qsizetype star)
+{
+    const int depth = tokens[star].depth;
+    const qsizetype next = star + 1;
+    if (next < tokens.size() && tokens[next].depth == depth && !tokens[next].isSymbol(sql, u',') &&
+        !tokens[next].isWord(sql, u"FROM"))
+        return false;
+    if (from == 0 ||
+        !(tokens[from - 1].isSymbol(sql, u',') || tokens[from - 1].isWord(sql, u"SELECT") ||
+          tokens[from - 1].isWord(sql, u"DISTINCT") || tokens[from - 1].isWord(sql, u"ALL")))
+        return false;
+    static const QStringList clauses{
+        QStringLiteral("from"),      QStringLiteral("where"),  QStringLiteral("by"),
+        QStringLiteral("having"),    QStringLiteral("limit"),  QStringLiteral("offset"),
+        QStringLiteral("window"),    QStringLiteral("union"),  QStringLiteral("except"),
+        QStringLiteral("intersect"), QStringLiteral("values"), QStringLiteral("set"),
+        QStringLiteral("on"),        QStringLiteral("using"),  QStringLiteral("returning"),
+        QStringLiteral("into"),      QStringLiteral("join"),   QStringLiteral("in")};
+    for (qsizetype i = from - 1; i >= 0 && tokens[i].depth >= depth; --i) {
+        if (tokens[i].depth > depth || tokens[i].kind != SqlScanner::Kind::Word)
+            continue;
+        const QString word = foldedName(sql, tokens[i]);
+        if (word == u"select")
+            return true;
+        if (clauses.contains(word))
+            return false;
+    }
+    return false;
+}
+
+// Whether the "(" at open holds values parted by commas at its own depth
+// (those of an ARRAY[...] aside).
+bool holdsList(const QString& sql, const QList<Token>& tokens, qsizetype open)
+{
+    const qsizetype end = closing(sql, tokens, open);
+    int brackets = 0;
+    for (qsizetype i = open + 1; i < end; ++i) {
+        if (tokens[i].depth != tokens[open].depth + 1)
+            continue;
+        if (tokens[i].isSymbol(sql, u'['))
+            ++brackets;
+        else if (tokens[i].isSymbol(sql, u']'))
+            --brackets;
+        else if (brackets == 0 && tokens[i].isSymbol(sql, u','))
+            return true;
+    }
+    return false;
+}
+
+// The "(" the ")" at close closes.
+qsizetype enclosingOpen(const QString& sql, const QList<Token>& tokens, qsizetype close)
+{
+    qsizetype i = close - 1;
+    while (i >= 0 && !(tokens[i].isSymbol(sql, u'(') && tokens[i].depth == tokens[close].depth))
+        --i;
+    return i;
+}
+
+// Whether the "(" at open, holding a list, is a row the statement builds:
+// not a call's or a type's arguments or a list of columns (a name before
+// it), a query, or a list that IN, VALUES (each of its rows), USING, OVER,
+// DISTINCT ON, WITHIN GROUP, AS (a window) or ANY, SOME or ALL take.
+bool buildsRow(const QString& sql, const QList<Token>& tokens, qsizetype open,
+               const QList<qsizetype>& valueRows)
+{
+    if (opensAQuery(sql, tokens, open, tokens.size()) || opensCall(sql, tokens, open))
+        return false;
+    if (open == 0)
+        return true;
+    const Token& before = tokens[open - 1];
+    if (before.isSymbol(sql, u','))
+        return !(open >= 2 && tokens[open - 2].isSymbol(sql, u')') &&
+                 valueRows.contains(enclosingOpen(sql, tokens, open - 2)));
+    static const QStringList taking{QStringLiteral("in"),     QStringLiteral("values"),
+                                    QStringLiteral("using"),  QStringLiteral("over"),
+                                    QStringLiteral("as"),     QStringLiteral("any"),
+                                    QStringLiteral("some"),   QStringLiteral("all"),
+                                    QStringLiteral("exists"), QStringLiteral("filter")};
+    const QString word =
+        before.kind == SqlScanner::Kind::Word ? foldedName(sql, before) : QString();
+    if (taking.contains(word))
+        return false;
+    if (word == u"on" && open >= 2 && tokens[open - 2].isWord(sql, u"DISTINCT"))
+        return false;
+    return !(word == u"group" && open >= 2 && tokens[open - 2].isWord(sql, u"WITHIN"));
+}
 } // namespace
 
 std::optional<QString> PostgresCallBounds::callFault(const QString& sql, const QList<Token>& tokens,
@@ -780,8 +993,12 @@ std::optional<QString> PostgresCallBounds::buildFault(const QString& sql,
         if (token.isWord(sql, u"ARRAY") && opens)
             return QStringLiteral("may not gather a query's rows into an array (ARRAY(...))");
         if (token.isWord(sql, u"ARRAY") && t + 1 < tokens.size() &&
-            tokens[t + 1].isSymbol(sql, u'['))
+            tokens[t + 1].isSymbol(sql, u'[')) {
+            if (recursive)
+                return QStringLiteral("may not build an array (ARRAY[...]) in a recursive query, "
+                                      "where each row may double the array of the one before");
             note(built, QStringLiteral("ARRAY[...]"));
+        }
         if (token.isWord(sql, u"LIKE") || token.isWord(sql, u"ILIKE") ||
             token.isWord(sql, u"SIMILAR")) {
             ++longCalls;
@@ -803,6 +1020,13 @@ std::optional<QString> PostgresCallBounds::buildFault(const QString& sql,
                 ++lengthening;
             }
         }
+        if (token.kind == SqlScanner::Kind::Word && opens && recursive &&
+            (word == u"quote_literal" ||
+             (word == u"to_char" && !formatIsConstant(sql, tokens, t + 1))))
+            return QStringLiteral("may not call quote_literal, or to_char with a format that is "
+                                  "not a constant, in a recursive query: their text may be "
+                                  "longer than what they are given, and each row may lengthen "
+                                  "the text of the one before");
         if (token.kind == SqlScanner::Kind::Word && opens && word == u"quote_literal")
             note(built, word);
         const bool cast = isCastAt(sql, tokens, t);
@@ -836,6 +1060,48 @@ std::optional<QString> PostgresCallBounds::buildFault(const QString& sql,
                               "short pattern over a long built text is a call that no timeout "
                               "or Cancel stops")
             .arg(longCall, built);
+    return std::nullopt;
+}
+
+std::optional<QString> PostgresCallBounds::rowFault(const QString& sql, const QList<Token>& tokens)
+{
+    const Relations relations = relationsOf(sql, tokens);
+    QList<qsizetype> valueRows;
+    for (qsizetype t = 0; t < tokens.size(); ++t) {
+        const Token& token = tokens[t];
+        const bool opens = t + 1 < tokens.size() && tokens[t + 1].isSymbol(sql, u'(');
+        if (token.isWord(sql, u"ROW") && opens)
+            return QStringLiteral("may not build a row (ROW(...)): name its values one by one");
+        if (token.isSymbol(sql, u'(') && holdsList(sql, tokens, t)) {
+            if (buildsRow(sql, tokens, t, valueRows))
+                return QStringLiteral("may not build a row of values in parentheses, as in "
+                                      "(a, b): name its values one by one");
+            if (t > 0 &&
+                (tokens[t - 1].isWord(sql, u"VALUES") || tokens[t - 1].isSymbol(sql, u',')))
+                valueRows.append(t);
+        }
+        if (token.isSymbol(sql, u'*') && t >= 2 && tokens[t - 1].isSymbol(sql, u'.')) {
+            const QList<qsizetype> parts = [&] {
+                QList<qsizetype> names{t - 2};
+                while (names.first() >= 2 && tokens[names.first() - 1].isSymbol(sql, u'.'))
+                    names.prepend(names.first() - 2);
+                return names;
+            }();
+            if (!spreadsColumns(sql, tokens, parts.first(), t))
+                return QStringLiteral("may name %1.* only as an item of a select list, where it "
+                                      "stands for the row's columns, not as a whole row")
+                    .arg(tokens[t - 2].text(sql));
+        }
+        if (!isNameToken(token) || relations.given.contains(t) ||
+            !relations.names.contains(foldedName(sql, token)) || isKeywordAt(sql, tokens, t) ||
+            opens || (t + 1 < tokens.size() && tokens[t + 1].isSymbol(sql, u'.')) ||
+            (t > 0 && (tokens[t - 1].isSymbol(sql, u'.') || tokens[t - 1].isWord(sql, u"AS"))) ||
+            (t >= 2 && isCastAt(sql, tokens, t - 2)))
+            continue;
+        return QStringLiteral("may not name the whole row of %1 as a value: name its columns "
+                              "(%1.column)")
+            .arg(token.text(sql));
+    }
     return std::nullopt;
 }
 

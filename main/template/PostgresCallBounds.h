@@ -74,6 +74,18 @@ public:
     static std::optional<QString> buildFault(const QString& sql,
                                              const QList<db::SqlScanner::Token>& tokens);
 
+    // What the statement names that is none of the values the count
+    // knows (columns, constants, "?" values and the results of calls): a
+    // whole row, which a table's, query's or WITH query's name used as a
+    // value or "name.*" anywhere but as an item of a select list stands for;
+    // a row built of values (ROW(...), or values in parentheses parted by
+    // commas where no call, type, list of columns, query, IN, VALUES, USING,
+    // OVER, DISTINCT ON or WITHIN GROUP takes them). A row is one value to
+    // the count but holds all its columns, and a row of rows doubles at each
+    // level: nothing when the statement names none.
+    static std::optional<QString> rowFault(const QString& sql,
+                                           const QList<db::SqlScanner::Token>& tokens);
+
     // What the statement names more often than the server may hold: a
     // query within is written in place of each name of its values, so the
     // values of queries within queries multiply; nothing when within

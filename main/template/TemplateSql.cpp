@@ -5,6 +5,7 @@
 #include "platform/db/GuardRoles.h"
 #include "platform/db/SqlScanner.h"
 
+#include <QLocale>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -17,6 +18,11 @@ namespace wexo::tmpl {
 namespace {
 
 using db::SqlScanner;
+
+QString english(qsizetype number)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(number);
+}
 
 [[noreturn]] void refuse(const QString& what, const QString& text)
 {
@@ -561,6 +567,53 @@ void checkSqliteCall(const QString& sql, const QList<SqlScanner::Token>& tokens,
         refuse(what + QStringLiteral(" may not call ") + name, sql);
 }
 
+// The characters a text constant as written gives, at least: what stands
+// between its quotes (after E, U&, B, X or N, inside $tag$ and $tag$), a
+// doubled quote one and, in an escape string (E'...'), a backslash and the
+// character after it one. A text that goes on in the next quote counts the
+// quotes and blanks between them as well.
+qsizetype givenCharacters(QStringView written)
+{
+    qsizetype open = 0;
+    while (open < written.size() && written[open] != u'\'' && written[open] != u'$')
+        ++open;
+    const bool escapes = open > 0 && (written[0] == u'E' || written[0] == u'e');
+    QStringView inner = written.mid(open);
+    const qsizetype frame = inner.startsWith(u'$') ? inner.indexOf(u'$', 1) + 1 : 1;
+    if (inner.size() < 2 * frame)
+        return inner.size();
+    inner = inner.mid(frame, inner.size() - 2 * frame);
+    if (frame > 1)
+        return inner.size();
+    qsizetype given = 0;
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        const QChar c = inner[i];
+        if (i + 1 < inner.size() &&
+            ((c == u'\'' && inner[i + 1] == u'\'') || (escapes && c == u'\\')))
+            ++i;
+        ++given;
+    }
+    return given;
+}
+
+// Refuses a constant longer than a cell holds: a value of that length is
+// one the count of what a statement builds does not know.
+void checkConstants(const QString& sql, const QList<SqlScanner::Token>& tokens, const QString& what)
+{
+    for (const SqlScanner::Token& token : tokens) {
+        if (token.kind != SqlScanner::Kind::Literal && token.kind != SqlScanner::Kind::Number)
+            continue;
+        const qsizetype given = token.kind == SqlScanner::Kind::Literal
+                                    ? givenCharacters(token.text(sql))
+                                    : token.length;
+        if (given > TemplateSql::ValueLength)
+            refuse(what + QStringLiteral(" writes a constant of %1 characters, and a value a "
+                                         "template sends may hold at most %2, as a cell does")
+                              .arg(english(given), english(TemplateSql::ValueLength)),
+                   sql.left(200));
+    }
+}
+
 // Refuses the text's one statement when the engine would not read it to its
 // end as the scanner does, when it is more than one, holds a comment, or
 // calls a function it may not: on PostgreSQL any not on the list, on SQLite
@@ -579,6 +632,7 @@ void checkShape(const QString& sql, const QList<SqlScanner::Token>& tokens, cons
         refuse(what + QStringLiteral(" may hold no comment"), sql);
     if (!parenthesesMatch(sql, tokens))
         refuse(what + QStringLiteral(" must close each parenthesis it opens, and no other"), sql);
+    checkConstants(sql, tokens, what);
     const bool postgres = dialect == SqlScanner::Dialect::PostgreSQL;
     const QList<qsizetype> tables = postgres ? tablesWithColumns(sql, tokens) : QList<qsizetype>();
     for (qsizetype t = 0; t < tokens.size(); ++t) {
@@ -599,7 +653,8 @@ void checkShape(const QString& sql, const QList<SqlScanner::Token>& tokens, cons
     if (!postgres)
         return;
     for (const auto check : {&PostgresCallBounds::operatorFault, &PostgresCallBounds::reachFault,
-                             &PostgresCallBounds::buildFault, &PostgresCallBounds::holdingFault}) {
+                             &PostgresCallBounds::buildFault, &PostgresCallBounds::rowFault,
+                             &PostgresCallBounds::holdingFault}) {
         if (const auto fault = check(sql, tokens))
             refuse(what + u' ' + *fault, sql);
     }
@@ -728,7 +783,26 @@ TemplateSql::BoundQuery TemplateSql::bind(const QString& sql, const QString& own
     }
     if (nextText != texts.size())
         refuse(QStringLiteral("The query's ? markers do not match the cells it names"), sql);
+    for (const QVariant& value : std::as_const(query.params)) {
+        if (value.toString().size() > ValueLength)
+            refuse(QStringLiteral("A value bound to the query holds %1 characters, and a value a "
+                                  "template sends may hold at most %2, as a cell does")
+                       .arg(english(value.toString().size()), english(ValueLength)),
+                   sql);
+    }
     return query;
+}
+
+const QString& TemplateSql::checkCellText(const QString& text, const QString& cell)
+{
+    if (text.size() > ValueLength)
+        throw RuntimeError(Refused,
+                           QStringLiteral("The cell %1, bound to a ? marker of the statement, "
+                                          "holds %2 characters, and a value a template sends may "
+                                          "hold at most %3, as a cell does")
+                               .arg(cell, english(text.size()), english(ValueLength)),
+                           QStringLiteral("Template"));
+    return text;
 }
 
 void TemplateSql::checkTable(const QString& table, const QString& owner)

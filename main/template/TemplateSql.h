@@ -29,6 +29,10 @@ class TemplateSql
 {
 public:
     static constexpr int Refused = 20201;
+    // The most characters a value a template sends may hold, bound or
+    // written in its text: a cell's. What a statement builds is counted in
+    // values of at most this length.
+    static constexpr int ValueLength = 32767;
 
     // One statement that is a query: it begins with SELECT, holds no
     // statement separator, comment, unmatched parenthesis, word that writes
@@ -57,10 +61,15 @@ public:
     // every other placeholder, bare ({LEA}) or alone in a quoted text
     // ('{County}'), becomes a "?" marker bound to its value; each "?" the
     // template wrote is bound to the next of texts. Refused: a placeholder
-    // inside a longer quoted text, and markers that do not match the texts.
+    // inside a longer quoted text, markers that do not match the texts, and
+    // a value longer than ValueLength.
     static BoundQuery bind(const QString& sql, const QString& owner,
                            const QList<std::pair<QString, QString>>& placeholders,
                            const QStringList& texts);
+
+    // The text of a cell a template binds to a "?" marker, refused when it
+    // is longer than ValueLength, naming the cell.
+    static const QString& checkCellText(const QString& text, const QString& cell);
 
     // A table argument: the owner prefix followed by UserGL, StateGL,
     // UserElement or StateElement (letter case aside).

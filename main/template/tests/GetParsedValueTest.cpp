@@ -425,6 +425,78 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
         {"select t.U&\"\\006Ason_build_array\" as n from WEXO.LEA t", true, true},
         {"update WEXO.USERGL as g set importflag = g.to_jsonb::text", false, true},
         {"select t.count as n, t.Name as m from WEXO.LEA t", true, false},
+        // A whole row is one name holding all its columns, and a row of rows
+        // doubles at each level: the count knows columns, constants, "?"
+        // values and the results of calls, nothing else.
+        {"select s2 as d1, s2 as d2 from (select s1 as d1, s1 as d2 from (select repeat('x', "
+         "32767) as c1) as s1) as s2",
+         true, true},
+        {"select length(s2::text) as v from (select 1 as a) as s2", true, true},
+        {"select length(t::text) as n from WEXO.LEA as t", true, true},
+        {"select count(t.*) as n from WEXO.LEA t", true, true},
+        {"select length(t.*::text) as n from WEXO.LEA t", true, true},
+        {"select (Name, LEAType) as n from WEXO.LEA", true, true},
+        {"select row(Name) as n from WEXO.LEA", true, true},
+        {"select count(*) as n from WEXO.LEA where (Name, LEAType) = ('a', 'b')", true, true},
+        {"select count(*) as n from WEXO.LEA where (Name, LEAType) in (select Name, LEAType from "
+         "WEXO.LEA)",
+         true, true},
+        {"select count(*) as n from WEXO.LEA where Name in (('a', 'b'))", true, true},
+        {"select n from (with w as (select Name from WEXO.LEA) select count(w) as n from w) as q",
+         true, true},
+        {"select count(*) as n from WEXO.LEA as a, lateral (select a as r) as b", true, true},
+        {"select length(q::text) as n from (select Name from WEXO.LEA union all select Name from "
+         "WEXO.LEA) as q",
+         true, true},
+        {"select count(*) as n from WEXO.LEA as a join WEXO.LEA as b on a = b", true, true},
+        {"select array[(1, 2)] = array[(1, 2)] as n", true, true},
+        {"select '(1,x)'::WEXO.LEA as n", true, true},
+        {"select cast(null as record) as n", true, true},
+        {"select Form, Description from WEXO.FORM order by Form", true, false},
+        {"update WEXO.USERGL as g set importflag = left(g::text, 1)", false, true},
+        {"select max(v) as n from (with recursive r(i, x) as (select 1, (repeat('x', 32767), 0) "
+         "union all select r.i + 1, (r.x, r.x) from r where r.i < 15) select r.i as v from r "
+         "where r.x is not null) as q",
+         true, true},
+        // What a recursive query carries from one row to the next keeps its
+        // width: nothing that may lengthen it.
+        {"select max(i) as n from (with recursive r(i, x) as (select 1, array['x'] union all "
+         "select i + 1, array[x, x] from r where i < 20) select i from r) as q",
+         true, true},
+        {"select max(i) as n from (with recursive r(i, x) as (select 1, 'x''' union all select i "
+         "+ 1, quote_literal(x) from r where i < 20) select i from r) as q",
+         true, true},
+        {"select max(i) as n from (with recursive r(i, x) as (select 1, 'Day' union all select i "
+         "+ 1, to_char(now(), x) from r where i < 20) select i from r) as q",
+         true, true},
+        {"select max(i) as n from (with recursive r(i, x) as (select 1, ? union all select i + 1, "
+         "upper(x) from r where i < 20) select i from r) as q",
+         true, false},
+        {"select max(i) as n from (with recursive r(i, x) as (select 1, 'x' union all select i + "
+         "1, to_char(i, '999') from r where i < 20) select i from r) as q",
+         true, false},
+        // Parentheses that group, list or call, and a column of a row.
+        {"select (a.n + 1) * 2 as n from (select count(*) as n from WEXO.LEA) as a", true, false},
+        {"select count(*) as n from WEXO.LEA as l where LEAType in ('a', 'b') and exists (select "
+         "1 from WEXO.LEA as b where b.Name = l.Name)",
+         true, false},
+        {"select s.*, coalesce(s.Name, 'x') as m from WEXO.LEA as s", true, false},
+        {"select round(cast(v.a as numeric(10, 2)), 1) as n from (values (1, 2), (3, 4)) as v(a, "
+         "b)",
+         true, false},
+        {"select sum(a) over (partition by b, c order by a) as n from (values (1, 2, 3)) as v(a, "
+         "b, c)",
+         true, false},
+        {"select a.Name as n from WEXO.LEA as a join WEXO.LEA as b using (Name, LEAType)", true,
+         false},
+        {"select distinct on (Name, LEAType) Name as n from WEXO.LEA", true, false},
+        {"select substring(Name from 1) as n, extract(year from now()) as m from WEXO.LEA", true,
+         false},
+        {"select x.n from (select Name as n from WEXO.LEA) as x where x.n is distinct from 'a'",
+         true, false},
+        {"select count(*) as n from WEXO.LEA where LEAType = any (array['a', 'b'])", true, false},
+        {"select (array['a', 'b'])[1] as n, LEA.Name as m from WEXO.LEA", true, false},
+        {"insert into WEXO.USERGL (leaid, account) values (?, ?), (?, ?)", false, false},
         // Quotes and comments left open, a character PostgreSQL does not read.
         {"select $a$ open as n", true, true},
         {"select 1 /* open /* nested */ as n", true, true},
@@ -493,6 +565,36 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
         const QByteArray sql = c.sql.toUtf8();
         check({sql.constData(), true, c.refused}, Dialect::PostgreSQL);
     }
+    // No constant longer than a cell, on either engine: a doubled quote and,
+    // in an escape string, an escaped character are one.
+    const QString cell(TemplateSql::ValueLength, u'x');
+    const QString quotes(2 * TemplateSql::ValueLength, u'\'');
+    const QString constants[][2] = {
+        {QStringLiteral("select '%1' as n").arg(cell), {}},
+        {QStringLiteral("select '%1x' as n").arg(cell), QStringLiteral("32,768 characters")},
+        {QStringLiteral("select '%1' as n").arg(quotes), {}},
+        {QStringLiteral("select %1 as n").arg(QString(TemplateSql::ValueLength + 1, u'9')),
+         QStringLiteral("32,768 characters")},
+        {QStringLiteral("update WEXO.USERGL set importflag = '%1x'").arg(cell),
+         QStringLiteral("32,768 characters")},
+    };
+    for (const auto& [sql, refusal] : constants) {
+        for (const Dialect dialect : {Dialect::SQLite, Dialect::PostgreSQL}) {
+            try {
+                if (sql.startsWith(u's'))
+                    TemplateSql::checkQuery(sql, dialect);
+                else
+                    TemplateSql::checkStatement(sql, QStringLiteral("WEXO."), dialect);
+                EXPECT_TRUE(refusal.isEmpty()) << sql.left(40).toStdString();
+            } catch (const RuntimeError& error) {
+                EXPECT_TRUE(!refusal.isEmpty() && error.description().contains(refusal))
+                    << error.description().left(200).toStdString();
+            }
+        }
+    }
+    const QString escaped =
+        QStringLiteral("select E'%1' as n").arg(QString(2 * TemplateSql::ValueLength, u'\\'));
+    EXPECT_NO_THROW(TemplateSql::checkQuery(escaped, Dialect::PostgreSQL));
     // A constant of 100 bytes as written, no more: "é" is two.
     const QString at = QString(50, u'\u00e9');
     const QString past = at + u'x';

@@ -755,6 +755,120 @@ TEST_P(WriteBack, ATemplateStatementsServerMemoryStaysWithinWorkMem)
     ui::DialogService::install(std::move(previous));
 }
 
+// Values the count of built values does not know: a whole row, named by its
+// query's alias, holds all its columns and counted as one value (three levels
+// of eight took the server's process to 1.7 GB, a row of 300 texts cast to
+// text 2.3 GB); a recursive query that nests its row in a row of two doubles
+// it at each step (1.6 GB and 1.8 GB of temporary files at 15); and a value
+// longer than a cell, bound from a cell or written, made the plan check's
+// EXPLAIN fold texts for minutes past the timeout, Cancel and the program's
+// end. Each is refused at its cell before it reaches the server, on both
+// engines where it applies: the load or save ends within the timeout, the
+// server's process stays under 1 GB and nothing of the login runs after it.
+TEST_P(WriteBack, RowsAndLongValuesAreRefusedBeforeTheServer)
+{
+    const bool postgres = GetParam() == db::test::TestEngine::PostgreSQL;
+    db->setCommandTimeout(2);
+    engine->setExecuteTimeout(2);
+    const auto list = [](const QString& item, int count) {
+        QStringList items;
+        for (int i = 1; i <= count; ++i)
+            items.append(item.arg(i));
+        return items.join(QStringLiteral(", "));
+    };
+    const QString rows3 =
+        QStringLiteral("select %1 from (select %2 from (select %3 from (select %4) as s1) as s2) "
+                       "as s3")
+            .arg(list(QStringLiteral("s3 as d%1"), 8), list(QStringLiteral("s2 as d%1"), 8),
+                 list(QStringLiteral("s1 as d%1"), 8),
+                 list(QStringLiteral("repeat('x', 32767) as c%1"), 8));
+    const QString cast = QStringLiteral("select length(s2::text) as v from (select %1 from "
+                                        "(select %2) as s1) as s2")
+                             .arg(list(QStringLiteral("s1 as d%1"), 30),
+                                  list(QStringLiteral("repeat('x', 32767) as c%1"), 300));
+    const QString joined = QStringList(11, QStringLiteral("s.t")).join(QStringLiteral(" || "));
+    struct Read
+    {
+        QString sql;
+        QString refusal;
+        bool postgresOnly;
+    };
+    const Read reads[] = {
+        {rows3, QStringLiteral("whole row of s3"), true},
+        {cast, QStringLiteral("whole row of s2"), true},
+        {QStringLiteral("select count(*) as v from (with recursive r(i, x) as (select 1, "
+                        "(repeat('x', 32767), 0) union all select r.i + 1, (r.x, r.x) from r where "
+                        "r.i < 15) select r.i as v from r where r.x is not null) as q"),
+         QStringLiteral("row of values"), true},
+        {QStringLiteral("select length(%1) as v from (select '%2' as t) as s")
+             .arg(joined, QString(3000000, u'x')),
+         QStringLiteral("3,000,000 characters"), false},
+    };
+    const QString pid = postgres ? backendPid() : QString();
+    const std::shared_ptr<db::Connection> other = database->connect();
+    const auto expectWithinBounds = [&](const QElapsedTimer& clock) {
+        EXPECT_LT(clock.elapsed(), 2000 + 3000);
+        if (!postgres)
+            return;
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (status.open(QIODevice::ReadOnly)) {
+            const QRegularExpressionMatch peak =
+                QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+) kB"))
+                    .match(QString::fromLatin1(status.readAll()));
+            ASSERT_TRUE(peak.hasMatch());
+            EXPECT_LT(peak.captured(1).toLongLong(), 1024LL * 1024);
+        }
+        QThread::sleep(1);
+        EXPECT_EQ(db::test::TextRows(other, runningOfLogin()), QList<QStringList>{{"0"}});
+    };
+    auto script = std::make_unique<ui::ScriptedDialogService>();
+    const ui::ScriptedDialogService& dialogs = *script;
+    auto previous = ui::DialogService::install(std::move(script));
+    for (const Read& read : reads) {
+        if (read.postgresOnly && !postgres)
+            continue;
+        SCOPED_TRACE(read.sql.left(80).toStdString());
+        put(3, 2, QStringLiteral("[R,,SELECT,\"%1\",v]").arg(read.sql));
+        const qsizetype before = dialogs.shown().size();
+        QElapsedTimer clock;
+        clock.start();
+        engine->ScanSheet(1, 1);
+        QString shown;
+        for (qsizetype i = before; i < dialogs.shown().size(); ++i)
+            shown += dialogs.shown()[i].text + u'\n';
+        EXPECT_TRUE(shown.contains(read.refusal)) << shown.left(2000).toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("sheet Sheet1, cell B3")))
+            << shown.left(2000).toStdString();
+        expectWithinBounds(clock);
+    }
+    ui::DialogService::install(std::move(previous));
+    // The text of the cell bound to the statement's marker: the save is
+    // refused naming that cell, and the row keeps its value.
+    addElement(QStringLiteral("X.3"), QStringLiteral("kept"));
+    put(3, 2,
+        owned(QStringLiteral("[W,,EXECUTE,\"update WEXO.USERELEMENT set valueDATA = (select "
+                             "length(%1) from (select ? as t) as s)::text where elementCODES = "
+                             "'X.3'\",3,3]")
+                  .arg(joined)
+                  .toUtf8()
+                  .constData()));
+    put(3, 3, QString(3000000, u'x'));
+    book.setModified(true);
+    QElapsedTimer clock;
+    clock.start();
+    {
+        ScopedDialogScript save;
+        save->expectMessage(TextMatch::any(),
+                            TextMatch::contains(QStringLiteral("The cell C3, bound to")));
+        EXPECT_FALSE(engine->SaveBook());
+        save.verify();
+        EXPECT_TRUE(save->shown().value(0).text.contains(QStringLiteral("sheet Sheet1, cell B3")))
+            << save->shown().value(0).text.left(2000).toStdString();
+    }
+    expectWithinBounds(clock);
+    EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
+}
+
 // A template's write stores no text longer than 32,767 characters on either
 // engine, however the statement builds it (here 80,000 joined from 5,000 in
 // one statement): the save is refused at the cell and the row keeps its
