@@ -328,7 +328,7 @@ Operand ArrayEvaluator::operand(const FormulaNode& node, bool keepReferences)
     case Kind::Percent:
         return toOperand(unary(node, evaluate(*node.children[0])));
     case Kind::Binary:
-        if (node.op != ' ')
+        if (node.op != ' ' && node.op != ':')
             return toOperand(binary(node.op, evaluate(*node.children[0]),
                                     evaluate(*node.children[1]), m_calc.book().caseSensitive()));
         break;

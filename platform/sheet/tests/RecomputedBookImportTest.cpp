@@ -29,7 +29,9 @@
 //    references ("Probe.B1"), ADDRESS with a sheet, TEXTJOIN with several
 //    delimiters, VALUE of truth values, times past 24 hours and with long
 //    fractions of a second, and approximate lookups over ranges that hold
-//    error cells.
+//    error cells;
+//  - data/rangeends (make_range_ends.py): ranges whose ends are functions
+//    that give a reference (INDEX, OFFSET, INDIRECT, CHOOSE, IF) or names.
 #include "TsvRows.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
@@ -116,6 +118,12 @@ const QHash<QString, QString> xlsxDepartures{
     {QStringLiteral("ADDRESS(2,3,1,TRUE,\"Nosheet\")"), QStringLiteral("Nosheet!$C$2")},
     {QStringLiteral("ADDRESS(2,3,1,TRUE,\"a.b\")"), QStringLiteral("a.b!$C$2")},
     {QStringLiteral("ADDRESS(2,3,1,TRUE,\"1st\")"), QStringLiteral("'1st'!$C$2")},
+    // That spreadsheet reads "E1:IF(" and "E1:NA(" in an .xlsx book as a
+    // range of columns up to IF or NA, and the rest as no formula; ours
+    // joins the cell and the function's reference, as in the .ods.
+    {QStringLiteral("SUM(E1:IF(1,E3,E4))"), QStringLiteral("8")},
+    {QStringLiteral("SUM(E1:IF(0,E3,E4))"), QStringLiteral("9")},
+    {QStringLiteral("SUM(E1:NA())"), QStringLiteral("#N/A")},
 };
 
 class RecomputedBookTest : public ::testing::TestWithParam<RecomputedBook>
@@ -179,6 +187,8 @@ const RecomputedBook books[] = {
     {"financeforms", "financeforms.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
     {"syntaxes", "syntaxes-ods.ods", CriterionSyntax::Wildcards, true, 1, 7},
     {"syntaxes", "syntaxes.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
+    {"rangeends", "rangeends-ods.ods", CriterionSyntax::Wildcards, true, 1, 7},
+    {"rangeends", "rangeends.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
 };
 
 INSTANTIATE_TEST_SUITE_P(
