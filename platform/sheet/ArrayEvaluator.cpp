@@ -55,7 +55,7 @@ const QByteArray* patternOf(const QString& function)
         {QStringLiteral("AVERAGEIF"), "wsw"},   {QStringLiteral("COUNTIFS"), "ws*"},
         {QStringLiteral("SUMIFS"), "wws*"},     {QStringLiteral("AVERAGEIFS"), "wws*"},
         {QStringLiteral("MAXIFS"), "wws*"},     {QStringLiteral("MINIFS"), "wws*"},
-        {QStringLiteral("SUBTOTAL"), "sw"},     {QStringLiteral("AGGREGATE"), "ssw"},
+        {QStringLiteral("SUBTOTAL"), "sw"},     {QStringLiteral("AGGREGATE"), "ssf"},
         {QStringLiteral("TEXTJOIN"), "wsw"},    {QStringLiteral("SUMPRODUCT"), "f"},
         {QStringLiteral("MATCH"), "sfs"},       {QStringLiteral("LOOKUP"), "sff"},
         {QStringLiteral("VLOOKUP"), "sfs"},     {QStringLiteral("HLOOKUP"), "sfs"},

@@ -31,7 +31,10 @@
 //    fractions of a second, and approximate lookups over ranges that hold
 //    error cells;
 //  - data/rangeends (make_range_ends.py): ranges whose ends are functions
-//    that give a reference (INDEX, OFFSET, INDIRECT, CHOOSE, IF) or names.
+//    that give a reference (INDEX, OFFSET, INDIRECT, CHOOSE, IF) or names;
+//  - data/aggregates (make_aggregates.py): AGGREGATE with each function and
+//    option over errors, hidden and filtered rows and nested totals,
+//    ERROR.TYPE of each error, and TRANSPOSE.
 #include "TsvRows.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
@@ -189,6 +192,8 @@ const RecomputedBook books[] = {
     {"syntaxes", "syntaxes.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
     {"rangeends", "rangeends-ods.ods", CriterionSyntax::Wildcards, true, 1, 7},
     {"rangeends", "rangeends.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
+    {"aggregates", "aggregates-ods.ods", CriterionSyntax::Wildcards, true, 1, 7},
+    {"aggregates", "aggregates.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
 };
 
 INSTANTIATE_TEST_SUITE_P(
