@@ -34,7 +34,9 @@
 //    that give a reference (INDEX, OFFSET, INDIRECT, CHOOSE, IF) or names;
 //  - data/aggregates (make_aggregates.py): AGGREGATE with each function and
 //    option over errors, hidden and filtered rows and nested totals,
-//    ERROR.TYPE of each error, and TRANSPOSE.
+//    ERROR.TYPE of each error, and TRANSPOSE;
+//  - data/textjoins (make_textjoins.py): TEXTJOIN and CONCAT over arrays,
+//    and the functions that take a range or array whole given arrays.
 #include "TsvRows.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
@@ -157,9 +159,13 @@ TEST_P(RecomputedBookTest, ResultsEqualTheReferenceSpreadsheet)
         SCOPED_TRACE(cases[k][0].toStdString() + " -> " +
                      sheet.shownText(k + 1, col).toStdString());
         ASSERT_FALSE(sheet.formula(k + 1, col).isEmpty());
-        // An .xlsx file holds the truth values formulas yield as 1 and 0.
+        // An .xlsx file holds the truth values formulas yield as 1 and 0,
+        // or, of array formulas, as TRUE and FALSE.
         const auto number = wexo::NumberFormat::parseShownText(expected);
-        if (number && (value.isNumber() || value.isBoolean())) {
+        if (value.isBoolean() &&
+            (expected == QLatin1String("TRUE") || expected == QLatin1String("FALSE"))) {
+            EXPECT_EQ(value.booleanValue(), expected == QLatin1String("TRUE"));
+        } else if (number && (value.isNumber() || value.isBoolean())) {
             const double want = number->toDouble();
             EXPECT_NEAR(value.toNumber(), want, std::fabs(want) * 1e-12);
         } else {
@@ -194,6 +200,8 @@ const RecomputedBook books[] = {
     {"rangeends", "rangeends.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
     {"aggregates", "aggregates-ods.ods", CriterionSyntax::Wildcards, true, 1, 7},
     {"aggregates", "aggregates.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
+    {"textjoins", "textjoins-ods.ods", CriterionSyntax::Wildcards, true, 1, 7},
+    {"textjoins", "textjoins.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
 };
 
 INSTANTIATE_TEST_SUITE_P(
