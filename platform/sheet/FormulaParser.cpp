@@ -615,6 +615,12 @@ private:
         return true;
     }
 
+    // Whether two corners make an area: two cells, two columns or two rows.
+    static bool pairs(const Corner& a, const Corner& b)
+    {
+        return (a.row && a.col && b.row && b.col) || (!a.row && !b.row) || (!a.col && !b.col);
+    }
+
     bool endsWord(qsizetype pos) const
     {
         if (pos >= m_text.size())
@@ -642,9 +648,10 @@ private:
         if (p < m_text.size() && m_text[p] == QLatin1Char(':')) {
             qsizetype q = p + 1;
             Corner c;
-            // "E1:IF(" or "E1:NA(" ends a cell before a function, which
-            // the range operator joins.
-            if (corner(q, c) && endsWord(q)) {
+            // "E1:IF(" or "E1:NA(" ends a cell before a function, and
+            // "E1:1" a cell before a number, which the range operator
+            // joins.
+            if (corner(q, c) && endsWord(q) && pairs(first, c)) {
                 second = c;
                 p = q;
                 isArea = true;

@@ -43,6 +43,7 @@ TEST(FormulaParser, WritesFormulasBackAsEntered)
         {"SUM(OFFSET(E1,1,0):OFFSET(E1,3,0))", "SUM(OFFSET(E1,1,0):OFFSET(E1,3,0))"},
         {"SUM(E1:IF(A1,E3,E4))", "SUM(E1:IF(A1,E3,E4))"},
         {"SUM(E1:NA())", "SUM(E1:NA())"},
+        {"SUM(e1:1)", "SUM(E1:1)"},
         {"-INDEX(E1:E5,2): E4", "-INDEX(E1:E5,2):E4"},
         {"SUM(E1:INDEX(E:E,3) E2:E5)", "SUM(E1:INDEX(E:E,3) E2:E5)"},
         {"SUM(Rate:INDEX(E:E,3))", "SUM(Rate:INDEX(E:E,3))"},
