@@ -55,7 +55,7 @@ const QByteArray* patternOf(const QString& function)
         {QStringLiteral("AVERAGEIF"), "wsw"},   {QStringLiteral("COUNTIFS"), "ws*"},
         {QStringLiteral("SUMIFS"), "wws*"},     {QStringLiteral("AVERAGEIFS"), "wws*"},
         {QStringLiteral("MAXIFS"), "wws*"},     {QStringLiteral("MINIFS"), "wws*"},
-        {QStringLiteral("SUBTOTAL"), "sw"},     {QStringLiteral("AGGREGATE"), "ssw"},
+        {QStringLiteral("SUBTOTAL"), "sw"},     {QStringLiteral("AGGREGATE"), "ssf"},
         {QStringLiteral("TEXTJOIN"), "wsw"},    {QStringLiteral("SUMPRODUCT"), "f"},
         {QStringLiteral("MATCH"), "sfs"},       {QStringLiteral("LOOKUP"), "sff"},
         {QStringLiteral("VLOOKUP"), "sfs"},     {QStringLiteral("HLOOKUP"), "sfs"},
@@ -328,7 +328,7 @@ Operand ArrayEvaluator::operand(const FormulaNode& node, bool keepReferences)
     case Kind::Percent:
         return toOperand(unary(node, evaluate(*node.children[0])));
     case Kind::Binary:
-        if (node.op != ' ')
+        if (node.op != ' ' && node.op != ':')
             return toOperand(binary(node.op, evaluate(*node.children[0]),
                                     evaluate(*node.children[1]), m_calc.book().caseSensitive()));
         break;

@@ -539,6 +539,8 @@ Operand Calculator::evaluate(const FormulaNode& node, const EvalContext& context
     case Kind::Binary:
         if (node.op == ' ')
             return evaluateIntersection(node, context);
+        if (node.op == ':')
+            return evaluateRange(node, context);
         return evaluateBinary(node, context);
     case Kind::Array: {
         if (node.values)
@@ -578,6 +580,36 @@ Operand Calculator::evaluateIntersection(const FormulaNode& node, const EvalCont
     if (common.areas.empty())
         return Operand::of(CellValue::error(CellValue::Error::Ref));
     return common;
+}
+
+Operand Calculator::evaluateRange(const FormulaNode& node, const EvalContext& context)
+{
+    const Operand left = evaluate(*node.children[0], context);
+    const Operand right = evaluate(*node.children[1], context);
+    // An end that is no reference ("1:E3", "E1:\"E3\"") is an illegal
+    // argument, an error at an end that error.
+    for (const Operand* side : {&left, &right}) {
+        if (!side->isReference())
+            return Operand::of(side->value.isError()
+                                   ? side->value
+                                   : CellValue::error(CellValue::Error::IllegalArgument));
+    }
+    // Ends in several sheets span them all.
+    SheetArea first = left.areas.front();
+    int lastSheet = first.sheet;
+    for (const Operand* side : {&left, &right}) {
+        for (const SheetArea& area : side->areas) {
+            first.sheet = std::min(first.sheet, area.sheet);
+            lastSheet = std::max(lastSheet, area.sheet);
+            first.range = CellRange{
+                std::min(first.range.r1, area.range.r1), std::min(first.range.c1, area.range.c1),
+                std::max(first.range.r2, area.range.r2), std::max(first.range.c2, area.range.c2)};
+        }
+    }
+    Operand whole;
+    for (int s = first.sheet; s <= lastSheet; ++s)
+        whole.areas.push_back(SheetArea{s, first.range});
+    return whole;
 }
 
 Operand Calculator::evaluateUnary(const FormulaNode& node, const EvalContext& context)

@@ -153,6 +153,8 @@ private:
     Operand evaluateUnary(const FormulaNode& node, const EvalContext& context);
     // The cells two references share ("A1:C3 B2:D4"); "#REF!" when none.
     Operand evaluateIntersection(const FormulaNode& node, const EvalContext& context);
+    // The smallest range that holds two references ("E1:INDEX(E:E,5)").
+    Operand evaluateRange(const FormulaNode& node, const EvalContext& context);
     const DefinedName* visibleName(const QString& name, int sheet) const;
     bool isActive(const DefinedName* name) const;
     // Current for this generation and the rows hidden now (when it rests on

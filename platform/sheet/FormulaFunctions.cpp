@@ -19,36 +19,46 @@ namespace {
 
 using namespace functions;
 
-// Visits the values of the arguments: every cell that holds something in a
-// reference argument (fromReference true) and the value of every other
-// argument. The visitor returns false to stop.
+// Visits the values of an argument's operand: every cell that holds
+// something in a reference (fromReference true), every value an array
+// holds, and the value of any other. The visitor returns false to stop;
+// so does this.
+template <class Visit> bool visitOperand(Calculator& calc, const Operand& op, Visit visit)
+{
+    bool go = true;
+    if (op.array) {
+        // An array's values count as a range's cells do: its texts are
+        // passed over where a range's would be, and its places left empty
+        // (IF without a value for false) as a range's empty cells.
+        const CellArray& values = *op.array;
+        for (int r = 0; go && r < values.rows; ++r) {
+            for (int c = 0; go && c < values.cols; ++c) {
+                const CellValue& v = values.at(r, c);
+                if (!v.isEmpty())
+                    go = visit(v, true);
+            }
+        }
+    } else if (!op.isReference()) {
+        go = visit(op.value, false);
+    } else {
+        for (const SheetArea& area : op.areas) {
+            calc.forEachValue(area, [&](int, int, const CellValue& v) {
+                if (go)
+                    go = visit(v, true);
+            });
+            if (!go)
+                break;
+        }
+    }
+    return go;
+}
+
+// Visits the values of the arguments, as visitOperand does each.
 template <class Visit>
 void visitValues(Calculator& calc, const Args& args, const EvalContext& ctx, Visit visit)
 {
-    bool go = true;
     for (const FormulaNodePtr& arg : args) {
-        const Operand op = calc.evaluate(*arg, ctx);
-        if (op.array) {
-            // An array's values count as a range's cells do: its texts are
-            // passed over where a range's would be.
-            const CellArray& values = *op.array;
-            for (int r = 0; go && r < values.rows; ++r) {
-                for (int c = 0; go && c < values.cols; ++c)
-                    go = visit(values.at(r, c), true);
-            }
-        } else if (!op.isReference()) {
-            go = visit(op.value, false);
-        } else {
-            for (const SheetArea& area : op.areas) {
-                calc.forEachValue(area, [&](int, int, const CellValue& v) {
-                    if (go)
-                        go = visit(v, true);
-                });
-                if (!go)
-                    break;
-            }
-        }
-        if (!go)
+        if (!visitOperand(calc, calc.evaluate(*arg, ctx), visit))
             return;
     }
 }
@@ -252,7 +262,7 @@ template <Logic Op> Operand fnAndOr(Calculator& calc, const Args& args, const Ev
     bool any = false;
     bool outcome = Op == Logic::And;
     CellValue error;
-    visitValues(calc, args, ctx, [&](const CellValue& v, bool fromReference) {
+    const auto take = [&](const CellValue& v, bool fromReference) {
         if (v.isError()) {
             error = v;
             return false;
@@ -273,7 +283,26 @@ template <Logic Op> Operand fnAndOr(Calculator& calc, const Args& args, const Ev
         else
             outcome = outcome != b.booleanValue();
         return true;
-    });
+    };
+    // An array's texts and places left empty are illegal among truth
+    // values, where a range's texts and empty cells are passed over.
+    const auto takeArray = [&](const CellArray& values) {
+        for (int r = 0; r < values.rows; ++r) {
+            for (int c = 0; c < values.cols; ++c) {
+                const CellValue& v = values.at(r, c);
+                if (v.isText() || v.isEmpty())
+                    error = CellValue::error(Error::IllegalArgument);
+                if (error.isError() || !take(v, false))
+                    return false;
+            }
+        }
+        return true;
+    };
+    for (const FormulaNodePtr& arg : args) {
+        const Operand op = calc.evaluate(*arg, ctx);
+        if (!(op.array ? takeArray(*op.array) : visitOperand(calc, op, take)))
+            break;
+    }
     if (error.isError())
         return result(error);
     return any ? boolean(outcome) : fail(Error::Value);
@@ -1000,6 +1029,18 @@ Operand fnCountBlank(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (args.size() != 1)
         return fail(Error::Value);
     const Operand op = calc.evaluate(*args[0], ctx);
+    if (op.array) {
+        // An array's empty places and empty texts are blank.
+        double blank = 0;
+        for (int r = 0; r < op.array->rows; ++r) {
+            for (int c = 0; c < op.array->cols; ++c) {
+                const CellValue& v = op.array->at(r, c);
+                if (v.isEmpty() || (v.isText() && v.textValue().isEmpty()))
+                    ++blank;
+            }
+        }
+        return number(blank);
+    }
     if (!op.isReference() || op.areas.size() != 1)
         return notAReference(op);
     const SheetArea& area = op.areas.front();

@@ -56,7 +56,8 @@ struct FormulaNode
         Function, // text: upper-case function name; children: arguments
         Unary,    // op '-' or '+'; children[0]
         Percent,  // children[0] followed by "%"
-        Binary,   // op: + - * / ^ & = < > l (<=) g (>=) n (<>); children[0..1]
+        Binary,   // op: + - * / ^ & = < > l (<=) g (>=) n (<>), ':' (range), ' '
+                  // (intersection); children[0..1]
         Union,    // areas joined by "," (op '~': by "~"); children
         Paren,    // children[0] in parentheses, kept to write the text back
         Missing,  // an argument left out, as in IF(A1,,2)

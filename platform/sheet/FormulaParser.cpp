@@ -255,7 +255,7 @@ private:
     // The intersection operator: references separated by blanks only.
     FormulaNodePtr intersection()
     {
-        FormulaNodePtr left = primary();
+        FormulaNodePtr left = range();
         while (m_pos < m_text.size() && m_text[m_pos].isSpace()) {
             const QChar next = peek();
             const bool operand = next.isLetter() || next == QLatin1Char('$') ||
@@ -263,7 +263,21 @@ private:
                                  next == QLatin1Char('_');
             if (!operand)
                 break;
-            left = binary(' ', left, primary());
+            left = binary(' ', left, range());
+        }
+        return left;
+    }
+
+    // The range operator between ends that are not both cells, which the
+    // reference reads whole ("A1:B2"): a function that gives a reference
+    // or a name at either end, "E1:INDEX(E:E,5)". It binds before every
+    // other operator.
+    FormulaNodePtr range()
+    {
+        FormulaNodePtr left = primary();
+        while (m_pos < m_text.size() && m_text[m_pos] == QLatin1Char(':')) {
+            ++m_pos;
+            left = binary(':', left, primary());
         }
         return left;
     }
@@ -601,6 +615,12 @@ private:
         return true;
     }
 
+    // Whether two corners make an area: two cells, two columns or two rows.
+    static bool pairs(const Corner& a, const Corner& b)
+    {
+        return (a.row && a.col && b.row && b.col) || (!a.row && !b.row) || (!a.col && !b.col);
+    }
+
     bool endsWord(qsizetype pos) const
     {
         if (pos >= m_text.size())
@@ -628,7 +648,10 @@ private:
         if (p < m_text.size() && m_text[p] == QLatin1Char(':')) {
             qsizetype q = p + 1;
             Corner c;
-            if (corner(q, c)) {
+            // "E1:IF(" or "E1:NA(" ends a cell before a function, and
+            // "E1:1" a cell before a number, which the range operator
+            // joins.
+            if (corner(q, c) && endsWord(q) && pairs(first, c)) {
                 second = c;
                 p = q;
                 isArea = true;

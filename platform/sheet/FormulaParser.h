@@ -8,9 +8,10 @@
 namespace wexo::sheet {
 
 // Parses formula text (without the leading "=") into a tree, with the
-// operator precedence of spreadsheets: reference operators, then negation,
-// percent, "^" (left to right, so -2^2 is 4), "*" "/", "+" "-", "&", and the
-// comparisons last.
+// operator precedence of spreadsheets: reference operators (the range ":"
+// between ends that are not both cells, intersection " ", union "~"), then
+// negation, percent, "^" (left to right, so -2^2 is 4), "*" "/", "+" "-",
+// "&", and the comparisons last.
 class FormulaParser
 {
 public:

@@ -1,5 +1,7 @@
 // Numbers and information beside the main table: MROUND, QUOTIENT, EXP, LN,
-// LOG, LOG10, PI, ODD, EVEN, ISEVEN, ISODD, FACT, SUMSQ, TYPE.
+// LOG, LOG10, PI, ODD, EVEN, ISEVEN, ISODD, FACT, SUMSQ, TYPE, ERROR.TYPE,
+// and TRANSPOSE.
+#include "ArrayEvaluator.h"
 #include "FunctionArgs.h"
 
 #include <cmath>
@@ -185,6 +187,66 @@ Operand fnType(Calculator& calc, const Args& args, const EvalContext& ctx)
     }
 }
 
+// ERROR.TYPE(value): the number of its error, 2 "#DIV/0!", 3 "#VALUE!",
+// 4 "#REF!", 5 "#NAME?", 6 "#NUM!", 7 "#N/A"; "#N/A" for a value that is
+// no error and for the errors the reference spreadsheet numbers otherwise
+// ("#NULL!", an illegal argument, a reference missing, no convergence).
+Operand fnErrorType(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 1)
+        return fail(Error::Value);
+    const CellValue v = calc.scalar(*args[0], ctx);
+    if (!v.isError())
+        return fail(Error::NA);
+    switch (v.errorValue()) {
+    case Error::Div0:
+        return number(2);
+    case Error::Value:
+        return number(3);
+    case Error::Ref:
+        return number(4);
+    case Error::Name:
+        return number(5);
+    case Error::Num:
+        return number(6);
+    case Error::NA:
+        return number(7);
+    default:
+        return fail(Error::NA);
+    }
+}
+
+// TRANSPOSE(array): the array's (or range's) rows as columns, its truth
+// values as the numbers 1 and 0 (the reference spreadsheet holds a cell's
+// as a number shown by its format, which the turned array leaves behind);
+// a single value as it stands.
+Operand fnTranspose(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.empty())
+        return fail(Error::Value);
+    if (args.size() != 1)
+        return fail(Error::ParameterList);
+    const CellArray values = ArrayEvaluator(calc, ctx).evaluate(*args[0]);
+    if (values.isSingle())
+        return result(values.rest);
+    CellArray turned;
+    turned.rows = values.cols;
+    turned.cols = values.rows;
+    turned.blockRows = values.blockCols;
+    turned.blockCols = values.blockRows;
+    turned.block.reserve(values.block.size());
+    const auto plain = [](const CellValue& v) {
+        return v.isBoolean() ? CellValue::number(v.toNumber()) : v;
+    };
+    turned.rest = plain(values.rest);
+    for (int r = 0; r < turned.blockRows; ++r) {
+        for (int c = 0; c < turned.blockCols; ++c)
+            turned.block.push_back(plain(
+                values.block[std::size_t(c) * std::size_t(values.blockCols) + std::size_t(r)]));
+    }
+    return Operand::of(std::move(turned));
+}
+
 } // namespace
 
 void addMathFunctions(Table& table)
@@ -203,6 +265,8 @@ void addMathFunctions(Table& table)
     table.insert(QStringLiteral("FACT"), fnFact);
     table.insert(QStringLiteral("SUMSQ"), fnSumSq);
     table.insert(QStringLiteral("TYPE"), fnType);
+    table.insert(QStringLiteral("ERROR.TYPE"), fnErrorType);
+    table.insert(QStringLiteral("TRANSPOSE"), fnTranspose);
 }
 
 } // namespace wexo::sheet::functions

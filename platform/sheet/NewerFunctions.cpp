@@ -12,15 +12,25 @@ namespace wexo::sheet::functions {
 
 namespace {
 
-// Visits the value of each argument, and of every cell of a reference
-// argument (empty cells included, within the sheet's used area); the
-// visitor returns false to stop.
+// Visits the value of each argument, every value of an array argument row
+// by row, and of every cell of a reference argument (empty cells included,
+// within the sheet's used area); the visitor returns false to stop.
 template <class Visit>
 void visitEach(Calculator& calc, const Args& args, std::size_t from, const EvalContext& ctx,
                Visit visit)
 {
     for (std::size_t i = from; i < args.size(); ++i) {
         const Operand op = calc.evaluate(*args[i], ctx);
+        if (op.array) {
+            const CellArray& values = *op.array;
+            for (int r = 0; r < values.rows; ++r) {
+                for (int c = 0; c < values.cols; ++c) {
+                    if (!visit(values.at(r, c)))
+                        return;
+                }
+            }
+            continue;
+        }
         if (!op.isReference()) {
             if (!visit(op.value))
                 return;

@@ -1,7 +1,7 @@
 // Statistics of the numbers of ranges: LARGE, SMALL, RANK, STDEV (STDEV.S),
 // VAR, STDEVP, VARP, PERCENTILE, QUARTILE, PERCENTRANK (PERCENTRANK.INC),
-// MODE, MODE.SNGL, FREQUENCY, AVERAGEA, and SUBTOTAL, which computes one of
-// eleven of them over the cells a report shows.
+// MODE, MODE.SNGL, FREQUENCY, AVERAGEA, and SUBTOTAL and AGGREGATE, which
+// compute one of them over the cells a report shows.
 #include "ArrayEvaluator.h"
 #include "Book.h"
 #include "FunctionArgs.h"
@@ -175,6 +175,37 @@ Operand fnPercentile(Calculator& calc, const Args& args, const EvalContext& ctx)
     return number(percentile(*values, alpha));
 }
 
+// The exclusive percentile (Quarters false) and quartile of AGGREGATE's
+// functions 18 and 19: the value at fraction
+// alpha of the numbers, counting the places before the smallest and after
+// the largest as parts of the range; "#VALUE!" for a fraction that falls
+// outside the numbers.
+template <bool Quarters>
+Operand fnPercentileExclusive(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 2)
+        return fail(Error::Value);
+    std::vector<double> own;
+    CellValue error;
+    double alpha = 0;
+    const std::vector<double>* values = sortedNumbers(calc, args, 0, ctx, own, error);
+    if (!values || !realArg(calc, args, 1, ctx, 0, alpha, error))
+        return result(error);
+    if (Quarters)
+        alpha = std::trunc(alpha) / 4;
+    if (!(alpha > 0 && alpha < 1))
+        return fail(Error::IllegalArgument);
+    const double n = double(values->size());
+    const double place = alpha * (n + 1);
+    if (values->empty() || place < 1 || place > n)
+        return fail(Error::Value);
+    const std::size_t lower = std::size_t(std::floor(place)) - 1;
+    const double fraction = place - std::floor(place);
+    if (fraction == 0 || lower + 1 >= values->size())
+        return number((*values)[lower]);
+    return number((*values)[lower] + fraction * ((*values)[lower + 1] - (*values)[lower]));
+}
+
 // MODE: the number that occurs most often, the smallest of several;
 // "#VALUE!" when none occurs twice.
 Operand fnMode(Calculator& calc, const Args& args, const EvalContext& ctx)
@@ -329,7 +360,8 @@ Operand fnAverageA(Calculator& calc, const Args& args, const EvalContext& ctx)
 
 bool holdsSubtotal(const FormulaNode& node)
 {
-    if (node.kind == FormulaNode::Kind::Function && node.text == QLatin1String("SUBTOTAL"))
+    if (node.kind == FormulaNode::Kind::Function &&
+        (node.text == QLatin1String("SUBTOTAL") || node.text == QLatin1String("AGGREGATE")))
         return true;
     return std::any_of(node.children.begin(), node.children.end(),
                        [](const FormulaNodePtr& child) { return holdsSubtotal(*child); });
@@ -425,6 +457,101 @@ Operand fnSubtotal(Calculator& calc, const Args& args, const EvalContext& ctx)
     return result(aggregate(int(what), cells));
 }
 
+// The values AGGREGATE computes over: every cell of its references (of
+// rows shown only, with hiddenRows false; without those whose formulas
+// hold a SUBTOTAL or an AGGREGATE, with nested false), every value of its
+// arrays and its other values; errors left out with errors false.
+std::vector<CellValue> aggregatedValues(Calculator& calc, const Args& args, std::size_t from,
+                                        std::size_t to, const EvalContext& ctx, bool hiddenRows,
+                                        bool errors, bool nested)
+{
+    std::vector<CellValue> cells;
+    const auto take = [&](const CellValue& v) {
+        if (errors || !v.isError())
+            cells.push_back(v);
+    };
+    for (std::size_t i = from; i < to; ++i) {
+        const Operand op = calc.evaluate(*args[i], ctx);
+        if (op.array) {
+            for (int r = 0; r < op.array->rows; ++r) {
+                for (int c = 0; c < op.array->cols; ++c)
+                    take(op.array->at(r, c));
+            }
+        } else if (!op.isReference())
+            take(op.value);
+        for (const SheetArea& area : op.areas) {
+            const Sheet& sheet = calc.book().sheet(area.sheet);
+            calc.forEachValue(area, [&](int row, int col, const CellValue& v) {
+                if (!hiddenRows && calc.isRowHidden(sheet, row, false))
+                    return;
+                const Cell* cell = sheet.cell(row, col);
+                if (!nested && cell && cell->hasFormula() && holdsSubtotal(*cell->formula()))
+                    return;
+                take(v);
+            });
+        }
+    }
+    return cells;
+}
+
+// AGGREGATE(function, option, reference, ...) and AGGREGATE(function,
+// option, array, k): function 1 to 11 as SUBTOTAL's codes, 12 MEDIAN,
+// 13 MODE.SNGL, 14 LARGE, 15 SMALL, 16 PERCENTILE, 17 QUARTILE, 18
+// PERCENTILE.EXC and 19 QUARTILE.EXC (of k); option 0 to 7 leaves out
+// cells whose formulas hold a SUBTOTAL or an AGGREGATE (0 to 3), rows
+// hidden by hand or by a filter (1, 3, 5, 7) and errors (2, 3, 6, 7).
+Operand fnAggregate(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() < 3)
+        return fail(Error::Value);
+    double function = 0;
+    double option = 0;
+    CellValue error;
+    if (!integerArg(calc, args, 0, ctx, 0, function, error) ||
+        !integerArg(calc, args, 1, ctx, 0, option, error))
+        return result(error);
+    if (!within(function, 1, 19) || !within(option, 0, 7))
+        return fail(Error::IllegalArgument);
+    const bool ofK = function >= 14;
+    if (ofK && args.size() != 4)
+        return fail(Error::Value);
+    const int flags = int(option);
+    // Leaving nothing out, a total is SUM's, with the error SUM gives of
+    // several.
+    if (function == 9 && flags == 4)
+        return findFormulaFunction(QStringLiteral("SUM"))(calc, Args(args.begin() + 2, args.end()),
+                                                          ctx);
+    const std::vector<CellValue> cells =
+        aggregatedValues(calc, args, 2, ofK ? 3 : args.size(), ctx, flags % 2 == 0,
+                         flags != 2 && flags != 3 && flags < 6, flags >= 4);
+    if (function <= 11)
+        return result(aggregate(int(function), cells));
+    // The others read the values as a range's cells, in an array held for
+    // them.
+    auto values = std::make_shared<CellArray>();
+    values->rows = std::max(1, int(cells.size()));
+    values->blockRows = int(cells.size());
+    values->blockCols = 1;
+    values->block = cells;
+    auto held = std::make_shared<FormulaNode>();
+    held->kind = FormulaNode::Kind::Array;
+    held->values = std::move(values);
+    Args inner{held};
+    if (ofK)
+        inner.push_back(args[3]);
+    const FormulaFunction others[] = {
+        findFormulaFunction(QStringLiteral("MEDIAN")),
+        fnModeSingle,
+        fnNth<true>,
+        fnNth<false>,
+        fnPercentile<false>,
+        fnPercentile<true>,
+        fnPercentileExclusive<false>,
+        fnPercentileExclusive<true>,
+    };
+    return others[std::size_t(function) - 12](calc, inner, ctx);
+}
+
 } // namespace
 
 void addStatisticsFunctions(Table& table)
@@ -446,6 +573,7 @@ void addStatisticsFunctions(Table& table)
     table.insert(QStringLiteral("PERCENTRANK"), fnPercentRank);
     table.insert(QStringLiteral("PERCENTRANK.INC"), fnPercentRank);
     table.insert(QStringLiteral("FREQUENCY"), fnFrequency);
+    table.insert(QStringLiteral("AGGREGATE"), fnAggregate);
 }
 
 } // namespace wexo::sheet::functions

@@ -128,6 +128,18 @@ QString OdsFormula::toA1(const QString& formula)
             }
             out += referenceToA1(text.mid(i + 1, end - i - 1));
             i = end;
+        } else if (c == QLatin1Char('#')) {
+            // An error constant ("#REF!", "#NULL!"), whose "!" is no
+            // intersection.
+            qsizetype end = i + 1;
+            while (end < text.size() &&
+                   (text[end].isLetterOrNumber() || text[end] == QLatin1Char('/')))
+                ++end;
+            if (end < text.size() &&
+                (text[end] == QLatin1Char('!') || text[end] == QLatin1Char('?')))
+                ++end;
+            out += text.mid(i, end - i);
+            i = end - 1;
         } else if (c == QLatin1Char('{') || c == QLatin1Char('}')) {
             inArray = c == QLatin1Char('{');
             out += c;

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 using namespace wexo::sheet;
 
@@ -114,6 +115,40 @@ TEST(ArrayFormula, ArraysPastTheirBoundRefuseTheFile)
     insideOut.recalc();
     EXPECT_EQ(insideOut.sheet(1).value(2, 10), CellValue::number(6));
 }
+
+// TRANSPOSE in array formulas over a row and over a block of cells, in the
+// book the reference spreadsheet wrote in both formats (data/aggregates,
+// see make_aggregates.py): each cell shows its place of the turned range
+// or array, "#N/A" past it.
+class TransposedBlockTest : public testing::TestWithParam<std::pair<const char*, int>>
+{
+};
+
+TEST_P(TransposedBlockTest, CellsShowTheReferenceSpreadsheetsValues)
+{
+    const auto [file, column] = GetParam();
+    const QString folder = QStringLiteral(WEXO_SHEET_TEST_DATA "/aggregates/");
+    Book book;
+    WorkbookImport::read(book, folder + QLatin1String(file));
+    book.recalc();
+    const Sheet& sheet = book.sheet(1);
+    const QRegularExpression address(QStringLiteral("^([A-Z]+)(\\d+)$"));
+    const QList<QStringList> rows = tsvRows(folder + QStringLiteral("blocks.tsv"));
+    ASSERT_FALSE(rows.isEmpty());
+    for (const QStringList& row : rows) {
+        ASSERT_EQ(row.size(), 4);
+        SCOPED_TRACE(row.join(QLatin1Char(' ')).toStdString());
+        const auto at = address.match(row[0]);
+        const int r = at.captured(2).toInt();
+        const int c = A1Reference::columnNumber(at.captured(1));
+        EXPECT_EQ(sheet.shownText(r, c), row[column]);
+        EXPECT_EQ(QStringLiteral("{=%1}").arg(sheet.formula(r, c)), row[1]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, TransposedBlockTest,
+                         testing::Values(std::pair{"aggregates-ods.ods", 2},
+                                         std::pair{"aggregates.xlsx", 3}));
 
 // Defined names whose text also reads as a cell address (arr2, ab2, xfd1,
 // d9, a sheet's own amk3), in the book the reference spreadsheet wrote in

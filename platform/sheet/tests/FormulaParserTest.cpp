@@ -38,6 +38,15 @@ TEST(FormulaParser, WritesFormulasBackAsEntered)
         {"sl\u01F0okup(1)", "sl\u01F0okup(1)"}, // no ASCII name: kept as written
         {"VLOOKUP(2,{1,\"a\";2,\"b\"},2,FALSE)", "VLOOKUP(2,{1,\"a\";2,\"b\"},2,FALSE)"},
         {"SUM({ -2.5E+2 , +1 ; true , #N/A })", "SUM({-250,1;TRUE,#N/A})"},
+        // The range operator between ends that are not both cells.
+        {"sum(e1:index(e:e,5))", "SUM(E1:INDEX(E:E,5))"},
+        {"SUM(OFFSET(E1,1,0):OFFSET(E1,3,0))", "SUM(OFFSET(E1,1,0):OFFSET(E1,3,0))"},
+        {"SUM(E1:IF(A1,E3,E4))", "SUM(E1:IF(A1,E3,E4))"},
+        {"SUM(E1:NA())", "SUM(E1:NA())"},
+        {"SUM(e1:1)", "SUM(E1:1)"},
+        {"-INDEX(E1:E5,2): E4", "-INDEX(E1:E5,2):E4"},
+        {"SUM(E1:INDEX(E:E,3) E2:E5)", "SUM(E1:INDEX(E:E,3) E2:E5)"},
+        {"SUM(Rate:INDEX(E:E,3))", "SUM(Rate:INDEX(E:E,3))"},
     };
     for (const RoundTrip& c : cases) {
         book.current().setFormula(1, 1, c.input, false);

@@ -255,6 +255,38 @@ TEST(Recalculation, CyclesBecomeErrorsAndRecover)
     EXPECT_EQ(sheet.number(1, 4), 6);
 }
 
+// A range whose ends are functions (INDEX, OFFSET, INDIRECT) reads the cells
+// its ends find now, formulas among them brought up to date first, and
+// follows what moves its ends; inserted rows move the references inside it.
+TEST(Recalculation, RangesEndingInFunctionsFollowTheirCellsAndEnds)
+{
+    Book book;
+    Sheet& sheet = book.current();
+    for (int r = 1; r <= 5; ++r)
+        sheet.setNumber(r, 5, r);
+    sheet.setFormula(3, 5, "E2*10"); // E3: 20
+    sheet.setNumber(1, 1, 4);        // A1: where the range ends
+    sheet.setFormula(1, 2, "SUM(E1:INDEX(E1:E5,A1))");
+    sheet.setFormula(2, 2, "SUM(OFFSET(E1,1,0):OFFSET(E1,A1-1,0))");
+    sheet.setFormula(3, 2, "SUM(INDIRECT(\"E2\"):INDIRECT(\"E\"&A1))");
+    sheet.setFormula(4, 2, "ROWS(E1:INDEX(E:E,A1))");
+    EXPECT_EQ(sheet.number(1, 2), 27);
+    EXPECT_EQ(sheet.number(2, 2), 26);
+    EXPECT_EQ(sheet.number(3, 2), 26);
+    sheet.setNumber(2, 5, 3); // E3 becomes 30
+    EXPECT_EQ(sheet.number(1, 2), 38);
+    EXPECT_EQ(sheet.number(2, 2), 37);
+    EXPECT_EQ(sheet.number(3, 2), 37);
+    sheet.setNumber(1, 1, 2);
+    EXPECT_EQ(sheet.number(1, 2), 4);
+    EXPECT_EQ(sheet.number(2, 2), 3);
+    EXPECT_EQ(sheet.number(3, 2), 3);
+    EXPECT_EQ(sheet.number(4, 2), 2);
+    sheet.insertRange(1, -1, 1, -1, Sheet::InsertRows);
+    EXPECT_EQ(sheet.formula(2, 2).toStdString(), "SUM(E2:INDEX(E2:E6,A2))");
+    EXPECT_EQ(sheet.number(2, 2), 4);
+}
+
 TEST(Recalculation, FormulasReadOtherSheetsAndNames)
 {
     Book book;

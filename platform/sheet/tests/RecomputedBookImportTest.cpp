@@ -29,7 +29,14 @@
 //    references ("Probe.B1"), ADDRESS with a sheet, TEXTJOIN with several
 //    delimiters, VALUE of truth values, times past 24 hours and with long
 //    fractions of a second, and approximate lookups over ranges that hold
-//    error cells.
+//    error cells;
+//  - data/rangeends (make_range_ends.py): ranges whose ends are functions
+//    that give a reference (INDEX, OFFSET, INDIRECT, CHOOSE, IF) or names;
+//  - data/aggregates (make_aggregates.py): AGGREGATE with each function and
+//    option over errors, hidden and filtered rows and nested totals,
+//    ERROR.TYPE of each error, and TRANSPOSE;
+//  - data/textjoins (make_textjoins.py): TEXTJOIN and CONCAT over arrays,
+//    and the functions that take a range or array whole given arrays.
 #include "TsvRows.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
@@ -116,6 +123,12 @@ const QHash<QString, QString> xlsxDepartures{
     {QStringLiteral("ADDRESS(2,3,1,TRUE,\"Nosheet\")"), QStringLiteral("Nosheet!$C$2")},
     {QStringLiteral("ADDRESS(2,3,1,TRUE,\"a.b\")"), QStringLiteral("a.b!$C$2")},
     {QStringLiteral("ADDRESS(2,3,1,TRUE,\"1st\")"), QStringLiteral("'1st'!$C$2")},
+    // That spreadsheet reads "E1:IF(" and "E1:NA(" in an .xlsx book as a
+    // range of columns up to IF or NA, and the rest as no formula; ours
+    // joins the cell and the function's reference, as in the .ods.
+    {QStringLiteral("SUM(E1:IF(1,E3,E4))"), QStringLiteral("8")},
+    {QStringLiteral("SUM(E1:IF(0,E3,E4))"), QStringLiteral("9")},
+    {QStringLiteral("SUM(E1:NA())"), QStringLiteral("#N/A")},
 };
 
 class RecomputedBookTest : public ::testing::TestWithParam<RecomputedBook>
@@ -146,9 +159,13 @@ TEST_P(RecomputedBookTest, ResultsEqualTheReferenceSpreadsheet)
         SCOPED_TRACE(cases[k][0].toStdString() + " -> " +
                      sheet.shownText(k + 1, col).toStdString());
         ASSERT_FALSE(sheet.formula(k + 1, col).isEmpty());
-        // An .xlsx file holds the truth values formulas yield as 1 and 0.
+        // An .xlsx file holds the truth values formulas yield as 1 and 0,
+        // or, of array formulas, as TRUE and FALSE.
         const auto number = wexo::NumberFormat::parseShownText(expected);
-        if (number && (value.isNumber() || value.isBoolean())) {
+        if (value.isBoolean() &&
+            (expected == QLatin1String("TRUE") || expected == QLatin1String("FALSE"))) {
+            EXPECT_EQ(value.booleanValue(), expected == QLatin1String("TRUE"));
+        } else if (number && (value.isNumber() || value.isBoolean())) {
             const double want = number->toDouble();
             EXPECT_NEAR(value.toNumber(), want, std::fabs(want) * 1e-12);
         } else {
@@ -179,6 +196,12 @@ const RecomputedBook books[] = {
     {"financeforms", "financeforms.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
     {"syntaxes", "syntaxes-ods.ods", CriterionSyntax::Wildcards, true, 1, 7},
     {"syntaxes", "syntaxes.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
+    {"rangeends", "rangeends-ods.ods", CriterionSyntax::Wildcards, true, 1, 7},
+    {"rangeends", "rangeends.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
+    {"aggregates", "aggregates-ods.ods", CriterionSyntax::Wildcards, true, 1, 7},
+    {"aggregates", "aggregates.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
+    {"textjoins", "textjoins-ods.ods", CriterionSyntax::Wildcards, true, 1, 7},
+    {"textjoins", "textjoins.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
 };
 
 INSTANTIATE_TEST_SUITE_P(
