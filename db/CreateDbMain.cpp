@@ -89,13 +89,11 @@ void reportGuardRoles(db::Connection& connection, const QString& user)
 // prefix.
 QString schemaText(db::Connection& connection, const QString& ownerPrefix)
 {
-    if (connection.engine() == db::Connection::Engine::PostgreSQL) {
-        const QList<db::DbError> errors = connection.Errors();
-        const std::optional<db::GuardRoles> roles = db::GuardRoles::of(connection);
-        connection.SetErrors(errors);
-        if (roles && !roles->schema.isEmpty())
-            return QStringLiteral("the schema ") + roles->schema;
-    }
+    // By name, as the server reads the prefix: a login given no right on
+    // the schema learns its name too.
+    if (const std::optional<db::LoginRoles> login = db::LoginRoles::of(connection);
+        login && !login->roles.schema.isEmpty())
+        return QStringLiteral("the schema ") + login->roles.schema;
     return ownerPrefix.isEmpty() ? QStringLiteral("the default schema")
                                  : QStringLiteral("the schema ") + ownerPrefix.chopped(1);
 }
@@ -156,20 +154,24 @@ int failure(const QString& name, const db::Connection& connection)
     return 1;
 }
 
-// Says why --roles or --grant failed and, when another login owns the
-// tables, that it is that login's to run, with the command as it runs it.
+// Says why --roles or --grant failed. When another login owns the tables,
+// that it is that login's to run, with the command as it runs it, comes
+// first, and the server's own words after it.
 int ownersFailure(const QString& name, db::Connection& connection, const QString& user,
                   const QStringList& arguments)
 {
     const QList<db::DbError> errors = connection.Errors();
     const std::optional<QString> owner = otherOwner(connection);
+    const QString schema = schemaText(connection, connection.OwnerPrefix());
+    const QString login = sessionLogin(connection, user);
     connection.SetErrors(errors);
-    failure(name, connection);
-    if (owner)
-        err() << "wexo-createdb: the login that owns the tables of " << name << " in "
-              << schemaText(connection, connection.OwnerPrefix()) << " (" << *owner
-              << ") must run this, not " << sessionLogin(connection, user) << ":\n    "
-              << db::CreateDbCommand::line(connection, *owner, arguments) << Qt::endl;
+    if (!owner)
+        return failure(name, connection);
+    err() << "wexo-createdb: the login that owns the tables of " << name << " in " << schema << " ("
+          << *owner << ") must run this, not " << login << ":\n    "
+          << db::CreateDbCommand::line(connection, *owner, arguments) << "\n"
+          << "wexo-createdb: the server refused it to " << login << ": " << errorText(connection)
+          << Qt::endl;
     return 1;
 }
 
@@ -314,10 +316,23 @@ QStringList serverOptionsGiven(const QCommandLineParser& parser,
     return given;
 }
 
+// The ODBC driver warns of each statement that failed; the command says
+// what failed itself, in its place among its own messages.
+QtMessageHandler defaultHandler = nullptr;
+
+void withoutDriverWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtWarningMsg && (text.startsWith(QLatin1String("QODBCResult::")) ||
+                                 text.startsWith(QLatin1String("QODBCDriver::"))))
+        return;
+    defaultHandler(type, context, text);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    defaultHandler = qInstallMessageHandler(withoutDriverWarnings);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("wexo-createdb"));
 

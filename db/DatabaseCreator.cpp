@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/CreateDbCommand.h"
 #include "platform/db/GuardRoles.h"
+#include "platform/db/LoginRoles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -181,9 +182,16 @@ bool DatabaseCreator::AddGuardRoles(db::Connection& connection, const SchemaOpti
 
 bool DatabaseCreator::GrantProgramRole(db::Connection& connection, const QString& login)
 {
-    const std::optional<db::GuardRoles> roles = db::GuardRoles::of(connection);
-    if (!roles)
+    // The roles by name and membership only: a grant needs no right on the
+    // schema of the tables, which a login that may create roles but was
+    // given nothing there lacks.
+    const std::optional<db::LoginRoles> session = db::LoginRoles::of(connection);
+    if (!session) {
+        connection.SetErrors({db::DbError{
+            -1, QStringLiteral("The server did not say which roles the database has"), kSource}});
         return false;
+    }
+    const db::GuardRoles* roles = &session->roles;
     if (!roles->existing.contains(roles->program)) {
         connection.SetErrors({db::DbError{
             -1,

@@ -9,13 +9,19 @@ build=$(realpath -m "${1:-$root/build}")
 targets=("${@:2}")
 me=$(basename "$0")
 
-# The packages of a list that are not installed.
+# The packages of a list that are not installed, asked of dpkg in one call
+# (it names only those it has, and fails when one is unknown to it).
 missing_of() {
-  local pkg
+  local pkg wanted=() installed=()
   while read -r pkg; do
-    [[ -z $pkg || $pkg == \#* ]] && continue
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || echo "$pkg"
+    [[ -z $pkg || $pkg == \#* ]] || wanted+=("$pkg")
   done <"$root/scripts/$1"
+  ((${#wanted[@]})) || return 0
+  mapfile -t installed < <(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null |
+    sed -n 's/ install ok installed$//p')
+  for pkg in "${wanted[@]}"; do
+    [[ " ${installed[*]} " == *" $pkg "* ]] || echo "$pkg"
+  done
 }
 
 # The program's packages always; those of the tests and benches when every

@@ -178,11 +178,17 @@ public:
     // a user typed is kept.
     static QString LoginPassword(const QString& app, const QString& connectString);
     // The connection string with the user of a login the server accepted
-    // (an empty user changes nothing); the stored string of app takes that
-    // user too, so that the next start logs in as it, its password kept
-    // apart as any.
+    // (an empty user changes nothing). The user is kept for the data source
+    // it logged in to, so that the next start there logs in as it (its
+    // password kept apart as any): in the stored string of app when that
+    // names the same data source, else under the data source's name, never
+    // in the stored string of another data source (a start whose data
+    // source came from the command line).
     static QString KeepLoginUser(const QString& app, const QString& connectString,
                                  const QString& user);
+    // The connection string with the user kept for its data source, when it
+    // is not the stored string's and a login was kept for it.
+    static QString WithKeptLogin(const QString& app, const QString& connectString);
 
     // The installation's defaults file beside the program (DefaultsFileName):
     // the default login's user and password in its [Database] section. Without
@@ -224,8 +230,9 @@ public:
     // the last word of Words exactly equal to it (an empty value counts as
     // none). "/DSN" replaces the data source, "/DBOWNNONE" empties the owner
     // prefix, "/DBOWNER" sets it (without a value: the stored one again).
-    // Nothing when no connection switch occurs; with one, a connection
-    // string of fewer than six fields throws RuntimeError 9.
+    // Nothing when no connection switch occurs. A connection string of
+    // fewer than six fields keeps its number of fields unless a switch
+    // writes one beyond them (the owner prefix, or a missing data source).
     struct SwitchedConnection
     {
         QString ConnectString;

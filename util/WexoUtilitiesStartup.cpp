@@ -8,6 +8,7 @@
 #include "WexoUtilities.h"
 #include "WexoVars.h"
 #include "WexodBU.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
 #include "platform/ui/SettingsStore.h"
@@ -129,7 +130,7 @@ bool WexoUtilities::ApplicationInitialize()
     const QStringList commandWords = GetCommandLine();
     if (const auto switched =
             ConnectionSwitches(commandLine, commandWords, vars.CurrentConnectString())) {
-        vars.setCurrentConnectString(switched->ConnectString);
+        vars.setCurrentConnectString(WithKeptLogin(vars.RegAppName(), switched->ConnectString));
         vars.setDBOwner(switched->Owner);
     }
     vars.setCurrentWorkbookPath(
@@ -325,16 +326,49 @@ QString withUser(const QString& connectString, const QString& user)
 
 } // namespace
 
+namespace {
+
+const QString sectionLogins = QStringLiteral("Logins");
+
+// The data source a connection string names.
+QString dataSourceOf(const QString& connectString)
+{
+    return db::Connection::DataSourceName(
+        WexoUtilities::GetToken(connectString, 3, QStringLiteral(";")));
+}
+
+// The connection string of app's settings.
+QString storedConnectString(const QString& app)
+{
+    return ui::SettingsStore::get(app, sectionDatabase, QStringLiteral("ConnectString"),
+                                  WexoUtilities::DefaultConnectString(app));
+}
+
+} // namespace
+
 QString WexoUtilities::KeepLoginUser(const QString& app, const QString& connectString,
                                      const QString& user)
 {
     if (user.isEmpty() || loginFields(connectString).user() == user)
         return connectString;
-    const QString key = QStringLiteral("ConnectString");
-    const QString stored =
-        ui::SettingsStore::get(app, sectionDatabase, key, DefaultConnectString(app));
-    ui::SettingsStore::save(app, sectionDatabase, key, WithoutPassword(withUser(stored, user)));
+    const QString stored = storedConnectString(app);
+    const QString source = dataSourceOf(connectString);
+    if (dataSourceOf(stored) == source)
+        ui::SettingsStore::save(app, sectionDatabase, QStringLiteral("ConnectString"),
+                                WithoutPassword(withUser(stored, user)));
+    else
+        ui::SettingsStore::save(app, sectionLogins, source, user);
     return withUser(connectString, user);
+}
+
+QString WexoUtilities::WithKeptLogin(const QString& app, const QString& connectString)
+{
+    const QString source = dataSourceOf(connectString);
+    if (source.isEmpty() || dataSourceOf(storedConnectString(app)) == source ||
+        ConnectionFields::Fields(connectString).size() < UserField)
+        return connectString;
+    const QString user = ui::SettingsStore::get(app, sectionLogins, source);
+    return user.isEmpty() ? connectString : withUser(connectString, user);
 }
 
 QString WexoUtilities::DefaultsFile()
@@ -483,24 +517,25 @@ WexoUtilities::ConnectionSwitches(const QString& CommandLine, const QStringList&
     if (!dsn && !ownerNone && !owner) {
         return std::nullopt;
     }
-    QStringList fields = ConnectionFields::Fields(ConnectString);
-    if (fields.size() < connectFields) {
-        throw RuntimeError(9, QStringLiteral("Subscript out of range"), AppTitle());
-    }
-    fields.resize(connectFields);
-    const QString storedOwner = fields.at(ownerField);
+    // A string of fewer fields (five: no owner prefix) gains only the
+    // fields a switch writes, so that the data source named on the command
+    // line is the one used whatever the stored string holds.
+    QStringList fields = ConnectionFields::Fields(ConnectString).mid(0, connectFields);
+    const QString storedOwner = fields.value(ownerField);
     if (dsn) {
         if (const auto name = switchValue(Words, switchDSN)) {
+            if (fields.size() <= dataSourceField) {
+                fields.resize(dataSourceField + 1);
+            }
             fields[dataSourceField] = QStringLiteral("Data Source=") + *name;
         }
     }
     if (ownerNone || owner) {
-        fields[ownerField].clear();
+        fields.resize(connectFields);
+        fields[ownerField] =
+            owner ? switchValue(Words, switchOwner).value_or(storedOwner) : QString();
     }
-    if (owner) {
-        fields[ownerField] = switchValue(Words, switchOwner).value_or(storedOwner);
-    }
-    return SwitchedConnection{ConnectionFields::Join(fields), fields.at(ownerField)};
+    return SwitchedConnection{ConnectionFields::Join(fields), fields.value(ownerField)};
 }
 
 QString WexoUtilities::TemplatePathSwitch(const QString& CommandLine, const QStringList& Words,

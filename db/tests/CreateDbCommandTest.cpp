@@ -261,35 +261,62 @@ TEST_F(CreateDbCommandTest, GrantAndRolesSayWhatTheyDid)
         << said.out.toStdString();
 }
 
-// --roles and --grant run by a login that works with the tables but does not
-// own them: after the server's refusal, the login that owns them and the
-// command it runs, which runs as printed.
+// --roles and --grant run by a login that does not own the tables: one that
+// works with them (it holds the program's role), and one that may create
+// roles but holds no role of the program and owns nothing, for which the
+// search path passes over the schema of the tables. Each is told first that
+// the login that owns the tables, named with their schema, must run it, with
+// the one command it runs, which runs as printed; the server's refusal
+// comes after.
 TEST_F(CreateDbCommandTest, RolesAndGrantByALoginThatDoesNotOwnTheTablesNameTheOwner)
 {
     const QString password = QStringLiteral("cal;7");
     const QString cal = makeLogin(QStringLiteral("fo_cal_"), password);
+    const QString eve = makeLogin(QStringLiteral("fo_eve_"), password);
     const QString other = makeLogin(QStringLiteral("fo_dee_"));
     const std::optional<db::GuardRoles> roles = db::GuardRoles::of(*server->connection());
     ASSERT_TRUE(roles);
     server->execute(QStringLiteral("GRANT %1 TO %2").arg(roles->program, cal));
+    server->execute(QStringLiteral("ALTER ROLE %1 CREATEROLE").arg(eve));
     const QString owner = qEnvironmentVariable("WEXO_TEST_PG_USER");
     const QList<QStringList> runs = {{QStringLiteral("--roles")},
                                      {QStringLiteral("--grant"), other}};
-    for (const QStringList& more : runs) {
-        SCOPED_TRACE(more.first().toStdString());
-        const Said said = runWithPassword(Command, arguments(more, cal), password);
-        EXPECT_EQ(said.exitCode, 1);
-        const QString told = QStringLiteral("the login that owns the tables of ") +
-                             qEnvironmentVariable("WEXO_TEST_PG_DSN") +
-                             QStringLiteral(" in the schema ") + roles->schema +
-                             QStringLiteral(" (") + owner +
-                             QStringLiteral(") must run this, not ") + cal + QStringLiteral(":");
-        EXPECT_TRUE(said.err.contains(told)) << said.err.toStdString();
-        const QString line = said.err.section(told, 1).trimmed();
-        EXPECT_EQ(line, db::CreateDbCommand::line(qEnvironmentVariable("WEXO_TEST_PG_DSN"), owner,
-                                                  server->owner(), more));
-        const Said ownersRun = runInShell(line, qEnvironmentVariable("WEXO_TEST_PG_PASSWORD"));
-        EXPECT_EQ(ownersRun.exitCode, 0) << ownersRun.err.toStdString();
+    const QString dataSource = qEnvironmentVariable("WEXO_TEST_PG_DSN");
+    // Before version 16 the server lets a login that may create roles grant
+    // any role that is not a superuser's.
+    const bool createRoleGrants =
+        server->value(QStringLiteral("select current_setting('server_version_num')::int < 160000"))
+            .toBool();
+    for (const QString& login : {cal, eve}) {
+        for (const QStringList& more : runs) {
+            SCOPED_TRACE((login + u' ' + more.first()).toStdString());
+            const Said said = runWithPassword(Command, arguments(more, login), password);
+            if (login == eve && more.first() == QLatin1String("--grant") && createRoleGrants) {
+                EXPECT_EQ(said.exitCode, 0) << said.err.toStdString();
+                EXPECT_EQ(said.out, other + QStringLiteral(" may now work with the tables of ") +
+                                        dataSource + QStringLiteral(" in the schema ") +
+                                        roles->schema);
+                continue;
+            }
+            EXPECT_EQ(said.exitCode, 1);
+            const QString told =
+                QStringLiteral("wexo-createdb: the login that owns the tables of ") + dataSource +
+                QStringLiteral(" in the schema ") + roles->schema + QStringLiteral(" (") + owner +
+                QStringLiteral(") must run this, not ") + login + QStringLiteral(":");
+            const QStringList lines = said.err.split(u'\n');
+            ASSERT_GE(lines.size(), 3) << said.err.toStdString();
+            EXPECT_EQ(lines.at(0), told);
+            EXPECT_EQ(lines.at(1).trimmed(),
+                      db::CreateDbCommand::line(dataSource, owner, server->owner(), more));
+            EXPECT_TRUE(
+                lines.at(2).startsWith(QStringLiteral("wexo-createdb: the server refused it "
+                                                      "to ") +
+                                       login + QStringLiteral(": Error #")))
+                << lines.at(2).toStdString();
+            const Said ownersRun =
+                runInShell(lines.at(1).trimmed(), qEnvironmentVariable("WEXO_TEST_PG_PASSWORD"));
+            EXPECT_EQ(ownersRun.exitCode, 0) << ownersRun.err.toStdString();
+        }
     }
     EXPECT_TRUE(holdsProgramRole(other));
 }

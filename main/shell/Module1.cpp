@@ -107,15 +107,11 @@ void deriveYears(AppState& state)
 void applySwitches(AppState& state, const QString& commandLine)
 {
     const QStringList words = WexoUtilities::ParseLine(commandLine);
-    try {
-        if (const auto switched =
-                WexoUtilities::ConnectionSwitches(commandLine, words, state.CurrentConnectString)) {
-            state.CurrentConnectString = switched->ConnectString;
-            state.DBOwner = switched->Owner;
-        }
-    } catch (const RuntimeError& error) {
-        // A stored connection string too short to rebuild: used as stored.
-        WexoUtilities::ErrorProc(error, QStringLiteral("ApplicationInitialize"));
+    if (const auto switched =
+            WexoUtilities::ConnectionSwitches(commandLine, words, state.CurrentConnectString)) {
+        state.CurrentConnectString =
+            WexoUtilities::WithKeptLogin(AppState::RegAppName, switched->ConnectString);
+        state.DBOwner = switched->Owner;
     }
     state.CurrentWorkbookPath =
         WexoUtilities::TemplatePathSwitch(commandLine, words, state.CurrentWorkbookPath);

@@ -362,12 +362,22 @@ GuardRoles GuardRoles::named(const QString& database, const QString& schema)
     return roles;
 }
 
+QString GuardRoles::schemaQuery(const QString& ownerPrefix)
+{
+    return ownerPrefix.isEmpty() ? QStringLiteral("SELECT pg_catalog.current_schema() AS name")
+                                 : QStringLiteral("SELECT (pg_catalog.parse_ident(?))[1] AS name");
+}
+
 std::optional<GuardRoles> GuardRoles::of(Connection& connection)
 {
+    const QString prefix = connection.OwnerPrefix();
     QSqlQuery query(connection.database());
-    if (!query.exec(
-            QStringLiteral("SELECT pg_catalog.current_database(), pg_catalog.current_schema()")) ||
-        !query.next()) {
+    const bool prepared =
+        query.prepare(QStringLiteral("SELECT pg_catalog.current_database(), s.name FROM (%1) AS s")
+                          .arg(schemaQuery(prefix)));
+    if (prepared && !prefix.isEmpty())
+        query.addBindValue(prefix.chopped(1));
+    if (!prepared || !query.exec() || !query.next()) {
         connection.SetErrors(
             {DriverErrors::fromSqlError(query.lastError(), connection.ErrorSource())});
         return std::nullopt;

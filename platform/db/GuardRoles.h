@@ -79,11 +79,17 @@ struct GuardRoles
     static const QStringList& writableTables();
 
     static GuardRoles named(const QString& database, const QString& schema);
-    // The roles of the database and schema the connection's tables live in
-    // (the first schema of its search path), and which of them and of their
-    // functions exist; nothing, with the error in the connection's list,
-    // when the server cannot say.
+    // The roles of the database and schema the connection's tables live in,
+    // and which of them and of their functions exist; nothing, with the
+    // error in the connection's list, when the server cannot say.
     static std::optional<GuardRoles> of(Connection& connection);
+    // The query of that schema's name (one column, "name"): the schema of
+    // the owner prefix as the server reads the name, bound as the prefix
+    // without its dot, whatever the login may use; without a prefix, the
+    // first schema of the search path. Not the first schema of the search
+    // path the login may use, which passes over one it was given no right
+    // on.
+    static QString schemaQuery(const QString& ownerPrefix);
     // Reads again, in one catalog read, which of the roles exist, the
     // schema's owner, and whether both functions are still all that the
     // creation made them: compared with this program's own copy of each

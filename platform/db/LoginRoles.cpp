@@ -12,14 +12,9 @@ std::optional<LoginRoles> LoginRoles::of(const Connection& connection)
 {
     if (connection.engine() != Connection::Engine::PostgreSQL)
         return std::nullopt;
-    // The schema of the owner prefix as the server reads the name, not the
-    // first schema of the search path the login may use, which passes over
-    // one the login was given no right on.
     const QString prefix = connection.OwnerPrefix();
     QSqlQuery query(connection.database());
-    const QString schema = prefix.isEmpty()
-                               ? QStringLiteral("SELECT pg_catalog.current_schema() AS name")
-                               : QStringLiteral("SELECT (pg_catalog.parse_ident(?))[1] AS name");
+    const QString schema = GuardRoles::schemaQuery(prefix);
     if (!query.prepare(QStringLiteral("SELECT pg_catalog.current_database(), s.name, "
                                       "CURRENT_USER, (SELECT "
                                       "pg_catalog.pg_get_userbyid(n.nspowner) FROM "

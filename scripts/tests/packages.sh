@@ -22,22 +22,38 @@ build=$checkout/build
 program=$(grep -v -e '^#' -e '^$' "$scripts/packages.txt")
 tests=$(grep -v -e '^#' -e '^$' "$scripts/packages-test.txt")
 
-# The commands of the machine but sudo, and the stand-ins before them.
+# The commands of the machine but sudo, and the stand-ins before them: the
+# names are picked in the shell and linked with one ln per folder, since a
+# process or two per command (some 1,400 of them) took minutes of a loaded
+# machine.
 tools=$scratch/tools
 fakes=$scratch/fakes
 mkdir -p "$tools" "$fakes"
 for dir in /usr/local/bin /usr/bin /bin; do
+  links=()
   for tool in "$dir"/*; do
-    name=$(basename "$tool")
-    [ "$name" = sudo ] || [ -e "$tools/$name" ] || ln -s "$tool" "$tools/$name"
+    name=${tool##*/}
+    [ "$name" = sudo ] || [ -e "$tools/$name" ] || [ -L "$tools/$name" ] || links+=("$tool")
   done
+  ((${#links[@]} == 0)) || ln -s -t "$tools" -- "${links[@]}"
 done
 export FAKE_STATE=$scratch/installed FAKE_CALLS=$scratch/calls FAKE_REMOVES FAKE_UID
+# dpkg-query -W -f='${Package} ${Status}\n' PACKAGE...: a line for each
+# installed package, a failure when one is not.
 cat >"$fakes/dpkg-query" <<'FAKE'
 #!/bin/bash
-pkg=${!#}
-grep -qx -- "$pkg" "$FAKE_STATE" || exit 1
-printf 'install ok installed'
+declare -A installed
+while read -r pkg; do [ -z "$pkg" ] || installed[$pkg]=1; done <"$FAKE_STATE"
+status=0
+for pkg in "${@:3}"; do
+  if [ -n "${installed[$pkg]:-}" ]; then
+    echo "$pkg install ok installed"
+  else
+    echo "dpkg-query: no packages found matching $pkg" >&2
+    status=1
+  fi
+done
+exit $status
 FAKE
 cat >"$fakes/id" <<'FAKE'
 #!/bin/bash

@@ -122,29 +122,47 @@ TEST(PasswordStoreFile, PasswordFieldIsReadAsTheConnectionReadsIt)
     }
 }
 
-// The user of an accepted login replaces the user of the string in use and of
-// the stored one (whose data source a switch may have replaced for this run);
-// a user the tokenizer would split is quoted, and no password is stored.
-TEST(KeepLoginUser, ReplacesTheUserInUseAndStored)
+// The user of an accepted login replaces the user of the string in use and
+// is kept with the data source it logged in to: in the stored string when
+// that names it, else under the data source's name, where a later start
+// with that data source finds it; the stored string of another data source
+// (a start with "/DSN") keeps its own. A user the tokenizer would split is
+// quoted, and no password is stored.
+TEST(KeepLoginUser, KeepsTheUserWithItsDataSource)
 {
     ScopedSettingsFolder settings;
+    const QString head = QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;");
     const QString inUse = QStringLiteral("P;S;Data Source=other;DOVIZARE;;WEXO.");
     EXPECT_EQ(WexoUtilities::KeepLoginUser(app, inUse, QString()), inUse);
+    EXPECT_EQ(WexoUtilities::KeepLoginUser(app, inUse, QStringLiteral("DOVIZARE")), inUse);
     EXPECT_EQ(SettingsStore::get(app, "Database", "ConnectString", "(absent)"),
               QStringLiteral("(absent)"));
-    EXPECT_EQ(WexoUtilities::KeepLoginUser(app, inUse, QStringLiteral("DOVIZARE")), inUse);
 
     SettingsStore::save(app, "Database", "ConnectString", storedConnect);
-    EXPECT_EQ(WexoUtilities::KeepLoginUser(app, inUse, QStringLiteral("fo_ann")),
-              QStringLiteral("P;S;Data Source=other;fo_ann;;WEXO."));
+    EXPECT_EQ(WexoUtilities::KeepLoginUser(app, inUse, QStringLiteral("he_user")),
+              QStringLiteral("P;S;Data Source=other;he_user;;WEXO."));
+    EXPECT_EQ(SettingsStore::get(app, "Database", "ConnectString"), storedConnect);
+    EXPECT_EQ(WexoUtilities::WithKeptLogin(app, inUse),
+              QStringLiteral("P;S;Data Source=other;he_user;;WEXO."));
+    EXPECT_EQ(WexoUtilities::WithKeptLogin(app, QStringLiteral("P;S;Data Source=third;U;;X.")),
+              QStringLiteral("P;S;Data Source=third;U;;X."));
+
+    const QString own = head + QStringLiteral("Data Source=WEXOSUITE;DOVIZARE;;WEXO.");
+    EXPECT_EQ(WexoUtilities::KeepLoginUser(app, own, QStringLiteral("fo_ann")),
+              head + QStringLiteral("Data Source=WEXOSUITE;fo_ann;;WEXO."));
     EXPECT_EQ(SettingsStore::get(app, "Database", "ConnectString"),
-              QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data "
-                             "Source=WEXOSUITE;fo_ann;;WEXO."));
+              head + QStringLiteral("Data Source=WEXOSUITE;fo_ann;;WEXO."));
+    EXPECT_EQ(WexoUtilities::WithKeptLogin(app, own), own);
+    EXPECT_EQ(WexoUtilities::WithKeptLogin(app, inUse),
+              QStringLiteral("P;S;Data Source=other;he_user;;WEXO."));
 
     const QString odd = QStringLiteral("a;\"b");
-    const QString kept = WexoUtilities::KeepLoginUser(app, inUse, odd);
+    const QString kept = WexoUtilities::KeepLoginUser(app, own, odd);
     EXPECT_EQ(WexoUtilities::GetToken(kept, 4, QStringLiteral(";")), odd);
     EXPECT_EQ(WexoUtilities::GetToken(kept, 6, QStringLiteral(";")), QStringLiteral("WEXO."));
+    EXPECT_EQ(WexoUtilities::GetToken(SettingsStore::get(app, "Database", "ConnectString"), 4,
+                                      QStringLiteral(";")),
+              odd);
 }
 
 // A keyring that runs but holds no entry, or does not answer, leaves the
@@ -429,14 +447,38 @@ TEST(StartupSwitches, WithoutConnectionSwitchNothingChanges)
     EXPECT_FALSE(WexoUtilities::ConnectionSwitches("", WexoUtilities::ParseLine(""), "a;b;c"));
 }
 
-TEST(StartupSwitches, ShortConnectionStringFailsTheSwitches)
+// A stored string of other than six fields takes the switches too: the data
+// source named on the command line replaces the stored one, and only a
+// switch of the owner adds the owner's field.
+TEST(StartupSwitches, AStringOfOtherThanSixFieldsTakesTheSwitches)
 {
-    const QString line = QStringLiteral("/DSN other");
-    EXPECT_EQ(errorNumber([&] {
-                  WexoUtilities::ConnectionSwitches(line, WexoUtilities::ParseLine(line),
-                                                    "P;F;Data Source=X;U;W");
-              }),
-              9);
+    struct Case
+    {
+        QString stored;
+        QString commandLine;
+        QString connectString;
+        QString owner;
+    };
+    const QString five = QStringLiteral(
+        "Provider=MSDASQL.1;Persist Security Info=False;Data Source=WEXOSUITE;DOVIZARE;QURT");
+    const QList<Case> cases = {
+        {five, "/DSN OTHERNAME",
+         "Provider=MSDASQL.1;Persist Security Info=False;Data Source=OTHERNAME;DOVIZARE;QURT", ""},
+        {five, "/DSN", five, ""},
+        {"P;F;Data Source=X;U;W", "/DBOWNER SCH.", "P;F;Data Source=X;U;W;SCH.", "SCH."},
+        {"P;F;Data Source=X;U;W", "/DBOWNNONE /DSN y", "P;F;Data Source=y;U;W;", ""},
+        {"P;F;Data Source=X", "/DSN y", "P;F;Data Source=y", ""},
+        {"P;F", "/DSN y", "P;F;Data Source=y", ""},
+        {"P;F;Data Source=X;U;W;O.;more", "/DSN y", "P;F;Data Source=y;U;W;O.", "O."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.stored + QStringLiteral(" with ") + c.commandLine).toStdString());
+        const auto switched = WexoUtilities::ConnectionSwitches(
+            c.commandLine, WexoUtilities::ParseLine(c.commandLine), c.stored);
+        ASSERT_TRUE(switched.has_value());
+        EXPECT_EQ(switched->ConnectString, c.connectString);
+        EXPECT_EQ(switched->Owner, c.owner);
+    }
 }
 
 TEST(StartupSwitches, TemplatePathSwitch)

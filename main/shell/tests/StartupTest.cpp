@@ -16,6 +16,7 @@
 #include "platform/ui/ScopedDialogScript.h"
 #include "platform/ui/SettingsStore.h"
 #include "util/PasswordStore.h"
+#include "util/WexoUtilities.h"
 #include "util/WexoVars.h"
 #include "util/WexodBU.h"
 
@@ -232,6 +233,33 @@ TEST_F(StartupTest, SwitchesHoldForThisRunOnly)
               QString());
 }
 
+// A stored string of five fields (no owner prefix, as the preferences
+// accept it) and "/DSN": the start connects to the data source named on the
+// command line, without a box.
+TEST_F(StartupTest, ADataSourceNamedAtTheStartReplacesThatOfAFiveFieldString)
+{
+    const std::shared_ptr<db::Connection> other =
+        schema::DatabaseCreator::CreateEmbedded(QStringLiteral("OTHERNAME"), {});
+    storeLEA();
+    store("Database", "ConnectString",
+          QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;"
+                         "Data Source=WEXOSUITE;DOVIZARE;QURT"));
+    options.commandLine = QStringLiteral("/DSN OTHERNAME");
+    QStringList connectStrings;
+    options.connect = [&connectStrings](Wexodb& db, const QString& connectString) {
+        connectStrings << connectString;
+        return db.Connect(connectString);
+    };
+    ScopedDialogScript nothingAsked;
+    ASSERT_TRUE(start());
+    EXPECT_EQ(connectStrings,
+              QStringList{QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;"
+                                         "Data Source=OTHERNAME;DOVIZARE;")});
+    EXPECT_EQ(Module1::state().DBOwner, QString());
+    EXPECT_EQ(Module1::state().CurrentLEAName,
+              QStringLiteral("Brightwater Unified School District"));
+}
+
 struct FormCase
 {
     const char* name;
@@ -389,6 +417,49 @@ TEST_F(StartupTest, AcceptedLoginIsKeptForTheNextStart)
     ScopedDialogScript nothingAsked;
     ASSERT_TRUE(start());
     EXPECT_TRUE(connected());
+}
+
+// A login typed at a start whose data source came from the command line is
+// kept with that data source, not in the stored string of the settings' own:
+// the next start with "/DSN" asks nothing, and a start without it opens the
+// settings' data source as its own login.
+TEST_F(StartupTest, ALoginAtAStartWithADataSourceNamedIsKeptWithThatDataSource)
+{
+    if (!schema::TestDatabase::available(schema::TestDatabase::Engine::PostgreSQL))
+        GTEST_SKIP() << "no PostgreSQL test data source (WEXO_TEST_PG_DSN)";
+    const schema::TestDatabase server(schema::TestDatabase::Engine::PostgreSQL);
+    const QString user = qEnvironmentVariable("WEXO_TEST_PG_USER");
+    createDatabase();
+    storeLEA();
+    const QString stored = QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;"
+                                          "Data Source=WEXOSUITE;no_such_login_h4;;WEXO.");
+    store("Database", "ConnectString", stored);
+    options.commandLine = QStringLiteral("/DSN ") + qEnvironmentVariable("WEXO_TEST_PG_DSN") +
+                          QStringLiteral(" /DBOWNER ") + server.owner();
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectLogin("Login", TextMatch::contains("refused the login"))
+            .login(user, qEnvironmentVariable("WEXO_TEST_PG_PASSWORD"));
+        ASSERT_TRUE(start());
+    }
+    EXPECT_EQ(
+        WexoUtilities::GetToken(Module1::state().CurrentConnectString, 4, QStringLiteral(";")),
+        user);
+    EXPECT_EQ(SettingsStore::get(Title, "Database", "ConnectString"), stored);
+
+    const auto again = [this] {
+        delete Module1::mainWindow();
+        Module1::ApplicationTerminate();
+        Module1::state() = AppState();
+        ScopedDialogScript nothingAsked;
+        return start();
+    };
+    ASSERT_TRUE(again());
+    EXPECT_EQ(Module1::state().DBOwner, server.owner());
+    options.commandLine.clear();
+    ASSERT_TRUE(again());
+    EXPECT_EQ(Module1::state().CurrentConnectString, stored);
+    EXPECT_EQ(Module1::state().DBOwner, QStringLiteral("WEXO."));
 }
 
 // A login of the server that was not given the program's role is told so at
