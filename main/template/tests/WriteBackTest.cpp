@@ -1026,6 +1026,20 @@ TEST_P(WriteBack, DirectivesWithoutPositionAreWrittenOncePerSave)
     EXPECT_TRUE(element(QStringLiteral("HF.KEPT")).isEmpty());
 }
 
+// An EXECUTE takes no value from a cell: a failure names the cell it stands
+// in, whatever its position says.
+TEST_P(WriteBack, ARefusedExecuteNamesItsOwnCell)
+{
+    put(3, 2, owned("[W,8,EXECUTE,\"drop table WEXO.LEA\"]"));
+    book.setModified(true);
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(
+        TextMatch::any(),
+        TextMatch::contains(QStringLiteral("(sheet %1, cell B3)").arg(book.current().name())));
+    EXPECT_FALSE(engine->SaveBook());
+    dialogs.verify();
+}
+
 // One cell serves one directive. A directive whose position points at the
 // cell another directive stands in, or two that write from one cell, are
 // listed in debug mode with both cells and refused at load, and the save
