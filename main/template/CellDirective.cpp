@@ -9,12 +9,14 @@ namespace wexo::tmpl {
 
 namespace {
 
-// A position part that is a whole number, else the fallback.
-int positionPart(const QString& part, int fallback)
+const QString kPositionField = QStringLiteral("part 2 (the position)");
+
+// A position part that is a number, rounded, else the fallback.
+int positionPart(const QString& part, int fallback, bool column, const QString& position)
 {
     bool ok = false;
     const double value = part.trimmed().toDouble(&ok);
-    return ok ? int(qRound(value)) : fallback;
+    return ok ? sheetLine(value, column, kPositionField, position) : fallback;
 }
 
 } // namespace
@@ -66,6 +68,11 @@ double CellDirective::number(int n) const
     return leadingNumber(token(n));
 }
 
+int CellDirective::line(int n, bool column) const
+{
+    return leadingLine(token(n), column, QStringLiteral("part %1").arg(n));
+}
+
 std::pair<int, int> CellDirective::target(int row, int col) const
 {
     const QString position = token(2);
@@ -73,11 +80,11 @@ std::pair<int, int> CellDirective::target(int row, int col) const
         return {row, col};
     // Split at every point: the first part is the row, the second the
     // column; any further part plays no role.
-    return {positionPart(position.section(u'.', 0, 0), row),
-            positionPart(position.section(u'.', 1, 1), col)};
+    return {positionPart(position.section(u'.', 0, 0), row, false, position),
+            positionPart(position.section(u'.', 1, 1), col, true, position)};
 }
 
-int CellDirective::wholePosition() const
+int CellDirective::wholePosition(bool column) const
 {
     bool ok = false;
     const double value = token(2).trimmed().toDouble(&ok);
@@ -87,7 +94,7 @@ int CellDirective::wholePosition() const
                                           "or column directive is not a number")
                                .arg(token(2)),
                            QStringLiteral("F1BookHandler"));
-    return int(qRound(value));
+    return sheetLine(value, column, kPositionField, token(2));
 }
 
 } // namespace wexo::tmpl

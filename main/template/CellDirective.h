@@ -37,6 +37,10 @@ public:
     QString token(int n) const;
     // The number a token begins with (0 when none).
     double number(int n) const;
+    // The number a token begins with as a row (column) number: rounded, and
+    // refused when no line of the sheet has it (TemplateNumber's
+    // sheetLine).
+    int line(int n, bool column) const;
     QString mode() const { return token(1); }
     QString keyword() const { return token(3); }
 
@@ -48,11 +52,13 @@ public:
 
     // The target of the position token for a directive found at (row, col):
     // an empty token is the cell itself; otherwise "row.col", where a part
-    // that is missing or not a number keeps the own row or column.
+    // that is missing or not a number keeps the own row or column. A number
+    // no line of the sheet has is refused.
     std::pair<int, int> target(int row, int col) const;
-    // The position of a row or column directive: a bare number, rounded;
-    // anything else fails with a type mismatch.
-    int wholePosition() const;
+    // The position of a row directive (a column) or a column directive (a
+    // row): a bare number, rounded; anything else fails with a type
+    // mismatch, and a number no line of the sheet has is refused.
+    int wholePosition(bool column) const;
 
 private:
     QString m_callString;

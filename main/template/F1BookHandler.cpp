@@ -36,8 +36,13 @@ void F1BookHandler::setF1Book(sheet::Book* book)
     if (m_book)
         disconnect(m_book, &sheet::Book::linesInserted, this, nullptr);
     m_book = book;
-    if (m_book)
-        connect(m_book, &sheet::Book::linesInserted, this, &F1BookHandler::moveWriteBindings);
+    if (!m_book)
+        return;
+    connect(m_book, &sheet::Book::linesInserted, this, &F1BookHandler::moveWriteBindings);
+    connect(m_book, &sheet::Book::linesInserted, this,
+            [this](int sheet, bool rows, int at, int count) {
+                m_claims.shift(sheet, rows, at, count);
+            });
 }
 
 sheet::Book& F1BookHandler::book() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CellClaims.h"
 #include "FormLoadBound.h"
 #include "platform/sheet/CellFormat.h"
 
@@ -453,6 +454,10 @@ private:
     // Directive scan.
     void setStepCell(int row, int col) { m_stepCell = {row, col}; }
     void scanCell(int row, int col, const QString& rowHeading);
+    // Takes the cell a directive standing in own reads into or writes from;
+    // one that clashes with another directive's is noted in debug mode and,
+    // where a value would be lost or stored twice, refused.
+    void claimCell(const CellDirective& d, std::pair<int, int> own, std::pair<int, int> cell);
     void readInto(const CellDirective& directive, int row, int col);
 
     // Application values.
@@ -568,6 +573,9 @@ private:
     QList<std::pair<std::pair<int, int>, std::pair<int, int>>> m_readWriteCells;
     // The block groups the sheet's LOADRS and CLOADRS directives name.
     QStringList m_listGroups;
+    // The cells the directives read into and write from, and those that
+    // clash, which the save does not write through.
+    CellClaims m_claims;
     WexoUtilities* m_utilities = nullptr;
     std::unique_ptr<WexoUtilities> m_ownUtilities;
 };

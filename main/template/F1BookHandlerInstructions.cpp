@@ -93,9 +93,9 @@ const FormatKeyword* findFormatKeyword(const QString& keyword)
 
 // The last row or column of a rectangle: the argument when it reads
 // non-zero, else the target's own.
-int lastOf(const CellDirective& d, int token, int own)
+int lastOf(const CellDirective& d, int token, int own, bool column)
 {
-    const int value = int(d.number(token));
+    const int value = d.line(token, column);
     return value != 0 ? value : own;
 }
 
@@ -124,8 +124,8 @@ void F1BookHandler::formatCells(const CellDirective& directive, int row, int col
 {
     noteNumberParts(directive);
     const FormatKeyword& k = *findFormatKeyword(directive.keyword().toUpper());
-    const int lastRow = lastOf(directive, k.lastRowToken, row);
-    const int lastCol = lastOf(directive, k.lastRowToken + 1, col);
+    const int lastRow = lastOf(directive, k.lastRowToken, row, false);
+    const int lastCol = lastOf(directive, k.lastRowToken + 1, col, true);
     if (row <= 0 || lastRow <= 0 || lastRow < row || lastCol < col)
         return;
     sheet::Sheet& sheet = currentSheet();
@@ -149,7 +149,7 @@ void F1BookHandler::formatCells(const CellDirective& directive, int row, int col
 void F1BookHandler::hideLines(const CellDirective& directive, int row, int col, bool rows)
 {
     const int first = rows ? row : col;
-    const int last = lastOf(directive, rows ? 5 : 6, first);
+    const int last = lastOf(directive, rows ? 5 : 6, first, !rows);
     if (first <= 0 || last <= 0 || last < first)
         return;
     const bool hidden = directive.number(4) != 0;

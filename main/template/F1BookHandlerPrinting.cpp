@@ -9,6 +9,7 @@
 #include "platform/sheet/PrintSettings.h"
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/widget/F1Book.h"
+#include "platform/sheet/widget/SheetPrinter.h"
 #include "platform/ui/DialogService.h"
 #include "util/WexoUtilities.h"
 
@@ -23,8 +24,24 @@ const QString kPrintTitle = QStringLiteral("Printing Workbook...");
 
 void reportPrintError(const RuntimeError& error)
 {
-    if (error.number() != sheet::SheetError::LoadCancelled)
-        WexoUtilities::ErrorProc(error, kPrintTitle);
+    if (error.number() == sheet::SheetError::LoadCancelled)
+        return;
+    // A print without a printer (Print Blank prints to the default one
+    // without asking) says where a printout to a file is offered.
+    if (error.number() == sheet::SheetPrinter::PrintFailed) {
+        WexoUtilities::ErrorProc(
+            RuntimeError(error.number(),
+                         error.description() +
+                             QStringLiteral(" To print to a file instead, open the form, press "
+                                            "Print and choose \"Print to File (PDF)\" as the "
+                                            "printer; Forms > Table of Contents/Print Forms asks "
+                                            "for a printer or a PDF file for the forms it "
+                                            "prints, blank ones too."),
+                         error.source()),
+            kPrintTitle);
+        return;
+    }
+    WexoUtilities::ErrorProc(error, kPrintTitle);
 }
 
 // The name a printout of the form carries, its print job's and the file's

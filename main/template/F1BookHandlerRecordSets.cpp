@@ -36,29 +36,36 @@ QString fieldText(const QVariant& value)
     return value.isNull() ? QString() : value.toString();
 }
 
+// The name of a field of a block group in a refusal.
+QString groupField(const QString& group, const QString& field)
+{
+    return QStringLiteral("Block group \"%1\": %2").arg(group, field);
+}
+
 // CLOADRS takes the block size strictly: a whole number, else an error.
 int strictBlockSize(const QString& group, const QString& item)
 {
     bool ok = false;
     const double value = item.trimmed().toDouble(&ok);
-    if (!ok || value < -32768.5 || value > 32767.5)
+    if (!ok)
         throw RuntimeError(13,
                            QStringLiteral("Type mismatch: field 7 (columns per block) of the "
                                           "block group \"%1\" is \"%2\", not a number")
                                .arg(group, item),
                            QStringLiteral("CLOADRS"));
-    return int(qRound(value));
+    return sheetLine(value, true, groupField(group, QStringLiteral("field 7 (columns per block)")),
+                     item);
 }
 
-// A field of a block group that holds a number: the number, or nothing when
-// the field holds text.
-std::optional<int> numberField(const QString& text)
+// A field of a block group that holds a number: the number, rounded, or
+// nothing when the field holds text.
+std::optional<double> numberField(const QString& text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     if (!ok)
         return std::nullopt;
-    return int(std::clamp(std::round(value), -32768.0, 32767.0));
+    return std::round(value);
 }
 
 } // namespace
@@ -66,8 +73,8 @@ std::optional<int> numberField(const QString& text)
 QString F1BookHandler::directiveCellText(const CellDirective& directive, int rowToken,
                                          int colToken) const
 {
-    const int row = int(directive.number(rowToken));
-    const int col = int(directive.number(colToken));
+    const int row = directive.line(rowToken, false);
+    const int col = directive.line(colToken, true);
     return row > 0 && col > 0 ? TemplateSql::checkCellText(currentSheet().shownText(row, col),
                                                            sheet::A1Reference::cell(row, col))
                               : QString();
@@ -85,13 +92,17 @@ void F1BookHandler::loadRecordSet(const CellDirective& directive, int row, int c
     checkDirectiveOutsideBlocks(layout, columns ? ownCol : ownRow, columns);
     const QString item7 =
         WexoUtilities::GetToken(GetDefinedNameFormulaString(group), 7, QStringLiteral(";"));
-    const int height = std::max(1, columns ? strictBlockSize(group, item7) : leadingInt(item7));
+    const int height =
+        std::max(1, columns ? strictBlockSize(group, item7)
+                            : leadingLine(item7, false,
+                                          groupField(group, QStringLiteral("field 7 (rows per "
+                                                                           "block)"))));
 
     // The texts of cells A and B are bound to the query's markers in order.
     QStringList texts;
-    if (directive.number(7) > 0 && directive.number(8) > 0)
+    if (directive.line(7, false) > 0 && directive.line(8, true) > 0)
         texts << directiveCellText(directive, 7, 8);
-    if (directive.number(9) > 0 && directive.number(10) > 0)
+    if (directive.line(9, false) > 0 && directive.line(10, true) > 0)
         texts << directiveCellText(directive, 9, 10);
     // A query the database refuses writes nothing.
     db::Recordset rs;
@@ -219,17 +230,20 @@ int F1BookHandler::blockField(const QString& name, const BlockGroup& group, int 
     // costs the selection or the height (one line); a template line below 1
     // is refused by the caller.
     const QString text = group.field(field);
-    const int leading = leadingInt(text);
+    const QString line = columns ? QStringLiteral("column") : QStringLiteral("row");
+    const QString role =
+        field == 4   ? QStringLiteral("the template ") + line
+        : field == 7 ? line + QStringLiteral("s per block")
+                     : (columns ? QStringLiteral("the row") : QStringLiteral("the column")) +
+                           QStringLiteral(" selected afterwards");
+    // The line selected afterwards lies across the blocks' lines.
+    const int leading =
+        leadingLine(text, field == 6 ? !columns : columns,
+                    groupField(name, QStringLiteral("field %1 (%2)").arg(field).arg(role)));
     const int value = field == 7 ? std::max(1, leading) : leading;
     // "2rows", "x" or "1e3": the text says more than the number it begins
     // with, which a template's author sees in debug mode.
-    if (!text.trimmed().isEmpty() && numberField(text) != leading) {
-        const QString line = columns ? QStringLiteral("column") : QStringLiteral("row");
-        const QString role =
-            field == 4   ? QStringLiteral("the template ") + line
-            : field == 7 ? line + QStringLiteral("s per block")
-                         : (columns ? QStringLiteral("the row") : QStringLiteral("the column")) +
-                               QStringLiteral(" selected afterwards");
+    if (!text.trimmed().isEmpty() && numberField(text) != double(leading)) {
         NoteMistake(QStringLiteral("Name ") + name,
                     QStringLiteral("field %1 (%2) is \"%3\": only a number at its start counts, "
                                    "so it is read as %4")
@@ -278,7 +292,7 @@ F1BookHandler::BlockLayout F1BookHandler::blockLayout(const QString& name, bool 
     layout.height = blockField(name, group, 7, columns);
     if (layout.source < 1) {
         const QString text = group.field(4);
-        refuse(numberField(text) || leadingInt(text) != 0
+        refuse(numberField(text) || layout.source != 0
                    ? QStringLiteral("field 4 (the template %1) is %2, not a %1 of the sheet")
                          .arg(line)
                          .arg(layout.source)
@@ -290,17 +304,43 @@ F1BookHandler::BlockLayout F1BookHandler::blockLayout(const QString& name, bool 
     // The base is the value the base cell shows (often a ROW() formula),
     // not the cell's own row.
     const QString baseText = sheet.shownText(baseRow, baseCol);
-    layout.base = leadingInt(baseText);
+    const QString baseCell = sheet::A1Reference::cell(baseRow, baseCol);
+    layout.base = leadingLine(
+        baseText, columns,
+        groupField(name, QStringLiteral("field 3 (the base cell %1) shows a %2 number that")
+                             .arg(baseCell, line)));
     if (layout.base < 1)
         refuse(QStringLiteral("the base cell %1 shows \"%2\", not a %3 number")
-                   .arg(sheet::A1Reference::cell(baseRow, baseCol), baseText, line));
-    layout.done = std::max(0, leadingInt(sheet.shownText(counterRow, counterCol)));
+                   .arg(baseCell, baseText, line));
+    const QString counterText = sheet.shownText(counterRow, counterCol);
+    layout.done = std::max(
+        0,
+        leadingLine(counterText, columns,
+                    groupField(name, QStringLiteral("field 2 (the counter cell %1) shows a "
+                                                    "count that")
+                                         .arg(sheet::A1Reference::cell(counterRow, counterCol)))));
+    const int limit = columns ? sheet::MaxCol : sheet::MaxRow;
+    if (qint64(layout.done) * layout.height + layout.base >= limit)
+        refuse(QStringLiteral("the counter cell %1 counts %2 blocks of %3 %4%5 after the base %4 "
+                              "%6, which leaves no %4 of the sheet for another")
+                   .arg(sheet::A1Reference::cell(counterRow, counterCol))
+                   .arg(layout.done)
+                   .arg(layout.height)
+                   .arg(line, layout.height == 1 ? QString() : QStringLiteral("s"))
+                   .arg(layout.base));
     if (layout.source + layout.height - 1 > layout.base)
         refuse(QStringLiteral("the template %1 %2 is not above the base %1 %3; blocks are "
-                              "inserted after the base %1 and copy the template from above it")
+                              "inserted after the base %1 and copy the template from above it, "
+                              "so the template's last %1 (%4) must be at most the base %1. Move "
+                              "the base down (let the base cell show %4 or more, such as "
+                              "=%5(%6)) or the template block up (to end at %1 %3)")
                    .arg(line)
                    .arg(layout.source)
-                   .arg(layout.base));
+                   .arg(layout.base)
+                   .arg(layout.source + layout.height - 1)
+                   .arg(columns ? QStringLiteral("COLUMN") : QStringLiteral("ROW"),
+                        columns ? sheet::A1Reference::cell(1, layout.source + layout.height - 1)
+                                : sheet::A1Reference::cell(layout.source + layout.height - 1, 1)));
     return layout;
 }
 
@@ -389,6 +429,15 @@ void F1BookHandler::insertBlocks(bool columns, int count, int source, int base, 
     sheet::Book& b = book();
     sheet::Sheet& sheet = b.current();
     const int h = std::max(1, height);
+    const qint64 end = qint64(base) + qint64(h) * (qint64(count) - 1 + blocks);
+    if (end > (columns ? sheet::MaxCol : sheet::MaxRow)) {
+        const QString line = columns ? QStringLiteral("column") : QStringLiteral("row");
+        throw TemplateError(TemplateError::ListTooLarge,
+                            QStringLiteral("The blocks would end at %1 %2, past the sheet's "
+                                           "last %1; nothing was inserted")
+                                .arg(line)
+                                .arg(end));
+    }
     b.recalc();
     const int first = base + h * (count - 1) + 1;
     const int last = first + h * blocks - 1;

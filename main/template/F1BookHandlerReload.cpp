@@ -130,7 +130,12 @@ void F1BookHandler::reloadBlocks(bool columns)
         const auto saved = savedRows(headerKeyString(QStringLiteral("select ValueDATA from ")) +
                                          QStringLiteral("and elementCODES = ?"),
                                      {QVariant(group.field(5))}, 1);
-        const int count = saved.isEmpty() ? 0 : leadingInt(saved.first().first);
+        const int count = saved.isEmpty()
+                              ? 0
+                              : leadingLine(saved.first().first, columns,
+                                            QStringLiteral("The count of blocks saved in %1 of the "
+                                                           "block group \"%2\"")
+                                                .arg(group.field(5), groupName));
         if (count <= 0)
             continue;
         // Saved blocks of a group that cannot be placed are refused before
@@ -151,7 +156,9 @@ void F1BookHandler::reloadBlocks(bool columns)
         }
         sheet::Sheet& sheet = currentSheet();
         for (int k = 1; k <= count; ++k) {
-            const int base = leadingInt(sheet.shownText(layout.baseRow, layout.baseCol));
+            const int base = leadingLine(
+                sheet.shownText(layout.baseRow, layout.baseCol), columns,
+                QStringLiteral("The base cell of the block group \"%1\"").arg(groupName));
             sheet.setText(layout.counterRow, layout.counterCol, QString::number(k));
             insertBlocks(columns, k, layout.source, base, layout.active, 1, layout.height);
         }

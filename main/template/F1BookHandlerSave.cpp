@@ -78,6 +78,20 @@ void checkNoErrorValue(const sheet::Sheet& sheet, std::pair<int, int> cell)
                             .arg(sheet.shownText(row, col)));
 }
 
+// The target of the directive standing in own; one that no cell of the
+// sheet has is refused at the directive's cell.
+std::pair<int, int> placedTarget(const sheet::Sheet& sheet, const CellDirective& d,
+                                 std::pair<int, int> own)
+{
+    try {
+        return d.target(own.first, own.second);
+    } catch (const RuntimeError& error) {
+        throw placedError(error, QStringLiteral("sheet ") + sheet.name() +
+                                     QStringLiteral(", cell ") +
+                                     sheet::A1Reference::cell(own.first, own.second));
+    }
+}
+
 } // namespace
 
 QString F1BookHandler::insertedRowCode(const QString& columnOneText) const
@@ -189,25 +203,28 @@ void F1BookHandler::saveCell(int row, int col, const QString& rowText, bool& row
     if (CellDirective::isComplete(cellText)) {
         const CellDirective d = CellDirective::fromText(cellText);
         // A directive that stores its own cell's value would store its own
-        // text: the user never typed there, and nothing is written. (An
-        // EXECUTE takes no value from its cell.)
-        if (d.isWrite() &&
-            (d.target(row, col) != std::pair{row, col} || d.keyword() == QLatin1String("EXECUTE")))
-            write(d, {row, col}, [&] { return d.target(row, col); });
+        // text: the user never typed there, and nothing is written. An
+        // EXECUTE takes no value from a cell: its position plays no part,
+        // and its failures name its own cell.
+        const std::pair own{row, col};
+        if (d.isWrite() && d.keyword() == QLatin1String("EXECUTE"))
+            write(d, own, [&] { return own; });
+        else if (d.isWrite() && placedTarget(sheet, d, own) != own)
+            write(d, own, [&] { return d.target(row, col); });
     } else if (CellDirective::isComplete(rowText)) {
         if (rowDone)
             return;
         rowDone = true;
         const CellDirective d = CellDirective::fromText(rowText);
         if (d.isWrite())
-            write(d, {row, 1}, [&] { return std::pair{row, d.wholePosition()}; });
+            write(d, {row, 1}, [&] { return std::pair{row, d.wholePosition(true)}; });
     } else if (CellDirective::isComplete(colText)) {
         if (colsDone.contains(col))
             return;
         colsDone.append(col);
         const CellDirective d = CellDirective::fromText(colText);
         if (d.isWrite())
-            write(d, {1, col}, [&] { return std::pair{d.wholePosition(), col}; });
+            write(d, {1, col}, [&] { return std::pair{d.wholePosition(false), col}; });
     } else if (rowText.startsWith(u'[') && colText.endsWith(u']')) {
         const CellDirective d = CellDirective::fromText(rowText + colText);
         if (d.isWrite())
@@ -229,6 +246,16 @@ void F1BookHandler::write(const CellDirective& directive, std::pair<int, int> ow
         if (cell != own)
             place +=
                 QStringLiteral(", directive in ") + sheet::A1Reference::cell(own.first, own.second);
+        if (const CellClaims::Clash* clash = m_claims.writeClash(book().currentSheet(), own))
+            throw TemplateError(
+                TemplateError::SharedCell,
+                QStringLiteral("Neither the directive in %1 nor the one in %2 is written back: "
+                               "%3. One cell holds the value of one directive, so the save "
+                               "stores neither rather than one value twice; give each directive "
+                               "a cell of its own in the template")
+                    .arg(sheet::A1Reference::cell(clash->claim.own.first, clash->claim.own.second),
+                         sheet::A1Reference::cell(clash->other.own.first, clash->other.own.second),
+                         clash->what()));
         const WexodBU::ErrorContext context(m_db, place);
         const QString value = typedText ? sheet.entry(cell.first, cell.second)
                                         : sheet.shownText(cell.first, cell.second);

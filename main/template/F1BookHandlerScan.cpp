@@ -3,6 +3,7 @@
 // and columns that directives add are scanned too), each handled by the
 // first form of directive that applies to it.
 
+#include "CellClaims.h"
 #include "CellDirective.h"
 #include "F1BookHandler.h"
 #include "TemplateError.h"
@@ -27,11 +28,21 @@ bool closes(const QString& text)
     return text.endsWith(u']');
 }
 
+// Whether the save stores what a directive's cell shows: an EXECUTE takes
+// no value from its cell, and a reading keyword stores nothing.
+bool storesItsCell(const CellDirective& d)
+{
+    static const QStringList keywords{QStringLiteral("USEL"), QStringLiteral("USELU"),
+                                      QStringLiteral("USGL"), QStringLiteral("USGLU")};
+    return d.isWrite() && keywords.contains(d.keyword());
+}
+
 } // namespace
 
 bool F1BookHandler::ScanSheet(int sheetIndex, int sheetCount)
 {
     sheet::Sheet& sheet = currentSheet();
+    m_claims.startSheet(book().currentSheet());
     int shownProgress = -1;
     for (int row = 2; row <= sheet.lastRow(); ++row) {
         if (m_debugFlag)
@@ -132,55 +143,87 @@ void F1BookHandler::scanCell(int row, int col, const QString& rowHeading)
         return;
     }
     const CellDirective d = CellDirective::fromText(directiveText);
-    if (m_debugFlag) {
+    if (m_debugFlag)
         noteDirective(d, head.first, head.second);
-        // The cell a write directive takes its value from, as the save
-        // finds it; a row or column directive without a number has none.
-        const auto line = [&] {
-            try {
-                return d.wholePosition();
-            } catch (const RuntimeError&) {
-                return 0;
-            }
-        };
-        if (d.isWrite())
-            noteWriteCell(d, head,
-                          form == Form::Own      ? d.target(row, col)
-                          : form == Form::Row    ? std::pair{row, line()}
-                          : form == Form::Column ? std::pair{line(), col}
-                                                 : std::pair{row, col});
-    }
-    if (!d.isRead() && !(form == Form::Own && d.isInstruction()))
-        return;
     // The error box's title names the row and column; the text adds the
     // sheet and the directive's own cell, so a template author finds it. A
     // database error box names them too.
     const QString place = QStringLiteral("sheet ") + sheet.name() + QStringLiteral(", cell ") +
                           sheet::A1Reference::cell(own.first, own.second);
     try {
+        // The cell the directive reads into, or a write directive takes its
+        // value from, as the save finds it. A write-only row or column
+        // directive without a number has none (the save refuses it), and an
+        // instruction in row 1 or column 1 is never carried out.
+        std::optional<std::pair<int, int>> cell;
+        try {
+            cell = form == Form::Own      ? d.target(row, col)
+                   : form == Form::Row    ? std::pair{row, d.wholePosition(true)}
+                   : form == Form::Column ? std::pair{d.wholePosition(false), col}
+                                          : std::pair{row, col};
+        } catch (const RuntimeError& error) {
+            if (d.isRead() || (form == Form::Own && d.isInstruction()) ||
+                (d.isWrite() && error.number() == TemplateError::OutsideSheet))
+                throw;
+        }
+        if (m_debugFlag && d.isWrite())
+            noteWriteCell(d, head, cell.value_or(std::pair{0, 0}));
+        if (cell)
+            claimCell(d, own, *cell);
+        if (!d.isRead() && !(form == Form::Own && d.isInstruction()))
+            return;
         const WexodBU::ErrorContext context(m_db, place);
-        switch (form) {
-        case Form::Own: {
-            const auto [targetRow, targetCol] = d.target(row, col);
-            if (d.isRead())
-                readInto(d, targetRow, targetCol);
-            else
-                RunInstruction(d, targetRow, targetCol, row);
-            break;
-        }
-        case Form::Row:
-            readInto(d, row, d.wholePosition());
-            break;
-        case Form::Column:
-            readInto(d, d.wholePosition(), col);
-            break;
-        case Form::Split:
-            readInto(d, row, col);
-            break;
-        }
+        if (d.isRead())
+            readInto(d, cell->first, cell->second);
+        else
+            RunInstruction(d, cell->first, cell->second, row);
     } catch (const RuntimeError& error) {
         throw placedError(error, place);
     }
+}
+
+void F1BookHandler::claimCell(const CellDirective& d, std::pair<int, int> own,
+                              std::pair<int, int> cell)
+{
+    const CellClaims::Claim claim{own, cell, d.isRead(), storesItsCell(d)};
+    if (!claim.reads && !claim.writes)
+        return;
+    // The directive that stands in the cell claimed, when that is another.
+    std::optional<CellClaims::Claim> standing;
+    const sheet::Sheet& sheet = currentSheet();
+    if (cell != own && cell.first >= 1 && cell.second >= 1) {
+        const QString text = CellDirective::cellText(sheet, cell.first, cell.second);
+        if (CellDirective::isComplete(text)) {
+            const CellDirective other = CellDirective::fromText(text);
+            std::pair<int, int> otherCell{0, 0};
+            try {
+                otherCell = other.target(cell.first, cell.second);
+            } catch (const RuntimeError&) {
+                // Refused when the scan meets it.
+            }
+            standing = CellClaims::Claim{cell, otherCell, other.isRead(), storesItsCell(other)};
+        }
+    }
+    const std::optional<CellClaims::Clash> clash = m_claims.claim(claim, standing);
+    if (!clash)
+        return;
+    NoteMistake(cellPlace(own.first, own.second),
+                clash->what() + QStringLiteral("; one cell holds the value of one directive: give "
+                                               "each directive a cell of its own"));
+    // Two reads into one cell that nothing writes back only hide the first
+    // value; the load goes on, as it did.
+    if (!clash->writes() && !(clash->standing && claim.reads))
+        return;
+    QStringList outcome;
+    if (claim.reads)
+        outcome << QStringLiteral("this directive reads nothing");
+    if (clash->writes())
+        outcome << QStringLiteral("neither is written back at save");
+    throw TemplateError(TemplateError::SharedCell,
+                        QStringLiteral("Two directives share one cell: %1. One cell holds the "
+                                       "value of one directive, so %2; give each directive a "
+                                       "cell of its own")
+                            .arg(clash->what(), outcome.join(QStringLiteral(" and "))));
 }
 
 void F1BookHandler::readInto(const CellDirective& directive, int row, int col)

@@ -192,8 +192,8 @@ int F1BookHandler::executeDirective(const CellDirective& directive)
     // 1) gives none.
     QStringList texts;
     const auto cellText = [&](int rowToken, int colToken) {
-        const int row = leadingInt(directive.token(rowToken));
-        const int col = leadingInt(directive.token(colToken));
+        const int row = directive.line(rowToken, false);
+        const int col = directive.line(colToken, true);
         if (row > 0 && col > 0)
             texts << TemplateSql::checkCellText(currentSheet().shownText(row, col),
                                                 sheet::A1Reference::cell(row, col));

@@ -26,6 +26,11 @@ public:
         // A read or record-set load that would take the form's loads past
         // what the program may hold of them (FormLoadBound).
         FormTooLarge = 20212,
+        // A row or column number of a directive or block group that no
+        // line of the sheet has.
+        OutsideSheet = 20213,
+        // Two directives whose values meet in one cell (CellClaims).
+        SharedCell = 20214,
     };
 
     TemplateError(int number, const QString& description)

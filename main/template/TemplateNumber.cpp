@@ -1,5 +1,8 @@
 #include "TemplateNumber.h"
 
+#include "TemplateError.h"
+#include "platform/sheet/CellRange.h"
+
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
@@ -33,6 +36,24 @@ int leadingInt(const QString& text)
 {
     const double value = std::round(leadingNumber(text));
     return int(std::clamp(value, -32768.0, 32767.0));
+}
+
+int sheetLine(double value, bool column, const QString& field, const QString& text)
+{
+    const int limit = column ? sheet::MaxCol : sheet::MaxRow;
+    const double line = std::round(value);
+    if (line >= -limit && line <= limit)
+        return int(line);
+    const QString word = column ? QStringLiteral("column") : QStringLiteral("row");
+    throw TemplateError(TemplateError::OutsideSheet,
+                        QStringLiteral("%1 is \"%2\", which is no %3 of the sheet (%3s 1 to %4)")
+                            .arg(field, text.left(60), word)
+                            .arg(limit));
+}
+
+int leadingLine(const QString& text, bool column, const QString& field)
+{
+    return sheetLine(leadingNumber(text), column, field, text);
 }
 
 } // namespace wexo::tmpl

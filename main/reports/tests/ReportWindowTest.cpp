@@ -17,9 +17,11 @@
 #include "platform/ui/ScopedDialogScript.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLayout>
 #include <QPointer>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
@@ -122,6 +124,9 @@ protected:
         return path;
     }
 
+    // Where a print goes: the test's PDF file unless set; empty, the
+    // system's default printer.
+    std::optional<QString> printFile;
     // Opens the form as the form chooser does, by name.
     TestReport* open(const QString& path, bool blank = false, bool hidden = false)
     {
@@ -129,7 +134,7 @@ protected:
         window->setLockService(&locks);
         window->engine().setMainWindow(&mainWindow);
         window->engine().setClock([this] { return std::chrono::milliseconds(ticks++ * 1000); });
-        window->F1Book1()->setPrintFileName(pdf);
+        window->F1Book1()->setPrintFileName(printFile.value_or(pdf));
         EXPECT_TRUE(ui::CallByName::invoke(window, QStringLiteral("LoadBook"),
                                            {QStringLiteral("Cash Summary"), QStringLiteral("01CS"),
                                             1, path, blank, hidden, false, true}));
@@ -556,6 +561,44 @@ TEST_P(ReportWindow, HiddenLoadOfAnUnreadableFilePrintsNothing)
     EXPECT_TRUE(window.isNull());
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_EQ(locks.calls, QStringList{kRelease});
+}
+
+// A print that cannot be opened, as Print Blank without a printer set up,
+// says why and where printing to a file is offered.
+TEST_P(ReportWindow, APrintThatCannotOpenItsPrinterSaysWhereToPrintToAFile)
+{
+    const QString path = writeTemplate({});
+    const QString advice = QStringLiteral(
+        " To print to a file instead, open the form, press Print and choose \"Print to File "
+        "(PDF)\" as the printer; Forms > Table of Contents/Print Forms asks for a printer or a "
+        "PDF file for the forms it prints, blank ones too.");
+    struct Case
+    {
+        QString printFile;
+        QString message;
+    };
+    const QString unwritable = dir.filePath(QStringLiteral("no such folder/blank.pdf"));
+    QList<Case> cases{{unwritable, QStringLiteral("The file \"%1\" could not be written; nothing "
+                                                  "was printed. Choose a folder you may write to.")
+                                           .arg(QDir::toNativeSeparators(unwritable)) +
+                                       advice}};
+    // Where a printer is set up, the print would go to it.
+    if (QPrinterInfo::availablePrinters().isEmpty())
+        cases.append({QString(), QStringLiteral("The printer could not be opened: no printer is "
+                                                "set up on this computer, so nothing was "
+                                                "printed.") +
+                                     advice});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printFile.toStdString());
+        printFile = c.printFile;
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(TextMatch::exact(QStringLiteral("Printing Workbook...")),
+                               TextMatch::contains(c.message));
+        open(path, true, true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dialogs.verify();
+        EXPECT_TRUE(window.isNull());
+    }
 }
 
 // The text of a printout, laid out as printed.

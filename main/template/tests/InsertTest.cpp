@@ -284,7 +284,10 @@ TEST_F(SheetButtons, GroupsThatCannotBePlacedAreRefusedWithTheButton)
         {"InsertCol;", "The button \"Button1\" (InsertCol): No block group is named"},
         {"InsertRow;Below", "The button \"Button1\" (InsertRow): Block group \"Below\": the "
                             "template row 12 is not above the base row 10; blocks are inserted "
-                            "after the base row and copy the template from above it"},
+                            "after the base row and copy the template from above it, so the "
+                            "template's last row (12) must be at most the base row. Move the base "
+                            "down (let the base cell show 12 or more, such as =ROW(A12)) or the "
+                            "template block up (to end at row 10)"},
     };
     for (const Case& c : cases) {
         try {

@@ -218,6 +218,78 @@ TEST_P(RecordSets, BlockGroupMistakesAreRefusedBeforeAnythingMoves)
     }
 }
 
+// Rows and columns are read over the whole sheet: a list whose base row
+// lies below row 32,767 is placed there, and a number no row or column of
+// the sheet has is refused, naming the field, before anything moves.
+TEST_P(RecordSets, RowAndColumnNumbersSpanTheWholeSheet)
+{
+    const QString query =
+        QStringLiteral("select LEAID from WEXO.LEA where CCode = '31' order by LEAID");
+    put(3, 3, QStringLiteral("40010"));
+    put(40011, 1, QStringLiteral("below the base"));
+    run(QStringLiteral("I,,LOADRS,\"%1\",Leas").arg(query), 3, 2);
+    EXPECT_EQ(shown(40011, 2), QStringLiteral("31100"));
+    EXPECT_EQ(shown(40012, 2), QStringLiteral("31100"));
+    EXPECT_EQ(shown(40016, 2), QStringLiteral("31420"));
+    EXPECT_EQ(shown(40017, 1), QStringLiteral("below the base"));
+    EXPECT_EQ(sheet().entry(40015, 5), QStringLiteral("LINE.005"));
+    EXPECT_EQ(shown(2, 3), QStringLiteral("3"));
+
+    struct Case
+    {
+        const char* name;
+        const char* group; // the definition of "Far"
+        const char* base;  // what C3 shows
+        const char* call;  // after the query's mode, position and keyword
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"base cell", "\"x;C2;C3;5;N;2;2\"", "2000000", "I,,LOADRS",
+         "Block group \"Far\": field 3 (the base cell C3) shows a row number that is "
+         "\"2000000\", which is no row of the sheet (rows 1 to 1048576)"},
+        {"template row", "\"x;C2;C3;1048577;N;2;2\"", "10", "I,,LOADRS",
+         "Block group \"Far\": field 4 (the template row) is \"1048577\", which is no row"},
+        {"rows per block", "\"x;C2;C3;5;N;2;9000000000\"", "10", "I,,LOADRS",
+         "field 7 (rows per block) is \"9000000000\""},
+        {"columns per block", "\"x;C2;C3;5;N;2;16385\"", "10", "I,,CLOADRS",
+         "field 7 (columns per block) is \"16385\", which is no column of the sheet (columns 1 "
+         "to 16384)"},
+        {"row of the position", "\"x;C2;C3;5;N;2;2\"", "10", "I,1048577.2,LOADRS",
+         "part 2 (the position) is \"1048577.2\", which is no row of the sheet"},
+        {"column of the position", "\"x;C2;C3;5;N;2;2\"", "10", "I,.16385,LOADRS",
+         "part 2 (the position) is \".16385\", which is no column of the sheet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(2, 3, QStringLiteral("0"));
+        put(3, 3, QString::fromUtf8(c.base));
+        book.defineName(QStringLiteral("Far"), QString::fromUtf8(c.group));
+        const int lastRow = sheet().lastRow();
+        try {
+            run(QStringLiteral("%1,\"%2\",Far").arg(QString::fromUtf8(c.call), query), 3, 2);
+            ADD_FAILURE() << "not refused";
+        } catch (const TemplateError& error) {
+            EXPECT_EQ(error.number(), TemplateError::OutsideSheet);
+            EXPECT_TRUE(error.description().contains(QString::fromUtf8(c.refusal)))
+                << error.description().toStdString();
+        }
+        EXPECT_EQ(shown(2, 3), QStringLiteral("0"));
+        EXPECT_EQ(sheet().lastRow(), lastRow);
+    }
+    // A cell whose text a query is given lies anywhere on the sheet.
+    put(3, 3, QStringLiteral("10"));
+    try {
+        run(QStringLiteral(
+                "I,,LOADRS,\"select LEAID from WEXO.LEA where CCode = ?\",Leas,,1048577,2"),
+            3, 2);
+        ADD_FAILURE() << "not refused";
+    } catch (const TemplateError& error) {
+        EXPECT_TRUE(error.description().contains(
+            QStringLiteral("part 7 is \"1048577\", which is no row of the sheet")))
+            << error.description().toStdString();
+    }
+}
+
 // The guard against a directive the blocks would meet again reads the row
 // the directive stands in, not the row its position names: one in row 15
 // whose fields go to row 3 inserted blocks without end, and one in row 4

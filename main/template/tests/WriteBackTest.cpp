@@ -1140,6 +1140,105 @@ TEST_P(WriteBack, DirectivesWithoutPositionAreWrittenOncePerSave)
     EXPECT_TRUE(element(QStringLiteral("HF.KEPT")).isEmpty());
 }
 
+// An EXECUTE takes no value from a cell: a failure names the cell it stands
+// in, whatever its position says.
+TEST_P(WriteBack, ARefusedExecuteNamesItsOwnCell)
+{
+    put(3, 2, owned("[W,8,EXECUTE,\"drop table WEXO.LEA\"]"));
+    book.setModified(true);
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(
+        TextMatch::any(),
+        TextMatch::contains(QStringLiteral("(sheet %1, cell B3)").arg(book.current().name())));
+    EXPECT_FALSE(engine->SaveBook());
+    dialogs.verify();
+}
+
+// One cell serves one directive. A directive whose position points at the
+// cell another directive stands in, or two that write from one cell, are
+// listed in debug mode with both cells and refused at load, and the save
+// writes through neither rather than store one value twice.
+TEST_P(WriteBack, DirectivesSharingACellAreRefused)
+{
+    const char* codes[][2] = {{"HM.AMT2", "2"}, {"HM.AMT5", "5"}, {"HM.AMT7", "7"}};
+    for (const auto& [code, value] : codes)
+        addElement(QString::fromUtf8(code), QString::fromUtf8(value));
+    put(6, 3, QStringLiteral("[RW,9.3,USEL,HM.AMT2,2003,BB]"));
+    put(9, 3, QStringLiteral("[RW,,USEL,HM.AMT5,2003,BB]"));
+    // Two write directives taking their value from D9, one met after the
+    // other has read into it.
+    put(7, 4, QStringLiteral("[RW,9.4,USEL,HM.AMT7,2003,BB]"));
+    put(8, 4, QStringLiteral("[W,9.4,USEL,HM.TWICE,2003,BB]"));
+    engine->setDebugFlag(true);
+    engine->LoadSheetValues();
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(
+            TextMatch::exact(QStringLiteral("Loading Workbook...Row 6 Col 3")),
+            TextMatch::contains(QStringLiteral(
+                "Two directives share one cell: the directive in C6 reads into and writes from "
+                "C9, the cell the directive in C9 stands in. One cell holds the value of one "
+                "directive, so this directive reads nothing and neither is written back at "
+                "save; give each directive a cell of its own (sheet Sheet1, cell C6)")));
+        dialogs->expectMessage(
+            TextMatch::exact(QStringLiteral("Loading Workbook...Row 8 Col 4")),
+            TextMatch::contains(QStringLiteral(
+                "the directive in D8 writes from D9, which the directive in D7 reads into and "
+                "writes from too")));
+        ASSERT_TRUE(engine->ScanSheet(1, 1));
+        dialogs.verify();
+    }
+    // Item 5's value stays in its cell; item 2's directive read nothing.
+    EXPECT_EQ(shown(9, 3), QStringLiteral("5"));
+    EXPECT_EQ(shown(6, 3), QStringLiteral("[RW,9.3,USEL,HM.AMT2,2003,BB]"));
+    EXPECT_EQ(shown(9, 4), QStringLiteral("7"));
+    const QStringList mistakes = engine->Mistakes();
+    for (const char* both : {"Sheet Sheet1, cell C6: the directive in C6 reads into and writes "
+                             "from C9, the cell the directive in C9 stands in",
+                             "Sheet Sheet1, cell D8: the directive in D8 writes from D9"})
+        EXPECT_TRUE(mistakes.join(u'\n').contains(QString::fromUtf8(both)))
+            << mistakes.join(u'\n').toStdString();
+
+    // Typed into C9, the value is stored neither as item 2 nor as item 5.
+    put(9, 3, QStringLiteral("777"));
+    book.setModified(true);
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(
+            TextMatch::any(),
+            TextMatch::contains(QStringLiteral(
+                "Neither the directive in C6 nor the one in C9 is written back: the directive in "
+                "C6 reads into and writes from C9, the cell the directive in C9 stands in")));
+        EXPECT_FALSE(engine->SaveBook());
+        dialogs.verify();
+    }
+    EXPECT_EQ(element(QStringLiteral("HM.AMT2")), QStringLiteral("2"));
+    EXPECT_EQ(element(QStringLiteral("HM.AMT5")), QStringLiteral("5"));
+    EXPECT_TRUE(element(QStringLiteral("HM.TWICE")).isEmpty());
+}
+
+// A write directive may store what a read-only directive shows in its own
+// cell, whichever of the two the scan meets first.
+TEST_P(WriteBack, AWriteMayStoreWhatAReadShows)
+{
+    addElement(QStringLiteral("HM.SHOWN"), QStringLiteral("41"));
+    addElement(QStringLiteral("HM.ALSO"), QStringLiteral("42"));
+    put(12, 2, QStringLiteral("[W,12.3,USEL,HM.COPY,2003,BB]"));
+    put(12, 3, QStringLiteral("[R,,USEL,HM.SHOWN,2003,BB]"));
+    put(13, 3, QStringLiteral("[R,,USEL,HM.ALSO,2003,BB]"));
+    put(13, 4, QStringLiteral("[W,13.3,USEL,HM.COPY2,2003,BB]"));
+    engine->setDebugFlag(true);
+    engine->LoadSheetValues();
+    ScopedDialogScript dialogs;
+    ASSERT_TRUE(engine->ScanSheet(1, 1));
+    EXPECT_TRUE(engine->Mistakes().isEmpty()) << engine->Mistakes().join(u'\n').toStdString();
+    book.setModified(true);
+    EXPECT_TRUE(engine->SaveBook());
+    dialogs.verify();
+    EXPECT_EQ(element(QStringLiteral("HM.COPY")), QStringLiteral("41"));
+    EXPECT_EQ(element(QStringLiteral("HM.COPY2")), QStringLiteral("42"));
+}
+
 // Figures are not formatted to look for directives, unless their format's
 // own text can show a bracket: then what the cell shows still counts.
 TEST_P(WriteBack, FiguresShowingBracketsAreStillDirectives)

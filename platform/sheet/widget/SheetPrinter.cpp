@@ -8,8 +8,10 @@
 #include "platform/ui/PaperSize.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
@@ -433,6 +435,24 @@ void paintPage(QPainter& painter, QPrinter& printer, const Page& page, const QDa
 
 } // namespace
 
+QString SheetPrinter::openFailure(const QPrinter& printer)
+{
+    // Without a printer set up a printer falls back to writing a PDF file,
+    // named by no one.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return QStringLiteral("The file \"%1\" could not be written; nothing was printed. Choose "
+                              "a folder you may write to.")
+            .arg(QDir::toNativeSeparators(printer.outputFileName()));
+    // Without a printer the system offers none to open: say so, rather
+    // than that one failed.
+    if (QPrinterInfo::availablePrinters().isEmpty())
+        return QStringLiteral("The printer could not be opened: no printer is set up on this "
+                              "computer, so nothing was printed.");
+    return QStringLiteral("The printer \"%1\" could not be opened, so nothing was printed; check "
+                          "that it is switched on and can be reached, or choose another.")
+        .arg(printer.printerName());
+}
+
 SheetPrinter::SheetPrinter(const Book& book)
     : m_book(book), m_printedAt(QDateTime::currentDateTime())
 {}
@@ -477,7 +497,7 @@ void SheetPrinter::printBatch(QPrinter& printer, const QList<Item>& items,
         preparePrinter(printer, pages[i].book->sheet(pages[i].sheet).printSettings());
         if (i == 0) {
             if (!painter.begin(&printer))
-                throw SheetError(PrintFailed, QStringLiteral("The printer could not be opened."));
+                throw SheetError(PrintFailed, openFailure(printer));
         } else {
             printer.newPage();
         }

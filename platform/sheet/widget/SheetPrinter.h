@@ -55,6 +55,9 @@ public:
                            const QDateTime& printedAt = QDateTime::currentDateTime());
 
     static constexpr int PrintFailed = 20110;
+    // Why a printer could not be opened: a file that cannot be written, no
+    // printer set up at all, or the one named.
+    static QString openFailure(const QPrinter& printer);
 
 private:
     const Book& m_book;
