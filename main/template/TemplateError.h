@@ -26,6 +26,9 @@ public:
         // A read or record-set load that would take the form's loads past
         // what the program may hold of them (FormLoadBound).
         FormTooLarge = 20212,
+        // A text a write directive would store longer, as stored, than a
+        // row holds (StoredText): its export would be refused by the import.
+        TextTooLong = 20213,
     };
 
     TemplateError(int number, const QString& description)
