@@ -1,6 +1,6 @@
 #include "ImportRules.h"
 
-#include "platform/db/WriteTextBound.h"
+#include "platform/base/StoredText.h"
 
 #include <algorithm>
 #include <iterator>
@@ -30,8 +30,10 @@ constexpr int AmountWidth = 40;
 
 // The longest text the program stores in a row (a form's cell, a template's
 // write, an explanation): whatever it stores, its export writes and its
-// import takes back.
-constexpr int StoredTextWidth = db::WriteTextBound::Length;
+// import takes back. An item of a file is that text as stored, its quotes
+// already the four characters they are stored as and its line breaks the
+// two of "^^", so its own length is the length every editor counts.
+constexpr int StoredTextWidth = int(StoredText::Bound);
 
 // The items of each kind of detail, in their order, with their columns'
 // widths. Codes and keys are short; texts people write (element values,

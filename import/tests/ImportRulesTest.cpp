@@ -1,5 +1,9 @@
 #include "import/ImportRules.h"
 
+#include "import/submission/SubmissionFormat.h"
+#include "platform/base/StoredText.h"
+#include "util/WexodBU.h"
+
 #include <gtest/gtest.h>
 
 using namespace wexo::importrules;
@@ -110,6 +114,42 @@ TEST(ImportRules, DetailItemsFitTheirColumns)
     // and the explanation's widest are.
     EXPECT_GE(longestRecord(), 2 * 32000 + 4 * 130);
     EXPECT_LT(longestRecord(), 100000);
+}
+
+// What the editors count of a typed text is the length of the item its
+// export writes (quotes escaped as stored, line breaks as "^^") and of what
+// the import stores of that item: the editors' bound and the import's are
+// one, whatever a text holds.
+TEST(ImportRules, ATypedTextCountsAsItsStoredAndWrittenItem)
+{
+    const std::pair<QString, qsizetype> cases[] = {
+        {QStringLiteral("plain"), 5},
+        {QStringLiteral("O'Hara"), 9},
+        {QStringLiteral("\"quoted\""), 14},
+        {QStringLiteral("one\ntwo"), 8},
+        {QStringLiteral("one\r\ntwo"), 8},
+        {QStringLiteral("one\rtwo"), 8},
+        {QStringLiteral("\n\r"), 4},
+        {QStringLiteral("stored \\x27"), 11},
+        {QStringLiteral("It's \"done\".\r\nNext"), 27},
+    };
+    for (const auto& [typed, counted] : cases) {
+        SCOPED_TRACE(typed.toStdString());
+        EXPECT_EQ(wexo::StoredText::length(typed), counted);
+        const QString written =
+            wexo::submission::encodeLineBreaks(wexo::WexodBU::QuoteEscape(typed));
+        EXPECT_EQ(written.size(), counted);
+        EXPECT_EQ(wexo::submission::decodeLineBreaks(written).size(), counted);
+        EXPECT_EQ(wexo::StoredText::length(written), counted);
+
+        // At the bound the import takes the item back; one more it refuses.
+        const QString longest = typed + QString(wexo::StoredText::Bound - counted, u'x');
+        const QString item =
+            wexo::submission::encodeLineBreaks(wexo::WexodBU::QuoteEscape(longest));
+        EXPECT_TRUE(detailRefusal(QStringLiteral("ELEMENT"), {"SE.X", item}).isEmpty());
+        EXPECT_TRUE(detailRefusal(QStringLiteral("ELEMENT"), {"SE.X", item + u'x'})
+                        .startsWith(QStringLiteral("Element value holds 32768 characters")));
+    }
 }
 
 TEST(ImportRules, SkippedLinesReservedCodesAndPrefixes)

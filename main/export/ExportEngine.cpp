@@ -7,8 +7,10 @@
 #include "main/shell/AppState.h"
 #include "platform/base/Currency.h"
 #include "platform/base/RuntimeError.h"
+#include "platform/base/StoredText.h"
 #include "platform/db/Connection.h"
 #include "platform/db/RowStream.h"
+#include "platform/ui/DialogService.h"
 #include "util/DateTimeText.h"
 #include "util/WexoUtilities.h"
 #include "util/WexodBU.h"
@@ -17,6 +19,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -582,7 +585,8 @@ bool ExportEngine::writeRows(DataKind kind, const QStringList& key, db::RowStrea
                 break;
             first = false;
         }
-        writeDetail(kind, rows);
+        if (!writeDetail(kind, rows))
+            return false;
         if (!m_writer->ok()) {
             writerFailed(kindTexts.writerTitle, kindTexts.writerLogName);
             return false;
@@ -660,7 +664,7 @@ void ExportEngine::endGroup()
                    QString::number(GroupRowCount) + CrLf + CrLf);
 }
 
-void ExportEngine::writeDetail(DataKind kind, const db::RowStream& rows)
+bool ExportEngine::writeDetail(DataKind kind, const db::RowStream& rows)
 {
     const KindTexts& kindTexts = textsOf(kind);
     const int items = submission::detailItems(kind);
@@ -672,7 +676,44 @@ void ExportEngine::writeDetail(DataKind kind, const db::RowStream& rows)
         else
             itemOf(field, i, detail[std::size_t(i)]);
     }
-    m_writer->writeDetail(std::span<const submission::Utf8Item>(detail.data(), std::size_t(items)));
+    const std::span<const submission::Utf8Item> written(detail.data(), std::size_t(items));
+    if (const QString refusal = overlongText(kind, written); !refusal.isEmpty()) {
+        textRefused(refusal);
+        return false;
+    }
+    m_writer->writeDetail(written);
+    return true;
+}
+
+QString ExportEngine::overlongText(DataKind kind,
+                                   std::span<const submission::Utf8Item> detail) const
+{
+    // A text stored before the editors counted it as stored, or by a
+    // template's own statement with line breaks in it, may come into the
+    // file longer than a row holds: the import would refuse the whole file
+    // at the county, so this LEA's file is not written.
+    for (std::size_t i = 0; i < detail.size(); ++i) {
+        // A text of n bytes comes into the file as at most 2n characters
+        // (a line break as "^^"): most need no closer look.
+        if (!detail[i] || 2 * detail[i]->size() <= StoredText::Bound)
+            continue;
+        const qsizetype length = submission::encodeLineBreaks(QString::fromUtf8(*detail[i])).size();
+        if (length <= StoredText::Bound)
+            continue;
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        const QString code = detail[0] ? QString::fromUtf8(*detail[0]).trimmed() : QString();
+        static const std::array<QString, 4> Whats = {
+            QStringLiteral("line of account"), QStringLiteral("value of element"),
+            QStringLiteral("explanation of check"), QStringLiteral("line of check")};
+        const QString& what = Whats[std::size_t(kind)];
+        return QStringLiteral("The %1 \"%2\" of %3 %4 has %5 characters as stored and written "
+                              "(each apostrophe or double quote counts four and each line break "
+                              "two), more than the %6 the import takes back")
+            .arg(what, code, submission::fiscalYearLabel(GroupFiscalYear),
+                 WexoUtilities::ColCodeDesc(GroupColCode), english.toString(qlonglong(length)),
+                 english.toString(qlonglong(StoredText::Bound)));
+    }
+    return {};
 }
 
 void ExportEngine::itemOf(const db::FieldView& field, int item, submission::Utf8Item& into)
@@ -809,6 +850,21 @@ void ExportEngine::fileRefused(const QString& title, const QString& logName,
                                const RuntimeError& error)
 {
     reportError(title, logName, error);
+    m_fileRefused = true;
+    m_anyRefused = true;
+    dropFile();
+}
+
+void ExportEngine::textRefused(const QString& refusal)
+{
+    const QString lea = countyLEAText(GroupCountyLEA);
+    ui::DialogService::instance().message(
+        QStringLiteral("Export"),
+        refusal + QStringLiteral(". LEA ") + lea +
+            QStringLiteral(" is not exported: shorten the text and export again."),
+        ui::Buttons::Ok, ui::Icon::Exclamation);
+    m_log.WriteLog(QStringLiteral("** LEA ") + lea + QStringLiteral(": ") + refusal +
+                   QStringLiteral(" - NOT EXPORTED") + CrLf);
     m_fileRefused = true;
     m_anyRefused = true;
     dropFile();

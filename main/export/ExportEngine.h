@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace wexo {
 class RuntimeError;
@@ -139,7 +140,14 @@ private:
     void endGroup();
     void OpenExportFile();
     void finishFile(const QString& leaid, const QString& countyLEA);
-    void writeDetail(submission::DataKind kind, const db::RowStream& rows);
+    // Writes one detail row; false, with this LEA's file refused, when a
+    // text of it is longer in its file than the import takes back.
+    bool writeDetail(submission::DataKind kind, const db::RowStream& rows);
+    QString overlongText(submission::DataKind kind,
+                         std::span<const submission::Utf8Item> detail) const;
+    // This LEA's file is not written: the user is told which text, the log
+    // too, and the run goes on with the next LEA.
+    void textRefused(const QString& refusal);
     // Each fills one detail item in place: an item handed back by value
     // would go through memory, which costs more than the rest of its
     // writing.

@@ -6,7 +6,6 @@
 #include "main/shell/AppState.h"
 #include "main/shell/LockService.h"
 #include "platform/db/Recordset.h"
-#include "platform/db/WriteTextBound.h"
 #include "platform/ui/DialogPrelude.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/PaperSize.h"
@@ -469,15 +468,14 @@ bool WexoExpl::Savable() const
 
 bool WexoExpl::ExplanationFits()
 {
-    // The import takes back no longer explanation than its export writes.
-    const qsizetype length = ui->RichTextBox1->toPlainText().size();
-    if (length <= db::WriteTextBound::Length)
+    // Counted as stored and exported, so that the import takes back what
+    // the export writes of it.
+    const QString refusal =
+        ui::TextLengthRefusal(QStringLiteral("An explanation"), ui->RichTextBox1->toPlainText());
+    if (refusal.isEmpty())
         return true;
     ui::DialogService::instance().message(windowTitle(),
-                                          ui::TextLengthRefusal(QStringLiteral("An explanation"),
-                                                                db::WriteTextBound::Length,
-                                                                length) +
-                                              QStringLiteral(" Shorten it to save it."),
+                                          refusal + QStringLiteral(" Shorten it to save it."),
                                           ui::Buttons::Ok, ui::Icon::Exclamation, this);
     return false;
 }

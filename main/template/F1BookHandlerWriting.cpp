@@ -13,6 +13,7 @@
 #include "platform/sheet/A1Reference.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
+#include "platform/ui/TextLengthRefusal.h"
 #include "util/WexodBU.h"
 
 #include <QRegularExpression>
@@ -122,6 +123,17 @@ bool keyHoldsPlaceholder(const CellDirective& d, int firstToken, int lastToken)
     return false;
 }
 
+// A value its cell shows (a formula's result, a format's added text) may be
+// longer than any typed entry: it is held to what a row stores as the
+// editors hold an entry, counted as stored, so that the export of the data
+// set is taken back by the import.
+void checkStoredLength(const QString& value)
+{
+    const QString refusal = ui::TextLengthRefusal(QStringLiteral("An element value"), value);
+    if (!refusal.isEmpty())
+        throw TemplateError(TemplateError::TextTooLong, refusal.chopped(1));
+}
+
 } // namespace
 
 QString F1BookHandler::AccountCode(const QString& CallString)
@@ -153,6 +165,7 @@ int F1BookHandler::putParsedValue(const QString& Value, const CellDirective& d)
         if (keyword == QLatin1String("USELU"))
             value =
                 sumText(m_db.GetUserElement(fy, colCode, element, lea, period, "ValueData"), Value);
+        checkStoredLength(value);
         const int status = m_db.PutUserElement(fy, colCode, element, value, lea, period);
         RecordChangedKey(fy, colCode, lea, period);
         return status;

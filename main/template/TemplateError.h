@@ -31,6 +31,9 @@ public:
         OutsideSheet = 20213,
         // Two directives whose values meet in one cell (CellClaims).
         SharedCell = 20214,
+        // A text a write directive would store longer, as stored, than a
+        // row holds (StoredText): its export would be refused by the import.
+        TextTooLong = 20215,
     };
 
     TemplateError(int number, const QString& description)

@@ -70,7 +70,9 @@ protected:
             data->sql(QStringLiteral("insert into WEXO.%1 (%2) values (%3)")
                           .arg(table, columns.join(u','), markers.join(u','))),
             values);
-        ASSERT_TRUE(done.has_value()) << table.toStdString();
+        ASSERT_TRUE(done.has_value())
+            << table.toStdString() << ": "
+            << data->database.connection()->Errors().value(0).description.toStdString();
     }
 
     void addExplanation(const QString& lea, int year, const QString& colCode, const QString& trcid,

@@ -538,6 +538,70 @@ TEST_P(ExportRunTest, AFileThatCannotBeFinishedIsReportedAndTheNextLEAIsExported
     EXPECT_EQ(exportLocks(), 0);
 }
 
+// A text stored longer, as its file carries it, than the import takes back
+// (stored before the editors counted quotes as stored, or by a template's
+// own statement with a line break in it) is never written into a file the
+// county's import would refuse: that LEA's file is not written, the box and
+// the log name the text, and the next LEA is exported.
+TEST_P(ExportRunTest, ATextTheImportWouldRefuseLeavesItsLEAWithoutAFile)
+{
+    addTwoLEAs();
+    const QString code = QStringLiteral("SE.LONG");
+    const struct
+    {
+        const char* table;
+        const char* key;
+        std::function<void()> store;
+        const char* refusal;
+    } cases[] = {
+        {"USERELEMENT", "elementCODES",
+         [&] {
+             insert(QStringLiteral("USERELEMENT"),
+                    {"leaid", "fiscalyear", "period", "ColCode", "elementCODES", "valueDATA"},
+                    {Brightwater, 2002, QStringLiteral("A"), QStringLiteral("BA"), code,
+                     QString(32766, u'x') + QStringLiteral("\\x27")});
+         },
+         "The value of element \"SE.LONG\" of 2002/03 Unaudited Actuals has 32,770 characters"},
+        {"EXPLANATION", "TRCID",
+         [&] {
+             addExplanation(Brightwater, 2002, QStringLiteral("BA"), code, QStringLiteral("01"),
+                            QString(32766, u'x') + u'\n');
+         },
+         "The explanation of check \"SE.LONG\" of 2002/03 Unaudited Actuals has 32,768 "
+         "characters"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        c.store();
+        const QString refusal = QString::fromUtf8(c.refusal) +
+                                QStringLiteral(" as stored and written (each apostrophe or double "
+                                               "quote counts four and each line break two), more "
+                                               "than the 32,767 the import takes back");
+        const auto run = makeRun();
+        select({Brightwater, Fernhollow});
+        ScopedDialogScript dialogs;
+        expectConfirmation(dialogs);
+        dialogs->expectMessage(
+            TextMatch::exact(QStringLiteral("Export")),
+            TextMatch::exact(refusal + QStringLiteral(". LEA 12-12345 is not exported: "
+                                                      "shorten the text and export again.")));
+        run->cmdExport_Click();
+        dialogs.verify();
+
+        EXPECT_EQ(folderEntries(), QStringList{"1212346.DAT"});
+        expectInOrder(run->log().text(),
+                      {"** LEA 12-12345: " + refusal + " - NOT EXPORTED\r\n",
+                       "Export file " + path("1212345.DAT") +
+                           " not written: the partial file was removed\r\n",
+                       "Exported to file: " + path("1212346.DAT"),
+                       "LEA(s) NOT exported: 12-12345\r\n", "Export Process Ended With Errors"});
+        EXPECT_EQ(exportLocks(), 0);
+        data->execute(QStringLiteral("delete from WEXO.%1 where %2 = '%3'")
+                          .arg(QLatin1String(c.table), QLatin1String(c.key), code));
+        QFile::remove(path(QStringLiteral("1212346.DAT")));
+    }
+}
+
 // A new account has neither the official folder nor its parents: the probe
 // looks at the volume of the nearest folder that exists, and the export makes
 // every missing level. A chosen folder that does not exist is named.

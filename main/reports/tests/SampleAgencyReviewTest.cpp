@@ -22,11 +22,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -433,6 +435,144 @@ TEST_P(SampleAgencyReview, AnOfficialFileMakesTheRoundTripByteForByte)
                   QString::fromLatin1(original).toStdString());
         db->setDBConnection(database->connection());
     }
+}
+
+// Texts as long as a row holds make the official trip: contact persons typed
+// into the budget certification's cells with apostrophes and double quotes,
+// and an explanation with line breaks, each counted as stored and written (a
+// quote as its four stored characters, a line break as the two of "^^").
+// One character more is refused where it is typed, with a word of what
+// counts. The official file imports into an empty database and exports from
+// there again byte for byte.
+TEST_P(SampleAgencyReview, TextsAsLongAsARowHoldsMakeTheOfficialRoundTrip)
+{
+    state.AppVersion = QStringLiteral("1.0.0");
+    const Walk& walk = Walks().front();
+    {
+        const ui::ScopedDialogScript dialogs;
+        walkToAValidReview(walk);
+        if (HasFatalFailure())
+            return;
+    }
+    // 13 characters typed, 22 as stored; the export trims the blanks
+    // around a text, so the letters keep it inside.
+    const QString quoted = QStringLiteral("O'Hara \"Dana\"");
+    const struct
+    {
+        int col;
+        const char* fiscalYear;
+        const char* colCode;
+        QString contact;
+    } contacts[] = {{3, "2003", "BB", quoted + u' ' + QString(32767 - 23, u'b')},
+                    {4, "2002", "BE", QString(32767 - 23, u'e') + u' ' + quoted}};
+    window = reports::CreateReportWindow(reports::ReportKind::Report1, state, *db);
+    window->setLockService(&locks);
+    window->engine().setMainWindow(&mainWindow);
+    window->LoadBook(QStringLiteral("CB"), QStringLiteral("CB"), 1,
+                     QDir(state.CurrentWorkbookPath).filePath(QStringLiteral("CB.xlsx")));
+    window->show();
+    sheet::F1Book* form = window->F1Book1();
+    for (const auto& c : contacts) {
+        form->setActiveCell(6, c.col);
+        form->view()->setFocus();
+        QTest::keyClicks(form->view(), QStringLiteral("a"));
+        auto* editor = form->view()->viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(editor && editor->isVisible());
+        // The count the import refused: 32,766 letters and an apostrophe.
+        editor->selectAll();
+        editor->insert(QString(32766, u'x') + u'\'');
+        {
+            const ui::ScopedDialogScript dialogs;
+            dialogs->expectMessage(
+                ui::TextMatch::any(),
+                ui::TextMatch::contains(QStringLiteral(
+                    "A cell holds at most 32,767 characters; this entry has 32,770 as stored, "
+                    "where each apostrophe or double quote counts four characters and each line "
+                    "break two. Shorten it")));
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        ASSERT_TRUE(editor->isVisible());
+        editor->selectAll();
+        editor->insert(c.contact);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(form->book().current().entry(6, c.col), c.contact);
+    }
+    {
+        const ui::ScopedDialogScript dialogs;
+        window->findChild<QPushButton*>(QStringLiteral("cmdApply"))->click();
+    }
+    ASSERT_FALSE(form->isModified());
+    closeWindow(window);
+
+    // 13 characters typed before the letters, 23 as stored and written.
+    const QString explanation = QStringLiteral("It's \"done\".\n") + QString(32767 - 23, u'n');
+    {
+        review::WexoExpl explanations(state, *db, nullptr);
+        explanations.SelectColumn(review::ColumnOption::Budget);
+        explanations.findChild<QRadioButton*>(QStringLiteral("rb_all"))->click();
+        auto* list = explanations.findChild<QListWidget*>(QStringLiteral("List1"));
+        auto* box = explanations.findChild<QTextEdit*>(QStringLiteral("RichTextBox1"));
+        auto* save = explanations.findChild<QPushButton*>(QStringLiteral("cmdApply"));
+        // A warning the walk explained: an explanation of a passed check
+        // goes with the next review.
+        const QList<QListWidgetItem*> warning =
+            list->findItems(QStringLiteral("MYP-PROVIDE"), Qt::MatchContains);
+        ASSERT_EQ(warning.size(), 1);
+        list->setCurrentItem(warning.front());
+        box->setPlainText(QString(32766, u'x') + u'\n');
+        {
+            const ui::ScopedDialogScript dialogs;
+            dialogs->expectMessage(
+                ui::TextMatch::any(),
+                ui::TextMatch::contains(QStringLiteral(
+                    "An explanation holds at most 32,767 characters; this entry has 32,768 as "
+                    "stored, where each apostrophe or double quote counts four characters and "
+                    "each line break two. Shorten it to save it.")));
+            save->click();
+        }
+        box->setPlainText(explanation);
+        const ui::ScopedDialogScript dialogs;
+        save->click();
+    }
+    // The edited data sets are valid again once reviewed.
+    for (const DataSet& d : walk.dataSets) {
+        const ui::ScopedDialogScript dialogs;
+        EXPECT_EQ(review(d.column, d.fiscalYear, d.colCode).second, QStringLiteral("TRUE"))
+            << d.colCode;
+    }
+
+    QTemporaryDir first;
+    exportOfficial(first.path());
+    QFile written(QDir(first.path()).filePath(QStringLiteral("3131420.DAT")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray original = written.readAll();
+    const QByteArray writtenExplanation =
+        "\"It\\x27s \\x22done\\x22.^^" + QByteArray(32767 - 23, 'n') + "\"";
+    EXPECT_TRUE(original.contains(writtenExplanation))
+        << original.mid(original.indexOf("\"It"), 80).toStdString();
+
+    schema::TestDatabase empty(GetParam());
+    db->setDBConnection(empty.connection());
+    const auto trace =
+        wexo::test::ImportAsTheWindowDoes({state.DBOwner, state.CurrentLEA, state.CurrentPeriod,
+                                           state.BudgetFY, state.ActualsFY, state.InterimFY},
+                                          empty.connection(), written.fileName(), true);
+    ASSERT_TRUE(trace && !trace->isEmpty());
+    ASSERT_EQ(trace->last(), WexoUImp::StatusCompleted);
+    for (const auto& c : contacts)
+        EXPECT_EQ(db->GetUserElement(QLatin1String(c.fiscalYear), QLatin1String(c.colCode),
+                                     QStringLiteral("CB.CONTACT.1"), QString(), QString(),
+                                     "ValueData"),
+                  c.contact)
+            << c.colCode;
+
+    QTemporaryDir second;
+    exportOfficial(second.path());
+    QFile again(QDir(second.path()).filePath(QStringLiteral("3131420.DAT")));
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(again.readAll()).toStdString(),
+              QString::fromLatin1(original).toStdString());
+    db->setDBConnection(database->connection());
 }
 
 // A supplemental form saved in the actuals period, its budget column left

@@ -298,9 +298,10 @@ TEST_P(WexoExplTest, SaveIsOfferedForAnEditToSave)
     EXPECT_TRUE(save->isEnabled());
 }
 
-// An explanation longer than the import takes back is refused at each way
-// it would be saved, and stays in the box to be shortened; one of the longest
-// length is saved whole.
+// An explanation longer than the import takes back, counted as stored and
+// written (a line break as the two characters of "^^"), is refused at each
+// way it would be saved, and stays in the box to be shortened; one of the
+// longest length is saved whole.
 TEST_P(WexoExplTest, AnExplanationLongerThanTheImportTakesIsRefused)
 {
     result(QStringLiteral("IMP-A"), 1, QStringLiteral("01"), QStringLiteral("W"),
@@ -321,7 +322,9 @@ TEST_P(WexoExplTest, AnExplanationLongerThanTheImportTakesIsRefused)
         (*dialogs)->expectMessage(
             ui::TextMatch::any(),
             ui::TextMatch::contains(QStringLiteral(
-                "An explanation holds at most 32,767 characters; this entry has 32,800.")));
+                "An explanation holds at most 32,767 characters; this entry has 32,801 as "
+                "stored, where each apostrophe or double quote counts four characters and each "
+                "line break two.")));
         attempt();
         EXPECT_EQ((*dialogs)->remaining(), 0);
         EXPECT_TRUE(window->isVisible());
@@ -333,7 +336,7 @@ TEST_P(WexoExplTest, AnExplanationLongerThanTheImportTakesIsRefused)
     EXPECT_EQ(explanations(), QStringList());
     EXPECT_EQ(statuses(), QStringList({"IMP-A|01|W", "IMP-B|02|W"}));
 
-    const QString longest = QString(32766, u'x') + QStringLiteral("\n");
+    const QString longest = QString(32765, u'x') + QStringLiteral("\n");
     type(longest);
     show(1);
     EXPECT_EQ(explanations(), QStringList{QStringLiteral("IMP-A|01|") + longest});

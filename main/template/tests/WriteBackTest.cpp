@@ -1627,6 +1627,57 @@ TEST_P(WriteBack, ErrorValuesAreNeverStored)
     }
 }
 
+// A cell's value may be longer than any typed entry (a formula's text): an
+// element write holds it to what a row stores, counted as stored and written
+// (a quote as the four characters it is stored as, a line break as two), so
+// that no save stores what the import of its export would refuse. The save
+// fails naming the cell; a value of the longest length is stored.
+TEST_P(WriteBack, ElementValuesLongerAsStoredThanARowHoldsAreNeverStored)
+{
+    addElement(QStringLiteral("R.LONG"), QStringLiteral("7"));
+    put(2, 4, QStringLiteral("[W,2.5,USEL,R.LONG,2003,BB]"));
+    const QString counted = QStringLiteral(
+        " as stored, where each apostrophe or double quote counts four characters and each line "
+        "break two (sheet Sheet1, cell E2, directive in D2)");
+    const struct
+    {
+        const char* formula;
+        QString message; // empty: stored
+        QString stored;  // as the element reads back
+    } cases[] = {
+        {"=REPT(\"'\",8192)", QStringLiteral("this entry has 32,768") + counted, {}},
+        {"=REPT(\"a\",32766)&CHAR(10)", QStringLiteral("this entry has 32,768") + counted, {}},
+        {"=REPT(\"a\",32000)&REPT(CHAR(34),200)",
+         QStringLiteral("this entry has 32,800") + counted,
+         {}},
+        {"=REPT(\"a\",32763)&\"'\"", {}, QString(32763, u'a') + u'\''},
+        {"=REPT(\"a\",32765)&CHAR(10)", {}, QString(32765, u'a') + u'\n'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula);
+        put(2, 5, QString::fromUtf8(c.formula));
+        book.recalc();
+        book.setModified(true);
+        ScopedDialogScript dialogs;
+        if (!c.message.isEmpty())
+            dialogs->expectMessage(
+                TextMatch::exact(QStringLiteral("Saving Workbook...")),
+                TextMatch::contains(
+                    QStringLiteral("Error #20215\r    An element value holds at most 32,767 "
+                                   "characters; ") +
+                    c.message));
+        ASSERT_EQ(db->BeginTrans(), 0);
+        EXPECT_EQ(engine->SaveBook(), c.message.isEmpty());
+        if (c.message.isEmpty())
+            db->CommitTrans();
+        else
+            db->Rollback();
+        dialogs.verify();
+        EXPECT_EQ(element(QStringLiteral("R.LONG")),
+                  c.message.isEmpty() ? c.stored : QStringLiteral("7"));
+    }
+}
+
 // The hidden template line of a block still holds its "{LINE}" after the
 // load: its directives belong to no line and write nothing, on every save.
 TEST_P(WriteBack, KeysHoldingAPlaceholderAreNeverWritten)

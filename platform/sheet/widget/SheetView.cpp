@@ -467,13 +467,13 @@ bool SheetView::enterText(int row, int col, const QString& text)
         return false;
     }
     // A longer entry is refused as a whole, never cut: the user shortens it
-    // or leaves the cell as it was.
-    if (text.size() > Calculator::MaxTextLength) {
+    // or leaves the cell as it was. Its length is counted as its row stores
+    // it, so that a save, the export and the import all take it back.
+    if (const QString refusal = ui::TextLengthRefusal(QStringLiteral("A cell"), text);
+        !refusal.isEmpty()) {
         ui::DialogService::instance().message(
             refusalTitle(),
-            ui::TextLengthRefusal(QStringLiteral("A cell"), Calculator::MaxTextLength,
-                                  text.size()) +
-                QStringLiteral(" Shorten it, or press Esc to leave the cell as it was."),
+            refusal + QStringLiteral(" Shorten it, or press Esc to leave the cell as it was."),
             ui::Buttons::Ok, ui::Icon::Exclamation, this);
         return false;
     }

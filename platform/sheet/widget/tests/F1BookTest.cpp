@@ -150,10 +150,30 @@ TEST_F(F1BookTest, TabOnAProtectedFormGoesFromInputCellToInputCell)
 }
 
 // An entry longer than a cell holds (typed or pasted, in the cell or in the
-// entry bar) is refused with a word and stays whole where it was typed; an
-// entry of the longest length is taken.
+// entry bar), counted as its row stores it, is refused with a word and stays
+// whole where it was typed; an entry of the longest length is taken.
 TEST_F(F1BookTest, AnEntryLongerThanACellHoldsIsRefusedWholeWithAWord)
 {
+    const QString counted = QStringLiteral(
+        " as stored, where each apostrophe or double quote counts four characters and each line "
+        "break two.");
+    const struct
+    {
+        QString tooLong;
+        QString refusal;
+        QString longest;
+    } cases[] = {
+        {QString(32800, u'x'), QStringLiteral("this entry has 32,800."), QString(32767, u'y')},
+        // A quote is stored as four characters.
+        {QString(32766, u'x') + u'\'', QStringLiteral("this entry has 32,770") + counted,
+         QString(32763, u'y') + u'\''},
+        {QString(32000, u'x') + QString(200, u'\''),
+         QStringLiteral("this entry has 32,800") + counted,
+         QStringLiteral("\"y\"") + QString(32758, u'y')},
+        // A line break is written as two.
+        {QString(32766, u'x') + u'\n', QStringLiteral("this entry has 32,768") + counted,
+         QString(32765, u'y') + u'\n'},
+    };
     const auto cellEditor = [this] {
         control.setActiveCell(1, 1);
         grid()->setFocus();
@@ -165,29 +185,31 @@ TEST_F(F1BookTest, AnEntryLongerThanACellHoldsIsRefusedWholeWithAWord)
         return control.findChild<QLineEdit*>(QStringLiteral("entry"));
     };
     const std::function<QLineEdit*()> editors[] = {cellEditor, entryBar};
-    for (const auto& open : editors) {
-        QLineEdit* editor = open();
-        ASSERT_TRUE(editor && editor->isVisible());
-        editor->selectAll();
-        // As a paste puts it.
-        editor->insert(QString(32800, u'x'));
-        {
-            ui::ScopedDialogScript dialogs;
-            dialogs->expectMessage(
-                TextMatch::any(),
-                TextMatch::contains(QStringLiteral(
-                    "A cell holds at most 32,767 characters; this entry has 32,800.")));
-            QTest::keyClick(editor, Qt::Key_Return);
-        }
-        EXPECT_TRUE(editor->isVisible());
-        EXPECT_EQ(editor->text().size(), 32800);
-        EXPECT_DOUBLE_EQ(sheet().number(1, 1), 5);
+    for (const auto& c : cases) {
+        for (const auto& open : editors) {
+            QLineEdit* editor = open();
+            ASSERT_TRUE(editor && editor->isVisible());
+            editor->selectAll();
+            // As a paste puts it.
+            editor->insert(c.tooLong);
+            {
+                ui::ScopedDialogScript dialogs;
+                dialogs->expectMessage(
+                    TextMatch::any(),
+                    TextMatch::contains(QStringLiteral("A cell holds at most 32,767 characters; ") +
+                                        c.refusal));
+                QTest::keyClick(editor, Qt::Key_Return);
+            }
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_EQ(editor->text(), c.tooLong);
+            EXPECT_DOUBLE_EQ(sheet().number(1, 1), 5);
 
-        editor->selectAll();
-        editor->insert(QString(32767, u'y'));
-        QTest::keyClick(editor, Qt::Key_Return);
-        EXPECT_EQ(sheet().entry(1, 1), QString(32767, u'y'));
-        sheet().setText(1, 1, QStringLiteral("5"));
+            editor->selectAll();
+            editor->insert(c.longest);
+            QTest::keyClick(editor, Qt::Key_Return);
+            EXPECT_EQ(sheet().entry(1, 1), c.longest);
+            sheet().setText(1, 1, QStringLiteral("5"));
+        }
     }
 }
 
