@@ -18,7 +18,9 @@
 // computed beside the parse-only floor of that file. Last, ten cells of LARGE, SMALL and RANK
 // applied at each of 8,000 places of an array beside the 8,000 cells they take whole, each just
 // under the bound on what such a call may read counted place by place (64 million cells), computed
-// by a recalculation.
+// by a recalculation. Then a circle over a range, 8,000 cells each adding its row to the sum of
+// the whole column, as formulas and as one array formula, beside the same formulas over a column of
+// constants: finding the circle must cost what the cells cost, not their square.
 //
 //   wexo-bench-sheetload [--keep FILE]
 #include "../BestOf.h"
@@ -216,6 +218,55 @@ bool timeRankedPlaces(QTextStream& out)
     return elapsed >= 0;
 }
 
+constexpr int CircleRows = 8000;
+
+// Computes A1:A8000 each adding its row to the sum of the whole column
+// (=ROW()+SUM($A$1:$A$8000), a circle of 8,000 cells, "#CIRC!" each), as
+// 8,000 formulas and as one array formula, beside its floor: the same
+// formulas over a column of constants beside them, which make no circle;
+// false when a value is wrong.
+bool timeCircularRange(QTextStream& out)
+{
+    const QString circle = QStringLiteral("ROW()+SUM($A$1:$A$%1)").arg(CircleRows);
+    const wexo::sheet::CellValue circular =
+        wexo::sheet::CellValue::error(wexo::sheet::CellValue::Error::Circular);
+    const auto time = [&](bool array, bool constants) {
+        return bestOf([&] {
+            wexo::sheet::Book book;
+            wexo::sheet::Sheet& sheet = book.current();
+            const QString formula =
+                constants ? QStringLiteral("ROW()+SUM($B$1:$B$%1)").arg(CircleRows) : circle;
+            for (int r = 1; r <= CircleRows; ++r) {
+                if (constants)
+                    sheet.setNumber(r, 2, 1);
+                if (!array)
+                    sheet.setFormula(r, 1, formula, false);
+            }
+            if (array)
+                sheet.setArrayFormula({1, 1, CircleRows, 1}, formula, false);
+            book.recalc();
+            // Beside constants each row's formula gives its row and the
+            // column's sum (the array formula its first row's).
+            bool right = true;
+            for (int r = 1; r <= CircleRows; ++r) {
+                const double total = (array ? 1 : r) + CircleRows;
+                right = right && sheet.value(r, 1) ==
+                                     (constants ? wexo::sheet::CellValue::number(total) : circular);
+            }
+            return right;
+        });
+    };
+    const qint64 formulas = time(false, false);
+    const qint64 array = time(true, false);
+    const qint64 floor = time(false, true);
+    const qint64 arrayFloor = time(true, true);
+    out << "a circle over a range: " << CircleRows << " cells of " << circle << ": recalc "
+        << ms(formulas) << " ms as formulas, " << ms(array)
+        << " ms as one array formula; over a column of constants " << ms(floor) << " ms and "
+        << ms(arrayFloor) << " ms; peak memory " << peakMegabytes() << " MB\n";
+    return formulas >= 0 && array >= 0 && floor >= 0 && arrayFloor >= 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -333,6 +384,8 @@ int main(int argc, char* argv[])
     if (!timeArrays(out, dir.filePath(QStringLiteral("ARRAYS.xlsx"))))
         return 1;
     if (!timeRankedPlaces(out))
+        return 1;
+    if (!timeCircularRange(out))
         return 1;
 
     out << "workbook: " << Rows * DataCols + Rows * 3 << " cells, " << Rows * 3 << " formulas ("

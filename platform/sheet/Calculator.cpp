@@ -8,6 +8,7 @@
 #include "NumberFormat.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <chrono>
@@ -209,49 +210,121 @@ void Calculator::bringUpToDate(int sheet, int row, int col, Cell& start)
 {
     struct Item
     {
-        int sheet;
-        int row;
-        int col;
-        Cell* cell;
+        Precedent at;
+        AreaWalk* walk; // for an area
         bool expanded;
     };
-    std::vector<Item> stack{{sheet, row, col, &start, false}};
-    std::vector<std::tuple<int, int, int, Cell*>> stale;
+    ++m_bringDepth;
+    const auto forgetWalks = qScopeGuard([this] {
+        if (--m_bringDepth == 0)
+            m_areaWalks.clear();
+    });
+    std::vector<Item> stack{{{sheet, row, col, &start, {}}, nullptr, false}};
+    std::vector<Precedent> stale;
     while (!stack.empty()) {
+        if (AreaWalk* walk = stack.back().walk) {
+            const Precedent area = stack.back().at;
+            int r = 0;
+            int c = 0;
+            Cell* next = walk->done ? nullptr : nextStale(area, *walk, r, c);
+            if (next)
+                stack.push_back({{area.sheet, r, c, next, {}}, nullptr, false});
+            else {
+                walk->done = true;
+                stack.pop_back();
+            }
+            continue;
+        }
         Item item = stack.back();
-        if (isCurrent(*item.cell) || (!item.expanded && item.cell->m_visiting)) {
+        Cell& cell = *item.at.cell;
+        if (isCurrent(cell) || (!item.expanded && cell.m_visiting)) {
             if (item.expanded)
-                item.cell->m_visiting = false;
+                cell.m_visiting = false;
             stack.pop_back();
             continue;
         }
         if (!item.expanded) {
             stack.back().expanded = true;
-            item.cell->m_visiting = true;
+            cell.m_visiting = true;
             stale.clear();
-            const CellRange* array = item.cell->arrayRange();
-            collectStale(*item.cell->m_formula,
-                         array ? EvalContext{item.sheet, array->r1, array->c1, 0}
-                               : EvalContext{item.sheet, item.row, item.col, 0},
+            const CellRange* array = cell.arrayRange();
+            collectStale(*cell.m_formula,
+                         array ? EvalContext{item.at.sheet, array->r1, array->c1, 0}
+                               : EvalContext{item.at.sheet, item.at.row, item.at.col, 0},
                          stale);
-            for (const auto& [s, r, c, cell] : stale)
-                stack.push_back({s, r, c, cell, false});
+            for (const Precedent& precedent : stale) {
+                if (precedent.cell) {
+                    stack.push_back({precedent, nullptr, false});
+                } else if (AreaWalk& walk = areaWalk(precedent); !walk.done) {
+                    stack.push_back({precedent, &walk, false});
+                }
+            }
             continue;
         }
         if (halted()) {
             // The cells left on the way stay stale, ready for another try.
-            for (const Item& left : stack)
-                left.cell->m_visiting = false;
+            for (const Item& left : stack) {
+                if (left.at.cell)
+                    left.at.cell->m_visiting = false;
+            }
             return;
         }
-        evaluateCell(item.sheet, item.row, item.col, *item.cell);
-        item.cell->m_visiting = false;
+        evaluateCell(item.at.sheet, item.at.row, item.at.col, cell);
+        cell.m_visiting = false;
         stack.pop_back();
     }
 }
 
+Calculator::AreaWalk& Calculator::areaWalk(const Precedent& area)
+{
+    const CellRange& r = area.range;
+    return m_areaWalks
+        .try_emplace({area.sheet, r.r1, r.c1, r.r2, r.c2}, AreaWalk{r.r2, r.c2, false})
+        .first->second;
+}
+
+Cell* Calculator::nextStale(const Precedent& area, AreaWalk& walk, int& row, int& col)
+{
+    if (area.sheet < 1 || area.sheet > m_book.sheetCount())
+        return nullptr;
+    auto& cells = m_book.m_sheets[std::size_t(area.sheet - 1)]->m_cells;
+    const CellRange& range = area.range;
+    // Back from the walk's place: the stored cells at or before it.
+    auto it = cells.upper_bound(Sheet::Key{walk.row, walk.col});
+    while (it != cells.begin()) {
+        --it;
+        const Sheet::Key key = it->first;
+        if (key.row < range.r1)
+            break;
+        if (key.col > range.c2 || key.col < range.c1) {
+            // The last cell of the area in this row (or the row above) mostly
+            // lies a few cells back: stepping to it costs less than a search,
+            // which a column of a filled table would make for every row.
+            const Sheet::Key last{key.col > range.c2 ? key.row : key.row - 1, range.c2};
+            for (int step = 0; step < 4 && it != cells.begin() && last < it->first; ++step)
+                --it;
+            if (!(last < it->first))
+                ++it; // the loop steps back onto it
+            else if (it == cells.begin())
+                break;
+            else
+                it = cells.upper_bound(last);
+            continue;
+        }
+        Cell& cell = it->second;
+        if (cell.m_formula && !isCurrent(cell) && !cell.m_visiting) {
+            walk.row = key.row;
+            walk.col = key.col - 1;
+            row = key.row;
+            col = key.col;
+            return &cell;
+        }
+    }
+    return nullptr;
+}
+
 void Calculator::collectStale(const FormulaNode& node, const EvalContext& context,
-                              std::vector<std::tuple<int, int, int, Cell*>>& out)
+                              std::vector<Precedent>& out)
 {
     using Kind = FormulaNode::Kind;
     if (node.kind == Kind::Reference) {
@@ -259,10 +332,14 @@ void Calculator::collectStale(const FormulaNode& node, const EvalContext& contex
         for (const SheetArea& area : target.areas) {
             if (settled(area))
                 continue;
-            forEachStoredCell(area.sheet, area.range, [&](int r, int c, Cell& cell) {
-                if (cell.m_formula && !isCurrent(cell) && !cell.m_visiting)
-                    out.emplace_back(area.sheet, r, c, &cell);
-            });
+            const CellRange& r = area.range;
+            if (r.r1 != r.r2 || r.c1 != r.c2) {
+                out.push_back({area.sheet, r.r1, r.c1, nullptr, r});
+                continue;
+            }
+            Cell* cell = findCell(area.sheet, r.r1, r.c1);
+            if (cell && cell->m_formula && !isCurrent(*cell) && !cell->m_visiting)
+                out.push_back({area.sheet, r.r1, r.c1, cell, r});
         }
         return;
     }

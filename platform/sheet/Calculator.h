@@ -6,6 +6,7 @@
 #include "FormulaNode.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -139,11 +140,37 @@ private:
     // Book::setInterruption).
     bool halted();
     Cell* findCell(int sheet, int row, int col) const;
+    // What a stale formula waits for: another stale formula (cell), or an
+    // area of several cells whose stale formulas it reads.
+    struct Precedent
+    {
+        int sheet = 0;
+        int row = 0;
+        int col = 0;
+        Cell* cell = nullptr; // null for an area
+        CellRange range;
+    };
+    // The walk through an area's stale formulas, from its last cell back to
+    // its first: every formula that refers to the area while it is walked
+    // takes the walk up where it stands, since the cells behind it are
+    // current or being brought up to date. So each area is walked once,
+    // however many of the formulas met on the way refer to it.
+    struct AreaWalk
+    {
+        int row = 0; // the place the walk goes on back from
+        int col = 0;
+        bool done = false;
+    };
     void bringUpToDate(int sheet, int row, int col, Cell& cell);
     void evaluateCell(int sheet, int row, int col, Cell& cell);
     void evaluateArrayFormula(int sheet, Cell& cell);
     void collectStale(const FormulaNode& node, const EvalContext& context,
-                      std::vector<std::tuple<int, int, int, Cell*>>& out);
+                      std::vector<Precedent>& out);
+    // The walk of an area, begun at its last cell when new.
+    AreaWalk& areaWalk(const Precedent& area);
+    // The next stale formula of the walk not being brought up to date,
+    // moving the walk past it; null at the walk's end.
+    Cell* nextStale(const Precedent& area, AreaWalk& walk, int& row, int& col);
     void forEachStoredCell(int sheet, const CellRange& range,
                            const std::function<void(int, int, Cell&)>& visit);
     Operand evaluateReference(const FormulaRef& ref, const EvalContext& context);
@@ -197,6 +224,10 @@ private:
     // keep their own.
     std::vector<std::pair<const FormulaNode*, std::unique_ptr<SortedNumbers>>> m_keptNumbers;
     int m_directDepth = 0;
+    // The areas walked while a formula is brought up to date, by sheet and
+    // range; kept while bringUpToDate calls nest.
+    std::map<std::tuple<int, int, int, int, int>, AreaWalk> m_areaWalks;
+    int m_bringDepth = 0;
     // Automatic recalculation is off and no full recalculation was asked.
     bool m_manual = false;
     // The formula being evaluated read which rows are hidden, or a value

@@ -442,8 +442,9 @@ Operand fnNetworkDays(Calculator& calc, const Args& args, const EvalContext& ctx
     // Whole weeks at once, the days left one by one.
     const double weeks = std::floor((end - start + 1) / 7);
     double count = weeks * 5;
-    for (double day = start + weeks * 7; day <= end; ++day)
-        count += mondayBased(day) < 5 ? 1 : 0;
+    const int left = int(end - start + 1 - weeks * 7);
+    for (int i = 0; i < left; ++i)
+        count += mondayBased(start + weeks * 7 + i) < 5 ? 1 : 0;
     for (const double day : off) {
         if (day >= start && day <= end && mondayBased(day) < 5)
             --count;

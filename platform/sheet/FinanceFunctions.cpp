@@ -242,9 +242,13 @@ double cumulativeInterest(double rate, double nper, double pv, double first, dou
                           bool start, double pmt)
 {
     if (last - first + 1 <= MaxSummedPeriods) {
+        // Counted by a whole number: past 2^53 adding 1 to a period no
+        // longer changes it, and a loop waiting for it to reach last would
+        // never end.
+        const int periods = int(last - first + 1);
         Total interest;
-        for (double per = first; per <= last; ++per)
-            interest.add(interestPart(rate, per, pv, start, pmt));
+        for (int i = 0; i < periods; ++i)
+            interest.add(interestPart(rate, first + i, pv, start, pmt));
         return interest.value();
     }
     // A payment at the start of each period pays no interest in the first.

@@ -385,6 +385,12 @@ void Sheet::clearCell(int row, int col)
     contentChanged();
 }
 
+void Sheet::forEachCell(const std::function<void(int, int, const Cell&)>& visit) const
+{
+    for (const auto& [key, cell] : m_cells)
+        visit(key.row, key.col, cell);
+}
+
 int Sheet::lastRow() const
 {
     return m_cells.empty() ? 0 : m_cells.rbegin()->first.row;

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -97,6 +98,9 @@ public:
     void clearCell(int row, int col);
     // The stored cell, null when the cell was never written.
     const Cell* cell(int row, int col) const;
+    // Calls visit for every stored cell, row by row and left to right: the
+    // cells a sparse sheet holds, without the places between them.
+    void forEachCell(const std::function<void(int row, int col, const Cell& cell)>& visit) const;
 
     // Last row and column holding content or a format of their own; 0 on an
     // empty sheet.

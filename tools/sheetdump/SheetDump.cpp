@@ -62,17 +62,16 @@ void writeSheet(const Sheet& sheet, QTextStream& out)
         if (sheet.isColHidden(col))
             hiddenCols << col;
     }
-    for (int row = 1; row <= sheet.lastRow(); ++row) {
-        for (int col = 1; col <= sheet.lastCol(); ++col) {
-            const Cell* cell = sheet.cell(row, col);
-            if (!cell || cell->isBlank())
-                continue;
-            const QString formula = sheet.formula(row, col);
-            out << sheet.name() << '!' << A1Reference::cell(row, col) << '\t'
-                << (formula.isEmpty() ? QString() : QLatin1Char('=') + formula) << '\t'
-                << valueText(sheet.value(row, col)) << '\t' << sheet.shownText(row, col) << '\n';
-        }
-    }
+    // The cells the sheet holds, not every place up to its last row and
+    // column: one far cell would make that billions of places.
+    sheet.forEachCell([&](int row, int col, const Cell& cell) {
+        if (cell.isBlank())
+            return;
+        const QString formula = sheet.formula(row, col);
+        out << sheet.name() << '!' << A1Reference::cell(row, col) << '\t'
+            << (formula.isEmpty() ? QString() : QLatin1Char('=') + formula) << '\t'
+            << valueText(sheet.value(row, col)) << '\t' << sheet.shownText(row, col) << '\n';
+    });
     if (!hiddenRows.isEmpty())
         out << "hidden-rows\t" << sheet.name() << '\t' << runs(hiddenRows) << '\n';
     if (!hiddenCols.isEmpty())

@@ -51,4 +51,22 @@ TEST(SheetDumpTest, ListsCellsNamesAndHiddenRowsOfATemplate)
         EXPECT_FALSE(line.startsWith(QLatin1String("Form!C1\t")));
 }
 
+// A sheet whose four cells stand at its corners (array formulas at three
+// of them): the dump lists the cells the sheet holds, in row order, without
+// walking the seventeen billion places between them.
+TEST(SheetDumpTest, ListsTheCellsOfASparseSheetInRowOrder)
+{
+    Book book;
+    WorkbookImport::read(book, QStringLiteral(WEXO_SHEET_TEST_DATA "/workbooks/sparse-edges.ods"));
+    book.recalc();
+    const QStringList expected{
+        QStringLiteral("sheet\t1\tEdges\t"),
+        QStringLiteral("Edges!A1\t\t2\t2"),
+        QStringLiteral("Edges!XFD1\t=A1*3\t6\t6"),
+        QStringLiteral("Edges!A1048576\t=A1+1\t3\t3"),
+        QStringLiteral("Edges!XFD1048576\t=SUM(A1,XFD1)\t8\t8"),
+    };
+    EXPECT_EQ(dumpOf(book), expected);
+}
+
 } // namespace

@@ -268,10 +268,17 @@ void ImportFactory::applyCellLooks()
 {
     Book& book = m_context.book;
     // Columns' default styles reach down to the sheet's last used row; the
-    // cells' own styles then take their cells over whole.
+    // cells' own styles then take their cells over whole. As for the book's
+    // format, rows past the bound on places looked through keep the plain
+    // look: a far cell (one at the sheet's last row and column) cannot make
+    // the walk, and the cells it would add, billions.
     QList<QPair<int, int>> used;
-    for (int i = 1; i <= book.sheetCount(); ++i)
-        used.append({book.sheet(i).lastRow(), book.sheet(i).lastCol()});
+    for (int i = 1; i <= book.sheetCount(); ++i) {
+        const Sheet& sheet = book.sheet(i);
+        const int columns = std::max(1, sheet.lastCol());
+        used.append(
+            {int(std::min<qint64>(sheet.lastRow(), LargestCellSearch / columns)), sheet.lastCol()});
+    }
     const OdsCellStyles::Look plain;
     const auto apply = [&](const PackageScan::StyledCells& styled, bool column) {
         const OdsCellStyles::Look& look = m_scan.cellLooks.at(std::size_t(styled.look));

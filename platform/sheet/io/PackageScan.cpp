@@ -8,12 +8,15 @@
 #include "XmlElementScan.h"
 #include "platform/sheet/A1Reference.h"
 #include "platform/sheet/ArrayEvaluator.h"
+#include "platform/sheet/Calculator.h"
 #include "platform/sheet/CellRange.h"
 
 #include <QDir>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -29,6 +32,29 @@ namespace {
 // Runs of hidden rows or columns longer than this are the padding to the
 // end of the sheet; nothing lies in them.
 constexpr int LongestHiddenRun = 1000;
+
+// The refusal of a cell whose text is longer than a cell holds.
+std::runtime_error tooLongText(const QString& where, const QString& cell)
+{
+    return std::runtime_error(QStringLiteral("%1: the text of cell %2 is longer than %3 characters")
+                                  .arg(where, cell)
+                                  .arg(Calculator::MaxTextLength)
+                                  .toStdString());
+}
+
+// The characters of a piece of UTF-8, as LEN counts them: one for each
+// character, a character past the 16-bit range included.
+qsizetype utf8Characters(std::string_view piece)
+{
+    return std::count_if(piece.begin(), piece.end(),
+                         [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+}
+
+// The characters of a text, as LEN counts them.
+qsizetype characters(QStringView text)
+{
+    return std::count_if(text.begin(), text.end(), [](QChar c) { return !c.isLowSurrogate(); });
+}
 
 std::runtime_error damaged(const QString& part, const QXmlStreamReader& xml)
 {
@@ -182,39 +208,132 @@ std::vector<PackageScan::CellXf> xlsxCellXfs(const QByteArray& styles)
     return out;
 }
 
+// Refusal of a relationship the reader of liborcus would not follow as the
+// scan reads it: the scan must read the parts that reader reads.
+std::runtime_error cannotFollow(const QString& relsPart, const QString& why)
+{
+    return std::runtime_error(QStringLiteral("its part %1 %2, which the reader cannot follow")
+                                  .arg(relsPart, why)
+                                  .toStdString());
+}
+
+// The part a relationship's target names, found as the reader of liborcus
+// finds it: from the folder of the part that holds the relationship, ".."
+// a folder up (none past the package's root). A target it reads otherwise
+// (from the root, "/xl/...", or with an empty or "." segment: it then reads
+// no part) is refused.
+QString targetPart(const QString& relsPart, const QString& folder, const QString& target)
+{
+    QStringList path = folder.isEmpty() ? QStringList() : folder.split(QLatin1Char('/'));
+    const QStringList segments = target.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const QString& segment = segments[i];
+        if (segment.isEmpty() || segment == QLatin1String("."))
+            throw cannotFollow(relsPart, QStringLiteral("names the part \"%1\"").arg(target));
+        if (segment == QLatin1String("..") && i + 1 < segments.size()) {
+            if (!path.isEmpty())
+                path.removeLast();
+        } else {
+            path.append(segment);
+        }
+    }
+    return path.join(QLatin1Char('/'));
+}
+
 // The parts a part refers to, by relationship id, as paths inside the
-// package; with a type, only the relationships whose type ends in it.
+// package (the package's own relationships for an empty part); with a
+// type, only the relationships whose type ends in it, each of which must
+// name a part as the reader follows it. Attributes count by
+// their local names, the last of a name as the reader takes it; an id given
+// twice is refused, since the reader follows both.
 QHash<QString, QString> relationships(const Package& package, const QString& part,
                                       QLatin1String type = QLatin1String())
 {
     const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash < 0 ? QString() : part.left(slash);
     const QString file = part.mid(slash + 1);
+    const QString relsPart = (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) +
+                             QStringLiteral("_rels/") + file + QStringLiteral(".rels");
     QHash<QString, QString> targets;
-    QXmlStreamReader rels(package.entry((folder.isEmpty() ? QString() : folder + QLatin1Char('/')) +
-                                        QStringLiteral("_rels/") + file + QStringLiteral(".rels")));
+    QSet<QString> ids;
+    QXmlStreamReader rels(package.entry(relsPart));
     while (!rels.atEnd()) {
-        if (rels.readNext() == QXmlStreamReader::StartElement &&
-            rels.name() == QLatin1String("Relationship")) {
-            const auto attributes = rels.attributes();
-            if (!attributes.value(QLatin1String("Type")).endsWith(type))
-                continue;
-            const QString target = attributes.value(QLatin1String("Target")).toString();
-            targets.insert(attributes.value(QLatin1String("Id")).toString(),
-                           target.startsWith(QLatin1Char('/'))
-                               ? target.mid(1)
-                               : QDir::cleanPath(folder + QLatin1Char('/') + target));
+        if (rels.readNext() != QXmlStreamReader::StartElement ||
+            rels.name() != QLatin1String("Relationship"))
+            continue;
+        QString id;
+        QString target;
+        QString kind;
+        for (const QXmlStreamAttribute& attribute : rels.attributes()) {
+            if (attribute.name() == QLatin1String("Id"))
+                id = attribute.value().toString();
+            else if (attribute.name() == QLatin1String("Target"))
+                target = attribute.value().toString();
+            else if (attribute.name() == QLatin1String("Type"))
+                kind = attribute.value().toString();
+        }
+        if (ids.contains(id))
+            throw cannotFollow(relsPart, QStringLiteral("gives the id \"%1\" twice").arg(id));
+        ids.insert(id);
+        if (!kind.endsWith(type))
+            continue;
+        // Only the parts the reader reads must be followed as it does; of
+        // the others (a link to a web page) those that name no part are left.
+        try {
+            targets.insert(id, targetPart(relsPart, folder, target));
+        } catch (const std::runtime_error&) {
+            if (type.size() > 0)
+                throw;
         }
     }
     return targets;
 }
 
+// The one part of a type that relationships name, empty for none; refuses
+// several, which the reader would read one after the other.
+QString onePart(const QHash<QString, QString>& targets, const QString& what)
+{
+    QStringList parts(targets.cbegin(), targets.cend());
+    parts.sort();
+    parts.removeDuplicates();
+    if (parts.size() > 1)
+        throw std::runtime_error(QStringLiteral("it names %1 %2 parts (%3)")
+                                     .arg(parts.size())
+                                     .arg(what, parts.join(QLatin1String(", ")))
+                                     .toStdString());
+    return parts.isEmpty() ? QString() : parts.front();
+}
+
+// The workbook part, as the package's relationships name it (the reader
+// follows them, not a fixed path); empty when they name none.
+QString xlsxWorkbookPart(const Package& package)
+{
+    return onePart(relationships(package, QString(), QLatin1String("/officeDocument")),
+                   QStringLiteral("workbook"));
+}
+
+// The part of the workbook's (or the package's) relationships of a type;
+// refuses several.
+QString xlsxWorkbookRelation(const Package& package, QLatin1String type, const QString& what)
+{
+    QHash<QString, QString> targets = relationships(package, QString(), type);
+    const QString workbook = xlsxWorkbookPart(package);
+    if (!workbook.isEmpty())
+        targets.insert(relationships(package, workbook, type));
+    return onePart(targets, what);
+}
+
 // The workbook's shared-strings part, empty when it has none.
 QString xlsxSharedStringsPart(const Package& package)
 {
-    const QHash<QString, QString> targets =
-        relationships(package, QStringLiteral("xl/workbook.xml"), QLatin1String("/sharedStrings"));
-    return targets.isEmpty() ? QString() : targets.begin().value();
+    return xlsxWorkbookRelation(package, QLatin1String("/sharedStrings"),
+                                QStringLiteral("shared strings"));
+}
+
+// The workbook's styles part, empty when it has none.
+QString xlsxStylesPart(const Package& package)
+{
+    return xlsxWorkbookRelation(package, QLatin1String("/styles"), QStringLiteral("styles"));
 }
 
 // Counts the shared strings and finds those that hold no text, by runs of
@@ -227,11 +346,13 @@ void scanXlsxSharedStrings(const QByteArray& part, const QString& name, PackageS
     int phoneticDepth = 0; // of the rPh element open, else 0
     int textDepth = 0;     // of the t element open, else 0
     bool hasText = false;
+    qsizetype length = 0; // of the entry open, in characters
     XmlElementScan pass;
     pass.onStart = [&](const XmlElementScan::Element& element) {
         if (element.name == "si") {
             entryDepth = element.depth;
             hasText = false;
+            length = 0;
         } else if (entryDepth > 0 && element.name == "rPh") {
             phoneticDepth = element.depth;
         } else if (entryDepth > 0 && phoneticDepth == 0 && element.name == "t") {
@@ -239,8 +360,10 @@ void scanXlsxSharedStrings(const QByteArray& part, const QString& name, PackageS
         }
     };
     pass.onText = [&](std::string_view text) {
-        if (textDepth > 0 && !text.empty())
+        if (textDepth > 0 && !text.empty()) {
             hasText = true;
+            length += utf8Characters(text);
+        }
     };
     pass.onEnd = [&](int depth, qint64) {
         if (depth == textDepth)
@@ -253,6 +376,8 @@ void scanXlsxSharedStrings(const QByteArray& part, const QString& name, PackageS
                 ++empty.back().second;
             else if (!hasText)
                 empty.emplace_back(count, 1);
+            if (length > Calculator::MaxTextLength)
+                scan.longStrings.push_back(count);
             ++count;
             entryDepth = 0;
         }
@@ -264,17 +389,24 @@ void scanXlsxSharedStrings(const QByteArray& part, const QString& name, PackageS
 // and whether it is hidden ("hidden" or "veryHidden").
 struct XlsxSheetEntry
 {
+    QString name;
     QString part;
     bool hidden = false;
+
+    // Where a refusal says a cell of the sheet stands.
+    QString where() const { return QStringLiteral("sheet %1 (%2)").arg(name, part); }
 };
 
 // The sheets in workbook order.
 QList<XlsxSheetEntry> xlsxSheets(const Package& package)
 {
+    const QString part = xlsxWorkbookPart(package);
+    if (part.isEmpty())
+        return {};
     const QHash<QString, QString> targets =
-        relationships(package, QStringLiteral("xl/workbook.xml"));
+        relationships(package, part, QLatin1String("/worksheet"));
     QList<XlsxSheetEntry> sheets;
-    QXmlStreamReader workbook(package.entry(QStringLiteral("xl/workbook.xml")));
+    QXmlStreamReader workbook(package.entry(part));
     while (!workbook.atEnd()) {
         if (workbook.readNext() != QXmlStreamReader::StartElement ||
             workbook.name() != QLatin1String("sheet"))
@@ -285,6 +417,8 @@ QList<XlsxSheetEntry> xlsxSheets(const Package& package)
             if (attribute.name() == QLatin1String("id")) {
                 sheet.part = targets.value(attribute.value().toString());
                 named = true;
+            } else if (attribute.name() == QLatin1String("name")) {
+                sheet.name = attribute.value().toString();
             } else if (attribute.name() == QLatin1String("state")) {
                 sheet.hidden = attribute.value() != QLatin1String("visible");
             }
@@ -373,6 +507,7 @@ struct XlsxSheetFacts
         int row = 0;
         int col = 0;
         QString text;
+        qsizetype length = 0; // in characters
     };
     std::vector<InlineText> inlineTexts;
     std::optional<InlineText> inlineCell;
@@ -394,6 +529,16 @@ struct XlsxSheetFacts
     // The array formulas' ranges as written, and the cells of each (0 when
     // the range does not read).
     QList<QPair<QString, double>> arrays;
+    // Where a refusal says the part stands ("sheet Data (xl/...)"), and the
+    // shared strings longer than a cell holds (see PackageScan).
+    QString where;
+    const std::vector<std::size_t>* longStrings = nullptr;
+    // A cell taking a shared string while some are that long: its
+    // reference, the index so far, and the depth of its elements.
+    std::string stringCell;
+    std::string stringIndex;
+    int stringDepth = 0;      // of the c element open, else 0
+    int stringValueDepth = 0; // of its v element open, else 0
 
     void start(const XmlElementScan::Element& element)
     {
@@ -408,6 +553,10 @@ struct XlsxSheetFacts
                 const auto cell = A1Reference::parseArea(element.attribute("r"));
                 if (cell)
                     inlineCell = InlineText{cell->r1, cell->c1, QString()};
+            } else if (type == "s" && !longStrings->empty()) {
+                stringCell = element.attribute("r");
+                stringIndex.clear();
+                stringDepth = element.depth;
             } else if (type.empty() || type == "n") {
                 numberCell = element.attribute("r");
                 numberText.clear();
@@ -428,6 +577,8 @@ struct XlsxSheetFacts
         } else if (numberDepth > 0 && name == "v") {
             valueDepth = element.depth;
             numberHasValue = true;
+        } else if (stringDepth > 0 && name == "v") {
+            stringValueDepth = element.depth;
         } else if (inlineCell && name == "rPh") {
             phoneticDepth = element.depth;
         } else if (inlineCell && name == "t" && phoneticDepth == 0) {
@@ -479,10 +630,30 @@ struct XlsxSheetFacts
 
     void text(std::string_view piece)
     {
-        if (textDepth > 0 && inlineCell)
+        if (textDepth > 0 && inlineCell) {
+            inlineCell->length += utf8Characters(piece);
+            if (inlineCell->length > Calculator::MaxTextLength)
+                throw tooLongText(where, A1Reference::cell(inlineCell->row, inlineCell->col));
             inlineCell->text += QString::fromUtf8(piece.data(), qsizetype(piece.size()));
+        }
         if (valueDepth > 0)
             numberText.append(piece);
+        if (stringValueDepth > 0)
+            stringIndex.append(piece);
+    }
+
+    // A cell that takes a shared string longer than a cell holds.
+    void endStringCell() const
+    {
+        std::size_t index = 0;
+        const char* end = stringIndex.data() + stringIndex.size();
+        const auto read = std::from_chars(stringIndex.data(), end, index);
+        if (read.ec != std::errc() ||
+            !std::binary_search(longStrings->begin(), longStrings->end(), index))
+            return;
+        const auto cell = A1Reference::parseArea(stringCell);
+        throw tooLongText(where, cell ? A1Reference::cell(cell->r1, cell->c1)
+                                      : QStringLiteral("in row %1").arg(row));
     }
 
     // A constant number whose text is no plain finite number: past the
@@ -524,6 +695,12 @@ struct XlsxSheetFacts
         }
         if (depth == phoneticDepth)
             phoneticDepth = 0;
+        if (depth == stringValueDepth)
+            stringValueDepth = 0;
+        if (depth == stringDepth) {
+            endStringCell();
+            stringDepth = 0;
+        }
         // A cell ends one level above its text's elements: the one open.
         if (inlineCell && depth == cellDataDepth + 2) {
             inlineTexts.push_back(std::move(*inlineCell));
@@ -565,17 +742,21 @@ struct XlsxSheetFacts
 // Sheet protection, hidden rows and columns, merged areas, the page setup
 // and the form controls of one sheet part; refuses a part that is not
 // well-formed.
-void scanXlsxSheet(const Package& package, const QString& name, PackageScan& scan)
+void scanXlsxSheet(const Package& package, const XlsxSheetEntry& sheet, PackageScan& scan)
 {
+    const QString& name = sheet.part;
     const QByteArray part = package.entry(name);
     XlsxSheetFacts facts;
+    facts.where = sheet.where();
+    facts.longStrings = &scan.longStrings;
     XmlElementScan pass;
     pass.onStart = [&](const XmlElementScan::Element& element) { facts.start(element); };
     pass.onEnd = [&](int depth, qint64 at) { facts.end(depth, at); };
     pass.onText = [&](std::string_view text) { facts.text(text); };
     pass.read(part, name);
     for (const auto& [range, cells] : facts.arrays)
-        scan.countArrayCells(name, range, cells > 0 ? cells : PackageScan::MostArrayCells + 1);
+        scan.countArrayCells(facts.where, range,
+                             cells > 0 ? cells : PackageScan::MostArrayCells + 1);
 
     XlsxControls controls;
     PrintSettings print;
@@ -589,11 +770,11 @@ void scanXlsxSheet(const Package& package, const QString& name, PackageScan& sca
     if (xml.hasError())
         throw damaged(name, xml);
     scan.sheetProtected.append(facts.isProtected);
-    const int sheet = int(scan.sheetProtected.size());
+    const int index = int(scan.sheetProtected.size());
     for (const XlsxSheetFacts::InlineText& cell : facts.inlineTexts)
-        scan.values.push_back({sheet, cell.row, cell.col, CellValue::text(cell.text)});
+        scan.values.push_back({index, cell.row, cell.col, CellValue::text(cell.text)});
     for (const auto& [cell, value] : facts.misreadNumbers)
-        scan.values.push_back({sheet, cell.r1, cell.c1, value});
+        scan.values.push_back({index, cell.r1, cell.c1, value});
     scan.hiddenRows.append(facts.rows);
     scan.filteredRows.append(facts.filteredRows());
     scan.hiddenCols.append(facts.cols);
@@ -698,7 +879,7 @@ public:
                                    : QStringView());
                 start(xml);
             } else if (xml.isCharacters() && m_text && m_paragraphDepth > 0 && !m_inAnnotation) {
-                m_text->append(xml.text());
+                appendText(xml.text());
             } else if (xml.isEndElement()) {
                 families.end(depth--);
                 end(xml.qualifiedName());
@@ -901,21 +1082,31 @@ private:
         } else if (name == QLatin1String("text:p") || name == QLatin1String("text:h")) {
             ++m_paragraphDepth;
             if (m_paragraphs++ > 0) {
-                m_text->append(QLatin1Char('\n'));
+                appendText(u"\n");
                 m_textMisread = true;
             }
         } else if (name == QLatin1String("text:s")) {
             const qint64 count = attributes.value(QLatin1String("text:c")).toLongLong();
-            m_text->append(
-                QString(qsizetype(std::clamp<qint64>(count, 1, 1024)), QLatin1Char(' ')));
+            appendText(QString(qsizetype(std::clamp<qint64>(count, 1, 1024)), QLatin1Char(' ')));
             m_textMisread = true;
         } else if (name == QLatin1String("text:tab")) {
-            m_text->append(QLatin1Char('\t'));
+            appendText(u"\t");
             m_textMisread = true;
         } else if (name == QLatin1String("text:line-break")) {
-            m_text->append(QLatin1Char('\n'));
+            appendText(u"\n");
             m_textMisread = true;
         }
+    }
+
+    // Adds to the text cell being read; refuses one longer than a cell
+    // holds before it grows further.
+    void appendText(QStringView text)
+    {
+        m_textLength += characters(text);
+        if (m_textLength > Calculator::MaxTextLength)
+            throw tooLongText(m_sheetName, A1Reference::cell(std::min(m_row, MaxRow),
+                                                             std::min(m_textCol, MaxCol)));
+        m_text->append(text);
     }
 
     static QString controlId(const QXmlStreamAttributes& attributes, QLatin1String name)
@@ -1022,13 +1213,18 @@ private:
         else if (constant && type == QLatin1String("boolean"))
             value =
                 CellValue::boolean(isTrue(attributes.value(QLatin1String("office:boolean-value"))));
-        else if (constant && attributes.hasAttribute(QLatin1String("office:string-value")))
-            value =
-                CellValue::text(attributes.value(QLatin1String("office:string-value")).toString());
+        else if (constant && attributes.hasAttribute(QLatin1String("office:string-value"))) {
+            const QStringView text = attributes.value(QLatin1String("office:string-value"));
+            if (characters(text) > Calculator::MaxTextLength)
+                throw tooLongText(m_sheetName, A1Reference::cell(std::min(m_row, MaxRow),
+                                                                 std::min(m_col, MaxCol)));
+            value = CellValue::text(text.toString());
+        }
         if (value)
             addValues(m_col, repeat, *value);
         else if (constant && type == QLatin1String("string")) {
             m_text.emplace();
+            m_textLength = 0;
             m_textMisread = false;
             m_inAnnotation = false;
             m_paragraphDepth = 0;
@@ -1084,6 +1280,7 @@ private:
     QList<QPair<int, int>> m_rowShifts;
     // The text cell being read, while inside one.
     std::optional<QString> m_text;
+    qsizetype m_textLength = 0; // in characters
     bool m_textMisread = false;
     bool m_inAnnotation = false;
     int m_paragraphDepth = 0; // of the paragraphs open, outside notes
@@ -1120,6 +1317,11 @@ void PackageScan::checkParts(const QByteArray& bytes)
     // the scan reads them.
     package.checkWellFormed(xlsxSheetParts(package)
                             << xlsxSharedStringsPart(package) << QStringLiteral("content.xml"));
+    // The parts the reader follows whatever their names end in.
+    for (const QString& part : {xlsxWorkbookPart(package), xlsxStylesPart(package)}) {
+        if (!part.isEmpty() && !part.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+            XmlElementScan().read(package.entry(part), part);
+    }
 }
 
 void PackageScan::countArrayCells(const QString& where, const QString& range, double cells)
@@ -1137,13 +1339,13 @@ PackageScan PackageScan::xlsx(const QByteArray& bytes)
 {
     const Package package(bytes);
     PackageScan scan;
-    scan.cellXfs = xlsxCellXfs(package.entry(QStringLiteral("xl/styles.xml")));
+    scan.cellXfs = xlsxCellXfs(package.entry(xlsxStylesPart(package)));
     const QString stringsPart = xlsxSharedStringsPart(package);
     const QByteArray strings = package.entry(stringsPart);
     if (!strings.isEmpty())
         scanXlsxSharedStrings(strings, stringsPart, scan);
     for (const XlsxSheetEntry& sheet : xlsxSheets(package)) {
-        scanXlsxSheet(package, sheet.part, scan);
+        scanXlsxSheet(package, sheet, scan);
         scan.sheetHidden.append(sheet.hidden);
     }
     scan.title = documentTitle(package.entry(QStringLiteral("docProps/core.xml")));

@@ -33,7 +33,10 @@ namespace wexo::sheet {
 //    on the sheets, the document title, how criteria match texts and
 //    whether texts compare with regard to case.
 // Reading refuses (throws std::runtime_error) a sheet whose repeat counts
-// spell out more cells than PackageLimits allows.
+// spell out more cells than PackageLimits allows, and a cell whose text is
+// longer than a cell holds (Calculator::MaxTextLength characters, as LEN
+// counts them: the bound of the editors and the formulas), naming the sheet
+// and the cell.
 struct PackageScan
 {
     // What a cell format (xf) of an .xlsx file gives beyond liborcus's
@@ -73,6 +76,9 @@ struct PackageScan
     // without text as runs of (first index, count) in ascending order.
     std::size_t sharedStrings = 0;
     std::vector<std::pair<std::size_t, std::size_t>> emptyStrings;
+    // The shared strings longer than a cell may hold (ascending indexes):
+    // a cell that takes one refuses the file.
+    std::vector<std::size_t> longStrings;
     QList<bool> sheetProtected;     // by sheet, from 0
     QList<bool> sheetHidden;        // by sheet, from 0
     QList<QList<int>> hiddenRows;   // by sheet, rows from 1

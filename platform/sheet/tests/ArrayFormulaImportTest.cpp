@@ -97,6 +97,9 @@ TEST(ArrayFormula, ArraysPastTheirBoundRefuseTheFile)
         {"arrays-whole-sheet.xlsx", "xl/worksheets/sheet1.xml", "J1:XFD1048576"},
         {"arrays-many.xlsx", "xl/worksheets/sheet1.xml", "K1:K200000"},
         {"arrays-many.ods", "sheet Arrays", "K1"},
+        // The workbook where the package's relationships name it, an empty
+        // one at the usual place.
+        {"elsewhere-arrays.xlsx", "wb/worksheets/sheet1.xml", "A1:A1048576"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.file);
@@ -149,6 +152,39 @@ TEST_P(TransposedBlockTest, CellsShowTheReferenceSpreadsheetsValues)
 INSTANTIATE_TEST_SUITE_P(Formats, TransposedBlockTest,
                          testing::Values(std::pair{"aggregates-ods.ods", 2},
                                          std::pair{"aggregates.xlsx", 3}));
+
+// The package scan reads the parts the reader reads, by the relationships
+// it follows (make_workbook_elsewhere.py): a workbook moved to wb/ beside an
+// empty one at the usual place reads with what only the scan gives (a text
+// kept in its cell); a package naming its workbook in a way the reader does
+// not follow, or naming two, is refused with what it names.
+TEST(ArrayFormula, TheScanFollowsTheRelationshipsTheReaderFollows)
+{
+    Book book;
+    WorkbookImport::read(book, dataFile(QStringLiteral("elsewhere.xlsx")));
+    EXPECT_EQ(book.sheet(1).name(), QStringLiteral("Moved"));
+    EXPECT_EQ(book.sheet(1).value(1, 1), CellValue::text(QStringLiteral("Here")));
+    EXPECT_EQ(book.sheet(1).value(1, 2), CellValue::number(5));
+    const struct
+    {
+        const char* file;
+        const char* named;
+    } refused[] = {
+        {"elsewhere-absolute.xlsx", "_rels/.rels names the part \"/wb/workbook.xml\""},
+        {"elsewhere-twice.xlsx", "2 workbook parts (wb/workbook.xml, xl/workbook.xml)"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.file);
+        Book hostile;
+        try {
+            WorkbookImport::read(hostile, dataFile(QString::fromLatin1(c.file)));
+            ADD_FAILURE() << "read";
+        } catch (const SheetError& e) {
+            EXPECT_TRUE(e.description().contains(QLatin1String(c.named)))
+                << e.description().toStdString();
+        }
+    }
+}
 
 // Defined names whose text also reads as a cell address (arr2, ab2, xfd1,
 // d9, a sheet's own amk3), in the book the reference spreadsheet wrote in

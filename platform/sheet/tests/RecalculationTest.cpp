@@ -287,6 +287,36 @@ TEST(Recalculation, RangesEndingInFunctionsFollowTheirCellsAndEnds)
     EXPECT_EQ(sheet.number(2, 2), 4);
 }
 
+// Formulas that each read a whole range they stand in: a circle as wide as
+// the range, whose cells are each "#CIRC!", found walking the range once
+// for all of them (an array formula over A1:XFD2 reading its own 32,768
+// cells set aside a place for each cell at each of them); a range beside
+// it computes, and the circle is gone once the range leaves its cells.
+TEST(Recalculation, ACircleOverARangeIsFoundOnce)
+{
+    Book book;
+    Sheet& sheet = book.current();
+    sheet.setArrayFormula({1, 1, 2, MaxCol}, QStringLiteral("ROW()+SUM(A1:XFD2)"));
+    const int rows = 1000;
+    for (int r = 1; r <= rows; ++r) {
+        sheet.setFormula(r + 2, 1, QStringLiteral("ROW()+SUM($A$3:$A$%1)").arg(rows + 2));
+        sheet.setFormula(r + 2, 2,
+                         QStringLiteral("SUM($C$3:$C$%1)%2")
+                             .arg(rows + 2)
+                             .arg(r > 1 ? QStringLiteral("+B%1").arg(r + 1) : QString()));
+        sheet.setNumber(r + 2, 3, 1);
+    }
+    book.recalc();
+    const CellValue circular = CellValue::error(CellValue::Error::Circular);
+    for (const auto& [row, col] :
+         {std::pair(1, 1), std::pair(2, MaxCol), std::pair(3, 1), std::pair(rows + 2, 1)})
+        EXPECT_EQ(sheet.value(row, col), circular) << row << "," << col;
+    EXPECT_EQ(sheet.value(rows + 2, 2), CellValue::number(double(rows) * rows));
+    sheet.setArrayFormula({1, 1, 2, MaxCol}, QStringLiteral("SUM(C3:C4)"));
+    EXPECT_EQ(sheet.value(2, MaxCol), CellValue::number(2));
+    EXPECT_EQ(sheet.value(3, 1), circular);
+}
+
 TEST(Recalculation, FormulasReadOtherSheetsAndNames)
 {
     Book book;

@@ -3,6 +3,7 @@
 // of a few kilobytes cannot make the program build texts of gigabytes.
 #include "QStringPrinter.h"
 #include "platform/sheet/Book.h"
+#include "platform/sheet/SheetError.h"
 #include "platform/sheet/io/WorkbookImport.h"
 
 #include <gtest/gtest.h>
@@ -67,5 +68,39 @@ TEST(TextBound, ABookDoublingATextLoadsWithinTheBound)
         EXPECT_EQ(sheet.value(13, 3).textValue().size(), 16384);
         for (int row = 14; row <= 46; ++row)
             EXPECT_EQ(sheet.value(row, 3), CellValue::error(CellValue::Error::Value)) << row;
+    }
+}
+
+// A text a file holds that is longer than a cell holds refuses the file,
+// whichever door of the readers it comes through (make_long_texts.py: a
+// text kept in its cell, a shared string, an .ods paragraph, its value
+// attribute, runs of blanks), naming the file, the sheet and the cell;
+// one just as long as a cell holds, counted as LEN counts, reads whole.
+TEST(TextBound, AFileTextLongerThanACellRefusesTheFile)
+{
+    const auto path = [](const char* file) {
+        return QStringLiteral(WEXO_SHEET_TEST_DATA "/workbooks/") + QLatin1String(file);
+    };
+    for (const char* file : {"longtext-inline.xlsx", "longtext.xlsx", "longtext.ods",
+                             "longtext-value.ods", "longtext-spaces.ods"}) {
+        SCOPED_TRACE(file);
+        Book book;
+        try {
+            WorkbookImport::read(book, path(file));
+            ADD_FAILURE() << "read";
+        } catch (const SheetError& e) {
+            for (const char* part : {file, "sheet Texts", "cell C3", "32767 characters"})
+                EXPECT_TRUE(e.description().contains(QLatin1String(part)))
+                    << e.description().toStdString();
+        }
+    }
+    for (const char* file : {"fittext.xlsx", "fittext.ods"}) {
+        SCOPED_TRACE(file);
+        Book book;
+        WorkbookImport::read(book, path(file));
+        Sheet& sheet = book.sheet(1);
+        EXPECT_EQ(sheet.value(1, 1).textValue().size(), 32777);
+        sheet.setFormula(1, 2, QStringLiteral("LEN(A1)"));
+        EXPECT_EQ(sheet.value(1, 2), CellValue::number(32767));
     }
 }

@@ -86,9 +86,19 @@ void drawShownPart(QPainter& painter, const QRectF& rect, int flags, const QStri
         painter.drawText(rect, flags, text);
         return;
     }
+    // The characters are placed one by one only about the clip: placing one
+    // costs a walk along the line to it, and a text as long as a cell holds
+    // (32,767 characters) placed whole would cost the square of its length.
+    // Left to right, the characters past the clip's edges cannot show.
+    int first = 0;
+    int end = int(text.size());
+    if (!text.isRightToLeft()) {
+        first = layout.previousCursorPosition(line.xToCursor(clip.left() - start));
+        end = layout.nextCursorPosition(line.xToCursor(clip.right() - start));
+    }
     int from = -1;
     int to = -1;
-    for (int at = 0; at < text.size();) {
+    for (int at = first; at < end;) {
         const int next = layout.nextCursorPosition(at);
         const qreal middle = start + (line.cursorToX(at) + line.cursorToX(next)) / 2;
         if (middle >= clip.left() && middle <= clip.right()) {
