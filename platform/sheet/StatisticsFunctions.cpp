@@ -154,20 +154,35 @@ Operand fnSpread(Calculator& calc, const Args& args, const EvalContext& ctx)
     return result(Deviation ? deviation(values, Sample) : variance(values, Sample));
 }
 
-// PERCENTILE (Quarters false) and QUARTILE, of the first argument's numbers.
+// The sorted numbers of the first argument and the fraction the second
+// gives (in whole quarters for the quartiles); the error the function gives
+// when either fails.
 template <bool Quarters>
-Operand fnPercentile(Calculator& calc, const Args& args, const EvalContext& ctx)
+std::optional<Operand> percentileArgs(Calculator& calc, const Args& args, const EvalContext& ctx,
+                                      std::vector<double>& own, const std::vector<double>*& values,
+                                      double& alpha)
 {
     if (args.size() != 2)
         return fail(Error::Value);
-    std::vector<double> own;
     CellValue error;
-    double alpha = 0;
-    const std::vector<double>* values = sortedNumbers(calc, args, 0, ctx, own, error);
+    values = sortedNumbers(calc, args, 0, ctx, own, error);
     if (!values || !realArg(calc, args, 1, ctx, 0, alpha, error))
         return result(error);
     if (Quarters)
         alpha = std::trunc(alpha) / 4;
+    return std::nullopt;
+}
+
+// PERCENTILE (Quarters false) and QUARTILE, of the first argument's numbers.
+template <bool Quarters>
+Operand fnPercentile(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    std::vector<double> own;
+    const std::vector<double>* values = nullptr;
+    double alpha = 0;
+    if (const std::optional<Operand> failed =
+            percentileArgs<Quarters>(calc, args, ctx, own, values, alpha))
+        return *failed;
     if (values->empty())
         return fail(Error::Value);
     if (!within(alpha, 0, 1))
@@ -183,16 +198,12 @@ Operand fnPercentile(Calculator& calc, const Args& args, const EvalContext& ctx)
 template <bool Quarters>
 Operand fnPercentileExclusive(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
-    if (args.size() != 2)
-        return fail(Error::Value);
     std::vector<double> own;
-    CellValue error;
+    const std::vector<double>* values = nullptr;
     double alpha = 0;
-    const std::vector<double>* values = sortedNumbers(calc, args, 0, ctx, own, error);
-    if (!values || !realArg(calc, args, 1, ctx, 0, alpha, error))
-        return result(error);
-    if (Quarters)
-        alpha = std::trunc(alpha) / 4;
+    if (const std::optional<Operand> failed =
+            percentileArgs<Quarters>(calc, args, ctx, own, values, alpha))
+        return *failed;
     if (!(alpha > 0 && alpha < 1))
         return fail(Error::IllegalArgument);
     const double n = double(values->size());
