@@ -91,6 +91,21 @@ protected:
                               "strpos(query, %2) > 0)")
             .arg(backendPid(), db::QuoteLiteral(state.DBOwner.chopped(1)));
     }
+    // PostgreSQL: the server process pid peaked under 1 GB (where its
+    // status can be read), and a second later nothing of the login runs.
+    void expectServerWithinBounds(const QString& pid, const std::shared_ptr<db::Connection>& other)
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (status.open(QIODevice::ReadOnly)) {
+            const QRegularExpressionMatch peak =
+                QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+) kB"))
+                    .match(QString::fromLatin1(status.readAll()));
+            ASSERT_TRUE(peak.hasMatch());
+            EXPECT_LT(peak.captured(1).toLongLong(), 1024LL * 1024);
+        }
+        QThread::sleep(1);
+        EXPECT_EQ(db::test::TextRows(other, runningOfLogin()), QList<QStringList>{{"0"}});
+    }
     // A save of the changed book fails with a message naming cell B3, the
     // statement's cell.
     void expectSaveRefusedAtB3()
@@ -741,16 +756,7 @@ TEST_P(WriteBack, ATemplateStatementsServerMemoryStaysWithinWorkMem)
             EXPECT_TRUE(shown.contains(QStringLiteral("sheet Sheet1, cell B3")))
                 << shown.toStdString();
         }
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (status.open(QIODevice::ReadOnly)) {
-            const QRegularExpressionMatch peak =
-                QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+) kB"))
-                    .match(QString::fromLatin1(status.readAll()));
-            ASSERT_TRUE(peak.hasMatch());
-            EXPECT_LT(peak.captured(1).toLongLong(), 1024LL * 1024);
-        }
-        QThread::sleep(1);
-        EXPECT_EQ(db::test::TextRows(other, runningOfLogin()), QList<QStringList>{{"0"}});
+        expectServerWithinBounds(pid, other);
     }
     ui::DialogService::install(std::move(previous));
 }
@@ -810,16 +816,7 @@ TEST_P(WriteBack, RowsAndLongValuesAreRefusedBeforeTheServer)
         EXPECT_LT(clock.elapsed(), 2000 + 3000);
         if (!postgres)
             return;
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (status.open(QIODevice::ReadOnly)) {
-            const QRegularExpressionMatch peak =
-                QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+) kB"))
-                    .match(QString::fromLatin1(status.readAll()));
-            ASSERT_TRUE(peak.hasMatch());
-            EXPECT_LT(peak.captured(1).toLongLong(), 1024LL * 1024);
-        }
-        QThread::sleep(1);
-        EXPECT_EQ(db::test::TextRows(other, runningOfLogin()), QList<QStringList>{{"0"}});
+        expectServerWithinBounds(pid, other);
     };
     auto script = std::make_unique<ui::ScriptedDialogService>();
     const ui::ScriptedDialogService& dialogs = *script;
