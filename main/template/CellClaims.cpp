@@ -18,13 +18,13 @@ QString role(const CellClaims::Claim& claim)
                                        : QStringLiteral("writes from");
 }
 
-// A directive that only writes back a cell that a read-only directive
-// standing in it fills (a total a SELECT shows, stored by a W beside it):
-// one value, read once and stored once.
+// A directive that only writes back what the cell of another shows, where
+// that one reads into its own cell (a total a SELECT shows, stored by a W
+// beside it, or what an RW shows, stored under a second element too): one
+// value, read once and stored twice.
 bool writesBackARead(const CellClaims::Claim& claim, const CellClaims::Claim& standing)
 {
-    return !claim.reads && claim.writes && standing.reads && !standing.writes &&
-           standing.cell == standing.own;
+    return !claim.reads && claim.writes && standing.reads && standing.cell == standing.own;
 }
 
 void shiftCell(CellClaims::Cell& cell, bool rows, int at, int count)
@@ -60,8 +60,7 @@ std::optional<CellClaims::Clash> CellClaims::claim(const Claim& claim,
         clash = Clash{m_sheet, claim, *standing, true};
     } else {
         for (const Claim& held : m_claims.value(claim.cell)) {
-            if (held.own == claim.own ||
-                !((claim.reads && held.reads) || (claim.writes && held.writes)))
+            if (held.own == claim.own || !(claim.reads && held.reads))
                 continue;
             clash = Clash{m_sheet, claim, held, false};
             break;

@@ -10,11 +10,13 @@ namespace wexo::tmpl {
 
 // The cells the directives of a book read into and write from, as the scan
 // meets them, and the directives that clash over one cell: two that read
-// into it, two that write from it, or one whose position points at the cell
-// another directive stands in. One cell holds one value: the second read
-// would hide the first, and a save would store the one value twice and lose
-// the other. The clashes outlive the scan, so that the save refuses to
-// write through them; they follow the lines inserted above them.
+// into it, or one that reads into the cell another directive stands in.
+// One cell shows one value: the second read would hide the first (or the
+// other directive itself), and a save would store the one value under both.
+// Any number of directives may write one cell's value: each stores the same
+// value under its own element, and nothing is lost. The clashes outlive the
+// scan, so that the save refuses to write through them; they follow the
+// lines inserted above them.
 class CellClaims
 {
 public:

@@ -11,12 +11,18 @@ namespace {
 
 const QString kPositionField = QStringLiteral("part 2 (the position)");
 
-// A position part that is a number, rounded, else the fallback.
+// A position part that is a number, rounded, else the fallback. A number
+// no row (column) of the sheet has, 0 or below too, is refused.
 int positionPart(const QString& part, int fallback, bool column, const QString& position)
 {
     bool ok = false;
     const double value = part.trimmed().toDouble(&ok);
-    return ok ? sheetLine(value, column, kPositionField, position) : fallback;
+    if (!ok)
+        return fallback;
+    const int line = sheetLine(value, column, kPositionField, position);
+    if (line < 1)
+        refuseLine(column, kPositionField, position);
+    return line;
 }
 
 } // namespace

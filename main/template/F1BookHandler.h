@@ -4,6 +4,7 @@
 #include "FormLoadBound.h"
 #include "platform/sheet/CellFormat.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -365,6 +366,10 @@ private:
     // shows by its number ("Err:502").
     bool evaluationShowsError(const QString& shown) const;
     void setProgressLabel(const QString& text) const;
+    // In debug mode, the line or name a pass is at, shown at most a few
+    // times a second: painting the label once a row cost more than the
+    // rows' own work.
+    void showDebugStep(const std::function<QString()>& text);
     void setProgressValue(double value) const;
     QWidget* dialogParent() const;
 
@@ -468,6 +473,10 @@ private:
     const QList<std::pair<QString, QString>>& placeholders() const;
     void putSheetHeaderText(bool footer);
     void recordWriteDirective(int row, int col, const QString& callString);
+    // Keeps the write directive of a cell (its own, or the one its text
+    // joins with its row or column heading) in a binding, so that the save
+    // finds it once a read has replaced the cell's text.
+    void bindWriteDirective(int row, int col);
 
     // Instructions.
     void formatCells(const CellDirective& directive, int row, int col);
@@ -528,6 +537,17 @@ private:
     void checkDirectiveOutsideBlocks(const BlockLayout& layout, int own, bool columns);
     void insertBlocks(bool columns, int count, int source, int base, int active, int blocks,
                       int height);
+    // The write directives the load keeps for the template block's cells,
+    // by the cell's place in the block (its line less the template line,
+    // and the cell across).
+    QHash<std::pair<int, int>, QString> templateBindings(bool columns, int source, int height);
+    // Binds the write directives of the lines first to last, just copied
+    // from the template block: each its own, numbered by its line.
+    void bindBlockCopies(bool columns, int first, int last, int source, int height, int base);
+    // Puts back, in the lines first to last of a list, the entry directives
+    // the load read in the template block before the list copied it, and
+    // reads at once those the scan has passed.
+    void restoreListDirectives(const BlockLayout& layout, int first, int last, bool columns);
 
     shell::AppState& m_state;
     WexodBU& m_db;
@@ -538,6 +558,7 @@ private:
     QPointer<QObject> m_mainWindow;
     shell::LockService* m_locks = nullptr;
     Clock m_clock;
+    std::optional<std::chrono::milliseconds> m_debugStepShown;
     qint16 m_pauseStatus = 10;
     bool m_loadCancelled = false;
     bool m_printed = false;

@@ -258,6 +258,34 @@ void F1BookHandler::recordWriteDirective(int row, int col, const QString& callSt
                              WriteBinding::definitionOf(callString));
 }
 
+void F1BookHandler::bindWriteDirective(int row, int col)
+{
+    const sheet::Sheet& sheet = currentSheet();
+    const QString text = CellDirective::cellText(sheet, row, col);
+    if (CellDirective::isComplete(text)) {
+        const CellDirective d = CellDirective::fromText(text);
+        if (d.isWrite() && d.token(2).trimmed().isEmpty())
+            recordWriteDirective(row, col, d.callString());
+        return;
+    }
+    // The heads are formatted only for a cell that may join one: most
+    // cells hold plain values.
+    QString joined;
+    if (text.endsWith(u']') && !text.contains(u'[')) {
+        if (const QString rowHead = sheet.shownText(row, 1); rowHead.startsWith(u'['))
+            joined = rowHead + text;
+    }
+    if (joined.isEmpty() && text.startsWith(u'[') && !text.contains(u']')) {
+        if (const QString colHead = sheet.shownText(1, col); colHead.endsWith(u']'))
+            joined = text + colHead;
+    }
+    if (joined.isEmpty())
+        return;
+    const CellDirective d = CellDirective::fromText(joined);
+    if (d.isWrite())
+        recordWriteDirective(row, col, d.callString());
+}
+
 void F1BookHandler::LoadSheetValues()
 {
     sheet::Sheet& sheet = currentSheet();
@@ -314,30 +342,7 @@ void F1BookHandler::LoadSheetValues()
                     }
                     if (row == 1 || col == 1)
                         return;
-                    const QString text = CellDirective::cellText(sheet, row, col);
-                    if (CellDirective::isComplete(text)) {
-                        const CellDirective d = CellDirective::fromText(text);
-                        if (d.isWrite() && d.token(2).trimmed().isEmpty())
-                            recordWriteDirective(row, col, d.callString());
-                        return;
-                    }
-                    // The heads are formatted only for a cell that may join one:
-                    // most cells hold plain values.
-                    QString joined;
-                    if (text.endsWith(u']') && !text.contains(u'[')) {
-                        if (const QString rowHead = sheet.shownText(row, 1);
-                            rowHead.startsWith(u'['))
-                            joined = rowHead + text;
-                    }
-                    if (joined.isEmpty() && text.startsWith(u'[') && !text.contains(u']')) {
-                        if (const QString colHead = sheet.shownText(1, col); colHead.endsWith(u']'))
-                            joined = text + colHead;
-                    }
-                    if (joined.isEmpty())
-                        return;
-                    const CellDirective d = CellDirective::fromText(joined);
-                    if (d.isWrite())
-                        recordWriteDirective(row, col, d.callString());
+                    bindWriteDirective(row, col);
                 });
         }
     }

@@ -20,17 +20,25 @@ void F1BookHandler::F1Book1_ObjClick_Handler(const QString& ObjName, int ObjID)
     if (command == QLatin1String("SetCell")) {
         const auto [row, col] = namedCell(field(2));
         currentSheet().setText(row, col, field(3));
-    } else if (command == QLatin1String("UnHideNextRow")) {
-        unhideNextRow(leadingInt(field(2)), leadingInt(field(3)), leadingInt(field(4)), field(5));
-    } else if (command == QLatin1String("InsertRow") || command == QLatin1String("InsertCol")) {
-        // A group that cannot be placed is refused before a line moves, with
-        // the button that names it.
-        try {
+        return;
+    }
+    // A field that cannot be read, or a group that cannot be placed, is
+    // refused before a line moves, with the button that names it.
+    try {
+        if (command == QLatin1String("UnHideNextRow")) {
+            // Rows and the column span the whole sheet, as a list's do.
+            const auto line = [&](int n, bool column, const char* role) {
+                return leadingLine(field(n), column,
+                                   QStringLiteral("field %1 (%2)").arg(n).arg(QLatin1String(role)));
+            };
+            unhideNextRow(line(2, false, "the first row"), line(3, false, "the last row"),
+                          line(4, true, "the column"), field(5));
+        } else if (command == QLatin1String("InsertRow") || command == QLatin1String("InsertCol")) {
             blockSetup(field(2), 1, command == QLatin1String("InsertCol"));
-        } catch (const TemplateError& error) {
-            throw TemplateError(error.number(), QStringLiteral("The button \"%1\" (%2): %3")
-                                                    .arg(ObjName, command, error.description()));
         }
+    } catch (const TemplateError& error) {
+        throw TemplateError(error.number(), QStringLiteral("The button \"%1\" (%2): %3")
+                                                .arg(ObjName, command, error.description()));
     }
 }
 

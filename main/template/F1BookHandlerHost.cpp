@@ -204,6 +204,18 @@ void F1BookHandler::PauseSeconds(int seconds)
     }
 }
 
+void F1BookHandler::showDebugStep(const std::function<QString()>& text)
+{
+    if (!m_debugFlag)
+        return;
+    constexpr std::chrono::milliseconds interval(250);
+    const auto now = m_clock ? m_clock() : steadyNow();
+    if (m_debugStepShown && now - *m_debugStepShown < interval && now >= *m_debugStepShown)
+        return;
+    m_debugStepShown = now;
+    setProgressLabel(text());
+}
+
 void F1BookHandler::pauseBriefly() const
 {
     // Waits are kept responsive without spinning a processor core.

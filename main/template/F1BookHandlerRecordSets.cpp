@@ -9,6 +9,7 @@
 #include "TemplateError.h"
 #include "TemplateNumber.h"
 #include "TemplateSql.h"
+#include "WriteBinding.h"
 #include "main/shell/AppState.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
@@ -30,6 +31,12 @@ namespace wexo::tmpl {
 namespace {
 
 const QString kLineMarker = QStringLiteral("{LINE}");
+
+// A line number as "{LINE}" becomes in a copied cell: 001, 002...
+QString lineNumber(int line)
+{
+    return QStringLiteral("%1").arg(line, 3, 10, QLatin1Char('0'));
+}
 
 QString fieldText(const QVariant& value)
 {
@@ -116,6 +123,7 @@ void F1BookHandler::loadRecordSet(const CellDirective& directive, int row, int c
     m_loadBound.take(recordSetBytes(rs), qint64(count) * (blockCells(layout, columns) +
                                                           qint64(height) * rs.FieldCount()));
     int first = appendBlocks(layout, count, columns);
+    restoreListDirectives(layout, first, first + count * height - 1, columns);
     book().recalc();
     QCoreApplication::processEvents();
     sheet::Sheet& sheet = currentSheet();
@@ -129,12 +137,91 @@ void F1BookHandler::loadRecordSet(const CellDirective& directive, int row, int c
                     sheet.setValueText(first + k, col + f, value);
             }
         }
-        if (m_debugFlag)
-            setProgressLabel(QStringLiteral("Performing Standard Processing...%1-%2/%3")
-                                 .arg(ownRow)
-                                 .arg(rs.AbsolutePosition())
-                                 .arg(count));
+        showDebugStep([&] {
+            return QStringLiteral("Performing Standard Processing...%1-%2/%3")
+                .arg(ownRow)
+                .arg(rs.AbsolutePosition())
+                .arg(count);
+        });
         first += height;
+    }
+}
+
+void F1BookHandler::restoreListDirectives(const BlockLayout& layout, int first, int last,
+                                          bool columns)
+{
+    const QHash<std::pair<int, int>, QString> kept =
+        templateBindings(columns, layout.source, layout.height);
+    sheet::Sheet& sheet = currentSheet();
+    const std::pair<int, int> step = m_stepCell;
+    for (int i = first; i <= last; ++i) {
+        const int offset = (i - first) % layout.height;
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+            // A key without the line's number would bind every line to one
+            // element.
+            if (it.key().first != offset || !it.value().contains(kLineMarker))
+                continue;
+            const CellDirective d(
+                QString(it.value()).replace(kLineMarker, lineNumber(i - layout.base)));
+            const int r = columns ? it.key().second : i;
+            const int c = columns ? i : it.key().second;
+            // Only a copy of what the read left is put back: a copy that
+            // still holds the directive, or the formula that makes one, is
+            // read as the scan meets it. A directive joined from the
+            // headings reads into its cell, not where its position points.
+            const sheet::Cell* copy = sheet.cell(r, c);
+            if (!d.isRead() || !d.token(2).trimmed().isEmpty() || (copy && copy->hasFormula()) ||
+                CellDirective::isComplete(CellDirective::cellText(sheet, r, c)))
+                continue;
+            sheet.setText(r, c, u'[' + d.callString() + u']');
+            // The scan reads the rest as it meets them.
+            if (r >= step.first)
+                continue;
+            setStepCell(r, c);
+            try {
+                scanCell(r, c, CellDirective::cellText(sheet, r, 1));
+            } catch (const RuntimeError& error) {
+                ReportStepError(error);
+            }
+        }
+    }
+    m_stepCell = step;
+}
+
+QHash<std::pair<int, int>, QString> F1BookHandler::templateBindings(bool columns, int source,
+                                                                    int height)
+{
+    const sheet::Book& b = book();
+    const int sheetNumber = b.currentSheet();
+    const int across = columns ? b.current().lastRow() : b.current().lastCol();
+    QHash<std::pair<int, int>, QString> kept;
+    for (int k = 0; k < height; ++k) {
+        for (int j = 2; j <= across; ++j) {
+            const WriteBinding binding = columns ? WriteBinding{j, source + k, sheetNumber}
+                                                 : WriteBinding{source + k, j, sheetNumber};
+            if (const std::optional<QString> call = binding.callStringIn(b))
+                kept.insert({k, j}, *call);
+        }
+    }
+    return kept;
+}
+
+void F1BookHandler::bindBlockCopies(bool columns, int first, int last, int source, int height,
+                                    int base)
+{
+    const QHash<std::pair<int, int>, QString> kept = templateBindings(columns, source, height);
+    const sheet::Sheet& sheet = currentSheet();
+    for (int i = first; i <= last; ++i) {
+        const int offset = (i - first) % height;
+        const QString number = lineNumber(i - base);
+        for (int j = 2; j <= (columns ? sheet.lastRow() : sheet.lastCol()); ++j) {
+            const int r = columns ? j : i;
+            const int c = columns ? i : j;
+            if (const auto it = kept.constFind({offset, j}); it != kept.cend())
+                recordWriteDirective(r, c, QString(*it).replace(kLineMarker, number));
+            else if (sheet.cell(r, c))
+                bindWriteDirective(r, c);
+        }
     }
 }
 
@@ -219,7 +306,12 @@ int F1BookHandler::FormInsertColSetup(const QString& BlockGroup, int NumCols)
 
 int F1BookHandler::blockSetup(const QString& name, int count, bool columns)
 {
-    return appendBlocks(blockLayout(name, columns), count, columns);
+    const BlockLayout layout = blockLayout(name, columns);
+    const int first = appendBlocks(layout, count, columns);
+    // The load reads nothing into these: their entry cells are bound now.
+    bindBlockCopies(columns, first, first + count * layout.height - 1, layout.source, layout.height,
+                    layout.base);
+    return first;
 }
 
 int F1BookHandler::blockField(const QString& name, const BlockGroup& group, int field, bool columns)
@@ -462,7 +554,7 @@ void F1BookHandler::insertBlocks(bool columns, int count, int source, int base, 
             sheet.setRowHeight(i, sheet.rowHeight(sourceLine));
     }
     for (int i = first; i <= last; ++i) {
-        const QString number = QStringLiteral("%1").arg(i - base, 3, 10, QLatin1Char('0'));
+        const QString number = lineNumber(i - base);
         for (int j = 1; j <= (columns ? sheet.lastRow() : sheet.lastCol()); ++j) {
             const int r = columns ? j : i;
             const int c = columns ? i : j;

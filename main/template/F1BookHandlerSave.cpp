@@ -184,8 +184,8 @@ bool F1BookHandler::saveSheet(int sheetIndex, int sheetCount)
                         100.0f * (float(row) / float(lastRow)) / float(sheetCount)));
         if (progress != shownProgress)
             setProgressValue(shownProgress = progress);
-        if (m_debugFlag)
-            setProgressLabel(QStringLiteral("Saving Sheet %1    Row %2").arg(sheetIndex).arg(row));
+        showDebugStep(
+            [&] { return QStringLiteral("Saving Sheet %1    Row %2").arg(sheetIndex).arg(row); });
         const QString rowText = CellDirective::cellText(sheet, row, 1);
         bool rowDone = false;
         for (int col = 2; col <= sheet.lastCol(); ++col)
@@ -336,8 +336,7 @@ void F1BookHandler::saveNamedDirectives()
 {
     sheet::Book& b = book();
     for (int j = 1; j <= b.nameCount(); ++j) {
-        if (m_debugFlag)
-            setProgressLabel(QStringLiteral("Saving Name %1").arg(j));
+        showDebugStep([j] { return QStringLiteral("Saving Name %1").arg(j); });
         const std::optional<WriteBinding> binding = WriteBinding::fromName(b.nameAt(j));
         if (!binding)
             continue;

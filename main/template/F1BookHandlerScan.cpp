@@ -45,9 +45,9 @@ bool F1BookHandler::ScanSheet(int sheetIndex, int sheetCount)
     m_claims.startSheet(book().currentSheet());
     int shownProgress = -1;
     for (int row = 2; row <= sheet.lastRow(); ++row) {
-        if (m_debugFlag)
-            setProgressLabel(QStringLiteral("Performing Standard Processing...") +
-                             QString::number(row));
+        showDebugStep([row] {
+            return QStringLiteral("Performing Standard Processing...") + QString::number(row);
+        });
         if (CancelRequested())
             return false;
         const float lastRow = float(sheet.lastRow());
@@ -172,6 +172,11 @@ void F1BookHandler::scanCell(int row, int col, const QString& rowHeading)
             claimCell(d, own, *cell);
         if (!d.isRead() && !(form == Form::Own && d.isInstruction()))
             return;
+        // An entry directive in its own cell is kept for the save as the
+        // read is about to replace it, whatever made it: the template, a
+        // copied line of a list, or a formula over the list's fields.
+        if (form == Form::Own && d.isRead() && d.isWrite() && *cell == own)
+            recordWriteDirective(row, col, d.callString());
         const WexodBU::ErrorContext context(m_db, place);
         if (d.isRead())
             readInto(d, cell->first, cell->second);
@@ -236,13 +241,19 @@ void F1BookHandler::readInto(const CellDirective& directive, int row, int col)
         if (!error.cellText().isEmpty())
             currentSheet().setValueText(row, col, error.cellText());
         throw;
-    } catch (const RuntimeError&) {
+    } catch (const RuntimeError& error) {
         // The cell of a read the database refused shows why, as that of a
         // failed query does, in place of the directive that asked for it.
         const std::shared_ptr<db::Recordset> read = m_db.DBRecordset();
         const std::shared_ptr<db::Connection> connection = m_db.DBConnection();
-        if (read && !read->IsOpen() && connection && !connection->Errors().isEmpty())
-            currentSheet().setValueText(row, col, connection->Errors().first().description);
+        if (!read || read->IsOpen() || !connection || connection->Errors().isEmpty())
+            throw;
+        const QString why = connection->Errors().first().description;
+        currentSheet().setValueText(row, col, why);
+        // The database's box has said why; that the refused read left
+        // nothing to read from is no news: one box, the first.
+        if (error.number() == db::Connection::ErrorObjectClosed)
+            throw TemplateError(TemplateError::Reported, why);
         throw;
     }
 }

@@ -149,10 +149,18 @@ void F1BookHandler::UnHideVisibleRows()
         if (fields.size() < 5)
             throw RuntimeError(9, QStringLiteral("Subscript out of range"),
                                QStringLiteral("F1BookHandler"));
+        // Rows and the column span the whole sheet, as a list's do.
+        const auto line = [&](int n, bool column, const char* role) {
+            return leadingLine(fields[n - 1], column,
+                               QStringLiteral("Name \"%1\": field %2 (%3)")
+                                   .arg(name)
+                                   .arg(n)
+                                   .arg(QLatin1String(role)));
+        };
         const int sheetNo = leadingInt(fields[0]);
-        const int firstRow = leadingInt(fields[1]);
-        const int lastRow = leadingInt(fields[2]);
-        const int col = leadingInt(fields[3]);
+        const int firstRow = line(2, false, "the first row");
+        const int lastRow = line(3, false, "the last row");
+        const int col = line(4, true, "the column");
         const QString& marker = fields[4];
         if (firstRow < 1 || col < 1 || lastRow < 1 || lastRow <= firstRow ||
             sheetNo != sheet.index() || marker.isEmpty())

@@ -44,11 +44,16 @@ int sheetLine(double value, bool column, const QString& field, const QString& te
     const double line = std::round(value);
     if (line >= -limit && line <= limit)
         return int(line);
+    refuseLine(column, field, text);
+}
+
+void refuseLine(bool column, const QString& field, const QString& text)
+{
     const QString word = column ? QStringLiteral("column") : QStringLiteral("row");
     throw TemplateError(TemplateError::OutsideSheet,
                         QStringLiteral("%1 is \"%2\", which is no %3 of the sheet (%3s 1 to %4)")
                             .arg(field, text.left(60), word)
-                            .arg(limit));
+                            .arg(column ? sheet::MaxCol : sheet::MaxRow));
 }
 
 int leadingLine(const QString& text, bool column, const QString& field)

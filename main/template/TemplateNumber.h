@@ -19,6 +19,9 @@ int leadingInt(const QString& text);
 // refused, naming the field ("part 2 (the position)"), rather than cut to
 // another line; 0 and numbers below it are the caller's to judge.
 int sheetLine(double value, bool column, const QString& field, const QString& text);
+// Refuses the row (column) number text that a field gives as no line of
+// the sheet, naming the field: throws TemplateError OutsideSheet.
+[[noreturn]] void refuseLine(bool column, const QString& field, const QString& text);
 // The same for the number a text begins with (0 when it begins with none).
 int leadingLine(const QString& text, bool column, const QString& field);
 

@@ -775,7 +775,12 @@ TemplateSql::BoundQuery TemplateSql::bind(const QString& sql, const QString& own
                 if (nextText >= texts.size())
                     refuse(QStringLiteral("The query's ? markers do not match the cells it names"),
                            sql);
-                query.params << texts.at(nextText++);
+                // An empty cell holds no value: it is bound as NULL, which
+                // both engines read alike wherever it stands, where an
+                // empty text is a number on one and refused as one on the
+                // other.
+                const QString& cellText = texts.at(nextText++);
+                query.params << (cellText.isEmpty() ? QVariant() : QVariant(cellText));
             }
             query.sql += c;
             ++i;

@@ -60,7 +60,7 @@ public:
     // owner placeholder becomes the owner prefix (a checked identifier);
     // every other placeholder, bare ({LEA}) or alone in a quoted text
     // ('{County}'), becomes a "?" marker bound to its value; each "?" the
-    // template wrote is bound to the next of texts. Refused: a placeholder
+    // template wrote is bound to the next of texts, an empty one as NULL. Refused: a placeholder
     // inside a longer quoted text, markers that do not match the texts, and
     // a value longer than ValueLength.
     static BoundQuery bind(const QString& sql, const QString& owner,

@@ -252,6 +252,25 @@ TEST_F(SheetButtons, UnHideNextRowShowsTheFirstRowWithoutTheMarker)
         EXPECT_EQ(sheet().isRowHidden(22), c.shownRow != 22);
         EXPECT_EQ(sheet().entry(22, 2), c.shownRow == 22 ? QStringLiteral("X") : QString());
     }
+
+    // Rows span the whole sheet: over rows past 32,767 the button shows the
+    // next row, and a row past the sheet's end is refused, naming the field.
+    for (int row = 40001; row <= 40003; ++row) {
+        put(row, 2, row < 40003 ? QStringLiteral("X") : QString());
+        sheet().setRowHidden(row, row == 40003);
+    }
+    click(QStringLiteral("UnHideNextRow;40001;40010;2;X"));
+    EXPECT_FALSE(sheet().isRowHidden(40003));
+    try {
+        click(QStringLiteral("UnHideNextRow;40001;1048577;2;X"));
+        ADD_FAILURE() << "not refused";
+    } catch (const TemplateError& error) {
+        EXPECT_EQ(error.number(), TemplateError::OutsideSheet);
+        EXPECT_TRUE(error.description().contains(
+            QStringLiteral("The button \"Button1\" (UnHideNextRow): field 3 (the last row) is "
+                           "\"1048577\", which is no row of the sheet")))
+            << error.description().toStdString();
+    }
 }
 
 // The template row of a group is read by the number it begins with, as the

@@ -10,6 +10,7 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <tuple>
 
 using namespace wexo;
 using namespace wexo::tmpl;
@@ -429,16 +430,13 @@ TEST_P(LoadBook, DebugModeListsReadsOfNothingAndCellsNobodyTypesIn)
         sh.setFormat(16, 3, open);
         engine->setDebugFlag(debug);
         ScopedDialogScript dialogs;
-        // PostgreSQL refuses a fiscal year that is no number, naming the cell.
+        // PostgreSQL refuses a fiscal year that is no number, naming the cell,
+        // in one box: the read it left undone adds none.
         if (GetParam() == db::test::TestEngine::PostgreSQL) {
-            for (int row : {8, 9}) {
+            for (int row : {8, 9})
                 dialogs->expectMessage(
                     TextMatch::exact(QStringLiteral("Database Error in GetRecordsetA")),
                     TextMatch::contains(QStringLiteral("sheet Sheet1, cell B%1").arg(row)));
-                dialogs->expectMessage(
-                    TextMatch::exact(QStringLiteral("Loading Workbook...Row %1 Col 2").arg(row)),
-                    TextMatch::any());
-            }
         }
         if (debug)
             dialogs->expectMessage(
@@ -472,6 +470,91 @@ TEST_P(LoadBook, DebugModeListsReadsOfNothingAndCellsNobodyTypesIn)
     };
     EXPECT_EQ(stored("M2D.TYPED"), QStringLiteral("typed"));
     EXPECT_TRUE(stored("M2D.WSELF").isEmpty());
+}
+
+// Entry cells in the lines a list appends are each bound to the element of
+// their own line: read at load and written at save, whether the template
+// line lies ahead of the list's directive (row list) or the scan has read
+// it before the list copied it (H3 of the column list), and so are those of
+// a line a button appends after the load.
+TEST_P(LoadBook, EntryCellsOfAppendedListLinesAreReadAndSaved)
+{
+    const auto build = [&] {
+        resetBook();
+        sheet::Sheet& sh = book2().sheet(1);
+        const std::pair<const char*, const char*> cells[] = {
+            {"C2", "0"},
+            {"D2", "0"},
+            {"C3", "10"},
+            {"D3", "8"},
+            {"H3", "[RW,,USEL,{FormAbbr}.RES.{LINE}.FTE,2003,BB]"},
+            {"B4", "[I,,CLOADRS,\"select LEAID from {DBOwner}LEA where CCode = '47' order by "
+                   "LEAID\",Cols]"},
+            {"H5", "[RW,,USEL,{FormAbbr}.RES.{LINE}.NOTE,2003,BB]"},
+            {"B6", "[I,,LOADRS,\"select LEAID from {DBOwner}LEA where CCode = '31' order by "
+                   "LEAID\",Rows]"},
+            {"E10", "[RW,,USEL,{FormAbbr}.LINE.{LINE}.NOTE,2003,BB]"},
+            {"F10", "[RW,,USEL,{FormAbbr}.LINE.{LINE}.ADJ,2003,BB]"},
+        };
+        for (const auto& [reference, text] : cells) {
+            const auto area = sheet::A1Reference::parseArea(QString::fromUtf8(reference));
+            sh.setText(area->r1, area->c1, QString::fromUtf8(text));
+        }
+        name(QStringLiteral("Rows"), QStringLiteral("\"x;C2;C3;10;ROWS.COUNT;2;1\""));
+        name(QStringLiteral("Cols"), QStringLiteral("\"x;D2;D3;8;COLS.COUNT;2;1\""));
+    };
+    // Each entry: its cell after the load, the text typed there, its element.
+    const std::tuple<const char*, const char*, const char*> entries[] = {
+        {"E11", "State aid per P-2", "01CS.LINE.001.NOTE"},
+        {"F12", "1950.5", "01CS.LINE.002.ADJ"},
+        {"F13", "-3", "01CS.LINE.003.ADJ"},
+        {"I3", "1.5", "01CS.RES.001.FTE"},
+        {"J5", "second resource", "01CS.RES.002.NOTE"},
+    };
+    const auto at = [&](const char* reference) {
+        const auto area = sheet::A1Reference::parseArea(QString::fromUtf8(reference));
+        return std::pair{area->r1, area->c1};
+    };
+    const auto stored = [&](const char* code) {
+        return db->GetUserElement(QStringLiteral("2003"), QStringLiteral("BB"),
+                                  QString::fromUtf8(code), QString(), QString(), "ValueData");
+    };
+    ScopedDialogScript dialogs;
+    build();
+    load();
+    sheet::Sheet& sh = book2().sheet(1);
+    ASSERT_EQ(sh.shownText(13, 2), QStringLiteral("31420"));
+    ASSERT_EQ(sh.shownText(4, 10), QStringLiteral("47801"));
+    for (const auto& [reference, typed, code] : entries) {
+        const auto [row, col] = at(reference);
+        EXPECT_TRUE(sh.shownText(row, col).isEmpty()) << reference;
+        sh.setText(row, col, QString::fromUtf8(typed));
+    }
+    // A line a sheet button appends to the list is bound too.
+    name(QStringLiteral("More_click"), QStringLiteral("\"InsertRow;Rows\""));
+    engine->F1Book1_ObjClick_Handler(QStringLiteral("More"), 1);
+    sh.setText(14, 5, QStringLiteral("added"));
+    book2().setModified(true);
+    ASSERT_EQ(db->BeginTrans(), 0);
+    EXPECT_TRUE(engine->SaveBook());
+    ASSERT_EQ(db->CommitTrans(), 0);
+    EXPECT_EQ(stored("01CS.LINE.004.NOTE"), QStringLiteral("added"));
+    for (const auto& [reference, typed, code] : entries)
+        EXPECT_EQ(stored(code), QString::fromUtf8(typed)) << code;
+    EXPECT_EQ(database
+                  ->value(database->sql(QStringLiteral(
+                      "select count(*) from WEXO.USERELEMENT where elementCODES like '%{LINE}%'")))
+                  .toInt(),
+              0);
+
+    // Opened again, every entry shows in its line.
+    build();
+    load();
+    dialogs.verify();
+    for (const auto& [reference, typed, code] : entries) {
+        const auto [row, col] = at(reference);
+        EXPECT_EQ(book2().sheet(1).entry(row, col), QString::fromUtf8(typed)) << reference;
+    }
 }
 
 // A form as a hostile author writes it (halfchar.ods, which the reference

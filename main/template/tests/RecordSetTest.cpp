@@ -258,6 +258,10 @@ TEST_P(RecordSets, RowAndColumnNumbersSpanTheWholeSheet)
          "part 2 (the position) is \"1048577.2\", which is no row of the sheet"},
         {"column of the position", "\"x;C2;C3;5;N;2;2\"", "10", "I,.16385,LOADRS",
          "part 2 (the position) is \".16385\", which is no column of the sheet"},
+        {"row of the position below 1", "\"x;C2;C3;5;N;2;2\"", "10", "I,-5.2,LOADRS",
+         "part 2 (the position) is \"-5.2\", which is no row of the sheet (rows 1 to 1048576)"},
+        {"column 0 of the position", "\"x;C2;C3;5;N;2;2\"", "10", "I,3.0,LOADRS",
+         "part 2 (the position) is \"3.0\", which is no column of the sheet"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -392,6 +392,9 @@ TEST_P(Scan, CancelStopsAtTheNextRowAndRowsAddedAreScanned)
     FakeProgress progress;
     engine->setProgressWindow(&progress);
     engine->setDebugFlag(true);
+    // A second passes at every look at the clock: the label shows each row.
+    qint64 now = 0;
+    engine->setClock([&] { return std::chrono::milliseconds(now += 1000); });
     // A value written below the last used row is scanned in turn.
     put(2, 2, QStringLiteral("[R,3.2,LEA,12345,Name]"));
     put(3, 3, QStringLiteral("[R,,USEL,A,2003,BB]"));
@@ -402,6 +405,7 @@ TEST_P(Scan, CancelStopsAtTheNextRowAndRowsAddedAreScanned)
     progress.cancel = true;
     EXPECT_FALSE(engine->ScanSheet(1, 1));
     EXPECT_EQ(shown(4, 3), QStringLiteral("[R,,USEL,A,2003,BB]"));
+    engine->setClock(nullptr);
 }
 
 } // namespace

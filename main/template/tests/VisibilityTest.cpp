@@ -144,6 +144,13 @@ TEST_F(Visibility, UnHideVisibleRows)
         engine.UnHideVisibleRows();
         EXPECT_EQ(hiddenRows(), c.stillHidden) << c.value;
     }
+    // Rows span the whole sheet: a list's rows past 32,767 are shown too.
+    book.clear();
+    put(40005, 2, QStringLiteral("Show"));
+    sheet().setRowHidden(40005, true);
+    name(QStringLiteral("UnHideVisibleRowsList"), QStringLiteral("\"1;40001;40010;2;Show\""));
+    engine.UnHideVisibleRows();
+    EXPECT_FALSE(sheet().isRowHidden(40005));
     book.clear();
     name(QStringLiteral("UnHideVisibleRows1"), QStringLiteral("\"1;2;6\""));
     EXPECT_THROW(engine.UnHideVisibleRows(), RuntimeError);

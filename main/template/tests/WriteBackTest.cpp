@@ -13,6 +13,7 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
@@ -30,6 +31,23 @@ using wexo::ui::ScopedDialogScript;
 using wexo::ui::TextMatch;
 
 namespace {
+
+// A progress window that counts the labels it is given.
+class LabelCount : public QObject
+{
+public:
+    LabelCount() { setProperty("Label", QString()); }
+    int changes = 0;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::DynamicPropertyChange &&
+            static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "Label")
+            ++changes;
+        return QObject::event(event);
+    }
+};
 
 TEST(AccountCode, EmptySegmentsAreZeroedAndTokensKeptAsWritten)
 {
@@ -224,6 +242,72 @@ TEST_P(WriteBack, ExecuteBindsTheTwoCellTexts)
     };
     for (const QString& call : refused)
         EXPECT_THROW(engine->PutParsedValue(QString(), call), RuntimeError) << call.toStdString();
+}
+
+// In debug mode a pass shows the row it is at a few times a second, not once
+// a row, which cost a load or save of a long form half a minute: with the
+// clock standing still the scan and the save of 600 rows show one row in
+// all, with a second passing at every look each row.
+TEST_P(WriteBack, DebugModeShowsItsRowAFewTimesASecond)
+{
+    put(600, 2, QStringLiteral("last"));
+    engine->setDebugFlag(true);
+    for (const int step : {0, 1000}) {
+        SCOPED_TRACE(step);
+        LabelCount labels;
+        qint64 now = 0;
+        engine->setProgressWindow(&labels);
+        engine->setClock([&] { return std::chrono::milliseconds(now += step); });
+        ASSERT_TRUE(engine->ScanSheet(1, 1));
+        book.setModified(true);
+        EXPECT_TRUE(engine->SaveBook());
+        engine->setClock(nullptr);
+        engine->setProgressWindow(nullptr);
+        if (step == 0)
+            EXPECT_LT(labels.changes, 5);
+        else
+            EXPECT_GT(labels.changes, 1190);
+    }
+}
+
+// A cell bound to a "?" marker gives the text it shows, and an empty cell
+// NULL, alike on both engines: an adjustment left empty adds nothing where
+// the statement says what nothing is, and leaves no amount where it does
+// not, where the empty text added 0 on one engine and failed the save on
+// the other.
+TEST_P(WriteBack, AnEmptyCellIsBoundAsNull)
+{
+    addGL(QStringLiteral("01"), QStringLiteral("0000"), QStringLiteral("8041"),
+          QStringLiteral("100"));
+    const struct
+    {
+        const char* cell;
+        const char* value;
+        const char* amount;
+    } cases[] = {
+        {"12.5", "valueDATA + ?", "112.5"},
+        {"", "valueDATA + coalesce(?, 0)", "100"},
+        {"", "valueDATA + ?", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        database->execute(database->sql(QStringLiteral(
+            "update WEXO.USERGL set valueDATA = 100 where account = '0100000000000008041'")));
+        put(3, 2, QString::fromUtf8(c.cell));
+        put(2, 2,
+            owned("[W,,EXECUTE,\"update WEXO.USERGL set valueDATA = %1 where account = "
+                  "'0100000000000008041'\",3,2]")
+                .arg(QString::fromUtf8(c.value)));
+        book.setModified(true);
+        ScopedDialogScript dialogs;
+        EXPECT_TRUE(engine->SaveBook());
+        dialogs.verify();
+        const QString amount = ledger(QStringLiteral("0100000000000008041"));
+        if (*c.amount == 0)
+            EXPECT_TRUE(amount.isEmpty()) << amount.toStdString();
+        else
+            EXPECT_DOUBLE_EQ(amount.toDouble(), QString::fromUtf8(c.amount).toDouble());
+    }
 }
 
 // A value holding half a character never reaches the database, bound or
@@ -1151,10 +1235,10 @@ TEST_P(WriteBack, ARefusedExecuteNamesItsOwnCell)
     dialogs.verify();
 }
 
-// One cell serves one directive. A directive whose position points at the
-// cell another directive stands in, or two that write from one cell, are
-// listed in debug mode with both cells and refused at load, and the save
-// writes through neither rather than store one value twice.
+// One cell shows one value. A directive whose position reads into the cell
+// another directive stands in, or two that read into one cell where either
+// writes back, are listed in debug mode with both cells and refused at load,
+// and the save writes through neither rather than store one value twice.
 TEST_P(WriteBack, DirectivesSharingACellAreRefused)
 {
     const char* codes[][2] = {{"HM.AMT2", "2"}, {"HM.AMT5", "5"}, {"HM.AMT7", "7"}};
@@ -1162,10 +1246,10 @@ TEST_P(WriteBack, DirectivesSharingACellAreRefused)
         addElement(QString::fromUtf8(code), QString::fromUtf8(value));
     put(6, 3, QStringLiteral("[RW,9.3,USEL,HM.AMT2,2003,BB]"));
     put(9, 3, QStringLiteral("[RW,,USEL,HM.AMT5,2003,BB]"));
-    // Two write directives taking their value from D9, one met after the
-    // other has read into it.
+    // Two directives reading into D9, one met after the other has read
+    // into it.
     put(7, 4, QStringLiteral("[RW,9.4,USEL,HM.AMT7,2003,BB]"));
-    put(8, 4, QStringLiteral("[W,9.4,USEL,HM.TWICE,2003,BB]"));
+    put(8, 4, QStringLiteral("[R,9.4,USEL,HM.AMT2,2003,BB]"));
     engine->setDebugFlag(true);
     engine->LoadSheetValues();
     {
@@ -1180,7 +1264,7 @@ TEST_P(WriteBack, DirectivesSharingACellAreRefused)
         dialogs->expectMessage(
             TextMatch::exact(QStringLiteral("Loading Workbook...Row 8 Col 4")),
             TextMatch::contains(QStringLiteral(
-                "the directive in D8 writes from D9, which the directive in D7 reads into and "
+                "the directive in D8 reads into D9, which the directive in D7 reads into and "
                 "writes from too")));
         ASSERT_TRUE(engine->ScanSheet(1, 1));
         dialogs.verify();
@@ -1192,7 +1276,7 @@ TEST_P(WriteBack, DirectivesSharingACellAreRefused)
     const QStringList mistakes = engine->Mistakes();
     for (const char* both : {"Sheet Sheet1, cell C6: the directive in C6 reads into and writes "
                              "from C9, the cell the directive in C9 stands in",
-                             "Sheet Sheet1, cell D8: the directive in D8 writes from D9"})
+                             "Sheet Sheet1, cell D8: the directive in D8 reads into D9"})
         EXPECT_TRUE(mistakes.join(u'\n').contains(QString::fromUtf8(both)))
             << mistakes.join(u'\n').toStdString();
 
@@ -1211,29 +1295,43 @@ TEST_P(WriteBack, DirectivesSharingACellAreRefused)
     }
     EXPECT_EQ(element(QStringLiteral("HM.AMT2")), QStringLiteral("2"));
     EXPECT_EQ(element(QStringLiteral("HM.AMT5")), QStringLiteral("5"));
-    EXPECT_TRUE(element(QStringLiteral("HM.TWICE")).isEmpty());
 }
 
-// A write directive may store what a read-only directive shows in its own
-// cell, whichever of the two the scan meets first.
-TEST_P(WriteBack, AWriteMayStoreWhatAReadShows)
+// Any number of write directives may store one cell's value, each under its
+// own element: two beside a total, one beside what a read-only directive
+// shows in its own cell and one beside what an entry directive shows there,
+// whichever of the two the scan meets first.
+TEST_P(WriteBack, SeveralWritesMayStoreOneCell)
 {
     addElement(QStringLiteral("HM.SHOWN"), QStringLiteral("41"));
     addElement(QStringLiteral("HM.ALSO"), QStringLiteral("42"));
+    addElement(QStringLiteral("HM.ENTRY"), QStringLiteral("43"));
+    put(6, 4, QStringLiteral("[W,9.3,USEL,AUD.ONE,2003,BB]"));
+    put(7, 4, QStringLiteral("[W,9.3,USEL,AUD.TWO,2003,BB]"));
+    put(8, 3, QStringLiteral("4.5"));
+    put(9, 3, QStringLiteral("=C8*2"));
     put(12, 2, QStringLiteral("[W,12.3,USEL,HM.COPY,2003,BB]"));
     put(12, 3, QStringLiteral("[R,,USEL,HM.SHOWN,2003,BB]"));
     put(13, 3, QStringLiteral("[R,,USEL,HM.ALSO,2003,BB]"));
     put(13, 4, QStringLiteral("[W,13.3,USEL,HM.COPY2,2003,BB]"));
+    put(14, 2, QStringLiteral("[W,14.3,USEL,HM.ENTRYCOPY,2003,BB]"));
+    put(14, 3, QStringLiteral("[RW,,USEL,HM.ENTRY,2003,BB]"));
+    put(14, 4, QStringLiteral("[W,14.3,USEL,HM.ENTRYCOPY2,2003,BB]"));
     engine->setDebugFlag(true);
     engine->LoadSheetValues();
     ScopedDialogScript dialogs;
     ASSERT_TRUE(engine->ScanSheet(1, 1));
     EXPECT_TRUE(engine->Mistakes().isEmpty()) << engine->Mistakes().join(u'\n').toStdString();
+    put(14, 3, QStringLiteral("44"));
     book.setModified(true);
     EXPECT_TRUE(engine->SaveBook());
     dialogs.verify();
-    EXPECT_EQ(element(QStringLiteral("HM.COPY")), QStringLiteral("41"));
-    EXPECT_EQ(element(QStringLiteral("HM.COPY2")), QStringLiteral("42"));
+    const std::pair<const char*, const char*> stored[] = {
+        {"AUD.ONE", "9"},       {"AUD.TWO", "9"},        {"HM.COPY", "41"},  {"HM.COPY2", "42"},
+        {"HM.ENTRYCOPY", "44"}, {"HM.ENTRYCOPY2", "44"}, {"HM.ENTRY", "44"},
+    };
+    for (const auto& [code, value] : stored)
+        EXPECT_EQ(element(QString::fromUtf8(code)), QString::fromUtf8(value)) << code;
 }
 
 // Figures are not formatted to look for directives, unless their format's
