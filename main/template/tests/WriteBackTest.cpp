@@ -273,8 +273,7 @@ TEST_P(WriteBack, DebugModeShowsItsRowAFewTimesASecond)
 // A cell bound to a "?" marker gives the text it shows, and an empty cell
 // NULL, alike on both engines: an adjustment left empty adds nothing where
 // the statement says what nothing is, and leaves no amount where it does
-// not, where the empty text added 0 on one engine and failed the save on
-// the other.
+// not. PostgreSQL was given an empty text, which failed the whole save.
 TEST_P(WriteBack, AnEmptyCellIsBoundAsNull)
 {
     addGL(QStringLiteral("01"), QStringLiteral("0000"), QStringLiteral("8041"),
