@@ -546,7 +546,8 @@ private:
     void bindBlockCopies(bool columns, int first, int last, int source, int height, int base);
     // Puts back, in the lines first to last of a list, the entry directives
     // the load read in the template block before the list copied it, and
-    // reads at once those the scan has passed.
+    // reads at once those the scan has passed; one whose key holds no line
+    // number is named instead, since every line would share its element.
     void restoreListDirectives(const BlockLayout& layout, int first, int last, bool columns);
 
     shell::AppState& m_state;

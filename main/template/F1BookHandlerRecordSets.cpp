@@ -154,12 +154,12 @@ void F1BookHandler::restoreListDirectives(const BlockLayout& layout, int first, 
         templateBindings(columns, layout.source, layout.height);
     sheet::Sheet& sheet = currentSheet();
     const std::pair<int, int> step = m_stepCell;
+    // Template cells whose entry the lines cannot get: named once each.
+    QList<std::pair<int, int>> unbound;
     for (int i = first; i <= last; ++i) {
         const int offset = (i - first) % layout.height;
         for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
-            // A key without the line's number would bind every line to one
-            // element.
-            if (it.key().first != offset || !it.value().contains(kLineMarker))
+            if (it.key().first != offset)
                 continue;
             const CellDirective d(
                 QString(it.value()).replace(kLineMarker, lineNumber(i - layout.base)));
@@ -173,6 +173,16 @@ void F1BookHandler::restoreListDirectives(const BlockLayout& layout, int first, 
             if (!d.isRead() || !d.token(2).trimmed().isEmpty() || (copy && copy->hasFormula()) ||
                 CellDirective::isComplete(CellDirective::cellText(sheet, r, c)))
                 continue;
+            // A key without the line's number would bind every line to one
+            // element.
+            if (!it.value().contains(kLineMarker)) {
+                const std::pair<int, int> source =
+                    columns ? std::pair{it.key().second, layout.source + offset}
+                            : std::pair{layout.source + offset, it.key().second};
+                if (!unbound.contains(source))
+                    unbound.append(source);
+                continue;
+            }
             sheet.setText(r, c, u'[' + d.callString() + u']');
             // The scan reads the rest as it meets them.
             if (r >= step.first)
@@ -186,22 +196,35 @@ void F1BookHandler::restoreListDirectives(const BlockLayout& layout, int first, 
         }
     }
     m_stepCell = step;
+    for (const auto& [row, col] : std::as_const(unbound)) {
+        const QString cell = sheet::A1Reference::cell(row, col);
+        ReportStepError(placedError(
+            TemplateError(TemplateError::BlockGroup,
+                          QStringLiteral("Block group \"%1\": the entry directive of the template "
+                                         "cell %2 was read before the list copied it, and its "
+                                         "key holds no {LINE}, so the list's lines have no entry "
+                                         "cells of their own there; put the list's directive "
+                                         "above (left of) its template line")
+                              .arg(layout.name, cell)),
+            QStringLiteral("sheet ") + sheet.name() + QStringLiteral(", cell ") + cell));
+    }
 }
 
 QHash<std::pair<int, int>, QString> F1BookHandler::templateBindings(bool columns, int source,
                                                                     int height)
 {
+    // The bindings are looked up by name, not by the cells the sheet still
+    // uses: a read of nothing may have left a template cell empty.
     const sheet::Book& b = book();
-    const int sheetNumber = b.currentSheet();
-    const int across = columns ? b.current().lastRow() : b.current().lastCol();
     QHash<std::pair<int, int>, QString> kept;
-    for (int k = 0; k < height; ++k) {
-        for (int j = 2; j <= across; ++j) {
-            const WriteBinding binding = columns ? WriteBinding{j, source + k, sheetNumber}
-                                                 : WriteBinding{source + k, j, sheetNumber};
-            if (const std::optional<QString> call = binding.callStringIn(b))
-                kept.insert({k, j}, *call);
-        }
+    for (int index = 1; index <= b.nameCount(); ++index) {
+        const std::optional<WriteBinding> binding = WriteBinding::fromName(b.nameAt(index));
+        if (!binding || binding->sheet != b.currentSheet())
+            continue;
+        const int line = columns ? binding->col : binding->row;
+        if (line >= source && line < source + height)
+            kept.insert({line - source, columns ? binding->row : binding->col},
+                        WriteBinding::callStringAt(b, index));
     }
     return kept;
 }

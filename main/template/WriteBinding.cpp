@@ -63,14 +63,4 @@ QString WriteBinding::callStringAt(const sheet::Book& book, int index)
     return text;
 }
 
-std::optional<QString> WriteBinding::callStringIn(const sheet::Book& book) const
-{
-    const QString kept = name();
-    if (!book.hasName(kept))
-        return std::nullopt;
-    QString text = WexoUtilities::GetToken(book.nameDefinition(kept), 1, QStringLiteral(","));
-    text.replace(u'~', u'"');
-    return text;
-}
-
 } // namespace wexo::tmpl

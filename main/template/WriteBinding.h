@@ -29,9 +29,6 @@ struct WriteBinding
     // The call string kept by name index of the book: the first token of its
     // definition, "~" back to a double quote.
     static QString callStringAt(const sheet::Book& book, int index);
-    // The call string this binding keeps in book, or nothing when the book
-    // holds no such binding.
-    std::optional<QString> callStringIn(const sheet::Book& book) const;
 };
 
 } // namespace wexo::tmpl

@@ -76,6 +76,34 @@ TEST_P(RecordSets, TwoRowBlocksOfThreeFields)
     EXPECT_EQ(shown(17, 1), QStringLiteral("after the block"));
 }
 
+// An entry directive of the template block that the scan read before the
+// list copied it comes back in every line, numbered, for the scan to read;
+// one whose key holds no {LINE} cannot, and is named once.
+TEST_P(RecordSets, EntryDirectivesReadBeforeTheListComeBackNumbered)
+{
+    put(5, 6, QStringLiteral("[RW,,USEL,RS.{LINE}.NOTE,2003,BB]"));
+    put(6, 7, QStringLiteral("[RW,,USEL,RS.FIXED,2003,BB]"));
+    engine->LoadSheetValues();
+    // As the scan leaves them: each replaced by what it read.
+    put(5, 6, QString());
+    put(6, 7, QString());
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(
+        TextMatch::any(),
+        TextMatch::contains(QStringLiteral(
+            "Block group \"Leas\": the entry directive of the template cell G6 was read before "
+            "the list copied it, and its key holds no {LINE}")));
+    run(QStringLiteral("I,,LOADRS,\"select LEAID from WEXO.LEA where CCode = ? order by "
+                       "LEAID\",Leas,,4,2"),
+        3, 2);
+    dialogs.verify();
+    for (const int line : {1, 3, 5})
+        EXPECT_EQ(sheet().entry(10 + line, 6),
+                  QStringLiteral("[RW,,USEL,RS.%1.NOTE,2003,BB]").arg(line, 3, 10, QChar(u'0')));
+    for (const int row : {12, 14, 16})
+        EXPECT_TRUE(sheet().entry(row, 7).isEmpty()) << row;
+}
+
 TEST_P(RecordSets, EmptyResultChangesNothing)
 {
     put(4, 2, QStringLiteral("99"));
