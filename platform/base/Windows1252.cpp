@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace wexo::submission {
+namespace wexo {
 
 namespace {
 
@@ -12,7 +12,8 @@ constexpr std::array<char16_t, 32> HighControls = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char encodeChar(char16_t c)
+// The byte of a character, or nothing when the page has none for it.
+std::optional<char> encodeChar(char16_t c)
 {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return char(c);
@@ -20,7 +21,7 @@ char encodeChar(char16_t c)
         if (HighControls[i] == c)
             return char(0x80 + i);
     }
-    return '?';
+    return std::nullopt;
 }
 
 } // namespace
@@ -36,18 +37,39 @@ QString Windows1252::decode(QByteArrayView bytes)
     return text;
 }
 
-QByteArray Windows1252::encode(QStringView text)
+std::optional<QByteArray> Windows1252::encode(QStringView text)
 {
     QByteArray out;
-    encodeInto(text, out);
+    if (!encodeInto(text, out))
+        return std::nullopt;
     return out;
 }
 
-void Windows1252::encodeInto(QStringView text, QByteArray& out)
+bool Windows1252::encodeInto(QStringView text, QByteArray& out)
 {
-    out.reserve(out.size() + text.size());
-    for (const QChar c : text)
-        out.append(encodeChar(c.unicode()));
+    const qsizetype start = out.size();
+    out.reserve(start + text.size());
+    for (const QChar c : text) {
+        const std::optional<char> byte = encodeChar(c.unicode());
+        if (!byte) {
+            out.truncate(start);
+            return false;
+        }
+        out.append(*byte);
+    }
+    return true;
 }
 
-} // namespace wexo::submission
+QString Windows1252::firstUnheld(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (encodeChar(text[i].unicode()))
+            continue;
+        const bool pair =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        return text.mid(i, pair ? 2 : 1).toString();
+    }
+    return {};
+}
+
+} // namespace wexo

@@ -4,8 +4,9 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <optional>
 
-namespace wexo::submission {
+namespace wexo {
 
 // The 8-bit text of submission files: the Windows ANSI code page of the
 // machines that write and read them (Windows-1252). Bytes below 0x80 and from
@@ -13,14 +14,21 @@ namespace wexo::submission {
 // page's own characters (euro sign, curly quotes, dashes...). The five
 // positions the page leaves unassigned read as the C1 control of the same
 // code, as Windows reads them, so every byte reads and writes back unchanged.
+// A character the page cannot hold is never written as another: its text is
+// refused.
 class Windows1252
 {
 public:
     static QString decode(QByteArrayView bytes);
-    // A character the page cannot hold is written as "?".
-    static QByteArray encode(QStringView text);
-    // Appends the encoding of text to out.
-    static void encodeInto(QStringView text, QByteArray& out);
+    // Nothing when text holds a character the page cannot hold.
+    static std::optional<QByteArray> encode(QStringView text);
+    // Appends the encoding of text to out; false, with out as it was, when
+    // text holds a character the page cannot hold.
+    static bool encodeInto(QStringView text, QByteArray& out);
+    // The first character of text the page cannot hold, whole (a character
+    // beyond 16 bits is its pair of surrogates); empty when it holds every
+    // one.
+    static QString firstUnheld(QStringView text);
 };
 
-} // namespace wexo::submission
+} // namespace wexo

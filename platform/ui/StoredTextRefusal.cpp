@@ -1,4 +1,4 @@
-#include "TextLengthRefusal.h"
+#include "StoredTextRefusal.h"
 
 #include "platform/base/StoredText.h"
 
@@ -6,20 +6,29 @@
 
 namespace wexo::ui {
 
-QString TextLengthRefusal(const QString& holder, QStringView text)
+StoredTextRefusal StoredTextRefusal::of(const QString& holder, QStringView text)
 {
-    const qsizetype length = StoredText::length(text);
-    if (length <= StoredText::Bound)
-        return {};
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    const QString counted =
-        length == text.size()
-            ? QString()
-            : QStringLiteral(" as stored, where each apostrophe or double quote counts four "
-                             "characters and each line break two");
-    return QStringLiteral("%1 holds at most %2 characters; this entry has %3%4.")
-        .arg(holder, english.toString(qlonglong(StoredText::Bound)),
-             english.toString(qlonglong(length)), counted);
+    const qsizetype length = StoredText::length(text);
+    if (length > StoredText::Bound) {
+        const QString counted =
+            length == text.size()
+                ? QString()
+                : QStringLiteral(" as stored, where each apostrophe or double quote counts four "
+                                 "characters and each line break two");
+        return {QStringLiteral("%1 holds at most %2 characters; this entry has %3%4.")
+                    .arg(holder, english.toString(qlonglong(StoredText::Bound)),
+                         english.toString(qlonglong(length)), counted),
+                QStringLiteral("Shorten it")};
+    }
+    const QString character = StoredText::unwritable(text);
+    if (character.isEmpty())
+        return {};
+    return {QStringLiteral("%1 cannot hold the character %2: the state's submission file is "
+                           "written in the Windows-1252 code page, which has no such character, "
+                           "so the export could not carry it.")
+                .arg(holder, StoredText::characterName(character)),
+            QStringLiteral("Remove or replace it")};
 }
 
 } // namespace wexo::ui
