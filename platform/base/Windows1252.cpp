@@ -67,6 +67,10 @@ QString Windows1252::firstUnheld(QStringView text)
             continue;
         const bool pair =
             text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        // Half of a pair is no character to name: a text holding one is
+        // refused as broken where it is read.
+        if (!pair && text[i].isSurrogate())
+            continue;
         return text.mid(i, pair ? 2 : 1).toString();
     }
     return {};

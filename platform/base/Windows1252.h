@@ -27,7 +27,7 @@ public:
     static bool encodeInto(QStringView text, QByteArray& out);
     // The first character of text the page cannot hold, whole (a character
     // beyond 16 bits is its pair of surrogates); empty when it holds every
-    // one.
+    // one. Half of a pair is passed over (encode refuses it all the same).
     static QString firstUnheld(QStringView text);
 };
 
