@@ -211,7 +211,9 @@ void WexoUImp::ControlImport()
         }
         if (run.state == 3) {
             Prescan();
-            if (m_official)
+            // A prescan stopped short (the user declined to go on) read too
+            // little of the file to judge its official blocks.
+            if (m_official && run.stop == 0)
                 OfficialChecks();
             m_controlStatus = WaitAfterPrescan;
             try {

@@ -182,6 +182,10 @@ void WexoUImp::StoredDataChecks()
     if (count == 0)
         return;
     LogLine(QStringLiteral("*** Data already present."));
+    // A file the prescan found a fatal error in writes nothing: there is
+    // nothing to overwrite, so nothing to ask.
+    if (run.errors > 0)
+        return;
     const QString prompt =
         QStringLiteral("For this LEA, Period, Fiscal Year, and Type of Data") + CrLf +
         (m_official ? QStringLiteral("Continue with Import (Overwriting existing data)?")
@@ -190,7 +194,8 @@ void WexoUImp::StoredDataChecks()
                                          "fund)?"));
     if (!Ask(QStringLiteral("Data Already Exists"), prompt)) {
         ++run.errors;
-        StopPrescan(QStringLiteral("Prescan stopped due to existing Data."));
+        StopPrescan(QStringLiteral("Prescan stopped due to existing Data: the import stopped "
+                                   "because you chose not to overwrite it."));
     }
 }
 

@@ -268,35 +268,47 @@ bool WexoUImp::WriteDetail()
     } else if (run.groupType == Element) {
         if (importrules::isReservedElement(t[0]))
             return true;
+        // The export writes a line break of any text as "^^": an element's
+        // comes back as the form's editors store one, so that the form
+        // shows what it showed before the export.
+        const QString code =
+            submission::decodeLineBreaks(t[0], submission::format::EditorLineBreak);
+        const QString value =
+            submission::decodeLineBreaks(t[1], submission::format::EditorLineBreak);
         if (write)
             result =
-                m_db->PutUserElement(run.fiscalYear, run.colCode, t[0], t[1], run.lea, run.period);
+                m_db->PutUserElement(run.fiscalYear, run.colCode, code, value, run.lea, run.period);
         if (m_transfer)
             Transfer(
-                {QStringLiteral("ELEMENT:"), year, run.colCode, t[0], t[1], run.lea, run.period});
+                {QStringLiteral("ELEMENT:"), year, run.colCode, code, value, run.lea, run.period});
     } else if (run.groupType == Explanation) {
         requireTokens(t, 5);
-        const QString text = submission::decodeLineBreaks(t[4]);
+        QStringList x = t.mid(0, 5);
+        for (QString& text : x)
+            text = submission::decodeLineBreaks(text);
         if (write)
-            result = m_db->PutExplanation(run.fiscalYear, run.colCode, t[0], t[1], t[2], t[3], text,
+            result = m_db->PutExplanation(run.fiscalYear, run.colCode, x[0], x[1], x[2], x[3], x[4],
                                           run.lea, run.period);
-        Transfer({QStringLiteral("EXPL:"), year, run.colCode, t[0], t[1], t[2], t[3], text, run.lea,
+        Transfer({QStringLiteral("EXPL:"), year, run.colCode, x[0], x[1], x[2], x[3], x[4], run.lea,
                   run.period});
     } else if (run.groupType == CheckLog) {
         requireTokens(t, 16);
-        const QString message = submission::decodeLineBreaks(t[7]);
-        // Amounts as the prescan read them, commas and all; ExpTransUse is a
-        // text and goes as it is.
+        // The texts with their line breaks (the severities, amounts and
+        // sequence hold none); amounts as the prescan read them, commas and
+        // all; ExpTransUse is a text and goes as it is.
+        QStringList x = t.mid(0, 16);
+        for (const int text : {0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 12})
+            x[text] = submission::decodeLineBreaks(x[text]);
         const auto amount = [&t](int item) {
             const std::optional<Currency> value = importrules::fileAmount(t[item]);
             return value ? value->toString() : t[item];
         };
         if (write)
-            result = m_db->PutTRCLog(run.fiscalYear, run.colCode, t[0], t[1], t[2], t[3], t[4],
-                                     t[5], t[6], message, t[8], t[9], t[10], t[11], t[12],
-                                     amount(13), amount(14), t[15], run.lea, run.period);
+            result = m_db->PutTRCLog(run.fiscalYear, run.colCode, x[0], x[1], x[2], x[3], x[4],
+                                     x[5], x[6], x[7], x[8], x[9], x[10], x[11], x[12], amount(13),
+                                     amount(14), x[15], run.lea, run.period);
         QStringList record{QStringLiteral("TRCLOG:"), year, run.colCode};
-        record << t.mid(0, 7) << message << t.mid(8, 8) << run.lea << run.period;
+        record << x << run.lea << run.period;
         Transfer(record);
     }
     if (result != 0)

@@ -1,7 +1,7 @@
 #include "UpdateFile.h"
 
-#include "import/submission/Windows1252.h"
 #include "platform/base/RuntimeError.h"
+#include "platform/base/Windows1252.h"
 
 #include <QDir>
 
@@ -42,7 +42,7 @@ bool UpdateFile::readLine(QString& line)
     if (bytes.contains('\0'))
         throw RuntimeError(ErrorBadLine,
                            where() + QStringLiteral("the line holds a NUL character."));
-    line = submission::Windows1252::decode(bytes);
+    line = Windows1252::decode(bytes);
     return true;
 }
 

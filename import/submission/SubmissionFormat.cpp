@@ -69,10 +69,10 @@ QString encodeLineBreaks(const QString& text)
     return result;
 }
 
-QString decodeLineBreaks(const QString& text)
+QString decodeLineBreaks(const QString& text, const QString& lineBreak)
 {
     QString result = text;
-    return result.replace(format::LineBreakMark, format::CrLf);
+    return result.replace(format::LineBreakMark, lineBreak);
 }
 
 } // namespace wexo::submission

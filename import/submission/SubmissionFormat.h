@@ -16,9 +16,13 @@ namespace format {
 
 inline constexpr char LineEnd[] = "\r\n";
 inline const QString Null = QStringLiteral("#NULL#");
-// How a line break inside an explanation or error message is written.
+// How a line break inside a text is written.
 inline const QString LineBreakMark = QStringLiteral("^^");
+// A line break of an explanation or error message as read back.
 inline const QString CrLf = QStringLiteral("\r\n");
+// A line break of an element's value as read back: as the form's editors
+// store one.
+inline const QString EditorLineBreak = QStringLiteral("\n");
 
 // Group tags (the fifth item of a tagged group header).
 inline const QString TagElement = QStringLiteral("ELEMENT");
@@ -80,7 +84,8 @@ QString trimBlanks(const QString& text);
 // CR LF replaced by "^^"; a lone CR or LF becomes "^^" too, so that a line
 // of the file never breaks inside an item.
 QString encodeLineBreaks(const QString& text);
-// The reverse: every "^^" read back as CR LF.
-QString decodeLineBreaks(const QString& text);
+// The reverse: every "^^" read back as a line break, CR LF unless another is
+// given.
+QString decodeLineBreaks(const QString& text, const QString& lineBreak = format::CrLf);
 
 } // namespace wexo::submission

@@ -1,7 +1,7 @@
 #include "SubmissionReader.h"
 
 #include "SubmissionFormat.h"
-#include "Windows1252.h"
+#include "platform/base/Windows1252.h"
 #include "util/WexoUtilities.h"
 
 #include <QIODevice>

@@ -1,6 +1,6 @@
 #include "SubmissionWriter.h"
 
-#include "Windows1252.h"
+#include "platform/base/Windows1252.h"
 
 #include <QIODevice>
 #include <algorithm>
@@ -230,8 +230,12 @@ void SubmissionWriter::appendNull()
 
 void SubmissionWriter::appendItem(const QString& text)
 {
+    // A character the file's code page cannot hold is never written as
+    // another: the file fails, and the caller refuses the text before that.
     QByteArray bytes;
-    Windows1252::encodeInto(itemText(text), bytes);
+    if (!require(Windows1252::encodeInto(itemText(text), bytes),
+                 "a text holds a character the file's code page cannot hold"))
+        return;
     appendBytes("\"");
     appendBytes(bytes);
     appendBytes("\"");

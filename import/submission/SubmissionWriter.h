@@ -23,7 +23,8 @@ using Utf8Item = std::optional<QByteArrayView>;
 // Writes one submission file in its exact byte form: Windows-1252, CR LF,
 // every item quoted (a double quote inside an item doubled, a line break
 // written as "^^"), #NULL# where a kind writes Nulls bare, and the group ends,
-// official blocks and file end with their counts.
+// official blocks and file end with their counts. A text holding a character
+// the code page cannot hold makes the writer fail, never a "?".
 //
 // Calls follow the file's order: beginOfficial (official files), then for
 // each group beginGroup, writeDetail per row and endGroup, the groups of the

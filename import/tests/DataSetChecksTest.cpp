@@ -210,22 +210,57 @@ TEST_P(DataSetChecksTest, SecondActualsOfADualBudget)
 }
 
 // Stored rows of any table count, ledger first: a data set with only
-// explanations stored is found after the other counts came back 0.
+// explanations stored is found after the other counts came back 0. A No to
+// the question stops the import, and the log says that the user chose so,
+// an official import too (no fault of the file is named); a file with a
+// fatal error before the stored data set writes nothing, so nothing is
+// asked.
 TEST_P(DataSetChecksTest, DataAlreadyStored)
 {
     execute("insert into {P}EXPLANATION (leaid, fiscalyear, period, ColCode, TRCID, Parm1, "
             "Parm2, Parm3, Explanation) values ('12345', 2002, 'A', 'BA', 'T', '', '', '', 'x')");
-    ScopedDialogScript dialogs;
-    dialogs
-        ->expectMessage("Data Already Exists",
-                        "For this LEA, Period, Fiscal Year, and Type of Data\r\nContinue with "
-                        "Import (overwriting any existing data of the same type and fund)?")
-        .answer(Answer::No);
-    const ImportResult result = prescan(
-        groupsFile({{"2002/03", "1212345", "A", "BA"}, {"2002/03", "1212345", "A", "BA"}}), false);
-    EXPECT_TRUE(result.log.contains(
-        "*** Data already present.\r\nPrescan stopped due to existing Data.\r\n"));
-    EXPECT_EQ(result.finalStatus(), WexoUImp::StatusDiscontinued);
+    const QString declined = QStringLiteral(
+        "*** Data already present.\r\nPrescan stopped due to existing Data: the import stopped "
+        "because you chose not to overwrite it.\r\n");
+    struct Case
+    {
+        const char* name;
+        QString file;
+        bool official;
+        QString question; // empty: no box may show
+        QString logged;
+    };
+    const QString sound =
+        groupsFile({{"2002/03", "1212345", "A", "BA"}, {"2002/03", "1212345", "A", "BA"}});
+    const QList<Case> cases = {
+        {"ordinary", sound, false,
+         "For this LEA, Period, Fiscal Year, and Type of Data\r\nContinue with Import "
+         "(overwriting any existing data of the same type and fund)?",
+         declined},
+        {"official", sample(QStringLiteral("1212345.DAT")), true,
+         "For this LEA, Period, Fiscal Year, and Type of Data\r\nContinue with Import "
+         "(Overwriting existing data)?",
+         declined},
+        {"after a fatal error",
+         writeFile(QStringLiteral("fatal.txt"),
+                   {R"("20x2/03","1212345","A","BA")", R"("0100000000000008011","1.00")",
+                    R"("-1","EOD","1212345","A","BA","1")", R"("2002/03","1212345","A","BA")",
+                    R"("0100000000000008011","1.00")", R"("-1","EOD","1212345","A","BA","1")"}),
+         false, QString(), QStringLiteral("*** Data already present.\r\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedDialogScript dialogs;
+        if (!c.question.isEmpty())
+            dialogs->expectMessage("Data Already Exists", c.question).answer(Answer::No);
+        answer = QStringLiteral("STOP");
+        const ImportResult result = run(c.file, {c.official, false, false, {{"LOCK", "LOCKYES"}}});
+        dialogs.verify();
+        EXPECT_TRUE(result.log.contains(c.logged)) << result.log.toStdString();
+        EXPECT_FALSE(result.log.contains("Import file invalid")) << result.log.toStdString();
+        EXPECT_EQ(result.log.contains("you chose not to overwrite"), !c.question.isEmpty());
+        EXPECT_EQ(result.finalStatus(), WexoUImp::StatusDiscontinued);
+    }
 }
 
 TEST_P(DataSetChecksTest, NoActualsForTheCurrentLEA)

@@ -678,7 +678,11 @@ bool ExportEngine::writeDetail(DataKind kind, const db::RowStream& rows)
     }
     const std::span<const submission::Utf8Item> written(detail.data(), std::size_t(items));
     if (const QString refusal = overlongText(kind, written); !refusal.isEmpty()) {
-        textRefused(refusal);
+        textRefused(refusal, QStringLiteral("shorten the text"));
+        return false;
+    }
+    if (const QString refusal = unwritableText(kind, written); !refusal.isEmpty()) {
+        textRefused(refusal, QStringLiteral("remove or replace the character"));
         return false;
     }
     m_writer->writeDetail(written);
@@ -701,19 +705,43 @@ QString ExportEngine::overlongText(DataKind kind,
         if (length <= StoredText::Bound)
             continue;
         const QLocale english(QLocale::English, QLocale::UnitedStates);
-        const QString code = detail[0] ? QString::fromUtf8(*detail[0]).trimmed() : QString();
-        static const std::array<QString, 4> Whats = {
-            QStringLiteral("line of account"), QStringLiteral("value of element"),
-            QStringLiteral("explanation of check"), QStringLiteral("line of check")};
-        const QString& what = Whats[std::size_t(kind)];
-        return QStringLiteral("The %1 \"%2\" of %3 %4 has %5 characters as stored and written "
-                              "(each apostrophe or double quote counts four and each line break "
-                              "two), more than the %6 the import takes back")
-            .arg(what, code, submission::fiscalYearLabel(GroupFiscalYear),
-                 WexoUtilities::ColCodeDesc(GroupColCode), english.toString(qlonglong(length)),
+        return QStringLiteral("%1 has %2 characters as stored and written (each apostrophe or "
+                              "double quote counts four and each line break two), more than the "
+                              "%3 the import takes back")
+            .arg(detailName(kind, detail), english.toString(qlonglong(length)),
                  english.toString(qlonglong(StoredText::Bound)));
     }
     return {};
+}
+
+QString ExportEngine::unwritableText(DataKind kind,
+                                     std::span<const submission::Utf8Item> detail) const
+{
+    // The file's code page holds every ASCII character: only a text with a
+    // longer one needs a closer look.
+    for (const submission::Utf8Item& item : detail) {
+        if (!item || std::all_of(item->begin(), item->end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            continue;
+        const QString character = StoredText::unwritable(QString::fromUtf8(*item));
+        if (character.isEmpty())
+            continue;
+        return QStringLiteral("%1 holds the character %2, which a submission file cannot carry: "
+                              "its code page, Windows-1252, has no such character")
+            .arg(detailName(kind, detail), StoredText::characterName(character));
+    }
+    return {};
+}
+
+QString ExportEngine::detailName(DataKind kind, std::span<const submission::Utf8Item> detail) const
+{
+    const QString code = detail[0] ? QString::fromUtf8(*detail[0]).trimmed() : QString();
+    static const std::array<QString, 4> Whats = {
+        QStringLiteral("line of account"), QStringLiteral("value of element"),
+        QStringLiteral("explanation of check"), QStringLiteral("line of check")};
+    return QStringLiteral("The %1 \"%2\" of %3 %4")
+        .arg(Whats[std::size_t(kind)], code, submission::fiscalYearLabel(GroupFiscalYear),
+             WexoUtilities::ColCodeDesc(GroupColCode));
 }
 
 void ExportEngine::itemOf(const db::FieldView& field, int item, submission::Utf8Item& into)
@@ -855,14 +883,14 @@ void ExportEngine::fileRefused(const QString& title, const QString& logName,
     dropFile();
 }
 
-void ExportEngine::textRefused(const QString& refusal)
+void ExportEngine::textRefused(const QString& refusal, const QString& change)
 {
     const QString lea = countyLEAText(GroupCountyLEA);
-    ui::DialogService::instance().message(
-        QStringLiteral("Export"),
-        refusal + QStringLiteral(". LEA ") + lea +
-            QStringLiteral(" is not exported: shorten the text and export again."),
-        ui::Buttons::Ok, ui::Icon::Exclamation);
+    ui::DialogService::instance().message(QStringLiteral("Export"),
+                                          refusal + QStringLiteral(". LEA ") + lea +
+                                              QStringLiteral(" is not exported: ") + change +
+                                              QStringLiteral(" and export again."),
+                                          ui::Buttons::Ok, ui::Icon::Exclamation);
     m_log.WriteLog(QStringLiteral("** LEA ") + lea + QStringLiteral(": ") + refusal +
                    QStringLiteral(" - NOT EXPORTED") + CrLf);
     m_fileRefused = true;

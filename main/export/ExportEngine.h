@@ -141,13 +141,20 @@ private:
     void OpenExportFile();
     void finishFile(const QString& leaid, const QString& countyLEA);
     // Writes one detail row; false, with this LEA's file refused, when a
-    // text of it is longer in its file than the import takes back.
+    // text of it is longer in its file than the import takes back, or holds
+    // a character the file cannot carry.
     bool writeDetail(submission::DataKind kind, const db::RowStream& rows);
     QString overlongText(submission::DataKind kind,
                          std::span<const submission::Utf8Item> detail) const;
-    // This LEA's file is not written: the user is told which text, the log
-    // too, and the run goes on with the next LEA.
-    void textRefused(const QString& refusal);
+    QString unwritableText(submission::DataKind kind,
+                           std::span<const submission::Utf8Item> detail) const;
+    // 'The explanation of check "GL-NEG" of 2002/03 Budget': the row of the
+    // detail as a refusal names it.
+    QString detailName(submission::DataKind kind,
+                       std::span<const submission::Utf8Item> detail) const;
+    // This LEA's file is not written: the user is told which text and the
+    // change it needs, the log too, and the run goes on with the next LEA.
+    void textRefused(const QString& refusal, const QString& change);
     // Each fills one detail item in place: an item handed back by value
     // would go through memory, which costs more than the rest of its
     // writing.

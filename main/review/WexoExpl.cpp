@@ -10,7 +10,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/PaperSize.h"
 #include "platform/ui/RTFPrint.h"
-#include "platform/ui/TextLengthRefusal.h"
+#include "platform/ui/StoredTextRefusal.h"
 #include "ui_WexoExpl.h"
 #include "util/WexoUtilities.h"
 #include "util/WexodBU.h"
@@ -470,13 +470,13 @@ bool WexoExpl::ExplanationFits()
 {
     // Counted as stored and exported, so that the import takes back what
     // the export writes of it.
-    const QString refusal =
-        ui::TextLengthRefusal(QStringLiteral("An explanation"), ui->RichTextBox1->toPlainText());
-    if (refusal.isEmpty())
+    const auto refusal = ui::StoredTextRefusal::of(QStringLiteral("An explanation"),
+                                                   ui->RichTextBox1->toPlainText());
+    if (!refusal.refused())
         return true;
-    ui::DialogService::instance().message(windowTitle(),
-                                          refusal + QStringLiteral(" Shorten it to save it."),
-                                          ui::Buttons::Ok, ui::Icon::Exclamation, this);
+    ui::DialogService::instance().message(
+        windowTitle(), refusal.reason + u' ' + refusal.change + QStringLiteral(" to save it."),
+        ui::Buttons::Ok, ui::Icon::Exclamation, this);
     return false;
 }
 

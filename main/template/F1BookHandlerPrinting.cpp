@@ -27,8 +27,10 @@ void reportPrintError(const RuntimeError& error)
     if (error.number() == sheet::SheetError::LoadCancelled)
         return;
     // A print without a printer (Print Blank prints to the default one
-    // without asking) says where a printout to a file is offered.
-    if (error.number() == sheet::SheetPrinter::PrintFailed) {
+    // without asking) says where a printout to a file is offered; a file
+    // that could not be written says why, and no more.
+    if (error.number() == sheet::SheetPrinter::PrintFailed &&
+        error.source() != sheet::SheetPrinter::FileSource) {
         WexoUtilities::ErrorProc(
             RuntimeError(error.number(),
                          error.description() +

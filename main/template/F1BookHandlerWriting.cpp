@@ -13,7 +13,7 @@
 #include "platform/sheet/A1Reference.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
-#include "platform/ui/TextLengthRefusal.h"
+#include "platform/ui/StoredTextRefusal.h"
 #include "util/WexodBU.h"
 
 #include <QRegularExpression>
@@ -125,13 +125,14 @@ bool keyHoldsPlaceholder(const CellDirective& d, int firstToken, int lastToken)
 
 // A value its cell shows (a formula's result, a format's added text) may be
 // longer than any typed entry: it is held to what a row stores as the
-// editors hold an entry, counted as stored, so that the export of the data
-// set is taken back by the import.
+// editors hold an entry, counted as stored and with no character the export
+// could not carry, so that the export of the data set is taken back by the
+// import.
 void checkStoredLength(const QString& value)
 {
-    const QString refusal = ui::TextLengthRefusal(QStringLiteral("An element value"), value);
-    if (!refusal.isEmpty())
-        throw TemplateError(TemplateError::TextTooLong, refusal.chopped(1));
+    const auto refusal = ui::StoredTextRefusal::of(QStringLiteral("An element value"), value);
+    if (refusal.refused())
+        throw TemplateError(TemplateError::TextTooLong, refusal.reason.chopped(1));
 }
 
 } // namespace

@@ -32,7 +32,8 @@ public:
         // Two directives whose values meet in one cell (CellClaims).
         SharedCell = 20214,
         // A text a write directive would store longer, as stored, than a
-        // row holds (StoredText): its export would be refused by the import.
+        // row holds (StoredText), or with a character a submission file
+        // cannot carry: its export would be refused.
         TextTooLong = 20215,
     };
 

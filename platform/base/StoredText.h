@@ -20,6 +20,13 @@ struct StoredText
     // The length of text as stored and written to a file.
     static qsizetype length(QStringView text);
     static bool fits(QStringView text) { return length(text) <= Bound; }
+    // The first character of text a submission file cannot carry (its code
+    // page has none for it), whole; empty when it carries every one. Such a
+    // text is refused at every way in, as a longer one is: the file would
+    // otherwise carry another character in its place.
+    static QString unwritable(QStringView text);
+    // A character as a message names it: "\"≥\" (U+2265)".
+    static QString characterName(const QString& character);
 };
 
 } // namespace wexo

@@ -1,10 +1,11 @@
 #include "import/submission/SubmissionFormat.h"
 
-#include "import/submission/Windows1252.h"
+#include "platform/base/Windows1252.h"
 
 #include <gtest/gtest.h>
 
 using namespace wexo::submission;
+using wexo::Windows1252;
 
 namespace {
 
@@ -59,7 +60,32 @@ TEST(SubmissionFormat, Windows1252EveryByteRoundTrips)
     EXPECT_EQ(text[0x81], QChar(0x0081));
     EXPECT_EQ(text[0xE9], QChar(0x00E9));
     EXPECT_EQ(Windows1252::encode(text), all);
-    EXPECT_EQ(Windows1252::encode(QStringLiteral("\u0416\u2014")), QByteArray("?\x97"));
+}
+
+// A character the page has no byte for is never written as another: the
+// text is refused, and the first such character named whole.
+TEST(SubmissionFormat, Windows1252RefusesWhatThePageCannotHold)
+{
+    struct Case
+    {
+        QString text;
+        QString unheld;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("Caf\u00E9 costs 5% \u2014 \u201Cok\u201D \u20AC"), QString()},
+        {QStringLiteral("\u0416\u2014"), QStringLiteral("\u0416")},
+        {QStringLiteral("Caf\u00E9 costs \u2265 5%"), QStringLiteral("\u2265")},
+        {QStringLiteral("approved \u2713"), QStringLiteral("\u2713")},
+        {QStringLiteral("smile \U0001F600 twice"), QStringLiteral("\U0001F600")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(Windows1252::firstUnheld(c.text), c.unheld);
+        EXPECT_EQ(Windows1252::encode(c.text).has_value(), c.unheld.isEmpty());
+        QByteArray out("kept");
+        EXPECT_EQ(Windows1252::encodeInto(c.text, out), c.unheld.isEmpty());
+        EXPECT_EQ(out == QByteArray("kept"), !c.unheld.isEmpty());
+    }
 }
 
 } // namespace

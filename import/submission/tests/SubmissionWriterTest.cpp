@@ -143,8 +143,8 @@ TEST(SubmissionWriter, GoldenOtherFileReadsBackEveryValue)
 }
 
 // Rows read as UTF-8 bytes are written as the same rows read as texts: the
-// golden files, and items of every shape of text, broken UTF-8 included,
-// one of them larger than the writer's buffer.
+// golden files, and items of every shape of text, one of them larger than
+// the writer's buffer.
 TEST(SubmissionWriter, Utf8RowsWriteTheBytesOfTextRows)
 {
     EXPECT_EQ(writeFile(true, true), golden("official.dat"));
@@ -162,9 +162,6 @@ TEST(SubmissionWriter, Utf8RowsWriteTheBytesOfTextRows)
                                      " \r\n ",
                                      "\t tab \t",
                                      "Caf\xc3\xa9 \xe2\x82\xac",
-                                     "clef \xf0\x9d\x84\x9e",
-                                     "cut \xe2\x82",
-                                     "\xff\xfe bad",
                                      "\xc3\xa9\"\r\n",
                                      "a\"\r\nb \xc3\xa9",
                                      QByteArray("\"q\"\n").repeated(60000)};
@@ -251,6 +248,33 @@ TEST(SubmissionWriter, CallsOutOfOrderFail)
         for (const Step& step : c.steps)
             step(writer);
         EXPECT_FALSE(writer.ok()) << c.name;
+    }
+}
+
+// A character the file's code page cannot hold (broken UTF-8 reads as one)
+// is never written as another: the writer fails, rows read as texts or as
+// UTF-8 bytes alike, and nothing of the file is written.
+TEST(SubmissionWriter, ACharacterTheCodePageCannotHoldFailsTheFile)
+{
+    for (const QByteArray& item :
+         {QByteArray("Caf\xc3\xa9 costs \xe2\x89\xa5 5%"), QByteArray("clef \xf0\x9d\x84\x9e"),
+          QByteArray("cut \xe2\x82"), QByteArray("\xff\xfe bad")}) {
+        for (const bool utf8 : {false, true}) {
+            SCOPED_TRACE(item.toStdString() + (utf8 ? " as UTF-8" : " as text"));
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            {
+                SubmissionWriter writer(buffer, CountyLEA, QStringLiteral("A"));
+                writer.beginGroup(DataKind::Element, QStringLiteral("2002"), QStringLiteral("BA"));
+                writeDetail(writer, {QStringLiteral("CB.CONTACT"), QString::fromUtf8(item)}, utf8);
+                writer.endGroup();
+                writer.finish();
+                EXPECT_FALSE(writer.ok());
+            }
+            EXPECT_FALSE(bytes.contains('?'));
+            EXPECT_TRUE(bytes.isEmpty());
+        }
     }
 }
 

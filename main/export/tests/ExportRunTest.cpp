@@ -540,19 +540,27 @@ TEST_P(ExportRunTest, AFileThatCannotBeFinishedIsReportedAndTheNextLEAIsExported
 
 // A text stored longer, as its file carries it, than the import takes back
 // (stored before the editors counted quotes as stored, or by a template's
-// own statement with a line break in it) is never written into a file the
-// county's import would refuse: that LEA's file is not written, the box and
-// the log name the text, and the next LEA is exported.
+// own statement with a line break in it), or holding a character the file's
+// code page cannot hold (which would come back as another), is never written
+// into a file: that LEA's file is not written, the box and the log name the
+// text, and the next LEA is exported.
 TEST_P(ExportRunTest, ATextTheImportWouldRefuseLeavesItsLEAWithoutAFile)
 {
     addTwoLEAs();
     const QString code = QStringLiteral("SE.LONG");
+    const QString longer = QStringLiteral(
+        " as stored and written (each apostrophe or double quote counts four and each line break "
+        "two), more than the 32,767 the import takes back");
+    const QString unwritable = QStringLiteral(
+        ", which a submission file cannot carry: its code page, Windows-1252, has no such "
+        "character");
     const struct
     {
         const char* table;
         const char* key;
         std::function<void()> store;
-        const char* refusal;
+        QString refusal;
+        const char* change;
     } cases[] = {
         {"USERELEMENT", "elementCODES",
          [&] {
@@ -561,36 +569,55 @@ TEST_P(ExportRunTest, ATextTheImportWouldRefuseLeavesItsLEAWithoutAFile)
                     {Brightwater, 2002, QStringLiteral("A"), QStringLiteral("BA"), code,
                      QString(32766, u'x') + QStringLiteral("\\x27")});
          },
-         "The value of element \"SE.LONG\" of 2002/03 Unaudited Actuals has 32,770 characters"},
+         "The value of element \"SE.LONG\" of 2002/03 Unaudited Actuals has 32,770 characters" +
+             longer,
+         "shorten the text"},
         {"EXPLANATION", "TRCID",
          [&] {
              addExplanation(Brightwater, 2002, QStringLiteral("BA"), code, QStringLiteral("01"),
                             QString(32766, u'x') + u'\n');
          },
          "The explanation of check \"SE.LONG\" of 2002/03 Unaudited Actuals has 32,768 "
-         "characters"},
+         "characters" +
+             longer,
+         "shorten the text"},
+        {"EXPLANATION", "TRCID",
+         [&] {
+             addExplanation(Brightwater, 2002, QStringLiteral("BA"), code, QStringLiteral("01"),
+                            QStringLiteral("Caf\u00E9 costs \u2265 5% \u2014 approved \u2713 "
+                                           "\U0001F600"));
+         },
+         "The explanation of check \"SE.LONG\" of 2002/03 Unaudited Actuals holds the character "
+         "\"\u2265\" (U+2265)" +
+             unwritable,
+         "remove or replace the character"},
+        {"USERELEMENT", "elementCODES",
+         [&] {
+             addElement(Brightwater, QStringLiteral("2002"), QStringLiteral("BA"), code,
+                        QStringLiteral("'Ann Lee \U0001F600'"));
+         },
+         "The value of element \"SE.LONG\" of 2002/03 Unaudited Actuals holds the character "
+         "\"\U0001F600\" (U+1F600)" +
+             unwritable,
+         "remove or replace the character"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.table);
+        SCOPED_TRACE(c.refusal.toStdString());
         c.store();
-        const QString refusal = QString::fromUtf8(c.refusal) +
-                                QStringLiteral(" as stored and written (each apostrophe or double "
-                                               "quote counts four and each line break two), more "
-                                               "than the 32,767 the import takes back");
         const auto run = makeRun();
         select({Brightwater, Fernhollow});
         ScopedDialogScript dialogs;
         expectConfirmation(dialogs);
         dialogs->expectMessage(
             TextMatch::exact(QStringLiteral("Export")),
-            TextMatch::exact(refusal + QStringLiteral(". LEA 12-12345 is not exported: "
-                                                      "shorten the text and export again.")));
+            TextMatch::exact(c.refusal + QStringLiteral(". LEA 12-12345 is not exported: ") +
+                             QLatin1String(c.change) + QStringLiteral(" and export again.")));
         run->cmdExport_Click();
         dialogs.verify();
 
         EXPECT_EQ(folderEntries(), QStringList{"1212346.DAT"});
         expectInOrder(run->log().text(),
-                      {"** LEA 12-12345: " + refusal + " - NOT EXPORTED\r\n",
+                      {"** LEA 12-12345: " + c.refusal + " - NOT EXPORTED\r\n",
                        "Export file " + path("1212345.DAT") +
                            " not written: the partial file was removed\r\n",
                        "Exported to file: " + path("1212346.DAT"),

@@ -250,6 +250,81 @@ TEST_P(RoundTripTest, BudgetPeriodDataSetsMakeTheTripToo)
     expectRoundTrip({"1212346.DAT"}, true);
 }
 
+// A line break of any text comes back from a file as it went out, official
+// or other, into an empty database: an element's value as the form's
+// editors store one (a contact typed over two lines), an explanation's and
+// a check's message as CR LF. A text with a character the file's code page
+// cannot hold keeps its LEA out of the file: nothing comes back in its place.
+TEST_P(RoundTripTest, LineBreaksComeBackAndNoCharacterIsReplaced)
+{
+    const QString sent = QStringLiteral("12346"), refused = QStringLiteral("12347");
+    const QString contact = QStringLiteral("Ann Lee\n12 Main St\nCaf\u00E9 \u2014 \u20AC5");
+    const QString explanation =
+        QStringLiteral("Caf\u00E9 costs 5% \u2014 approved\r\nby the board");
+    const QString message = QStringLiteral("Negative\r\nbalance");
+    for (const QString& lea : {sent, refused}) {
+        addLine(lea, QStringLiteral("2002"), QStringLiteral("BA"),
+                QStringLiteral("0100000000000008011"), QStringLiteral("100"));
+        addCheckLog(lea, 2002, QStringLiteral("BA"), QStringLiteral("GL-NEG"), QStringLiteral("01"),
+                    message);
+        insert(QStringLiteral("USERELEMENT"),
+               {"leaid", "fiscalyear", "period", "ColCode", "elementCODES", "valueDATA"},
+               {lea, 2002, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("CB.CONTACT"),
+                contact});
+    }
+    addExplanation(sent, 2002, QStringLiteral("BA"), QStringLiteral("GL-NEG"), QStringLiteral("01"),
+                   explanation);
+    addExplanation(refused, 2002, QStringLiteral("BA"), QStringLiteral("GL-NEG"),
+                   QStringLiteral("01"),
+                   QStringLiteral("Caf\u00E9 costs \u2265 5% \u2014 approved \u2713 \U0001F600"));
+
+    for (const bool official : {true, false}) {
+        SCOPED_TRACE(official ? "official" : "other");
+        QTemporaryDir folder;
+        {
+            const auto run = makeRun(*data, folder.path(), official);
+            for (auto& row : selection->ListLEA())
+                row.selected = row.leaid == sent || row.leaid == refused;
+            selection->SelectionSettled();
+            ScopedDialogScript dialogs;
+            expectConfirmation(dialogs);
+            dialogs->expectMessage(
+                wexo::ui::TextMatch::exact(QStringLiteral("Export")),
+                wexo::ui::TextMatch::contains(QStringLiteral(
+                    "holds the character \"\u2265\" (U+2265), which a submission file cannot "
+                    "carry")));
+            run->cmdExport_Click();
+            EXPECT_TRUE(run->log().text().contains(QStringLiteral("Ended With Errors")));
+        }
+        const QMap<QString, QByteArray> written = files(folder.path());
+        ASSERT_EQ(written.keys(), QStringList{"1212346.DAT"});
+        EXPECT_FALSE(written.first().contains('?'));
+
+        EntryDatabase empty(GetParam(), QStringLiteral("/LOCK"));
+        empty.state.CurrentPeriod = data->state.CurrentPeriod;
+        empty.state.CurrentWorkbookPath = templates.path();
+        empty.setCommandLine(QStringLiteral("/LOCK"));
+        importFile(empty, QDir(folder.path()).filePath(QStringLiteral("1212346.DAT")), official);
+        const auto stored = [&empty](const char* column, const char* table,
+                                     const char* condition = "") {
+            return empty
+                .value(
+                    QStringLiteral("select %1 from WEXO.%2 where leaid = '12346' and "
+                                   "fiscalyear = 2002 and ColCode = 'BA'%3")
+                        .arg(QLatin1String(column), QLatin1String(table), QLatin1String(condition)))
+                .toString();
+        };
+        EXPECT_EQ(stored("valueDATA", "USERELEMENT", " and elementCODES = 'CB.CONTACT'"), contact);
+        EXPECT_EQ(stored("Explanation", "EXPLANATION"), explanation);
+        EXPECT_EQ(stored("ErrorMessage", "TRCLOG"), message);
+        EXPECT_EQ(empty
+                      .value(QStringLiteral("select count(*) from WEXO.EXPLANATION where leaid "
+                                            "= '12347'"))
+                      .toInt(),
+                  0);
+    }
+}
+
 EXPORT_ENGINES(RoundTripTest);
 
 // On a shared PostgreSQL server a login that holds nothing but the program's

@@ -564,7 +564,8 @@ TEST_P(ReportWindow, HiddenLoadOfAnUnreadableFilePrintsNothing)
 }
 
 // A print that cannot be opened, as Print Blank without a printer set up,
-// says why and where printing to a file is offered.
+// says why and where printing to a file is offered; a PDF file that cannot
+// be written says which file and why, and offers no printing to a file.
 TEST_P(ReportWindow, APrintThatCannotOpenItsPrinterSaysWhereToPrintToAFile)
 {
     const QString path = writeTemplate({});
@@ -577,11 +578,30 @@ TEST_P(ReportWindow, APrintThatCannotOpenItsPrinterSaysWhereToPrintToAFile)
         QString printFile;
         QString message;
     };
-    const QString unwritable = dir.filePath(QStringLiteral("no such folder/blank.pdf"));
-    QList<Case> cases{{unwritable, QStringLiteral("The file \"%1\" could not be written; nothing "
-                                                  "was printed. Choose a folder you may write to.")
-                                           .arg(QDir::toNativeSeparators(unwritable)) +
-                                       advice}};
+    const auto fileCase = [](const QString& file, const QString& why, const QString& remedy) {
+        return Case{file, QStringLiteral("The file \"%1\" could not be written (%2), so nothing "
+                                         "was printed. %3")
+                              .arg(QDir::toNativeSeparators(file), why, remedy)};
+    };
+    const QString folderRemedy = QStringLiteral("Choose a folder you may write to.");
+    const QString missing = dir.filePath(QStringLiteral("no such folder"));
+    QList<Case> cases{
+        fileCase(missing + QStringLiteral("/blank.pdf"),
+                 QStringLiteral("its folder \"%1\" does not exist")
+                     .arg(QDir::toNativeSeparators(missing)),
+                 folderRemedy),
+        // A device that is always full stands for a disk that filled up.
+        fileCase(QStringLiteral("/dev/full"), QStringLiteral("the disk is full"),
+                 QStringLiteral("Make room on it, or choose a folder on another disk."))};
+    // The superuser writes any folder.
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    QDir(dir.path()).mkdir(QStringLiteral("locked"));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (!QFileInfo(locked).isWritable())
+        cases.append(fileCase(locked + QStringLiteral("/blank.pdf"),
+                              QStringLiteral("you may not write to its folder \"%1\"")
+                                  .arg(QDir::toNativeSeparators(locked)),
+                              folderRemedy));
     // Where a printer is set up, the print would go to it.
     if (QPrinterInfo::availablePrinters().isEmpty())
         cases.append({QString(), QStringLiteral("The printer could not be opened: no printer is "
@@ -598,7 +618,11 @@ TEST_P(ReportWindow, APrintThatCannotOpenItsPrinterSaysWhereToPrintToAFile)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         dialogs.verify();
         EXPECT_TRUE(window.isNull());
+        EXPECT_EQ(dialogs->shown().value(0).text.contains(QStringLiteral("To print to a file")),
+                  c.printFile.isEmpty());
     }
+    QFile::setPermissions(locked,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // The text of a printout, laid out as printed.

@@ -299,9 +299,11 @@ TEST_P(WexoExplTest, SaveIsOfferedForAnEditToSave)
 }
 
 // An explanation longer than the import takes back, counted as stored and
-// written (a line break as the two characters of "^^"), is refused at each
-// way it would be saved, and stays in the box to be shortened; one of the
-// longest length is saved whole.
+// written (a line break as the two characters of "^^"), or with a character
+// the file's code page cannot hold, is refused at each way it would be saved
+// with a word naming why, and stays in the box to be changed; one of the
+// longest length, or with the page's own accented letters and dashes, is
+// saved whole.
 TEST_P(WexoExplTest, AnExplanationLongerThanTheImportTakesIsRefused)
 {
     result(QStringLiteral("IMP-A"), 1, QStringLiteral("01"), QStringLiteral("W"),
@@ -310,37 +312,49 @@ TEST_P(WexoExplTest, AnExplanationLongerThanTheImportTakesIsRefused)
            QStringLiteral("W"));
     open();
     window->show();
-    const QString tooLong = QString(32767, u'x') + QStringLiteral("\n") + QString(32, u'y');
-    type(tooLong);
-    const std::function<void()> attempts[] = {
-        [this] { click("cmdApply"); },
-        [this] { show(1); },
-        [this] { click("rb_NoExplanation"); },
-        [this] { click("cmdClose"); },
+    const struct
+    {
+        QString refused;
+        QString refusal;
+        QString saved;
+    } cases[] = {
+        {QString(32767, u'x') + QStringLiteral("\n") + QString(32, u'y'),
+         QStringLiteral("An explanation holds at most 32,767 characters; this entry has 32,801 as "
+                        "stored, where each apostrophe or double quote counts four characters "
+                        "and each line break two. Shorten it to save it."),
+         QString(32765, u'x') + QStringLiteral("\n")},
+        {QStringLiteral("Caf\u00E9 costs \u2265 5% \u2014 approved \u2713 \U0001F600\nNext line"),
+         QStringLiteral("An explanation cannot hold the character \"\u2265\" (U+2265): the "
+                        "state's submission file is written in the Windows-1252 code page, which "
+                        "has no such character, so the export could not carry it. Remove or "
+                        "replace it to save it."),
+         QStringLiteral("Caf\u00E9 costs 5% \u2014 approved\nNext line")},
     };
-    for (const auto& attempt : attempts) {
-        (*dialogs)->expectMessage(
-            ui::TextMatch::any(),
-            ui::TextMatch::contains(QStringLiteral(
-                "An explanation holds at most 32,767 characters; this entry has 32,801 as "
-                "stored, where each apostrophe or double quote counts four characters and each "
-                "line break two.")));
-        attempt();
-        EXPECT_EQ((*dialogs)->remaining(), 0);
-        EXPECT_TRUE(window->isVisible());
-        EXPECT_EQ(child<QListWidget>("List1")->currentRow(), 0);
-        EXPECT_TRUE(child<QRadioButton>("rb_all")->isChecked());
-        EXPECT_EQ(box()->toPlainText(), tooLong);
-        EXPECT_TRUE(window->ExplChanged());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal.toStdString());
+        show(0);
+        type(c.refused);
+        const std::function<void()> attempts[] = {
+            [this] { click("cmdApply"); },
+            [this] { show(1); },
+            [this] { click("rb_NoExplanation"); },
+            [this] { click("cmdClose"); },
+        };
+        for (const auto& attempt : attempts) {
+            (*dialogs)->expectMessage(ui::TextMatch::any(), ui::TextMatch::exact(c.refusal));
+            attempt();
+            EXPECT_EQ((*dialogs)->remaining(), 0);
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(child<QListWidget>("List1")->currentRow(), 0);
+            EXPECT_TRUE(child<QRadioButton>("rb_all")->isChecked());
+            EXPECT_EQ(box()->toPlainText(), c.refused);
+            EXPECT_TRUE(window->ExplChanged());
+        }
+        type(c.saved);
+        show(1);
+        EXPECT_EQ(explanations(), QStringList{QStringLiteral("IMP-A|01|") + c.saved});
+        EXPECT_EQ(statuses(), QStringList({"IMP-A|01|E", "IMP-B|02|W"}));
     }
-    EXPECT_EQ(explanations(), QStringList());
-    EXPECT_EQ(statuses(), QStringList({"IMP-A|01|W", "IMP-B|02|W"}));
-
-    const QString longest = QString(32765, u'x') + QStringLiteral("\n");
-    type(longest);
-    show(1);
-    EXPECT_EQ(explanations(), QStringList{QStringLiteral("IMP-A|01|") + longest});
-    EXPECT_EQ(statuses(), QStringList({"IMP-A|01|E", "IMP-B|02|W"}));
 }
 
 // Each key's heading stands over the key values of the list lines, at the

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QString>
 
 class QPainter;
 class QPrinter;
@@ -44,20 +45,28 @@ public:
     // The moment the header and footer codes &D and &T show; now by default.
     void setPrintedAt(const QDateTime& when) { m_printedAt = when; }
 
-    // Prints the sheets in order. Throws SheetError PrintFailed when the
-    // printer cannot be opened.
+    // Prints the sheets in order. Throws PrintFailed when the printer cannot
+    // be opened or a PDF file was not written whole.
     void print(QPrinter& printer, const QList<int>& sheets) const;
 
     // Prints the items in order as one printout on the printer; each book
-    // numbers its own pages. Throws SheetError PrintFailed when the printer
-    // cannot be opened.
+    // numbers its own pages. Throws PrintFailed when the printer cannot be
+    // opened or a PDF file was not written whole.
     static void printBatch(QPrinter& printer, const QList<Item>& items,
                            const QDateTime& printedAt = QDateTime::currentDateTime());
 
+    // A printout that could not be made; its source is FileSource when the
+    // printer was a PDF file that could not be written, so that a caller
+    // offers printing to a file only when a printer failed.
     static constexpr int PrintFailed = 20110;
+    static inline const QString FileSource = QStringLiteral("Sheet: print file");
     // Why a printer could not be opened: a file that cannot be written, no
     // printer set up at all, or the one named.
     static QString openFailure(const QPrinter& printer);
+    // Why the PDF file at path could not be written, and what to do: its
+    // folder does not exist or may not be written, the file is read-only,
+    // the disk is full, or what the system said.
+    static QString fileFailure(const QString& path);
 
 private:
     const Book& m_book;

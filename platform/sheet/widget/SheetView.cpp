@@ -5,7 +5,7 @@
 #include "platform/sheet/Calculator.h"
 #include "platform/sheet/SheetError.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/TextLengthRefusal.h"
+#include "platform/ui/StoredTextRefusal.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -468,12 +468,14 @@ bool SheetView::enterText(int row, int col, const QString& text)
     }
     // A longer entry is refused as a whole, never cut: the user shortens it
     // or leaves the cell as it was. Its length is counted as its row stores
-    // it, so that a save, the export and the import all take it back.
-    if (const QString refusal = ui::TextLengthRefusal(QStringLiteral("A cell"), text);
-        !refusal.isEmpty()) {
+    // it, so that a save, the export and the import all take it back; so is
+    // a character the export could not carry.
+    if (const auto refusal = ui::StoredTextRefusal::of(QStringLiteral("A cell"), text);
+        refusal.refused()) {
         ui::DialogService::instance().message(
             refusalTitle(),
-            refusal + QStringLiteral(" Shorten it, or press Esc to leave the cell as it was."),
+            refusal.reason + u' ' + refusal.change +
+                QStringLiteral(", or press Esc to leave the cell as it was."),
             ui::Buttons::Ok, ui::Icon::Exclamation, this);
         return false;
     }

@@ -151,28 +151,45 @@ TEST_F(F1BookTest, TabOnAProtectedFormGoesFromInputCellToInputCell)
 
 // An entry longer than a cell holds (typed or pasted, in the cell or in the
 // entry bar), counted as its row stores it, is refused with a word and stays
-// whole where it was typed; an entry of the longest length is taken.
-TEST_F(F1BookTest, AnEntryLongerThanACellHoldsIsRefusedWholeWithAWord)
+// whole where it was typed; an entry of the longest length is taken. So is
+// an entry with a character the export could not carry: the word names it.
+TEST_F(F1BookTest, AnEntryACellCannotHoldIsRefusedWholeWithAWord)
 {
     const QString counted = QStringLiteral(
         " as stored, where each apostrophe or double quote counts four characters and each line "
         "break two.");
+    const QString longer = QStringLiteral("holds at most 32,767 characters; ");
+    const QString character = QStringLiteral(
+        ": the state's submission file is written in the Windows-1252 code page, which has no "
+        "such character, so the export could not carry it. Remove or replace it, or press Esc");
     const struct
     {
         QString tooLong;
         QString refusal;
         QString longest;
     } cases[] = {
-        {QString(32800, u'x'), QStringLiteral("this entry has 32,800."), QString(32767, u'y')},
+        {QString(32800, u'x'), longer + QStringLiteral("this entry has 32,800. Shorten it"),
+         QString(32767, u'y')},
         // A quote is stored as four characters.
-        {QString(32766, u'x') + u'\'', QStringLiteral("this entry has 32,770") + counted,
+        {QString(32766, u'x') + u'\'', longer + QStringLiteral("this entry has 32,770") + counted,
          QString(32763, u'y') + u'\''},
         {QString(32000, u'x') + QString(200, u'\''),
-         QStringLiteral("this entry has 32,800") + counted,
+         longer + QStringLiteral("this entry has 32,800") + counted,
          QStringLiteral("\"y\"") + QString(32758, u'y')},
         // A line break is written as two.
-        {QString(32766, u'x') + u'\n', QStringLiteral("this entry has 32,768") + counted,
+        {QString(32766, u'x') + u'\n', longer + QStringLiteral("this entry has 32,768") + counted,
          QString(32765, u'y') + u'\n'},
+        // The file's code page holds accented letters, dashes and the euro
+        // sign, not every character.
+        {QStringLiteral("Caf\u00E9 costs \u2265 5%"),
+         QStringLiteral("cannot hold the character \"\u2265\" (U+2265)") + character,
+         QStringLiteral("Caf\u00E9 costs \u2014 5% \u20AC")},
+        {QStringLiteral("approved \u2713 \U0001F600"),
+         QStringLiteral("cannot hold the character \"\u2713\" (U+2713)") + character,
+         QStringLiteral("approved")},
+        {QStringLiteral("Ann \U0001F600"),
+         QStringLiteral("cannot hold the character \"\U0001F600\" (U+1F600)") + character,
+         QStringLiteral("Ann")},
     };
     const auto cellEditor = [this] {
         control.setActiveCell(1, 1);
@@ -194,10 +211,8 @@ TEST_F(F1BookTest, AnEntryLongerThanACellHoldsIsRefusedWholeWithAWord)
             editor->insert(c.tooLong);
             {
                 ui::ScopedDialogScript dialogs;
-                dialogs->expectMessage(
-                    TextMatch::any(),
-                    TextMatch::contains(QStringLiteral("A cell holds at most 32,767 characters; ") +
-                                        c.refusal));
+                dialogs->expectMessage(TextMatch::any(),
+                                       TextMatch::contains(QStringLiteral("A cell ") + c.refusal));
                 QTest::keyClick(editor, Qt::Key_Return);
             }
             EXPECT_TRUE(editor->isVisible());
