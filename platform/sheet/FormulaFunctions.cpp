@@ -1513,6 +1513,7 @@ const QHash<QString, FormulaFunction>& functionTable()
         addDateTimeFunctions(all);
         addFinanceFunctions(all);
         addStatisticsFunctions(all);
+        addPairedStatisticsFunctions(all);
         addMathFunctions(all);
         addTextFunctions(all);
         return all;
