@@ -694,10 +694,13 @@ int findIn(const Line& line, int length, CriterionSyntax syntax, const CellValue
         return type > 0 ? c : -c;
     };
     if (!Line::range && search == ArraySearch::Halves) {
-        return LookupHalves::inArray(length, [&](int i) {
-            const CellValue v = line.value(i);
-            return sameKind(v) ? order(v) : 1;
-        });
+        return LookupHalves::inArray(
+            length,
+            [&](int i) {
+                const CellValue v = line.value(i);
+                return sameKind(v) ? order(v) : 1;
+            },
+            [&](int i) { return line.value(i).isError(); });
     }
     // The values that compare with the lookup value, in their order. In a
     // range, and an array searched in order, an error met after one of them
@@ -722,8 +725,9 @@ int findIn(const Line& line, int length, CriterionSyntax syntax, const CellValue
             found = places[std::size_t(k)];
         return found;
     }
-    const int at = Line::range ? LookupHalves::inRange(int(places.size()), orderAt, lookup.isText())
-                               : LookupHalves::inArray(int(places.size()), orderAt);
+    const int at =
+        Line::range ? LookupHalves::inRange(int(places.size()), orderAt, lookup.isText())
+                    : LookupHalves::inArray(int(places.size()), orderAt, [](int) { return false; });
     return at < 0 ? -1 : places[std::size_t(at)];
 }
 

@@ -49,8 +49,8 @@ int LookupHalves::inRange(int count, const Order& order, bool texts)
 }
 
 // The halves stop at an equal place (then at the last of its run) or at a
-// place not past the value whose next one is past it.
-int LookupHalves::inArray(int count, const Order& order)
+// place not past the value whose next one (errors passed over) is past it.
+int LookupHalves::inArray(int count, const Order& order, const std::function<bool(int)>& passedOver)
 {
     if (count <= 0)
         return -1;
@@ -62,7 +62,10 @@ int LookupHalves::inArray(int count, const Order& order)
         if (c == 0)
             return runEnd(middle, count, order);
         if (c < 0) {
-            if (order(middle + 1) > 0)
+            int next = middle + 1;
+            while (next < count && passedOver(next))
+                ++next;
+            if (next < count && order(next) > 0)
                 return middle;
             low = middle + 1;
         } else

@@ -23,8 +23,9 @@ public:
     static int inRange(int count, const Order& order, bool texts);
 
     // Over every value of an array, those of another kind standing past
-    // the lookup value.
-    static int inArray(int count, const Order& order);
+    // the lookup value; the places passedOver(i) names (errors) are passed
+    // over when the search looks past a place not past the value.
+    static int inArray(int count, const Order& order, const std::function<bool(int)>& passedOver);
 
 private:
     // The last place of the run of places equal to the lookup value that
