@@ -255,6 +255,26 @@ Operand fnMode(Calculator& calc, const Args& args, const EvalContext& ctx)
     return bestCount > 1 ? number(best) : fail(Error::Value);
 }
 
+// How often x occurs among the sorted numbers.
+std::ptrdiff_t occurrences(const std::vector<double>& sorted, double x)
+{
+    const auto [from, to] = std::equal_range(sorted.begin(), sorted.end(), x);
+    return to - from;
+}
+
+// How often the numbers that occur most often among the sorted numbers
+// occur; 1 when none occurs twice.
+std::ptrdiff_t mostOccurrences(const std::vector<double>& sorted)
+{
+    std::ptrdiff_t most = 1;
+    for (std::size_t i = 0; i < sorted.size();) {
+        const std::ptrdiff_t count = occurrences(sorted, sorted[i]);
+        most = std::max(most, count);
+        i += std::size_t(count);
+    }
+    return most;
+}
+
 // MODE.SNGL: the number that occurs most often, the first of them in the
 // order of the arguments when several do (where MODE takes the smallest).
 Operand fnModeSingle(Calculator& calc, const Args& args, const EvalContext& ctx)
@@ -264,20 +284,11 @@ Operand fnModeSingle(Calculator& calc, const Args& args, const EvalContext& ctx)
         return *failed;
     std::vector<double> sorted = values;
     std::sort(sorted.begin(), sorted.end());
-    const auto occurrences = [&](double x) {
-        const auto [from, to] = std::equal_range(sorted.begin(), sorted.end(), x);
-        return to - from;
-    };
-    std::ptrdiff_t bestCount = 1;
-    for (std::size_t i = 0; i < sorted.size();) {
-        const std::ptrdiff_t count = occurrences(sorted[i]);
-        bestCount = std::max(bestCount, count);
-        i += std::size_t(count);
-    }
-    if (bestCount == 1)
+    const std::ptrdiff_t most = mostOccurrences(sorted);
+    if (most == 1)
         return fail(Error::Value);
     for (const double x : values) {
-        if (occurrences(x) == bestCount)
+        if (occurrences(sorted, x) == most)
             return number(x);
     }
     return fail(Error::Value);
@@ -285,8 +296,11 @@ Operand fnModeSingle(Calculator& calc, const Args& args, const EvalContext& ctx)
 
 // PERCENTRANK(numbers, x, [digits]) and PERCENTRANK.INC: the place of x
 // among the numbers as a fraction from 0 (the smallest) to 1 (the largest),
-// between two neighbours in proportion, rounded to digits (3 unless given;
-// at least 1) significant decimals; "#VALUE!" for an x outside them.
+// rounded to digits (3 unless given; at least 1) decimals; PERCENTRANK.EXC
+// (Exclusive true): the place as a fraction of one more than their count,
+// rounded to digits significant digits. Between two neighbours in
+// proportion; 1 of a single number; "#VALUE!" for an x outside them.
+template <bool Exclusive>
 Operand fnPercentRank(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.size() < 2 || args.size() > 3)
@@ -307,12 +321,15 @@ Operand fnPercentRank(Calculator& calc, const Args& args, const EvalContext& ctx
     if (values.size() == 1)
         return number(1);
     const auto below = std::lower_bound(values.begin(), values.end(), x);
-    double place = double(below - values.begin());
+    double place = double(below - values.begin()) + (Exclusive ? 1 : 0);
     if (*below != x) {
         const double low = *(below - 1);
         place += (x - low) / (*below - low) - 1;
     }
-    const double rank = place / double(values.size() - 1);
+    const double n = double(values.size());
+    const double rank = place / (Exclusive ? n + 1 : n - 1);
+    if (Exclusive)
+        return number(significant(rank, int(std::min(digits, 15.0))));
     if (digits > 15)
         return number(rank);
     const double scale = std::pow(10.0, digits);
@@ -520,61 +537,19 @@ Operand fnModeMultiple(Calculator& calc, const Args& args, const EvalContext& ct
         return *failed;
     std::vector<double> sorted = values;
     std::sort(sorted.begin(), sorted.end());
-    const auto occurrences = [&](double x) {
-        const auto [from, to] = std::equal_range(sorted.begin(), sorted.end(), x);
-        return to - from;
-    };
-    std::ptrdiff_t bestCount = 1;
-    for (std::size_t i = 0; i < sorted.size();) {
-        const std::ptrdiff_t count = occurrences(sorted[i]);
-        bestCount = std::max(bestCount, count);
-        i += std::size_t(count);
-    }
-    if (bestCount == 1)
+    const std::ptrdiff_t most = mostOccurrences(sorted);
+    if (most == 1)
         return fail(Error::Value);
     CellArray modes;
     modes.blockCols = 1;
     for (const double x : values) {
         const CellValue v = CellValue::number(x);
-        if (occurrences(x) == bestCount &&
+        if (occurrences(sorted, x) == most &&
             std::find(modes.block.begin(), modes.block.end(), v) == modes.block.end())
             modes.block.push_back(v);
     }
     modes.rows = modes.blockRows = int(modes.block.size());
     return Operand::of(std::move(modes));
-}
-
-// PERCENTRANK.EXC(numbers, x, [digits]): the place of x among the numbers
-// as a fraction of one more than their count, between two neighbours in
-// proportion (1 of a single number), rounded to digits (3 unless given; at
-// least 1) significant digits; "#VALUE!" for an x outside them.
-Operand fnPercentRankExclusive(Calculator& calc, const Args& args, const EvalContext& ctx)
-{
-    if (args.size() < 2 || args.size() > 3)
-        return fail(Error::Value);
-    std::vector<double> own;
-    CellValue error;
-    double x = 0;
-    double digits = 3;
-    const std::vector<double>* sorted = sortedNumbers(calc, args, 0, ctx, own, error);
-    if (!sorted || !realArg(calc, args, 1, ctx, 0, x, error) ||
-        !integerArg(calc, args, 2, ctx, 3, digits, error))
-        return result(error);
-    const std::vector<double>& values = *sorted;
-    if (digits < 1)
-        return fail(Error::IllegalArgument);
-    if (values.empty() || x < values.front() || x > values.back())
-        return fail(Error::Value);
-    if (values.size() == 1)
-        return number(1);
-    const auto below = std::lower_bound(values.begin(), values.end(), x);
-    double place = double(below - values.begin()) + 1;
-    if (*below != x) {
-        const double low = *(below - 1);
-        place += (x - low) / (*below - low) - 1;
-    }
-    const double rank = place / double(values.size() + 1);
-    return number(significant(rank, int(std::min(digits, 15.0))));
 }
 
 bool holdsSubtotal(const FormulaNode& node)
@@ -791,8 +766,8 @@ void addStatisticsFunctions(Table& table)
     table.insert(QStringLiteral("STDEVP"), fnSpread<true, false>);
     table.insert(QStringLiteral("VARP"), fnSpread<false, false>);
     table.insert(QStringLiteral("MODE.SNGL"), fnModeSingle);
-    table.insert(QStringLiteral("PERCENTRANK"), fnPercentRank);
-    table.insert(QStringLiteral("PERCENTRANK.INC"), fnPercentRank);
+    table.insert(QStringLiteral("PERCENTRANK"), fnPercentRank<false>);
+    table.insert(QStringLiteral("PERCENTRANK.INC"), fnPercentRank<false>);
     table.insert(QStringLiteral("FREQUENCY"), fnFrequency);
     table.insert(QStringLiteral("AGGREGATE"), fnAggregate);
     table.insert(QStringLiteral("PERCENTILE.INC"), fnPercentile<false>);
@@ -815,7 +790,7 @@ void addStatisticsFunctions(Table& table)
     table.insert(QStringLiteral("TRIMMEAN"), fnTrimMean);
     table.insert(QStringLiteral("STANDARDIZE"), fnStandardize);
     table.insert(QStringLiteral("MODE.MULT"), fnModeMultiple);
-    table.insert(QStringLiteral("PERCENTRANK.EXC"), fnPercentRankExclusive);
+    table.insert(QStringLiteral("PERCENTRANK.EXC"), fnPercentRank<true>);
 }
 
 } // namespace wexo::sheet::functions

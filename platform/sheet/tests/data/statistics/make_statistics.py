@@ -95,15 +95,5 @@ FORECASTS = [f + args for f in ("FORECAST", "FORECAST.LINEAR")
 CASES = RANKS + PERCENTILES + SPREADS + MEANS + TRIMS + MODES + PERCENTRANKS + PAIRS + FORECASTS
 
 
-def row(k):
-    return "<table:table-row>%s%s</table:table-row>" % (
-        shared.data_cells(DATA, "ABCDEF", k), shared.case_cell(CASES[k]))
-
-
-def flat_document(settings):
-    return shared.minixlsx.flat_spreadsheet(shared.books.STYLES, settings, "Functions",
-                                            "".join(row(k) for k in range(len(CASES))))
-
-
 if __name__ == "__main__":
-    shared.write(HERE, "statistics", CASES, flat_document)
+    shared.write_cases(HERE, "statistics", DATA, CASES)
