@@ -707,18 +707,17 @@ int findIn(const Line& line, int length, CriterionSyntax syntax, const CellValue
     // ends them, as the reference spreadsheet ends its search there (one
     // before the first is passed over).
     const bool endAtError = Line::range || search == ArraySearch::InOrder;
+    // Their places only: the search reads again the few it compares.
     std::vector<int> places;
-    std::vector<CellValue> values;
+    places.reserve(std::size_t(length));
     for (int i = 0; i < length; ++i) {
-        CellValue v = line.value(i);
+        const CellValue v = line.value(i);
         if (endAtError && v.isError() && !places.empty())
             break;
-        if (!sameKind(v))
-            continue;
-        places.push_back(i);
-        values.push_back(std::move(v));
+        if (sameKind(v))
+            places.push_back(i);
     }
-    const auto orderAt = [&](int k) { return order(values[std::size_t(k)]); };
+    const auto orderAt = [&](int k) { return order(line.value(places[std::size_t(k)])); };
     if (search == ArraySearch::InOrder && !Line::range) {
         int found = -1;
         for (int k = 0; k < int(places.size()) && orderAt(k) <= 0; ++k)
