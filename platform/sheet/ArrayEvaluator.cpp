@@ -69,9 +69,18 @@ const QByteArray* patternOf(const QString& function)
         {QStringLiteral("TYPE"), "w"},          {QStringLiteral("STDEV.S"), "w"},
         {QStringLiteral("MODE.SNGL"), "w"},     {QStringLiteral("PERCENTRANK.INC"), "ws"},
         {QStringLiteral("XNPV"), "sw"},         {QStringLiteral("XIRR"), "wws"},
-        {QStringLiteral("MIRR"), "wss"},
+        {QStringLiteral("MIRR"), "wss"},        {QStringLiteral("RANK.EQ"), "sws"},
+        {QStringLiteral("RANK.AVG"), "sws"},    {QStringLiteral("PERCENTILE.INC"), "ws"},
+        {QStringLiteral("QUARTILE.INC"), "ws"}, {QStringLiteral("PERCENTILE.EXC"), "ws"},
+        {QStringLiteral("QUARTILE.EXC"), "ws"}, {QStringLiteral("PERCENTRANK.EXC"), "ws"},
+        {QStringLiteral("TRIMMEAN"), "ws"},     {QStringLiteral("STDEV.P"), "w"},
+        {QStringLiteral("VAR.S"), "w"},         {QStringLiteral("VAR.P"), "w"},
+        {QStringLiteral("MODE.MULT"), "w"},     {QStringLiteral("STEYX"), "w"},
+        {QStringLiteral("COVARIANCE.P"), "w"},  {QStringLiteral("COVARIANCE.S"), "w"},
     };
-    const auto found = patterns.constFind(function);
+    // FORECAST.LINEAR is FORECAST under its newer name.
+    const auto found = patterns.constFind(
+        function == QLatin1String("FORECAST.LINEAR") ? QStringLiteral("FORECAST") : function);
     return found == patterns.constEnd() ? nullptr : &*found;
 }
 
@@ -121,6 +130,14 @@ bool readsSortedNumbers(const QString& function)
         QStringLiteral("QUARTILE"),
         QStringLiteral("PERCENTRANK"),
         QStringLiteral("PERCENTRANK.INC"),
+        QStringLiteral("RANK.EQ"),
+        QStringLiteral("RANK.AVG"),
+        QStringLiteral("PERCENTILE.INC"),
+        QStringLiteral("PERCENTILE.EXC"),
+        QStringLiteral("QUARTILE.INC"),
+        QStringLiteral("QUARTILE.EXC"),
+        QStringLiteral("PERCENTRANK.EXC"),
+        QStringLiteral("TRIMMEAN"),
     };
     return names.contains(function);
 }

@@ -5,6 +5,7 @@
 #include "Calculator.h"
 #include "Criterion.h"
 #include "FunctionArgs.h"
+#include "LookupHalves.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -628,6 +629,7 @@ bool meets(Calculator& calc, const Criterion& criterion, int sheet, int row, int
 // A row or column of cells that a lookup searches, by position from 0.
 struct AreaLine
 {
+    static constexpr bool range = true;
     Calculator& calc;
     const SheetArea& area;
     bool vertical;
@@ -643,6 +645,7 @@ struct AreaLine
 // A row or column of an array's values.
 struct ArrayLine
 {
+    static constexpr bool range = false;
     const CellArray& values;
     bool vertical;
 
@@ -653,14 +656,24 @@ struct ArrayLine
     }
 };
 
+// How an approximate lookup searches an array: by halves over all its
+// values (MATCH), by halves over those of the lookup value's kind (LOOKUP,
+// so that LOOKUP(2,1/(A1:A9="x"),B1:B9) passes over the errors to the last
+// "x"), or in order up to the first value past the lookup value (VLOOKUP
+// and HLOOKUP).
+enum class ArraySearch { Halves, HalvesOfKind, InOrder };
+
 // Position (from 0) of the lookup value in a line of length values, -1
 // when absent. Type 0 looks for a value the lookup value matches, as a
 // criterion does under the book's settings; 1 for the last value not
 // above it in an ascending line; -1 for the last value not below it in a
-// descending line. A sorted lookup of a pattern takes the first value it
-// matches, if any.
+// descending line, a range searched by halves (see LookupHalves) and an
+// array as search says, so that a line that is not sorted gives what the
+// reference spreadsheet gives. A sorted lookup of a pattern takes the first
+// value it matches, if any.
 template <class Line>
-int findIn(const Line& line, int length, CriterionSyntax syntax, const CellValue& lookup, int type)
+int findIn(const Line& line, int length, CriterionSyntax syntax, const CellValue& lookup, int type,
+           ArraySearch search = ArraySearch::Halves)
 {
     const Criterion equal = Criterion::lookupValue(lookup, syntax);
     if (type == 0 || equal.isPattern()) {
@@ -672,27 +685,49 @@ int findIn(const Line& line, int length, CriterionSyntax syntax, const CellValue
         if (type == 0)
             return -1;
     }
-    // An error met after a value that qualifies ends the search, as the
-    // reference spreadsheet ends it (one before the first is passed over).
-    int found = -1;
+    const auto sameKind = [&lookup](const CellValue& v) {
+        return (v.isNumber() && lookup.isNumber()) || (v.isText() && lookup.isText()) ||
+               (v.isBoolean() && lookup.isBoolean());
+    };
+    const auto order = [&lookup, type](const CellValue& v) {
+        const int c = Calculator::compare(v, lookup);
+        return type > 0 ? c : -c;
+    };
+    if (!Line::range && search == ArraySearch::Halves) {
+        return LookupHalves::inArray(
+            length,
+            [&](int i) {
+                const CellValue v = line.value(i);
+                return sameKind(v) ? order(v) : 1;
+            },
+            [&](int i) { return line.value(i).isError(); });
+    }
+    // The values that compare with the lookup value, in their order. In a
+    // range, and an array searched in order, an error met after one of them
+    // ends them, as the reference spreadsheet ends its search there (one
+    // before the first is passed over).
+    const bool endAtError = Line::range || search == ArraySearch::InOrder;
+    // Their places only: the search reads again the few it compares.
+    std::vector<int> places;
+    places.reserve(std::size_t(length));
     for (int i = 0; i < length; ++i) {
         const CellValue v = line.value(i);
-        if (v.isError() && found >= 0)
+        if (endAtError && v.isError() && !places.empty())
             break;
-        if (v.isEmpty() || v.isError())
-            continue;
-        const bool sameKind = (v.isNumber() && lookup.isNumber()) ||
-                              (v.isText() && lookup.isText()) ||
-                              (v.isBoolean() && lookup.isBoolean());
-        if (!sameKind)
-            continue;
-        const int c = Calculator::compare(v, lookup);
-        if ((type > 0 && c <= 0) || (type < 0 && c >= 0))
-            found = i;
-        else
-            break;
+        if (sameKind(v))
+            places.push_back(i);
     }
-    return found;
+    const auto orderAt = [&](int k) { return order(line.value(places[std::size_t(k)])); };
+    if (search == ArraySearch::InOrder && !Line::range) {
+        int found = -1;
+        for (int k = 0; k < int(places.size()) && orderAt(k) <= 0; ++k)
+            found = places[std::size_t(k)];
+        return found;
+    }
+    const int at =
+        Line::range ? LookupHalves::inRange(int(places.size()), orderAt, lookup.isText())
+                    : LookupHalves::inArray(int(places.size()), orderAt, [](int) { return false; });
+    return at < 0 ? -1 : places[std::size_t(at)];
 }
 
 int findInLine(Calculator& calc, const SheetArea& area, bool vertical, int length,
@@ -785,7 +820,8 @@ Operand fnLookup(Calculator& calc, const Args& args, const EvalContext& ctx)
         if (index < 1 || index > (Vertical ? values.cols : values.rows))
             return fail(Error::IllegalArgument);
         const int at = findIn(ArrayLine{values, Vertical}, Vertical ? values.rows : values.cols,
-                              calc.book().criterionSyntax(), sought, approximate ? 1 : 0);
+                              calc.book().criterionSyntax(), sought, approximate ? 1 : 0,
+                              ArraySearch::InOrder);
         if (at < 0)
             return fail(Error::NA);
         const int offset = int(index) - 1;
@@ -1386,7 +1422,7 @@ Operand fnLookupVector(Calculator& calc, const Args& args, const EvalContext& ct
     if (searched.array) {
         const CellArray& values = *searched.array;
         at = findIn(ArrayLine{values, vertical}, vertical ? values.rows : values.cols,
-                    calc.book().criterionSyntax(), sought, 1);
+                    calc.book().criterionSyntax(), sought, 1, ArraySearch::HalvesOfKind);
     } else {
         SheetArea line = searched.areas.front();
         if (vertical)
@@ -1480,6 +1516,7 @@ const QHash<QString, FormulaFunction>& functionTable()
         addDateTimeFunctions(all);
         addFinanceFunctions(all);
         addStatisticsFunctions(all);
+        addPairedStatisticsFunctions(all);
         addMathFunctions(all);
         addTextFunctions(all);
         return all;

@@ -150,6 +150,7 @@ void addNewerFunctions(Table& table);
 void addDateTimeFunctions(Table& table);
 void addFinanceFunctions(Table& table);
 void addStatisticsFunctions(Table& table);
+void addPairedStatisticsFunctions(Table& table);
 void addMathFunctions(Table& table);
 void addTextFunctions(Table& table);
 

@@ -1,7 +1,11 @@
-// Statistics of the numbers of ranges: LARGE, SMALL, RANK, STDEV (STDEV.S),
-// VAR, STDEVP, VARP, PERCENTILE, QUARTILE, PERCENTRANK (PERCENTRANK.INC),
-// MODE, MODE.SNGL, FREQUENCY, AVERAGEA, and SUBTOTAL and AGGREGATE, which
-// compute one of them over the cells a report shows.
+// Statistics of the numbers of ranges: LARGE, SMALL, RANK (RANK.EQ),
+// RANK.AVG, STDEV (STDEV.S), VAR (VAR.S), STDEVP (STDEV.P), VARP (VAR.P),
+// STDEVA, STDEVPA, VARA, VARPA, PERCENTILE (PERCENTILE.INC), QUARTILE
+// (QUARTILE.INC), PERCENTILE.EXC, QUARTILE.EXC, PERCENTRANK
+// (PERCENTRANK.INC), PERCENTRANK.EXC, MODE, MODE.SNGL, MODE.MULT,
+// FREQUENCY, AVERAGEA, MAXA, MINA, DEVSQ, AVEDEV, GEOMEAN, HARMEAN,
+// TRIMMEAN, STANDARDIZE, and SUBTOTAL and AGGREGATE, which compute one of
+// them over the cells a report shows.
 #include "ArrayEvaluator.h"
 #include "Book.h"
 #include "FunctionArgs.h"
@@ -118,10 +122,11 @@ template <bool Largest> Operand fnNth(Calculator& calc, const Args& args, const 
     return number(Largest ? (*values)[values->size() - 1 - i] : (*values)[i]);
 }
 
-// RANK(number, numbers, order): the place the number takes among the
-// numbers, from the largest (order 0) or the smallest, whether it is among
-// them or not.
-Operand fnRank(Calculator& calc, const Args& args, const EvalContext& ctx)
+// RANK(number, numbers, order) and RANK.EQ: the place the number takes
+// among the numbers, from the largest (order 0) or the smallest, whether it
+// is among them or not; RANK.AVG (Average true) gives numbers equal to it
+// the average of the places they take together.
+template <bool Average> Operand fnRank(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.size() < 2 || args.size() > 3)
         return fail(Error::Value);
@@ -129,17 +134,24 @@ Operand fnRank(Calculator& calc, const Args& args, const EvalContext& ctx)
     double order = 0;
     std::vector<double> own;
     CellValue error;
+    if (Average && calc.scalar(*args[0], ctx).isEmpty())
+        return fail(Error::Value);
     if (!realArg(calc, args, 0, ctx, 0, x, error))
         return result(error);
     const std::vector<double>* values = sortedNumbers(calc, args, 1, ctx, own, error);
     if (!values || !realArg(calc, args, 2, ctx, 0, order, error))
         return result(error);
+    if (Average && values->empty())
+        return fail(Error::Value);
     // The numbers before x: those above it (below it), compared exactly, as
     // the reference spreadsheet ranks 0.3 after 0.1+0.2.
     const auto begin = values->begin();
     const auto end = values->end();
     const std::ptrdiff_t before = order == 0 ? end - std::upper_bound(begin, end, x)
                                              : std::lower_bound(begin, end, x) - begin;
+    const std::ptrdiff_t equal = std::upper_bound(begin, end, x) - std::lower_bound(begin, end, x);
+    if (Average && equal > 1)
+        return number(double(before) + double(equal + 1) / 2);
     return number(double(before) + 1);
 }
 
@@ -190,11 +202,11 @@ Operand fnPercentile(Calculator& calc, const Args& args, const EvalContext& ctx)
     return number(percentile(*values, alpha));
 }
 
-// The exclusive percentile (Quarters false) and quartile of AGGREGATE's
+// PERCENTILE.EXC (Quarters false) and QUARTILE.EXC, AGGREGATE's
 // functions 18 and 19: the value at fraction
 // alpha of the numbers, counting the places before the smallest and after
-// the largest as parts of the range; "#VALUE!" for a fraction that falls
-// outside the numbers.
+// the largest as parts of the range; an error in the list of arguments for
+// a fraction that falls outside the numbers.
 template <bool Quarters>
 Operand fnPercentileExclusive(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
@@ -209,7 +221,7 @@ Operand fnPercentileExclusive(Calculator& calc, const Args& args, const EvalCont
     const double n = double(values->size());
     const double place = alpha * (n + 1);
     if (values->empty() || place < 1 || place > n)
-        return fail(Error::Value);
+        return fail(Error::ParameterList);
     const std::size_t lower = std::size_t(std::floor(place)) - 1;
     const double fraction = place - std::floor(place);
     if (fraction == 0 || lower + 1 >= values->size())
@@ -243,6 +255,26 @@ Operand fnMode(Calculator& calc, const Args& args, const EvalContext& ctx)
     return bestCount > 1 ? number(best) : fail(Error::Value);
 }
 
+// How often x occurs among the sorted numbers.
+std::ptrdiff_t occurrences(const std::vector<double>& sorted, double x)
+{
+    const auto [from, to] = std::equal_range(sorted.begin(), sorted.end(), x);
+    return to - from;
+}
+
+// How often the numbers that occur most often among the sorted numbers
+// occur; 1 when none occurs twice.
+std::ptrdiff_t mostOccurrences(const std::vector<double>& sorted)
+{
+    std::ptrdiff_t most = 1;
+    for (std::size_t i = 0; i < sorted.size();) {
+        const std::ptrdiff_t count = occurrences(sorted, sorted[i]);
+        most = std::max(most, count);
+        i += std::size_t(count);
+    }
+    return most;
+}
+
 // MODE.SNGL: the number that occurs most often, the first of them in the
 // order of the arguments when several do (where MODE takes the smallest).
 Operand fnModeSingle(Calculator& calc, const Args& args, const EvalContext& ctx)
@@ -252,20 +284,11 @@ Operand fnModeSingle(Calculator& calc, const Args& args, const EvalContext& ctx)
         return *failed;
     std::vector<double> sorted = values;
     std::sort(sorted.begin(), sorted.end());
-    const auto occurrences = [&](double x) {
-        const auto [from, to] = std::equal_range(sorted.begin(), sorted.end(), x);
-        return to - from;
-    };
-    std::ptrdiff_t bestCount = 1;
-    for (std::size_t i = 0; i < sorted.size();) {
-        const std::ptrdiff_t count = occurrences(sorted[i]);
-        bestCount = std::max(bestCount, count);
-        i += std::size_t(count);
-    }
-    if (bestCount == 1)
+    const std::ptrdiff_t most = mostOccurrences(sorted);
+    if (most == 1)
         return fail(Error::Value);
     for (const double x : values) {
-        if (occurrences(x) == bestCount)
+        if (occurrences(sorted, x) == most)
             return number(x);
     }
     return fail(Error::Value);
@@ -273,8 +296,11 @@ Operand fnModeSingle(Calculator& calc, const Args& args, const EvalContext& ctx)
 
 // PERCENTRANK(numbers, x, [digits]) and PERCENTRANK.INC: the place of x
 // among the numbers as a fraction from 0 (the smallest) to 1 (the largest),
-// between two neighbours in proportion, rounded to digits (3 unless given;
-// at least 1) significant decimals; "#VALUE!" for an x outside them.
+// rounded to digits (3 unless given; at least 1) decimals; PERCENTRANK.EXC
+// (Exclusive true): the place as a fraction of one more than their count,
+// rounded to digits significant digits. Between two neighbours in
+// proportion; 1 of a single number; "#VALUE!" for an x outside them.
+template <bool Exclusive>
 Operand fnPercentRank(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.size() < 2 || args.size() > 3)
@@ -295,12 +321,15 @@ Operand fnPercentRank(Calculator& calc, const Args& args, const EvalContext& ctx
     if (values.size() == 1)
         return number(1);
     const auto below = std::lower_bound(values.begin(), values.end(), x);
-    double place = double(below - values.begin());
+    double place = double(below - values.begin()) + (Exclusive ? 1 : 0);
     if (*below != x) {
         const double low = *(below - 1);
         place += (x - low) / (*below - low) - 1;
     }
-    const double rank = place / double(values.size() - 1);
+    const double n = double(values.size());
+    const double rank = place / (Exclusive ? n + 1 : n - 1);
+    if (Exclusive)
+        return number(significant(rank, int(std::min(digits, 15.0))));
     if (digits > 15)
         return number(rank);
     const double scale = std::pow(10.0, digits);
@@ -367,6 +396,160 @@ Operand fnAverageA(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (error.isError())
         return result(error);
     return count == 0 ? fail(Error::Div0) : number(sum.value() / count);
+}
+
+// The values of the arguments as STDEVA, VARA, MAXA and the like take
+// them: numbers, truth values as 1 and 0 and texts, in cells or given
+// directly, as 0 (empty cells passed over); the first error met instead, if
+// any.
+CellValue collectAll(Calculator& calc, const Args& args, const EvalContext& ctx,
+                     std::vector<double>& values)
+{
+    CellValue error;
+    visitArgumentValues(calc, args, ctx, [&](const CellValue& v, bool) {
+        if (v.isError()) {
+            error = v;
+            return false;
+        }
+        values.push_back(v.isText() ? 0.0 : v.toNumber());
+        return true;
+    });
+    return error;
+}
+
+// STDEVA (Deviation true) and VARA, of a sample, and STDEVPA and VARPA, of
+// the whole population, counting texts as 0 and truth values as 1 or 0.
+template <bool Deviation, bool Sample>
+Operand fnSpreadAll(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.empty())
+        return fail(Error::Value);
+    std::vector<double> values;
+    const CellValue error = collectAll(calc, args, ctx, values);
+    if (error.isError())
+        return result(error);
+    return result(Deviation ? deviation(values, Sample) : variance(values, Sample));
+}
+
+// MAXA (Largest true) and MINA: texts count as 0 and truth values as 1 or
+// 0; 0 when there is nothing.
+template <bool Largest>
+Operand fnExtremeAll(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.empty())
+        return fail(Error::Value);
+    std::vector<double> values;
+    const CellValue error = collectAll(calc, args, ctx, values);
+    if (error.isError())
+        return result(error);
+    if (values.empty())
+        return number(0);
+    return number(Largest ? *std::max_element(values.begin(), values.end())
+                          : *std::min_element(values.begin(), values.end()));
+}
+
+// DEVSQ (What 0), the sum of the squares of the numbers' deviations from
+// their mean, and AVEDEV (1), the mean of their absolute deviations.
+template <int What> Operand fnDeviations(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    std::vector<double> values;
+    if (const std::optional<Operand> failed = readSample(calc, args, ctx, values))
+        return *failed;
+    if (values.empty())
+        return What == 0 ? fail(Error::Div0) : fail(Error::Num);
+    const double average = mean(values);
+    Total sum;
+    for (const double x : values)
+        sum.add(What == 0 ? (x - average) * (x - average) : std::fabs(x - average));
+    return number(What == 0 ? sum.value() : sum.value() / double(values.size()));
+}
+
+// GEOMEAN (Harmonic false), of numbers not below 0, and HARMEAN, of numbers
+// above 0; "#NUM!" for none.
+template <bool Harmonic> Operand fnMean(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    std::vector<double> values;
+    if (const std::optional<Operand> failed = readSample(calc, args, ctx, values))
+        return *failed;
+    if (values.empty())
+        return fail(Error::Num);
+    Total sum;
+    for (const double x : values) {
+        if (x < 0 || (Harmonic && x == 0))
+            return fail(Error::IllegalArgument);
+        if (x == 0)
+            return number(0);
+        sum.add(Harmonic ? 1 / x : std::log(x));
+    }
+    const double n = double(values.size());
+    return number(Harmonic ? n / sum.value() : std::exp(sum.value() / n));
+}
+
+// TRIMMEAN(numbers, fraction): the mean of the numbers less the fraction
+// of them (0 to below 1) taken off, half at the top and half at the bottom,
+// in whole pairs.
+Operand fnTrimMean(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 2)
+        return fail(Error::Value);
+    std::vector<double> own;
+    CellValue error;
+    double fraction = 0;
+    const std::vector<double>* values = sortedNumbers(calc, args, 0, ctx, own, error);
+    if (!values || !realArg(calc, args, 1, ctx, 0, fraction, error))
+        return result(error);
+    if (values->empty())
+        return fail(Error::Value);
+    if (!(fraction >= 0 && fraction < 1))
+        return fail(Error::IllegalArgument);
+    const std::size_t cut = std::size_t(std::floor(double(values->size()) * fraction / 2));
+    Total sum;
+    for (std::size_t i = cut; i < values->size() - cut; ++i)
+        sum.add((*values)[i]);
+    return number(sum.value() / double(values->size() - 2 * cut));
+}
+
+// STANDARDIZE(x, mean, deviation): how many deviations x lies from the
+// mean; the deviation must be above 0.
+Operand fnStandardize(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 3)
+        return fail(Error::Value);
+    double x = 0;
+    double average = 0;
+    double spread = 0;
+    CellValue error;
+    if (!realArg(calc, args, 0, ctx, 0, x, error) ||
+        !realArg(calc, args, 1, ctx, 0, average, error) ||
+        !realArg(calc, args, 2, ctx, 0, spread, error))
+        return result(error);
+    if (spread <= 0)
+        return fail(spread == 0 ? Error::Div0 : Error::IllegalArgument);
+    return number((x - average) / spread);
+}
+
+// MODE.MULT: the numbers that occur most often, in the order they first
+// occur, as a column; "#VALUE!" when none occurs twice.
+Operand fnModeMultiple(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    std::vector<double> values;
+    if (const std::optional<Operand> failed = readSample(calc, args, ctx, values))
+        return *failed;
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    const std::ptrdiff_t most = mostOccurrences(sorted);
+    if (most == 1)
+        return fail(Error::Value);
+    CellArray modes;
+    modes.blockCols = 1;
+    for (const double x : values) {
+        const CellValue v = CellValue::number(x);
+        if (occurrences(sorted, x) == most &&
+            std::find(modes.block.begin(), modes.block.end(), v) == modes.block.end())
+            modes.block.push_back(v);
+    }
+    modes.rows = modes.blockRows = int(modes.block.size());
+    return Operand::of(std::move(modes));
 }
 
 bool holdsSubtotal(const FormulaNode& node)
@@ -569,7 +752,9 @@ void addStatisticsFunctions(Table& table)
 {
     table.insert(QStringLiteral("LARGE"), fnNth<true>);
     table.insert(QStringLiteral("SMALL"), fnNth<false>);
-    table.insert(QStringLiteral("RANK"), fnRank);
+    table.insert(QStringLiteral("RANK"), fnRank<false>);
+    table.insert(QStringLiteral("RANK.EQ"), fnRank<false>);
+    table.insert(QStringLiteral("RANK.AVG"), fnRank<true>);
     table.insert(QStringLiteral("STDEV"), fnSpread<true>);
     table.insert(QStringLiteral("VAR"), fnSpread<false>);
     table.insert(QStringLiteral("PERCENTILE"), fnPercentile<false>);
@@ -581,10 +766,31 @@ void addStatisticsFunctions(Table& table)
     table.insert(QStringLiteral("STDEVP"), fnSpread<true, false>);
     table.insert(QStringLiteral("VARP"), fnSpread<false, false>);
     table.insert(QStringLiteral("MODE.SNGL"), fnModeSingle);
-    table.insert(QStringLiteral("PERCENTRANK"), fnPercentRank);
-    table.insert(QStringLiteral("PERCENTRANK.INC"), fnPercentRank);
+    table.insert(QStringLiteral("PERCENTRANK"), fnPercentRank<false>);
+    table.insert(QStringLiteral("PERCENTRANK.INC"), fnPercentRank<false>);
     table.insert(QStringLiteral("FREQUENCY"), fnFrequency);
     table.insert(QStringLiteral("AGGREGATE"), fnAggregate);
+    table.insert(QStringLiteral("PERCENTILE.INC"), fnPercentile<false>);
+    table.insert(QStringLiteral("QUARTILE.INC"), fnPercentile<true>);
+    table.insert(QStringLiteral("PERCENTILE.EXC"), fnPercentileExclusive<false>);
+    table.insert(QStringLiteral("QUARTILE.EXC"), fnPercentileExclusive<true>);
+    table.insert(QStringLiteral("STDEV.P"), fnSpread<true, false>);
+    table.insert(QStringLiteral("VAR.S"), fnSpread<false>);
+    table.insert(QStringLiteral("VAR.P"), fnSpread<false, false>);
+    table.insert(QStringLiteral("STDEVA"), fnSpreadAll<true, true>);
+    table.insert(QStringLiteral("STDEVPA"), fnSpreadAll<true, false>);
+    table.insert(QStringLiteral("VARA"), fnSpreadAll<false, true>);
+    table.insert(QStringLiteral("VARPA"), fnSpreadAll<false, false>);
+    table.insert(QStringLiteral("MAXA"), fnExtremeAll<true>);
+    table.insert(QStringLiteral("MINA"), fnExtremeAll<false>);
+    table.insert(QStringLiteral("DEVSQ"), fnDeviations<0>);
+    table.insert(QStringLiteral("AVEDEV"), fnDeviations<1>);
+    table.insert(QStringLiteral("GEOMEAN"), fnMean<false>);
+    table.insert(QStringLiteral("HARMEAN"), fnMean<true>);
+    table.insert(QStringLiteral("TRIMMEAN"), fnTrimMean);
+    table.insert(QStringLiteral("STANDARDIZE"), fnStandardize);
+    table.insert(QStringLiteral("MODE.MULT"), fnModeMultiple);
+    table.insert(QStringLiteral("PERCENTRANK.EXC"), fnPercentRank<true>);
 }
 
 } // namespace wexo::sheet::functions

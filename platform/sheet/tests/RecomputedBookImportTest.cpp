@@ -36,7 +36,13 @@
 //    option over errors, hidden and filtered rows and nested totals,
 //    ERROR.TYPE of each error, and TRANSPOSE;
 //  - data/textjoins (make_textjoins.py): TEXTJOIN and CONCAT over arrays,
-//    and the functions that take a range or array whole given arrays.
+//    and the functions that take a range or array whole given arrays;
+//  - data/lookups (make_lookups.py): approximate lookups over keys sorted
+//    and not, with errors, texts and empty cells, and the "last match"
+//    idiom, over ranges and arrays;
+//  - data/statistics (make_statistics.py): ranks with ties, inclusive and
+//    exclusive percentiles, spreads, regression lines, covariances, modes,
+//    percent ranks and means, with their argument rules and errors.
 #include "TsvRows.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
@@ -202,6 +208,10 @@ const RecomputedBook books[] = {
     {"aggregates", "aggregates.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
     {"textjoins", "textjoins-ods.ods", CriterionSyntax::Wildcards, true, 1, 7},
     {"textjoins", "textjoins.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
+    {"lookups", "lookups-ods.ods", CriterionSyntax::Wildcards, true, 1, 7},
+    {"lookups", "lookups.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
+    {"statistics", "statistics-ods.ods", CriterionSyntax::Wildcards, true, 1, 7},
+    {"statistics", "statistics.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
 };
 
 INSTANTIATE_TEST_SUITE_P(

@@ -122,5 +122,19 @@ def write(here, prefix, cases, document):
     books.write_books(prefix, cases)
 
 
+def write_cases(here, prefix, data, cases):
+    """Writes the books of a folder whose sheet "Functions" holds the data
+    (columns A to F) beside case k's formula in G(k)."""
+    def row(k):
+        return "<table:table-row>%s%s</table:table-row>" % (
+            data_cells(data, "ABCDEF", k), case_cell(cases[k]))
+
+    def flat_document(settings):
+        return minixlsx.flat_spreadsheet(books.STYLES, settings, "Functions",
+                                         "".join(row(k) for k in range(len(cases))))
+
+    write(here, prefix, cases, flat_document)
+
+
 if __name__ == "__main__":
     write(HERE, "rangeends", CASES, flat_document)

@@ -66,15 +66,5 @@ STATISTICS += [
 CASES = JOINS + STATISTICS
 
 
-def row(k):
-    return "<table:table-row>%s%s</table:table-row>" % (
-        shared.data_cells(DATA, "ABCDEF", k), shared.case_cell(CASES[k]))
-
-
-def flat_document(settings):
-    return shared.minixlsx.flat_spreadsheet(shared.books.STYLES, settings, "Functions",
-                                            "".join(row(k) for k in range(len(CASES))))
-
-
 if __name__ == "__main__":
-    shared.write(HERE, "textjoins", CASES, flat_document)
+    shared.write_cases(HERE, "textjoins", DATA, CASES)
