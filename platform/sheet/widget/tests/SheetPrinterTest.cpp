@@ -480,7 +480,7 @@ std::string referenceName(const ::testing::TestParamInfo<PrintedReference>& info
 // and make_fit_breaks.py): its number, and the first and last cell it holds.
 QStringList breakPageSummary(const QString& pdf, int page)
 {
-    const QRegularExpression shown(QStringLiteral("Page \\d+ of \\d+|\\b[FST]?[A-F]\\d{3}\\b"));
+    const QRegularExpression shown(QStringLiteral("Page \\d+ of \\d+|\\b[A-Z]?[A-F]\\d{3}\\b"));
     QStringList all;
     for (auto it = shown.globalMatch(pageText(pdf, page)); it.hasNext();)
         all << it.next().captured();
@@ -563,6 +563,24 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, PageBreaksTest,
                          ::testing::Values(PrintedReference{"pagebreaks.ods", "pagebreaks.pdf"},
                                            PrintedReference{"pagebreaks.xlsx",
                                                             "pagebreaks-xlsx.pdf"}),
+                         referenceName);
+
+// A page style that gives no first page number numbers its sheet on from
+// the sheet before (pagenumbers.*, see make_page_numbers.py): the whole
+// book's printout reads "Page 1 of 4" to "Page 4 of 4", as the reference
+// spreadsheet prints it from each format.
+class PageNumbersTest : public ReferencePrintTest
+{
+};
+
+TEST_P(PageNumbersTest, PagesNumberOnAcrossSheetsAsInTheReferencePrintout)
+{
+    expectPagesAsInReference(printWholeBook(), reference(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, PageNumbersTest,
+                         ::testing::Values(PrintedReference{"pagenumbers.ods", "pagenumbers.pdf"},
+                                           PrintedReference{"pagenumbers.xlsx", "pagenumbers.pdf"}),
                          referenceName);
 
 // Whether anything is drawn inside the rectangle (in points) of a page.
