@@ -1011,9 +1011,7 @@ QString scientificWithin(double value, int characters)
 {
     const int taken =
         (std::fabs(std::log10(std::fabs(value))) >= 100 ? 7 : 6) + (value < 0 ? 1 : 0);
-    int decimals = std::max(0, characters - taken);
-    if (decimals > 0 && value < 0)
-        --decimals;
+    const int decimals = std::max(0, characters - taken);
     return scientific(value, std::min(decimals, 14));
 }
 
@@ -1316,11 +1314,37 @@ QString NumberFormat::formatGeneral(double value)
     return significantText(value, std::fabs(value) <= 1e15 ? 16 : 15, -8, 2, 2);
 }
 
+namespace {
+
+// A whole number the double holds exactly, with all its digits; none for
+// any other number.
+std::optional<QString> exactWholeNumber(double value)
+{
+    constexpr double Exact = 9007199254740992.0; // 2^53
+    if (std::fabs(value) >= Exact || value != std::floor(value))
+        return std::nullopt;
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text, qint64(value)).ptr;
+    return QString::fromLatin1(text, int(end - text));
+}
+
+} // namespace
+
 QString NumberFormat::shownGeneral(double value)
 {
     if (!std::isfinite(value) || value == 0)
         return formatGeneral(value);
-    return significantText(value, std::fabs(value) <= 1e15 ? 16 : 15, -8, 3, 2);
+    if (const auto whole = exactWholeNumber(value))
+        return *whole;
+    // Below 1E-4 a figure stays plain while it needs at most 16 decimals,
+    // down to 1E-9; past either it takes the scientific form, as the
+    // reference spreadsheet shows it (3.33333333333333E-06, 0.000012345).
+    constexpr int MostDecimals = 16;
+    const SignificantDigits number(value);
+    const bool plain =
+        number.point >= -8 && (number.point >= -3 || number.count - number.point <= MostDecimals);
+    return significantText(value, std::fabs(value) <= 1e15 ? 16 : 15,
+                           plain ? number.point : number.point + 1, 3, 2);
 }
 
 QString NumberFormat::numberAsText(double value)
@@ -1330,12 +1354,8 @@ QString NumberFormat::numberAsText(double value)
     if (value == 0)
         return QStringLiteral("0");
     // A whole number the double holds exactly shows all its digits.
-    constexpr double Exact = 9007199254740992.0; // 2^53
-    if (std::fabs(value) < Exact && value == std::floor(value)) {
-        char text[24];
-        const auto end = std::to_chars(text, text + sizeof text, qint64(value)).ptr;
-        return QString::fromLatin1(text, int(end - text));
-    }
+    if (const auto whole = exactWholeNumber(value))
+        return *whole;
     return significantText(value, 15, -13, 3, 3);
 }
 
