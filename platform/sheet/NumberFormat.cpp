@@ -1,5 +1,6 @@
 #include "NumberFormat.h"
 
+#include "FunctionArgs.h"
 #include "NumberFormatFraction.h"
 
 #include <QDate>
@@ -1243,6 +1244,18 @@ QString NumberFormat::markedText(const QString& text) const
     const Section* textSection = this->textSection();
     if (!textSection)
         return text;
+    // A format may repeat the text ("@@@"): what it shows is counted before
+    // it is built, and one longer than a cell holds shows as "###".
+    const double characters = double(sheet::functions::characterCount(text));
+    double length = 0;
+    for (const Token& token : textSection->tokens) {
+        if (token.kind == TokenKind::Text)
+            length += characters;
+        else if (token.kind == TokenKind::Literal)
+            length += double(sheet::functions::characterCount(token.text));
+    }
+    if (!sheet::functions::fitsText(length))
+        return QStringLiteral("###");
     QString out;
     for (const Token& token : textSection->tokens) {
         if (token.kind == TokenKind::Text)

@@ -52,10 +52,14 @@ QFont cellFont(const CellFormat& format, double zoom)
 
 // The room a text taller than rect takes, grown away from the edge the flags
 // align it to (past the top for text aligned to the bottom), so that its
-// lines stand as they would in a row tall enough to hold them.
+// lines stand as they would in a row tall enough to hold them. A single
+// line is as tall as its font, however long it is: only wrapped text is
+// laid out to be measured.
 QRectF grownToHold(const QRectF& rect, int flags, const QString& text, const QFontMetricsF& metrics)
 {
-    const qreal more = metrics.boundingRect(rect, flags, text).height() - rect.height();
+    const qreal height = flags & Qt::TextWordWrap ? metrics.boundingRect(rect, flags, text).height()
+                                                  : metrics.height();
+    const qreal more = height - rect.height();
     if (more <= 0)
         return rect;
     if (flags & Qt::AlignTop)
