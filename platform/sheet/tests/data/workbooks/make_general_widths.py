@@ -29,10 +29,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 import minixlsx  # noqa: E402
 
-NAMESPACES = " ".join('xmlns:%s="urn:oasis:names:tc:opendocument:xmlns:%s"' % pair for pair in (
-    ("office", "office:1.0"), ("style", "style:1.0"), ("text", "text:1.0"),
-    ("table", "table:1.0"), ("fo", "xsl-fo-compatible:1.0"), ("of", "of:1.2")))
-
 FIGURES = ["1/3*1E-5", "1234567890123456", "-1/3*1E-5", "1/3*1E-4", "1.23456789012E-5",
            "1.234567890123E-5", "1.2345678E-9", "1.23456789E-9", "1E-9", "1.5E-10",
            "0.000123456789012345", "2^53-1", "2^53", "999999999999999.5", "1E15+0.5",
@@ -60,7 +56,7 @@ def document():
             '<style:footer style:display="false"/></style:master-page></office:master-styles>'
             '<office:body><office:spreadsheet><table:table table:name="General">%s%s'
             '</table:table></office:spreadsheet></office:body></office:document>'
-            % (NAMESPACES, columns,
+            % (minixlsx.FLAT_NAMESPACES, columns,
                "".join('<table:table-column table:style-name="co%d"/>' % i
                        for i in range(len(WIDTHS))), rows))
 

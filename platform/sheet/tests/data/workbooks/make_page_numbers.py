@@ -26,10 +26,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 import minixlsx  # noqa: E402
 
-NAMESPACES = " ".join('xmlns:%s="urn:oasis:names:tc:opendocument:xmlns:%s"' % pair for pair in (
-    ("office", "office:1.0"), ("style", "style:1.0"), ("text", "text:1.0"),
-    ("table", "table:1.0"), ("fo", "xsl-fo-compatible:1.0")))
-
 SHEETS = [("Cover", 5, None), ("Lines", 40, 21), ("Funds", 5, None)]
 
 
@@ -66,7 +62,7 @@ def document():
             '</style:master-page></office:master-styles>'
             '<office:body><office:spreadsheet>%s</office:spreadsheet></office:body>'
             '</office:document>'
-            % (NAMESPACES, "".join(table(*sheet) for sheet in SHEETS)))
+            % (minixlsx.FLAT_NAMESPACES, "".join(table(*sheet) for sheet in SHEETS)))
 
 
 def main():
