@@ -1,5 +1,6 @@
 #include "NumberFormat.h"
 
+#include "FunctionArgs.h"
 #include "NumberFormatFraction.h"
 
 #include <QDate>
@@ -1011,9 +1012,7 @@ QString scientificWithin(double value, int characters)
 {
     const int taken =
         (std::fabs(std::log10(std::fabs(value))) >= 100 ? 7 : 6) + (value < 0 ? 1 : 0);
-    int decimals = std::max(0, characters - taken);
-    if (decimals > 0 && value < 0)
-        --decimals;
+    const int decimals = std::max(0, characters - taken);
     return scientific(value, std::min(decimals, 14));
 }
 
@@ -1245,6 +1244,18 @@ QString NumberFormat::markedText(const QString& text) const
     const Section* textSection = this->textSection();
     if (!textSection)
         return text;
+    // A format may repeat the text ("@@@"): what it shows is counted before
+    // it is built, and one longer than a cell holds shows as "###".
+    const double characters = double(sheet::functions::characterCount(text));
+    double length = 0;
+    for (const Token& token : textSection->tokens) {
+        if (token.kind == TokenKind::Text)
+            length += characters;
+        else if (token.kind == TokenKind::Literal)
+            length += double(sheet::functions::characterCount(token.text));
+    }
+    if (!sheet::functions::fitsText(length))
+        return QStringLiteral("###");
     QString out;
     for (const Token& token : textSection->tokens) {
         if (token.kind == TokenKind::Text)
@@ -1316,11 +1327,37 @@ QString NumberFormat::formatGeneral(double value)
     return significantText(value, std::fabs(value) <= 1e15 ? 16 : 15, -8, 2, 2);
 }
 
+namespace {
+
+// A whole number the double holds exactly, with all its digits; none for
+// any other number.
+std::optional<QString> exactWholeNumber(double value)
+{
+    constexpr double Exact = 9007199254740992.0; // 2^53
+    if (std::fabs(value) >= Exact || value != std::floor(value))
+        return std::nullopt;
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text, qint64(value)).ptr;
+    return QString::fromLatin1(text, int(end - text));
+}
+
+} // namespace
+
 QString NumberFormat::shownGeneral(double value)
 {
     if (!std::isfinite(value) || value == 0)
         return formatGeneral(value);
-    return significantText(value, std::fabs(value) <= 1e15 ? 16 : 15, -8, 3, 2);
+    if (const auto whole = exactWholeNumber(value))
+        return *whole;
+    // Below 1E-4 a figure stays plain while it needs at most 16 decimals,
+    // down to 1E-9; past either it takes the scientific form, as the
+    // reference spreadsheet shows it (3.33333333333333E-06, 0.000012345).
+    constexpr int MostDecimals = 16;
+    const SignificantDigits number(value);
+    const bool plain =
+        number.point >= -8 && (number.point >= -3 || number.count - number.point <= MostDecimals);
+    return significantText(value, std::fabs(value) <= 1e15 ? 16 : 15,
+                           plain ? number.point : number.point + 1, 3, 2);
 }
 
 QString NumberFormat::numberAsText(double value)
@@ -1330,12 +1367,8 @@ QString NumberFormat::numberAsText(double value)
     if (value == 0)
         return QStringLiteral("0");
     // A whole number the double holds exactly shows all its digits.
-    constexpr double Exact = 9007199254740992.0; // 2^53
-    if (std::fabs(value) < Exact && value == std::floor(value)) {
-        char text[24];
-        const auto end = std::to_chars(text, text + sizeof text, qint64(value)).ptr;
-        return QString::fromLatin1(text, int(end - text));
-    }
+    if (const auto whole = exactWholeNumber(value))
+        return *whole;
     return significantText(value, 15, -13, 3, 3);
 }
 

@@ -68,9 +68,12 @@ public:
     // The "General" rendering of a number: up to 15 significant digits,
     // plain decimal from 1E-9 up to 1E+15, with an exponent beyond.
     static QString formatGeneral(double value);
-    // formatGeneral() as a cell of the General format shows it when it
-    // fits: a positive exponent has three digits ("1E+020"), as the
-    // reference spreadsheet shows it.
+    // A number as a cell of the General format shows it where it fits, as
+    // the reference spreadsheet shows it: a whole number below 2^53 with all
+    // its digits; any other with 15 significant digits, scientific from
+    // 1E+15 up, and below 1E-4 where it would take more than 16 decimals
+    // (3.33333333333333E-06) or lies below 1E-9; a positive exponent has
+    // three digits ("1E+020").
     static QString shownGeneral(double value);
     // The "General" rendering of a number in about the given count of
     // characters, as the reference spreadsheet shortens a figure for a

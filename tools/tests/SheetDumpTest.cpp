@@ -69,4 +69,18 @@ TEST(SheetDumpTest, ListsTheCellsOfASparseSheetInRowOrder)
     EXPECT_EQ(dumpOf(book), expected);
 }
 
+// A book whose number formats repeat a long text (make_repeated_text.py):
+// no shown text of the dump is longer than a cell holds.
+TEST(SheetDumpTest, NoShownTextIsLongerThanACellHolds)
+{
+    Book book;
+    WorkbookImport::read(book, QStringLiteral(WEXO_SHEET_TEST_DATA "/workbooks/repeatedtext.xlsx"));
+    book.recalc();
+    const QStringList lines = dumpOf(book);
+    ASSERT_EQ(lines.size(), 66); // the sheet and its 65 cells
+    for (const QString& line : lines)
+        EXPECT_LE(line.section(QLatin1Char('\t'), -1).size(), 32767) << line.left(20).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Texts!C1\t\t\"ab\"\tababab")));
+}
+
 } // namespace

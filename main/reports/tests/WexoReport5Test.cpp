@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ protected:
         writer.setText(s, 4, 3, QStringLiteral("Legend place"));
         const char* rows[][7] = {
             // flag, code, container, district file, budget, actuals
-            {"N", "F1", "1", "F1.xlsx", "G", "", "Form One"},
+            {"N", "F1", "1", "", "G", "", "Form One"},
             {"N", "F2", "2", "F2.xlsx", "", " ", "Form Two"},
             {"Y", "F3", "1", "F1.xlsx", "G", "S", "Form Three"},
             {"N", "SEL", "4", "F1.xlsx", "", "S", "Selection"},
@@ -106,7 +107,7 @@ protected:
             text(4, rows[i][6]);
             text(5, rows[i][2]);
             writer.setNumber(s, row, 6, 1);
-            text(8, rows[i][3]);
+            text(8, i == 0 ? qPrintable(firstFormFile) : rows[i][3]);
             text(10, rows[i][4]);
             text(11, rows[i][5]);
         }
@@ -137,6 +138,8 @@ protected:
         return QString::fromUtf8(process.readAllStandardOutput());
     }
 
+    // The template of the contents' first form.
+    QString firstFormFile = QStringLiteral("F1.xlsx");
     ElementLocks locks;
     QObject mainWindow;
     qint64 ticks = 0;
@@ -210,6 +213,34 @@ TEST_P(TableOfContents, RunsPrintTheirRowsOnePdfPerFormWithoutLocks)
     // The forms' windows took and released no lock.
     EXPECT_TRUE(locks.calls.isEmpty());
     EXPECT_EQ(w->F1Book1()->book().current().shownText(4, 3), QStringLiteral("Legend place"));
+}
+
+// A form of three sheets whose page style gives no first page number
+// (pagenumbers.ods, as the reference spreadsheet saved it) numbers its pages
+// on across its sheets in a run, as that spreadsheet prints the book.
+TEST_P(TableOfContents, AFormNumbersItsPagesOnAcrossItsSheets)
+{
+    firstFormFile = QStringLiteral("PAGES.ods");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(WEXO_SHEET_WORKBOOKS "/pagenumbers.ods"),
+                            dir.filePath(firstFormFile)));
+    writeContents();
+    ScopedDialogScript dialogs;
+    WexoReport5* w = open();
+    ASSERT_TRUE(w);
+    w->F1Book1()->book().current().setSelection(
+        QList<sheet::CellRange>{sheet::CellRange{6, 3, 6, 3}});
+    dialogs->expectPrint().printToPdf(QDir(out.path()).filePath(QStringLiteral("run.pdf")));
+    dialogs->expectMessage(state.AppTitle,
+                           TextMatch::contains(QStringLiteral("Printing is done: 1 form")));
+    w->findChild<QPushButton*>(QStringLiteral("cmdPrtSelData"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const QString text = pdfText(QStringLiteral("run-F1.pdf"));
+    QStringList numbers;
+    const QRegularExpression number(QStringLiteral("Page \\d+ of \\d+"));
+    for (auto it = number.globalMatch(text); it.hasNext();)
+        numbers << it.next().captured();
+    EXPECT_EQ(numbers, (QStringList{"Page 1 of 4", "Page 2 of 4", "Page 3 of 4", "Page 4 of 4"}));
 }
 
 TEST(TableOfContentsRun, TheEndSaysHowManyFormsWerePrintedAndWhere)

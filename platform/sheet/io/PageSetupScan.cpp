@@ -194,11 +194,11 @@ void readLayoutProperties(const QXmlStreamAttributes& a, PrintSettings& ps)
     ps.rightMargin = odsMargin(a, QLatin1String("fo:margin-right"));
     ps.headerMargin = ps.topMargin = odsMargin(a, QLatin1String("fo:margin-top"));
     ps.footerMargin = ps.bottomMargin = odsMargin(a, QLatin1String("fo:margin-bottom"));
-    // Without the attribute a page style numbers its sheet from 1.
-    const auto firstPage = a.value(QLatin1String("style:first-page-number"));
-    ps.firstPageNumber = firstPage == QLatin1String("continue")
-                             ? 0
-                             : boundedInt(firstPage, 1, 0, PrintSettings::MaxFirstPageNumber);
+    // A page style that gives no first page number (or "continue") numbers
+    // its sheet on from the sheet printed before, as a new book of the
+    // reference spreadsheet has it.
+    ps.firstPageNumber = boundedInt(a.value(QLatin1String("style:first-page-number")), 0, 0,
+                                    PrintSettings::MaxFirstPageNumber);
     ps.pageOrder = a.value(QLatin1String("style:print-page-order")) == QLatin1String("ltr")
                        ? PrintSettings::AcrossThenDown
                        : PrintSettings::DownThenAcross;

@@ -104,3 +104,30 @@ TEST(TextBound, AFileTextLongerThanACellRefusesTheFile)
         EXPECT_EQ(sheet.value(1, 2), CellValue::number(32767));
     }
 }
+
+// A number format that repeats a cell's text ("@@@"; make_repeated_text.py)
+// shows at most what a cell holds, counted before it is built: a longer
+// shown text is "###", however long its format or the text.
+TEST(TextBound, AFormatRepeatingATextShowsAtMostWhatACellHolds)
+{
+    Book book;
+    WorkbookImport::read(book, QStringLiteral(WEXO_SHEET_TEST_DATA "/workbooks/repeatedtext.xlsx"));
+    book.recalc();
+    const Sheet& sheet = book.sheet(1);
+    const struct
+    {
+        int row;
+        int col;
+        QString shown;
+    } cases[] = {
+        {1, 1, QStringLiteral("###")},            // 32,767 characters, 20,000 times
+        {1, 2, QStringLiteral("###")},            // the same through a formula, 255 times
+        {60, 1, QStringLiteral("###")},           // and set to wrap
+        {1, 3, QStringLiteral("ababab")},         // short texts repeat as before
+        {1, 4, QString(32766, QLatin1Char('d'))}, // as long as a cell holds, whole
+        {1, 5, QStringLiteral("###")},            // one character past it
+        {1, 6, QStringLiteral("###")},            // a literal past it
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sheet.shownText(c.row, c.col), c.shown) << c.row << "," << c.col;
+}

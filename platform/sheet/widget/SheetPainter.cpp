@@ -52,10 +52,14 @@ QFont cellFont(const CellFormat& format, double zoom)
 
 // The room a text taller than rect takes, grown away from the edge the flags
 // align it to (past the top for text aligned to the bottom), so that its
-// lines stand as they would in a row tall enough to hold them.
+// lines stand as they would in a row tall enough to hold them. A single
+// line is as tall as its font, however long it is: only wrapped text is
+// laid out to be measured.
 QRectF grownToHold(const QRectF& rect, int flags, const QString& text, const QFontMetricsF& metrics)
 {
-    const qreal more = metrics.boundingRect(rect, flags, text).height() - rect.height();
+    const qreal height = flags & Qt::TextWordWrap ? metrics.boundingRect(rect, flags, text).height()
+                                                  : metrics.height();
+    const qreal more = height - rect.height();
     if (more <= 0)
         return rect;
     if (flags & Qt::AlignTop)
@@ -412,9 +416,11 @@ void SheetPainter::paintRowText(QPainter& painter, const PaintBand& row,
         int flags = qtAlignment(horizontal, format.verticalAlignment);
         const bool turned = CellTextLayout::isTurned(format.layout);
 
+        // A text of lines of its own keeps to its column, as a wrapped one does.
+        const bool severalLines = text.contains(QLatin1Char('\n'));
         if (!turned && format.wrapText && !value.isNumber()) {
             flags |= Qt::TextWordWrap; // a figure never breaks over lines
-        } else if (!turned && metrics.horizontalAdvance(text) > textRect.width()) {
+        } else if (!turned && !severalLines && metrics.horizontalAdvance(text) > textRect.width()) {
             if (value.isNumber()) {
                 text = fittedFigure(metrics, format, value.toNumber(), textRect.width());
             } else if (!merged && horizontal == CellFormat::AlignCenter) {
@@ -462,9 +468,11 @@ void SheetPainter::paintRowText(QPainter& painter, const PaintBand& row,
         painter.save();
         // A text taller than its row of automatic height (wrapped over more
         // lines than the row holds, or in a larger font) shows whole, past
-        // the row's edge, as in the reference spreadsheet.
+        // the row's edge, as in the reference spreadsheet. A text of lines of
+        // its own (a contact pasted with its line breaks) stays within its
+        // cell, however many they are: it never covers the rows around it.
         QRectF clip = merged ? part : cellRect;
-        if (!merged && !turned && m_sheet.fittedRows().count(row.index)) {
+        if (!merged && !turned && !severalLines && m_sheet.fittedRows().count(row.index)) {
             const qreal reach = painter.device()->height();
             clip.adjust(0, -reach, 0, reach);
             textRect = grownToHold(textRect, flags, text, metrics);
@@ -551,10 +559,13 @@ int SheetPainter::textRunsTo(const QPaintDevice& device, int row, int col) const
         shownAlignment(format, value) == CellFormat::AlignRight ||
         CellTextLayout::isTurned(format.layout) || format.layout.shrinkToFit)
         return col;
+    const QString text = m_sheet.shownText(row, col);
+    if (text.contains(QLatin1Char('\n')))
+        return col; // lines of their own keep to their cell
     const QFontMetricsF metrics(cellFont(format, m_zoom), &device);
     const qreal padding = TextPadding * m_unitsPerPoint;
-    const qreal needed = metrics.horizontalAdvance(m_sheet.shownText(row, col)) + 2 * padding +
-                         format.layout.indent * m_unitsPerPoint;
+    const qreal needed =
+        metrics.horizontalAdvance(text) + 2 * padding + format.layout.indent * m_unitsPerPoint;
     const auto extent = [&](int c) {
         return m_sheet.isColHidden(c) ? 0 : m_sheet.colWidth(c) * m_unitsPerPoint;
     };

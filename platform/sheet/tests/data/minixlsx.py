@@ -201,6 +201,13 @@ def write_saved_reference(outdir, name, sheets, styles_xml, defined_names=()):
         soffice_convert(os.path.join(outdir, name + ".ods"), "pdf", outdir, work)
 
 
+# The namespaces a flat .ods document of the test data scripts declares.
+FLAT_NAMESPACES = " ".join(
+    'xmlns:%s="urn:oasis:names:tc:opendocument:xmlns:%s"' % pair
+    for pair in (("office", "office:1.0"), ("style", "style:1.0"), ("text", "text:1.0"),
+                 ("table", "table:1.0"), ("fo", "xsl-fo-compatible:1.0"), ("of", "of:1.2")))
+
+
 def write_printed_flat(outdir, name, document):
     """Lets the reference spreadsheet read the flat .ods document (its
     text) and save it as <name>.ods, that again as <name>.xlsx, and print

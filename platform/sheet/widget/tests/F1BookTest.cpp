@@ -294,6 +294,71 @@ TEST_F(F1BookTest, FillsBordersAndGridLinesArePaintedWhereTheCellLies)
     EXPECT_EQ(image.pixelColor(plain.bottomRight()), sheet().gridColor());
 }
 
+// A text of several lines (a contact pasted with its line breaks) is
+// painted within its cell, or its merged area, whatever its lines, its
+// alignment and its row: nothing outside that area changes.
+TEST_F(F1BookTest, ATextOfSeveralLinesIsPaintedWithinItsCell)
+{
+    struct Case
+    {
+        const char* name;
+        bool fittedRow; // a row of automatic height
+        bool wrapped;
+        int vertical;
+        bool merged; // D6:E6
+    };
+    const Case cases[] = {
+        {"bottom, row of automatic height", true, false, CellFormat::AlignBottom, false},
+        {"bottom, wrapped", true, true, CellFormat::AlignBottom, false},
+        {"top, row of automatic height", true, false, CellFormat::AlignTop, false},
+        {"middle, row of fixed height", false, false, CellFormat::AlignMiddle, false},
+        {"bottom, merged area", true, false, CellFormat::AlignBottom, true},
+    };
+    const QString contact = QStringLiteral("Ann Lee\n12 Main St\nSpringfield\nCA 95814\n"
+                                           "Phone 555 0100 extension 12345");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        F1Book book;
+        book.resize(800, 600);
+        book.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&book));
+        Sheet& s = book.book().current();
+        for (int row = 1; row <= 12; ++row)
+            s.setText(row, 1, QStringLiteral("Row %1").arg(row));
+        if (c.fittedRow)
+            s.setRowHeightFitted(6);
+        if (c.merged)
+            s.merge({6, 4, 6, 5});
+        CellFormat format = s.format(6, 4);
+        format.wrapText = c.wrapped;
+        format.verticalAlignment = c.vertical;
+        s.setFormat(6, 4, format);
+        book.setActiveCell(1, 1);
+        const QImage before = book.view()->viewport()->grab().toImage();
+
+        s.setText(6, 4, contact);
+        const QImage after = book.view()->viewport()->grab().toImage();
+        const QRect cell =
+            book.view()->cellRect(6, 4).united(c.merged ? book.view()->cellRect(6, 5) : QRect());
+        ASSERT_EQ(before.size(), after.size());
+        int changedOutside = 0;
+        bool changedInside = false;
+        for (int y = 0; y < after.height(); ++y) {
+            for (int x = 0; x < after.width(); ++x) {
+                if (before.pixel(x, y) == after.pixel(x, y))
+                    continue;
+                if (cell.contains(x, y))
+                    changedInside = true;
+                else
+                    ++changedOutside;
+            }
+        }
+        EXPECT_TRUE(changedInside);
+        EXPECT_EQ(changedOutside, 0) << "pixels changed outside " << cell.x() << "," << cell.y()
+                                     << " " << cell.width() << "x" << cell.height();
+    }
+}
+
 TEST_F(F1BookTest, HiddenRowsAndColumnsAreNotShown)
 {
     sheet().setRowHidden(2, true);

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -480,7 +481,7 @@ std::string referenceName(const ::testing::TestParamInfo<PrintedReference>& info
 // and make_fit_breaks.py): its number, and the first and last cell it holds.
 QStringList breakPageSummary(const QString& pdf, int page)
 {
-    const QRegularExpression shown(QStringLiteral("Page \\d+ of \\d+|\\b[FST]?[A-F]\\d{3}\\b"));
+    const QRegularExpression shown(QStringLiteral("Page \\d+ of \\d+|\\b[A-Z]?[A-F]\\d{3}\\b"));
     QStringList all;
     for (auto it = shown.globalMatch(pageText(pdf, page)); it.hasNext();)
         all << it.next().captured();
@@ -563,6 +564,24 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, PageBreaksTest,
                          ::testing::Values(PrintedReference{"pagebreaks.ods", "pagebreaks.pdf"},
                                            PrintedReference{"pagebreaks.xlsx",
                                                             "pagebreaks-xlsx.pdf"}),
+                         referenceName);
+
+// A page style that gives no first page number numbers its sheet on from
+// the sheet before (pagenumbers.*, see make_page_numbers.py): the whole
+// book's printout reads "Page 1 of 4" to "Page 4 of 4", as the reference
+// spreadsheet prints it from each format.
+class PageNumbersTest : public ReferencePrintTest
+{
+};
+
+TEST_P(PageNumbersTest, PagesNumberOnAcrossSheetsAsInTheReferencePrintout)
+{
+    expectPagesAsInReference(printWholeBook(), reference(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, PageNumbersTest,
+                         ::testing::Values(PrintedReference{"pagenumbers.ods", "pagenumbers.pdf"},
+                                           PrintedReference{"pagenumbers.xlsx", "pagenumbers.pdf"}),
                          referenceName);
 
 // Whether anything is drawn inside the rectangle (in points) of a page.
@@ -864,6 +883,45 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, NumberFitTest,
                          ::testing::Values(PrintedReference{"numberfit.ods", "numberfit.pdf"},
                                            PrintedReference{"numberfit.xlsx", "numberfit.pdf"}),
                          referenceName);
+
+// General figures, very small and very large, take the scientific form
+// where the reference spreadsheet's printout has it, in a column wide enough
+// for the whole figure and in narrower ones (generalwidths.*, see
+// make_general_widths.py): each row's five widths read as there.
+class GeneralWidthsTest : public ReferencePrintTest
+{
+};
+
+TEST_P(GeneralWidthsTest, FiguresShowAsInTheReferencePrintoutInEachWidth)
+{
+    const QString pdf = printWholeBook();
+
+    // Each row's line, by its label ("R01").
+    const auto figures = [](const QString& printout) {
+        const QRegularExpression label(QStringLiteral("\\bR\\d\\d$"));
+        QMap<QString, QString> rows;
+        for (const QString& line : pageText(printout, 1).split(QLatin1Char('\n'))) {
+            const QString simple = line.simplified();
+            const auto match = label.match(simple);
+            if (match.hasMatch())
+                rows.insert(match.captured(), simple);
+        }
+        return rows;
+    };
+    const QMap<QString, QString> theirs = figures(reference());
+    ASSERT_EQ(theirs.size(), 18);
+    ASSERT_TRUE(theirs.value(QStringLiteral("R01")).contains(u"3.33333333333333E-06"));
+    ASSERT_TRUE(theirs.value(QStringLiteral("R02")).contains(u"1234567890123456"));
+    const QMap<QString, QString> ours = figures(pdf);
+    for (auto it = theirs.begin(); it != theirs.end(); ++it)
+        EXPECT_EQ(ours.value(it.key()).toStdString(), it.value().toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothFormats, GeneralWidthsTest,
+    ::testing::Values(PrintedReference{"generalwidths.ods", "generalwidths.pdf"},
+                      PrintedReference{"generalwidths.xlsx", "generalwidths.pdf"}),
+    referenceName);
 
 // Text set to wrap breaks into the lines the reference spreadsheet prints,
 // and General figures in columns too narrow for them show as many digits as
