@@ -228,6 +228,13 @@ private:
     // range; kept while bringUpToDate calls nest.
     std::map<std::tuple<int, int, int, int, int>, AreaWalk> m_areaWalks;
     int m_bringDepth = 0;
+    // A stale cell reached too deep inside bringUpToDate (see MaxBringDepth):
+    // the evaluations under way are dropped up to the outermost work list,
+    // which brings it up to date and evaluates them again.
+    Precedent m_putOff;
+    // The cells the put-off left on the way, the deepest first, each with
+    // whether it was being evaluated (rather than waiting for others).
+    std::vector<std::pair<Precedent, bool>> m_putOffWay;
     // Automatic recalculation is off and no full recalculation was asked.
     bool m_manual = false;
     // The formula being evaluated read which rows are hidden, or a value

@@ -255,6 +255,46 @@ TEST(Recalculation, CyclesBecomeErrorsAndRecover)
     EXPECT_EQ(sheet.number(1, 4), 6);
 }
 
+// Chains whose links a reference function finds (OFFSET, INDIRECT, a range
+// between two OFFSETs) compute from the far end at any length, and a circle
+// of such links is "#CIRC!" at each of its cells.
+TEST(Recalculation, ChainsThroughReferenceFunctionsComputeAtAnyLength)
+{
+    struct Chain
+    {
+        const char* link; // %1: the row
+        int length;
+        bool circle;
+    };
+    const Chain chains[] = {
+        {"OFFSET(A%1,1,0)+1", 20000, false},
+        {"INDIRECT(\"A\"&(ROW()+1))+1", 50000, false},
+        {"SUM(OFFSET(A%1,1,0):OFFSET(A%1,1,0))+1", 3000, false},
+        {"SUM(OFFSET(A%1,1,0):OFFSET(A%1,1,0))+1", 10000, true},
+    };
+    for (const Chain& chain : chains) {
+        SCOPED_TRACE(chain.link);
+        Book book;
+        Sheet& sheet = book.current();
+        for (int r = 1; r <= chain.length; ++r)
+            sheet.setFormula(
+                r, 1,
+                QString::fromLatin1(chain.link).replace(QLatin1String("%1"), QString::number(r)),
+                false);
+        if (chain.circle)
+            sheet.setFormula(chain.length, 1, "OFFSET(A1,0,0)+1", false);
+        else
+            sheet.setNumber(chain.length + 1, 1, 1);
+        book.recalc();
+        for (const int r : {1, chain.length / 2, chain.length}) {
+            if (chain.circle)
+                EXPECT_EQ(sheet.shownText(r, 1), QStringLiteral("#CIRC!")) << r;
+            else
+                EXPECT_EQ(sheet.number(r, 1), chain.length + 2 - r) << r;
+        }
+    }
+}
+
 // A range whose ends are functions (INDEX, OFFSET, INDIRECT) reads the cells
 // its ends find now, formulas among them brought up to date first, and
 // follows what moves its ends; inserted rows move the references inside it.
