@@ -710,8 +710,11 @@ Operand Calculator::evaluateIntersection(const FormulaNode& node, const EvalCont
 
 Operand Calculator::evaluateRange(const FormulaNode& node, const EvalContext& context)
 {
-    const Operand left = evaluate(*node.children[0], context);
-    const Operand right = evaluate(*node.children[1], context);
+    return rangeBetween(evaluate(*node.children[0], context), evaluate(*node.children[1], context));
+}
+
+Operand Calculator::rangeBetween(const Operand& left, const Operand& right)
+{
     // An end that is no reference ("1:E3", "E1:\"E3\"") is an illegal
     // argument, an error at an end that error.
     for (const Operand* side : {&left, &right}) {
@@ -720,12 +723,16 @@ Operand Calculator::evaluateRange(const FormulaNode& node, const EvalContext& co
                                    ? side->value
                                    : CellValue::error(CellValue::Error::IllegalArgument));
     }
-    // Ends in several sheets span them all.
+    // The range begins on the first end's sheet and spans the sheets up to
+    // the last one an end lies on past it: an end on an earlier sheet (an
+    // INDEX of the formula's own sheet after a reference to another) takes
+    // no sheet before the first end's.
     SheetArea first = left.areas.front();
+    for (const SheetArea& area : left.areas)
+        first.sheet = std::min(first.sheet, area.sheet);
     int lastSheet = first.sheet;
     for (const Operand* side : {&left, &right}) {
         for (const SheetArea& area : side->areas) {
-            first.sheet = std::min(first.sheet, area.sheet);
             lastSheet = std::max(lastSheet, area.sheet);
             first.range = CellRange{
                 std::min(first.range.r1, area.range.r1), std::min(first.range.c1, area.range.c1),

@@ -182,6 +182,13 @@ private:
     Operand evaluateIntersection(const FormulaNode& node, const EvalContext& context);
     // The smallest range that holds two references ("E1:INDEX(E:E,5)").
     Operand evaluateRange(const FormulaNode& node, const EvalContext& context);
+
+public:
+    // The smallest range that holds the areas of two references, which
+    // evaluateRange gives; an error when an end is no reference.
+    static Operand rangeBetween(const Operand& left, const Operand& right);
+
+private:
     const DefinedName* visibleName(const QString& name, int sheet) const;
     bool isActive(const DefinedName* name) const;
     // Current for this generation and the rows hidden now (when it rests on
