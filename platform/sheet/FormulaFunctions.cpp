@@ -1125,11 +1125,11 @@ Operand fnIndex(Calculator& calc, const Args& args, const EvalContext& ctx)
 }
 
 // The cells of ranges[0] that meet every criterion (each on the cells at the
-// same place of its own range), visited with their place in the range. Past
-// the used parts of the sheets every range is empty, so those places are
-// counted, not visited: the answer is how many of them meet the criteria
-// (an empty cell meets "" and "<>1"); nothing when the ranges differ in
-// size.
+// same place of its own range), visited with their place in the range, row
+// by row. Only the places where a range holds a cell are visited; at every
+// other place every range is empty, so those are counted, not visited: the
+// answer is how many of them meet the criteria (an empty cell meets "" and
+// "<>1"); nothing when the ranges differ in size.
 template <class Visit>
 std::optional<double> forEachMatch(Calculator& calc, const std::vector<SheetArea>& ranges,
                                    const std::vector<Criterion>& criteria, Visit visit)
@@ -1139,32 +1139,29 @@ std::optional<double> forEachMatch(Calculator& calc, const std::vector<SheetArea
         if (area.range.rows() != first.rows() || area.range.cols() != first.cols())
             return std::nullopt;
     }
-    int lastRow = -1;
-    int lastCol = -1;
+    std::vector<std::pair<int, int>> places;
     for (const SheetArea& area : ranges) {
-        lastRow = std::max(lastRow, calc.lastRow(area.sheet) - area.range.r1);
-        lastCol = std::max(lastCol, calc.lastCol(area.sheet) - area.range.c1);
+        calc.forEachValue(area, [&](int row, int col, const CellValue&) {
+            places.emplace_back(row - area.range.r1, col - area.range.c1);
+        });
     }
-    lastRow = std::min(first.rows() - 1, lastRow);
-    lastCol = std::min(first.cols() - 1, lastCol);
-    for (int r = 0; r <= lastRow; ++r) {
-        for (int c = 0; c <= lastCol; ++c) {
-            bool all = true;
-            for (std::size_t k = 0; all && k < criteria.size(); ++k) {
-                const SheetArea& area = ranges[k + 1];
-                const int row = area.range.r1 + r;
-                const int col = area.range.c1 + c;
-                all = meets(calc, criteria[k], area.sheet, row, col,
-                            calc.cellValue(area.sheet, row, col));
-            }
-            if (all)
-                visit(r, c);
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    for (const auto& [r, c] : places) {
+        bool all = true;
+        for (std::size_t k = 0; all && k < criteria.size(); ++k) {
+            const SheetArea& area = ranges[k + 1];
+            const int row = area.range.r1 + r;
+            const int col = area.range.c1 + c;
+            all = meets(calc, criteria[k], area.sheet, row, col,
+                        calc.cellValue(area.sheet, row, col));
         }
+        if (all)
+            visit(r, c);
     }
     const bool emptyMatches = std::all_of(criteria.begin(), criteria.end(),
                                           [](const Criterion& c) { return c.matchesEmpty(); });
-    const double visited = lastRow < 0 || lastCol < 0 ? 0 : double(lastRow + 1) * (lastCol + 1);
-    return emptyMatches ? double(first.rows()) * first.cols() - visited : 0;
+    return emptyMatches ? double(first.rows()) * first.cols() - double(places.size()) : 0;
 }
 
 // SUMIF (Sum true) and COUNTIF: the cells of the first range that meet the
