@@ -31,13 +31,18 @@ template <class Visit> bool visitOperand(Calculator& calc, const Operand& op, Vi
         // passed over where a range's would be, and its places left empty
         // (IF without a value for false) as a range's empty cells.
         const CellArray& values = *op.array;
-        for (int r = 0; go && r < values.rows; ++r) {
-            for (int c = 0; go && c < values.cols; ++c) {
-                const CellValue& v = values.at(r, c);
-                if (!v.isEmpty())
-                    go = visit(v, true);
+        const bool oneByOne = takesOneByOne(values);
+        go = values.forEachRun([&](const CellValue& v, double times) {
+            if (v.isEmpty())
+                return true;
+            if (times > 1 && !oneByOne)
+                return visit(CellValue::error(Error::Num), true);
+            for (double k = 0; k < times; ++k) {
+                if (!visit(v, true))
+                    return false;
             }
-        }
+            return true;
+        });
     } else if (!op.isReference()) {
         go = visit(op.value, false);
     } else {
@@ -286,17 +291,19 @@ template <Logic Op> Operand fnAndOr(Calculator& calc, const Args& args, const Ev
     };
     // An array's texts and places left empty are illegal among truth
     // values, where a range's texts and empty cells are passed over.
+    // A value at many places counts once, or for XOR as often as it
+    // changes the outcome (twice changes nothing).
     const auto takeArray = [&](const CellArray& values) {
-        for (int r = 0; r < values.rows; ++r) {
-            for (int c = 0; c < values.cols; ++c) {
-                const CellValue& v = values.at(r, c);
-                if (v.isText() || v.isEmpty())
-                    error = CellValue::error(Error::IllegalArgument);
+        return values.forEachRun([&](const CellValue& v, double times) {
+            if (v.isText() || v.isEmpty())
+                error = CellValue::error(Error::IllegalArgument);
+            const int takes = Op == Logic::Xor && std::fmod(times, 2) == 0 ? 2 : 1;
+            for (int k = 0; k < takes; ++k) {
                 if (error.isError() || !take(v, false))
                     return false;
             }
-        }
-        return true;
+            return true;
+        });
     };
     for (const FormulaNodePtr& arg : args) {
         const Operand op = calc.evaluate(*arg, ctx);
@@ -1032,13 +1039,11 @@ Operand fnCountBlank(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (op.array) {
         // An array's empty places and empty texts are blank.
         double blank = 0;
-        for (int r = 0; r < op.array->rows; ++r) {
-            for (int c = 0; c < op.array->cols; ++c) {
-                const CellValue& v = op.array->at(r, c);
-                if (v.isEmpty() || (v.isText() && v.textValue().isEmpty()))
-                    ++blank;
-            }
-        }
+        op.array->forEachRun([&](const CellValue& v, double times) {
+            if (v.isEmpty() || (v.isText() && v.textValue().isEmpty()))
+                blank += times;
+            return true;
+        });
         return number(blank);
     }
     if (!op.isReference() || op.areas.size() != 1)
@@ -1081,10 +1086,13 @@ Operand partOf(const CellArray& values, double row, double col, bool noColumn)
     part.cols = col > 0 ? 1 : values.cols;
     if (part.isSingle())
         return result(values.at(top, left));
-    part.blockRows = part.rows;
-    part.blockCols = part.cols;
-    for (int r = 0; r < part.rows; ++r) {
-        for (int c = 0; c < part.cols; ++c)
+    // The values held one by one stay so; the places past them are the
+    // array's rest.
+    part.blockRows = row > 0 ? 1 : std::min(values.rows, values.blockRows);
+    part.blockCols = col > 0 ? 1 : std::min(values.cols, values.blockCols);
+    part.rest = values.rest;
+    for (int r = 0; r < part.blockRows; ++r) {
+        for (int c = 0; c < part.blockCols; ++c)
             part.block.push_back(values.at(top + r, left + c));
     }
     return Operand::of(std::move(part));
@@ -1180,14 +1188,12 @@ Operand fnIfAggregate(Calculator& calc, const Args& args, const EvalContext& ctx
             return result(criterionValue);
         const Criterion criterion(criterionValue, calc.book().criterionSyntax());
         double count = 0;
-        for (int r = 0; r < range.array->rows; ++r) {
-            for (int c = 0; c < range.array->cols; ++c) {
-                const CellValue& v = range.array->at(r, c);
-                if (v.isEmpty() ? criterion.matchesEmpty()
-                                : criterion.matches(v, [&v] { return Calculator::toText(v); }))
-                    ++count;
-            }
-        }
+        range.array->forEachRun([&](const CellValue& v, double times) {
+            if (v.isEmpty() ? criterion.matchesEmpty()
+                            : criterion.matches(v, [&v] { return Calculator::toText(v); }))
+                count += times;
+            return true;
+        });
         return number(count);
     }
     if (!range.isReference() || range.areas.size() != 1)

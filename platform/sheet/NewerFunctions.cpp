@@ -12,24 +12,6 @@ namespace wexo::sheet::functions {
 
 namespace {
 
-// Visits every value of an array row by row, a value held for many places
-// in a row once with how many; the visitor returns false to stop.
-template <class Visit> bool visitArray(const CellArray& values, Visit visit)
-{
-    const int heldRows = std::min(values.rows, values.blockRows);
-    const int heldCols = std::min(values.cols, values.blockCols);
-    for (int r = 0; r < heldRows; ++r) {
-        for (int c = 0; c < heldCols; ++c) {
-            if (!visit(values.at(r, c), 1.0))
-                return false;
-        }
-        if (values.cols > heldCols && !visit(values.rest, double(values.cols - heldCols)))
-            return false;
-    }
-    return values.rows <= heldRows ||
-           visit(values.rest, double(values.rows - heldRows) * double(values.cols));
-}
-
 // Visits the cells of an area within the sheet's used part row by row, the
 // empty places between the cells it holds once for each run, with how many.
 template <class Visit> bool visitArea(Calculator& calc, SheetArea area, Visit visit)
@@ -60,7 +42,7 @@ void visitEach(Calculator& calc, const Args& args, std::size_t from, const EvalC
     for (std::size_t i = from; i < args.size(); ++i) {
         const Operand op = calc.evaluate(*args[i], ctx);
         if (op.array) {
-            if (!visitArray(*op.array, visit))
+            if (!op.array->forEachRun(visit))
                 return;
             continue;
         }
