@@ -20,7 +20,9 @@
 // under the bound on what such a call may read counted place by place (64 million cells), computed
 // by a recalculation. Then a circle over a range, 8,000 cells each adding its row to the sum of
 // the whole column, as formulas and as one array formula, beside the same formulas over a column of
-// constants: finding the circle must cost what the cells cost, not their square.
+// constants: finding the circle must cost what the cells cost, not their square. Last, a chain of
+// 20,000 cells each reading the next through a range between two OFFSETs, beside the same chain
+// with the range written out: a chain a reference function finds costs what its cells cost.
 //
 //   wexo-bench-sheetload [--keep FILE]
 #include "../BestOf.h"
@@ -267,6 +269,38 @@ bool timeCircularRange(QTextStream& out)
     return formulas >= 0 && array >= 0 && floor >= 0 && arrayFloor >= 0;
 }
 
+constexpr int ChainRows = 20000;
+
+// Computes A1:A20000 each one more than the cell below, read through a range
+// whose ends are OFFSET (=SUM(OFFSET(An,1,0):OFFSET(An,1,0))+1, A20001 1),
+// beside its floor: the same chain read through the range written out
+// (=SUM(An+1:An+1)+1), which the ordered recalculation walks without
+// reference functions; false when A1 is not 20,001.
+bool timeOffsetChain(QTextStream& out)
+{
+    const auto time = [&](bool offsets) {
+        return bestOf([&] {
+            wexo::sheet::Book book;
+            wexo::sheet::Sheet& sheet = book.current();
+            for (int r = 1; r <= ChainRows; ++r)
+                sheet.setFormula(
+                    r, 1,
+                    offsets ? QStringLiteral("SUM(OFFSET(A%1,1,0):OFFSET(A%1,1,0))+1").arg(r)
+                            : QStringLiteral("SUM(A%1:A%1)+1").arg(r + 1),
+                    false);
+            sheet.setNumber(ChainRows + 1, 1, 1);
+            book.recalc();
+            return sheet.number(1, 1) == ChainRows + 1;
+        });
+    };
+    const qint64 chain = time(true);
+    const qint64 floor = time(false);
+    out << "a chain of " << ChainRows << " cells through OFFSET ends: recalc " << ms(chain)
+        << " ms; through ranges written out " << ms(floor) << " ms; peak memory " << peakMegabytes()
+        << " MB\n";
+    return chain >= 0 && floor >= 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -386,6 +420,8 @@ int main(int argc, char* argv[])
     if (!timeRankedPlaces(out))
         return 1;
     if (!timeCircularRange(out))
+        return 1;
+    if (!timeOffsetChain(out))
         return 1;
 
     out << "workbook: " << Rows * DataCols + Rows * 3 << " cells, " << Rows * 3 << " formulas ("

@@ -56,7 +56,7 @@ const QByteArray* patternOf(const QString& function)
         {QStringLiteral("SUMIFS"), "wws*"},     {QStringLiteral("AVERAGEIFS"), "wws*"},
         {QStringLiteral("MAXIFS"), "wws*"},     {QStringLiteral("MINIFS"), "wws*"},
         {QStringLiteral("SUBTOTAL"), "sw"},     {QStringLiteral("AGGREGATE"), "ssf"},
-        {QStringLiteral("TEXTJOIN"), "wsw"},    {QStringLiteral("SUMPRODUCT"), "f"},
+        {QStringLiteral("TEXTJOIN"), "wsf"},    {QStringLiteral("SUMPRODUCT"), "f"},
         {QStringLiteral("MATCH"), "sfs"},       {QStringLiteral("LOOKUP"), "sff"},
         {QStringLiteral("VLOOKUP"), "sfs"},     {QStringLiteral("HLOOKUP"), "sfs"},
         {QStringLiteral("XLOOKUP"), "sffs"},    {QStringLiteral("XMATCH"), "sfs"},
@@ -345,7 +345,12 @@ Operand ArrayEvaluator::operand(const FormulaNode& node, bool keepReferences)
     case Kind::Percent:
         return toOperand(unary(node, evaluate(*node.children[0])));
     case Kind::Binary:
-        if (node.op != ' ' && node.op != ':')
+        // The ends of a range may each give a reference at each place of
+        // an array (OFFSET(E1,ROW(1:3),0)): the range holds them all.
+        if (node.op == ':')
+            return Calculator::rangeBetween(operand(*node.children[0], true),
+                                            operand(*node.children[1], true));
+        if (node.op != ' ')
             return toOperand(binary(node.op, evaluate(*node.children[0]),
                                     evaluate(*node.children[1]), m_calc.book().caseSensitive()));
         break;

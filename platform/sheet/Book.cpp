@@ -39,6 +39,7 @@ QString foldedName(const QString& name)
 Book::Book(QObject* parent) : QObject(parent)
 {
     m_sheets.push_back(std::make_unique<Sheet>(*this, QStringLiteral("Sheet1")));
+    m_sheetIndex.insert(QStringLiteral("Sheet1").toCaseFolded(), 1);
 }
 
 Book::~Book() = default;
@@ -57,11 +58,13 @@ const Sheet& Book::sheet(int index) const
 
 int Book::sheetIndex(const QString& name) const
 {
-    for (int i = 1; i <= sheetCount(); ++i) {
-        if (m_sheets[std::size_t(i - 1)]->name().compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return 0;
+    return m_sheetIndex.value(name.toCaseFolded(), 0);
+}
+
+void Book::renameSheet(const QString& from, const QString& to, int index)
+{
+    m_sheetIndex.remove(from.toCaseFolded());
+    m_sheetIndex.insert(to.toCaseFolded(), index);
 }
 
 Sheet& Book::addSheet(const QString& name)
@@ -70,6 +73,7 @@ Sheet& Book::addSheet(const QString& name)
         throw SheetError(SheetError::BadArgument,
                          QStringLiteral("Invalid sheet name: %1").arg(name));
     m_sheets.push_back(std::make_unique<Sheet>(*this, name));
+    m_sheetIndex.insert(name.toCaseFolded(), sheetCount());
     touch(m_sheets.back().get());
     return *m_sheets.back();
 }
@@ -77,6 +81,8 @@ Sheet& Book::addSheet(const QString& name)
 void Book::clear()
 {
     m_sheets.clear();
+    m_sheetIndex.clear();
+    m_sheetIndex.insert(QStringLiteral("Sheet1").toCaseFolded(), 1);
     m_names.clear();
     m_nameIndex.clear();
     m_namesLikeCells = 0;

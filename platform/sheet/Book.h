@@ -220,6 +220,8 @@ private:
     FormulaNodePtr parseFormula(const QString& text, int sheet) const;
     QString write(const FormulaNodePtr& node) const;
     void touch(const Sheet* sheet);
+    // Finds the sheet of that index by its new name from now on.
+    void renameSheet(const QString& from, const QString& to, int index);
     void touchLayout(const Sheet* sheet);
     // Rows were hidden, shown or filtered: the values that rest on which
     // rows are (SUBTOTAL and what reads it) compute again when next read,
@@ -234,6 +236,8 @@ private:
     QString formatValue(const CellValue& value, const NumberFormat& format) const;
 
     std::vector<std::unique_ptr<Sheet>> m_sheets;
+    // The sheets by name, case folded, as sheetIndex finds them.
+    QHash<QString, int> m_sheetIndex;
     int m_current = 1;
     QString m_title;
     QString m_filePath;

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 namespace wexo::sheet {
 
@@ -26,6 +27,13 @@ constexpr int MaxNameDepth = 64;
 // Cells evaluated out of dependency order, one inside the other, before a
 // long cycle is called a cycle rather than followed down the stack.
 constexpr int MaxDirectDepth = 256;
+
+// Formulas brought up to date one inside the other, as a reference function
+// (OFFSET, INDIRECT, a range end) reaches a stale cell while a formula is
+// evaluated, before the one reached is put off: the evaluation under way is
+// dropped and done again once the outermost work list has brought that cell
+// up to date, so a chain of any length costs no more stack than this.
+constexpr int MaxBringDepth = 64;
 
 // The generation of values computed while recalculation is manual: they may
 // rest on stale values, so a recalculation computes them again.
@@ -124,6 +132,10 @@ CellValue Calculator::cellValue(int sheet, int row, int col)
     if (cell->m_formula && !isCurrent(*cell) && !halted()) {
         if (cell->m_evaluating)
             return CellValue::error(CellValue::Error::Circular);
+        // The evaluation under way waits for a cell put off: it is done
+        // again, whatever it reads now.
+        if (m_putOff.cell)
+            return CellValue::error(CellValue::Error::Circular);
         // A cell met while its precedents are still being gathered: the
         // precedents it needs on the branch taken may well be ready, since a
         // reference on a branch not taken makes no cycle.
@@ -133,6 +145,9 @@ CellValue Calculator::cellValue(int sheet, int row, int col)
             ++m_directDepth;
             evaluateCell(sheet, row, col, *cell);
             --m_directDepth;
+        } else if (m_bringDepth >= MaxBringDepth) {
+            m_putOff = Precedent{sheet, row, col, cell, {}};
+            return CellValue::error(CellValue::Error::Circular);
         } else
             bringUpToDate(sheet, row, col, *cell);
     }
@@ -153,6 +168,8 @@ void Calculator::evaluateCell(int sheet, int row, int col, Cell& cell)
     cell.m_evaluating = true;
     CellValue value = evaluateFormula(*formula, EvalContext{sheet, row, col, 0});
     cell.m_evaluating = false;
+    if (m_putOff.cell)
+        return; // stays stale, to be evaluated again
     cell.m_value = value;
     cell.m_generation = m_manual ? ManualGeneration : m_book.m_generation;
     cell.m_visibility = m_restsOnVisibility ? m_book.m_visibility : 0;
@@ -176,6 +193,10 @@ void Calculator::evaluateArrayFormula(int sheet, Cell& cell)
     const CellArray values = ArrayEvaluator(*this, context).evaluate(*formula);
     const std::uint64_t generation = m_manual ? ManualGeneration : m_book.m_generation;
     for (const auto& [r, c, member] : members) {
+        if (m_putOff.cell) {
+            member->m_evaluating = false; // stays stale, to be evaluated again
+            continue;
+        }
         const int i = r - range.r1;
         const int j = c - range.c1;
         CellValue value =
@@ -216,8 +237,11 @@ void Calculator::bringUpToDate(int sheet, int row, int col, Cell& start)
     };
     ++m_bringDepth;
     const auto forgetWalks = qScopeGuard([this] {
-        if (--m_bringDepth == 0)
+        if (--m_bringDepth == 0) {
             m_areaWalks.clear();
+            m_putOff = Precedent{}; // an interruption left it
+            m_putOffWay.clear();
+        }
     });
     std::vector<Item> stack{{{sheet, row, col, &start, {}}, nullptr, false}};
     std::vector<Precedent> stale;
@@ -261,15 +285,40 @@ void Calculator::bringUpToDate(int sheet, int row, int col, Cell& start)
             }
             continue;
         }
-        if (halted()) {
+        const auto leave = [&stack] {
             // The cells left on the way stay stale, ready for another try.
             for (const Item& left : stack) {
                 if (left.at.cell)
                     left.at.cell->m_visiting = false;
             }
+        };
+        if (halted()) {
+            leave();
             return;
         }
         evaluateCell(item.at.sheet, item.at.row, item.at.col, cell);
+        if (m_putOff.cell) {
+            // A cell put off deeper down: the outermost list takes over the
+            // cells on the way to it, so that it brings that cell up to date
+            // first, then evaluates each of them that was being evaluated (its
+            // other precedents were brought up to date before) and brings the
+            // others up to date, and then evaluates this one again. A cell it
+            // meets on the way back is in a circle.
+            if (m_bringDepth > 1) {
+                leave();
+                m_putOffWay.push_back({item.at, true});
+                if (item.at.cell != &start)
+                    m_putOffWay.push_back({{sheet, row, col, &start, {}}, false});
+                return;
+            }
+            for (auto way = m_putOffWay.rbegin(); way != m_putOffWay.rend(); ++way) {
+                way->first.cell->m_visiting = way->second;
+                stack.push_back({way->first, nullptr, way->second});
+            }
+            m_putOffWay.clear();
+            stack.push_back({std::exchange(m_putOff, Precedent{}), nullptr, false});
+            continue;
+        }
         cell.m_visiting = false;
         stack.pop_back();
     }
@@ -661,8 +710,11 @@ Operand Calculator::evaluateIntersection(const FormulaNode& node, const EvalCont
 
 Operand Calculator::evaluateRange(const FormulaNode& node, const EvalContext& context)
 {
-    const Operand left = evaluate(*node.children[0], context);
-    const Operand right = evaluate(*node.children[1], context);
+    return rangeBetween(evaluate(*node.children[0], context), evaluate(*node.children[1], context));
+}
+
+Operand Calculator::rangeBetween(const Operand& left, const Operand& right)
+{
     // An end that is no reference ("1:E3", "E1:\"E3\"") is an illegal
     // argument, an error at an end that error.
     for (const Operand* side : {&left, &right}) {
@@ -671,12 +723,16 @@ Operand Calculator::evaluateRange(const FormulaNode& node, const EvalContext& co
                                    ? side->value
                                    : CellValue::error(CellValue::Error::IllegalArgument));
     }
-    // Ends in several sheets span them all.
+    // The range begins on the first end's sheet and spans the sheets up to
+    // the last one an end lies on past it: an end on an earlier sheet (an
+    // INDEX of the formula's own sheet after a reference to another) takes
+    // no sheet before the first end's.
     SheetArea first = left.areas.front();
+    for (const SheetArea& area : left.areas)
+        first.sheet = std::min(first.sheet, area.sheet);
     int lastSheet = first.sheet;
     for (const Operand* side : {&left, &right}) {
         for (const SheetArea& area : side->areas) {
-            first.sheet = std::min(first.sheet, area.sheet);
             lastSheet = std::max(lastSheet, area.sheet);
             first.range = CellRange{
                 std::min(first.range.r1, area.range.r1), std::min(first.range.c1, area.range.c1),

@@ -182,6 +182,13 @@ private:
     Operand evaluateIntersection(const FormulaNode& node, const EvalContext& context);
     // The smallest range that holds two references ("E1:INDEX(E:E,5)").
     Operand evaluateRange(const FormulaNode& node, const EvalContext& context);
+
+public:
+    // The smallest range that holds the areas of two references, which
+    // evaluateRange gives; an error when an end is no reference.
+    static Operand rangeBetween(const Operand& left, const Operand& right);
+
+private:
     const DefinedName* visibleName(const QString& name, int sheet) const;
     bool isActive(const DefinedName* name) const;
     // Current for this generation and the rows hidden now (when it rests on
@@ -228,6 +235,13 @@ private:
     // range; kept while bringUpToDate calls nest.
     std::map<std::tuple<int, int, int, int, int>, AreaWalk> m_areaWalks;
     int m_bringDepth = 0;
+    // A stale cell reached too deep inside bringUpToDate (see MaxBringDepth):
+    // the evaluations under way are dropped up to the outermost work list,
+    // which brings it up to date and evaluates them again.
+    Precedent m_putOff;
+    // The cells the put-off left on the way, the deepest first, each with
+    // whether it was being evaluated (rather than waiting for others).
+    std::vector<std::pair<Precedent, bool>> m_putOffWay;
     // Automatic recalculation is off and no full recalculation was asked.
     bool m_manual = false;
     // The formula being evaluated read which rows are hidden, or a value

@@ -2,6 +2,7 @@
 
 #include "CellValue.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace wexo::sheet {
@@ -36,6 +37,25 @@ struct CellArray
                    : rest;
     }
     bool isSingle() const { return rows == 1 && cols == 1; }
+    double places() const { return double(rows) * double(cols); }
+
+    // Visits every value row by row, the places past the held values in a
+    // row (or in all the rows after them) once with how many; the visitor,
+    // visit(value, times), returns false to stop; so does this.
+    template <class Visit> bool forEachRun(Visit visit) const
+    {
+        const int heldRows = std::min(rows, blockRows);
+        const int heldCols = std::min(cols, blockCols);
+        for (int r = 0; r < heldRows; ++r) {
+            for (int c = 0; c < heldCols; ++c) {
+                if (!visit(at(r, c), 1.0))
+                    return false;
+            }
+            if (cols > heldCols && !visit(rest, double(cols - heldCols)))
+                return false;
+        }
+        return rows <= heldRows || visit(rest, double(rows - heldRows) * double(cols));
+    }
 };
 
 } // namespace wexo::sheet

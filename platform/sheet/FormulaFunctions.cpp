@@ -32,13 +32,18 @@ template <class Visit> bool visitOperand(Calculator& calc, const Operand& op, Vi
         // passed over where a range's would be, and its places left empty
         // (IF without a value for false) as a range's empty cells.
         const CellArray& values = *op.array;
-        for (int r = 0; go && r < values.rows; ++r) {
-            for (int c = 0; go && c < values.cols; ++c) {
-                const CellValue& v = values.at(r, c);
-                if (!v.isEmpty())
-                    go = visit(v, true);
+        const bool oneByOne = takesOneByOne(values);
+        go = values.forEachRun([&](const CellValue& v, double times) {
+            if (v.isEmpty())
+                return true;
+            if (times > 1 && !oneByOne)
+                return visit(CellValue::error(Error::Num), true);
+            for (double k = 0; k < times; ++k) {
+                if (!visit(v, true))
+                    return false;
             }
-        }
+            return true;
+        });
     } else if (!op.isReference()) {
         go = visit(op.value, false);
     } else {
@@ -287,17 +292,19 @@ template <Logic Op> Operand fnAndOr(Calculator& calc, const Args& args, const Ev
     };
     // An array's texts and places left empty are illegal among truth
     // values, where a range's texts and empty cells are passed over.
+    // A value at many places counts once, or for XOR as often as it
+    // changes the outcome (twice changes nothing).
     const auto takeArray = [&](const CellArray& values) {
-        for (int r = 0; r < values.rows; ++r) {
-            for (int c = 0; c < values.cols; ++c) {
-                const CellValue& v = values.at(r, c);
-                if (v.isText() || v.isEmpty())
-                    error = CellValue::error(Error::IllegalArgument);
+        return values.forEachRun([&](const CellValue& v, double times) {
+            if (v.isText() || v.isEmpty())
+                error = CellValue::error(Error::IllegalArgument);
+            const int takes = Op == Logic::Xor && std::fmod(times, 2) == 0 ? 2 : 1;
+            for (int k = 0; k < takes; ++k) {
                 if (error.isError() || !take(v, false))
                     return false;
             }
-        }
-        return true;
+            return true;
+        });
     };
     for (const FormulaNodePtr& arg : args) {
         const Operand op = calc.evaluate(*arg, ctx);
@@ -1068,13 +1075,11 @@ Operand fnCountBlank(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (op.array) {
         // An array's empty places and empty texts are blank.
         double blank = 0;
-        for (int r = 0; r < op.array->rows; ++r) {
-            for (int c = 0; c < op.array->cols; ++c) {
-                const CellValue& v = op.array->at(r, c);
-                if (v.isEmpty() || (v.isText() && v.textValue().isEmpty()))
-                    ++blank;
-            }
-        }
+        op.array->forEachRun([&](const CellValue& v, double times) {
+            if (v.isEmpty() || (v.isText() && v.textValue().isEmpty()))
+                blank += times;
+            return true;
+        });
         return number(blank);
     }
     if (!op.isReference() || op.areas.size() != 1)
@@ -1117,10 +1122,13 @@ Operand partOf(const CellArray& values, double row, double col, bool noColumn)
     part.cols = col > 0 ? 1 : values.cols;
     if (part.isSingle())
         return result(values.at(top, left));
-    part.blockRows = part.rows;
-    part.blockCols = part.cols;
-    for (int r = 0; r < part.rows; ++r) {
-        for (int c = 0; c < part.cols; ++c)
+    // The values held one by one stay so; the places past them are the
+    // array's rest.
+    part.blockRows = row > 0 ? 1 : std::min(values.rows, values.blockRows);
+    part.blockCols = col > 0 ? 1 : std::min(values.cols, values.blockCols);
+    part.rest = values.rest;
+    for (int r = 0; r < part.blockRows; ++r) {
+        for (int c = 0; c < part.blockCols; ++c)
             part.block.push_back(values.at(top + r, left + c));
     }
     return Operand::of(std::move(part));
@@ -1161,11 +1169,11 @@ Operand fnIndex(Calculator& calc, const Args& args, const EvalContext& ctx)
 }
 
 // The cells of ranges[0] that meet every criterion (each on the cells at the
-// same place of its own range), visited with their place in the range. Past
-// the used parts of the sheets every range is empty, so those places are
-// counted, not visited: the answer is how many of them meet the criteria
-// (an empty cell meets "" and "<>1"); nothing when the ranges differ in
-// size.
+// same place of its own range), visited with their place in the range, row
+// by row. Only the places where a range holds a cell are visited; at every
+// other place every range is empty, so those are counted, not visited: the
+// answer is how many of them meet the criteria (an empty cell meets "" and
+// "<>1"); nothing when the ranges differ in size.
 template <class Visit>
 std::optional<double> forEachMatch(Calculator& calc, const std::vector<SheetArea>& ranges,
                                    const std::vector<Criterion>& criteria, Visit visit)
@@ -1175,32 +1183,29 @@ std::optional<double> forEachMatch(Calculator& calc, const std::vector<SheetArea
         if (area.range.rows() != first.rows() || area.range.cols() != first.cols())
             return std::nullopt;
     }
-    int lastRow = -1;
-    int lastCol = -1;
+    std::vector<std::pair<int, int>> places;
     for (const SheetArea& area : ranges) {
-        lastRow = std::max(lastRow, calc.lastRow(area.sheet) - area.range.r1);
-        lastCol = std::max(lastCol, calc.lastCol(area.sheet) - area.range.c1);
+        calc.forEachValue(area, [&](int row, int col, const CellValue&) {
+            places.emplace_back(row - area.range.r1, col - area.range.c1);
+        });
     }
-    lastRow = std::min(first.rows() - 1, lastRow);
-    lastCol = std::min(first.cols() - 1, lastCol);
-    for (int r = 0; r <= lastRow; ++r) {
-        for (int c = 0; c <= lastCol; ++c) {
-            bool all = true;
-            for (std::size_t k = 0; all && k < criteria.size(); ++k) {
-                const SheetArea& area = ranges[k + 1];
-                const int row = area.range.r1 + r;
-                const int col = area.range.c1 + c;
-                all = meets(calc, criteria[k], area.sheet, row, col,
-                            calc.cellValue(area.sheet, row, col));
-            }
-            if (all)
-                visit(r, c);
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    for (const auto& [r, c] : places) {
+        bool all = true;
+        for (std::size_t k = 0; all && k < criteria.size(); ++k) {
+            const SheetArea& area = ranges[k + 1];
+            const int row = area.range.r1 + r;
+            const int col = area.range.c1 + c;
+            all = meets(calc, criteria[k], area.sheet, row, col,
+                        calc.cellValue(area.sheet, row, col));
         }
+        if (all)
+            visit(r, c);
     }
     const bool emptyMatches = std::all_of(criteria.begin(), criteria.end(),
                                           [](const Criterion& c) { return c.matchesEmpty(); });
-    const double visited = lastRow < 0 || lastCol < 0 ? 0 : double(lastRow + 1) * (lastCol + 1);
-    return emptyMatches ? double(first.rows()) * first.cols() - visited : 0;
+    return emptyMatches ? double(first.rows()) * first.cols() - double(places.size()) : 0;
 }
 
 // SUMIF (Sum true) and COUNTIF: the cells of the first range that meet the
@@ -1219,14 +1224,12 @@ Operand fnIfAggregate(Calculator& calc, const Args& args, const EvalContext& ctx
             return result(criterionValue);
         const Criterion criterion(criterionValue, calc.book().criterionSyntax());
         double count = 0;
-        for (int r = 0; r < range.array->rows; ++r) {
-            for (int c = 0; c < range.array->cols; ++c) {
-                const CellValue& v = range.array->at(r, c);
-                if (v.isEmpty() ? criterion.matchesEmpty()
-                                : criterion.matches(v, [&v] { return Calculator::toText(v); }))
-                    ++count;
-            }
-        }
+        range.array->forEachRun([&](const CellValue& v, double times) {
+            if (v.isEmpty() ? criterion.matchesEmpty()
+                            : criterion.matches(v, [&v] { return Calculator::toText(v); }))
+                count += times;
+            return true;
+        });
         return number(count);
     }
     if (!range.isReference() || range.areas.size() != 1)

@@ -135,9 +135,15 @@ QString FormulaWriter::write(const FormulaNode& node, const SheetName& sheetName
         return QLatin1Char(node.op) + write(*node.children[0], sheetName);
     case Kind::Percent:
         return write(*node.children[0], sheetName) + QLatin1Char('%');
-    case Kind::Binary:
-        return write(*node.children[0], sheetName) + operatorText(node.op) +
-               write(*node.children[1], sheetName);
+    case Kind::Binary: {
+        const QString left = write(*node.children[0], sheetName);
+        const QString right = write(*node.children[1], sheetName);
+        // Two ends that joined would read as one reference ("A: B", two
+        // names, is no "A:B", the columns) keep the blank between them.
+        if (node.op == ':' && A1Reference::parseArea(left + QLatin1Char(':') + right))
+            return left + QLatin1String(": ") + right;
+        return left + operatorText(node.op) + right;
+    }
     case Kind::Paren:
         return QLatin1Char('(') + write(*node.children[0], sheetName) + QLatin1Char(')');
     case Kind::Missing:

@@ -103,6 +103,18 @@ bool realArg(Calculator& calc, const Args& args, std::size_t i, const EvalContex
 bool textArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx,
              QString& out, CellValue& error);
 
+// At most this many places of an array a function takes one by one (as
+// a column of a million rows holds); an array of more (an expression over
+// a whole sheet) is refused with "#NUM!" where its places past the values
+// it holds would each have to be taken.
+constexpr double MaxPlacesOneByOne = double(1 << 26);
+
+// Whether the array's places can be taken one by one.
+inline bool takesOneByOne(const CellArray& values)
+{
+    return values.places() <= MaxPlacesOneByOne;
+}
+
 // Visits the values of the arguments: every cell that holds something in a
 // reference argument (fromReference true) and the value of every other
 // argument. The visitor returns false to stop.

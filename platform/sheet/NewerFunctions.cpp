@@ -12,9 +12,29 @@ namespace wexo::sheet::functions {
 
 namespace {
 
+// Visits the cells of an area within the sheet's used part row by row, the
+// empty places between the cells it holds once for each run, with how many.
+template <class Visit> bool visitArea(Calculator& calc, SheetArea area, Visit visit)
+{
+    CellRange& r = area.range;
+    r.r2 = std::min(r.r2, std::max(r.r1, calc.lastRow(area.sheet)));
+    r.c2 = std::min(r.c2, std::max(r.c1, calc.lastCol(area.sheet)));
+    const double width = r.cols();
+    double next = 0; // the place after the last visited
+    bool go = true;
+    calc.forEachValue(area, [&](int row, int col, const CellValue& v) {
+        const double at = double(row - r.r1) * width + double(col - r.c1);
+        go = go && (at == next || visit(CellValue(), at - next)) && visit(v, 1.0);
+        next = at + 1;
+    });
+    const double places = double(r.rows()) * width;
+    return go && (next == places || visit(CellValue(), places - next));
+}
+
 // Visits the value of each argument, every value of an array argument row
 // by row, and of every cell of a reference argument (empty cells included,
-// within the sheet's used area); the visitor returns false to stop.
+// within the sheet's used area), a value that stands at many places in a
+// row once with how many; the visitor returns false to stop.
 template <class Visit>
 void visitEach(Calculator& calc, const Args& args, std::size_t from, const EvalContext& ctx,
                Visit visit)
@@ -22,30 +42,18 @@ void visitEach(Calculator& calc, const Args& args, std::size_t from, const EvalC
     for (std::size_t i = from; i < args.size(); ++i) {
         const Operand op = calc.evaluate(*args[i], ctx);
         if (op.array) {
-            const CellArray& values = *op.array;
-            for (int r = 0; r < values.rows; ++r) {
-                for (int c = 0; c < values.cols; ++c) {
-                    if (!visit(values.at(r, c)))
-                        return;
-                }
-            }
+            if (!op.array->forEachRun(visit))
+                return;
             continue;
         }
         if (!op.isReference()) {
-            if (!visit(op.value))
+            if (!visit(op.value, 1.0))
                 return;
             continue;
         }
         for (const SheetArea& area : op.areas) {
-            const CellRange& r = area.range;
-            const int lastRow = std::min(r.r2, std::max(r.r1, calc.lastRow(area.sheet)));
-            const int lastCol = std::min(r.c2, std::max(r.c1, calc.lastCol(area.sheet)));
-            for (int row = r.r1; row <= lastRow; ++row) {
-                for (int col = r.c1; col <= lastCol; ++col) {
-                    if (!visit(calc.cellValue(area.sheet, row, col)))
-                        return;
-                }
-            }
+            if (!visitArea(calc, area, visit))
+                return;
         }
     }
 }
@@ -108,6 +116,7 @@ struct Delimiters
     std::vector<QString> texts;
     SheetArea area; // sheet 0: none
     double count = 0;
+    bool allEmpty = true;
 
     // Reads them; the first error among them instead.
     bool read(Calculator& calc, const FormulaNode& node, const EvalContext& ctx, CellValue& error)
@@ -118,6 +127,7 @@ struct Delimiters
                 error = v;
             else
                 texts.push_back(Calculator::toText(v));
+            allEmpty = allEmpty && (v.isError() || texts.back().isEmpty());
             return !v.isError();
         };
         if (op.array) {
@@ -140,6 +150,7 @@ struct Delimiters
             calc.forEachValue(area, [&](int, int, const CellValue& v) {
                 if (v.isError() && !error.isError())
                     error = v;
+                allEmpty = allEmpty && Calculator::toText(v).isEmpty();
             });
             if (error.isError())
                 return false;
@@ -184,7 +195,7 @@ Operand fnJoin(Calculator& calc, const Args& args, const EvalContext& ctx)
     QString text;
     double length = 0;
     double joined = 0;
-    visitEach(calc, args, From, ctx, [&](const CellValue& v) {
+    visitEach(calc, args, From, ctx, [&](const CellValue& v, double times) {
         if (v.isError()) {
             error = v;
             return false;
@@ -192,16 +203,24 @@ Operand fnJoin(Calculator& calc, const Args& args, const EvalContext& ctx)
         const QString part = Calculator::toText(v);
         if (skipEmpty && part.isEmpty())
             return true;
-        const QString delimiter =
-            From == 2 && joined > 0 ? delimiters.at(calc, joined - 1) : QString();
-        length += double(characterCount(delimiter)) + double(characterCount(part));
-        if (!fitsText(length)) {
-            error = CellValue::error(Error::Value);
-            return false;
+        // Empty texts between empty delimiters (or none) add nothing, however
+        // many places of a range or array hold them.
+        if (part.isEmpty() && (From == 0 || delimiters.allEmpty)) {
+            joined += times;
+            return true;
         }
-        text += delimiter;
-        text += part;
-        ++joined;
+        for (double k = 0; k < times; ++k) {
+            const QString delimiter =
+                From == 2 && joined > 0 ? delimiters.at(calc, joined - 1) : QString();
+            length += double(characterCount(delimiter)) + double(characterCount(part));
+            if (!fitsText(length)) {
+                error = CellValue::error(Error::Value);
+                return false;
+            }
+            text += delimiter;
+            text += part;
+            ++joined;
+        }
         return true;
     });
     if (error.isError())

@@ -191,6 +191,17 @@ template <int Axis> Operand fnExtent(Calculator& calc, const Args& args, const E
     return number(Axis == 0 ? r.rows() : r.cols());
 }
 
+// AREAS: how many areas a reference joins ("(A1:B2,D4)" two).
+Operand fnAreas(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 1)
+        return fail(Error::Value);
+    const Operand op = calc.evaluate(*args[0], ctx);
+    if (!op.isReference())
+        return notAReference(op);
+    return number(double(op.areas.size()));
+}
+
 Operand fnIsRef(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.size() != 1)
@@ -259,6 +270,7 @@ void addReferenceFunctions(Table& table)
     table.insert(QStringLiteral("INDIRECT"), fnIndirect);
     table.insert(QStringLiteral("OFFSET"), fnOffset);
     table.insert(QStringLiteral("ROWS"), fnExtent<0>);
+    table.insert(QStringLiteral("AREAS"), fnAreas);
     table.insert(QStringLiteral("COLUMNS"), fnExtent<1>);
     table.insert(QStringLiteral("ISREF"), fnIsRef);
     table.insert(QStringLiteral("CELL"), fnCell);

@@ -99,15 +99,14 @@ template <class Keys> Keys shiftedKeys(const Keys& keys, int at, int count, int 
 
 } // namespace
 
-Sheet::Sheet(Book& book, const QString& name) : m_book(book), m_name(name) {}
+// A sheet is added at the end of its book and never moves.
+Sheet::Sheet(Book& book, const QString& name)
+    : m_book(book), m_name(name), m_index(book.sheetCount() + 1)
+{}
 
 int Sheet::index() const
 {
-    for (int i = 1; i <= m_book.sheetCount(); ++i) {
-        if (&m_book.sheet(i) == this)
-            return i;
-    }
-    return 0;
+    return m_index;
 }
 
 void Sheet::setName(const QString& name)
@@ -116,6 +115,7 @@ void Sheet::setName(const QString& name)
     if (name.trimmed().isEmpty() || (other && other != index()))
         throw SheetError(SheetError::BadArgument,
                          QStringLiteral("Invalid sheet name: %1").arg(name));
+    m_book.renameSheet(m_name, name, m_index);
     m_name = name;
     contentChanged();
 }

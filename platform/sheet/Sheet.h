@@ -244,6 +244,7 @@ private:
 
     Book& m_book;
     QString m_name;
+    int m_index = 0; // from 1
     bool m_selected = false;
     CellMap m_cells;
     // The cell cell() found last, while it stands (erasing cells forgets it).

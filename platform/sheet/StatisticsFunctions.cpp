@@ -18,6 +18,13 @@ namespace wexo::sheet::functions {
 
 namespace {
 
+// Whether the places of an array may each be held as a value: no more than
+// an array formula fills (an expression over a whole sheet has billions).
+bool heldOneByOne(const CellArray& values)
+{
+    return values.places() <= double(ArrayEvaluator::MaxCells);
+}
+
 // The numbers of the argument at i, sorted, or null with the error that
 // stands in their way. Where the calculator keeps the argument's numbers
 // (a range a function takes whole beside an array it applies at each place
@@ -629,6 +636,8 @@ Operand fnSubtotal(Calculator& calc, const Args& args, const EvalContext& ctx)
     std::vector<CellValue> cells;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const Operand op = calc.evaluate(*args[i], ctx);
+        if (op.array && !heldOneByOne(*op.array))
+            return fail(Error::Num);
         if (op.array) {
             for (int r = 0; r < op.array->rows; ++r) {
                 for (int c = 0; c < op.array->cols; ++c)
@@ -654,10 +663,12 @@ Operand fnSubtotal(Calculator& calc, const Args& args, const EvalContext& ctx)
 // The values AGGREGATE computes over: every cell of its references (of
 // rows shown only, with hiddenRows false; without those whose formulas
 // hold a SUBTOTAL or an AGGREGATE, with nested false), every value of its
-// arrays and its other values; errors left out with errors false.
-std::vector<CellValue> aggregatedValues(Calculator& calc, const Args& args, std::size_t from,
-                                        std::size_t to, const EvalContext& ctx, bool hiddenRows,
-                                        bool errors, bool nested)
+// arrays and its other values; errors left out with errors false. Nothing
+// when an array has more places than are held one by one.
+std::optional<std::vector<CellValue>> aggregatedValues(Calculator& calc, const Args& args,
+                                                       std::size_t from, std::size_t to,
+                                                       const EvalContext& ctx, bool hiddenRows,
+                                                       bool errors, bool nested)
 {
     std::vector<CellValue> cells;
     const auto take = [&](const CellValue& v) {
@@ -666,6 +677,8 @@ std::vector<CellValue> aggregatedValues(Calculator& calc, const Args& args, std:
     };
     for (std::size_t i = from; i < to; ++i) {
         const Operand op = calc.evaluate(*args[i], ctx);
+        if (op.array && !heldOneByOne(*op.array))
+            return std::nullopt;
         if (op.array) {
             for (int r = 0; r < op.array->rows; ++r) {
                 for (int c = 0; c < op.array->cols; ++c)
@@ -715,9 +728,12 @@ Operand fnAggregate(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (function == 9 && flags == 4)
         return findFormulaFunction(QStringLiteral("SUM"))(calc, Args(args.begin() + 2, args.end()),
                                                           ctx);
-    const std::vector<CellValue> cells =
+    const std::optional<std::vector<CellValue>> taken =
         aggregatedValues(calc, args, 2, ofK ? 3 : args.size(), ctx, flags % 2 == 0,
                          flags != 2 && flags != 3 && flags < 6, flags >= 4);
+    if (!taken)
+        return fail(Error::Num);
+    const std::vector<CellValue>& cells = *taken;
     if (function <= 11)
         return result(aggregate(int(function), cells));
     // The others read the values as a range's cells, in an array held for

@@ -151,6 +151,39 @@ TEST(ArrayFormula, FillsItsCellsFromOneArray)
     EXPECT_EQ(sheet.shownText(4, 10), QStringLiteral("40"));
 }
 
+// Array expressions over a whole sheet that holds one number cost what the
+// sheet holds: the places past its used part are taken together where a
+// function counts, joins or tests them, and refused with "#NUM!" where each
+// would have to be held or added (a column's million places are not).
+TEST(ArrayEvaluation, ExpressionsOverAWholeSheetCostItsUsedPart)
+{
+    Book book;
+    book.addSheet("D").setNumber(1, 1, 5);
+    Sheet& sheet = book.sheet(1);
+    const CellValue refused = CellValue::error(CellValue::Error::Num);
+    const std::pair<const char*, CellValue> cases[] = {
+        {"AGGREGATE(9,6,D!Z:XFD*1)", refused},
+        {"AGGREGATE(14,6,D!A:XFD*1,1)", refused},
+        {"SUBTOTAL(9,D!A:XFD*1)", refused},
+        {"SUM(D!A:XFD*1)", refused},
+        {"ROWS(INDEX(D!A:XFD*1,0,0))", CellValue::number(MaxRow)},
+        {"AND(D!A:XFD>0)", CellValue::boolean(false)},
+        {"OR(D!A:XFD>0)", CellValue::boolean(true)},
+        {"XOR(D!A1:B2=0)", CellValue::boolean(true)},
+        {"CONCAT(D!A:XFD&\"\")", CellValue::text("5")},
+        {"COUNTIF(D!A:XFD*1,5)", CellValue::number(1)},
+        {"COUNTIF(D!A:XFD*1,0)", CellValue::number(double(MaxRow) * MaxCol - 1)},
+        {"COUNTBLANK(IF(D!A:XFD>0,1,\"\"))", CellValue::number(double(MaxRow) * MaxCol - 1)},
+        {"SUM(D!A:B*1)", CellValue::number(5)},
+    };
+    int row = 0;
+    for (const auto& [formula, expected] : cases) {
+        ++row;
+        sheet.setArrayFormula(CellRange{row, 1, row, 1}, QString::fromLatin1(formula));
+        EXPECT_EQ(sheet.value(row, 1), expected) << formula;
+    }
+}
+
 // A function applied at each place of an array beside a range it takes
 // whole reads that range at every place: what it reads is counted (the
 // ranges OFFSET gives, the places of all the arrays together) and one

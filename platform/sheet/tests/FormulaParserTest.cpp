@@ -116,6 +116,9 @@ TEST(FormulaParser, WrittenFormulasReadBackToTheSameValues)
         {"SUM('a:b:c':Sep!A1)", "SUM('a:b:c':Sep!A1)"},
         {"SUM(Sheet1:Sep!A1)", "SUM(Sheet1:Sep!A1)"},
         {"'x:y:z'!A1", "x:'y:z'!A1"},
+        // Ends that are no references, joined only as a range would be.
+        {"SUM(A: B)", "SUM(A: B)"},
+        {"SUM(1: 2)", "SUM(1: 2)"},
     };
     Sheet& sheet = book.sheet(1);
     for (const RoundTrip& c : cases) {

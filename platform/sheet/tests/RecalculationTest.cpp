@@ -255,6 +255,46 @@ TEST(Recalculation, CyclesBecomeErrorsAndRecover)
     EXPECT_EQ(sheet.number(1, 4), 6);
 }
 
+// Chains whose links a reference function finds (OFFSET, INDIRECT, a range
+// between two OFFSETs) compute from the far end at any length, and a circle
+// of such links is "#CIRC!" at each of its cells.
+TEST(Recalculation, ChainsThroughReferenceFunctionsComputeAtAnyLength)
+{
+    struct Chain
+    {
+        const char* link; // %1: the row
+        int length;
+        bool circle;
+    };
+    const Chain chains[] = {
+        {"OFFSET(A%1,1,0)+1", 20000, false},
+        {"INDIRECT(\"A\"&(ROW()+1))+1", 50000, false},
+        {"SUM(OFFSET(A%1,1,0):OFFSET(A%1,1,0))+1", 3000, false},
+        {"SUM(OFFSET(A%1,1,0):OFFSET(A%1,1,0))+1", 10000, true},
+    };
+    for (const Chain& chain : chains) {
+        SCOPED_TRACE(chain.link);
+        Book book;
+        Sheet& sheet = book.current();
+        for (int r = 1; r <= chain.length; ++r)
+            sheet.setFormula(
+                r, 1,
+                QString::fromLatin1(chain.link).replace(QLatin1String("%1"), QString::number(r)),
+                false);
+        if (chain.circle)
+            sheet.setFormula(chain.length, 1, "OFFSET(A1,0,0)+1", false);
+        else
+            sheet.setNumber(chain.length + 1, 1, 1);
+        book.recalc();
+        for (const int r : {1, chain.length / 2, chain.length}) {
+            if (chain.circle)
+                EXPECT_EQ(sheet.shownText(r, 1), QStringLiteral("#CIRC!")) << r;
+            else
+                EXPECT_EQ(sheet.number(r, 1), chain.length + 2 - r) << r;
+        }
+    }
+}
+
 // A range whose ends are functions (INDEX, OFFSET, INDIRECT) reads the cells
 // its ends find now, formulas among them brought up to date first, and
 // follows what moves its ends; inserted rows move the references inside it.
@@ -506,4 +546,50 @@ TEST(Recalculation, FunctionsAtEachPlaceOfAnArrayReadABoundedNumberOfCells)
     for (int r = 2001; r <= 9000; ++r)
         sum += r % 7;
     EXPECT_EQ(sheet.number(4, 2), sum);
+}
+
+// Functions that join or count a range's places visit the cells it holds and
+// count the places between them: over a sheet that holds its first and last
+// cell, and over a range whose ends span 200 sheets, each such cell computes
+// in what its cells cost. The sheets are found by name among 20,000.
+TEST(Recalculation, FunctionsOverARangeVisitTheCellsItHolds)
+{
+    Book book;
+    Sheet& data = book.addSheet("D");
+    data.setNumber(1, 1, 1);
+    data.setText(MaxRow, MaxCol, "z");
+    const double places = double(MaxRow) * MaxCol;
+    const std::pair<const char*, CellValue> cases[] = {
+        {"CONCAT(D!A:XFD)", CellValue::text("1z")},
+        {"TEXTJOIN(\",\",1,D!A:XFD)", CellValue::text("1,z")},
+        {"TEXTJOIN(\"\",0,D!A:XFD,D!A:XFD)", CellValue::text("1z1z")},
+        {"TEXTJOIN(\",\",0,D!A:XFD)", CellValue::error(CellValue::Error::Value)},
+        {"COUNTIF(D!A:XFD,1)", CellValue::number(1)},
+        {"COUNTIF(D!A:XFD,\"\")", CellValue::number(places - 2)},
+        {"COUNTIFS(D!A:XFD,\"<>1\",D!A:XFD,\"<>z\")", CellValue::number(places - 2)},
+        {"SUMIF(D!A:XFD,\"<>z\")", CellValue::number(1)},
+        {"CONCAT(S1!A1:INDEX(S200!A:XFD,1048576,16384))", CellValue::text(QString(400, 'x'))},
+    };
+    for (int s = 1; s <= 200; ++s) {
+        Sheet& sheet = book.addSheet(QStringLiteral("S%1").arg(s));
+        sheet.setText(1, 1, "x");
+        sheet.setText(MaxRow, MaxCol, "x");
+    }
+    Sheet& sheet = book.sheet(1);
+    int row = 0;
+    for (const auto& [formula, expected] : cases)
+        sheet.setFormula(++row, 1, formula);
+    book.recalc();
+    row = 0;
+    for (const auto& [formula, expected] : cases)
+        EXPECT_EQ(sheet.value(++row, 1), expected) << formula;
+
+    for (int s = 201; s <= 20000; ++s)
+        book.addSheet(QStringLiteral("S%1").arg(s));
+    sheet.setFormula(1, 2, "'s19999'!A1&S20000!A2");
+    EXPECT_EQ(book.sheetIndex("s20000"), 20002);
+    EXPECT_EQ(sheet.shownText(1, 2), QString());
+    book.sheet(20002).setName("Last");
+    EXPECT_EQ(book.sheetIndex("LAST"), 20002);
+    EXPECT_EQ(book.sheetIndex("S20000"), 0);
 }

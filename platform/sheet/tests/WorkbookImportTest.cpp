@@ -256,6 +256,20 @@ TEST(WorkbookImportSharedTest, SharedFormulasMoveWithTheirCells)
 
 // What the reader takes from a .xlsx sheet part beside liborcus, read around
 // cells written with a namespace prefix (see make_workbooks.py).
+// 3,000 cells each one more than the cell below, read through a range
+// between two OFFSETs, as the reference spreadsheet saved them: A1 is 3001.
+TEST(WorkbookImportSharedTest, ChainsThroughRangeEndsComputeFromTheBottomUp)
+{
+    for (const char* file : {"chains.ods", "chains.xlsx"}) {
+        Book book;
+        WorkbookImport::read(book,
+                             QStringLiteral(WEXO_SHEET_TEST_DATA "/chains/") + QLatin1String(file));
+        book.recalc();
+        EXPECT_EQ(book.sheet(1).number(1, 1), 3001) << file;
+        EXPECT_EQ(book.sheet(1).number(3000, 1), 2) << file;
+    }
+}
+
 TEST(WorkbookImportSharedTest, SheetPartFactsAroundTheCells)
 {
     Book book;

@@ -63,7 +63,18 @@ ENDS = [
     "SUM(OFFSET(E1,0,0):OFFSET(E1,-1,0))", 'SUM(INDIRECT("E9"):INDIRECT("E7"))',
     "SUM(E1:INDEX(E1:E5,2)+1)",
 ]
-CASES = ISSUE + ENDS
+# Ends on two sheets: the range stays on the first end's sheet.
+SHEETS = [
+    "of:=SUM([$Other.B1]:INDEX([.B1:.B7];3))", "of:=COUNT([$Other.B1]:INDEX([.E1:.E5];3))",
+    "of:=MAX([$Other.B1]:INDEX([.B1:.B7];2))", "of:=ROWS([$Other.B1]:INDEX([.B1:.B7];2))",
+    "of:=SUM(INDEX([.B1:.B7];2):[$Other.B3])",
+]
+# Ranges and arrays a function takes whole in any formula.
+WHOLE = [
+    'LEN(TEXTJOIN(",",0,ROW(1:6000)))', "AREAS((E1:E2,E4,B1))", "AREAS(E1:E5)",
+    "AREAS(FirstCell:LastCell)", "{=SUM(OFFSET(E1,0,0):OFFSET(E1,ROW(1:3),0))}",
+]
+CASES = ISSUE + ENDS + SHEETS + WHOLE
 
 NAMES = ('<table:named-expressions>'
          '<table:named-range table:name="FirstCell" table:base-cell-address="$Functions.$A$1"'
