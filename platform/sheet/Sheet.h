@@ -3,6 +3,7 @@
 #include "Cell.h"
 #include "CellRange.h"
 #include "PrintSettings.h"
+#include "SheetLooks.h"
 #include "SheetObject.h"
 #include "SheetOptions.h"
 
@@ -108,9 +109,18 @@ public:
     int lastCol() const;
 
     // --- formats ----------------------------------------------------------
+    // A place no cell holds has the look its row, column or run was given
+    // (see SheetLooks); a cell written there starts with that look.
     CellFormat format(int row, int col) const;
     void setFormat(int row, int col, const CellFormat& format);
+    // A range of more than LargestCellFormatRange places keeps its format as
+    // a look of the range, not as a cell for each place: only the cells it
+    // holds take the format one by one, and the range adds to no used area.
     void setFormat(const CellRange& range, const CellFormat& format);
+    // Changes the format of every place of the range as change does: each
+    // cell the range holds, and the places between as ranges.
+    void changeFormat(const CellRange& range, const std::function<void(CellFormat&)>& change);
+    static constexpr qint64 LargestCellFormatRange = 4096;
 
     // --- rows and columns ---------------------------------------------------
     bool isRowHidden(int row) const;
@@ -252,6 +262,7 @@ private:
     // The last used column, kept as cells are added; recounted after removals.
     mutable int m_lastCol = 0;
     mutable bool m_lastColKnown = true;
+    SheetLooks m_looks;
     std::set<int> m_hiddenRows;
     std::set<int> m_filteredRows;
     std::set<int> m_hiddenCols;

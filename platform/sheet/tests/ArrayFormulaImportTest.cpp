@@ -84,8 +84,8 @@ TEST(ArrayFormula, RecomputesWhenItsCellsChangeAndCanBeEntered)
 
 // Array formulas over more cells than a file's arrays may fill (one over
 // the whole sheet, or several each of a size an array may be) refuse the
-// file, naming the part or sheet and the range; one whose range is written
-// inside out reads. Never a crash, and no memory set aside for them.
+// file, naming the part or sheet and the range and saying the bound; one
+// whose range is written inside out reads. Never a crash, and no memory set aside for them.
 TEST(ArrayFormula, ArraysPastTheirBoundRefuseTheFile)
 {
     const struct
@@ -108,7 +108,8 @@ TEST(ArrayFormula, ArraysPastTheirBoundRefuseTheFile)
             WorkbookImport::read(book, dataFile(QString::fromLatin1(c.file)));
             ADD_FAILURE() << "read";
         } catch (const SheetError& e) {
-            for (const char* part : {c.file, c.where, c.range, "array formula"})
+            for (const char* part : {c.file, c.where, c.range, "array formula",
+                                     "larger than the spreadsheet component takes", "262144"})
                 EXPECT_TRUE(e.description().contains(QLatin1String(part)))
                     << e.description().toStdString();
         }
