@@ -86,6 +86,20 @@ template <class Map> Map shifted(const Map& map, int at, int count, int limit)
     return out;
 }
 
+// Runs (first to last) of lines with count lines inserted at at; a run the
+// lines go into widens.
+std::map<int, int> shiftedRuns(const std::map<int, int>& runs, int at, int count, int limit)
+{
+    std::map<int, int> out;
+    for (const auto& [first, last] : runs) {
+        const int from = first >= at ? first + count : first;
+        const int to = std::min(last >= at ? last + count : last, limit);
+        if (from <= limit)
+            out.emplace(from, to);
+    }
+    return out;
+}
+
 template <class Keys> Keys shiftedKeys(const Keys& keys, int at, int count, int limit)
 {
     Keys out;
@@ -475,18 +489,46 @@ void Sheet::changeFormat(const CellRange& range, const std::function<void(CellFo
 
 bool Sheet::isRowHidden(int row) const
 {
-    return m_hiddenRows.count(row) > 0;
+    const auto after = m_hiddenRows.upper_bound(row);
+    return after != m_hiddenRows.begin() && std::prev(after)->second >= row;
+}
+
+void Sheet::hideRows(int first, int last)
+{
+    checkPosition(first, 1);
+    checkPosition(last, 1);
+    // The runs the new one touches or overlaps join it.
+    auto it = m_hiddenRows.upper_bound(first);
+    if (it != m_hiddenRows.begin() && std::prev(it)->second >= first - 1)
+        --it;
+    while (it != m_hiddenRows.end() && it->first <= last + 1) {
+        first = std::min(first, it->first);
+        last = std::max(last, it->second);
+        it = m_hiddenRows.erase(it);
+    }
+    m_hiddenRows.emplace(first, last);
+    m_book.rowVisibilityChanged();
+    layoutChanged();
 }
 
 void Sheet::setRowHidden(int row, bool hidden)
 {
     checkPosition(row, 1);
-    bool changed = false;
     if (hidden) {
-        changed = m_hiddenRows.insert(row).second;
-    } else {
-        changed = m_hiddenRows.erase(row) > 0;
-        changed = m_filteredRows.erase(row) > 0 || changed;
+        if (!isRowHidden(row))
+            hideRows(row, row);
+        return;
+    }
+    bool changed = m_filteredRows.erase(row) > 0;
+    const auto after = m_hiddenRows.upper_bound(row);
+    if (after != m_hiddenRows.begin() && std::prev(after)->second >= row) {
+        const auto [first, last] = *std::prev(after);
+        m_hiddenRows.erase(std::prev(after));
+        if (first < row)
+            m_hiddenRows.emplace(first, row - 1);
+        if (row < last)
+            m_hiddenRows.emplace(row + 1, last);
+        changed = true;
     }
     if (changed)
         m_book.rowVisibilityChanged();
@@ -780,7 +822,7 @@ void Sheet::insertRange(int r1, int c1, int r2, int c2, int type)
         m_looks.insertCols(first, count);
     // Page breaks move with the rows (columns) that begin their pages.
     if (rows) {
-        m_hiddenRows = shiftedKeys(m_hiddenRows, first, count, limit);
+        m_hiddenRows = shiftedRuns(m_hiddenRows, first, count, limit);
         m_filteredRows = shiftedKeys(m_filteredRows, first, count, limit);
         m_rowHeights = shifted(m_rowHeights, first, count, limit);
         m_print.rowBreaks = shiftedKeys(m_print.rowBreaks, first, count, limit);

@@ -126,6 +126,8 @@ public:
     bool isRowHidden(int row) const;
     // A row shown again is no longer filtered out.
     void setRowHidden(int row, bool hidden);
+    // Hides the rows first to last, kept as one run whatever its length.
+    void hideRows(int first, int last);
     // A row hidden by a filter (a filtered row is hidden): SUBTOTAL leaves
     // it out with every code, where a row hidden by hand counts for codes 1
     // to 11.
@@ -263,7 +265,7 @@ private:
     mutable int m_lastCol = 0;
     mutable bool m_lastColKnown = true;
     SheetLooks m_looks;
-    std::set<int> m_hiddenRows;
+    std::map<int, int> m_hiddenRows; // runs of hidden rows: first to last
     std::set<int> m_filteredRows;
     std::set<int> m_hiddenCols;
     std::map<int, double> m_rowHeights;

@@ -286,9 +286,9 @@ void ImportFactory::applyScan()
                  [](Sheet& sheet, bool isProtected) { sheet.setProtected(isProtected); });
     forEachSheet(book, m_scan.sheetHidden,
                  [](Sheet& sheet, bool hidden) { sheet.setHidden(hidden); });
-    forEachSheet(book, m_scan.hiddenRows, [](Sheet& sheet, const QList<int>& rows) {
-        for (int row : rows)
-            sheet.setRowHidden(row, true);
+    forEachSheet(book, m_scan.hiddenRows, [](Sheet& sheet, const QList<QPair<int, int>>& runs) {
+        for (const auto& [first, count] : runs)
+            sheet.hideRows(first, std::min(first + count - 1, MaxRow));
     });
     forEachSheet(book, m_scan.filteredRows, [](Sheet& sheet, const QList<int>& rows) {
         for (int row : rows)

@@ -796,7 +796,10 @@ void scanXlsxSheet(const Package& package, const XlsxSheetEntry& sheet, PackageS
         scan.values.push_back({index, cell.row, cell.col, CellValue::text(cell.text)});
     for (const auto& [cell, value] : facts.misreadNumbers)
         scan.values.push_back({index, cell.r1, cell.c1, value});
-    scan.hiddenRows.append(facts.rows);
+    QList<QPair<int, int>> hiddenRows;
+    for (int row : facts.rows)
+        hiddenRows.append({row, 1});
+    scan.hiddenRows.append(hiddenRows);
     for (PackageScan::StyledRows styled : facts.styledRows) {
         styled.sheet = index;
         scan.styledRows.push_back(styled);
@@ -978,7 +981,7 @@ private:
         } else if (name == QLatin1String("table:table")) {
             m_scan.sheetProtected.append(
                 isTrue(attributes.value(QLatin1String("table:protected"))));
-            m_scan.hiddenRows.append(QList<int>());
+            m_scan.hiddenRows.append(QList<QPair<int, int>>());
             m_scan.filteredRows.append(QList<int>());
             m_scan.hiddenCols.append(QList<int>());
             m_scan.fittedRows.append(QList<QPair<int, int>>());
@@ -1020,7 +1023,7 @@ private:
             m_orcusCol = 1;
             m_rowShifts.clear();
             if (collapsed(attributes))
-                addRun(m_scan.hiddenRows.last(), m_row, count);
+                m_scan.hiddenRows.last().append({m_row, count});
             if (attributes.value(QLatin1String("table:visibility")) == QLatin1String("filter"))
                 addRun(m_scan.filteredRows.last(), m_row, count);
             if (m_rowBreakStyles.contains(styleName(attributes)))

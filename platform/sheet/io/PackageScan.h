@@ -82,9 +82,10 @@ struct PackageScan
     // The shared strings that carry a phonetic guide, with their own text
     // (ascending indexes): liborcus 0.17 passes the guide in its place.
     std::vector<std::pair<std::size_t, QString>> guidedStrings;
-    QList<bool> sheetProtected;     // by sheet, from 0
-    QList<bool> sheetHidden;        // by sheet, from 0
-    QList<QList<int>> hiddenRows;   // by sheet, rows from 1
+    QList<bool> sheetProtected; // by sheet, from 0
+    QList<bool> sheetHidden;    // by sheet, from 0
+    // By sheet, runs of hidden rows from 1 as (first row, count).
+    QList<QList<QPair<int, int>>> hiddenRows;
     QList<QList<int>> filteredRows; // by sheet, the hidden rows a filter hid
     QList<QList<int>> hiddenCols;
     // The rows whose height is automatic, by sheet, as runs of (first row,

@@ -1,7 +1,8 @@
 // Looks given to places that hold no cell: whole rows, whole columns and
 // runs of cells as the reference spreadsheet saves them (see
-// data/workbooks/make_zebra.py). The looks show where they were given, yet
-// the book holds only the cells that hold something.
+// data/workbooks/make_zebra.py), and a long run of hidden empty rows (see
+// make_hidden_run.py). The looks show where they were given, and the rows
+// stay hidden, yet the book holds only the cells that hold something.
 #include "platform/sheet/Book.h"
 #include "platform/sheet/io/WorkbookImport.h"
 
@@ -66,4 +67,21 @@ TEST(StyledPlaces, LooksOfRowsAndColumnsShowWithoutCells)
             }
         }
     }
+}
+
+TEST(StyledPlaces, ARunOfHiddenRowsOfAnyLengthStaysHidden)
+{
+    Book book;
+    WorkbookImport::read(book, dataFile("hiddenrun.ods"));
+    Sheet& sheet = book.sheet(1);
+    for (int row : {2, 1001, 1002, 40009})
+        EXPECT_TRUE(sheet.isRowHidden(row)) << row;
+    for (int row : {1, 40010, 40012})
+        EXPECT_FALSE(sheet.isRowHidden(row)) << row;
+    EXPECT_EQ(sheet.value(40011, 1), CellValue::number(8041));
+    // Showing a row inside the run keeps the rest of it hidden.
+    sheet.setRowHidden(20000, false);
+    EXPECT_FALSE(sheet.isRowHidden(20000));
+    EXPECT_TRUE(sheet.isRowHidden(19999));
+    EXPECT_TRUE(sheet.isRowHidden(20001));
 }
