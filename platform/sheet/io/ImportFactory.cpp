@@ -6,6 +6,7 @@
 #include "platform/sheet/SheetError.h"
 
 #include <QHash>
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <tuple>
@@ -304,11 +305,18 @@ void ImportFactory::applyScan()
                          sheet.setDefaultColWidth(
                              lengthInPoints(*chars, orcus::length_unit_t::xlsx_column_digit));
                  });
-    // Rows past the last one used hold nothing whose height could count.
+    // Rows without a cell hold nothing whose height could count: a run of
+    // rows costs the cells it holds, not its length.
     forEachSheet(book, m_scan.fittedRows, [](Sheet& sheet, const QList<QPair<int, int>>& runs) {
+        std::vector<int> used;
+        sheet.forEachCell([&](int row, int, const Cell&) {
+            if (used.empty() || used.back() != row)
+                used.push_back(row);
+        });
         for (const auto& [first, count] : runs) {
-            for (int row = first; row < first + count && row <= sheet.lastRow(); ++row)
-                sheet.setRowHeightFitted(row);
+            for (auto row = std::lower_bound(used.begin(), used.end(), first);
+                 row != used.end() && *row < first + count; ++row)
+                sheet.setRowHeightFitted(*row);
         }
     });
     for (const PackageScan::Value& value : m_scan.values) {

@@ -406,6 +406,10 @@ struct XlsxSheetEntry
     QString where() const { return QStringLiteral("sheet %1 (%2)").arg(name, part); }
 };
 
+constexpr char SpreadsheetNamespace[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr char RelationshipsNamespace[] =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
 // The sheets in workbook order.
 QList<XlsxSheetEntry> xlsxSheets(const Package& package)
 {
@@ -416,16 +420,23 @@ QList<XlsxSheetEntry> xlsxSheets(const Package& package)
         relationships(package, part, QLatin1String("/worksheet"));
     QList<XlsxSheetEntry> sheets;
     QXmlStreamReader workbook(package.entry(part));
+    // As the reader takes them: sheet elements of the workbook's namespace
+    // and the relationship an id of the relationships' namespace names; an
+    // element or id of another namespace is none.
     while (!workbook.atEnd()) {
         if (workbook.readNext() != QXmlStreamReader::StartElement ||
-            workbook.name() != QLatin1String("sheet"))
+            workbook.name() != QLatin1String("sheet") ||
+            workbook.namespaceUri() != QLatin1String(SpreadsheetNamespace))
             continue;
         XlsxSheetEntry sheet;
         bool named = false; // by its relationship (r:id)
         for (const auto& attribute : workbook.attributes()) {
-            if (attribute.name() == QLatin1String("id")) {
+            if (attribute.name() == QLatin1String("id") &&
+                attribute.namespaceUri() == QLatin1String(RelationshipsNamespace)) {
                 sheet.part = targets.value(attribute.value().toString());
                 named = true;
+            } else if (!attribute.namespaceUri().isEmpty()) {
+                continue;
             } else if (attribute.name() == QLatin1String("name")) {
                 sheet.name = attribute.value().toString();
             } else if (attribute.name() == QLatin1String("state")) {

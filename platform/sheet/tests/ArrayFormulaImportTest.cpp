@@ -100,6 +100,10 @@ TEST(ArrayFormula, ArraysPastTheirBoundRefuseTheFile)
         // The workbook where the package's relationships name it, an empty
         // one at the usual place.
         {"elsewhere-arrays.xlsx", "wb/worksheets/sheet1.xml", "A1:A1048576"},
+        // The sheet named by its relationship, with a decoy id beside it
+        // (make_relationship_decoys.py).
+        {"decoy-foreign-id.xlsx", "xl/worksheets/sheet1.xml", "A1:A1048576"},
+        {"decoy-plain-id.xlsx", "xl/worksheets/sheet1.xml", "A1:A1048576"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.file);
@@ -118,6 +122,13 @@ TEST(ArrayFormula, ArraysPastTheirBoundRefuseTheFile)
     WorkbookImport::read(insideOut, dataFile(QStringLiteral("arrays-inside-out.xlsx")));
     insideOut.recalc();
     EXPECT_EQ(insideOut.sheet(1).value(2, 10), CellValue::number(6));
+    // A sheet element of another namespace is no sheet: the book's one
+    // sheet keeps its own part's protection.
+    Book decoy;
+    WorkbookImport::read(decoy, dataFile(QStringLiteral("decoy-foreign-sheet.xlsx")));
+    ASSERT_EQ(decoy.sheetCount(), 1);
+    EXPECT_EQ(decoy.sheet(1).name(), QStringLiteral("Form"));
+    EXPECT_TRUE(decoy.sheet(1).isProtected());
 }
 
 // TRANSPOSE in array formulas over a row and over a block of cells, in the
