@@ -239,6 +239,11 @@ bool XlsxWriter::save(const QString& path) const
     entries.prepend({"_rels/.rels", packageRels});
     entries.prepend({"[Content_Types].xml", types});
 
+    return saveStoredZip(path, entries);
+}
+
+bool saveStoredZip(const QString& path, const QList<std::pair<QByteArray, QByteArray>>& entries)
+{
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(zip(entries)) >= 0 && file.flush();
 }

@@ -10,6 +10,9 @@
 // Writes a plain .xlsx workbook: numbers, texts, formulas, one number
 // format for every number and formula cell, and defined names. The package
 // is stored without compression; every reader accepts that.
+// Writes a zip package of stored (uncompressed) entries, in the order given.
+bool saveStoredZip(const QString& path, const QList<std::pair<QByteArray, QByteArray>>& entries);
+
 class XlsxWriter
 {
 public:

@@ -1,4 +1,7 @@
-// wexo-bench-sheetload: the load of a large template. Generates a workbook
+// wexo-bench-sheetload: the load of a large template, first of a sheet
+// shaded every other row across its width for 20,000 rows (.ods, as the
+// reference spreadsheet saves it: its looks must cost what the book holds,
+// not its styled area) beside liborcus's own reading. Generates a workbook
 // of 20,000 cells, 3,000 of them formulas, reads and recalculates it with
 // the spreadsheet component, and times the same file through liborcus's own
 // command-line reader with no output (the parse-only floor) in the same run.
@@ -132,9 +135,9 @@ QString generateArrays(const QString& path, double& expectedSum)
 
 // The parse-only floor: liborcus's own command-line reader with no output,
 // in its own process; -1 when it is not there or fails.
-qint64 parseFloor(const QString& path)
+qint64 parseFloor(const QString& path, const QString& reader = QStringLiteral("orcus-xlsx"))
 {
-    const QString orcus = QStandardPaths::findExecutable(QStringLiteral("orcus-xlsx"));
+    const QString orcus = QStandardPaths::findExecutable(reader);
     if (orcus.isEmpty())
         return -1;
     return bestOf([&] {
@@ -303,6 +306,72 @@ bool timeOffsetChain(QTextStream& out)
 
 } // namespace
 
+constexpr int ZebraRows = 20000;
+
+// A sheet shaded every other row across its width, as the reference
+// spreadsheet saves it as .ods: the shade is its columns' default look, and
+// each row between holds a run of plain cells across the sheet.
+bool writeZebra(const QString& path)
+{
+    QByteArray rows;
+    const QByteArray row = "<table:table-row table:style-name=\"ro1\">";
+    for (int r = 1; r <= ZebraRows; ++r) {
+        rows += row;
+        rows += r % 2 == 1 ? "<table:table-cell table:number-columns-repeated=\"16384\"/>"
+                           : "<table:table-cell table:style-name=\"Default\" "
+                             "table:number-columns-repeated=\"16384\"/>";
+        rows += "</table:table-row>";
+    }
+    const QByteArray content =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+        "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+        "office:version=\"1.3\"><office:automatic-styles><style:style style:name=\"ce1\" "
+        "style:family=\"table-cell\" style:parent-style-name=\"Default\"><style:table-cell-"
+        "properties fo:background-color=\"#ddeeff\"/></style:style></office:automatic-styles>"
+        "<office:body><office:spreadsheet><table:table table:name=\"Zebra\"><table:table-column "
+        "table:number-columns-repeated=\"16384\" table:default-cell-style-name=\"ce1\"/>" +
+        rows + "</table:table></office:spreadsheet></office:body></office:document-content>";
+    const QByteArray manifest =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest xmlns:manifest=\"urn:"
+        "oasis:names:tc:opendocument:xmlns:manifest:1.0\"><manifest:file-entry "
+        "manifest:full-path=\"/\" manifest:media-type=\"application/vnd.oasis.opendocument."
+        "spreadsheet\"/><manifest:file-entry manifest:full-path=\"content.xml\" "
+        "manifest:media-type=\"text/xml\"/></manifest:manifest>";
+    return saveStoredZip(path, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                                {"META-INF/manifest.xml", manifest},
+                                {"content.xml", content}});
+}
+
+// Reads the zebra book beside its floor; false when its looks are lost.
+bool timeZebra(QTextStream& out, const QString& path)
+{
+    if (!writeZebra(path)) {
+        out << "could not write " << path << '\n';
+        return false;
+    }
+    bool shaded = false;
+    const qint64 load = bestOf([&] {
+        wexo::sheet::Book book;
+        wexo::sheet::WorkbookImport::read(book, path);
+        const wexo::sheet::Sheet& sheet = book.sheet(1);
+        shaded = sheet.format(ZebraRows - 1, 100).patternStyle != 0 &&
+                 sheet.format(ZebraRows, 100).patternStyle == 0;
+        return true;
+    });
+    const qint64 floor = parseFloor(path, QStringLiteral("orcus-ods"));
+    out << "zebra book: " << ZebraRows << " rows shaded every other one across the sheet (.ods): "
+        << "load " << ms(load) << " ms";
+    if (floor >= 0)
+        out << ", orcus-ods -f none " << ms(floor) << " ms, ratio "
+            << QString::number(double(load) / double(floor), 'f', 2);
+    out << "; peak memory " << peakMegabytes() << " MB; looks " << (shaded ? "kept" : "LOST")
+        << '\n';
+    return load >= 0 && shaded;
+}
+
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
@@ -313,6 +382,9 @@ int main(int argc, char* argv[])
     const QString path = keep > 0 && keep + 1 < args.size()
                              ? args[keep + 1]
                              : dir.filePath(QStringLiteral("LARGE.VTS"));
+    // First, so that its peak memory is its own.
+    if (!timeZebra(out, dir.filePath(QStringLiteral("ZEBRA.ods"))))
+        return 1;
     double expected = 0;
     if (generate(path, expected).isEmpty()) {
         out << "could not write " << path << '\n';

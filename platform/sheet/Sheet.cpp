@@ -86,6 +86,20 @@ template <class Map> Map shifted(const Map& map, int at, int count, int limit)
     return out;
 }
 
+// Runs (first to last) of lines with count lines inserted at at; a run the
+// lines go into widens.
+std::map<int, int> shiftedRuns(const std::map<int, int>& runs, int at, int count, int limit)
+{
+    std::map<int, int> out;
+    for (const auto& [first, last] : runs) {
+        const int from = first >= at ? first + count : first;
+        const int to = std::min(last >= at ? last + count : last, limit);
+        if (from <= limit)
+            out.emplace(from, to);
+    }
+    return out;
+}
+
 template <class Keys> Keys shiftedKeys(const Keys& keys, int at, int count, int limit)
 {
     Keys out;
@@ -182,7 +196,9 @@ Sheet::CellMap::iterator Sheet::addCell(CellMap::const_iterator hint, const Key&
 {
     if (m_lastColKnown)
         m_lastCol = std::max(m_lastCol, key.col);
-    return m_cells.try_emplace(hint, key);
+    const auto added = m_cells.try_emplace(hint, key);
+    added->second.m_format = m_looks.at(key.row, key.col);
+    return added;
 }
 
 void Sheet::eraseCell(int row, int col)
@@ -245,7 +261,7 @@ void Sheet::setConstant(int row, int col, const CellValue& value)
     // not count as used.
     if (value.isEmpty()) {
         const Cell* existing = cell(row, col);
-        if (!existing || existing->m_format == CellFormat()) {
+        if (!existing || existing->m_format == m_looks.at(row, col)) {
             eraseCell(row, col);
             contentChanged();
             return;
@@ -361,7 +377,7 @@ QColor Sheet::shownColor(int row, int col) const
 {
     const Cell* c = cell(row, col);
     if (!c)
-        return CellFormat().fontColor;
+        return m_looks.at(row, col).fontColor;
     return m_book.formatColor(c->m_formula ? value(row, col) : c->m_value, c->m_format.numberFormat)
         .value_or(c->m_format.fontColor);
 }
@@ -382,6 +398,9 @@ QString Sheet::shownTextHolding(int row, int col, QStringView characters) const
 void Sheet::clearCell(int row, int col)
 {
     eraseCell(row, col);
+    // A place its row or column gives a look keeps a plain cell of its own.
+    if (m_looks.at(row, col) != CellFormat())
+        cellForWrite(row, col).m_format = CellFormat();
     contentChanged();
 }
 
@@ -410,7 +429,7 @@ int Sheet::lastCol() const
 CellFormat Sheet::format(int row, int col) const
 {
     const Cell* c = cell(row, col);
-    return c ? c->m_format : CellFormat();
+    return c ? c->m_format : m_looks.at(row, col);
 }
 
 void Sheet::setFormat(int row, int col, const CellFormat& format)
@@ -423,6 +442,10 @@ void Sheet::setFormat(const CellRange& range, const CellFormat& format)
 {
     checkPosition(range.r1, range.c1);
     checkPosition(range.r2, range.c2);
+    if (qint64(range.rows()) * range.cols() > LargestCellFormatRange) {
+        changeFormat(range, [&](CellFormat& f) { f = format; });
+        return;
+    }
     // Along each row the cells follow one another in the map: one search
     // finds the row's first, and each next cell is the one after it or goes
     // in just before it.
@@ -437,20 +460,75 @@ void Sheet::setFormat(const CellRange& range, const CellFormat& format)
     contentChanged();
 }
 
+void Sheet::changeFormat(const CellRange& range, const std::function<void(CellFormat&)>& change)
+{
+    checkPosition(range.r1, range.c1);
+    checkPosition(range.r2, range.c2);
+    if (qint64(range.rows()) * range.cols() <= LargestCellFormatRange) {
+        // A few places: a cell for each place the change changes.
+        for (int r = range.r1; r <= range.r2; ++r) {
+            for (int c = range.c1; c <= range.c2; ++c) {
+                const CellFormat was = format(r, c);
+                CellFormat changed = was;
+                change(changed);
+                if (changed != was)
+                    cellAt(r, c).m_format = changed;
+            }
+        }
+        contentChanged();
+        return;
+    }
+    m_looks.apply(range, change);
+    for (auto it = m_cells.lower_bound(Key{range.r1, range.c1});
+         it != m_cells.end() && it->first.row <= range.r2; ++it) {
+        if (it->first.col >= range.c1 && it->first.col <= range.c2)
+            change(it->second.m_format);
+    }
+    contentChanged();
+}
+
 bool Sheet::isRowHidden(int row) const
 {
-    return m_hiddenRows.count(row) > 0;
+    const auto after = m_hiddenRows.upper_bound(row);
+    return after != m_hiddenRows.begin() && std::prev(after)->second >= row;
+}
+
+void Sheet::hideRows(int first, int last)
+{
+    checkPosition(first, 1);
+    checkPosition(last, 1);
+    // The runs the new one touches or overlaps join it.
+    auto it = m_hiddenRows.upper_bound(first);
+    if (it != m_hiddenRows.begin() && std::prev(it)->second >= first - 1)
+        --it;
+    while (it != m_hiddenRows.end() && it->first <= last + 1) {
+        first = std::min(first, it->first);
+        last = std::max(last, it->second);
+        it = m_hiddenRows.erase(it);
+    }
+    m_hiddenRows.emplace(first, last);
+    m_book.rowVisibilityChanged();
+    layoutChanged();
 }
 
 void Sheet::setRowHidden(int row, bool hidden)
 {
     checkPosition(row, 1);
-    bool changed = false;
     if (hidden) {
-        changed = m_hiddenRows.insert(row).second;
-    } else {
-        changed = m_hiddenRows.erase(row) > 0;
-        changed = m_filteredRows.erase(row) > 0 || changed;
+        if (!isRowHidden(row))
+            hideRows(row, row);
+        return;
+    }
+    bool changed = m_filteredRows.erase(row) > 0;
+    const auto after = m_hiddenRows.upper_bound(row);
+    if (after != m_hiddenRows.begin() && std::prev(after)->second >= row) {
+        const auto [first, last] = *std::prev(after);
+        m_hiddenRows.erase(std::prev(after));
+        if (first < row)
+            m_hiddenRows.emplace(first, row - 1);
+        if (row < last)
+            m_hiddenRows.emplace(row + 1, last);
+        changed = true;
     }
     if (changed)
         m_book.rowVisibilityChanged();
@@ -544,15 +622,11 @@ void Sheet::applySelectionFormat(const CellFormat& format)
 void Sheet::setSelectionProtection(bool locked, bool hidden)
 {
     for (const CellRange& area : m_selection) {
-        for (int r = area.r1; r <= area.r2; ++r) {
-            for (int c = area.c1; c <= area.c2; ++c) {
-                CellFormat& f = cellAt(r, c).m_format;
-                f.locked = locked;
-                f.hidden = hidden;
-            }
-        }
+        changeFormat(area, [&](CellFormat& f) {
+            f.locked = locked;
+            f.hidden = hidden;
+        });
     }
-    contentChanged();
 }
 
 void Sheet::setActiveCell(int row, int col)
@@ -742,9 +816,13 @@ void Sheet::insertRange(int r1, int c1, int r2, int c2, int type)
     m_cells = std::move(moved);
     m_lastFoundValid = false;
     m_lastColKnown = false;
+    if (rows)
+        m_looks.insertRows(first, count);
+    else
+        m_looks.insertCols(first, count);
     // Page breaks move with the rows (columns) that begin their pages.
     if (rows) {
-        m_hiddenRows = shiftedKeys(m_hiddenRows, first, count, limit);
+        m_hiddenRows = shiftedRuns(m_hiddenRows, first, count, limit);
         m_filteredRows = shiftedKeys(m_filteredRows, first, count, limit);
         m_rowHeights = shifted(m_rowHeights, first, count, limit);
         m_print.rowBreaks = shiftedKeys(m_print.rowBreaks, first, count, limit);
@@ -811,7 +889,11 @@ void Sheet::copyRange(int r1, int c1, int r2, int c2, const Sheet& source, int s
             const int dc = (c - c1) % width;
             const auto& from = block[std::size_t(dr) * std::size_t(width) + std::size_t(dc)];
             if (!from) {
+                // An empty place copies its look.
                 eraseCell(r, c);
+                const CellFormat& look = source.m_looks.at(sr1 + dr, sc1 + dc);
+                if (look != m_looks.at(r, c))
+                    cellAt(r, c).m_format = look;
                 continue;
             }
             Cell& to = cellAt(r, c);

@@ -3,6 +3,7 @@
 #include "Cell.h"
 #include "CellRange.h"
 #include "PrintSettings.h"
+#include "SheetLooks.h"
 #include "SheetObject.h"
 #include "SheetOptions.h"
 
@@ -108,14 +109,25 @@ public:
     int lastCol() const;
 
     // --- formats ----------------------------------------------------------
+    // A place no cell holds has the look its row, column or run was given
+    // (see SheetLooks); a cell written there starts with that look.
     CellFormat format(int row, int col) const;
     void setFormat(int row, int col, const CellFormat& format);
+    // A range of more than LargestCellFormatRange places keeps its format as
+    // a look of the range, not as a cell for each place: only the cells it
+    // holds take the format one by one, and the range adds to no used area.
     void setFormat(const CellRange& range, const CellFormat& format);
+    // Changes the format of every place of the range as change does: each
+    // cell the range holds, and the places between as ranges.
+    void changeFormat(const CellRange& range, const std::function<void(CellFormat&)>& change);
+    static constexpr qint64 LargestCellFormatRange = 4096;
 
     // --- rows and columns ---------------------------------------------------
     bool isRowHidden(int row) const;
     // A row shown again is no longer filtered out.
     void setRowHidden(int row, bool hidden);
+    // Hides the rows first to last, kept as one run whatever its length.
+    void hideRows(int first, int last);
     // A row hidden by a filter (a filtered row is hidden): SUBTOTAL leaves
     // it out with every code, where a row hidden by hand counts for codes 1
     // to 11.
@@ -253,7 +265,8 @@ private:
     // The last used column, kept as cells are added; recounted after removals.
     mutable int m_lastCol = 0;
     mutable bool m_lastColKnown = true;
-    std::set<int> m_hiddenRows;
+    SheetLooks m_looks;
+    std::map<int, int> m_hiddenRows; // runs of hidden rows: first to last
     std::set<int> m_filteredRows;
     std::set<int> m_hiddenCols;
     std::map<int, double> m_rowHeights;

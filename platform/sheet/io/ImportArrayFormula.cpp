@@ -41,16 +41,22 @@ void ImportArrayFormula::commit()
     const CellRange range{int(r.first.row) + 1,
                           m_context.column(m_index, r.first.row + 1, r.first.column + 1),
                           int(r.last.row) + 1, 0};
-    if (!inside ||
-        double(r.last.row - r.first.row + 1) * double(r.last.column - r.first.column + 1) >
-            double(ArrayEvaluator::MaxCells)) {
-        const QString where = inside ? A1Reference::cell(range.r1, range.c1)
-                                     : QStringLiteral("row %1").arg(qint64(r.first.row) + 1);
+    const QString where = inside ? A1Reference::cell(range.r1, range.c1)
+                                 : QStringLiteral("row %1").arg(qint64(r.first.row) + 1);
+    if (!inside)
         throw std::runtime_error(
             QStringLiteral("sheet %1, cell %2: an array formula over a range no sheet holds")
                 .arg(m_sheetName, where)
                 .toStdString());
-    }
+    const double cells =
+        double(r.last.row - r.first.row + 1) * double(r.last.column - r.first.column + 1);
+    if (cells > double(ArrayEvaluator::MaxCells))
+        throw std::runtime_error(QStringLiteral("sheet %1, cell %2: the array formula is larger "
+                                                "than the spreadsheet component takes (%3 cells "
+                                                "at most)")
+                                     .arg(m_sheetName, where)
+                                     .arg(ArrayEvaluator::MaxCells)
+                                     .toStdString());
     CellRange placed = range;
     placed.c2 = placed.c1 + (r.last.column - r.first.column);
     if (placed.c2 > MaxCol)

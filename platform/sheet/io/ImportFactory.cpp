@@ -6,6 +6,7 @@
 #include "platform/sheet/SheetError.h"
 
 #include <QHash>
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <tuple>
@@ -16,9 +17,6 @@ namespace os = orcus::spreadsheet;
 
 namespace {
 
-// Formats given to ranges this large are clipped to the used part of the
-// sheet: files style whole columns and rows that way.
-constexpr qint64 LargestFormattedRange = 100000;
 // The most cell positions of a sheet looked through for the cells it holds.
 constexpr qint64 LargestCellSearch = 1000000;
 
@@ -56,8 +54,8 @@ void forEachSheet(Book& book, const QList<Facts>& bySheet, Apply apply)
 
 ImportFactory::ImportFactory(Book& book, PackageScan scan)
     : m_context(book), m_scan(std::move(scan)),
-      m_strings(m_context, m_scan.sharedStrings, m_scan.emptyStrings), m_styles(m_context),
-      m_names(m_context, 0)
+      m_strings(m_context, m_scan.sharedStrings, m_scan.emptyStrings, m_scan.guidedStrings),
+      m_styles(m_context), m_names(m_context, 0)
 {
     m_context.columnShifts = m_scan.columnShifts;
     m_context.columnRuns = m_scan.columnRuns;
@@ -232,17 +230,15 @@ void ImportFactory::applyFormats()
     const CellFormat plain;
     if (m_scan.cellXfs && !formats.empty() && formats.front() != plain)
         applyBookFormat(formats.front());
+    // Rows' formats first: the cells' own formats take their cells.
+    for (const PackageScan::StyledRows& rows : m_scan.styledRows) {
+        if (rows.sheet <= m_context.book.sheetCount() && rows.xf < formats.size())
+            m_context.book.sheet(rows.sheet)
+                .setFormat(CellRange{rows.first, 1, rows.last, MaxCol}, formats[rows.xf]);
+    }
     for (const ImportContext::Format& given : m_context.formats) {
         const CellFormat& format = given.xf < formats.size() ? formats[given.xf] : plain;
-        Sheet& sheet = m_context.book.sheet(given.sheet);
-        CellRange range = given.range;
-        if (qint64(range.rows()) * range.cols() > LargestFormattedRange) {
-            if (format == plain)
-                continue;
-            range.r2 = std::max(range.r1, std::min(range.r2, sheet.lastRow()));
-            range.c2 = std::max(range.c1, std::min(range.c2, sheet.lastCol()));
-        }
-        sheet.setFormat(range, format);
+        m_context.book.sheet(given.sheet).setFormat(given.range, format);
     }
 }
 
@@ -267,39 +263,16 @@ void ImportFactory::applyBookFormat(const CellFormat& format)
 void ImportFactory::applyCellLooks()
 {
     Book& book = m_context.book;
-    // Columns' default styles reach down to the sheet's last used row; the
-    // cells' own styles then take their cells over whole. As for the book's
-    // format, rows past the bound on places looked through keep the plain
-    // look: a far cell (one at the sheet's last row and column) cannot make
-    // the walk, and the cells it would add, billions.
-    QList<QPair<int, int>> used;
-    for (int i = 1; i <= book.sheetCount(); ++i) {
-        const Sheet& sheet = book.sheet(i);
-        const int columns = std::max(1, sheet.lastCol());
-        used.append(
-            {int(std::min<qint64>(sheet.lastRow(), LargestCellSearch / columns)), sheet.lastCol()});
-    }
+    // Columns' default styles reach the whole column; the cells' own styles
+    // then take their cells over whole. Both are kept as ranges.
     const OdsCellStyles::Look plain;
     const auto apply = [&](const PackageScan::StyledCells& styled, bool column) {
         const OdsCellStyles::Look& look = m_scan.cellLooks.at(std::size_t(styled.look));
         if (styled.sheet < 1 || styled.sheet > book.sheetCount() || (column && look == plain))
             return;
-        const auto [lastRow, lastCol] = used[styled.sheet - 1];
-        CellRange range = styled.range;
-        if (column || qint64(range.rows()) * range.cols() > LargestFormattedRange) {
-            range.r2 = std::min(range.r2, lastRow);
-            range.c2 = std::min(range.c2, lastCol);
-        }
-        Sheet& sheet = book.sheet(styled.sheet);
-        for (int r = range.r1; r <= range.r2; ++r) {
-            for (int c = range.c1; c <= range.c2; ++c) {
-                const CellFormat was = sheet.format(r, c);
-                CellFormat format = was;
-                look.applyTo(format);
-                if (format != was)
-                    sheet.setFormat(r, c, format);
-            }
-        }
+        book.sheet(styled.sheet).changeFormat(styled.range, [&](CellFormat& format) {
+            look.applyTo(format);
+        });
     };
     for (const PackageScan::StyledCells& styled : m_scan.columnStyles)
         apply(styled, true);
@@ -314,9 +287,9 @@ void ImportFactory::applyScan()
                  [](Sheet& sheet, bool isProtected) { sheet.setProtected(isProtected); });
     forEachSheet(book, m_scan.sheetHidden,
                  [](Sheet& sheet, bool hidden) { sheet.setHidden(hidden); });
-    forEachSheet(book, m_scan.hiddenRows, [](Sheet& sheet, const QList<int>& rows) {
-        for (int row : rows)
-            sheet.setRowHidden(row, true);
+    forEachSheet(book, m_scan.hiddenRows, [](Sheet& sheet, const QList<QPair<int, int>>& runs) {
+        for (const auto& [first, count] : runs)
+            sheet.hideRows(first, std::min(first + count - 1, MaxRow));
     });
     forEachSheet(book, m_scan.filteredRows, [](Sheet& sheet, const QList<int>& rows) {
         for (int row : rows)
@@ -332,11 +305,18 @@ void ImportFactory::applyScan()
                          sheet.setDefaultColWidth(
                              lengthInPoints(*chars, orcus::length_unit_t::xlsx_column_digit));
                  });
-    // Rows past the last one used hold nothing whose height could count.
+    // Rows without a cell hold nothing whose height could count: a run of
+    // rows costs the cells it holds, not its length.
     forEachSheet(book, m_scan.fittedRows, [](Sheet& sheet, const QList<QPair<int, int>>& runs) {
+        std::vector<int> used;
+        sheet.forEachCell([&](int row, int, const Cell&) {
+            if (used.empty() || used.back() != row)
+                used.push_back(row);
+        });
         for (const auto& [first, count] : runs) {
-            for (int row = first; row < first + count && row <= sheet.lastRow(); ++row)
-                sheet.setRowHeightFitted(row);
+            for (auto row = std::lower_bound(used.begin(), used.end(), first);
+                 row != used.end() && *row < first + count; ++row)
+                sheet.setRowHeightFitted(*row);
         }
     });
     for (const PackageScan::Value& value : m_scan.values) {

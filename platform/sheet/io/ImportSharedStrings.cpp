@@ -8,8 +8,8 @@
 namespace wexo::sheet {
 
 ImportSharedStrings::ImportSharedStrings(ImportContext& context, std::size_t count,
-                                         const Runs& emptyStrings)
-    : m_context(context), m_emptyStrings(emptyStrings)
+                                         const Runs& emptyStrings, const Texts& guidedStrings)
+    : m_context(context), m_emptyStrings(emptyStrings), m_guidedStrings(guidedStrings)
 {
     std::size_t empty = 0;
     for (const auto& [first, length] : emptyStrings)
@@ -27,6 +27,18 @@ bool ImportSharedStrings::nextIsEmpty()
     return m_nextEmpty < m_emptyStrings.size() && m_emptyStrings[m_nextEmpty].first <= index;
 }
 
+QString ImportSharedStrings::nextText(QString read)
+{
+    const std::size_t index = m_context.stringPlaces.size();
+    if (nextIsEmpty())
+        return QString();
+    while (m_nextGuided < m_guidedStrings.size() && m_guidedStrings[m_nextGuided].first < index)
+        ++m_nextGuided;
+    if (m_nextGuided < m_guidedStrings.size() && m_guidedStrings[m_nextGuided].first == index)
+        return m_guidedStrings[m_nextGuided].second;
+    return read;
+}
+
 std::size_t ImportSharedStrings::store(QString text)
 {
     const std::size_t index = m_context.stringPlaces.size();
@@ -41,7 +53,7 @@ std::size_t ImportSharedStrings::store(QString text)
 
 std::size_t ImportSharedStrings::append(std::string_view s)
 {
-    return store(nextIsEmpty() ? QString() : fromUtf8View(s));
+    return store(nextText(fromUtf8View(s)));
 }
 
 std::size_t ImportSharedStrings::add(std::string_view s)
@@ -57,7 +69,7 @@ void ImportSharedStrings::append_segment(std::string_view s)
 std::size_t ImportSharedStrings::commit_segments()
 {
     QString text = std::exchange(m_segments, QString());
-    return store(nextIsEmpty() ? QString() : std::move(text));
+    return store(nextText(std::move(text)));
 }
 
 } // namespace wexo::sheet

@@ -15,13 +15,19 @@ struct ImportContext;
 // without text as the entry before it: the entries the package scan found
 // empty (runs of indexes, ascending) are stored empty, without reading what
 // liborcus passes for them. The store takes the count the scan found at
-// once, so that it never holds twice what it needs while it grows.
+// once, so that it never holds twice what it needs while it grows. An
+// entry with a phonetic guide (the reading of its characters, as an input
+// method adds it) shows its own text, which liborcus 0.17 passes as the
+// guide: the scan's text stands in for it.
 class ImportSharedStrings : public orcus::spreadsheet::iface::import_shared_strings
 {
 public:
     using Runs = std::vector<std::pair<std::size_t, std::size_t>>;
 
-    ImportSharedStrings(ImportContext& context, std::size_t count, const Runs& emptyStrings);
+    using Texts = std::vector<std::pair<std::size_t, QString>>;
+
+    ImportSharedStrings(ImportContext& context, std::size_t count, const Runs& emptyStrings,
+                        const Texts& guidedStrings);
 
     std::size_t append(std::string_view s) override;
     std::size_t add(std::string_view s) override;
@@ -40,11 +46,15 @@ public:
 private:
     // Whether the next entry is one the scan found empty.
     bool nextIsEmpty();
+    // The text of the next entry: the scan's where it has a guide.
+    QString nextText(QString read);
     std::size_t store(QString text);
 
     ImportContext& m_context;
     const Runs& m_emptyStrings;
     std::size_t m_nextEmpty = 0; // the run in m_emptyStrings not yet passed
+    const Texts& m_guidedStrings;
+    std::size_t m_nextGuided = 0; // the entry in m_guidedStrings not yet passed
     QString m_segments;
 };
 

@@ -74,6 +74,12 @@ void OdsCellStyles::Look::applyTo(CellFormat& format) const
     format.horizontalAlignment = horizontalAlignment;
     format.wrapText = wrapText;
     format.layout = layout;
+    if (background.isValid()) {
+        format.patternStyle = CellFormat::Solid;
+        format.patternForeground = background;
+    } else {
+        format.patternStyle = CellFormat::NoPattern;
+    }
 }
 
 void OdsCellStyles::readCellProperties(const QXmlStreamAttributes& attributes, Style& style)
@@ -89,6 +95,10 @@ void OdsCellStyles::readCellProperties(const QXmlStreamAttributes& attributes, S
     if (attributes.hasAttribute(QLatin1String("style:shrink-to-fit")))
         style.shrinkToFit =
             attributes.value(QLatin1String("style:shrink-to-fit")) == QLatin1String("true");
+    if (attributes.hasAttribute(QLatin1String("fo:background-color"))) {
+        const QColor color(attributes.value(QLatin1String("fo:background-color")));
+        style.background = color.isValid() && color.alpha() > 0 ? color : QColor();
+    }
 }
 
 void OdsCellStyles::readParagraphProperties(const QXmlStreamAttributes& attributes, Style& style)
@@ -215,6 +225,7 @@ OdsCellStyles::Look OdsCellStyles::look(const QString& styleName,
         inherited(first, &Style::horizontalAlignment).value_or(CellFormat::AlignGeneral);
     out.wrapText = inherited(first, &Style::wrapText).value_or(false);
     out.layout = layout(first);
+    out.background = inherited(first, &Style::background).value_or(QColor());
     return out;
 }
 

@@ -16,7 +16,7 @@ namespace wexo::sheet {
 // The cell styles (style:family "table-cell") of an OpenDocument file:
 // named styles (office:styles) and automatic ones, each with the data style,
 // font weight and alignment it gives or takes from the named style it is
-// built on, and the font: each property from the first style up the chain
+// built on, its background and the font: each property from the first style up the chain
 // that gives it, else from the document's default cell style.
 class OdsCellStyles
 {
@@ -37,6 +37,8 @@ public:
         int horizontalAlignment = CellFormat::AlignGeneral;
         bool wrapText = false;
         CellFormat::TextLayout layout;
+        // The cell's background colour, none when it is not valid.
+        QColor background;
         bool operator==(const Look&) const = default;
 
         // Gives the format of a cell of the style what the style gives.
@@ -66,6 +68,7 @@ private:
         std::optional<bool> stacked;
         std::optional<bool> shrinkToFit;
         std::optional<double> indent;
+        std::optional<QColor> background; // not valid: transparent
     };
 
     // What a style's table-cell-properties element gives.

@@ -346,23 +346,30 @@ void scanXlsxSharedStrings(const QByteArray& part, const QString& name, PackageS
     int phoneticDepth = 0; // of the rPh element open, else 0
     int textDepth = 0;     // of the t element open, else 0
     bool hasText = false;
+    bool guided = false;  // the entry open has a phonetic guide
+    QString text;         // of the entry open, outside its guides
     qsizetype length = 0; // of the entry open, in characters
     XmlElementScan pass;
     pass.onStart = [&](const XmlElementScan::Element& element) {
         if (element.name == "si") {
             entryDepth = element.depth;
             hasText = false;
+            guided = false;
+            text.clear();
             length = 0;
         } else if (entryDepth > 0 && element.name == "rPh") {
             phoneticDepth = element.depth;
+            guided = true;
         } else if (entryDepth > 0 && phoneticDepth == 0 && element.name == "t") {
             textDepth = element.depth;
         }
     };
-    pass.onText = [&](std::string_view text) {
-        if (textDepth > 0 && !text.empty()) {
+    pass.onText = [&](std::string_view piece) {
+        if (textDepth > 0 && !piece.empty()) {
             hasText = true;
-            length += utf8Characters(text);
+            length += utf8Characters(piece);
+            if (length <= Calculator::MaxTextLength)
+                text += fromUtf8View(piece);
         }
     };
     pass.onEnd = [&](int depth, qint64) {
@@ -378,6 +385,8 @@ void scanXlsxSharedStrings(const QByteArray& part, const QString& name, PackageS
                 empty.emplace_back(count, 1);
             if (length > Calculator::MaxTextLength)
                 scan.longStrings.push_back(count);
+            else if (guided && hasText)
+                scan.guidedStrings.emplace_back(count, text);
             ++count;
             entryDepth = 0;
         }
@@ -397,6 +406,10 @@ struct XlsxSheetEntry
     QString where() const { return QStringLiteral("sheet %1 (%2)").arg(name, part); }
 };
 
+constexpr char SpreadsheetNamespace[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr char RelationshipsNamespace[] =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
 // The sheets in workbook order.
 QList<XlsxSheetEntry> xlsxSheets(const Package& package)
 {
@@ -407,16 +420,23 @@ QList<XlsxSheetEntry> xlsxSheets(const Package& package)
         relationships(package, part, QLatin1String("/worksheet"));
     QList<XlsxSheetEntry> sheets;
     QXmlStreamReader workbook(package.entry(part));
+    // As the reader takes them: sheet elements of the workbook's namespace
+    // and the relationship an id of the relationships' namespace names; an
+    // element or id of another namespace is none.
     while (!workbook.atEnd()) {
         if (workbook.readNext() != QXmlStreamReader::StartElement ||
-            workbook.name() != QLatin1String("sheet"))
+            workbook.name() != QLatin1String("sheet") ||
+            workbook.namespaceUri() != QLatin1String(SpreadsheetNamespace))
             continue;
         XlsxSheetEntry sheet;
         bool named = false; // by its relationship (r:id)
         for (const auto& attribute : workbook.attributes()) {
-            if (attribute.name() == QLatin1String("id")) {
+            if (attribute.name() == QLatin1String("id") &&
+                attribute.namespaceUri() == QLatin1String(RelationshipsNamespace)) {
                 sheet.part = targets.value(attribute.value().toString());
                 named = true;
+            } else if (!attribute.namespaceUri().isEmpty()) {
+                continue;
             } else if (attribute.name() == QLatin1String("name")) {
                 sheet.name = attribute.value().toString();
             } else if (attribute.name() == QLatin1String("state")) {
@@ -498,6 +518,8 @@ struct XlsxSheetFacts
     int row = 0; // the row element last seen
     QList<CellRange> merges;
     std::optional<CellRange> autoFilter;
+    // Rows given a format of their own, as runs of rows alike.
+    std::vector<PackageScan::StyledRows> styledRows;
     QList<QPair<qint64, qint64>> cellData; // [from, to) offsets in the part
     int cellDataDepth = 0;                 // of the sheetData open, else 0
     // Texts kept in their cells: the cell, its text so far, and whether the
@@ -599,6 +621,8 @@ struct XlsxSheetFacts
                 rows.append(row);
             if (!isTrue(element.attribute("customHeight")))
                 addAutomaticRow();
+            if (isTrue(element.attribute("customFormat")))
+                addStyledRow(std::size_t(std::max(0, toInt(element.attribute("s")))));
         } else if (name == "sheetFormatPr") {
             bool ok = false;
             const std::string_view width = element.attribute("defaultColWidth");
@@ -626,6 +650,14 @@ struct XlsxSheetFacts
             ++automaticRows.last().second;
         else
             automaticRows.append({row, 1});
+    }
+
+    void addStyledRow(std::size_t xf)
+    {
+        if (!styledRows.empty() && styledRows.back().xf == xf && styledRows.back().last + 1 == row)
+            styledRows.back().last = row;
+        else if (row >= 1 && row <= MaxRow)
+            styledRows.push_back({0, row, row, xf});
     }
 
     void text(std::string_view piece)
@@ -775,7 +807,14 @@ void scanXlsxSheet(const Package& package, const XlsxSheetEntry& sheet, PackageS
         scan.values.push_back({index, cell.row, cell.col, CellValue::text(cell.text)});
     for (const auto& [cell, value] : facts.misreadNumbers)
         scan.values.push_back({index, cell.r1, cell.c1, value});
-    scan.hiddenRows.append(facts.rows);
+    QList<QPair<int, int>> hiddenRows;
+    for (int row : facts.rows)
+        hiddenRows.append({row, 1});
+    scan.hiddenRows.append(hiddenRows);
+    for (PackageScan::StyledRows styled : facts.styledRows) {
+        styled.sheet = index;
+        scan.styledRows.push_back(styled);
+    }
     scan.filteredRows.append(facts.filteredRows());
     scan.hiddenCols.append(facts.cols);
     scan.fittedRows.append(facts.automaticRows);
@@ -953,7 +992,7 @@ private:
         } else if (name == QLatin1String("table:table")) {
             m_scan.sheetProtected.append(
                 isTrue(attributes.value(QLatin1String("table:protected"))));
-            m_scan.hiddenRows.append(QList<int>());
+            m_scan.hiddenRows.append(QList<QPair<int, int>>());
             m_scan.filteredRows.append(QList<int>());
             m_scan.hiddenCols.append(QList<int>());
             m_scan.fittedRows.append(QList<QPair<int, int>>());
@@ -995,7 +1034,7 @@ private:
             m_orcusCol = 1;
             m_rowShifts.clear();
             if (collapsed(attributes))
-                addRun(m_scan.hiddenRows.last(), m_row, count);
+                m_scan.hiddenRows.last().append({m_row, count});
             if (attributes.value(QLatin1String("table:visibility")) == QLatin1String("filter"))
                 addRun(m_scan.filteredRows.last(), m_row, count);
             if (m_rowBreakStyles.contains(styleName(attributes)))
@@ -1327,12 +1366,17 @@ void PackageScan::checkParts(const QByteArray& bytes)
 void PackageScan::countArrayCells(const QString& where, const QString& range, double cells)
 {
     arrayCells += cells;
-    if (arrayCells > MostArrayCells)
-        throw std::runtime_error(QStringLiteral("%1: the array formula at %2 and those before it "
-                                                "fill more than %3 cells")
-                                     .arg(where, range)
-                                     .arg(qint64(MostArrayCells))
-                                     .toStdString());
+    if (arrayCells <= MostArrayCells)
+        return;
+    const QString what =
+        cells > MostArrayCells
+            ? QStringLiteral("the array formula at %1 is").arg(range)
+            : QStringLiteral("the array formula at %1 and those before it are").arg(range);
+    throw std::runtime_error(QStringLiteral("%1: %2 larger than the spreadsheet component takes "
+                                            "(arrays of %3 cells in all)")
+                                 .arg(where, what)
+                                 .arg(qint64(MostArrayCells))
+                                 .toStdString());
 }
 
 PackageScan PackageScan::xlsx(const QByteArray& bytes)

@@ -79,9 +79,13 @@ struct PackageScan
     // The shared strings longer than a cell may hold (ascending indexes):
     // a cell that takes one refuses the file.
     std::vector<std::size_t> longStrings;
-    QList<bool> sheetProtected;     // by sheet, from 0
-    QList<bool> sheetHidden;        // by sheet, from 0
-    QList<QList<int>> hiddenRows;   // by sheet, rows from 1
+    // The shared strings that carry a phonetic guide, with their own text
+    // (ascending indexes): liborcus 0.17 passes the guide in its place.
+    std::vector<std::pair<std::size_t, QString>> guidedStrings;
+    QList<bool> sheetProtected; // by sheet, from 0
+    QList<bool> sheetHidden;    // by sheet, from 0
+    // By sheet, runs of hidden rows from 1 as (first row, count).
+    QList<QList<QPair<int, int>>> hiddenRows;
     QList<QList<int>> filteredRows; // by sheet, the hidden rows a filter hid
     QList<QList<int>> hiddenCols;
     // The rows whose height is automatic, by sheet, as runs of (first row,
@@ -104,6 +108,16 @@ struct PackageScan
         int look = 0; // into cellLooks
     };
     std::vector<OdsCellStyles::Look> cellLooks;
+    // .xlsx: rows given a cell format (xf) of their own, which the places of
+    // the row without a cell show; liborcus 0.17 does not pass them on.
+    struct StyledRows
+    {
+        int sheet = 0; // from 1
+        int first = 0;
+        int last = 0;
+        std::size_t xf = 0;
+    };
+    std::vector<StyledRows> styledRows;
     std::vector<StyledCells> columnStyles;
     std::vector<StyledCells> cellStyles;
     std::vector<ImportContext::Name> names;

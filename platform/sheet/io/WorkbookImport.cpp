@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <exception>
+#include <new>
 #include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xlsx.hpp>
 
@@ -62,6 +63,10 @@ WorkbookImport::FileType WorkbookImport::readBytes(Book& book, const QByteArray&
             readWith<orcus::orcus_ods>(book, bytes, PackageScan::ods(bytes));
             return FileType::Ods;
         }
+    } catch (const std::bad_alloc&) {
+        book.clear();
+        throw notOpened(path, QStringLiteral("it needs more memory than the spreadsheet component "
+                                             "may take"));
     } catch (const std::exception& e) {
         book.clear();
         throw notOpened(path, QString::fromUtf8(e.what()));

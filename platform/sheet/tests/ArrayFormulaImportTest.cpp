@@ -84,8 +84,8 @@ TEST(ArrayFormula, RecomputesWhenItsCellsChangeAndCanBeEntered)
 
 // Array formulas over more cells than a file's arrays may fill (one over
 // the whole sheet, or several each of a size an array may be) refuse the
-// file, naming the part or sheet and the range; one whose range is written
-// inside out reads. Never a crash, and no memory set aside for them.
+// file, naming the part or sheet and the range and saying the bound; one
+// whose range is written inside out reads. Never a crash, and no memory set aside for them.
 TEST(ArrayFormula, ArraysPastTheirBoundRefuseTheFile)
 {
     const struct
@@ -100,6 +100,10 @@ TEST(ArrayFormula, ArraysPastTheirBoundRefuseTheFile)
         // The workbook where the package's relationships name it, an empty
         // one at the usual place.
         {"elsewhere-arrays.xlsx", "wb/worksheets/sheet1.xml", "A1:A1048576"},
+        // The sheet named by its relationship, with a decoy id beside it
+        // (make_relationship_decoys.py).
+        {"decoy-foreign-id.xlsx", "xl/worksheets/sheet1.xml", "A1:A1048576"},
+        {"decoy-plain-id.xlsx", "xl/worksheets/sheet1.xml", "A1:A1048576"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.file);
@@ -108,7 +112,8 @@ TEST(ArrayFormula, ArraysPastTheirBoundRefuseTheFile)
             WorkbookImport::read(book, dataFile(QString::fromLatin1(c.file)));
             ADD_FAILURE() << "read";
         } catch (const SheetError& e) {
-            for (const char* part : {c.file, c.where, c.range, "array formula"})
+            for (const char* part : {c.file, c.where, c.range, "array formula",
+                                     "larger than the spreadsheet component takes", "262144"})
                 EXPECT_TRUE(e.description().contains(QLatin1String(part)))
                     << e.description().toStdString();
         }
@@ -117,6 +122,13 @@ TEST(ArrayFormula, ArraysPastTheirBoundRefuseTheFile)
     WorkbookImport::read(insideOut, dataFile(QStringLiteral("arrays-inside-out.xlsx")));
     insideOut.recalc();
     EXPECT_EQ(insideOut.sheet(1).value(2, 10), CellValue::number(6));
+    // A sheet element of another namespace is no sheet: the book's one
+    // sheet keeps its own part's protection.
+    Book decoy;
+    WorkbookImport::read(decoy, dataFile(QStringLiteral("decoy-foreign-sheet.xlsx")));
+    ASSERT_EQ(decoy.sheetCount(), 1);
+    EXPECT_EQ(decoy.sheet(1).name(), QStringLiteral("Form"));
+    EXPECT_TRUE(decoy.sheet(1).isProtected());
 }
 
 // TRANSPOSE in array formulas over a row and over a block of cells, in the

@@ -108,4 +108,16 @@ INSTANTIATE_TEST_SUITE_P(Books, ValueImportTest, ::testing::ValuesIn(books), [](
     return name.remove(QRegularExpression(QStringLiteral("\\W"))).toStdString();
 });
 
+// Shared strings with phonetic guides (see make_phonetic.py) show their own
+// text, never the guide.
+TEST(PhoneticGuide, SharedStringsShowTheirTextNotTheGuide)
+{
+    Book book;
+    WorkbookImport::read(book, dataFile(QStringLiteral("phonetic.xlsx")));
+    const Sheet& sheet = book.sheet(1);
+    EXPECT_EQ(sheet.value(1, 1), CellValue::text(QStringLiteral("東京")));
+    EXPECT_EQ(sheet.value(2, 1), CellValue::text(QStringLiteral("大阪")));
+    EXPECT_EQ(sheet.value(3, 1), CellValue::text(QStringLiteral("Plain")));
+}
+
 } // namespace

@@ -1,0 +1,87 @@
+// Looks given to places that hold no cell: whole rows, whole columns and
+// runs of cells as the reference spreadsheet saves them (see
+// data/workbooks/make_zebra.py), and a long run of hidden empty rows (see
+// make_hidden_run.py). The looks show where they were given, and the rows
+// stay hidden, yet the book holds only the cells that hold something.
+#include "platform/sheet/Book.h"
+#include "platform/sheet/io/WorkbookImport.h"
+
+#include <QColor>
+#include <gtest/gtest.h>
+
+using namespace wexo::sheet;
+
+namespace {
+
+QString dataFile(const char* name)
+{
+    return QStringLiteral(WEXO_SHEET_TEST_DATA "/workbooks/") + QLatin1String(name);
+}
+
+int cellCount(const Book& book)
+{
+    int count = 0;
+    for (int i = 1; i <= book.sheetCount(); ++i)
+        book.sheet(i).forEachCell([&](int, int, const Cell&) { ++count; });
+    return count;
+}
+
+} // namespace
+
+TEST(StyledPlaces, LooksOfRowsAndColumnsShowWithoutCells)
+{
+    const QColor shade(0xdd, 0xee, 0xff);
+    const struct
+    {
+        const char* file;
+        int sheet;
+        int shadedRow; // a row shaded across the sheet, and the far places
+        int plainRow;  // a row between, plain
+        int row;       // a cell the book holds, and its value
+        int col;
+        double value;
+        bool bold;
+        const char* numberFormat;
+    } books[] = {
+        {"zebra.ods", 1, 1999, 1998, 3, 1, 42, false, "General"},
+        {"zebra.xlsx", 1, 1999, 1998, 3, 1, 42, false, "General"},
+        {"farcolumns.ods", 16, 1048575, 0, MaxRow, MaxCol, 7, true, "#,##0.00"},
+    };
+    for (const auto& b : books) {
+        SCOPED_TRACE(b.file);
+        Book book;
+        WorkbookImport::read(book, dataFile(b.file));
+        // At most the cells that hold something and a styled edge cell a row.
+        EXPECT_LE(cellCount(book), 2000);
+        const Sheet& sheet = book.sheet(b.sheet);
+        EXPECT_EQ(sheet.value(b.row, b.col), CellValue::number(b.value));
+        for (int col : {2, 100, MaxCol - 1}) {
+            SCOPED_TRACE(col);
+            const CellFormat shaded = sheet.format(b.shadedRow, col);
+            EXPECT_EQ(shaded.patternStyle, CellFormat::Solid);
+            EXPECT_EQ(shaded.patternForeground, shade);
+            EXPECT_EQ(shaded.bold, b.bold);
+            EXPECT_EQ(shaded.numberFormat, QLatin1String(b.numberFormat));
+            if (b.plainRow > 0) {
+                EXPECT_EQ(sheet.format(b.plainRow, col).patternStyle, CellFormat::NoPattern);
+            }
+        }
+    }
+}
+
+TEST(StyledPlaces, ARunOfHiddenRowsOfAnyLengthStaysHidden)
+{
+    Book book;
+    WorkbookImport::read(book, dataFile("hiddenrun.ods"));
+    Sheet& sheet = book.sheet(1);
+    for (int row : {2, 1001, 1002, 40009})
+        EXPECT_TRUE(sheet.isRowHidden(row)) << row;
+    for (int row : {1, 40010, 40012})
+        EXPECT_FALSE(sheet.isRowHidden(row)) << row;
+    EXPECT_EQ(sheet.value(40011, 1), CellValue::number(8041));
+    // Showing a row inside the run keeps the rest of it hidden.
+    sheet.setRowHidden(20000, false);
+    EXPECT_FALSE(sheet.isRowHidden(20000));
+    EXPECT_TRUE(sheet.isRowHidden(19999));
+    EXPECT_TRUE(sheet.isRowHidden(20001));
+}
