@@ -117,6 +117,24 @@ protected:
             TextMatch::contains(QStringLiteral("sheet %1, cell B3").arg(book.current().name())));
         EXPECT_FALSE(engine->SaveBook());
     }
+    // Scans the sheet with the read directive at B3 and returns the texts
+    // of the boxes the scan showed.
+    QString boxesOfRead(const ui::ScriptedDialogService& dialogs, const QString& directive)
+    {
+        put(3, 2, directive);
+        const qsizetype before = dialogs.shown().size();
+        engine->ScanSheet(1, 1);
+        QString shown;
+        for (qsizetype i = before; i < dialogs.shown().size(); ++i)
+            shown += dialogs.shown()[i].text + u'\n';
+        return shown;
+    }
+    void expectRefusedAtB3(const QString& shown, const QString& refusal)
+    {
+        EXPECT_TRUE(shown.contains(refusal)) << shown.left(2000).toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("sheet Sheet1, cell B3")))
+            << shown.left(2000).toStdString();
+    }
     // Headings go to the book's own data set, here the sample one.
     void useHeaderDataSet()
     {
@@ -825,17 +843,11 @@ TEST_P(WriteBack, RowsAndLongValuesAreRefusedBeforeTheServer)
         if (read.postgresOnly && !postgres)
             continue;
         SCOPED_TRACE(read.sql.left(80).toStdString());
-        put(3, 2, QStringLiteral("[R,,SELECT,\"%1\",v]").arg(read.sql));
-        const qsizetype before = dialogs.shown().size();
         QElapsedTimer clock;
         clock.start();
-        engine->ScanSheet(1, 1);
-        QString shown;
-        for (qsizetype i = before; i < dialogs.shown().size(); ++i)
-            shown += dialogs.shown()[i].text + u'\n';
-        EXPECT_TRUE(shown.contains(read.refusal)) << shown.left(2000).toStdString();
-        EXPECT_TRUE(shown.contains(QStringLiteral("sheet Sheet1, cell B3")))
-            << shown.left(2000).toStdString();
+        expectRefusedAtB3(
+            boxesOfRead(dialogs, QStringLiteral("[R,,SELECT,\"%1\",v]").arg(read.sql)),
+            read.refusal);
         expectWithinBounds(clock);
     }
     ui::DialogService::install(std::move(previous));
@@ -1022,23 +1034,35 @@ TEST_P(WriteBack, TheCheckReadsAStatementAsTheServerDoes)
     for (const Read& read : reads) {
         SCOPED_TRACE(read.sql.left(120).toStdString());
         const QString sql = QString(read.sql).replace(QStringLiteral("WEXO."), state.DBOwner);
-        put(3, 2,
-            QStringLiteral("[R,,SELECT,\"%1\",v]")
-                .arg(QString(sql).replace(u'"', QStringLiteral("\"\""))));
-        const qsizetype before = dialogs.shown().size();
         QElapsedTimer clock;
         clock.start();
-        engine->ScanSheet(1, 1);
-        QString shown;
-        for (qsizetype i = before; i < dialogs.shown().size(); ++i)
-            shown += dialogs.shown()[i].text + u'\n';
-        EXPECT_TRUE(shown.contains(read.refusal)) << shown.left(2000).toStdString();
-        EXPECT_TRUE(shown.contains(QStringLiteral("sheet Sheet1, cell B3")))
-            << shown.left(2000).toStdString();
+        expectRefusedAtB3(
+            boxesOfRead(dialogs, QStringLiteral("[R,,SELECT,\"%1\",v]")
+                                     .arg(QString(sql).replace(u'"', QStringLiteral("\"\"")))),
+            read.refusal);
         EXPECT_LT(clock.elapsed(), 5000 + 3000);
         expectServerWithinBounds(pid, other);
     }
     ui::DialogService::install(std::move(previous));
+    // Near the bound of the constants the plan writes (a cell's text copied
+    // to fifteen names), the statement runs, its plan check included, within
+    // the bounds.
+    QStringList names{QStringLiteral("a.t as v")};
+    for (int i = 2; i <= 15; ++i)
+        names.append(QStringLiteral("a.t as t%1").arg(i));
+    put(3, 2,
+        QStringLiteral("[R,,SELECT,\"select %1, random() as r from %2LEA as b, (select "
+                       "repeat('x', 32767) as t) as a order by r limit 1\",v]")
+            .arg(names.join(QStringLiteral(", ")), state.DBOwner));
+    {
+        QElapsedTimer clock;
+        clock.start();
+        ScopedDialogScript none;
+        EXPECT_TRUE(engine->ScanSheet(1, 1));
+        EXPECT_EQ(shown(3, 2), QString(32767, u'x'));
+        EXPECT_LT(clock.elapsed(), 5000);
+        expectServerWithinBounds(pid, other);
+    }
     // The same shapes as a save's EXECUTE: refused at the cell, the row kept.
     addElement(QStringLiteral("X.3"), QStringLiteral("kept"));
     const QString writes[][2] = {
