@@ -215,10 +215,8 @@ public:
         scope.relations.append(storedTable(target));
         if (statement.type == u"InsertStmt")
             insert(s, scope);
-        else if (statement.type == u"UpdateStmt")
-            update(s, scope);
         else
-            remove(s, scope);
+            change(s, scope, statement.type == u"UpdateStmt" ? u"fromClause" : u"usingClause");
         finish();
     }
 
@@ -427,19 +425,14 @@ private:
         top(conflict.value(u"whereClause"), scope);
     }
 
-    void update(const Fields& s, Scope& scope)
+    // An UPDATE (its FROM) or a DELETE (its USING): the relations it reads
+    // besides its table, the values it sets, its condition.
+    void change(const Fields& s, Scope& scope, const char16_t* relations)
     {
-        for (const QJsonValue item : s.value(u"fromClause").toArray())
+        for (const QJsonValue item : s.value(relations).toArray())
             from(item, scope);
         for (const QJsonValue item : s.value(u"targetList").toArray())
             top(nodeOf(item).fields.value(u"val"), scope);
-        top(s.value(u"whereClause"), scope);
-    }
-
-    void remove(const Fields& s, Scope& scope)
-    {
-        for (const QJsonValue item : s.value(u"usingClause").toArray())
-            from(item, scope);
         top(s.value(u"whereClause"), scope);
     }
 
