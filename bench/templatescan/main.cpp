@@ -6,7 +6,10 @@
 // same file with no output (the parse-only floor), in the same run. Then it
 // times a save of a form of 3,000 write directives whose cells all changed,
 // in one transaction, beside the batched ledger writer's time for 3,000 rows
-// (bench_writers' measure).
+// (bench_writers' measure). Last it times the check every template statement
+// passes on PostgreSQL before it is sent (the sample kit's statements, a
+// select list of 1,000 values over queries within, a constant as long as a
+// cell), the check alone, no server.
 //
 //   bench_template_scan [--keep FILE]
 #include "../BestOf.h"
@@ -15,6 +18,7 @@
 #include "main/shell/AppState.h"
 #include "main/shell/Wexodb.h"
 #include "main/template/F1BookHandler.h"
+#include "main/template/TemplateSql.h"
 #include "platform/db/Connection.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/io/WorkbookImport.h"
@@ -154,6 +158,66 @@ qint64 timeSave(shell::AppState& state, shell::Wexodb& db)
     return best;
 }
 
+// The statements of the check's measure: what a template sends on
+// PostgreSQL, values in place, and the largest shapes a template may write.
+QStringList checkedStatements()
+{
+    QStringList statements{
+        QStringLiteral("select count(*) as agencies from WEXO.LEA where LEAType = 'D'"),
+        QStringLiteral("select Form, Description from WEXO.FORM order by Form"),
+        QStringLiteral("select LEAID, Name, LEAType from WEXO.LEA where CCode = '12' order by "
+                       "LEAID"),
+        QStringLiteral("update WEXO.USERELEMENT set valueDATA = 'A. Preparer' where leaid = "
+                       "'12345' and fiscalyear = '2003' and ColCode = 'BB' and period = 'BS1' "
+                       "and elementCODES = '01SUM.PREPARER' and nullif('A. Preparer', '') not in "
+                       "(select valueDATA from WEXO.USERELEMENT where leaid = '12345' and "
+                       "fiscalyear = '2003' and ColCode = 'BB' and period = 'BS1' and "
+                       "elementCODES = '01ENT.PREPARER')"),
+    };
+    QStringList items;
+    for (int i = 1; i <= 1000; ++i)
+        items.append(QStringLiteral("q.v%1 * 2 + 1 as c%2").arg(i % 10).arg(i));
+    QStringList values;
+    for (int i = 0; i < 10; ++i)
+        values.append(QStringLiteral("sum(g.valueDATA) filter (where g.objectCODE like '%1%%') "
+                                     "as v%1")
+                          .arg(i));
+    statements.append(
+        QStringLiteral("select %1 from (select %2 from WEXO.USERGL as g where "
+                       "g.fundCODE = '01' group by g.leaid) as q")
+            .arg(items.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+    statements.append(QStringLiteral("select length('%1') as n")
+                          .arg(QString(tmpl::TemplateSql::ValueLength, u'x')));
+    return statements;
+}
+
+// The best time of checking each statement on PostgreSQL's rules, in
+// nanoseconds, over Runs runs of 100 checks each; -1 for one refused.
+QList<qint64> timeChecks(const QStringList& statements)
+{
+    QList<qint64> times;
+    for (const QString& sql : statements) {
+        times.append(
+            bestOf([&] {
+                try {
+                    for (int i = 0; i < 100; ++i) {
+                        if (sql.startsWith(u's'))
+                            tmpl::TemplateSql::checkQuery(sql, QStringLiteral("WEXO."),
+                                                          db::SqlScanner::Dialect::PostgreSQL);
+                        else
+                            tmpl::TemplateSql::checkStatement(sql, QStringLiteral("WEXO."),
+                                                              db::SqlScanner::Dialect::PostgreSQL);
+                    }
+                } catch (const std::exception&) {
+                    return false;
+                }
+                return true;
+            }) /
+            100);
+    }
+    return times;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -264,6 +328,16 @@ int main(int argc, char* argv[])
         << " ms\n";
     out << "ratio save / writer: " << QString::number(double(save) / 1e9 / writer, 'f', 2)
         << " (goal: at most 3)\n";
+    const QStringList checked = checkedStatements();
+    const QList<qint64> checks = timeChecks(checked);
+    out << "PostgreSQL's check of a template statement, no server (best of " << Runs
+        << " runs of 100):\n";
+    for (qsizetype i = 0; i < checked.size(); ++i)
+        out << "  " << checked[i].size() << " characters, " << checked[i].left(40) << "...: "
+            << (checks[i] < 0
+                    ? QStringLiteral("refused")
+                    : QString::number(double(checks[i]) / 1e3, 'f', 1) + QStringLiteral(" us"))
+            << '\n';
     if (floor < 0) {
         out << "orcus-xlsx -f none: not available or failed (package liborcus-bin)\n";
         return unresolved == 0 ? 0 : 1;

@@ -281,7 +281,7 @@ bool F1BookHandler::openQuery(db::Recordset& rs, const QString& sql, const QStri
                            QStringLiteral("F1BookHandler"));
     // The text the engine reads, values in place where they go into it.
     TemplateSql::checkQuery(db::GuardRoles::GuardedText(*connection, query.sql, query.params),
-                            connection->dialect());
+                            m_state.DBOwner, connection->dialect());
     connection->SetCommandTimeout(m_db.CommandTimeout());
     // The engine holds the query to reading as well: the text check alone
     // would stand between a template and the data. The rows it returns come

@@ -11,20 +11,19 @@
 namespace wexo::tmpl {
 
 // The checks a template's SQL passes before it reaches the database, its text
-// read as the lexer of the engine it runs on reads it (SqlScanner): text the
-// lexer would not read to its end is refused. They are the first line; the
-// engine guards both as well (Connection::ReadGuarded and ExecuteGuarded).
-// Templates are trusted to run queries and to change rows of the user's data,
-// nothing else: a query must be one statement that cannot write, a statement
-// one insert, update or delete of the writable tables, and a table argument
-// must name one of the ledger and element tables. (Criteria are checked by the
-// readers.) Neither may call a function that acts outside its transaction
-// (advisory locks, signals to other sessions, large objects, session settings,
-// links to other servers) or that runs SQL text of its own. On PostgreSQL,
-// whose server stops no single call, a call is held to PostgresCallBounds,
-// and a function reached as a row's column ("t.to_json") is checked as a
-// call. A refusal throws RuntimeError Refused with a description naming
-// what was refused.
+// read as the engine it runs on reads it: on PostgreSQL by the server's own
+// parser, every rule decided on its tree (PostgresStatementCheck); on SQLite
+// by the lexer of the engine (SqlScanner), text it would not read to its end
+// refused. They are the first line; the engine guards both as well
+// (Connection::ReadGuarded and ExecuteGuarded). Templates are trusted to run
+// queries and to change rows of the user's data, nothing else: a query must
+// be one statement that cannot write, a statement one insert, update or
+// delete of the writable tables, and a table argument must name one of the
+// ledger and element tables. (Criteria are checked by the readers.) Neither
+// may call a function that acts outside its transaction (advisory locks,
+// signals to other sessions, large objects, session settings, links to other
+// servers) or that runs SQL text of its own. A refusal throws RuntimeError
+// Refused with a description naming what was refused.
 class TemplateSql
 {
 public:
@@ -34,10 +33,12 @@ public:
     // values of at most this length.
     static constexpr int ValueLength = 32767;
 
-    // One statement that is a query: it begins with SELECT, holds no
-    // statement separator, comment, unmatched parenthesis, word that writes
-    // or locks, or refused function.
-    static void checkQuery(const QString& sql, db::SqlScanner::Dialect dialect);
+    // One statement that is a query: on SQLite it begins with SELECT, holds
+    // no statement separator, comment, unmatched parenthesis, word that
+    // writes or locks, or refused function; on PostgreSQL see
+    // PostgresStatementCheck, the tables it reads those of the owner prefix.
+    static void checkQuery(const QString& sql, const QString& owner,
+                           db::SqlScanner::Dialect dialect);
 
     // What a template's EXECUTE runs, its values bound to its markers: one
     // INSERT, UPDATE or DELETE of a writable table (bare, or after the

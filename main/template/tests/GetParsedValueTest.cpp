@@ -179,7 +179,6 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
         {"update WEXO.USERELEMENT set valueDATA = ? where elementCODES = ?", false, false},
         {"insert into WEXO.USERGL (leaid, account) values (?, ?)", false, false},
         {"delete from USERELEMENT where elementCODES = ?", false, false},
-        {"insert or replace into WEXO.UserElement (leaid) values (?)", false, false},
         {"drop table WEXO.FORMDEPENDENCY", false, true},
         {"ATTACH DATABASE 'x.db' AS x", false, true},
         {"PRAGMA writable_schema = 1", false, true},
@@ -228,6 +227,10 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
         {"select 1 as n\x7f", true, true},
         {"select 1 as n from WEXO.LEA where \x01 1 = 1", true, true},
         {"select 1x as n", true, true},
+    };
+    // SQLite's own forms, which PostgreSQL's parser refuses.
+    const Case sqlite[] = {
+        {"insert or replace into WEXO.UserElement (leaid) values (?)", false, false},
     };
     const Case postgres[] = {
         {"SELECT $$[$$ ; DELETE FROM WEXO.LEA ; SELECT $$]$$", true, true},
@@ -424,7 +427,8 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
         {"select t . pg_column_size as n from WEXO.LEA t", true, true},
         {"select t.U&\"\\006Ason_build_array\" as n from WEXO.LEA t", true, true},
         {"update WEXO.USERGL as g set importflag = g.to_jsonb::text", false, true},
-        {"select t.count as n, t.Name as m from WEXO.LEA t", true, false},
+        {"select t.count as n from WEXO.LEA t", true, true},
+        {"select t.Name as m, LEA.Name as n from WEXO.LEA t, WEXO.LEA", true, false},
         // A whole row is one name holding all its columns, and a row of rows
         // doubles at each level: the count knows columns, constants, "?"
         // values and the results of calls, nothing else.
@@ -497,6 +501,64 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
         {"select count(*) as n from WEXO.LEA where LEAType = any (array['a', 'b'])", true, false},
         {"select (array['a', 'b'])[1] as n, LEA.Name as m from WEXO.LEA", true, false},
         {"insert into WEXO.USERGL (leaid, account) values (?, ?), (?, ?)", false, false},
+        // Read as the server's parser reads them: attribute notation
+        // (name.f is f(name) where f is no column of name), names written
+        // with escapes or as keywords, aliases inside nested joins and set
+        // operations, the catalog, texts longer than a cell from to_char.
+        {"select s.quote_literal as n from (select 1 as a) as s", true, true},
+        {"select max(i) as n from (with recursive r(i, t) as (select 1, 'x' union all select "
+         "r.i + 1, r.quote_literal from r where r.i < 9) select i from r) as q",
+         true, true},
+        {"select \"S\".\"row_to_json\" as n from (select 1 as a) as \"S\"", true, true},
+        {"select U&\"!0073\" UESCAPE '!'.hash_record as n from (select 1 as a) as s", true, true},
+        {"select length(U&\"s\"::text) as n from (select 1 as a) as s", true, true},
+        {"select length(s::text) as n from (select 1 as a) as U&\"\\0073\"", true, true},
+        {"select rows as n from (select last as d from (select first as d from (select 1 as a) "
+         "as first) as last) as rows",
+         true, true},
+        {"select lag(first) over () as n from (select 1 as a) as first", true, true},
+        {"select count(distinct last) as n from (select 1 as a) as last", true, true},
+        {"select count(*) as n from (select 1 as a) as nulls group by nulls", true, true},
+        {"select length(s3::text) as n from ((select 1 as a) as s3 cross join (select 1 as o3) as "
+         "t3)",
+         true, true},
+        {"select length(j::text) as n from ((select 1 as a) as i join ((select 2 as b) as j "
+         "cross join (select 3 as c) as k) on true)",
+         true, true},
+        {"select count(*) as n from (select a from (select 1 as a) as u union all (select u from "
+         "(select 2 as a) as u except select 1)) as q",
+         true, true},
+        {"select count(*) as n from WEXO.LEA as l, lateral lower(l.Name) as f, lateral (select "
+         "l) as m",
+         true, true},
+        {"select sum(1) over w as n from (select 1 as a) as s window w as (partition by s)", true,
+         true},
+        {"select count(*) as n from (select 1 as a, 2 as b) as g group by grouping sets ((g.a), "
+         "(g))",
+         true, true},
+        {"select length(v::text) as n from (values (1, 'a')) as v(n, t)", true, true},
+        {"select length(lea::text) as n from (with lea as (select 1 as a) select * from lea) as "
+         "lea",
+         true, true},
+        {"select (s).a as n from (select 1 as a) as s", true, true},
+        {"select count(*) as n from pg_stat_activity", true, true},
+        {"select rolname as n from pg_catalog.pg_roles", true, true},
+        {"select count(*) as n from information_schema.tables", true, true},
+        {"select l.LEAID as n from WEXO.LEA as l join pg_catalog.pg_authid as a on true", true,
+         true},
+        {"select current_user as n", true, true},
+        {"select to_char(1, repeat('RN', 16383)) as n", true, true},
+        {"select to_char(now(), repeat('J', 32767)) as n", true, true},
+        {"select to_char(now(), Name) as n from WEXO.LEA", true, true},
+        {"select x as n from (with a1 as not materialized (select 1 as x) select x from a1) as q",
+         true, true},
+        {"update WEXO.USERELEMENT set (valueDATA, ColCode) = ('a', 'b')", false, true},
+        {"update WEXO.USERELEMENT as e set valueDATA = e.quote_literal", false, true},
+        {"update WEXO.USERELEMENT set valueDATA = (select rolname from pg_roles limit 1)", false,
+         true},
+        {"select to_char(1, repeat('9', 30000)) as n, to_char(now(), 'FMDay, DD Month YYYY') as "
+         "m, first.a as k from (select 1 as a) as first",
+         true, false},
         // Quotes and comments left open, a character PostgreSQL does not read.
         {"select $a$ open as n", true, true},
         {"select 1 /* open /* nested */ as n", true, true},
@@ -506,7 +568,7 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
         const QString sql = QString::fromUtf8(c.sql);
         try {
             if (c.query)
-                TemplateSql::checkQuery(sql, dialect);
+                TemplateSql::checkQuery(sql, QStringLiteral("WEXO."), dialect);
             else
                 TemplateSql::checkStatement(sql, QStringLiteral("WEXO."), dialect);
         } catch (const RuntimeError& error) {
@@ -520,6 +582,8 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
         check(c, Dialect::SQLite);
         check(c, Dialect::PostgreSQL);
     }
+    for (const Case& c : sqlite)
+        check(c, Dialect::SQLite);
     for (const Case& c : postgres)
         check(c, Dialect::PostgreSQL);
     // PostgreSQL writes a query within in place of each name of its values:
@@ -582,7 +646,7 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
         for (const Dialect dialect : {Dialect::SQLite, Dialect::PostgreSQL}) {
             try {
                 if (sql.startsWith(u's'))
-                    TemplateSql::checkQuery(sql, dialect);
+                    TemplateSql::checkQuery(sql, QStringLiteral("WEXO."), dialect);
                 else
                     TemplateSql::checkStatement(sql, QStringLiteral("WEXO."), dialect);
                 EXPECT_TRUE(refusal.isEmpty()) << sql.left(40).toStdString();
@@ -594,7 +658,7 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
     }
     const QString escaped =
         QStringLiteral("select E'%1' as n").arg(QString(2 * TemplateSql::ValueLength, u'\\'));
-    EXPECT_NO_THROW(TemplateSql::checkQuery(escaped, Dialect::PostgreSQL));
+    EXPECT_NO_THROW(TemplateSql::checkQuery(escaped, QStringLiteral("WEXO."), Dialect::PostgreSQL));
     // A constant of 100 bytes as written, no more: "é" is two.
     const QString at = QString(50, u'\u00e9');
     const QString past = at + u'x';

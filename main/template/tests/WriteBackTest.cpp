@@ -135,6 +135,24 @@ protected:
             TextMatch::contains(QStringLiteral("sheet %1, cell B3").arg(book.current().name())));
         EXPECT_FALSE(engine->SaveBook());
     }
+    // Scans the sheet with the read directive at B3 and returns the texts
+    // of the boxes the scan showed.
+    QString boxesOfRead(const ui::ScriptedDialogService& dialogs, const QString& directive)
+    {
+        put(3, 2, directive);
+        const qsizetype before = dialogs.shown().size();
+        engine->ScanSheet(1, 1);
+        QString shown;
+        for (qsizetype i = before; i < dialogs.shown().size(); ++i)
+            shown += dialogs.shown()[i].text + u'\n';
+        return shown;
+    }
+    void expectRefusedAtB3(const QString& shown, const QString& refusal)
+    {
+        EXPECT_TRUE(shown.contains(refusal)) << shown.left(2000).toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("sheet Sheet1, cell B3")))
+            << shown.left(2000).toStdString();
+    }
     // Headings go to the book's own data set, here the sample one.
     void useHeaderDataSet()
     {
@@ -883,8 +901,8 @@ TEST_P(WriteBack, RowsAndLongValuesAreRefusedBeforeTheServer)
         bool postgresOnly;
     };
     const Read reads[] = {
-        {rows3, QStringLiteral("whole row of s3"), true},
-        {cast, QStringLiteral("whole row of s2"), true},
+        {rows3, QStringLiteral("whole row of s1"), true},
+        {cast, QStringLiteral("whole row of s1"), true},
         {QStringLiteral("select count(*) as v from (with recursive r(i, x) as (select 1, "
                         "(repeat('x', 32767), 0) union all select r.i + 1, (r.x, r.x) from r where "
                         "r.i < 15) select r.i as v from r where r.x is not null) as q"),
@@ -908,17 +926,11 @@ TEST_P(WriteBack, RowsAndLongValuesAreRefusedBeforeTheServer)
         if (read.postgresOnly && !postgres)
             continue;
         SCOPED_TRACE(read.sql.left(80).toStdString());
-        put(3, 2, QStringLiteral("[R,,SELECT,\"%1\",v]").arg(read.sql));
-        const qsizetype before = dialogs.shown().size();
         QElapsedTimer clock;
         clock.start();
-        engine->ScanSheet(1, 1);
-        QString shown;
-        for (qsizetype i = before; i < dialogs.shown().size(); ++i)
-            shown += dialogs.shown()[i].text + u'\n';
-        EXPECT_TRUE(shown.contains(read.refusal)) << shown.left(2000).toStdString();
-        EXPECT_TRUE(shown.contains(QStringLiteral("sheet Sheet1, cell B3")))
-            << shown.left(2000).toStdString();
+        expectRefusedAtB3(
+            boxesOfRead(dialogs, QStringLiteral("[R,,SELECT,\"%1\",v]").arg(read.sql)),
+            read.refusal);
         expectWithinBounds(clock);
     }
     ui::DialogService::install(std::move(previous));
@@ -947,6 +959,235 @@ TEST_P(WriteBack, RowsAndLongValuesAreRefusedBeforeTheServer)
     }
     expectWithinBounds(clock);
     EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
+}
+
+// PostgreSQL reads a statement with its own grammar, and so does the check:
+// each statement here was read otherwise by a check of its tokens and took
+// the server's process past 1.6 GB (attribute notation, s.quote_literal
+// being quote_literal(s) on the whole row, nested and in a recursive step;
+// aliases written with escapes; keywords that are aliases; an alias inside
+// a parenthesised join), wrote a text longer than a cell (to_char's
+// format), made the plan check's EXPLAIN walk 3.97 GB (a constant copied to
+// 1,580 names) or read the catalog. Each is refused at its cell before it
+// reaches the server, naming what it is as PostgreSQL names it: the load or
+// save ends within the timeout, the server's process stays under 1 GB and
+// nothing of the login runs after it. So are statements aimed at the
+// tree's walk: other calls on a row, names in every quoting, nested joins
+// and set operations, LATERAL calls, windows, grouping sets, VALUES lists
+// and WITH queries named as tables.
+TEST_P(WriteBack, TheCheckReadsAStatementAsTheServerDoes)
+{
+    if (GetParam() != db::test::TestEngine::PostgreSQL)
+        GTEST_SKIP() << "the shapes are PostgreSQL's grammar";
+    db->setCommandTimeout(5);
+    engine->setExecuteTimeout(5);
+    const auto list = [](const QString& item, int count) {
+        QStringList items;
+        for (int i = 1; i <= count; ++i)
+            items.append(item.arg(i));
+        return items.join(QStringLiteral(", "));
+    };
+    const QString texts8 = list(QStringLiteral("repeat('x', 32767) as c%1"), 8);
+    // Four levels of eight columns, each of the row below it.
+    QString nested = QStringLiteral("select %1").arg(texts8);
+    for (int level = 1; level <= 4; ++level)
+        nested = QStringLiteral("select %1 from (%2) as s%3")
+                     .arg(list(QStringLiteral("s%1.quote_literal as d").arg(level) +
+                                   QStringLiteral("%1"),
+                               8),
+                          nested)
+                     .arg(level);
+    const QString underscores(96, u'_');
+    const QString keywords =
+        QStringLiteral("select %1 from (select %2 from (select %3 from (select %4) as first) as "
+                       "last) as rows")
+            .arg(list(QStringLiteral("rows as d%1"), 8), list(QStringLiteral("last as d%1"), 8),
+                 list(QStringLiteral("first as d%1"), 8), texts8);
+    const QString planned =
+        QStringLiteral("select %1, (select l.Name from WEXO.LEA as l where l.LEAID = b.LEAID "
+                       "limit 1) as n, random() as r from WEXO.LEA as b, (select repeat('\"', "
+                       "32767) as t) as a order by r limit 1")
+            .arg(QStringList(1580, QStringLiteral("a.t")).join(QStringLiteral(", ")));
+    struct Read
+    {
+        QString sql;
+        QString refusal;
+    };
+    const Read reads[] = {
+        {nested, QStringLiteral("s1.quote_literal, where quote_literal is no column of s1")},
+        {QStringLiteral("select count(*) as v from (with recursive r(i, t) as (select 1, 'x' "
+                        "union all select r.i + 1, r.quote_literal from r where r.i < 40) select "
+                        "r.t from r) as z where z.t like '%''%1#'")
+             .arg(underscores),
+         QStringLiteral("r.quote_literal, where quote_literal is no column of r")},
+        {QStringLiteral("select length(U&\"s\"::text) as v from (select %1) as s")
+             .arg(list(QStringLiteral("repeat('x', 32767) as c%1"), 300)),
+         QStringLiteral("whole row of s")},
+        {QStringLiteral("select length(s::text) as v from (select %1) as U&\"\\0073\"").arg(texts8),
+         QStringLiteral("whole row of s")},
+        {QStringLiteral("select max(length(t)) as v from (with recursive r(t) as (select 'x' "
+                        "union all select U&\"r\"::text from r where length(t) < 600000000) "
+                        "select t from r) as q"),
+         QStringLiteral("whole row of r")},
+        {keywords, QStringLiteral("whole row of first")},
+        {QStringLiteral("select lag(first) over () as v from (select 1 as a) as first"),
+         QStringLiteral("whole row of first")},
+        {QStringLiteral("select count(distinct last) as v from (select 1 as a) as last"),
+         QStringLiteral("whole row of last")},
+        {QStringLiteral("select count(*) as v from (select 1 as a) as nulls group by nulls"),
+         QStringLiteral("whole row of nulls")},
+        {QStringLiteral("select length(s3::text) as v from ((select %1) as s3 cross join (select "
+                        "1 as o3) as t3)")
+             .arg(texts8),
+         QStringLiteral("whole row of s3")},
+        {planned, QStringLiteral("the plan check")},
+        {QStringLiteral("select to_char(1, repeat('RN', 16383)) as v"),
+         QStringLiteral("to_char with a format that makes a text of up to 245,745 characters")},
+        {QStringLiteral("select to_char(now(), repeat('J', 32767)) as v"),
+         QStringLiteral("to_char with a format")},
+        {QStringLiteral("select count(*) as v from pg_stat_activity"),
+         QStringLiteral("not pg_stat_activity")},
+        {QStringLiteral("select rolname as v from pg_catalog.pg_roles"),
+         QStringLiteral("not pg_catalog.pg_roles")},
+        {QStringLiteral("select datname as v from pg_database"), QStringLiteral("not pg_database")},
+        {QStringLiteral("select count(*) as v from information_schema.tables"),
+         QStringLiteral("not information_schema.tables")},
+        {QStringLiteral("select x as v from (with a1 as not materialized (select 1 as x) select "
+                        "x from a1) as q"),
+         QStringLiteral("NOT MATERIALIZED")},
+        // Aimed at the tree's walk.
+        {QStringLiteral("select s.to_jsonb as v from (select 1 as a) as s"),
+         QStringLiteral("to_jsonb, where to_jsonb is no column of s")},
+        {QStringLiteral("select \"S\".\"row_to_json\" as v from (select 1 as a) as \"S\""),
+         QStringLiteral("row_to_json, where row_to_json is no column of S")},
+        {QStringLiteral("select U&\"!0073\" UESCAPE '!'.hash_record as v from (select 1 as a) "
+                        "as s"),
+         QStringLiteral("hash_record, where hash_record is no column of s")},
+        {QStringLiteral("select v from (select length(j::text) as v from ((select 1 as a) as i "
+                        "join ((select 2 as b) as j cross join (select 3 as c) as k) on true)) "
+                        "as q"),
+         QStringLiteral("whole row of j")},
+        {QStringLiteral("select count(*) as v from (select a from (select 1 as a) as u union all "
+                        "(select u from (select 2 as a) as u except select 1)) as q"),
+         QStringLiteral("whole row of u")},
+        {QStringLiteral("select count(*) as v from WEXO.LEA as l, lateral lower(l.Name) as f, "
+                        "lateral (select l) as m"),
+         QStringLiteral("whole row of l")},
+        {QStringLiteral("select sum(1) over w as v from (select 1 as a) as s window w as "
+                        "(partition by s)"),
+         QStringLiteral("whole row of s")},
+        {QStringLiteral("select count(*) as v from (select 1 as a, 2 as b) as g group by "
+                        "grouping sets ((g.a), (g))"),
+         QStringLiteral("whole row of g")},
+        {QStringLiteral("select length(v::text) as v from (values (1, 'a')) as v(n, t)"),
+         QStringLiteral("whole row of v")},
+        {QStringLiteral("select length(lea::text) as v from (with lea as (select 1 as a) select "
+                        "* from lea) as lea"),
+         QStringLiteral("whole row of lea")},
+        {QStringLiteral("select count(*) as v from (with usergl as (select Name from WEXO.LEA) "
+                        "select usergl.Name from usergl) as q where exists (select usergl from "
+                        "WEXO.USERGL)"),
+         QStringLiteral("whole row of usergl")},
+        {QStringLiteral("select (s).a as v from (select 1 as a) as s"),
+         QStringLiteral("whole row of s")},
+        {QStringLiteral("select (l.Name, 1) is null as v from WEXO.LEA as l"),
+         QStringLiteral("row constructor")},
+        {QStringLiteral("select v from (select l.LEAID as v from WEXO.LEA as l join "
+                        "pg_catalog.pg_authid as a on true) as q"),
+         QStringLiteral("not pg_catalog.pg_authid")},
+        {QStringLiteral("select current_user as v"), QStringLiteral("CURRENT_USER")},
+        {QStringLiteral("select lpad('x', 100000) as v"), QStringLiteral("may not call lpad")},
+        {QStringLiteral("select to_char(now(), l.Name) as v from WEXO.LEA as l"),
+         QStringLiteral("to_char with a format")},
+        {QStringLiteral("select count(*) as v from WEXO.LEA as l where l.Name like '%%' || "
+                        "quote_literal(l.Name)"),
+         QStringLiteral("pattern of LIKE")},
+        {QStringLiteral("select t.* is null as v from WEXO.LEA as t"),
+         QStringLiteral("t.* only as an item of a select list")},
+        {QStringLiteral("select 1 as v; select 2 as w"), QStringLiteral("one statement")},
+        {QStringLiteral("select 1 as v from (select 1 as a) as s where s = any (select s from "
+                        "(select 1 as a) as s)"),
+         QStringLiteral("whole row of s")},
+    };
+    const QString pid = backendPid();
+    const std::shared_ptr<db::Connection> other = database->connect();
+    auto script = std::make_unique<ui::ScriptedDialogService>();
+    const ui::ScriptedDialogService& dialogs = *script;
+    auto previous = ui::DialogService::install(std::move(script));
+    for (const Read& read : reads) {
+        SCOPED_TRACE(read.sql.left(120).toStdString());
+        const QString sql = QString(read.sql).replace(QStringLiteral("WEXO."), state.DBOwner);
+        QElapsedTimer clock;
+        clock.start();
+        expectRefusedAtB3(
+            boxesOfRead(dialogs, QStringLiteral("[R,,SELECT,\"%1\",v]")
+                                     .arg(QString(sql).replace(u'"', QStringLiteral("\"\"")))),
+            read.refusal);
+        EXPECT_LT(clock.elapsed(), 5000 + 3000);
+        expectServerWithinBounds(pid, other);
+    }
+    ui::DialogService::install(std::move(previous));
+    // Near the bound of the constants the plan writes (a cell's text copied
+    // to fifteen names), the statement runs, its plan check included, within
+    // the bounds.
+    QStringList names{QStringLiteral("a.t as v")};
+    for (int i = 2; i <= 15; ++i)
+        names.append(QStringLiteral("a.t as t%1").arg(i));
+    put(3, 2,
+        QStringLiteral("[R,,SELECT,\"select %1, random() as r from %2LEA as b, (select "
+                       "repeat('x', 32767) as t) as a order by r limit 1\",v]")
+            .arg(names.join(QStringLiteral(", ")), state.DBOwner));
+    {
+        QElapsedTimer clock;
+        clock.start();
+        ScopedDialogScript none;
+        EXPECT_TRUE(engine->ScanSheet(1, 1));
+        EXPECT_EQ(shown(3, 2), QString(32767, u'x'));
+        EXPECT_LT(clock.elapsed(), 5000);
+        expectServerWithinBounds(pid, other);
+    }
+    // The same shapes as a save's EXECUTE: refused at the cell, the row kept.
+    addElement(QStringLiteral("X.3"), QStringLiteral("kept"));
+    const QString writes[][2] = {
+        {QStringLiteral("update WEXO.USERELEMENT set valueDATA = (select length(q.d1) from (%1) "
+                        "as q)::text where elementCODES = 'X.3'")
+             .arg(nested),
+         QStringLiteral("no column of s1")},
+        {QStringLiteral("update WEXO.USERELEMENT set (valueDATA, ColCode) = ('a', 'b') where "
+                        "elementCODES = 'X.3'"),
+         QStringLiteral("row constructor")},
+        {QStringLiteral("update WEXO.USERELEMENT as e set valueDATA = e.quote_literal where "
+                        "elementCODES = 'X.3'"),
+         QStringLiteral("quote_literal, where quote_literal is no column of e")},
+        {QStringLiteral("update WEXO.USERELEMENT set valueDATA = (select rolname from pg_roles "
+                        "limit 1) where elementCODES = 'X.3'"),
+         QStringLiteral("not pg_roles")},
+        {QStringLiteral("update WEXO.USERELEMENT set valueDATA = to_char(1, repeat('RN', 16383)) "
+                        "where elementCODES = 'X.3'"),
+         QStringLiteral("to_char")},
+    };
+    for (const auto& [write, refusal] : writes) {
+        SCOPED_TRACE(write.left(120).toStdString());
+        const QString sql = QString(write).replace(QStringLiteral("WEXO."), state.DBOwner);
+        put(3, 2,
+            QStringLiteral("[W,,EXECUTE,\"%1\"]")
+                .arg(QString(sql).replace(u'"', QStringLiteral("\"\""))));
+        book.setModified(true);
+        QElapsedTimer clock;
+        clock.start();
+        {
+            ScopedDialogScript save;
+            save->expectMessage(TextMatch::any(), TextMatch::contains(refusal));
+            EXPECT_FALSE(engine->SaveBook());
+            save.verify();
+            EXPECT_TRUE(
+                save->shown().value(0).text.contains(QStringLiteral("sheet Sheet1, cell B3")))
+                << save->shown().value(0).text.left(2000).toStdString();
+        }
+        EXPECT_LT(clock.elapsed(), 5000 + 3000);
+        expectServerWithinBounds(pid, other);
+        EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
+    }
 }
 
 // A template's write stores no text longer than 32,767 characters on either

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QString>
+#include <optional>
+
+namespace wexo::tmpl {
+
+// A statement text read by PostgreSQL's own parser (libpg_query, the
+// grammar of the server's major version), so that what a check decides on
+// is the tree the server itself makes of the text: names as the server
+// reads them (quoted, U&"..." with UESCAPE, keywords that are names),
+// constants with their escapes undone, calls and casts as the grammar
+// writes them.
+class PostgresParse
+{
+public:
+    // What the parser refused, and the character (from 1) where it stopped;
+    // 0 when it names none.
+    struct Error
+    {
+        QString message;
+        qsizetype position = 0;
+    };
+
+    // The statements of the text, each the parse tree of one (a node as
+    // libpg_query writes it in JSON: {"SelectStmt": {...}}); or the
+    // parser's refusal.
+    struct Result
+    {
+        QJsonArray statements;
+        std::optional<Error> error;
+        // Whether the text holds a comment, as the server's lexer reads it.
+        bool comment = false;
+    };
+
+    static Result parse(const QString& sql);
+};
+
+} // namespace wexo::tmpl
