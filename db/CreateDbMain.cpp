@@ -63,13 +63,6 @@ QString sessionLogin(const db::Connection& connection, const QString& user)
     return login ? login->login : user;
 }
 
-// A command of this program on the data source as this login, to run as
-// printed.
-QString command(const db::Connection& connection, const QString& user, const QStringList& arguments)
-{
-    return db::CreateDbCommand::line(connection, sessionLogin(connection, user), arguments);
-}
-
 // Tells the administrator which role other logins of the database need.
 void reportGuardRoles(db::Connection& connection, const QString& user)
 {
@@ -81,8 +74,13 @@ void reportGuardRoles(db::Connection& connection, const QString& user)
                             << roles->reader << " and " << roles->writer
                             << " that template statements run under); this login has it. "
                             << "Grant it to another login (LOGIN) with:\n    "
-                            << command(connection, user,
-                                       {QStringLiteral("--grant"), QStringLiteral("LOGIN")})
+                            << db::CreateDbCommand::line(
+                                   connection,
+                                   // The owner may grant it on, also when another
+                                   // login made the roles for it.
+                                   roles->schemaOwner.isEmpty() ? sessionLogin(connection, user)
+                                                                : roles->schemaOwner,
+                                   {QStringLiteral("--grant"), QStringLiteral("LOGIN")})
                             << "\nor in psql: GRANT " << roles->program << " TO LOGIN;" << Qt::endl;
 }
 

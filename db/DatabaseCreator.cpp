@@ -230,7 +230,7 @@ QStringList catalogTables(const db::Connection& connection, const QString& owner
 
 // The createuser command that makes a login on the data source's server:
 // its host and port as the data source names them (a client's defaults are
-// another server's).
+// another server's), as the server's superuser.
 QString createUserCommand(const db::Connection& connection, const QString& login)
 {
     const QString source = connection.database().databaseName();
@@ -242,6 +242,11 @@ QString createUserCommand(const db::Connection& connection, const QString& login
         if (!value.isEmpty())
             words.append({option, db::CreateDbCommand::shellWord(value)});
     }
+    // As the superuser that made the server, whatever account runs it.
+    QSqlQuery query(connection.database());
+    if (query.exec(QStringLiteral("SELECT pg_catalog.pg_get_userbyid(10)")) && query.next())
+        words.append({QStringLiteral("--username"),
+                      db::CreateDbCommand::shellWord(query.value(0).toString())});
     words.append({QStringLiteral("--login"), QStringLiteral("--pwprompt"),
                   db::CreateDbCommand::shellWord(login)});
     return words.join(u' ');

@@ -235,13 +235,15 @@ TEST_F(CreateDbCommandTest, GrantAndRolesSayWhatTheyDid)
                                      QStringLiteral(" on the server")))
         << refused.err.toStdString();
     // createuser run elsewhere than on the server would make the login on
-    // another one: the data source's host and port are given.
+    // another one: the data source's host and port are given, and the
+    // server's superuser, whatever account runs it.
     QSettings odbcIni(qEnvironmentVariable("ODBCINI"), QSettings::IniFormat);
     odbcIni.beginGroup(qEnvironmentVariable("WEXO_TEST_PG_DSN"));
-    EXPECT_TRUE(
-        refused.err.contains(QStringLiteral("createuser --host %1 --port %2 --login --pwprompt %3")
-                                 .arg(odbcIni.value(QStringLiteral("Servername")).toString(),
-                                      odbcIni.value(QStringLiteral("Port")).toString(), nobody)))
+    EXPECT_TRUE(refused.err.contains(
+        QStringLiteral("createuser --host %1 --port %2 --username %3 --login --pwprompt %4")
+            .arg(odbcIni.value(QStringLiteral("Servername")).toString(),
+                 odbcIni.value(QStringLiteral("Port")).toString(),
+                 qEnvironmentVariable("WEXO_TEST_PG_SUPERUSER"), nobody)))
         << refused.err.toStdString();
     EXPECT_FALSE(refused.err.contains(QStringLiteral("does not exist")))
         << refused.err.toStdString();
