@@ -29,6 +29,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTextStream>
 #include <optional>
 #include <string>
@@ -61,13 +63,6 @@ QString sessionLogin(const db::Connection& connection, const QString& user)
     return login ? login->login : user;
 }
 
-// A command of this program on the data source as this login, to run as
-// printed.
-QString command(const db::Connection& connection, const QString& user, const QStringList& arguments)
-{
-    return db::CreateDbCommand::line(connection, sessionLogin(connection, user), arguments);
-}
-
 // Tells the administrator which role other logins of the database need.
 void reportGuardRoles(db::Connection& connection, const QString& user)
 {
@@ -79,8 +74,13 @@ void reportGuardRoles(db::Connection& connection, const QString& user)
                             << roles->reader << " and " << roles->writer
                             << " that template statements run under); this login has it. "
                             << "Grant it to another login (LOGIN) with:\n    "
-                            << command(connection, user,
-                                       {QStringLiteral("--grant"), QStringLiteral("LOGIN")})
+                            << db::CreateDbCommand::line(
+                                   connection,
+                                   // The owner may grant it on, also when another
+                                   // login made the roles for it.
+                                   roles->schemaOwner.isEmpty() ? sessionLogin(connection, user)
+                                                                : roles->schemaOwner,
+                                   {QStringLiteral("--grant"), QStringLiteral("LOGIN")})
                             << "\nor in psql: GRANT " << roles->program << " TO LOGIN;" << Qt::endl;
 }
 
@@ -141,10 +141,58 @@ void reportRolesMade(const db::Connection& connection, const std::optional<db::L
         << "    " << roles.reader << " and " << roles.writer
         << " may not create temporary objects in " << roles.database << ", " << roles.program
         << " may\n";
-    if (before && before->held.contains(roles.program))
+    if (roles.schemaOwner != after->login)
+        out << "    " << roles.schemaOwner << ", who owns the tables, holds " << roles.program
+            << Qt::endl;
+    else if (before && before->held.contains(roles.program))
         out << "    " << after->login << " holds " << roles.program << " already" << Qt::endl;
     else
         out << "    granted " << roles.program << " to " << after->login << Qt::endl;
+}
+
+// The login that may make the roles on the owner's behalf on every server:
+// the superuser that made the server (a role administrator may run the
+// same command in its place); a stand-in word when the server names none.
+QString roleAdministrator(const db::Connection& connection)
+{
+    QSqlQuery query(connection.database());
+    if (query.exec(QStringLiteral("SELECT pg_catalog.pg_get_userbyid(10)")) && query.next() &&
+        !query.value(0).toString().isEmpty())
+        return query.value(0).toString();
+    return QStringLiteral("SUPERUSER");
+}
+
+// The owner may not create roles: says who makes them, with the command it
+// runs.
+void reportRolesWanted(const db::Connection& connection, const QString& owner)
+{
+    QTextStream(stdout)
+        << owner << " may not create roles, so the roles that template statements run under "
+        << "and the program's role were not made, and no login can work with the tables yet. "
+        << "The server's superuser makes them for " << owner
+        << " with the command below (a role administrator, a login that may create roles, may "
+        << "run it with its own name after --user):\n    "
+        << db::CreateDbCommand::line(connection, roleAdministrator(connection),
+                                     {QStringLiteral("--roles")})
+        << Qt::endl;
+}
+
+// A role administrator made the roles: the owner does the rest.
+void reportOwnerWanted(const db::Connection& connection)
+{
+    const std::optional<db::LoginRoles> after = db::LoginRoles::of(connection);
+    if (!after)
+        return;
+    const db::GuardRoles& roles = after->roles;
+    QTextStream(stdout) << "The roles of the database " << roles.database
+                        << " for the tables of the schema " << roles.schema
+                        << " are there: " << roles.program << " (held by " << roles.schemaOwner
+                        << ", who owns the tables and may grant it), " << roles.reader << " and "
+                        << roles.writer << ". The rest is the owner's: " << roles.schemaOwner
+                        << " gives them their rights and makes the functions with:\n    "
+                        << db::CreateDbCommand::line(connection, roles.schemaOwner,
+                                                     {QStringLiteral("--roles")})
+                        << Qt::endl;
 }
 
 // Says why the work on the data source failed; the exit status for it.
@@ -240,18 +288,34 @@ int createInOdbcSource(const QString& name, const QString& user,
         err() << Qt::endl;
         return 1;
     }
-    // What the login held before --roles, to say afterwards what it changed.
-    const std::optional<db::LoginRoles> before =
-        rolesOnly ? db::LoginRoles::of(*connection) : std::nullopt;
-    if (rolesOnly && !schema::DatabaseCreator::AddGuardRoles(*connection, options))
-        return ownersFailure(name, *connection, user, {QStringLiteral("--roles")});
-    if (!rolesOnly && !schema::DatabaseCreator::Create(*connection, options, replace))
-        return failure(name, *connection);
-    if (rolesOnly)
-        reportRolesMade(*connection, before);
-    else
+    using GuardStep = schema::DatabaseCreator::GuardStep;
+    if (!rolesOnly) {
+        GuardStep step = GuardStep::Done;
+        if (!schema::DatabaseCreator::Create(*connection, options, replace, &step))
+            return failure(name, *connection);
         QTextStream(stdout) << "Created the tables of " << name << " in "
                             << schemaText(*connection, options.ownerPrefix) << Qt::endl;
+        if (step == GuardStep::RolesWanted)
+            reportRolesWanted(*connection, sessionLogin(*connection, user));
+        else
+            reportGuardRoles(*connection, user);
+        return 0;
+    }
+    // What the login held before --roles, to say afterwards what it changed.
+    const std::optional<db::LoginRoles> before = db::LoginRoles::of(*connection);
+    const std::optional<GuardStep> step =
+        schema::DatabaseCreator::AddGuardRoles(*connection, options);
+    if (!step)
+        return ownersFailure(name, *connection, user, {QStringLiteral("--roles")});
+    if (*step == GuardStep::RolesWanted) {
+        reportRolesWanted(*connection, sessionLogin(*connection, user));
+        return 1;
+    }
+    if (*step == GuardStep::OwnerWanted) {
+        reportOwnerWanted(*connection);
+        return 0;
+    }
+    reportRolesMade(*connection, before);
     reportGuardRoles(*connection, user);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "platform/db/CreateDbCommand.h"
 #include "platform/db/GuardRoles.h"
 #include "platform/db/LoginRoles.h"
+#include "platform/db/OdbcDataSources.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -102,17 +103,77 @@ bool runAll(db::Connection& connection, const QStringList& statements)
     return true;
 }
 
-// The roles, their rights on the tables of the prefix, their functions and
-// the login's membership, inside the caller's transaction.
-bool grantGuardRoles(db::Connection& connection, const SchemaOptions& options)
+// What the session's login may do with roles, and whether the roles' part
+// of the set-up is done already.
+struct RoleRights
 {
-    const std::optional<db::GuardRoles> roles = db::GuardRoles::of(connection);
-    if (!roles)
-        return false;
+    QString login;
+    bool superuser = false;
+    bool createRole = false;
+    bool rolesDone = false;
+};
+
+std::optional<RoleRights> roleRights(const db::Connection& connection, const db::GuardRoles& roles)
+{
+    QSqlQuery query(connection.database());
+    if (!query.prepare(QStringLiteral("SELECT r.rolname, r.rolsuper, r.rolcreaterole, (%1) FROM "
+                                      "pg_catalog.pg_roles AS r WHERE r.rolname = CURRENT_USER")
+                           .arg(db::GuardRoles::roleStatementsDoneQuery())))
+        return std::nullopt;
+    for (const QString& value :
+         {roles.reader, roles.writer, roles.program, roles.program, roles.schemaOwner})
+        query.addBindValue(value);
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    return RoleRights{query.value(0).toString(), query.value(1).toBool(), query.value(2).toBool(),
+                      query.value(3).toBool()};
+}
+
+// The roles, their rights on the tables of the prefix, their functions and
+// the owner's membership, inside the caller's transaction. The roles are
+// made by a login that may create them, on behalf of the login that owns
+// the tables when it is another one; the rest is the owner's (a superuser
+// does it as the owner). What is left to another login is not done.
+std::optional<DatabaseCreator::GuardStep> grantGuardRoles(db::Connection& connection,
+                                                          const SchemaOptions& options)
+{
+    // By the catalog alone: a role administrator may use nothing in the
+    // schema.
+    const std::optional<db::LoginRoles> login = db::LoginRoles::of(connection);
+    if (!login) {
+        connection.SetErrors({db::DbError{
+            -1, QStringLiteral("The server did not say which roles the database has"), kSource}});
+        return std::nullopt;
+    }
+    const db::GuardRoles* roles = &login->roles;
+    const std::optional<RoleRights> rights = roleRights(connection, *roles);
+    if (!rights) {
+        connection.SetErrors({db::DbError{
+            -1, QStringLiteral("The server did not say what the login may do with roles"),
+            kSource}});
+        return std::nullopt;
+    }
+    const bool owner = rights->login == roles->schemaOwner;
+    const bool mayMakeRoles = rights->superuser || rights->createRole;
+    if (!rights->rolesDone) {
+        if (owner && !mayMakeRoles)
+            return DatabaseCreator::GuardStep::RolesWanted;
+        // Another login that may not make them is refused by the server.
+        if (!runAll(connection, roles->roleStatements(roles->schemaOwner)))
+            return std::nullopt;
+        if (!owner && !rights->superuser)
+            return DatabaseCreator::GuardStep::OwnerWanted;
+    }
     QStringList tables;
     for (const TableDefinition& table : DatabaseSchema::tables())
         tables.append(options.ownerPrefix + table.name);
-    return runAll(connection, roles->setUpStatements(tables));
+    QStringList statements = roles->setUpStatements(tables);
+    // What a superuser makes is made as the owner, as the owner would.
+    if (!owner && rights->superuser)
+        statements.prepend(db::GuardRoles::asLoginStatement(roles->schemaOwner));
+    if (!runAll(connection, statements))
+        return std::nullopt;
+    return DatabaseCreator::GuardStep::Done;
 }
 
 // Runs work in a transaction of its own: committed when work succeeds, else
@@ -140,6 +201,57 @@ bool isMissingLogin(const db::Connection& connection, const QString& login)
     return query.exec() && !query.next();
 }
 
+// The program's tables in the schema of the prefix as the catalog lists
+// them, which every login may read: a login given no right on the schema
+// learns that they are there, and whose they are, rather than failing to
+// make them anew.
+QStringList catalogTables(const db::Connection& connection, const QString& ownerPrefix)
+{
+    QSqlQuery query(connection.database());
+    if (!query.prepare(QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class AS c JOIN "
+                                      "pg_catalog.pg_namespace AS n ON n.oid = c.relnamespace "
+                                      "WHERE n.nspname = (%1) AND c.relkind IN ('r', 'p')")
+                           .arg(db::GuardRoles::schemaQuery(ownerPrefix))))
+        return {};
+    if (!ownerPrefix.isEmpty())
+        query.addBindValue(ownerPrefix.chopped(1));
+    QStringList listed;
+    if (!query.exec())
+        return {};
+    while (query.next())
+        listed.append(query.value(0).toString());
+    QStringList existing;
+    for (const TableDefinition& table : DatabaseSchema::tables()) {
+        if (listed.contains(table.name, Qt::CaseInsensitive))
+            existing.append(table.name);
+    }
+    return existing;
+}
+
+// The createuser command that makes a login on the data source's server:
+// its host and port as the data source names them (a client's defaults are
+// another server's), as the server's superuser.
+QString createUserCommand(const db::Connection& connection, const QString& login)
+{
+    const QString source = connection.database().databaseName();
+    QStringList words{QStringLiteral("createuser")};
+    for (const auto& [key, option] :
+         {std::pair{QStringLiteral("Servername"), QStringLiteral("--host")},
+          std::pair{QStringLiteral("Port"), QStringLiteral("--port")}}) {
+        const QString value = db::OdbcDataSources::setting(source, key);
+        if (!value.isEmpty())
+            words.append({option, db::CreateDbCommand::shellWord(value)});
+    }
+    // As the superuser that made the server, whatever account runs it.
+    QSqlQuery query(connection.database());
+    if (query.exec(QStringLiteral("SELECT pg_catalog.pg_get_userbyid(10)")) && query.next())
+        words.append({QStringLiteral("--username"),
+                      db::CreateDbCommand::shellWord(query.value(0).toString())});
+    words.append({QStringLiteral("--login"), QStringLiteral("--pwprompt"),
+                  db::CreateDbCommand::shellWord(login)});
+    return words.join(u' ');
+}
+
 QString firstError(const db::Connection& connection)
 {
     return connection.Errors().isEmpty() ? QString() : connection.Errors().first().description;
@@ -147,14 +259,25 @@ QString firstError(const db::Connection& connection)
 
 } // namespace
 
-bool DatabaseCreator::Create(db::Connection& connection, const SchemaOptions& options, bool replace)
+bool DatabaseCreator::Create(db::Connection& connection, const SchemaOptions& options, bool replace,
+                             GuardStep* guardStep)
 {
     const SqlDialect dialect = dialectOf(connection);
     const QStringList statements = DatabaseSchema::createStatements(dialect, options);
+    const auto guard = [&] {
+        if (dialect != SqlDialect::PostgreSQL)
+            return true;
+        const std::optional<GuardStep> step = grantGuardRoles(connection, options);
+        if (step && *step != GuardStep::Done && !guardStep)
+            connection.SetErrors({db::DbError{
+                -1, QStringLiteral("The login may not create the roles of the tables"), kSource}});
+        if (step && guardStep)
+            *guardStep = *step;
+        return step && (*step == GuardStep::Done || guardStep);
+    };
     return inTransaction(connection, [&] {
         return (!replace || runAll(connection, dropStatements(dialect, options))) &&
-               runAll(connection, statements) &&
-               (dialect != SqlDialect::PostgreSQL || grantGuardRoles(connection, options)) &&
+               runAll(connection, statements) && guard() &&
                (!options.sampleRows ||
                 insertSamples(connection, options, SampleData::Set::Reference)) &&
                (!options.sampleForms || insertSamples(connection, options, SampleData::Set::Forms));
@@ -163,6 +286,8 @@ bool DatabaseCreator::Create(db::Connection& connection, const SchemaOptions& op
 
 QStringList DatabaseCreator::ExistingTables(db::Connection& connection, const QString& ownerPrefix)
 {
+    if (connection.engine() == db::Connection::Engine::PostgreSQL)
+        return catalogTables(connection, ownerPrefix);
     const QList<db::DbError> errors = connection.Errors();
     QStringList existing;
     for (const TableDefinition& table : DatabaseSchema::tables()) {
@@ -175,9 +300,15 @@ QStringList DatabaseCreator::ExistingTables(db::Connection& connection, const QS
     return existing;
 }
 
-bool DatabaseCreator::AddGuardRoles(db::Connection& connection, const SchemaOptions& options)
+std::optional<DatabaseCreator::GuardStep>
+DatabaseCreator::AddGuardRoles(db::Connection& connection, const SchemaOptions& options)
 {
-    return inTransaction(connection, [&] { return grantGuardRoles(connection, options); });
+    std::optional<GuardStep> step;
+    const bool done = inTransaction(connection, [&] {
+        step = grantGuardRoles(connection, options);
+        return step.has_value();
+    });
+    return done ? step : std::nullopt;
 }
 
 bool DatabaseCreator::GrantProgramRole(db::Connection& connection, const QString& login)
@@ -209,10 +340,10 @@ bool DatabaseCreator::GrantProgramRole(db::Connection& connection, const QString
         connection.SetErrors({db::DbError{
             -1,
             QStringLiteral("There is no login %1 on the server. An administrator of the server "
-                           "creates it first, with createuser --login --pwprompt %2 or in psql "
+                           "creates it first, with %2 or in psql "
                            "with CREATE ROLE %3 LOGIN PASSWORD 'its password'; then run this "
                            "command again")
-                .arg(login, db::CreateDbCommand::shellWord(login),
+                .arg(login, createUserCommand(connection, login),
                      u'"' + QString(login).replace(u'"', QStringLiteral("\"\"")) + u'"'),
             kSource}});
         return false;

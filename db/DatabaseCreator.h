@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace wexo::db {
 class Connection;
@@ -18,12 +19,22 @@ namespace wexo::schema {
 class DatabaseCreator
 {
 public:
+    // How far the PostgreSQL roles' set-up went (GuardRoles): all of it;
+    // nothing, since the login owns the tables but may not create roles,
+    // which the server's superuser or a role administrator does first; or
+    // the roles, made by such a login that does not own the tables, whose
+    // owner does the rest.
+    enum class GuardStep { Done, RolesWanted, OwnerWanted };
+
     // Creates the tables on an open connection whose owner prefix is
     // options.ownerPrefix. With replace, tables of these names are dropped
     // first; without it, a table that exists already makes the creation fail.
+    // On PostgreSQL the roles are set up with them; a login that may not
+    // create roles makes the tables alone when guardStep is given, which
+    // then says how far the roles went, and fails otherwise.
     // Returns false with the connection's error list filled.
     static bool Create(db::Connection& connection, const SchemaOptions& options,
-                       bool replace = false);
+                       bool replace = false, GuardStep* guardStep = nullptr);
 
     // The program's tables that the connection finds under the owner prefix
     // (bare names, as the schema names them); reading them changes nothing.
@@ -34,9 +45,12 @@ public:
     // options.ownerPrefix: the roles made when missing, given their rights
     // on those tables and granted to the connection's login, the functions
     // made anew. Create makes them with the tables; for a database made
-    // before them, this adds them in a transaction of its own. Making a role takes a login that may
-    // create roles. Returns false with the connection's error list filled.
-    static bool AddGuardRoles(db::Connection& connection, const SchemaOptions& options);
+    // before them, this adds them in a transaction of its own. Making a role
+    // takes a login that may create roles (GuardStep says what is left to
+    // another login). Nothing, with the connection's error list filled, when
+    // it failed.
+    static std::optional<GuardStep> AddGuardRoles(db::Connection& connection,
+                                                  const SchemaOptions& options);
 
     // PostgreSQL: grants the program's role of the connection's database and
     // schema (db::GuardRoles) to a login, which may then do all the

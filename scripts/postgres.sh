@@ -6,12 +6,20 @@
 #
 # Exports ODBCINI, ODBCSYSINI, WEXO_TEST_PG_DSN, WEXO_TEST_PG_USER and
 # WEXO_TEST_PG_PASSWORD. The role, password and database come from
-# WEXO_PG_USER, WEXO_PG_PASSWORD and WEXO_PG_DATABASE (defaults below). When
+# WEXO_PG_USER, WEXO_PG_PASSWORD and WEXO_PG_DATABASE (defaults below). That
+# login may create roles. For the set-up where the login that owns the
+# tables may not, it also exports a second database with a data source of
+# its own, owned by a login that may not create roles
+# (WEXO_TEST_PG_OWNER_DSN, WEXO_TEST_PG_OWNER_USER,
+# WEXO_TEST_PG_OWNER_PASSWORD), a role administrator that may create roles
+# and owns nothing (WEXO_TEST_PG_ROLEADMIN_USER, _PASSWORD) and the server's
+# superuser (WEXO_TEST_PG_SUPERUSER, _PASSWORD). When
 # the server cannot start, it says why and exports nothing: the tests then
 # run on SQLite only and report PostgreSQL as skipped.
 # Run as root, the server runs as the "postgres" system user.
 
 wexo_pg_dsn=WexoTestPG
+wexo_pg_owner_dsn=WexoTestPGOwner
 wexo_pg_odbc_driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so
 
 wexo_pg_as_owner() {
@@ -79,9 +87,14 @@ wexo_pg_start() {
     return 1
   fi
   wexo_pg_data=$scratch/data
-  # Only the initial superuser's password goes through a file; it is needed
-  # by nobody after initdb (local socket logins are trusted).
-  printf '%s\n' "$(head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n')" >"$scratch/admin.pw"
+  # Only the initial superuser's password goes through a file, removed after
+  # initdb (local socket logins are trusted; the tests that act as the
+  # server's superuser log in over TCP with it).
+  local admin_password owner_password roles_password
+  admin_password=$(head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n')
+  owner_password=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
+  roles_password=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
+  printf '%s\n' "$admin_password" >"$scratch/admin.pw"
   if [ "$(id -u)" = 0 ]; then
     chown -R postgres "$scratch"
   fi
@@ -114,6 +127,9 @@ wexo_pg_start() {
       -d postgres -v ON_ERROR_STOP=1 -q >"$scratch/setup.log" 2>&1 <<SQL; then
 CREATE ROLE "$user" LOGIN CREATEROLE PASSWORD '${password//\'/\'\'}';
 CREATE DATABASE "$database" OWNER "$user";
+CREATE ROLE "${user}_owner" LOGIN PASSWORD '$owner_password';
+CREATE DATABASE "${database}_owned" OWNER "${user}_owner";
+CREATE ROLE "${user}_roles" LOGIN CREATEROLE PASSWORD '$roles_password';
 SQL
     echo "postgres.sh: cannot create the test role and database (see $scratch/setup.log); database tests run on SQLite only"
     wexo_pg_stop
@@ -132,6 +148,13 @@ Driver=PostgreSQL Unicode
 Servername=127.0.0.1
 Port=$port
 Database=$database
+
+[$wexo_pg_owner_dsn]
+Description=Scratch PostgreSQL database owned by a login that may not create roles
+Driver=PostgreSQL Unicode
+Servername=127.0.0.1
+Port=$port
+Database=${database}_owned
 INI
   chmod -R a+rX "$scratch/odbc"
   export ODBCSYSINI=$scratch/odbc
@@ -139,6 +162,13 @@ INI
   export WEXO_TEST_PG_DSN=$wexo_pg_dsn
   export WEXO_TEST_PG_USER=$user
   export WEXO_TEST_PG_PASSWORD=$password
+  export WEXO_TEST_PG_OWNER_DSN=$wexo_pg_owner_dsn
+  export WEXO_TEST_PG_OWNER_USER=${user}_owner
+  export WEXO_TEST_PG_OWNER_PASSWORD=$owner_password
+  export WEXO_TEST_PG_ROLEADMIN_USER=${user}_roles
+  export WEXO_TEST_PG_ROLEADMIN_PASSWORD=$roles_password
+  export WEXO_TEST_PG_SUPERUSER=$admin
+  export WEXO_TEST_PG_SUPERUSER_PASSWORD=$admin_password
   echo "postgres.sh: PostgreSQL $("$wexo_pg_bin/postgres" --version | awk '{print $3}') on 127.0.0.1:$port, data source $wexo_pg_dsn"
   return 0
 }

@@ -18,9 +18,21 @@ struct HeldLock
     QString element;
     QString value;
 
+    // Whether two dataSource texts name one database: the data source's
+    // name compared without regard to case (as unixODBC and the logins kept
+    // for it compare it), the owner prefix exactly.
+    static bool sameDataSource(const QString& one, const QString& other)
+    {
+        const qsizetype a = one.lastIndexOf(u'|');
+        const qsizetype b = other.lastIndexOf(u'|');
+        return QStringView(one).left(a).compare(QStringView(other).left(b), Qt::CaseInsensitive) ==
+                   0 &&
+               QStringView(one).mid(a) == QStringView(other).mid(b);
+    }
+
     bool sameRow(const HeldLock& other) const
     {
-        return dataSource == other.dataSource && lea == other.lea &&
+        return sameDataSource(dataSource, other.dataSource) && lea == other.lea &&
                fiscalYear == other.fiscalYear && period == other.period &&
                colCode == other.colCode && element == other.element;
     }

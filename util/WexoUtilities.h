@@ -169,8 +169,20 @@ public:
     // The string with its password field empty: what the settings store.
     static QString WithoutPassword(const QString& connectString);
     // The connection string read from the settings of app, with its password
-    // kept apart; a password found in the setting is taken out of it at once.
-    static QString PasswordOutOfSettings(const QString& app, const QString& connectString);
+    // kept apart; a password found in the setting is taken out of it at once,
+    // unless another one is kept for its user: that one is replaced only
+    // once a login with the string's own has succeeded (loggedIn), since a
+    // field read as the password may be no password at all (an owner prefix
+    // of a string that lacks a field). Until then the string keeps it.
+    static QString PasswordOutOfSettings(const QString& app, const QString& connectString,
+                                         bool loggedIn = false);
+    // How the fields of a connection string are read, for a box that
+    // follows a connection that found no tables: the data source, the user
+    // (field 4), whether field 5 holds a password (never the password
+    // itself) and the owner prefix (field 6), and, without one, that the
+    // tables of a schema need it as the sixth field or "/DBOWNER" at the
+    // start.
+    static QString ConnectionReading(const QString& connectString);
     // The password to log in with: the string's own, else the one kept for
     // its user, else, for the default user of the installation's defaults
     // file (DefaultsFileName) only, that file's password. The default is read
@@ -189,6 +201,14 @@ public:
     // The connection string with the user kept for its data source, when it
     // is not the stored string's and a login was kept for it.
     static QString WithKeptLogin(const QString& app, const QString& connectString);
+    // What the connect loops keep once a connection was made: with no
+    // acceptedUser the string's own login succeeded, and its password is
+    // kept (PasswordOutOfSettings); else the user of the login box is kept
+    // (KeepLoginUser) and the string's password, which the server refused,
+    // is left as it was stored. The result, for the shared state, holds no
+    // password.
+    static QString AfterLogin(const QString& app, const QString& connectString,
+                              const QString& acceptedUser);
 
     // The installation's defaults file beside the program (DefaultsFileName):
     // the default login's user and password in its [Database] section. Without
@@ -230,9 +250,16 @@ public:
     // the last word of Words exactly equal to it (an empty value counts as
     // none). "/DSN" replaces the data source, "/DBOWNNONE" empties the owner
     // prefix, "/DBOWNER" sets it (without a value: the stored one again).
-    // Nothing when no connection switch occurs. A connection string of
-    // fewer than six fields keeps its number of fields unless a switch
-    // writes one beyond them (the owner prefix, or a missing data source).
+    // Nothing when no connection switch occurs. "/DSN" replaces the field
+    // that names the data source ("Data Source=" or "DSN=", as the
+    // connection reads them) wherever it stands, and puts one in as the
+    // third field where none does; a string in which more than one field
+    // names a data source, or the one that does stands past the third
+    // field, which the connection does not read, cannot say which data
+    // source it means: "/DSN" throws a RuntimeError that says so rather
+    // than opening another database. A connection string of fewer than six
+    // fields keeps its number of fields unless a switch writes one beyond
+    // them (the owner prefix, or a missing data source).
     struct SwitchedConnection
     {
         QString ConnectString;
@@ -256,7 +283,7 @@ protected:
 
 private:
     bool ConnectLoop();
-    bool VersionAccepted();
+    bool VersionAccepted(const QString& reading);
     void ProbeFiscalYear();
 
 public:

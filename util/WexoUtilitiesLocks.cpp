@@ -401,7 +401,7 @@ int WexoUtilities::ReleaseLocksOfEndedPrograms(const QString& folder)
     for (HeldLocks::EndedRecord& record : HeldLocks::EndedRecords(folder)) {
         QList<HeldLock> left;
         for (const HeldLock& row : record.rows) {
-            if (row.dataSource != here) {
+            if (!HeldLock::sameDataSource(row.dataSource, here)) {
                 left.append(row);
                 continue;
             }

@@ -84,6 +84,21 @@ std::optional<QString> switchValue(const QStringList& words, const QString& name
     return value;
 }
 
+// The indexes of the fields that name a data source, as the connection
+// reads a name.
+QList<qsizetype> dataSourceFields(const QStringList& fields)
+{
+    QList<qsizetype> naming;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const QString key = fields.at(i).section(u'=', 0, 0).trimmed();
+        if (fields.at(i).contains(u'=') &&
+            (key.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0 ||
+             key.compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0))
+            naming.append(i);
+    }
+    return naming;
+}
+
 // Runs one start-up step whose failures are not to stop start-up.
 void ignoringErrors(const std::function<void()>& step)
 {
@@ -128,15 +143,25 @@ bool WexoUtilities::ApplicationInitialize()
 
     const QString commandLine = vars.CommandLine();
     const QStringList commandWords = GetCommandLine();
-    if (const auto switched =
-            ConnectionSwitches(commandLine, commandWords, vars.CurrentConnectString())) {
-        vars.setCurrentConnectString(WithKeptLogin(vars.RegAppName(), switched->ConnectString));
-        vars.setDBOwner(switched->Owner);
+    try {
+        if (const auto switched =
+                ConnectionSwitches(commandLine, commandWords, vars.CurrentConnectString())) {
+            vars.setCurrentConnectString(WithKeptLogin(vars.RegAppName(), switched->ConnectString));
+            vars.setDBOwner(switched->Owner);
+        }
+    } catch (const RuntimeError& error) {
+        ui::DialogService::instance().message(QStringLiteral("Connection String..."),
+                                              error.description(), ui::Buttons::Ok,
+                                              ui::Icon::Critical);
+        ApplicationTerminate();
+        return false;
     }
     vars.setCurrentWorkbookPath(
         TemplatePathSwitch(commandLine, commandWords, vars.CurrentWorkbookPath()));
 
-    if (!ConnectLoop() || !VersionAccepted()) {
+    // How the string's fields were read, said when no tables are found.
+    const QString reading = ConnectionReading(vars.CurrentConnectString());
+    if (!ConnectLoop() || !VersionAccepted(reading)) {
         ApplicationTerminate();
         return false;
     }
@@ -173,8 +198,8 @@ bool WexoUtilities::ConnectLoop()
     }
     if (result == 0) {
         WexoVars& vars = Vars();
-        vars.setCurrentConnectString(KeepLoginUser(vars.RegAppName(), vars.CurrentConnectString(),
-                                                   DB().AcceptedLoginUser()));
+        vars.setCurrentConnectString(
+            AfterLogin(vars.RegAppName(), vars.CurrentConnectString(), DB().AcceptedLoginUser()));
         return true;
     }
     if (result == db::Connection::LoginCancelled) {
@@ -191,7 +216,7 @@ bool WexoUtilities::ConnectLoop()
     return false;
 }
 
-bool WexoUtilities::VersionAccepted()
+bool WexoUtilities::VersionAccepted(const QString& reading)
 {
     WexoVars& vars = Vars();
     const auto rs = DB().GetRecordset(QStringLiteral("select * from ") + vars.DBOwner() +
@@ -200,12 +225,16 @@ bool WexoUtilities::VersionAccepted()
     if (vars.DBVersion() == stored.trimmed()) {
         return true;
     }
-    const QString text =
-        QStringLiteral("The ") + vars.AppTitle() + QStringLiteral(" Application version ") +
-        vars.DBVersion() + QStringLiteral(" is different than the Database version ") + stored +
-        QLatin1Char('\r') +
-        QStringLiteral("Please contact DVH Customer Support if you cannot resolve ") +
-        QStringLiteral("the problem.");
+    QString text = QStringLiteral("The ") + vars.AppTitle() +
+                   QStringLiteral(" Application version ") + vars.DBVersion() +
+                   QStringLiteral(" is different than the Database version ") + stored +
+                   QLatin1Char('\r') +
+                   QStringLiteral("Please contact DVH Customer Support if you cannot resolve ") +
+                   QStringLiteral("the problem.");
+    // No version could be read without an owner prefix: the tables may be in
+    // a schema that the string, short of a field, does not name.
+    if (stored.isEmpty() && vars.DBOwner().isEmpty())
+        text += QStringLiteral("\r\n\r\n") + reading;
     return ui::DialogService::instance().message(QStringLiteral("Database Version..."), text,
                                                  ui::Buttons::OkCancel,
                                                  ui::Icon::None) != ui::Answer::Cancel;
@@ -290,14 +319,45 @@ QString WexoUtilities::WithoutPassword(const QString& connectString)
     return QString(connectString).remove(start, length);
 }
 
-QString WexoUtilities::PasswordOutOfSettings(const QString& app, const QString& connectString)
+QString WexoUtilities::PasswordOutOfSettings(const QString& app, const QString& connectString,
+                                             bool loggedIn)
 {
+    const LoginFields login = loginFields(connectString);
+    if (!loggedIn && !login.password().isEmpty()) {
+        const QString kept = PasswordStore::read(app, login.user());
+        if (!kept.isEmpty() && kept != login.password())
+            return connectString;
+    }
     const QString apart = KeepPasswordApart(app, connectString);
     const QString key = QStringLiteral("ConnectString");
     if (WithoutPassword(connectString) != connectString &&
         ui::SettingsStore::get(app, sectionDatabase, key) == connectString)
         ui::SettingsStore::save(app, sectionDatabase, key, WithoutPassword(connectString));
     return apart;
+}
+
+QString WexoUtilities::ConnectionReading(const QString& connectString)
+{
+    const QStringList fields = ConnectionFields::Fields(connectString);
+    const QString owner = fields.value(ConnectionFields::OwnerField - 1);
+    QString text =
+        QStringLiteral("The connection string has %1 fields, read as: the data "
+                       "source %2, the user \"%3\" (field 4), %4 (field 5) and ")
+            .arg(fields.size())
+            .arg(db::Connection::DataSourceName(fields.mid(0, 3).join(u';')),
+                 loginFields(connectString).user(),
+                 loginFields(connectString).password().isEmpty() ? QStringLiteral("no password")
+                                                                 : QStringLiteral("a password"));
+    if (!owner.isEmpty())
+        return text + QStringLiteral("the owner prefix %1 (field 6).").arg(owner);
+    return text +
+           QStringLiteral("no owner prefix (field 6 %1), so the tables are looked for outside "
+                          "any schema. Tables in a schema (WEXO. by default) need its prefix as "
+                          "the sixth field of the string, after the password field (empty when "
+                          "the password is kept apart: \";;WEXO.\"), or /DBOWNER WEXO. on the "
+                          "command line.")
+               .arg(fields.size() < ConnectionFields::OwnerField ? QStringLiteral("missing")
+                                                                 : QStringLiteral("empty"));
 }
 
 QString WexoUtilities::LoginPassword(const QString& app, const QString& connectString)
@@ -337,6 +397,13 @@ QString dataSourceOf(const QString& connectString)
         WexoUtilities::GetToken(connectString, 3, QStringLiteral(";")));
 }
 
+// Data source names compare as unixODBC and the logins' section compare
+// them.
+bool sameDataSource(const QString& one, const QString& other)
+{
+    return one.compare(other, Qt::CaseInsensitive) == 0;
+}
+
 // The connection string of app's settings.
 QString storedConnectString(const QString& app)
 {
@@ -353,7 +420,7 @@ QString WexoUtilities::KeepLoginUser(const QString& app, const QString& connectS
         return connectString;
     const QString stored = storedConnectString(app);
     const QString source = dataSourceOf(connectString);
-    if (dataSourceOf(stored) == source)
+    if (sameDataSource(dataSourceOf(stored), source))
         ui::SettingsStore::save(app, sectionDatabase, QStringLiteral("ConnectString"),
                                 WithoutPassword(withUser(stored, user)));
     else
@@ -361,10 +428,20 @@ QString WexoUtilities::KeepLoginUser(const QString& app, const QString& connectS
     return withUser(connectString, user);
 }
 
+QString WexoUtilities::AfterLogin(const QString& app, const QString& connectString,
+                                  const QString& acceptedUser)
+{
+    // The string's own password is the user's once it logged in; one the
+    // server refused stays where it was, and out of the shared state.
+    const QString kept =
+        acceptedUser.isEmpty() ? PasswordOutOfSettings(app, connectString, true) : connectString;
+    return WithoutPassword(KeepLoginUser(app, kept, acceptedUser));
+}
+
 QString WexoUtilities::WithKeptLogin(const QString& app, const QString& connectString)
 {
     const QString source = dataSourceOf(connectString);
-    if (source.isEmpty() || dataSourceOf(storedConnectString(app)) == source ||
+    if (source.isEmpty() || sameDataSource(dataSourceOf(storedConnectString(app)), source) ||
         ConnectionFields::Fields(connectString).size() < UserField)
         return connectString;
     const QString user = ui::SettingsStore::get(app, sectionLogins, source);
@@ -524,10 +601,32 @@ WexoUtilities::ConnectionSwitches(const QString& CommandLine, const QStringList&
     const QString storedOwner = fields.value(ownerField);
     if (dsn) {
         if (const auto name = switchValue(Words, switchDSN)) {
-            if (fields.size() <= dataSourceField) {
-                fields.resize(dataSourceField + 1);
+            const QString named = QStringLiteral("Data Source=") + *name;
+            const QList<qsizetype> naming = dataSourceFields(fields);
+            if (naming.size() > 1 || (naming.size() == 1 && naming.first() > dataSourceField)) {
+                throw RuntimeError(
+                    -1,
+                    QStringLiteral("The connection string cannot say which data source it "
+                                   "names: %1, so /DSN %2 cannot replace it. Correct the "
+                                   "string in Preferences (Setup > Preferences > System), "
+                                   "whose third field is \"Data Source=\" and the data "
+                                   "source's name.")
+                        .arg(naming.size() > 1
+                                 ? QStringLiteral("%1 of its fields name one").arg(naming.size())
+                                 : QStringLiteral("the field that names it is field %1, which "
+                                                  "the connection does not read")
+                                       .arg(naming.first() + 1),
+                             *name),
+                    AppTitle());
             }
-            fields[dataSourceField] = QStringLiteral("Data Source=") + *name;
+            if (naming.size() == 1) {
+                fields[naming.first()] = named;
+            } else if (fields.size() <= dataSourceField) {
+                fields.resize(dataSourceField + 1);
+                fields[dataSourceField] = named;
+            } else {
+                fields.insert(dataSourceField, named);
+            }
         }
     }
     if (ownerNone || owner) {

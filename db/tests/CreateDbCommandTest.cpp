@@ -15,6 +15,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <chrono>
 #include <csignal>
@@ -231,7 +234,16 @@ TEST_F(CreateDbCommandTest, GrantAndRolesSayWhatTheyDid)
     EXPECT_TRUE(refused.err.contains(QStringLiteral("There is no login ") + nobody +
                                      QStringLiteral(" on the server")))
         << refused.err.toStdString();
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("createuser --login --pwprompt ") + nobody))
+    // createuser run elsewhere than on the server would make the login on
+    // another one: the data source's host and port are given, and the
+    // server's superuser, whatever account runs it.
+    QSettings odbcIni(qEnvironmentVariable("ODBCINI"), QSettings::IniFormat);
+    odbcIni.beginGroup(qEnvironmentVariable("WEXO_TEST_PG_DSN"));
+    EXPECT_TRUE(refused.err.contains(
+        QStringLiteral("createuser --host %1 --port %2 --username %3 --login --pwprompt %4")
+            .arg(odbcIni.value(QStringLiteral("Servername")).toString(),
+                 odbcIni.value(QStringLiteral("Port")).toString(),
+                 qEnvironmentVariable("WEXO_TEST_PG_SUPERUSER"), nobody)))
         << refused.err.toStdString();
     EXPECT_FALSE(refused.err.contains(QStringLiteral("does not exist")))
         << refused.err.toStdString();
@@ -457,6 +469,231 @@ TEST_F(CreateDbCommandTest, APasswordOfAnyCharactersLogsIn)
         check, [&](int terminal, pid_t) { type(terminal, password.toStdString() + "\n"); });
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
     EXPECT_EQ(run.output.find(password.toStdString()), std::string::npos) << run.output;
+}
+
+// A database owned by a login that may not create roles, as the server's
+// superuser sets it up: the owner makes the tables, and the roles are made
+// on its behalf by a login that may create them. Each test works in a
+// schema of its own (or in public), dropped with its roles at the end.
+class OwnerWithoutCreateRoleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariable("WEXO_TEST_PG_OWNER_DSN").isEmpty())
+            GTEST_SKIP() << "no PostgreSQL data source of a CREATEROLE-less owner "
+                            "(WEXO_TEST_PG_OWNER_DSN)";
+        superuser = db::Connection::Create();
+        superuser->SetOwnerPrefix(QString());
+        ASSERT_TRUE(superuser->Open(QStringLiteral("Data Source=") + dataSource, login("SUPERUSER"),
+                                    password("SUPERUSER")))
+            << superuser->Errors().value(0).description.toStdString();
+        ASSERT_EQ(text(QStringLiteral("SELECT rolcreaterole::text FROM pg_roles WHERE rolname = "
+                                      "'%1'")
+                           .arg(owner)),
+                  QStringLiteral("false"));
+    }
+
+    void TearDown() override
+    {
+        if (!superuser)
+            return;
+        for (const QString& prefix : prefixes)
+            dropSchema(prefix);
+        for (const QString& login : logins)
+            superuser->Execute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(login));
+    }
+
+    static QString login(const char* which)
+    {
+        return qEnvironmentVariable(
+            (QByteArray("WEXO_TEST_PG_") + which + "_USER").constData(),
+            qEnvironmentVariable((QByteArray("WEXO_TEST_PG_") + which).constData()));
+    }
+    static QString password(const char* which)
+    {
+        return qEnvironmentVariable(
+            (QByteArray("WEXO_TEST_PG_") + which + "_PASSWORD").constData());
+    }
+
+    QString text(const QString& query) const
+    {
+        QSqlQuery q(superuser->database());
+        return q.exec(query) && q.next() ? q.value(0).toString() : QString();
+    }
+
+    // A schema for this test (empty: public, as the server made it).
+    QString newPrefix(const QString& stem)
+    {
+        const QString prefix =
+            stem.isEmpty() ? QString()
+                           : stem + QString::number(QCoreApplication::applicationPid()) + u'.';
+        dropSchema(prefix);
+        prefixes.append(prefix);
+        return prefix;
+    }
+
+    void dropSchema(const QString& prefix)
+    {
+        const QString schema = prefix.isEmpty() ? QStringLiteral("public") : prefix.chopped(1);
+        const db::GuardRoles roles = db::GuardRoles::named(
+            text(QStringLiteral("SELECT current_database()")), schema.toLower());
+        superuser->Execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+        if (prefix.isEmpty()) {
+            superuser->Execute(
+                QStringLiteral("CREATE SCHEMA public AUTHORIZATION pg_database_owner"));
+            superuser->Execute(QStringLiteral("GRANT USAGE ON SCHEMA public TO PUBLIC"));
+        }
+        for (const QString& role : {roles.reader, roles.writer, roles.program}) {
+            superuser->Execute(QStringLiteral("DROP OWNED BY %1").arg(role));
+            superuser->Execute(QStringLiteral("DROP ROLE %1").arg(role));
+        }
+    }
+
+    QString makeLogin(const QString& stem)
+    {
+        const QString name = stem + QString::number(QCoreApplication::applicationPid());
+        superuser->Execute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(name));
+        superuser->Execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'eve7'").arg(name));
+        logins.append(name);
+        return name;
+    }
+
+    QStringList arguments(const QString& prefix, const QString& user, const QStringList& more) const
+    {
+        return QStringList{dataSource, QStringLiteral("--user"), user} +
+               (prefix.isEmpty() ? QStringList{QStringLiteral("--no-owner")}
+                                 : QStringList{QStringLiteral("--owner"), prefix}) +
+               more;
+    }
+
+    QString command(const QString& prefix, const QString& user, const QStringList& more) const
+    {
+        return db::CreateDbCommand::line(dataSource, user, prefix, more);
+    }
+
+    // The tables made by the owner and the roles by the server's superuser,
+    // each through the command the one before printed.
+    void setUpAsTheReadmeSays(const QString& prefix)
+    {
+        const Said made = runWithPassword(Command, arguments(prefix, owner, {}), password("OWNER"));
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+        const QString printed = made.out.split(u'\n').last().trimmed();
+        ASSERT_EQ(printed, command(prefix, login("SUPERUSER"), {QStringLiteral("--roles")}))
+            << made.out.toStdString();
+        const Said roles = runInShell(printed, password("SUPERUSER"));
+        ASSERT_EQ(roles.exitCode, 0) << roles.err.toStdString();
+    }
+
+    const QString dataSource = qEnvironmentVariable("WEXO_TEST_PG_OWNER_DSN");
+    const QString owner = login("OWNER");
+    std::shared_ptr<db::Connection> superuser;
+    QStringList prefixes;
+    QStringList logins;
+};
+
+// The owner makes the tables and is told who makes the roles, and how; the
+// superuser's printed command does all of the rest as the owner would, a
+// role administrator's makes the roles and prints the owner's command for
+// the rest. Either way the owner can then grant the program's role to an
+// officer, whose login then works with the tables.
+TEST_F(OwnerWithoutCreateRoleTest, TheRolesAreMadeOnTheOwnersBehalf)
+{
+    for (const char* administrator : {"SUPERUSER", "ROLEADMIN"}) {
+        SCOPED_TRACE(administrator);
+        const QString stem = QString::fromLatin1(administrator).toLower() + u'_';
+        const QString prefix = newPrefix(QStringLiteral("wexo_o") + stem);
+        const Said made = runWithPassword(Command, arguments(prefix, owner, {}), password("OWNER"));
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+        EXPECT_TRUE(made.out.contains(owner + QStringLiteral(" may not create roles")))
+            << made.out.toStdString();
+        const QString printed = made.out.split(u'\n').last().trimmed();
+        ASSERT_EQ(printed, command(prefix, login("SUPERUSER"), {QStringLiteral("--roles")}));
+        const Said early = runWithPassword(
+            Command, arguments(prefix, owner, {QStringLiteral("--roles")}), password("OWNER"));
+        EXPECT_EQ(early.exitCode, 1);
+        EXPECT_TRUE(early.out.endsWith(printed)) << early.out.toStdString();
+
+        const QString admin = login(administrator);
+        const Said roles =
+            runInShell(QString(printed).replace(QStringLiteral("--user ") + login("SUPERUSER"),
+                                                QStringLiteral("--user ") + admin),
+                       password(administrator));
+        ASSERT_EQ(roles.exitCode, 0) << roles.err.toStdString();
+        if (QLatin1String(administrator) == QLatin1String("ROLEADMIN")) {
+            const QString ownersTurn = roles.out.split(u'\n').last().trimmed();
+            ASSERT_EQ(ownersTurn, command(prefix, owner, {QStringLiteral("--roles")}))
+                << roles.out.toStdString();
+            const Said rest = runInShell(ownersTurn, password("OWNER"));
+            ASSERT_EQ(rest.exitCode, 0) << rest.err.toStdString();
+        }
+
+        const QString officer = makeLogin(QStringLiteral("fo_ann_") + stem);
+        const Said granted =
+            runWithPassword(Command, arguments(prefix, owner, {QStringLiteral("--grant"), officer}),
+                            password("OWNER"));
+        EXPECT_EQ(granted.exitCode, 0) << granted.err.toStdString();
+        const Said works =
+            runWithPassword(Command, arguments(prefix, officer, {QStringLiteral("--check")}),
+                            QStringLiteral("eve7"));
+        EXPECT_EQ(works.exitCode, 0) << works.err.toStdString();
+        auto connection = db::Connection::Create();
+        ASSERT_TRUE(connection->SetOwnerPrefix(prefix));
+        ASSERT_TRUE(connection->Open(QStringLiteral("Data Source=") + dataSource, officer,
+                                     QStringLiteral("eve7")));
+        const std::optional<db::GuardRoles> made2 = db::GuardRoles::of(*connection);
+        ASSERT_TRUE(made2);
+        EXPECT_TRUE(made2->complete());
+        EXPECT_EQ(made2->schemaOwner, owner);
+    }
+}
+
+// A login that owns nothing, in a schema it was given no right on and in
+// public (owned by the server's pg_database_owner, not by the login that
+// made the tables): the plain command says the tables are there and whose
+// they are, and the commands it and --grant print name the tables' owner,
+// who runs them as printed.
+TEST_F(OwnerWithoutCreateRoleTest, ALoginThatOwnsNothingIsToldTheTablesOwner)
+{
+    const QString eve = makeLogin(QStringLiteral("fo_eve_o_"));
+    const QString other = makeLogin(QStringLiteral("fo_dee_o_"));
+    for (const QString& stem : {QStringLiteral("wexo_oeve_"), QString()}) {
+        const QString prefix = newPrefix(stem);
+        SCOPED_TRACE(prefix.toStdString());
+        setUpAsTheReadmeSays(prefix);
+        const QString schema =
+            prefix.isEmpty() ? QStringLiteral("public") : prefix.chopped(1).toLower();
+
+        const Said plain =
+            runWithPassword(Command, arguments(prefix, eve, {}), QStringLiteral("eve7"));
+        EXPECT_EQ(plain.exitCode, 1);
+        EXPECT_TRUE(
+            plain.err.contains(QStringLiteral("has the program's tables in the schema ") + schema))
+            << plain.err.toStdString();
+        EXPECT_TRUE(plain.err.contains(QStringLiteral("the login that owns the tables (") + owner +
+                                       QStringLiteral(") must run them, not ") + eve))
+            << plain.err.toStdString();
+
+        const QStringList grant{QStringLiteral("--grant"), other};
+        const Said refused =
+            runWithPassword(Command, arguments(prefix, eve, grant), QStringLiteral("eve7"));
+        EXPECT_EQ(refused.exitCode, 1);
+        const QStringList lines = refused.err.split(u'\n');
+        ASSERT_GE(lines.size(), 2) << refused.err.toStdString();
+        EXPECT_TRUE(lines.at(0).contains(u'(' + owner + QStringLiteral(") must run this")))
+            << lines.at(0).toStdString();
+        EXPECT_EQ(lines.at(1).trimmed(), command(prefix, owner, grant));
+        const Said granted = runInShell(lines.at(1).trimmed(), password("OWNER"));
+        EXPECT_EQ(granted.exitCode, 0) << granted.err.toStdString();
+
+        const Said again =
+            runWithPassword(Command, arguments(prefix, owner, {}), password("OWNER"));
+        EXPECT_EQ(again.exitCode, 1);
+        EXPECT_FALSE(again.err.contains(QStringLiteral("pg_database_owner")))
+            << again.err.toStdString();
+        EXPECT_TRUE(again.err.contains(command(prefix, owner, {QStringLiteral("--roles")})))
+            << again.err.toStdString();
+    }
 }
 
 // A name unixODBC does not know is no server's: the options only a server

@@ -192,7 +192,7 @@ bool connectLoop(AppState& state)
     for (int retry = 0; retry < LoginRetries && result == db::Connection::LoginRefused; ++retry)
         result = connectOnce(state.CurrentConnectString);
     if (result == 0) {
-        state.CurrentConnectString = WexoUtilities::KeepLoginUser(
+        state.CurrentConnectString = WexoUtilities::AfterLogin(
             AppState::RegAppName, state.CurrentConnectString, Module1::db().AcceptedLoginUser());
         return true;
     }
@@ -241,11 +241,15 @@ bool loginHoldsProgramRole()
     return false;
 }
 
-bool versionAccepted(const AppState& state)
+// reading: how the connection string's fields were read, told when no
+// version could be read without an owner prefix (the tables of a schema
+// that a string short of a field does not name).
+bool versionAccepted(const AppState& state, const QString& reading)
 {
     if (const std::shared_ptr<db::Connection> connection = Module1::db().DBConnection())
         connection->ClearErrors();
-    if (databaseVersion(state) == AppState::DBVersion)
+    const QString version = databaseVersion(state);
+    if (version == AppState::DBVersion)
         return true;
     // A login without the program's role cannot read the version at all: the
     // database's error box has named the login, the data source and the
@@ -259,7 +263,9 @@ bool versionAccepted(const AppState& state)
                 QStringLiteral(" Application version is different than the Database version ") +
                 QLatin1Char('\r') +
                 QStringLiteral("Please contact DVH Customer Support if you cannot resolve ") +
-                QStringLiteral("the problem."));
+                QStringLiteral("the problem.") +
+                (version.isEmpty() && state.DBOwner.isEmpty() ? QStringLiteral("\r\n\r\n") + reading
+                                                              : QString()));
     Module1::ApplicationTerminate();
     return false;
 }
@@ -438,7 +444,15 @@ bool Module1::ApplicationInitialize()
     deriveYears(s);
     const QString storedConnectString = s.CurrentConnectString;
     const QString storedOwner = s.DBOwner;
-    applySwitches(s, p.options.commandLine);
+    try {
+        applySwitches(s, p.options.commandLine);
+    } catch (const RuntimeError& error) {
+        // Never another database than the one named: the user corrects the
+        // string in the preferences that follow.
+        DialogService::instance().message(QStringLiteral("Connection String..."),
+                                          error.description(), Buttons::Ok, Icon::Critical);
+        return connectFailed(s);
+    }
 
     if (!dataSourceExists(s)) {
         // The preferences that follow show the settings' own data source: a
@@ -447,7 +461,8 @@ bool Module1::ApplicationInitialize()
         s.DBOwner = storedOwner;
         return connectFailed(s);
     }
-    if (!connectLoop(s) || !loginHoldsProgramRole() || !versionAccepted(s))
+    const QString reading = WexoUtilities::ConnectionReading(s.CurrentConnectString);
+    if (!connectLoop(s) || !loginHoldsProgramRole() || !versionAccepted(s, reading))
         return false;
 
     // From here on a failing step is passed over: start-up goes on.

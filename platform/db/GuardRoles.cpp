@@ -368,6 +368,20 @@ QString GuardRoles::schemaQuery(const QString& ownerPrefix)
                                  : QStringLiteral("SELECT (pg_catalog.parse_ident(?))[1] AS name");
 }
 
+QString GuardRoles::tablesOwnerQuery(const QString& schemaName)
+{
+    // In a schema the login was given (public, owned by pg_database_owner,
+    // or one an administrator made) the schema's owner need not be the
+    // tables' one: VERSION, which every database of the program has, names
+    // the login that made them.
+    return QStringLiteral(
+               "SELECT pg_catalog.pg_get_userbyid(COALESCE((SELECT c.relowner FROM "
+               "pg_catalog.pg_class AS c WHERE c.relnamespace = n.oid AND c.relname = 'version' "
+               "AND c.relkind = 'r'), n.nspowner)) FROM pg_catalog.pg_namespace AS n WHERE "
+               "n.nspname = %1")
+        .arg(schemaName);
+}
+
 std::optional<GuardRoles> GuardRoles::of(Connection& connection)
 {
     const QString prefix = connection.OwnerPrefix();
@@ -440,9 +454,19 @@ bool GuardRoles::readAgain(Connection& connection)
             {DriverErrors::fromSqlError(query.lastError(), connection.ErrorSource())});
         return false;
     }
-    schemaOwner = query.value(0).toString();
     existing = query.value(1).toString().split(u',', Qt::SkipEmptyParts);
-    functionsCurrent = query.value(2).toInt() == 2;
+    const bool current = query.value(2).toInt() == 2;
+    query.finish();
+    if (!query.prepare(tablesOwnerQuery(QStringLiteral("?"))))
+        return false;
+    query.addBindValue(schema);
+    if (!query.exec()) {
+        connection.SetErrors(
+            {DriverErrors::fromSqlError(query.lastError(), connection.ErrorSource())});
+        return false;
+    }
+    schemaOwner = query.next() ? query.value(0).toString() : QString();
+    functionsCurrent = current;
     const std::optional<bool> bounded = WriteTextBound::current(connection, *this);
     if (!bounded)
         return false;
@@ -549,18 +573,41 @@ QString GuardRoles::rightsLock()
     return QStringLiteral("SELECT pg_catalog.pg_advisory_xact_lock(2003138671)");
 }
 
+QString GuardRoles::asLoginStatement(const QString& login)
+{
+    return QStringLiteral("SET LOCAL ROLE %1").arg(quotedName(login));
+}
+
 QString GuardRoles::grantStatement(const QString& login) const
 {
     return QStringLiteral("GRANT %1 TO %2").arg(program, quotedName(login));
 }
 
-QStringList GuardRoles::setUpStatements(const QStringList& tables) const
+QStringList GuardRoles::roleStatements(const QString& owner) const
 {
     QStringList statements;
     for (const QString& role : {reader, writer, program}) {
         if (!existing.contains(role))
             statements.append(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role));
     }
+    statements.append(QStringLiteral("GRANT %1, %2 TO %3").arg(reader, writer, program));
+    statements.append(
+        QStringLiteral("GRANT %1 TO %2 WITH ADMIN OPTION").arg(program, quotedName(owner)));
+    return statements;
+}
+
+QString GuardRoles::roleStatementsDoneQuery()
+{
+    return QStringLiteral(
+        "SELECT pg_catalog.count(*) = 3 FROM pg_catalog.pg_auth_members AS m JOIN "
+        "pg_catalog.pg_roles AS g ON g.oid = m.roleid JOIN pg_catalog.pg_roles AS u ON u.oid = "
+        "m.member WHERE (g.rolname IN (?, ?) AND u.rolname = ?) OR (g.rolname = ? AND u.rolname "
+        "= ? AND m.admin_option)");
+}
+
+QStringList GuardRoles::setUpStatements(const QStringList& tables) const
+{
+    QStringList statements;
     const QString both = reader + QStringLiteral(", ") + writer;
     const QString schemaName = quotedName(schema);
     statements.append(
@@ -573,8 +620,6 @@ QStringList GuardRoles::setUpStatements(const QStringList& tables) const
         statements.append(
             QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2").arg(table, program));
     }
-    statements.append(QStringLiteral("GRANT %1 TO %2").arg(both, program));
-    statements.append(QStringLiteral("GRANT %1 TO CURRENT_USER").arg(program));
     const QString databaseName = quotedName(database);
     statements.append(rightsLock());
     statements.append(

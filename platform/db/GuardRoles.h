@@ -56,7 +56,8 @@ struct GuardRoles
     QString writer;
     QString program;
     // The database and schema the roles are made for, as the server names
-    // them, and the login that owns the schema (the one to make the roles).
+    // them, and the login that owns the program's tables there (the schema's
+    // owner while there are none), the one whose rights the roles pass on.
     QString database;
     QString schema;
     QString schemaOwner;
@@ -90,6 +91,10 @@ struct GuardRoles
     // path the login may use, which passes over one it was given no right
     // on.
     static QString schemaQuery(const QString& ownerPrefix);
+    // The query of the login that owns the program's tables in the schema
+    // schemaName stands for (a bound marker or a column), or of the
+    // schema's owner while it has none of them.
+    static QString tablesOwnerQuery(const QString& schemaName);
     // Reads again, in one catalog read, which of the roles exist, the
     // schema's owner, and whether both functions are still all that the
     // creation made them: compared with this program's own copy of each
@@ -123,15 +128,25 @@ struct GuardRoles
     QString readQuery(const QList<std::pair<QString, QString>>& columns) const;
     QString writeQuery() const;
 
-    // What makes the roles that are missing, gives them their rights on the
-    // given tables (written as statements name them, with the schema), makes
-    // the functions (replacing older ones, also those of an older layout),
-    // takes TEMPORARY on the database from PUBLIC, gives it to the program's
-    // role and fails unless neither guard role has it any longer, grants
-    // the program's role to the current login, and bounds what the writing
-    // role writes into the given tables (WriteTextBound): to run in one
-    // transaction by a login that may create roles, owns the schema and
-    // owns the database.
+    // What makes the roles that are missing, makes the two roles of the
+    // template statements members of the program's role and grants that to
+    // the login that owns the tables, with the right to grant it on: the
+    // part of the set-up that takes a login that may create roles (the
+    // server's superuser or a role administrator), done on the owner's
+    // behalf, so that the owner needs no such right.
+    QStringList roleStatements(const QString& owner) const;
+    // Whether roleStatements' work is done (one row, one boolean), bound to
+    // the reader, the writer, the program's role, the program's role and
+    // the owner.
+    static QString roleStatementsDoneQuery();
+    // The owner's part, once the roles are there: gives the roles their
+    // rights on the given tables (written as statements name them, with the
+    // schema), makes the functions (replacing older ones, also those of an
+    // older layout), takes TEMPORARY on the database from PUBLIC, gives it to
+    // the program's role and fails unless neither guard role has it any
+    // longer, and bounds what the writing role writes into the given tables
+    // (WriteTextBound): to run in one transaction by the login that owns the
+    // schema's tables and the database.
     QStringList setUpStatements(const QStringList& tables) const;
     // What ends a call of either function, run by the login before anything
     // else, in one statement: closes every cursor (one held past the
@@ -156,6 +171,9 @@ struct GuardRoles
     // dropping what the roles own): the server refuses two such changes at
     // once.
     static QString rightsLock();
+    // What makes the rest of a transaction run as the login (any name,
+    // quoted here), which a superuser may.
+    static QString asLoginStatement(const QString& login);
     // What grants the program's role to a login (any name, quoted here).
     QString grantStatement(const QString& login) const;
 };

@@ -16,11 +16,8 @@ std::optional<LoginRoles> LoginRoles::of(const Connection& connection)
     QSqlQuery query(connection.database());
     const QString schema = GuardRoles::schemaQuery(prefix);
     if (!query.prepare(QStringLiteral("SELECT pg_catalog.current_database(), s.name, "
-                                      "CURRENT_USER, (SELECT "
-                                      "pg_catalog.pg_get_userbyid(n.nspowner) FROM "
-                                      "pg_catalog.pg_namespace AS n WHERE n.nspname = s.name) "
-                                      "FROM (%1) AS s")
-                           .arg(schema)))
+                                      "CURRENT_USER, (%2) FROM (%1) AS s")
+                           .arg(schema, GuardRoles::tablesOwnerQuery(QStringLiteral("s.name")))))
         return std::nullopt;
     if (!prefix.isEmpty())
         query.addBindValue(prefix.chopped(1));

@@ -1,6 +1,7 @@
 #include "OdbcDataSources.h"
 
 #include <QDir>
+#include <QSettings>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -47,6 +48,25 @@ QStringList OdbcDataSources::files()
                           .filePath(QStringLiteral("odbc.ini"))};
     files.removeDuplicates(); // both variables may name the same file
     return files;
+}
+
+QString OdbcDataSources::setting(const QString& name, const QString& key)
+{
+    const QString listed = find(name);
+    if (listed.isEmpty())
+        return QString();
+    for (const QString& file : files()) {
+        QSettings ini(file, QSettings::IniFormat);
+        if (!ini.childGroups().contains(listed))
+            continue;
+        ini.beginGroup(listed);
+        for (const QString& each : ini.childKeys()) {
+            if (each.compare(key, Qt::CaseInsensitive) == 0)
+                return ini.value(each).toString().trimmed();
+        }
+        return QString();
+    }
+    return QString();
 }
 
 } // namespace wexo::db

@@ -19,6 +19,10 @@ public:
     // the user's (ODBCINI, else .odbc.ini in the home folder) and the
     // system's (odbc.ini in ODBCSYSINI, else in /etc).
     static QStringList files();
+    // A setting of the data source (its key compared without regard to
+    // case) as the first of files() that lists the data source holds it;
+    // empty when none does.
+    static QString setting(const QString& name, const QString& key);
 };
 
 } // namespace wexo::db

@@ -470,6 +470,12 @@ TEST(StartupSwitches, AStringOfOtherThanSixFieldsTakesTheSwitches)
         {"P;F;Data Source=X", "/DSN y", "P;F;Data Source=y", ""},
         {"P;F", "/DSN y", "P;F;Data Source=y", ""},
         {"P;F;Data Source=X;U;W;O.;more", "/DSN y", "P;F;Data Source=y;U;W;O.", "O."},
+        // The field that names the data source is replaced wherever it
+        // stands, and one is put in as the third where none does.
+        {"Provider=MSDASQL.1;Data Source=WEXOSUITE;DOVIZARE;;WEXO.", "/DSN wexo_shared /LOCK",
+         "Provider=MSDASQL.1;Data Source=wexo_shared;DOVIZARE;;WEXO.", ""},
+        {"P;F;dsn = X;U;W;O.", "/DSN y", "P;F;Data Source=y;U;W;O.", "O."},
+        {"P;F;U;W;O.", "/DSN y", "P;F;Data Source=y;U;W;O.", "O."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.stored + QStringLiteral(" with ") + c.commandLine).toStdString());
@@ -478,6 +484,29 @@ TEST(StartupSwitches, AStringOfOtherThanSixFieldsTakesTheSwitches)
         ASSERT_TRUE(switched.has_value());
         EXPECT_EQ(switched->ConnectString, c.connectString);
         EXPECT_EQ(switched->Owner, c.owner);
+    }
+}
+
+// A string whose fields cannot say which data source they name is refused
+// by "/DSN", never opened on one of them.
+TEST(StartupSwitches, AStringThatNamesNoOneDataSourceIsRefused)
+{
+    for (const QString& stored :
+         {QStringLiteral("P;Data Source=WEXOSUITE;Data Source=other;U;W;O."),
+          QStringLiteral("P;F;U;Data Source=other;W;O.")}) {
+        SCOPED_TRACE(stored.toStdString());
+        try {
+            WexoUtilities::ConnectionSwitches("/DSN wexo_shared",
+                                              WexoUtilities::ParseLine("/DSN wexo_shared"), stored);
+            ADD_FAILURE() << "not refused";
+        } catch (const RuntimeError& error) {
+            EXPECT_TRUE(error.description().contains(
+                QStringLiteral("cannot say which data source it names")))
+                << error.description().toStdString();
+        }
+        // Without "/DSN" the string is the user's to correct.
+        EXPECT_NO_THROW(WexoUtilities::ConnectionSwitches(
+            "/DBOWNNONE", WexoUtilities::ParseLine("/DBOWNNONE"), stored));
     }
 }
 

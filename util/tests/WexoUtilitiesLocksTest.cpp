@@ -328,18 +328,29 @@ TEST_P(WexoUtilitiesLocksTest, SecondProgramOfTheSameUserIsAnotherHolder)
 
 // A program that ended without releasing its locks leaves a record; the
 // next start releases those rows, but never those of a running program.
+// The data source's name is compared without regard to case, as the name
+// is looked up: a start under another spelling of it is on the same
+// database.
 TEST_P(WexoUtilitiesLocksTest, LocksOfAnEndedProgramAreReleasedAtTheNextStart)
 {
     ScopedDialogScript dialogs;
     QTemporaryDir folder;
+    const auto startedAs = [](LinkedServices& services, const QString& source) {
+        services.vars->setCurrentConnectString(
+            QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=") + source +
+            QStringLiteral(";DOVIZARE;;WEXO."));
+    };
+    startedAs(program, QStringLiteral("wexo_shared"));
     LinkedServices running = database->connect(QStringLiteral("Tester"));
     useLockSwitch(running, true);
+    startedAs(running, QStringLiteral("wexo_shared"));
     ASSERT_EQ(running.utils->ReleaseLocksOfEndedPrograms(folder.path()), 0);
     ASSERT_EQ(set(running, QStringLiteral("A"), QStringLiteral("BB"), QStringLiteral("2003")),
               QString());
     {
         LinkedServices ended = database->connect(QStringLiteral("Tester"));
         useLockSwitch(ended, true);
+        startedAs(ended, QStringLiteral("WEXO_SHARED"));
         ASSERT_EQ(ended.utils->ReleaseLocksOfEndedPrograms(folder.path()), 0);
         ASSERT_EQ(set(ended, QStringLiteral("A"), QStringLiteral("BA"), QStringLiteral("2002")),
                   QString());

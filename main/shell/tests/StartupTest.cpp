@@ -260,6 +260,46 @@ TEST_F(StartupTest, ADataSourceNamedAtTheStartReplacesThatOfAFiveFieldString)
               QStringLiteral("Brightwater Unified School District"));
 }
 
+// "/DSN" of a string whose persist flag is left out replaces the field
+// that names the data source, not the third; a string in which two fields
+// name one is refused, and nothing is opened.
+TEST_F(StartupTest, ADataSourceNamedAtTheStartOpensThatOneOrNone)
+{
+    const std::shared_ptr<db::Connection> other =
+        schema::DatabaseCreator::CreateEmbedded(QStringLiteral("OTHERNAME"), {});
+    createDatabase();
+    storeLEA();
+    options.commandLine = QStringLiteral("/DSN OTHERNAME /LOCK");
+    QStringList connectStrings;
+    options.connect = [&connectStrings](Wexodb& db, const QString& connectString) {
+        connectStrings << connectString;
+        return db.Connect(connectString);
+    };
+    store("Database", "ConnectString",
+          QStringLiteral("Provider=MSDASQL.1;Data Source=WEXOSUITE;;;;WEXO."));
+    {
+        ScopedDialogScript nothingAsked;
+        ASSERT_TRUE(start());
+    }
+    EXPECT_EQ(connectStrings,
+              QStringList{QStringLiteral("Provider=MSDASQL.1;Data Source=OTHERNAME;;;;WEXO.")});
+
+    delete Module1::mainWindow();
+    Module1::ApplicationTerminate();
+    Module1::state() = AppState();
+    connectStrings.clear();
+    store("Database", "ConnectString",
+          QStringLiteral("Provider=MSDASQL.1;Data Source=WEXOSUITE;Data Source=OTHERNAME;;;WEXO."));
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage("Connection String...",
+                           TextMatch::contains("cannot say which data source it names"));
+    dialogs->expectMessage("Connect Error", TextMatch::contains("Unable to connect"));
+    dialogs->expectMessage("Restart...", "Restart WEXOSUITE with new settings");
+    EXPECT_FALSE(start());
+    EXPECT_TRUE(connectStrings.isEmpty());
+    EXPECT_EQ(preferencesShown, 1);
+}
+
 struct FormCase
 {
     const char* name;
@@ -417,6 +457,53 @@ TEST_F(StartupTest, AcceptedLoginIsKeptForTheNextStart)
     ScopedDialogScript nothingAsked;
     ASSERT_TRUE(start());
     EXPECT_TRUE(connected());
+}
+
+// A stored string of five fields whose fifth is an owner prefix: that field
+// is read as the password, which replaces the one kept for the user only
+// once a login with it succeeds; the stored string stays as it is. When the
+// user's own login then finds no tables outside a schema, the version box
+// says how the string's fields were read and what names the schema.
+TEST_F(StartupTest, AFieldReadAsThePasswordReplacesNoKeptOne)
+{
+    if (!schema::TestDatabase::available(schema::TestDatabase::Engine::PostgreSQL))
+        GTEST_SKIP() << "no PostgreSQL test data source (WEXO_TEST_PG_DSN)";
+    const schema::TestDatabase server(schema::TestDatabase::Engine::PostgreSQL);
+    const QString user = qEnvironmentVariable("WEXO_TEST_PG_USER");
+    const QString password = qEnvironmentVariable("WEXO_TEST_PG_PASSWORD");
+    const QString source = qEnvironmentVariable("WEXO_TEST_PG_DSN");
+    const QString stored = QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;"
+                                          "Data Source=") +
+                           source + u';' + user + u';' + server.owner();
+    ASSERT_TRUE(PasswordStore::save(Title, user, password));
+    store("Database", "ConnectString", stored);
+    storeLEA();
+    {
+        ScopedDialogScript dialogs;
+        dialogs->expectLogin("Login", TextMatch::contains("refused the login")).cancel();
+        dialogs->expectMessage(Title, "Login Cancelled by User");
+        EXPECT_FALSE(start());
+    }
+    EXPECT_EQ(PasswordStore::read(Title, user), password);
+    EXPECT_EQ(SettingsStore::get(Title, "Database", "ConnectString"), stored);
+
+    Module1::ApplicationTerminate();
+    Module1::state() = AppState();
+    options.commandLine = QStringLiteral("/DSN ") + source + QStringLiteral(" /LOCK");
+    ScopedDialogScript dialogs;
+    dialogs->expectLogin("Login", TextMatch::contains("refused the login")).login(user, password);
+    dialogs->expectMessage("Database Error in GetRecordset", TextMatch::any());
+    dialogs->expectMessage(
+        "Database Version...",
+        TextMatch::contains(QStringLiteral("the user \"") + user +
+                            QStringLiteral("\" (field 4), a password (field 5) and no owner "
+                                           "prefix (field 6 missing)")));
+    EXPECT_FALSE(start());
+    ASSERT_EQ(dialogs->shown().size(), 3);
+    EXPECT_TRUE(dialogs->shown().at(2).text.contains(QStringLiteral("/DBOWNER WEXO.")));
+    EXPECT_FALSE(dialogs->shown().at(2).text.contains(server.owner()));
+    EXPECT_EQ(PasswordStore::read(Title, user), password);
+    EXPECT_EQ(SettingsStore::get(Title, "Database", "ConnectString"), stored);
 }
 
 // A login typed at a start whose data source came from the command line is

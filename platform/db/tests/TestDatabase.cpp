@@ -180,7 +180,8 @@ void TestDatabase::addGuard(Connection& connection, const QStringList& tables) c
     for (const QString& table : tables)
         qualified.append(m_prefix + table);
     ASSERT_TRUE(connection.BeginTrans());
-    for (const QString& statement : roles->setUpStatements(qualified))
+    for (const QString& statement :
+         roles->roleStatements(roles->schemaOwner) + roles->setUpStatements(qualified))
         ASSERT_TRUE(connection.Execute(statement).has_value())
             << statement.toStdString() << ": "
             << connection.Errors().value(0).description.toStdString();
