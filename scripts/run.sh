@@ -74,11 +74,19 @@ settings_data_source() {
       gsub(/\\"/, "\"", v); gsub(/\\\\/, "\\", v)
       print v; exit
     }' "$file")
-  IFS=';' read -r _ _ field _ <<<"$value"
-  key=${field%%=*}
-  key=$(printf '%s' "$key" | tr '[:upper:]' '[:lower:]' | sed 's/^[[:space:]]*//; s/[[:space:]]*$//')
-  [[ $field == *=* && ($key == "data source" || $key == dsn) ]] || return 0
-  printf '%s' "${field#*=}" | sed 's/^[[:space:]]*//; s/[[:space:]]*$//'
+  # The field that names the data source may stand anywhere among the
+  # first three (a string without the persist flag has it second), as the
+  # program reads it.
+  local fields
+  IFS=';' read -r -a fields <<<"$value"
+  for field in "${fields[@]:0:3}"; do
+    key=${field%%=*}
+    key=$(printf '%s' "$key" | tr '[:upper:]' '[:lower:]' | sed 's/^[[:space:]]*//; s/[[:space:]]*$//')
+    if [[ $field == *=* && ($key == "data source" || $key == dsn) ]]; then
+      printf '%s' "${field#*=}" | sed 's/^[[:space:]]*//; s/[[:space:]]*$//'
+      return 0
+    fi
+  done
 }
 
 dsn=

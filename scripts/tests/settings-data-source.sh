@@ -58,4 +58,9 @@ start "a start on the saved default data source" /DSN
 made || fail "a start on the saved default data source made no sample database"
 start "a start that names another data source" /DSN wexo_shared
 made && fail "a start on another data source made the sample database"
+
+# A five-field string without the persist flag names its data source second.
+sed -i 's/^connectstring=.*/connectstring="Provider=MSDASQL.1;Data Source=wexo_shared;fo_ann;;WEXO."/' "$settings"
+start "a start on a data source named in the second field" /LOCK
+made && fail "a start on a data source named in the second field made the sample database"
 echo "The start command makes the sample database only for a start that uses it"
