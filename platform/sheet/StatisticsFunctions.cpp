@@ -282,23 +282,35 @@ std::ptrdiff_t mostOccurrences(const std::vector<double>& sorted)
     return most;
 }
 
-// MODE.SNGL: the number that occurs most often, the first of them in the
-// order of the arguments when several do (where MODE takes the smallest).
-Operand fnModeSingle(Calculator& calc, const Args& args, const EvalContext& ctx)
+// The numbers of the arguments that occur most often, each once, in the
+// order they first occur; "#VALUE!" when none occurs twice.
+std::optional<Operand> readModes(Calculator& calc, const Args& args, const EvalContext& ctx,
+                                 std::vector<double>& modes)
 {
     std::vector<double> values;
-    if (const std::optional<Operand> failed = readSample(calc, args, ctx, values))
-        return *failed;
+    if (std::optional<Operand> failed = readSample(calc, args, ctx, values))
+        return failed;
     std::vector<double> sorted = values;
     std::sort(sorted.begin(), sorted.end());
     const std::ptrdiff_t most = mostOccurrences(sorted);
     if (most == 1)
         return fail(Error::Value);
     for (const double x : values) {
-        if (occurrences(sorted, x) == most)
-            return number(x);
+        if (occurrences(sorted, x) == most &&
+            std::find(modes.begin(), modes.end(), x) == modes.end())
+            modes.push_back(x);
     }
-    return fail(Error::Value);
+    return std::nullopt;
+}
+
+// MODE.SNGL: the number that occurs most often, the first of them in the
+// order of the arguments when several do (where MODE takes the smallest).
+Operand fnModeSingle(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    std::vector<double> modes;
+    if (const std::optional<Operand> failed = readModes(calc, args, ctx, modes))
+        return *failed;
+    return number(modes.front());
 }
 
 // PERCENTRANK(numbers, x, [digits]) and PERCENTRANK.INC: the place of x
@@ -539,22 +551,13 @@ Operand fnStandardize(Calculator& calc, const Args& args, const EvalContext& ctx
 // occur, as a column; "#VALUE!" when none occurs twice.
 Operand fnModeMultiple(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
-    std::vector<double> values;
-    if (const std::optional<Operand> failed = readSample(calc, args, ctx, values))
+    std::vector<double> numbers;
+    if (const std::optional<Operand> failed = readModes(calc, args, ctx, numbers))
         return *failed;
-    std::vector<double> sorted = values;
-    std::sort(sorted.begin(), sorted.end());
-    const std::ptrdiff_t most = mostOccurrences(sorted);
-    if (most == 1)
-        return fail(Error::Value);
     CellArray modes;
     modes.blockCols = 1;
-    for (const double x : values) {
-        const CellValue v = CellValue::number(x);
-        if (occurrences(sorted, x) == most &&
-            std::find(modes.block.begin(), modes.block.end(), v) == modes.block.end())
-            modes.block.push_back(v);
-    }
+    for (const double x : numbers)
+        modes.block.push_back(CellValue::number(x));
     modes.rows = modes.blockRows = int(modes.block.size());
     return Operand::of(std::move(modes));
 }
