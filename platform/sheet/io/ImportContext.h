@@ -66,14 +66,21 @@ struct ImportContext
     // The shared strings by index, as places in texts: an entry without
     // text takes no string of its own (NoText), so that a part of millions
     // of empty entries takes a few bytes for each.
+    // An entry longer than a cell holds keeps no text either (TooLong): a
+    // cell that takes it refuses the file.
     static constexpr std::int32_t NoText = -1;
+    static constexpr std::int32_t TooLong = -2;
     std::vector<std::int32_t> stringPlaces;
     std::vector<QString> texts;
     QString sharedString(std::size_t index) const
     {
-        return index < stringPlaces.size() && stringPlaces[index] != NoText
+        return index < stringPlaces.size() && stringPlaces[index] >= 0
                    ? texts[std::size_t(stringPlaces[index])]
                    : QString();
+    }
+    bool sharedStringTooLong(std::size_t index) const
+    {
+        return index < stringPlaces.size() && stringPlaces[index] == TooLong;
     }
     std::vector<CellFormat> cellFormats; // by cell format (xf) index
     std::vector<Formula> formulas;

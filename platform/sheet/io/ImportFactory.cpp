@@ -236,9 +236,12 @@ void ImportFactory::applyFormats()
             m_context.book.sheet(rows.sheet)
                 .setFormat(CellRange{rows.first, 1, rows.last, MaxCol}, formats[rows.xf]);
     }
-    for (const ImportContext::Format& given : m_context.formats) {
-        const CellFormat& format = given.xf < formats.size() ? formats[given.xf] : plain;
-        m_context.book.sheet(given.sheet).setFormat(given.range, format);
+    for (const auto* cells : {&m_scan.defaultCells, &m_context.formats}) {
+        for (const ImportContext::Format& given : *cells) {
+            const CellFormat& format = given.xf < formats.size() ? formats[given.xf] : plain;
+            if (given.sheet <= m_context.book.sheetCount())
+                m_context.book.sheet(given.sheet).setFormat(given.range, format);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ImportSharedStrings.h"
 
+#include "CellTextBound.h"
 #include "ImportContext.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ bool ImportSharedStrings::nextIsEmpty()
     return m_nextEmpty < m_emptyStrings.size() && m_emptyStrings[m_nextEmpty].first <= index;
 }
 
-QString ImportSharedStrings::nextText(QString read)
+std::optional<QString> ImportSharedStrings::scannedText()
 {
     const std::size_t index = m_context.stringPlaces.size();
     if (nextIsEmpty())
@@ -36,13 +37,15 @@ QString ImportSharedStrings::nextText(QString read)
         ++m_nextGuided;
     if (m_nextGuided < m_guidedStrings.size() && m_guidedStrings[m_nextGuided].first == index)
         return m_guidedStrings[m_nextGuided].second;
-    return read;
+    return std::nullopt;
 }
 
-std::size_t ImportSharedStrings::store(QString text)
+std::size_t ImportSharedStrings::store(QString text, qsizetype length)
 {
     const std::size_t index = m_context.stringPlaces.size();
-    if (text.isEmpty()) {
+    if (!CellTextBound::fits(length)) {
+        m_context.stringPlaces.push_back(ImportContext::TooLong);
+    } else if (text.isEmpty()) {
         m_context.stringPlaces.push_back(ImportContext::NoText);
     } else {
         m_context.stringPlaces.push_back(std::int32_t(m_context.texts.size()));
@@ -51,9 +54,18 @@ std::size_t ImportSharedStrings::store(QString text)
     return index;
 }
 
+std::size_t ImportSharedStrings::storeScanned(const QString& text)
+{
+    return store(text, CellTextBound::characters(text));
+}
+
 std::size_t ImportSharedStrings::append(std::string_view s)
 {
-    return store(nextText(fromUtf8View(s)));
+    if (const auto scanned = scannedText())
+        return storeScanned(*scanned);
+    // Counted before it is converted: a text past the bound is never built.
+    const qsizetype length = CellTextBound::utf8Characters(s);
+    return store(CellTextBound::fits(length) ? fromUtf8View(s) : QString(), length);
 }
 
 std::size_t ImportSharedStrings::add(std::string_view s)
@@ -63,13 +75,19 @@ std::size_t ImportSharedStrings::add(std::string_view s)
 
 void ImportSharedStrings::append_segment(std::string_view s)
 {
-    m_segments += fromUtf8View(s);
+    const qsizetype length = CellTextBound::utf8Characters(s);
+    m_segmentsLength += length;
+    if (CellTextBound::fits(m_segmentsLength))
+        m_segments += fromUtf8View(s);
 }
 
 std::size_t ImportSharedStrings::commit_segments()
 {
     QString text = std::exchange(m_segments, QString());
-    return store(nextText(std::move(text)));
+    const qsizetype length = std::exchange(m_segmentsLength, 0);
+    if (const auto scanned = scannedText())
+        return storeScanned(*scanned);
+    return store(std::move(text), length);
 }
 
 } // namespace wexo::sheet

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <optional>
 #include <orcus/spreadsheet/import_interface.hpp>
 #include <utility>
 #include <vector>
@@ -18,7 +19,8 @@ struct ImportContext;
 // once, so that it never holds twice what it needs while it grows. An
 // entry with a phonetic guide (the reading of its characters, as an input
 // method adds it) shows its own text, which liborcus 0.17 passes as the
-// guide: the scan's text stands in for it.
+// guide: the scan's text stands in for it. Each entry is counted as it
+// arrives: one longer than a cell holds is kept as such, without its text.
 class ImportSharedStrings : public orcus::spreadsheet::iface::import_shared_strings
 {
 public:
@@ -46,9 +48,12 @@ public:
 private:
     // Whether the next entry is one the scan found empty.
     bool nextIsEmpty();
-    // The text of the next entry: the scan's where it has a guide.
-    QString nextText(QString read);
-    std::size_t store(QString text);
+    // The text of the next entry where the scan gives it (empty, or its own
+    // text beside a guide), else nothing: the entry is what liborcus read.
+    std::optional<QString> scannedText();
+    // Stores the next entry, of the length given in characters.
+    std::size_t store(QString text, qsizetype length);
+    std::size_t storeScanned(const QString& text);
 
     ImportContext& m_context;
     const Runs& m_emptyStrings;
@@ -56,6 +61,7 @@ private:
     const Texts& m_guidedStrings;
     std::size_t m_nextGuided = 0; // the entry in m_guidedStrings not yet passed
     QString m_segments;
+    qsizetype m_segmentsLength = 0; // in characters, also past what m_segments keeps
 };
 
 } // namespace wexo::sheet

@@ -1,7 +1,9 @@
 #include "ImportSheet.h"
 
+#include "CellTextBound.h"
 #include "ImportContext.h"
 #include "OdsFormula.h"
+#include "platform/sheet/A1Reference.h"
 #include "platform/sheet/Sheet.h"
 
 #include <QDate>
@@ -41,13 +43,23 @@ int ImportSheet::column(row_t row, col_t col) const
     return m_context.column(m_index, int(row) + 1, int(col) + 1);
 }
 
+std::runtime_error ImportSheet::tooLongText(row_t row, col_t col) const
+{
+    return CellTextBound::tooLong(QStringLiteral("sheet %1").arg(m_sheet.name()),
+                                  A1Reference::cell(row + 1, column(row, col)));
+}
+
 void ImportSheet::set_auto(row_t row, col_t col, std::string_view s)
 {
+    if (!CellTextBound::fits(CellTextBound::utf8Characters(s)))
+        throw tooLongText(row, col);
     m_sheet.setText(row + 1, column(row, col), fromUtf8View(s));
 }
 
 void ImportSheet::set_string(row_t row, col_t col, os::string_id_t sindex)
 {
+    if (m_context.sharedStringTooLong(sindex))
+        throw tooLongText(row, col);
     m_sheet.setConstant(row + 1, column(row, col), CellValue::text(m_context.sharedString(sindex)));
 }
 

@@ -6,13 +6,15 @@
 #include <QString>
 #include <optional>
 #include <orcus/spreadsheet/import_interface.hpp>
+#include <stdexcept>
 
 namespace wexo::sheet {
 
 class Sheet;
 struct ImportContext;
 
-// One sheet as the file streams in: cell values straight into the sheet,
+// One sheet as the file streams in: cell values straight into the sheet
+// (a text longer than a cell holds refuses the file, naming the cell),
 // formulas and formats gathered for the end, and the sizes and hidden flags
 // of rows and columns. Positions arrive 0-based.
 class ImportSheet : public orcus::spreadsheet::iface::import_sheet,
@@ -56,6 +58,8 @@ private:
 
     // The true column of a cell liborcus places at col (see ImportContext).
     int column(row_t row, col_t col) const;
+    // The refusal of a cell whose text is longer than a cell holds.
+    std::runtime_error tooLongText(row_t row, col_t col) const;
 
     // import_sheet_properties
     void set_column_width(col_t col, double width, orcus::length_unit_t unit) override;

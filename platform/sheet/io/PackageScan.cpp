@@ -1,5 +1,6 @@
 #include "PackageScan.h"
 
+#include "CellTextBound.h"
 #include "OdsNumberStyles.h"
 #include "OdsStyleFamilies.h"
 #include "PackageLimits.h"
@@ -7,8 +8,6 @@
 #include "XlsxControls.h"
 #include "XmlElementScan.h"
 #include "platform/sheet/A1Reference.h"
-#include "platform/sheet/ArrayEvaluator.h"
-#include "platform/sheet/Calculator.h"
 #include "platform/sheet/CellRange.h"
 
 #include <QDir>
@@ -19,7 +18,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
+#include <orcus/measurement.hpp>
 #include <orcus/zip_archive.hpp>
 #include <orcus/zip_archive_stream.hpp>
 #include <stdexcept>
@@ -32,29 +33,6 @@ namespace {
 // Runs of hidden rows or columns longer than this are the padding to the
 // end of the sheet; nothing lies in them.
 constexpr int LongestHiddenRun = 1000;
-
-// The refusal of a cell whose text is longer than a cell holds.
-std::runtime_error tooLongText(const QString& where, const QString& cell)
-{
-    return std::runtime_error(QStringLiteral("%1: the text of cell %2 is longer than %3 characters")
-                                  .arg(where, cell)
-                                  .arg(Calculator::MaxTextLength)
-                                  .toStdString());
-}
-
-// The characters of a piece of UTF-8, as LEN counts them: one for each
-// character, a character past the 16-bit range included.
-qsizetype utf8Characters(std::string_view piece)
-{
-    return std::count_if(piece.begin(), piece.end(),
-                         [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-}
-
-// The characters of a text, as LEN counts them.
-qsizetype characters(QStringView text)
-{
-    return std::count_if(text.begin(), text.end(), [](QChar c) { return !c.isLowSurrogate(); });
-}
 
 std::runtime_error damaged(const QString& part, const QXmlStreamReader& xml)
 {
@@ -367,9 +345,11 @@ void scanXlsxSharedStrings(const QByteArray& part, const QString& name, PackageS
     pass.onText = [&](std::string_view piece) {
         if (textDepth > 0 && !piece.empty()) {
             hasText = true;
-            length += utf8Characters(piece);
-            if (length <= Calculator::MaxTextLength)
+            // A text past the bound is kept only so far that its store,
+            // which counts it, finds it too long.
+            if (CellTextBound::fits(length))
                 text += fromUtf8View(piece);
+            length += CellTextBound::utf8Characters(piece);
         }
     };
     pass.onEnd = [&](int depth, qint64) {
@@ -383,9 +363,7 @@ void scanXlsxSharedStrings(const QByteArray& part, const QString& name, PackageS
                 ++empty.back().second;
             else if (!hasText)
                 empty.emplace_back(count, 1);
-            if (length > Calculator::MaxTextLength)
-                scan.longStrings.push_back(count);
-            else if (guided && hasText)
+            if (guided && hasText)
                 scan.guidedStrings.emplace_back(count, text);
             ++count;
             entryDepth = 0;
@@ -494,9 +472,12 @@ bool isTrue(std::string_view value)
     return value == "1" || value == "true";
 }
 
+// A whole number as the workbook reader reads it (blanks, signs and what
+// follows the digits alike).
 int toInt(std::string_view value)
 {
-    return QByteArray::fromRawData(value.data(), qsizetype(value.size())).toInt();
+    return int(std::clamp<long>(orcus::to_long(value), std::numeric_limits<int>::min(),
+                                std::numeric_limits<int>::max()));
 }
 
 // What a sheet part says of itself in attributes alone: its protection,
@@ -516,10 +497,15 @@ struct XlsxSheetFacts
     std::optional<double> defaultColWidth;
     bool colsReachTheEdge = false;
     int row = 0; // the row element last seen
+    int col = 0; // the cell element last seen in it
+    bool rowStyled = false;
     QList<CellRange> merges;
     std::optional<CellRange> autoFilter;
-    // Rows given a format of their own, as runs of rows alike.
+    // Rows given a format of their own, as runs of rows alike, and the cells
+    // in them given the default format (xf 0), which liborcus does not pass
+    // on either, as runs of cells.
     std::vector<PackageScan::StyledRows> styledRows;
+    std::vector<ImportContext::Format> defaultCells;
     QList<QPair<qint64, qint64>> cellData; // [from, to) offsets in the part
     int cellDataDepth = 0;                 // of the sheetData open, else 0
     // Texts kept in their cells: the cell, its text so far, and whether the
@@ -551,16 +537,8 @@ struct XlsxSheetFacts
     // The array formulas' ranges as written, and the cells of each (0 when
     // the range does not read).
     QList<QPair<QString, double>> arrays;
-    // Where a refusal says the part stands ("sheet Data (xl/...)"), and the
-    // shared strings longer than a cell holds (see PackageScan).
+    // Where a refusal says the part stands ("sheet Data (xl/...)").
     QString where;
-    const std::vector<std::size_t>* longStrings = nullptr;
-    // A cell taking a shared string while some are that long: its
-    // reference, the index so far, and the depth of its elements.
-    std::string stringCell;
-    std::string stringIndex;
-    int stringDepth = 0;      // of the c element open, else 0
-    int stringValueDepth = 0; // of its v element open, else 0
 
     void start(const XmlElementScan::Element& element)
     {
@@ -569,28 +547,27 @@ struct XlsxSheetFacts
             cellDataDepth = element.depth;
             cellData.append({element.tagEnd, element.tagEnd});
         } else if (name == "c") {
+            // The reader takes a cell's attributes whatever their namespace.
+            startCell(element);
             inlineCell.reset();
-            const std::string_view type = element.attribute("t");
+            const std::string_view type = element.readerAttribute("t");
             if (type == "inlineStr") {
-                const auto cell = A1Reference::parseArea(element.attribute("r"));
+                const auto cell = A1Reference::parseArea(element.readerAttribute("r"));
                 if (cell)
                     inlineCell = InlineText{cell->r1, cell->c1, QString()};
-            } else if (type == "s" && !longStrings->empty()) {
-                stringCell = element.attribute("r");
-                stringIndex.clear();
-                stringDepth = element.depth;
             } else if (type.empty() || type == "n") {
-                numberCell = element.attribute("r");
+                numberCell = element.readerAttribute("r");
                 numberText.clear();
                 numberHasValue = false;
                 numberHasFormula = false;
                 numberDepth = element.depth;
             }
-        } else if (name == "f" && element.attribute("t") == "array") {
+        } else if (name == "f" && element.readerAttribute("t", SpreadsheetNamespace) == "array") {
             // liborcus sets aside a place for every result of an array
             // formula before it hands the formula on: the cells are counted
-            // first.
-            const QString ref = QString::fromUtf8(element.attribute("ref"));
+            // first, the range read as the reader reads it.
+            QString ref = QString::fromUtf8(element.readerAttribute("ref", SpreadsheetNamespace));
+            ref = ref.mid(ref.lastIndexOf(QLatin1Char('!')) + 1);
             const auto area = A1Reference::parseArea(ref);
             arrays.append({ref, area ? double(area->rows()) * area->cols() : 0.0});
             numberHasFormula = numberHasFormula || numberDepth > 0;
@@ -599,8 +576,6 @@ struct XlsxSheetFacts
         } else if (numberDepth > 0 && name == "v") {
             valueDepth = element.depth;
             numberHasValue = true;
-        } else if (stringDepth > 0 && name == "v") {
-            stringValueDepth = element.depth;
         } else if (inlineCell && name == "rPh") {
             phoneticDepth = element.depth;
         } else if (inlineCell && name == "t" && phoneticDepth == 0) {
@@ -615,8 +590,10 @@ struct XlsxSheetFacts
             // The sheet's own filter, not one a custom view keeps.
             autoFilter = A1Reference::parseArea(QString::fromUtf8(element.attribute("ref")));
         } else if (name == "row") {
-            const int number = toInt(element.attribute("r"));
+            const int number = toInt(element.readerAttribute("r"));
             row = number > 0 ? number : row + 1;
+            col = 0;
+            rowStyled = isTrue(element.attribute("customFormat"));
             if (isTrue(element.attribute("hidden")))
                 rows.append(row);
             if (!isTrue(element.attribute("customHeight")))
@@ -652,6 +629,25 @@ struct XlsxSheetFacts
             automaticRows.append({row, 1});
     }
 
+    // The place of a cell as the reader finds it (its reference, else the
+    // place after the cell before), and whether it keeps the default format
+    // in a row of another.
+    void startCell(const XmlElementScan::Element& element)
+    {
+        const std::string_view reference = element.readerAttribute("r");
+        const auto cell = A1Reference::parseArea(reference.substr(
+            reference.rfind('!') == std::string_view::npos ? 0 : reference.rfind('!') + 1));
+        col = reference.empty() || !cell ? col + 1 : cell->c1;
+        if (!rowStyled || toInt(element.readerAttribute("s")) != 0 || col < 1 || col > MaxCol ||
+            row < 1 || row > MaxRow)
+            return;
+        if (!defaultCells.empty() && defaultCells.back().range.r1 == row &&
+            defaultCells.back().range.c2 + 1 == col)
+            defaultCells.back().range.c2 = col;
+        else
+            defaultCells.push_back({0, CellRange::cell(row, col), 0});
+    }
+
     void addStyledRow(std::size_t xf)
     {
         if (!styledRows.empty() && styledRows.back().xf == xf && styledRows.back().last + 1 == row)
@@ -663,29 +659,14 @@ struct XlsxSheetFacts
     void text(std::string_view piece)
     {
         if (textDepth > 0 && inlineCell) {
-            inlineCell->length += utf8Characters(piece);
-            if (inlineCell->length > Calculator::MaxTextLength)
-                throw tooLongText(where, A1Reference::cell(inlineCell->row, inlineCell->col));
+            inlineCell->length += CellTextBound::utf8Characters(piece);
+            if (!CellTextBound::fits(inlineCell->length))
+                throw CellTextBound::tooLong(where,
+                                             A1Reference::cell(inlineCell->row, inlineCell->col));
             inlineCell->text += QString::fromUtf8(piece.data(), qsizetype(piece.size()));
         }
         if (valueDepth > 0)
             numberText.append(piece);
-        if (stringValueDepth > 0)
-            stringIndex.append(piece);
-    }
-
-    // A cell that takes a shared string longer than a cell holds.
-    void endStringCell() const
-    {
-        std::size_t index = 0;
-        const char* end = stringIndex.data() + stringIndex.size();
-        const auto read = std::from_chars(stringIndex.data(), end, index);
-        if (read.ec != std::errc() ||
-            !std::binary_search(longStrings->begin(), longStrings->end(), index))
-            return;
-        const auto cell = A1Reference::parseArea(stringCell);
-        throw tooLongText(where, cell ? A1Reference::cell(cell->r1, cell->c1)
-                                      : QStringLiteral("in row %1").arg(row));
     }
 
     // A constant number whose text is no plain finite number: past the
@@ -727,12 +708,6 @@ struct XlsxSheetFacts
         }
         if (depth == phoneticDepth)
             phoneticDepth = 0;
-        if (depth == stringValueDepth)
-            stringValueDepth = 0;
-        if (depth == stringDepth) {
-            endStringCell();
-            stringDepth = 0;
-        }
         // A cell ends one level above its text's elements: the one open.
         if (inlineCell && depth == cellDataDepth + 2) {
             inlineTexts.push_back(std::move(*inlineCell));
@@ -780,7 +755,6 @@ void scanXlsxSheet(const Package& package, const XlsxSheetEntry& sheet, PackageS
     const QByteArray part = package.entry(name);
     XlsxSheetFacts facts;
     facts.where = sheet.where();
-    facts.longStrings = &scan.longStrings;
     XmlElementScan pass;
     pass.onStart = [&](const XmlElementScan::Element& element) { facts.start(element); };
     pass.onEnd = [&](int depth, qint64 at) { facts.end(depth, at); };
@@ -814,6 +788,10 @@ void scanXlsxSheet(const Package& package, const XlsxSheetEntry& sheet, PackageS
     for (PackageScan::StyledRows styled : facts.styledRows) {
         styled.sheet = index;
         scan.styledRows.push_back(styled);
+    }
+    for (ImportContext::Format cells : facts.defaultCells) {
+        cells.sheet = index;
+        scan.defaultCells.push_back(cells);
     }
     scan.filteredRows.append(facts.filteredRows());
     scan.hiddenCols.append(facts.cols);
@@ -1115,7 +1093,10 @@ private:
     void textElement(QStringView name, const QXmlStreamAttributes& attributes)
     {
         if (name == QLatin1String("office:annotation")) {
+            // liborcus takes the paragraph of a note after the cell's own
+            // for the cell's text.
             m_inAnnotation = true;
+            m_textMisread = true;
         } else if (m_inAnnotation) {
             return;
         } else if (name == QLatin1String("text:p") || name == QLatin1String("text:h")) {
@@ -1141,10 +1122,11 @@ private:
     // holds before it grows further.
     void appendText(QStringView text)
     {
-        m_textLength += characters(text);
-        if (m_textLength > Calculator::MaxTextLength)
-            throw tooLongText(m_sheetName, A1Reference::cell(std::min(m_row, MaxRow),
-                                                             std::min(m_textCol, MaxCol)));
+        m_textLength += CellTextBound::characters(text);
+        if (!CellTextBound::fits(m_textLength))
+            throw CellTextBound::tooLong(
+                m_sheetName,
+                A1Reference::cell(std::min(m_row, MaxRow), std::min(m_textCol, MaxCol)));
         m_text->append(text);
     }
 
@@ -1254,9 +1236,10 @@ private:
                 CellValue::boolean(isTrue(attributes.value(QLatin1String("office:boolean-value"))));
         else if (constant && attributes.hasAttribute(QLatin1String("office:string-value"))) {
             const QStringView text = attributes.value(QLatin1String("office:string-value"));
-            if (characters(text) > Calculator::MaxTextLength)
-                throw tooLongText(m_sheetName, A1Reference::cell(std::min(m_row, MaxRow),
-                                                                 std::min(m_col, MaxCol)));
+            if (!CellTextBound::fits(CellTextBound::characters(text)))
+                throw CellTextBound::tooLong(
+                    m_sheetName,
+                    A1Reference::cell(std::min(m_row, MaxRow), std::min(m_col, MaxCol)));
             value = CellValue::text(text.toString());
         }
         if (value)

@@ -33,10 +33,10 @@ namespace wexo::sheet {
 //    on the sheets, the document title, how criteria match texts and
 //    whether texts compare with regard to case.
 // Reading refuses (throws std::runtime_error) a sheet whose repeat counts
-// spell out more cells than PackageLimits allows, and a cell whose text is
-// longer than a cell holds (Calculator::MaxTextLength characters, as LEN
-// counts them: the bound of the editors and the formulas), naming the sheet
-// and the cell.
+// spell out more cells than PackageLimits allows, and a text it reads itself
+// (those liborcus drops or misreads) that is longer than a cell holds (see
+// CellTextBound), naming the sheet and the cell; the texts liborcus reads
+// are counted as it hands them on (ImportSharedStrings, ImportSheet).
 struct PackageScan
 {
     // What a cell format (xf) of an .xlsx file gives beyond liborcus's
@@ -76,9 +76,6 @@ struct PackageScan
     // without text as runs of (first index, count) in ascending order.
     std::size_t sharedStrings = 0;
     std::vector<std::pair<std::size_t, std::size_t>> emptyStrings;
-    // The shared strings longer than a cell may hold (ascending indexes):
-    // a cell that takes one refuses the file.
-    std::vector<std::size_t> longStrings;
     // The shared strings that carry a phonetic guide, with their own text
     // (ascending indexes): liborcus 0.17 passes the guide in its place.
     std::vector<std::pair<std::size_t, QString>> guidedStrings;
@@ -118,6 +115,9 @@ struct PackageScan
         std::size_t xf = 0;
     };
     std::vector<StyledRows> styledRows;
+    // .xlsx: the cells of those rows given the default format (xf 0, which
+    // liborcus 0.17 passes for no cell), which they keep.
+    std::vector<ImportContext::Format> defaultCells;
     std::vector<StyledCells> columnStyles;
     std::vector<StyledCells> cellStyles;
     std::vector<ImportContext::Name> names;

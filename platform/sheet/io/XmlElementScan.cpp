@@ -116,6 +116,21 @@ std::string_view XmlElementScan::Element::attribute(std::string_view wanted) con
     return {};
 }
 
+std::string_view XmlElementScan::Element::readerAttribute(std::string_view wanted,
+                                                          std::string_view ns) const
+{
+    std::string_view value;
+    for (const char** at = attributes; at[0]; at += 2) {
+        const std::string_view name = at[0];
+        const std::size_t separator = name.rfind(NamespaceSeparator);
+        const std::string_view space =
+            separator == std::string_view::npos ? std::string_view() : name.substr(0, separator);
+        if (localName(at[0]) == wanted && (ns.empty() || space.empty() || space == ns))
+            value = at[1];
+    }
+    return value;
+}
+
 void XmlElementScan::read(const QByteArray& part, const QString& partName) const
 {
     if (part.size() > std::numeric_limits<int>::max())

@@ -29,6 +29,10 @@ public:
 
         // The value of an attribute without a namespace; empty when absent.
         std::string_view attribute(std::string_view name) const;
+        // The value of an attribute as the workbook reader of liborcus takes
+        // it: the last of that local name whose namespace is none or ns, of
+        // any namespace when ns is empty; empty when absent.
+        std::string_view readerAttribute(std::string_view name, std::string_view ns = {}) const;
     };
 
     std::function<void(const Element&)> onStart;

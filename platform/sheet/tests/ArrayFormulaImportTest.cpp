@@ -104,6 +104,8 @@ TEST(ArrayFormula, ArraysPastTheirBoundRefuseTheFile)
         // (make_relationship_decoys.py).
         {"decoy-foreign-id.xlsx", "xl/worksheets/sheet1.xml", "A1:A1048576"},
         {"decoy-plain-id.xlsx", "xl/worksheets/sheet1.xml", "A1:A1048576"},
+        // The formula's type and range prefixed with the workbook's namespace.
+        {"decoy-prefixed-array.xlsx", "xl/worksheets/sheet1.xml", "A1:A1048576"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.file);

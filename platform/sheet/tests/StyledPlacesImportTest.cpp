@@ -69,6 +69,23 @@ TEST(StyledPlaces, LooksOfRowsAndColumnsShowWithoutCells)
     }
 }
 
+// A cell given the default format in a row of another keeps the default
+// look: A1 and A3 of the zebra hold a text and a number, XFD3 nothing.
+TEST(StyledPlaces, CellsOfTheDefaultFormatInAShadedRowStayPlain)
+{
+    for (const char* file : {"zebra.xlsx", "zebra.ods"}) {
+        SCOPED_TRACE(file);
+        Book book;
+        WorkbookImport::read(book, dataFile(file));
+        const Sheet& sheet = book.sheet(1);
+        for (const auto& [row, col] : {std::pair{1, 1}, {3, 1}, {3, MaxCol}})
+            EXPECT_EQ(sheet.format(row, col).patternStyle, CellFormat::NoPattern)
+                << row << "," << col;
+        for (const auto& [row, col] : {std::pair{1, 2}, {3, 2}, {3, MaxCol - 1}})
+            EXPECT_EQ(sheet.format(row, col).patternStyle, CellFormat::Solid) << row << "," << col;
+    }
+}
+
 TEST(StyledPlaces, ARunOfHiddenRowsOfAnyLengthStaysHidden)
 {
     Book book;

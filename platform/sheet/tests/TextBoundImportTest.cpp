@@ -105,6 +105,51 @@ TEST(TextBound, AFileTextLongerThanACellRefusesTheFile)
     }
 }
 
+// A text counts as the reader delivers it, however a file writes where it
+// lies (make_reader_tricks.py): a shared string's index with a blank, a
+// sign or a line break, a cell type of another namespace, line ends written
+// as CR LF in a paragraph; each refuses the file naming the sheet and the
+// cell. A phonetic guide and a note are no part of their cell's text.
+TEST(TextBound, TextsCountAsTheReaderDeliversThem)
+{
+    const QString lines = QStringLiteral("a\n").repeated(16383);
+    const struct
+    {
+        const char* file;
+        std::optional<QString> text; // none: refused
+    } cases[] = {
+        {"trick-index-blank.xlsx", std::nullopt},
+        {"trick-index-sign.xlsx", std::nullopt},
+        {"trick-index-break.xlsx", std::nullopt},
+        {"trick-foreign-type.xlsx", std::nullopt},
+        {"trick-crlf.ods", std::nullopt},
+        {"trick-annotation.ods", std::nullopt},
+        // The .xlsx reader reads a CR LF as one line end.
+        {"trick-crlf.xlsx", lines},
+        {"trick-phonetic.xlsx", QStringLiteral("short")},
+        {"trick-annotation-short.ods", QStringLiteral("short")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Book book;
+        const QString path =
+            QStringLiteral(WEXO_SHEET_TEST_DATA "/workbooks/") + QLatin1String(c.file);
+        try {
+            WorkbookImport::read(book, path);
+            if (!c.text) {
+                ADD_FAILURE() << "read";
+                continue;
+            }
+            EXPECT_EQ(book.sheet(1).value(3, 3).textValue(), *c.text);
+        } catch (const SheetError& e) {
+            EXPECT_FALSE(c.text) << e.description().toStdString();
+            for (const char* part : {c.file, "sheet Texts", "cell C3", "32767 characters"})
+                EXPECT_TRUE(e.description().contains(QLatin1String(part)))
+                    << e.description().toStdString();
+        }
+    }
+}
+
 // A number format that repeats a cell's text ("@@@"; make_repeated_text.py)
 // shows at most what a cell holds, counted before it is built: a longer
 // shown text is "###", however long its format or the text.

@@ -8,7 +8,10 @@ the bound on array cells) and a plain sheet "Plain":
  - decoy-plain-id.xlsx: the same with an id of no namespace;
  - decoy-foreign-sheet.xlsx: a sheet element of another namespace naming
    "Plain" before the sheet "Form", whose part is protected; only "Form" is
-   a sheet of the book.
+   a sheet of the book;
+ - decoy-prefixed-array.xlsx: the sheet "Arrays" with its formulas' type
+   and range given by attributes prefixed with the workbook's own
+   namespace, which the workbook reader takes as unprefixed ones.
 
 Run from this folder:  python3 make_relationship_decoys.py
 The outputs are committed.
@@ -25,6 +28,8 @@ ARRAYS = "<sheetData>%s</sheetData>" % "".join(
     .replace('<row r="1">', "").replace("</row>", "") % (col, col, col) for col in "ABCD")
 ARRAYS = ARRAYS.replace("<sheetData>", '<sheetData><row r="1">').replace(
     "</sheetData>", "</row></sheetData>")
+PREFIXED = ARRAYS.replace('<f t="array" ref=',
+                          '<f xmlns:x="%s" x:t="array" x:ref=' % minixlsx.MAIN)
 PLAIN = '<sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData>'
 FORM = ('<sheetData><row r="1"><c r="A1"><v>2</v></c></row></sheetData>'
         '<sheetProtection sheet="1"/>')
@@ -47,6 +52,7 @@ def main():
     write("decoy-foreign-sheet.xlsx", [("Form", FORM), ("Plain", PLAIN)],
           '<sheet name="Form" sheetId="1" r:id="rId1"/><sheet name="Plain" sheetId="2" r:id="rId2"/>',
           '<x:sheet name="Plain" sheetId="2" r:id="rId2"/><sheet name="Form" sheetId="1" r:id="rId1"/>')
+    write("decoy-prefixed-array.xlsx", [("Arrays", PREFIXED), ("Plain", PLAIN)], first, first)
     return 0
 
 
