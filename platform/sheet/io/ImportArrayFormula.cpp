@@ -3,7 +3,6 @@
 #include "ImportContext.h"
 #include "OdsFormula.h"
 #include "platform/sheet/A1Reference.h"
-#include "platform/sheet/ArrayEvaluator.h"
 
 #include <stdexcept>
 
@@ -48,15 +47,6 @@ void ImportArrayFormula::commit()
             QStringLiteral("sheet %1, cell %2: an array formula over a range no sheet holds")
                 .arg(m_sheetName, where)
                 .toStdString());
-    const double cells =
-        double(r.last.row - r.first.row + 1) * double(r.last.column - r.first.column + 1);
-    if (cells > double(ArrayEvaluator::MaxCells))
-        throw std::runtime_error(QStringLiteral("sheet %1, cell %2: the array formula is larger "
-                                                "than the spreadsheet component takes (%3 cells "
-                                                "at most)")
-                                     .arg(m_sheetName, where)
-                                     .arg(ArrayEvaluator::MaxCells)
-                                     .toStdString());
     CellRange placed = range;
     placed.c2 = placed.c1 + (r.last.column - r.first.column);
     if (placed.c2 > MaxCol)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ArrayCellCount.h"
 #include "platform/sheet/CellFormat.h"
 #include "platform/sheet/CellRange.h"
 
@@ -84,6 +85,8 @@ struct ImportContext
     }
     std::vector<CellFormat> cellFormats; // by cell format (xf) index
     std::vector<Formula> formulas;
+    // The cells of the array formulas set so far.
+    ArrayCellCount arrayCells;
     std::vector<Name> names;
     std::vector<Format> formats;
     std::vector<FillDown> fills;

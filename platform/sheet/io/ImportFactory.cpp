@@ -193,6 +193,10 @@ void ImportFactory::setFormulas()
         }
         if (formula.sharedIndex)
             sharedOrigins.insert({formula.sheet, *formula.sharedIndex}, {formula.row, formula.col});
+        if (formula.array)
+            m_context.arrayCells.add(QStringLiteral("sheet %1").arg(sheet.name()),
+                                     A1Reference::range(*formula.array),
+                                     double(formula.array->rows()) * formula.array->cols());
         try {
             if (formula.array)
                 sheet.setArrayFormula(*formula.array, formula.text, false);

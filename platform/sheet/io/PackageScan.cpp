@@ -761,8 +761,7 @@ void scanXlsxSheet(const Package& package, const XlsxSheetEntry& sheet, PackageS
     pass.onText = [&](std::string_view text) { facts.text(text); };
     pass.read(part, name);
     for (const auto& [range, cells] : facts.arrays)
-        scan.countArrayCells(facts.where, range,
-                             cells > 0 ? cells : PackageScan::MostArrayCells + 1);
+        scan.arrayCells.add(facts.where, range, cells > 0 ? cells : ArrayCellCount::Most + 1);
 
     XlsxControls controls;
     PrintSettings print;
@@ -1259,11 +1258,6 @@ private:
                 attributes.value(QLatin1String("table:number-matrix-columns-spanned")).toLongLong();
             const qint64 down =
                 attributes.value(QLatin1String("table:number-matrix-rows-spanned")).toLongLong();
-            if (across > 0 || down > 0)
-                m_scan.countArrayCells(
-                    m_sheetName,
-                    A1Reference::cell(std::min(m_row, MaxRow), std::min(m_col, MaxCol)),
-                    double(std::max<qint64>(across, 1)) * double(std::max<qint64>(down, 1)));
             if ((across > 0 || down > 0) && m_row <= MaxRow && m_col <= MaxCol)
                 m_scan.arrays.push_back(
                     {m_sheet,
@@ -1344,22 +1338,6 @@ void PackageScan::checkParts(const QByteArray& bytes)
         if (!part.isEmpty() && !part.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
             XmlElementScan().read(package.entry(part), part);
     }
-}
-
-void PackageScan::countArrayCells(const QString& where, const QString& range, double cells)
-{
-    arrayCells += cells;
-    if (arrayCells <= MostArrayCells)
-        return;
-    const QString what =
-        cells > MostArrayCells
-            ? QStringLiteral("the array formula at %1 is").arg(range)
-            : QStringLiteral("the array formula at %1 and those before it are").arg(range);
-    throw std::runtime_error(QStringLiteral("%1: %2 larger than the spreadsheet component takes "
-                                            "(arrays of %3 cells in all)")
-                                 .arg(where, what)
-                                 .arg(qint64(MostArrayCells))
-                                 .toStdString());
 }
 
 PackageScan PackageScan::xlsx(const QByteArray& bytes)

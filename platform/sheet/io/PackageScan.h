@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ArrayCellCount.h"
 #include "ImportContext.h"
 #include "OdsCellStyles.h"
 #include "platform/sheet/CellValue.h"
@@ -130,15 +131,11 @@ struct PackageScan
         CellRange range;
     };
     std::vector<ArrayRange> arrays;
-    // The cells the array formulas of the file fill, all sheets together: a
-    // few bytes of a file may declare an array of a million cells, each of
-    // which the book then holds, so that the arrays of one file together
-    // fill at most MostArrayCells (a column of 262,144 rows).
-    double arrayCells = 0;
-    static constexpr double MostArrayCells = double(1 << 18);
-    // Adds an array formula's cells; throws past the bound, naming the part
-    // (or sheet) and the range.
-    void countArrayCells(const QString& where, const QString& range, double cells);
+    // .xlsx: the cells of the array formulas. liborcus sets aside a place
+    // for every result of an array formula before it hands the formula on,
+    // so that they are counted before it reads the sheets, as it reads them;
+    // the import counts them again as they arrive (ImportContext).
+    ArrayCellCount arrayCells;
     QList<PrintSettings> pageSetup; // by sheet, from 0
     std::vector<Button> buttons;
     QList<QList<CellRange>> merges; // by sheet, from 0
