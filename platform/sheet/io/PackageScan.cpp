@@ -328,6 +328,7 @@ void scanXlsxSharedStrings(const QByteArray& part, const QString& name, PackageS
     QString text;         // of the entry open, outside its guides
     qsizetype length = 0; // of the entry open, in characters
     XmlElementScan pass;
+    // By local names: the reader counts an entry of another namespace too.
     pass.onStart = [&](const XmlElementScan::Element& element) {
         if (element.name == "si") {
             entryDepth = element.depth;

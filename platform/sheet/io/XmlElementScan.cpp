@@ -23,6 +23,12 @@ std::string_view localName(const char* name)
     return separator ? std::string_view(separator + 1) : std::string_view(name);
 }
 
+std::string_view namespaceOf(const char* name)
+{
+    const char* separator = std::strrchr(name, NamespaceSeparator);
+    return separator ? std::string_view(name, std::size_t(separator - name)) : std::string_view();
+}
+
 struct ParserFree
 {
     void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
@@ -121,10 +127,7 @@ std::string_view XmlElementScan::Element::readerAttribute(std::string_view wante
 {
     std::string_view value;
     for (const char** at = attributes; at[0]; at += 2) {
-        const std::string_view name = at[0];
-        const std::size_t separator = name.rfind(NamespaceSeparator);
-        const std::string_view space =
-            separator == std::string_view::npos ? std::string_view() : name.substr(0, separator);
+        const std::string_view space = namespaceOf(at[0]);
         if (localName(at[0]) == wanted && (ns.empty() || space.empty() || space == ns))
             value = at[1];
     }
