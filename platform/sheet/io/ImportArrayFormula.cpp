@@ -31,9 +31,9 @@ void ImportArrayFormula::commit()
     const os::range_t r = m_range;
     m_range = {};
     const QString text = std::exchange(m_text, QString());
-    // A range turned inside out, off the sheet or larger than an array a
-    // formula may fill is no array formula any spreadsheet writes: the
-    // file is refused, naming where.
+    // A range turned inside out or off the sheet is no array formula any
+    // spreadsheet writes: the file is refused, naming where. Its cells are
+    // counted as the formulas are set (ImportFactory).
     const bool inside = r.first.row >= 0 && r.first.column >= 0 && r.first.row <= r.last.row &&
                         r.first.column <= r.last.column && r.last.row < MaxRow &&
                         r.last.column < MaxCol;
