@@ -514,7 +514,7 @@ TEST_P(WriteBack, AGuardChangedWhileTheProgramRunsIsRefusedAtTheNextSave)
     // The body with the marker's statement first and its digest made anew.
     QString body = database
                        ->value(QStringLiteral("select prosrc from pg_proc where oid = "
-                                              "'%1(text)'::regprocedure")
+                                              "'%1(text, text)'::regprocedure")
                                    .arg(function))
                        .toString();
     const QRegularExpression digestOf(QStringLiteral("'([0-9a-f]{32})'\\)"));
@@ -526,11 +526,12 @@ TEST_P(WriteBack, AGuardChangedWhileTheProgramRunsIsRefusedAtTheNextSave)
             .toHex());
     body.replace(digest, newDigest);
     const QString changes[] = {
-        QStringLiteral("CREATE OR REPLACE FUNCTION %1(statement text) RETURNS bigint LANGUAGE "
-                       "plpgsql SECURITY DEFINER AS $wexo$%2$wexo$")
+        QStringLiteral("CREATE OR REPLACE FUNCTION %1(statement text, checked text) RETURNS "
+                       "SETOF record LANGUAGE plpgsql SECURITY DEFINER AS $wexo$%2$wexo$")
             .arg(function, body),
-        QStringLiteral("DROP FUNCTION %1(text); CREATE FUNCTION %1(statement text) RETURNS "
-                       "bigint LANGUAGE plpgsql AS $wexo$BEGIN %2 RETURN 1; END$wexo$")
+        QStringLiteral("DROP FUNCTION %1(text, text); CREATE FUNCTION %1(statement text, checked "
+                       "text) RETURNS SETOF record LANGUAGE plpgsql AS $wexo$BEGIN %2 RETURN "
+                       "QUERY SELECT 1::bigint; END$wexo$")
             .arg(function, marker),
     };
     const QString fix =
