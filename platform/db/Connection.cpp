@@ -375,24 +375,21 @@ struct Connection::Impl
         guardReadDue = !guardRoles->complete();
         if (!guardReadDue)
             return true;
-        if (guardRoles->olderFunctions) {
-            fail(DriverErrors::layerError(
-                QStringLiteral("Template statements do not run on this database: the functions "
-                               "that guard them were made by an earlier version of the program, "
-                               "which this one no longer calls. The login that owns its tables "
-                               "makes them again with %1%2; a program that runs on the database "
-                               "meanwhile sees them at its next load or save of a form")
-                    .arg(guardFix(), grantsAfterFix(connection)),
-                ProviderError));
-            return false;
-        }
+        // Functions of an earlier version are named as such: the fix is then
+        // the whole answer, not one of several.
+        const QString why =
+            guardRoles->olderFunctions
+                ? QStringLiteral("the functions that guard them were made by an earlier version of "
+                                 "the program, which this one no longer calls. The login that owns "
+                                 "its tables makes them again with %1%2")
+                : QStringLiteral("it lacks the roles and functions that guard them, has them as an "
+                                 "older version of the program made them, or they were changed "
+                                 "since. The login that owns its tables makes them with %1%2");
         fail(DriverErrors::layerError(
-            QStringLiteral("Template statements do not run on this database: it lacks the roles "
-                           "and functions that guard them, has them as an older version of the "
-                           "program made them, or they were changed since. The login that owns "
-                           "its tables makes them with %1%2; a program that runs on the database "
-                           "meanwhile sees them at its next load or save of a form")
-                .arg(guardFix(), grantsAfterFix(connection)),
+            QStringLiteral("Template statements do not run on this database: %1; a program that "
+                           "runs on the database meanwhile sees them at its next load or save of "
+                           "a form")
+                .arg(why.arg(guardFix(), grantsAfterFix(connection))),
             ProviderError));
         return false;
     }

@@ -135,7 +135,7 @@ QString GuardPlan::pastCharactersText()
     return QStringLiteral("The statement's plan is longer than the %1 characters the program "
                           "reads of a plan before the statement runs: nothing of it ran. Write "
                           "a statement that names fewer values, or fewer long ones")
-        .arg(QLocale::c().toString(Characters));
+        .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(Characters));
 }
 
 } // namespace wexo::db

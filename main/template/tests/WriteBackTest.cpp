@@ -113,13 +113,9 @@ protected:
     // status can be read), and a second later nothing of the login runs.
     void expectServerWithinBounds(const QString& pid, const std::shared_ptr<db::Connection>& other)
     {
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (status.open(QIODevice::ReadOnly)) {
-            const QRegularExpressionMatch peak =
-                QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+) kB"))
-                    .match(QString::fromLatin1(status.readAll()));
-            ASSERT_TRUE(peak.hasMatch());
-            EXPECT_LT(peak.captured(1).toLongLong(), 1024LL * 1024);
+        const qint64 peak = db::test::PeakKilobytes(pid);
+        if (peak >= 0) {
+            EXPECT_LT(peak, 1024LL * 1024);
         }
         QThread::sleep(1);
         EXPECT_EQ(db::test::TextRows(other, runningOfLogin()), QList<QStringList>{{"0"}});

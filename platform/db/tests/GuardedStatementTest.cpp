@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QRegularExpression>
 #include <QVariant>
 #include <optional>
@@ -571,13 +570,9 @@ TEST_F(GuardedStatementTest, TheProgramWalksThePlan)
     EXPECT_FALSE(read(named(200)));
     EXPECT_TRUE(firstError().contains(GuardPlan::pastCharactersText()))
         << firstError().toStdString();
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (status.open(QIODevice::ReadOnly)) {
-        const QRegularExpressionMatch peak =
-            QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+) kB"))
-                .match(QString::fromLatin1(status.readAll()));
-        ASSERT_TRUE(peak.hasMatch());
-        EXPECT_LT(peak.captured(1).toLongLong(), 256LL * 1024);
+    const qint64 peak = PeakKilobytes(pid);
+    if (peak >= 0) {
+        EXPECT_LT(peak, 256LL * 1024);
     }
     const QString flags = QStringLiteral("select importflag from {P}USERGL order by account");
     const QList<QStringList> before = rows(flags);
