@@ -9,7 +9,8 @@
 // (bench_writers' measure). Last it times the check every template statement
 // passes on PostgreSQL before it is sent (the sample kit's statements, a
 // select list of 1,000 values over queries within, a constant as long as a
-// cell), the check alone, no server.
+// cell), the check alone, no server; and the program's walk of the longest
+// plan of a statement it reads.
 //
 //   bench_template_scan [--keep FILE]
 #include "../BestOf.h"
@@ -20,6 +21,7 @@
 #include "main/template/F1BookHandler.h"
 #include "main/template/TemplateSql.h"
 #include "platform/db/Connection.h"
+#include "platform/db/GuardPlan.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/io/WorkbookImport.h"
 
@@ -218,6 +220,32 @@ QList<qint64> timeChecks(const QStringList& statements)
     return times;
 }
 
+// A plan as the guard functions hand it over, about as long as the program
+// reads one: a long constant named many times at each level above a scan
+// with a subquery run for each row, as a statement that names a long text
+// beside a subquery makes it.
+QString longestPlan()
+{
+    const QString constant = QStringLiteral("\"'%1'::text\"").arg(QString(32767, u'x'));
+    QStringList outputs;
+    while ((outputs.size() + 1) * constant.size() * 3 < db::GuardPlan::Characters)
+        outputs.append(constant);
+    const QString names = outputs.join(u',');
+    const QString scan =
+        QStringLiteral("{\"Node Type\": \"Seq Scan\", \"Parent Relationship\": \"Outer\", "
+                       "\"Relation Name\": \"lea\", \"Alias\": \"b\", \"Output\": "
+                       "[\"b.leaid\"]}, {\"Node Type\": \"Seq Scan\", \"Parent "
+                       "Relationship\": \"SubPlan\", \"Subplan Name\": \"SubPlan 1\", "
+                       "\"Relation Name\": \"lea\", \"Alias\": \"l\", \"Output\": "
+                       "[\"l.name\"]}");
+    return QStringLiteral("[{\"Plan\": {\"Node Type\": \"Limit\", \"Output\": [%1], \"Plans\": "
+                          "[{\"Node Type\": \"Sort\", \"Parent Relationship\": \"Outer\", "
+                          "\"Output\": [%1, \"((SubPlan 1))\"], \"Plans\": [{\"Node Type\": "
+                          "\"Seq Scan\", \"Parent Relationship\": \"Outer\", \"Output\": [%1], "
+                          "\"Plans\": [%2]}]}]}}]")
+        .arg(names, scan);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -338,6 +366,13 @@ int main(int argc, char* argv[])
                     ? QStringLiteral("refused")
                     : QString::number(double(checks[i]) / 1e3, 'f', 1) + QStringLiteral(" us"))
             << '\n';
+    const QString plan = longestPlan();
+    const qint64 walk = bestOf([&] { return db::GuardPlan::fault(plan).isEmpty(); });
+    out << "the program's walk of a statement's plan, " << plan.size() << " characters (at most "
+        << db::GuardPlan::Characters << "): "
+        << (walk < 0 ? QStringLiteral("refused")
+                     : QString::number(ms(walk)) + QStringLiteral(" ms"))
+        << " (best of " << Runs << ")\n";
     if (floor < 0) {
         out << "orcus-xlsx -f none: not available or failed (package liborcus-bin)\n";
         return unresolved == 0 ? 0 : 1;

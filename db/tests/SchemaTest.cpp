@@ -341,17 +341,34 @@ TEST_P(StorageRules, TemplateStatementsRunUnderTheRolesOfTheirDatabase)
         SCOPED_TRACE("made with the roles");
         runsAs(roles->reader, QStringLiteral("1"));
     }
-    db->execute(QStringLiteral("drop function WEXO.wexo_guarded_write(text)"));
+    db->execute(QStringLiteral("drop function WEXO.wexo_guarded_write(text, text)"));
     {
         SCOPED_TRACE("without a function");
         runsAs(refused, refused);
+    }
+    // The functions of the last layout, which walked the statement's plan
+    // in the server: the fix is named as that of an earlier version's.
+    db->execute(QStringLiteral("create function WEXO.wexo_guarded_write(statement text) returns "
+                               "bigint language sql security definer as 'select 1::bigint'"));
+    db->execute(
+        QStringLiteral("drop function WEXO.wexo_guarded_read(text, boolean, bigint, text)"));
+    db->execute(QStringLiteral("create function WEXO.wexo_guarded_read(statement text, shape "
+                               "boolean, row_limit bigint) returns setof record language plpgsql "
+                               "security definer as 'begin return query execute statement; end'"));
+    {
+        SCOPED_TRACE("the last layout");
+        runsAs(refused, refused);
+        const std::shared_ptr<db::Connection> connection = db->connect();
+        EXPECT_EQ(read(connection, "select 1"), refused);
+        EXPECT_TRUE(connection->Errors().value(0).description.contains(
+            QStringLiteral("made by an earlier version of the program")))
+            << connection->Errors().value(0).description.toStdString();
     }
     // A function of the older layout, which took the values apart.
     db->execute(QStringLiteral("create function WEXO.wexo_guarded_write(statement text, params "
                                "text[]) returns bigint language sql security definer as "
                                "'select 1::bigint'"));
     // A read of the layout before, which took no bound of the rows to read.
-    db->execute(QStringLiteral("drop function WEXO.wexo_guarded_read(text, boolean, bigint)"));
     db->execute(QStringLiteral("create function WEXO.wexo_guarded_read(statement text, shape "
                                "boolean) returns setof record language plpgsql security definer "
                                "as 'begin return query execute statement; end'"));
@@ -377,7 +394,10 @@ TEST_P(StorageRules, TemplateStatementsRunUnderTheRolesOfTheirDatabase)
     // temporary object, the program's role may.
     EXPECT_EQ(db->value(QStringLiteral("select coalesce(to_regprocedure('WEXO.wexo_guarded_write("
                                        "text, text[])')::text, '') || coalesce(to_regprocedure("
-                                       "'WEXO.wexo_guarded_read(text, boolean)')::text, '')"))
+                                       "'WEXO.wexo_guarded_read(text, boolean)')::text, '') || "
+                                       "coalesce(to_regprocedure('WEXO.wexo_guarded_write(text)')"
+                                       "::text, '') || coalesce(to_regprocedure('WEXO."
+                                       "wexo_guarded_read(text, boolean, bigint)')::text, '')"))
                   .toString(),
               QString());
     EXPECT_EQ(db->value(QStringLiteral(

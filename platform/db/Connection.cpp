@@ -2,6 +2,7 @@
 
 #include "CreateDbCommand.h"
 #include "DriverErrors.h"
+#include "GuardPlan.h"
 #include "GuardRoles.h"
 #include "LoginRoles.h"
 #include "OdbcCancellableCall.h"
@@ -374,13 +375,21 @@ struct Connection::Impl
         guardReadDue = !guardRoles->complete();
         if (!guardReadDue)
             return true;
+        // Functions of an earlier version are named as such: the fix is then
+        // the whole answer, not one of several.
+        const QString why =
+            guardRoles->olderFunctions
+                ? QStringLiteral("the functions that guard them were made by an earlier version of "
+                                 "the program, which this one no longer calls. The login that owns "
+                                 "its tables makes them again with %1%2")
+                : QStringLiteral("it lacks the roles and functions that guard them, has them as an "
+                                 "older version of the program made them, or they were changed "
+                                 "since. The login that owns its tables makes them with %1%2");
         fail(DriverErrors::layerError(
-            QStringLiteral("Template statements do not run on this database: it lacks the roles "
-                           "and functions that guard them, has them as an older version of the "
-                           "program made them, or they were changed since. The login that owns "
-                           "its tables makes them with %1%2; a program that runs on the database "
-                           "meanwhile sees them at its next load or save of a form")
-                .arg(guardFix(), grantsAfterFix(connection)),
+            QStringLiteral("Template statements do not run on this database: %1; a program that "
+                           "runs on the database meanwhile sees them at its next load or save of "
+                           "a form")
+                .arg(why.arg(guardFix(), grantsAfterFix(connection))),
             ProviderError));
         return false;
     }
@@ -428,8 +437,15 @@ struct Connection::Impl
             describeRoleRefusal(read);
             return;
         }
-        if (!errors.first().description.contains(GuardRoles::ChangedMark))
-            return;
+        if (errors.first().description.contains(GuardRoles::ChangedMark))
+            guardChanged();
+    }
+
+    // A guard function that ran nothing, or gave back what no function as
+    // made gives, since it was changed: named as such, with the fix, and
+    // looked up again before the next call.
+    void guardChanged()
+    {
         fail(DriverErrors::layerError(
             QStringLiteral("Template statements do not run on this database: a function that "
                            "guards them was changed. Make it again with %1")
@@ -515,8 +531,11 @@ struct Connection::Impl
                 self.restoreTimeout();
             }
         } undo{*this};
+        const std::optional<QString> checked = checkedPlan(*filled, true);
+        if (!checked)
+            return false;
         QSqlQuery query(database());
-        if (!guardedCall(query, guardRoles->shapeQuery(), *filled, true))
+        if (!guardedCall(query, guardRoles->shapeQuery(), {*filled, *checked}, true))
             return false;
         QList<std::pair<QString, QString>> columns;
         while (query.next())
@@ -529,9 +548,9 @@ struct Connection::Impl
             return false;
         }
         guardCleanupPending = true;
-        const bool read =
-            run(GuardRoles::planSettings()) &&
-            open(guardRoles->readQuery(columns), {*filled, bound.rowsToRead(columns.size())});
+        const bool read = run(GuardRoles::planSettings()) &&
+                          open(guardRoles->readQuery(columns),
+                               {*filled, bound.rowsToRead(columns.size()), *checked});
         if (!read)
             describeGuardFailure(true);
         return read && endGuardedCall();
@@ -556,8 +575,9 @@ struct Connection::Impl
         }
         guardedTransactionOpen = own;
         std::optional<int> changed;
+        const std::optional<QString> checked = checkedPlan(*filled, false);
         QSqlQuery query(database());
-        if (guardedCall(query, guardRoles->writeQuery(), *filled, false)) {
+        if (checked && guardedCall(query, guardRoles->writeQuery(), {*filled, *checked}, false)) {
             if (query.next())
                 changed = query.value(0).toInt();
             else
@@ -586,15 +606,47 @@ struct Connection::Impl
         return changed;
     }
 
-    // PostgreSQL: calls a guard function with the statement's text; until
-    // the call is ended (endGuardedCall) nothing else of the login's may run.
-    bool guardedCall(QSqlQuery& query, const QString& call, const QString& statement, bool read)
+    // PostgreSQL: calls a guard function with the statement's text and its
+    // other arguments; until the call is ended (endGuardedCall) nothing else
+    // of the login's may run.
+    bool guardedCall(QSqlQuery& query, const QString& call, const QVariantList& arguments,
+                     bool read)
     {
         guardCleanupPending = true;
-        if (run(GuardRoles::planSettings()) && runBound(query, call, {statement}))
+        if (run(GuardRoles::planSettings()) && runBound(query, call, arguments))
             return true;
         describeGuardFailure(read);
         return false;
+    }
+
+    // PostgreSQL: the statement planned under the role of a read or a
+    // write, as its run will plan it, and the plan walked here: the digest
+    // of a plan the statement may run with, the function of its run then
+    // running it only with that plan; nothing, with the error, when the
+    // plan refuses it. The server hands over no plan longer than the
+    // program reads.
+    std::optional<QString> checkedPlan(const QString& statement, bool read)
+    {
+        QSqlQuery query(database());
+        if (!guardedCall(query, guardRoles->planQuery(read), {statement}, read))
+            return std::nullopt;
+        if (!query.next()) {
+            if (query.lastError().isValid())
+                failWith(query.lastError());
+            else
+                guardChanged();
+            return std::nullopt;
+        }
+        const QString plan = query.value(0).toString();
+        const QString digest = query.value(1).toString();
+        query.finish();
+        if (!endGuardedCall())
+            return std::nullopt;
+        if (const QString fault = GuardPlan::fault(plan); !fault.isEmpty()) {
+            fail(DriverErrors::layerError(fault, ProviderError));
+            return std::nullopt;
+        }
+        return digest;
     }
 
     // PostgreSQL: after every call of a guard function, before any other

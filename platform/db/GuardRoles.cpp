@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DriverErrors.h"
+#include "GuardPlan.h"
 #include "ReadBound.h"
 #include "SqlScanner.h"
 #include "SqlText.h"
@@ -57,19 +58,21 @@ bool isRead(const QString& function)
 // schema, so that no type of the session's temporary schema stands for it.
 QString signature(const QString& function)
 {
-    return function + (isRead(function)
-                           ? QStringLiteral("(pg_catalog.text, pg_catalog.bool, pg_catalog.int8)")
-                           : QStringLiteral("(pg_catalog.text)"));
+    return function + (isRead(function) ? QStringLiteral("(pg_catalog.text, pg_catalog.bool, "
+                                                         "pg_catalog.int8, pg_catalog.text)")
+                                        : QStringLiteral("(pg_catalog.text, pg_catalog.text)"));
 }
 
-// The functions of older layouts: one that took the values apart, and a
-// read that took no bound of rows.
+// The functions of older layouts: one that took the values apart, a read
+// that took no bound of rows, and those that walked the plan themselves.
 QStringList olderSignatures(const QString& function)
 {
     if (!isRead(function))
-        return {function + QStringLiteral("(text, text[])")};
+        return {function + QStringLiteral("(text, text[])"),
+                function + QStringLiteral("(pg_catalog.text)")};
     return {function + QStringLiteral("(text, text[], boolean)"),
-            function + QStringLiteral("(pg_catalog.text, pg_catalog.bool)")};
+            function + QStringLiteral("(pg_catalog.text, pg_catalog.bool)"),
+            function + QStringLiteral("(pg_catalog.text, pg_catalog.bool, pg_catalog.int8)")};
 }
 
 // Where a body names its own digest: the MD5 of the body without it.
@@ -95,100 +98,55 @@ QString bodyStart(const QString& function, const QString& owner)
                "        AND f.proowner = %2::pg_catalog.regrole\n"
                "        AND f.prosecdef AND f.provolatile = 'v' AND f.proparallel = 'u'\n"
                "        AND NOT f.proisstrict AND NOT f.proleakproof\n"
-               "        AND f.procost = 100 AND f.prorows = %3 AND f.proconfig IS NULL\n"
+               "        AND f.procost = 100 AND f.prorows = 1000 AND f.proconfig IS NULL\n"
                "        AND f.prolang = (SELECT l.oid FROM pg_catalog.pg_language AS l\n"
                "                         WHERE l.lanname = 'plpgsql')\n"
                "        AND f.proacl IS NOT NULL\n"
                "        AND NOT EXISTS (SELECT FROM pg_catalog.aclexplode(f.proacl) AS a\n"
                "                        WHERE a.grantee <> f.proowner)\n"
-               "        AND pg_catalog.md5(pg_catalog.replace(f.prosrc, '%4', '')) = '%4')\n"
+               "        AND pg_catalog.md5(pg_catalog.replace(f.prosrc, '%3', '')) = '%3')\n"
                "     OR pg_catalog.has_database_privilege(pg_catalog.current_database(),\n"
                "                                          'TEMPORARY') THEN\n"
-               "    RAISE EXCEPTION 'The function % %', %1, %5;\n"
+               "    RAISE EXCEPTION 'The function % %', %1, %4;\n"
                "  END IF;\n")
-        .arg(QuoteLiteral(signature(function)), QuoteLiteral(owner),
-             isRead(function) ? QStringLiteral("1000") : QStringLiteral("0"), DigestMark,
+        .arg(QuoteLiteral(signature(function)), QuoteLiteral(owner), DigestMark,
              QuoteLiteral(GuardRoles::ChangedMark));
 }
 
-// What the server keeps in a hash table it never moves to temporary files,
-// whatever its size, is bounded only when it is what the tables hold: the
-// values of a hashed subquery (NOT IN or = ANY over a subquery, which the
-// planner hashes on its own guess of the rows' size, 32 bytes a built text)
-// and the inner rows of a hash join (past work_mem its batches stop
-// splitting once they share one key). So before a statement runs, its plan
-// is read (planned as the run will plan it, through a cursor) and the
-// statement refused when such a table would hold anything but plain columns
-// of the tables: a value the statement builds, an aggregate, a column of a
-// subquery, VALUES or a function. A subquery is taken as hashed where the
-// plan says so, and where EXPLAIN does not show the expression that uses it
-// (a LIMIT, VALUES lists, ON CONFLICT, a window's frame). A set operation
-// hashed (the call plans without, so only as a last resort) is refused
-// too. The rest of the plan is walked only when it names one of them.
-// Nothing of the statement runs before this, and it raises the refusal.
-QString planCheck(const QString& planned, const QString& message)
+// A statement is planned before it runs, under the role, through a cursor,
+// as the run will plan it, with no estimate of rows or costs in the plan:
+// asked with no digest (checked empty), the function hands the plan over to the
+// program, which walks it (GuardPlan) and refuses a statement whose hash
+// tables would hold anything but stored columns; a plan longer than the
+// program reads is refused here, before it is sent. Asked with the digest
+// of the plan the program checked, the function plans the statement again
+// and runs it only when the plan is the same, so that what runs is what
+// was checked even where the tables' statistics or the session's settings
+// changed between the calls. Nothing of the statement runs before this.
+QString planStep(const QString& planned)
 {
     return QStringLiteral(
-               "  FOR plan_json IN EXECUTE 'EXPLAIN (VERBOSE, FORMAT JSON) ' || %1 LOOP\n"
+               "  FOR plan_json IN EXECUTE 'EXPLAIN (VERBOSE, COSTS OFF, FORMAT JSON) ' || %1 "
+               "LOOP\n"
                "  END LOOP;\n"
                "  plan_text := plan_json;\n"
-               "  IF pg_catalog.strpos(plan_text, '\"SubPlan\"') > 0\n"
-               "      OR pg_catalog.strpos(plan_text, '\"Hash\"') > 0\n"
-               "      OR pg_catalog.strpos(plan_text, '\"SetOp\"') > 0 THEN\n"
-               "    plan := plan_json;\n"
-               "    held := (WITH RECURSIVE n(node, kept) AS (\n"
-               "        SELECT p.value OPERATOR(pg_catalog.->) 'Plan', false\n"
-               "          FROM pg_catalog.jsonb_array_elements(plan) AS p\n"
-               "      UNION ALL\n"
-               "        SELECT c.value, CASE c.value OPERATOR(pg_catalog.->>) 'Parent "
-               "Relationship'\n"
-               "            WHEN 'InitPlan' THEN false\n"
-               "            WHEN 'SubPlan' THEN COALESCE(\n"
-               "              n.node OPERATOR(pg_catalog.->>) 'Node Type' IN\n"
-               "                ('Limit', 'Values Scan', 'ModifyTable', 'WindowAgg')\n"
-               "              OR pg_catalog.strpos(plan_text, '(hashed ' ||\n"
-               "                (c.value OPERATOR(pg_catalog.->>) 'Subplan Name') || ')') > 0\n"
-               "              OR pg_catalog.strpos(plan_text, '(' ||\n"
-               "                (c.value OPERATOR(pg_catalog.->>) 'Subplan Name') || ')') = 0, "
-               "true)\n"
-               "            ELSE n.kept OR c.value OPERATOR(pg_catalog.->>) 'Node Type' = 'Hash' "
-               "END\n"
-               "          FROM n, pg_catalog.jsonb_array_elements(\n"
-               "            n.node OPERATOR(pg_catalog.->) 'Plans') AS c)\n"
-               "      SELECT o.value FROM n, pg_catalog.jsonb_array_elements_text(\n"
-               "          n.node OPERATOR(pg_catalog.->) 'Output') AS o\n"
-               "        WHERE n.kept AND NOT EXISTS (\n"
-               "          SELECT FROM pg_catalog.regexp_match(o.value,\n"
-               "              '^(\"(?:[^\"]|\"\")+\"|[a-z_][a-z0-9_]*)[.]"
-               "(?:\"(?:[^\"]|\"\")+\"|[a-z_][a-z0-9_]*)$') AS m(a)\n"
-               "            JOIN n AS s ON s.node OPERATOR(pg_catalog.->>) 'Alias' = CASE\n"
-               "              WHEN pg_catalog.left(m.a[1], 1) = '\"' THEN pg_catalog.replace(\n"
-               "                pg_catalog.substr(m.a[1], 2, pg_catalog.length(m.a[1]) - 2), "
-               "'\"\"', '\"')\n"
-               "              ELSE m.a[1] END\n"
-               "            WHERE s.node OPERATOR(pg_catalog.->) 'Relation Name' IS NOT NULL)\n"
-               "      UNION ALL\n"
-               "      SELECT pg_catalog.lower(n.node OPERATOR(pg_catalog.->>) 'Command') FROM n\n"
-               "        WHERE n.node OPERATOR(pg_catalog.->>) 'Node Type' = 'SetOp'\n"
-               "          AND n.node OPERATOR(pg_catalog.->>) 'Strategy' = 'Hashed'\n"
-               "      LIMIT 1);\n"
-               "    IF held IS NOT NULL THEN\n"
-               "      RAISE EXCEPTION USING ERRCODE = 'program_limit_exceeded',\n"
-               "        MESSAGE = pg_catalog.replace(%2, '%',\n"
-               "          CASE WHEN pg_catalog.length(held) > 80\n"
-               "            THEN pg_catalog.left(held, 77) || '...' ELSE held END);\n"
+               "  IF checked IS NULL OR checked OPERATOR(pg_catalog.=) '' THEN\n"
+               "    IF pg_catalog.length(plan_text) > %2 THEN\n"
+               "      RAISE EXCEPTION USING ERRCODE = 'program_limit_exceeded', MESSAGE = %3;\n"
                "    END IF;\n"
+               "    RETURN QUERY SELECT plan_text, pg_catalog.md5(plan_text);\n"
+               "    RETURN;\n"
+               "  END IF;\n"
+               "  IF pg_catalog.md5(plan_text) OPERATOR(pg_catalog.<>) checked THEN\n"
+               "    RAISE EXCEPTION USING ERRCODE = 'object_not_in_prerequisite_state',\n"
+               "      MESSAGE = %4;\n"
                "  END IF;\n")
-        .arg(planned, QuoteLiteral(message));
+        .arg(planned, QString::number(GuardPlan::Characters),
+             QuoteLiteral(GuardPlan::pastCharactersText()),
+             QuoteLiteral(QStringLiteral(
+                 "The statement's plan changed between its check and its run (the tables' "
+                 "statistics changed meanwhile): nothing of it ran. Load or save the form again")));
 }
-
-// The message of a statement the plan check refuses, "%" standing for what
-// the hash table would hold.
-const QString HeldText = QStringLiteral(
-    "The statement would keep % in a hash table, which the server holds in memory whatever its "
-    "size (for a NOT IN or = ANY over a subquery, or a join): such a table may hold only columns "
-    "as the tables store them. Write NOT EXISTS (select ... where ...) in place of NOT IN or IN, "
-    "or compare stored columns; nothing of the statement ran");
 
 // A read opens the statement only as a cursor, which the server refuses for
 // a text of more than one statement before running any of it. It fetches
@@ -203,6 +161,7 @@ const QString HeldText = QStringLiteral(
 // schema. A newline ends a comment the statement ends in. The plan is
 // checked for either: a run of no rows still computes the statement's
 // LIMIT where it joins the row of nulls, and its subqueries with it.
+// Asked with no digest of its plan, it hands over the plan (planStep).
 const QString ReadBody = QStringLiteral(
     "\nDECLARE\n"
     "  c refcursor;\n"
@@ -212,9 +171,7 @@ const QString ReadBody = QStringLiteral(
     "  names text[];\n"
     "  types oid[];\n"
     "  plan_json json;\n"
-    "  plan jsonb;\n"
     "  plan_text text;\n"
-    "  held text;\n"
     "BEGIN\n%1%4"
     "  IF NOT shape THEN\n"
     "    OPEN c NO SCROLL FOR EXECUTE statement;\n"
@@ -264,15 +221,14 @@ const QString ReadBody = QStringLiteral(
 // one statement, or of any other than INSERT, UPDATE or DELETE, before
 // running any of it. A text that begins with anything but one of those
 // words (blanks aside) is refused first: a WITH before the statement may
-// change rows as well, which the server allows nowhere else in it.
+// change rows as well, which the server allows nowhere else in it. Asked
+// with no digest of its plan, it hands over the plan (planStep).
 const QString WriteBody =
     QStringLiteral("\nDECLARE\n"
                    "  r record;\n"
                    "  changed bigint := 0;\n"
                    "  plan_json json;\n"
-                   "  plan jsonb;\n"
                    "  plan_text text;\n"
-                   "  held text;\n"
                    "BEGIN\n%1"
                    "  IF statement OPERATOR(pg_catalog.!~*)\n"
                    "      E'^[ \\t\\n\\r\\f]*(insert|update|delete)\\\\M' THEN\n"
@@ -281,7 +237,7 @@ const QString WriteBody =
                    "  FOR r IN EXECUTE statement || E'\\nRETURNING 1' LOOP\n"
                    "    changed := changed + 1;\n"
                    "  END LOOP;\n"
-                   "  RETURN changed;\n"
+                   "  RETURN QUERY SELECT changed;\n"
                    "END\n");
 
 // The body of a function as its creation makes it.
@@ -293,19 +249,20 @@ QString body(const QString& function, const QString& owner)
             WriteBody.arg(start,
                           QuoteLiteral(QStringLiteral(
                               "A template statement may only insert, update or delete rows")),
-                          planCheck(QStringLiteral("statement || E'\\nRETURNING 1'"), HeldText)));
+                          planStep(QStringLiteral("statement || E'\\nRETURNING 1'"))));
     return withDigest(ReadBody.arg(start, QString::number(ReadBound::TemplateBytes),
                                    QuoteLiteral(ReadBound::pastBytesText(ReadBound::TemplateBytes)),
-                                   planCheck(QStringLiteral("statement"), HeldText)));
+                                   planStep(QStringLiteral("statement"))));
 }
 
 QString definition(const QString& function, const QString& owner)
 {
     const QString head =
         isRead(function)
-            ? QStringLiteral("CREATE FUNCTION %1(statement text, shape boolean, row_limit bigint) "
-                             "RETURNS SETOF record\n")
-            : QStringLiteral("CREATE FUNCTION %1(statement text) RETURNS bigint\n");
+            ? QStringLiteral("CREATE FUNCTION %1(statement text, shape boolean, row_limit bigint, "
+                             "checked text) RETURNS SETOF record\n")
+            : QStringLiteral("CREATE FUNCTION %1(statement text, checked text) RETURNS SETOF "
+                             "record\n");
     return head.arg(function) + QStringLiteral("LANGUAGE plpgsql SECURITY DEFINER AS $wexo$") +
            body(function, owner) + QStringLiteral("$wexo$");
 }
@@ -409,34 +366,41 @@ bool GuardRoles::readAgain(Connection& connection)
     // Both functions as this program makes them, compared with its own copy
     // (the digest a body holds proves nothing: whoever replaces the body
     // can compute it again), owned by roles that have no more rights than
-    // the creation gave them.
-    const bool prepared = query.prepare(QStringLiteral(
-        "SELECT (SELECT pg_catalog.pg_get_userbyid(n.nspowner) FROM pg_catalog.pg_namespace AS n "
-        "WHERE n.nspname = ?), "
-        "(SELECT pg_catalog.string_agg(r.rolname, ',') FROM pg_catalog.pg_roles AS r "
-        "WHERE r.rolname IN (?, ?, ?)), "
-        "(SELECT pg_catalog.count(*) FROM pg_catalog.pg_proc AS p "
-        "JOIN pg_catalog.pg_roles AS r ON r.oid = p.proowner "
-        "WHERE p.prokind = 'f' AND p.prosecdef AND p.provolatile = 'v' AND p.proparallel = 'u' "
-        "AND NOT p.proisstrict AND NOT p.proleakproof AND p.procost = 100 "
-        "AND p.proconfig IS NULL AND p.probin IS NULL AND p.proargmodes IS NULL "
-        "AND p.pronargdefaults = 0 AND p.protrftypes IS NULL "
-        "AND p.prosupport::pg_catalog.oid = 0 "
-        "AND p.prolang = (SELECT l.oid FROM pg_catalog.pg_language AS l "
-        "WHERE l.lanname = 'plpgsql') "
-        "AND p.proacl IS NOT NULL AND NOT EXISTS (SELECT FROM pg_catalog.aclexplode(p.proacl) "
-        "AS a WHERE a.grantee <> p.proowner) "
-        "AND NOT r.rolsuper AND NOT r.rolcanlogin AND NOT r.rolcreaterole AND NOT r.rolcreatedb "
-        "AND NOT r.rolreplication AND NOT r.rolbypassrls "
-        "AND NOT EXISTS (SELECT FROM pg_catalog.pg_auth_members AS m WHERE m.member = r.oid) "
-        "AND NOT pg_catalog.has_database_privilege(r.oid, pg_catalog.current_database(), "
-        "'TEMPORARY') "
-        "AND ((p.oid = pg_catalog.to_regprocedure(?) AND r.rolname = ? AND p.prosrc = ? "
-        "AND p.proretset AND p.prorows = 1000 "
-        "AND p.prorettype = 'pg_catalog.record'::pg_catalog.regtype) "
-        "OR (p.oid = pg_catalog.to_regprocedure(?) AND r.rolname = ? AND p.prosrc = ? "
-        "AND NOT p.proretset AND p.prorows = 0 "
-        "AND p.prorettype = 'pg_catalog.int8'::pg_catalog.regtype)))"));
+    // the creation gave them; and how many functions of older layouts the
+    // schema still holds.
+    const QStringList older = olderSignatures(readFunction()) + olderSignatures(writeFunction());
+    const bool prepared = query.prepare(
+        QStringLiteral(
+            "SELECT (SELECT pg_catalog.pg_get_userbyid(n.nspowner) FROM pg_catalog.pg_namespace AS "
+            "n "
+            "WHERE n.nspname = ?), "
+            "(SELECT pg_catalog.string_agg(r.rolname, ',') FROM pg_catalog.pg_roles AS r "
+            "WHERE r.rolname IN (?, ?, ?)), "
+            "(SELECT pg_catalog.count(*) FROM pg_catalog.pg_proc AS p "
+            "JOIN pg_catalog.pg_roles AS r ON r.oid = p.proowner "
+            "WHERE p.prokind = 'f' AND p.prosecdef AND p.provolatile = 'v' AND p.proparallel = 'u' "
+            "AND NOT p.proisstrict AND NOT p.proleakproof AND p.procost = 100 "
+            "AND p.proconfig IS NULL AND p.probin IS NULL AND p.proargmodes IS NULL "
+            "AND p.pronargdefaults = 0 AND p.protrftypes IS NULL "
+            "AND p.prosupport::pg_catalog.oid = 0 "
+            "AND p.prolang = (SELECT l.oid FROM pg_catalog.pg_language AS l "
+            "WHERE l.lanname = 'plpgsql') "
+            "AND p.proacl IS NOT NULL AND NOT EXISTS (SELECT FROM pg_catalog.aclexplode(p.proacl) "
+            "AS a WHERE a.grantee <> p.proowner) "
+            "AND NOT r.rolsuper AND NOT r.rolcanlogin AND NOT r.rolcreaterole AND NOT "
+            "r.rolcreatedb "
+            "AND NOT r.rolreplication AND NOT r.rolbypassrls "
+            "AND NOT EXISTS (SELECT FROM pg_catalog.pg_auth_members AS m WHERE m.member = r.oid) "
+            "AND NOT pg_catalog.has_database_privilege(r.oid, pg_catalog.current_database(), "
+            "'TEMPORARY') "
+            "AND p.proretset AND p.prorows = 1000 "
+            "AND p.prorettype = 'pg_catalog.record'::pg_catalog.regtype "
+            "AND ((p.oid = pg_catalog.to_regprocedure(?) AND r.rolname = ? AND p.prosrc = ?) "
+            "OR (p.oid = pg_catalog.to_regprocedure(?) AND r.rolname = ? AND p.prosrc = ?))), "
+            "(SELECT pg_catalog.count(*) FROM pg_catalog.pg_proc AS p "
+            "WHERE p.oid IN (%1))")
+            .arg(QStringList(older.size(), QStringLiteral("pg_catalog.to_regprocedure(?)"))
+                     .join(QStringLiteral(", "))));
     if (prepared) {
         query.addBindValue(schema);
         query.addBindValue(reader);
@@ -448,6 +412,8 @@ bool GuardRoles::readAgain(Connection& connection)
             query.addBindValue(owner);
             query.addBindValue(body(function, owner));
         }
+        for (const QString& each : older)
+            query.addBindValue(each);
     }
     if (!prepared || !query.exec() || !query.next()) {
         connection.SetErrors(
@@ -456,6 +422,7 @@ bool GuardRoles::readAgain(Connection& connection)
     }
     existing = query.value(1).toString().split(u',', Qt::SkipEmptyParts);
     const bool current = query.value(2).toInt() == 2;
+    olderFunctions = query.value(3).toInt() > 0;
     query.finish();
     if (!query.prepare(tablesOwnerQuery(QStringLiteral("?"))))
         return false;
@@ -506,9 +473,17 @@ QString GuardRoles::GuardedText(const Connection& connection, const QString& sql
     return FilledMarkers(sql, values).value_or(sql);
 }
 
+QString GuardRoles::planQuery(bool read) const
+{
+    return QStringLiteral("SELECT p.plan, p.digest FROM %1 AS p(plan pg_catalog.text, digest "
+                          "pg_catalog.text)")
+        .arg(read ? readFunction() + QStringLiteral("(?, false, 0, '')")
+                  : writeFunction() + QStringLiteral("(?, '')"));
+}
+
 QString GuardRoles::shapeQuery() const
 {
-    return QStringLiteral("SELECT c.name, c.type FROM %1(?, true, 0) AS c(name pg_catalog.text, "
+    return QStringLiteral("SELECT c.name, c.type FROM %1(?, true, 0, ?) AS c(name pg_catalog.text, "
                           "type pg_catalog.text)")
         .arg(readFunction());
 }
@@ -522,14 +497,15 @@ QString GuardRoles::readQuery(const QList<std::pair<QString, QString>>& columns)
         // A type as the function names it: with its schema, quoted.
         definitions.append(QStringLiteral("c%1 %2").arg(i + 1).arg(columns[i].second));
     }
-    return QStringLiteral("SELECT %1 FROM %2(?, false, ?) AS c(%3)")
+    return QStringLiteral("SELECT %1 FROM %2(?, false, ?, ?) AS c(%3)")
         .arg(names.join(QStringLiteral(", ")), readFunction(),
              definitions.join(QStringLiteral(", ")));
 }
 
 QString GuardRoles::writeQuery() const
 {
-    return QStringLiteral("SELECT %1(?)").arg(writeFunction());
+    return QStringLiteral("SELECT w.changed FROM %1(?, ?) AS w(changed pg_catalog.int8)")
+        .arg(writeFunction());
 }
 
 QString GuardRoles::endStatement(const QList<std::pair<QString, QString>>& settings) const

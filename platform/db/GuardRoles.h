@@ -26,22 +26,27 @@ class Connection;
 // all transaction control, and the statement runs with the owner's
 // privileges only. The server takes the text as exactly one statement
 // before any of it runs: the functions open it only as a cursor, which
-// refuses a text of more than one. ReadFunction(statement, shape, rows)
+// refuses a text of more than one. Each first plans the statement under
+// its role; called without the digest of a plan (checked empty), it runs
+// nothing
+// and returns one row (plan, digest): the statement's plan as EXPLAIN
+// (VERBOSE, COSTS OFF, FORMAT JSON) writes it, no longer than
+// GuardPlan::Characters, and its MD5, so that the program walks the plan
+// (GuardPlan), not the server. Called with the digest of the plan the
+// program checked, it plans the statement again and runs it only when the
+// plan is still that one. ReadFunction(statement, shape, rows, checked)
 // returns the first rows of a query (their columns defined by the caller),
 // fetched one at a time and failing once their text takes more than
 // ReadBound::TemplateBytes, or with shape a row (name, type) for each of
-// its columns, the type named with its schema; WriteFunction(statement)
-// runs an INSERT, UPDATE or DELETE as it stands, only a RETURNING clause
-// after it, and returns the number of rows it changed. A statement comes
-// with its values in place (FilledMarkers). Before either runs a statement
-// it reads the statement's plan and refuses one whose hash tables, which
-// the server never moves to temporary files, would hold anything but
-// columns as the tables store them, naming the value and NOT EXISTS. Each
-// checks first that it is still all that the creation made it (definer,
-// owner, grants, settings, volatility, strictness, parallel safety, cost,
-// language, body) and that its role may not create temporary objects, since
-// its owner could change that from inside; otherwise it runs nothing and
-// raises ChangedMark.
+// its columns, the type named with its schema; WriteFunction(statement,
+// checked) runs an INSERT, UPDATE or DELETE as it stands, only a RETURNING
+// clause after it, and returns a row with the number of rows it changed. A
+// statement comes with its values in place (FilledMarkers). Each checks
+// first that it is still all that the creation made it (definer, owner,
+// grants, settings, volatility, strictness, parallel safety, cost,
+// language, arguments, body) and that its role may not create temporary
+// objects, since its owner could change that from inside; otherwise it runs
+// nothing and raises ChangedMark.
 //
 // The roles may create no temporary object in the database (TEMPORARY is
 // taken from PUBLIC and given to the program's role): such an object would
@@ -67,6 +72,9 @@ struct GuardRoles
     // by its role, and each table the writing role may change carries the
     // bound of what it writes (WriteTextBound).
     bool functionsCurrent = false;
+    // Whether the schema holds guard functions of an earlier version of the
+    // program (other arguments), which this one does not call.
+    bool olderFunctions = false;
 
     // Both roles and both functions: template statements may run.
     bool complete() const;
@@ -121,9 +129,13 @@ struct GuardRoles
     static QString GuardedText(const Connection& connection, const QString& sql,
                                const QVariantList& values);
     // The queries of a read and of a write, each bound to the statement
-    // text: the shape of its columns (name and type), its rows, their
-    // columns named and typed as the shape says (bound to the text and the
-    // number of rows to read at most), and the write.
+    // text: its plan and the plan's digest (one row, two columns), through
+    // the function of a read or of a write; then, each bound to the digest
+    // last: the shape of its columns (name and type), its rows, their
+    // columns named and typed as the shape says (bound to the text, the
+    // number of rows to read at most and the digest), and the write (one
+    // row, the rows it changed).
+    QString planQuery(bool read) const;
     QString shapeQuery() const;
     QString readQuery(const QList<std::pair<QString, QString>>& columns) const;
     QString writeQuery() const;
@@ -164,7 +176,7 @@ struct GuardRoles
     // a row of a built text), and no hash join (whose table grows past
     // work_mem once its rows share one key), but plans that sort, spilling
     // past work_mem to temporary files that temp_file_limit bounds. The end
-    // of the call sets them back. The functions check the plan themselves.
+    // of the call sets them back. The program checks the plan (GuardPlan).
     static QString planSettings();
     // What, run first in a transaction, makes it wait for any other that
     // changes the rights on the database (as setUpStatements does, or

@@ -264,7 +264,8 @@ TEST_P(Scan, AChangedGuardShowsOneBoxNamingTheFix)
     ASSERT_TRUE(roles);
     database->execute(
         QStringLiteral(
-            "ALTER FUNCTION %1(pg_catalog.text, pg_catalog.bool, pg_catalog.int8) COST 50")
+            "ALTER FUNCTION %1(pg_catalog.text, pg_catalog.bool, pg_catalog.int8, pg_catalog.text) "
+            "COST 50")
             .arg(roles->readFunction()));
     expectOneBoxNamingTheFix(db::CreateDbCommand::line(qEnvironmentVariable("WEXO_TEST_PG_DSN"),
                                                        roles->schemaOwner, database->owner(),

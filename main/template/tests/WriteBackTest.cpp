@@ -113,13 +113,9 @@ protected:
     // status can be read), and a second later nothing of the login runs.
     void expectServerWithinBounds(const QString& pid, const std::shared_ptr<db::Connection>& other)
     {
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (status.open(QIODevice::ReadOnly)) {
-            const QRegularExpressionMatch peak =
-                QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+) kB"))
-                    .match(QString::fromLatin1(status.readAll()));
-            ASSERT_TRUE(peak.hasMatch());
-            EXPECT_LT(peak.captured(1).toLongLong(), 1024LL * 1024);
+        const qint64 peak = db::test::PeakKilobytes(pid);
+        if (peak >= 0) {
+            EXPECT_LT(peak, 1024LL * 1024);
         }
         QThread::sleep(1);
         EXPECT_EQ(db::test::TextRows(other, runningOfLogin()), QList<QStringList>{{"0"}});
@@ -514,7 +510,7 @@ TEST_P(WriteBack, AGuardChangedWhileTheProgramRunsIsRefusedAtTheNextSave)
     // The body with the marker's statement first and its digest made anew.
     QString body = database
                        ->value(QStringLiteral("select prosrc from pg_proc where oid = "
-                                              "'%1(text)'::regprocedure")
+                                              "'%1(text, text)'::regprocedure")
                                    .arg(function))
                        .toString();
     const QRegularExpression digestOf(QStringLiteral("'([0-9a-f]{32})'\\)"));
@@ -526,11 +522,12 @@ TEST_P(WriteBack, AGuardChangedWhileTheProgramRunsIsRefusedAtTheNextSave)
             .toHex());
     body.replace(digest, newDigest);
     const QString changes[] = {
-        QStringLiteral("CREATE OR REPLACE FUNCTION %1(statement text) RETURNS bigint LANGUAGE "
-                       "plpgsql SECURITY DEFINER AS $wexo$%2$wexo$")
+        QStringLiteral("CREATE OR REPLACE FUNCTION %1(statement text, checked text) RETURNS "
+                       "SETOF record LANGUAGE plpgsql SECURITY DEFINER AS $wexo$%2$wexo$")
             .arg(function, body),
-        QStringLiteral("DROP FUNCTION %1(text); CREATE FUNCTION %1(statement text) RETURNS "
-                       "bigint LANGUAGE plpgsql AS $wexo$BEGIN %2 RETURN 1; END$wexo$")
+        QStringLiteral("DROP FUNCTION %1(text, text); CREATE FUNCTION %1(statement text, checked "
+                       "text) RETURNS SETOF record LANGUAGE plpgsql AS $wexo$BEGIN %2 RETURN "
+                       "QUERY SELECT 1::bigint; END$wexo$")
             .arg(function, marker),
     };
     const QString fix =

@@ -1,6 +1,7 @@
 #include "Connection.h"
 #include "CreateDbCommand.h"
 #include "EngineTest.h"
+#include "GuardPlan.h"
 #include "GuardRoles.h"
 #include "Recordset.h"
 #include "SqlText.h"
@@ -537,9 +538,64 @@ TEST_F(GuardedStatementTest, AHashTableHoldsOnlyStoredColumns)
               6);
 }
 
-// A guard made by an earlier version of the program, here one without the
-// check of its statements' plans, runs nothing: the program compares the
-// functions with its own copy before each run and names the fix.
+// The plan is walked by the program, not as jsonb in the server, whose
+// copy of each subtree once took its process to 3.97 GB for a plan that
+// named a long text 1,580 times beside a subquery: the same shape, as
+// many names as a plan the program reads holds, runs with the server's
+// process far under 1 GB; past that length the server hands over no plan
+// and nothing runs. A function called with the digest of another plan
+// than the statement's runs nothing: what runs is what the program checked.
+TEST_F(GuardedStatementTest, TheProgramWalksThePlan)
+{
+    if (!db)
+        return;
+    addGuard();
+    connection->SetCommandTimeout(120);
+    const auto named = [](int names) {
+        return QStringLiteral("select %1, (select l.name from {P}LEA as l where l.leaid = b.leaid "
+                              "limit 1) as n, random() as r from {P}LEA as b, (select repeat('x', "
+                              "32767) as t) as a order by r limit 1")
+            .arg(QStringList(names, QStringLiteral("a.t")).join(QStringLiteral(", ")));
+    };
+    const QString pid = rows(QStringLiteral("select pg_backend_pid()")).value(0).value(0);
+    const std::optional<QList<QStringList>> ran = read(named(60));
+    ASSERT_TRUE(ran) << firstError().toStdString();
+    EXPECT_EQ(ran->size(), 2);
+    const QString plan =
+        rows(QStringLiteral("explain (verbose, costs off, format json) ") + named(60))
+            .value(0)
+            .value(0);
+    EXPECT_GT(plan.size(), GuardPlan::Characters / 2);
+    EXPECT_EQ(GuardPlan::fault(plan), QString());
+    EXPECT_FALSE(read(named(200)));
+    EXPECT_TRUE(firstError().contains(GuardPlan::pastCharactersText()))
+        << firstError().toStdString();
+    const qint64 peak = PeakKilobytes(pid);
+    if (peak >= 0) {
+        EXPECT_LT(peak, 256LL * 1024);
+    }
+    const QString flags = QStringLiteral("select importflag from {P}USERGL order by account");
+    const QList<QStringList> before = rows(flags);
+    const QString called[] = {
+        QStringLiteral("select w.changed from {P}wexo_guarded_write('update {P}USERGL set "
+                       "importflag = ''Z''', md5('another plan')) as w(changed bigint)"),
+        QStringLiteral("select r.n from {P}wexo_guarded_read('select 1', false, 1, md5('another "
+                       "plan')) as r(n integer)"),
+    };
+    for (const QString& call : called) {
+        SCOPED_TRACE(call.toStdString());
+        EXPECT_FALSE(connection->Execute(db->sql(call)));
+        EXPECT_TRUE(
+            firstError().contains(QStringLiteral("plan changed between its check and its run")))
+            << firstError().toStdString();
+        EXPECT_EQ(rows(flags), before);
+    }
+}
+
+// A guard made by an earlier version of the program, here one that runs a
+// statement without comparing its plan with the one the program checked,
+// runs nothing: the program compares the functions with its own copy
+// before each run and names the fix.
 TEST_F(GuardedStatementTest, AGuardOfAnEarlierVersionRunsNothing)
 {
     if (!db)
@@ -547,10 +603,10 @@ TEST_F(GuardedStatementTest, AGuardOfAnEarlierVersionRunsNothing)
     addGuard();
     const QString source =
         rows(QStringLiteral("select prosrc from pg_proc where oid = "
-                            "'{P}wexo_guarded_read(text, boolean, bigint)'::regprocedure"))
+                            "'{P}wexo_guarded_read(text, boolean, bigint, text)'::regprocedure"))
             .value(0)
             .value(0);
-    const qsizetype check = source.indexOf(QStringLiteral("  FOR plan_json IN EXECUTE"));
+    const qsizetype check = source.indexOf(QStringLiteral("  IF pg_catalog.md5(plan_text)"));
     const qsizetype rest = source.indexOf(QStringLiteral("  IF NOT shape THEN"));
     ASSERT_GT(check, 0);
     ASSERT_GT(rest, check);
@@ -564,8 +620,8 @@ TEST_F(GuardedStatementTest, AGuardOfAnEarlierVersionRunsNothing)
     earlier.replace(digest, earlierDigest);
     db->run(*connection,
             {QStringLiteral("create or replace function {P}wexo_guarded_read(statement text, shape "
-                            "boolean, row_limit bigint) returns setof record language plpgsql "
-                            "security definer as ") +
+                            "boolean, row_limit bigint, checked text) returns setof record "
+                            "language plpgsql security definer as ") +
              QuoteLiteral(earlier)});
     EXPECT_FALSE(read(QStringLiteral("select 1 as n")));
     EXPECT_TRUE(firstError().contains(ownersCommand({QStringLiteral("--roles")})))

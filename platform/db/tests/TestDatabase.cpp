@@ -5,6 +5,8 @@
 #include "SqlText.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <optional>
@@ -20,6 +22,16 @@ const std::vector<TestEngine>& allEngines()
 std::string engineName(TestEngine engine)
 {
     return engine == TestEngine::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+qint64 PeakKilobytes(const QString& pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QRegularExpressionMatch peak = QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+) kB"))
+                                             .match(QString::fromLatin1(status.readAll()));
+    return peak.hasMatch() ? peak.captured(1).toLongLong() : -1;
 }
 
 QList<QStringList> TextRows(const std::shared_ptr<Connection>& connection, const QString& query)

@@ -30,6 +30,11 @@ void PrintTo(TestEngine engine, std::ostream* out);
 // the error text when the query fails.
 QList<QStringList> TextRows(const std::shared_ptr<Connection>& connection, const QString& query);
 
+// The peak memory (VmHWM) of a process of this machine, in kB, such as the
+// server's process of a PostgreSQL session (pg_backend_pid()); -1 where its
+// status cannot be read (a server elsewhere, or another user's process).
+qint64 PeakKilobytes(const QString& pid);
+
 // The connection text, user and password of the PostgreSQL test data source
 // (WEXO_TEST_PG_DSN, WEXO_TEST_PG_USER, WEXO_TEST_PG_PASSWORD); empty DSN when
 // none is configured.
