@@ -493,6 +493,20 @@ const Book::SettledArea* Calculator::settled(const SheetArea& area) const
     return nullptr;
 }
 
+void Calculator::keepLookupKeys(const LookupKeys::Line& line, LookupKeys::Places places)
+{
+    const CellRange& r = line.area.range;
+    if (m_putOff.cell || std::size_t(r.rows()) * std::size_t(r.cols()) < SettledAreaCells ||
+        !m_lookupKeys.readBefore(line))
+        return;
+    bool current = true;
+    forEachStoredCell(line.area.sheet, r, [&](int, int, Cell& cell) {
+        current = current && (!cell.m_formula || isCurrent(cell));
+    });
+    if (current)
+        m_lookupKeys.keep(line, m_book.m_generation, m_book.m_visibility, std::move(places));
+}
+
 bool Calculator::isRowHidden(const Sheet& sheet, int row, bool byFilterOnly)
 {
     m_restsOnVisibility = true;
