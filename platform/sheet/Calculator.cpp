@@ -493,6 +493,22 @@ const Book::SettledArea* Calculator::settled(const SheetArea& area) const
     return nullptr;
 }
 
+void Calculator::forEachValueWhile(const SheetArea& area,
+                                   const std::function<bool(int, int, const CellValue&)>& visit)
+{
+    bool going = true;
+    forEachStoredCell(area.sheet, area.range, [&](int r, int c, Cell& cell) {
+        if (!going || cell.isBlank())
+            return;
+        if (cell.m_formula && !isCurrent(cell))
+            going = visit(r, c, cellValue(area.sheet, r, c));
+        else {
+            noteRead(cell);
+            going = visit(r, c, cell.m_value);
+        }
+    });
+}
+
 void Calculator::keepLookupKeys(const LookupKeys::Line& line, LookupKeys::Places places)
 {
     const CellRange& r = line.area.range;

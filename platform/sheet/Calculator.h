@@ -76,6 +76,10 @@ public:
     // row, with its up-to-date value.
     void forEachValue(const SheetArea& area,
                       const std::function<void(int row, int col, const CellValue&)>& visit);
+    // As forEachValue, while visit returns true: the cells after it are not
+    // read, so none of their formulas is computed.
+    void forEachValueWhile(const SheetArea& area,
+                           const std::function<bool(int row, int col, const CellValue&)>& visit);
     // The text the cell shows: its up-to-date value formatted by its number
     // format.
     QString shownText(int sheet, int row, int col);

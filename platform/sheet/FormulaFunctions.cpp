@@ -652,23 +652,26 @@ bool isKey(const CellValue& v, LookupKeys::Kind kind)
            (kind == Kind::TruthValues && v.isBoolean());
 }
 
-// The places (from 0) of a line's keys of that kind, in order. With
-// endAtError an error met after one of them ends them, as the reference
-// spreadsheet ends its search there (one before the first is passed over).
-template <class Line>
-std::vector<int> keyPlaces(const Line& line, int length, LookupKeys::Kind kind, bool endAtError)
+// The places (from 0) of a line's keys of one kind, collected in order.
+// With endAtError an error met after one of them ends them, as the
+// reference spreadsheet ends its search there (one before the first is
+// passed over).
+struct KeyPlaces
 {
+    LookupKeys::Kind kind;
+    bool endAtError;
     std::vector<int> places;
-    places.reserve(std::size_t(length));
-    for (int i = 0; i < length; ++i) {
-        const CellValue v = line.value(i);
+
+    // Takes the value at place i; false once the keys have ended.
+    bool add(int i, const CellValue& v)
+    {
         if (endAtError && v.isError() && !places.empty())
-            break;
+            return false;
         if (isKey(v, kind))
             places.push_back(i);
+        return true;
     }
-    return places;
-}
+};
 
 // A row or column of cells that a lookup searches, by position from 0.
 struct AreaLine
@@ -695,8 +698,13 @@ struct AreaLine
             kind};
         if (LookupKeys::Places kept = calc.lookupKeys(line))
             return kept;
-        auto places =
-            std::make_shared<const std::vector<int>>(keyPlaces(*this, length, kind, true));
+        // The cells the line holds, in order: reading place by place costs
+        // a search each.
+        KeyPlaces keys{kind, true, {}};
+        calc.forEachValueWhile(line.area, [&](int row, int col, const CellValue& v) {
+            return keys.add(vertical ? row - r.r1 : col - r.c1, v);
+        });
+        auto places = std::make_shared<const std::vector<int>>(std::move(keys.places));
         calc.keepLookupKeys(line, places);
         return places;
     }
@@ -765,9 +773,10 @@ int findIn(const Line& line, int length, CriterionSyntax syntax, const CellValue
     const LookupKeys::Places keys = [&]() -> LookupKeys::Places {
         if constexpr (Line::range)
             return line.keys(length, kind);
-        else
-            return std::make_shared<const std::vector<int>>(
-                keyPlaces(line, length, kind, search == ArraySearch::InOrder));
+        KeyPlaces read{kind, search == ArraySearch::InOrder, {}};
+        for (int i = 0; i < length;)
+            i = read.add(i, line.value(i)) ? i + 1 : length;
+        return std::make_shared<const std::vector<int>>(std::move(read.places));
     }();
     const std::vector<int>& places = *keys;
     const auto orderAt = [&](int k) { return order(line.value(places[std::size_t(k)])); };
