@@ -662,6 +662,15 @@ struct KeyPlaces
     bool endAtError;
     std::vector<int> places;
 
+    // Room for a line of length places at once: grown step by step, a long
+    // line's places would be copied again and again, and past the
+    // allocator's threshold each step maps fresh pages.
+    KeyPlaces(LookupKeys::Kind kind, bool endAtError, int length)
+        : kind(kind), endAtError(endAtError)
+    {
+        places.reserve(std::size_t(std::max(length, 0)));
+    }
+
     // Takes the value at place i; false once the keys have ended.
     bool add(int i, const CellValue& v)
     {
@@ -700,7 +709,7 @@ struct AreaLine
             return kept;
         // The cells the line holds, in order: reading place by place costs
         // a search each.
-        KeyPlaces keys{kind, true, {}};
+        KeyPlaces keys(kind, true, length);
         calc.forEachValueWhile(line.area, [&](int row, int col, const CellValue& v) {
             return keys.add(vertical ? row - r.r1 : col - r.c1, v);
         });
@@ -773,7 +782,7 @@ int findIn(const Line& line, int length, CriterionSyntax syntax, const CellValue
     const LookupKeys::Places keys = [&]() -> LookupKeys::Places {
         if constexpr (Line::range)
             return line.keys(length, kind);
-        KeyPlaces read{kind, search == ArraySearch::InOrder, {}};
+        KeyPlaces read(kind, search == ArraySearch::InOrder, length);
         for (int i = 0; i < length;)
             i = read.add(i, line.value(i)) ? i + 1 : length;
         return std::make_shared<const std::vector<int>>(std::move(read.places));
