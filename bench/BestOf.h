@@ -2,6 +2,9 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace wexo::bench {
@@ -10,17 +13,47 @@ namespace wexo::bench {
 // machine disturbs the figures as little as it can.
 constexpr int Runs = 3;
 
-// The fastest of Runs runs of work, in nanoseconds; -1 when a run fails
-// (work returns false).
+// Processor time (user and system) of this process and of its ended
+// children so far, in nanoseconds.
+inline qint64 processorNanoseconds()
+{
+    timespec self{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &self);
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    const auto ns = [](const timeval& t) {
+        return qint64(t.tv_sec) * 1000000000 + t.tv_usec * 1000;
+    };
+    return qint64(self.tv_sec) * 1000000000 + self.tv_nsec + ns(children.ru_utime) +
+           ns(children.ru_stime);
+}
+
+// Whether bestOf measures processor time rather than elapsed time
+// (WEXO_BENCH_CLOCK=cpu): on a machine others share, elapsed times vary with
+// their load far more than processor times do.
+inline bool measuresProcessorTime()
+{
+    static const bool cpu = [] {
+        const char* clock = std::getenv("WEXO_BENCH_CLOCK");
+        return clock && std::strcmp(clock, "cpu") == 0;
+    }();
+    return cpu;
+}
+
+// The fastest of Runs runs of work, in nanoseconds of elapsed time (or of
+// processor time, see measuresProcessorTime); -1 when a run fails (work
+// returns false).
 template <typename Work> qint64 bestOf(Work work)
 {
     qint64 best = -1;
     for (int i = 0; i < Runs; ++i) {
         QElapsedTimer timer;
         timer.start();
+        const qint64 processor = processorNanoseconds();
         if (!work())
             return -1;
-        const qint64 elapsed = timer.nsecsElapsed();
+        const qint64 elapsed =
+            measuresProcessorTime() ? processorNanoseconds() - processor : timer.nsecsElapsed();
         best = best < 0 ? elapsed : std::min(best, elapsed);
     }
     return best;

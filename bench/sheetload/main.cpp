@@ -304,6 +304,42 @@ bool timeOffsetChain(QTextStream& out)
     return chain >= 0 && floor >= 0;
 }
 
+constexpr int LookupKeys = 20000;
+constexpr int Lookups = 200;
+
+// Computes 200 approximate MATCHes over 20,000 sorted keys (2, 4, ... in
+// A1:A20000), by a recalculation and again one cell at a time as a form's
+// load reads them: the keys need be read once per recalculation, not once
+// per lookup; false when a place is wrong.
+bool timeApproximateLookups(QTextStream& out)
+{
+    const auto time = [&](bool recalc) {
+        return bestOf([&] {
+            wexo::sheet::Book book;
+            wexo::sheet::Sheet& sheet = book.current();
+            for (int r = 1; r <= LookupKeys; ++r)
+                sheet.setNumber(r, 1, 2.0 * r);
+            for (int k = 1; k <= Lookups; ++k)
+                sheet.setFormula(k, 2,
+                                 QStringLiteral("MATCH(%1,$A$1:$A$%2,1)")
+                                     .arg(k * (2 * LookupKeys / Lookups) - 1)
+                                     .arg(LookupKeys),
+                                 false);
+            if (recalc)
+                book.recalc();
+            bool right = true;
+            for (int k = 1; k <= Lookups; ++k)
+                right = right && sheet.number(k, 2) == k * (LookupKeys / Lookups) - 1;
+            return right;
+        });
+    };
+    const qint64 recalculated = time(true);
+    const qint64 read = time(false);
+    out << Lookups << " approximate MATCHes over " << LookupKeys << " sorted keys: recalc "
+        << ms(recalculated) << " ms, read cell by cell " << ms(read) << " ms\n";
+    return recalculated >= 0 && read >= 0;
+}
+
 } // namespace
 
 constexpr int ZebraRows = 20000;
@@ -494,6 +530,8 @@ int main(int argc, char* argv[])
     if (!timeCircularRange(out))
         return 1;
     if (!timeOffsetChain(out))
+        return 1;
+    if (!timeApproximateLookups(out))
         return 1;
 
     out << "workbook: " << Rows * DataCols + Rows * 3 << " cells, " << Rows * 3 << " formulas ("

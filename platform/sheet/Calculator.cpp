@@ -493,6 +493,36 @@ const Book::SettledArea* Calculator::settled(const SheetArea& area) const
     return nullptr;
 }
 
+void Calculator::forEachValueWhile(const SheetArea& area,
+                                   const std::function<bool(int, int, const CellValue&)>& visit)
+{
+    bool going = true;
+    forEachStoredCell(area.sheet, area.range, [&](int r, int c, Cell& cell) {
+        if (!going || cell.isBlank())
+            return;
+        if (cell.m_formula && !isCurrent(cell))
+            going = visit(r, c, cellValue(area.sheet, r, c));
+        else {
+            noteRead(cell);
+            going = visit(r, c, cell.m_value);
+        }
+    });
+}
+
+void Calculator::keepLookupKeys(const LookupKeys::Line& line, LookupKeys::Places places)
+{
+    const CellRange& r = line.area.range;
+    if (m_putOff.cell || std::size_t(r.rows()) * std::size_t(r.cols()) < SettledAreaCells ||
+        !m_lookupKeys.readBefore(line))
+        return;
+    bool current = true;
+    forEachStoredCell(line.area.sheet, r, [&](int, int, Cell& cell) {
+        current = current && (!cell.m_formula || isCurrent(cell));
+    });
+    if (current)
+        m_lookupKeys.keep(line, m_book.m_generation, m_book.m_visibility, std::move(places));
+}
+
 bool Calculator::isRowHidden(const Sheet& sheet, int row, bool byFilterOnly)
 {
     m_restsOnVisibility = true;

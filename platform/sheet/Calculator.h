@@ -4,6 +4,7 @@
 #include "CellArray.h"
 #include "CellValue.h"
 #include "FormulaNode.h"
+#include "LookupKeys.h"
 
 #include <functional>
 #include <map>
@@ -75,6 +76,10 @@ public:
     // row, with its up-to-date value.
     void forEachValue(const SheetArea& area,
                       const std::function<void(int row, int col, const CellValue&)>& visit);
+    // As forEachValue, while visit returns true: the cells after it are not
+    // read, so none of their formulas is computed.
+    void forEachValueWhile(const SheetArea& area,
+                           const std::function<bool(int row, int col, const CellValue&)>& visit);
     // The text the cell shows: its up-to-date value formatted by its number
     // format.
     QString shownText(int sheet, int row, int col);
@@ -103,6 +108,15 @@ public:
     }
     void forgetNumbers(const FormulaNode* node);
     SortedNumbers* keptNumbers(const FormulaNode& node);
+    // The places of the keys approximate lookups found in a line in this
+    // calculation (see LookupKeys), null when none are kept.
+    LookupKeys::Places lookupKeys(const LookupKeys::Line& line) const
+    {
+        return m_lookupKeys.find(line, m_book.m_generation, m_book.m_visibility);
+    }
+    // Keeps them for the lookups after it when the line is long and every
+    // formula in it is current, so that the values read stay its own.
+    void keepLookupKeys(const LookupKeys::Line& line, LookupKeys::Places places);
     // Whether a row of the sheet is hidden (by hand, or by a filter with
     // byFilterOnly), noting that this generation's values rest on it.
     bool isRowHidden(const Sheet& sheet, int row, bool byFilterOnly);
@@ -242,6 +256,7 @@ private:
     // The cells the put-off left on the way, the deepest first, each with
     // whether it was being evaluated (rather than waiting for others).
     std::vector<std::pair<Precedent, bool>> m_putOffWay;
+    LookupKeys m_lookupKeys;
     // Automatic recalculation is off and no full recalculation was asked.
     bool m_manual = false;
     // The formula being evaluated read which rows are hidden, or a value

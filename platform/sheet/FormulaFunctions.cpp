@@ -6,6 +6,7 @@
 #include "Criterion.h"
 #include "FunctionArgs.h"
 #include "LookupHalves.h"
+#include "LookupKeys.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -633,6 +634,54 @@ bool meets(Calculator& calc, const Criterion& criterion, int sheet, int row, int
         value, [&calc, &place] { return calc.shownText(place.sheet, place.row, place.col); });
 }
 
+// Which values of a line are the keys an approximate lookup of that value
+// compares with it: those of its kind.
+LookupKeys::Kind keyKind(const CellValue& lookup)
+{
+    using Kind = LookupKeys::Kind;
+    return lookup.isNumber()    ? Kind::Numbers
+           : lookup.isText()    ? Kind::Texts
+           : lookup.isBoolean() ? Kind::TruthValues
+                                : Kind::None;
+}
+
+bool isKey(const CellValue& v, LookupKeys::Kind kind)
+{
+    using Kind = LookupKeys::Kind;
+    return (kind == Kind::Numbers && v.isNumber()) || (kind == Kind::Texts && v.isText()) ||
+           (kind == Kind::TruthValues && v.isBoolean());
+}
+
+// The places (from 0) of a line's keys of one kind, collected in order.
+// With endAtError an error met after one of them ends them, as the
+// reference spreadsheet ends its search there (one before the first is
+// passed over).
+struct KeyPlaces
+{
+    LookupKeys::Kind kind;
+    bool endAtError;
+    std::vector<int> places;
+
+    // Room for a line of length places at once: grown step by step, a long
+    // line's places would be copied again and again, and past the
+    // allocator's threshold each step maps fresh pages.
+    KeyPlaces(LookupKeys::Kind kind, bool endAtError, int length)
+        : kind(kind), endAtError(endAtError)
+    {
+        places.reserve(std::size_t(std::max(length, 0)));
+    }
+
+    // Takes the value at place i; false once the keys have ended.
+    bool add(int i, const CellValue& v)
+    {
+        if (endAtError && v.isError() && !places.empty())
+            return false;
+        if (isKey(v, kind))
+            places.push_back(i);
+        return true;
+    }
+};
+
 // A row or column of cells that a lookup searches, by position from 0.
 struct AreaLine
 {
@@ -646,6 +695,27 @@ struct AreaLine
     {
         return meets(calc, criterion, area.sheet, area.range.r1 + (vertical ? i : 0),
                      area.range.c1 + (vertical ? 0 : i), v);
+    }
+    // The places of the first length keys of that kind, an error ending
+    // them; read once in a calculation, however many lookups search them.
+    LookupKeys::Places keys(int length, LookupKeys::Kind kind) const
+    {
+        const CellRange& r = area.range;
+        const LookupKeys::Line line{
+            SheetArea{area.sheet, vertical ? CellRange{r.r1, r.c1, r.r1 + length - 1, r.c1}
+                                           : CellRange{r.r1, r.c1, r.r1, r.c1 + length - 1}},
+            kind};
+        if (LookupKeys::Places kept = calc.lookupKeys(line))
+            return kept;
+        // The cells the line holds, in order: reading place by place costs
+        // a search each.
+        KeyPlaces keys(kind, true, length);
+        calc.forEachValueWhile(line.area, [&](int row, int col, const CellValue& v) {
+            return keys.add(vertical ? row - r.r1 : col - r.c1, v);
+        });
+        auto places = std::make_shared<const std::vector<int>>(std::move(keys.places));
+        calc.keepLookupKeys(line, places);
+        return places;
     }
 };
 
@@ -692,10 +762,7 @@ int findIn(const Line& line, int length, CriterionSyntax syntax, const CellValue
         if (type == 0)
             return -1;
     }
-    const auto sameKind = [&lookup](const CellValue& v) {
-        return (v.isNumber() && lookup.isNumber()) || (v.isText() && lookup.isText()) ||
-               (v.isBoolean() && lookup.isBoolean());
-    };
+    const LookupKeys::Kind kind = keyKind(lookup);
     const auto order = [&lookup, type](const CellValue& v) {
         const int c = Calculator::compare(v, lookup);
         return type > 0 ? c : -c;
@@ -705,25 +772,22 @@ int findIn(const Line& line, int length, CriterionSyntax syntax, const CellValue
             length,
             [&](int i) {
                 const CellValue v = line.value(i);
-                return sameKind(v) ? order(v) : 1;
+                return isKey(v, kind) ? order(v) : 1;
             },
             [&](int i) { return line.value(i).isError(); });
     }
-    // The values that compare with the lookup value, in their order. In a
-    // range, and an array searched in order, an error met after one of them
-    // ends them, as the reference spreadsheet ends its search there (one
-    // before the first is passed over).
-    const bool endAtError = Line::range || search == ArraySearch::InOrder;
-    // Their places only: the search reads again the few it compares.
-    std::vector<int> places;
-    places.reserve(std::size_t(length));
-    for (int i = 0; i < length; ++i) {
-        const CellValue v = line.value(i);
-        if (endAtError && v.isError() && !places.empty())
-            break;
-        if (sameKind(v))
-            places.push_back(i);
-    }
+    // The values that compare with the lookup value, in their order (in a
+    // range, and an array searched in order, up to an error): their places
+    // only, the search reads again the few it compares.
+    const LookupKeys::Places keys = [&]() -> LookupKeys::Places {
+        if constexpr (Line::range)
+            return line.keys(length, kind);
+        KeyPlaces read(kind, search == ArraySearch::InOrder, length);
+        for (int i = 0; i < length;)
+            i = read.add(i, line.value(i)) ? i + 1 : length;
+        return std::make_shared<const std::vector<int>>(std::move(read.places));
+    }();
+    const std::vector<int>& places = *keys;
     const auto orderAt = [&](int k) { return order(line.value(places[std::size_t(k)])); };
     if (search == ArraySearch::InOrder && !Line::range) {
         int found = -1;

@@ -593,3 +593,45 @@ TEST(Recalculation, FunctionsOverARangeVisitTheCellsItHolds)
     EXPECT_EQ(book.sheetIndex("LAST"), 20002);
     EXPECT_EQ(book.sheetIndex("S20000"), 0);
 }
+
+// Many approximate lookups over one line of keys read it once in a
+// recalculation: what they find must follow the keys as they stand after
+// every edit, keys that are formulas computed in the same recalculation,
+// and an error that ends the keys.
+TEST(Recalculation, ApproximateLookupsFollowTheirKeysThroughEveryEdit)
+{
+    Book book;
+    Sheet& sheet = book.current();
+    constexpr int Keys = 300;
+    for (int r = 1; r <= Keys; ++r) {
+        sheet.setFormula(r, 1, "ROW()*2+$D$1", false);
+        sheet.setNumber(r, 3, r);
+    }
+    const auto lookedUp = [](int k) { return 80 * k + 1; };
+    const char* const formulas[] = {"MATCH(%1,$A$1:$A$300,1)", "VLOOKUP(%1,$A$1:$C$300,3)",
+                                    "LOOKUP(%1,$A$1:$A$300,$C$1:$C$300)"};
+    for (int k = 1; k <= 7; ++k) {
+        for (int f = 0; f < 3; ++f)
+            sheet.setFormula(k, 5 + f, QString(formulas[f]).arg(lookedUp(k)), false);
+    }
+    // The last row whose key is not past the value, before errorRow.
+    const auto expect = [&](double shift, int errorRow) {
+        book.recalc();
+        for (int k = 1; k <= 7; ++k) {
+            int found = 0;
+            for (int r = 1; r <= Keys && r != errorRow; ++r)
+                found = 2 * r + shift <= lookedUp(k) ? r : found;
+            for (int f = 0; f < 3; ++f) {
+                EXPECT_EQ(sheet.value(k, 5 + f),
+                          found ? CellValue::number(found) : CellValue::error(CellValue::Error::NA))
+                    << formulas[f] << " of " << lookedUp(k) << " shifted by " << shift;
+            }
+        }
+    };
+    sheet.setNumber(1, 4, 3);
+    expect(3, 0);
+    sheet.setNumber(1, 4, 83);
+    expect(83, 0);
+    sheet.setFormula(200, 1, "1/0", false);
+    expect(83, 200);
+}
