@@ -20,8 +20,8 @@ TEST(A1Reference, Utf8AddressesReadAsTheirText)
         "$B$3", "B$3", "B3:C4", "C4:B3", "A:C", "2:5", "b3", " B3 ", "B3 ",
         // no address at all
         "B3!", "Sheet1!B3", "B-3", "B3x",
-        "\xc3\x84"
-        "1",
+        ("\xc3\x84"
+         "1"),
         "B\xd9\xa3"};
     for (const char* address : addresses) {
         const std::optional<CellRange> general = A1Reference::parseArea(QString::fromUtf8(address));
