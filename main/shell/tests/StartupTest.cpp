@@ -951,7 +951,7 @@ TEST_F(StartupTest, LocksTakenByTheProgramCarryItsUserAndYears)
                                      QStringLiteral("BS1"), QStringLiteral("FORM-CEFB"), QString(),
                                      QString()),
               QString());
-    const auto count = [this](const char* year, const char* colCode) {
+    const auto count = [](const char* year, const char* colCode) {
         const auto rows = Module1::db().GetValue(
             QStringLiteral("select count(*) from WEXO.USERELEMENT where leaid = '12345' and "
                            "period = 'BS1' and fiscalyear = %1 and ColCode = '%2' and "
