@@ -48,10 +48,8 @@ template <class Visit> bool visitOperand(Calculator& calc, const Operand& op, Vi
         go = visit(op.value, false);
     } else {
         for (const SheetArea& area : op.areas) {
-            calc.forEachValue(area, [&](int, int, const CellValue& v) {
-                if (go)
-                    go = visit(v, true);
-            });
+            go = calc.forEachValueWhile(
+                area, [&](int, int, const CellValue& v) { return visit(v, true); });
             if (!go)
                 break;
         }
@@ -99,6 +97,21 @@ CellValue sumError(Calculator& calc, const SheetArea& area)
         int row;
         CellValue error;
     };
+    // The first error met in the area's first column, with a run of
+    // formulas from it to the column's end, is the answer without reading
+    // the cells after it, which a circle through the area (each of its
+    // cells reads the whole column) would each compute again.
+    std::optional<Found> met;
+    calc.forEachValueWhile(area, [&](int row, int col, const CellValue& v) {
+        if (v.isError())
+            met = Found{col, row, v};
+        return !met;
+    });
+    if (!met)
+        return CellValue();
+    if (met->col == area.range.c1 && calc.formulaRunEnd(area.sheet, met->col, met->row) >=
+                                         std::min(area.range.r2, calc.lastRow(area.sheet)))
+        return met->error;
     std::vector<Found> errors;
     calc.forEachValue(area, [&](int row, int col, const CellValue& v) {
         if (v.isError())

@@ -270,6 +270,24 @@ TEST(WorkbookImportSharedTest, ChainsThroughRangeEndsComputeFromTheBottomUp)
     }
 }
 
+// 20,000 cells each adding its row to the sum of the whole column, a circle
+// through a range, as the reference spreadsheet saved them: every cell is
+// in the circle (it shows Err:522 in each).
+TEST(WorkbookImportSharedTest, ACircleThroughARangeIsCircularInEveryCell)
+{
+    for (const char* file : {"circles.ods", "circles.xlsx"}) {
+        Book book;
+        WorkbookImport::read(book,
+                             QStringLiteral(WEXO_SHEET_TEST_DATA "/circles/") + QLatin1String(file));
+        book.recalc();
+        const Sheet& sheet = book.sheet(1);
+        int circular = 0;
+        for (int row = 1; row <= 20000; ++row)
+            circular += sheet.value(row, 1) == CellValue::error(CellValue::Error::Circular);
+        EXPECT_EQ(circular, 20000) << file;
+    }
+}
+
 TEST(WorkbookImportSharedTest, SheetPartFactsAroundTheCells)
 {
     Book book;
