@@ -13,11 +13,9 @@ two arrays of that size at once, which is left out.)
 Run from this folder:  python3 make_runs.py   (needs soffice)
 The outputs are committed; the tests never start soffice.
 """
-import csv
 import os
 import re
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
@@ -68,14 +66,7 @@ def document():
 
 
 def main():
-    with tempfile.TemporaryDirectory() as work:
-        source = os.path.join(work, "runs.fods")
-        with open(source, "w", encoding="utf-8") as f:
-            f.write(document())
-        minixlsx.soffice_convert(source, "ods", HERE, work)
-        minixlsx.soffice_convert(source, "csv:Text - txt - csv (StarCalc):9,34,76", work, work)
-        with open(os.path.join(work, "runs.csv"), encoding="utf-8") as f:
-            shown = [row[0] for row in csv.reader(f, delimiter="\t")]
+    shown = [row[0] for row in minixlsx.write_saved_flat(HERE, "runs", document(), xlsx=False)]
     with open(os.path.join(HERE, "runs.tsv"), "w", encoding="utf-8") as out:
         for k, formula in enumerate(CASES):
             out.write("\t".join(["A%d" % (k + 1), formula, shown[k]]) + "\n")

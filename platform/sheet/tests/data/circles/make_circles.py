@@ -8,10 +8,8 @@ shows in the first, middle and last cells.
 Run from this folder:  python3 make_circles.py   (needs soffice)
 The outputs are committed; the tests never start soffice.
 """
-import csv
 import os
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
@@ -29,16 +27,7 @@ def rows():
 
 def main():
     document = minixlsx.flat_spreadsheet("", "", "Circle", rows())
-    with tempfile.TemporaryDirectory() as work:
-        source = os.path.join(work, "circles.fods")
-        with open(source, "w", encoding="utf-8") as f:
-            f.write(document)
-        minixlsx.soffice_convert(source, "ods", HERE, work)
-        minixlsx.soffice_convert(source, "csv:Text - txt - csv (StarCalc):9,34,76", work, work)
-        with open(os.path.join(work, "circles.csv"), encoding="utf-8") as f:
-            shown = [row[0] for row in csv.reader(f, delimiter="\t")]
-        minixlsx.soffice_convert(os.path.join(HERE, "circles.ods"), "xlsx:Calc MS Excel 2007 XML",
-                                 HERE, work)
+    shown = [row[0] for row in minixlsx.write_saved_flat(HERE, "circles", document)]
     cached = minixlsx.cached_column(os.path.join(HERE, "circles.xlsx"), "A", LENGTH)
     print(len(shown), "rows; shown", shown[0], shown[LENGTH // 2], shown[-1],
           "; cached in the .xlsx", cached[0], cached[LENGTH // 2], cached[-1])
