@@ -23,7 +23,8 @@
 // under the bound on what such a call may read counted place by place (64 million cells), computed
 // by a recalculation. Then a circle over a range, 8,000 cells each adding its row to the sum of
 // the whole column, as formulas and as one array formula, beside the same formulas over a column of
-// constants: finding the circle must cost what the cells cost, not their square. Last, a chain of
+// constants: finding the circle must cost what the cells cost, not their square; again with 20,000
+// cells. Last, a chain of
 // 20,000 cells each reading the next through a range between two OFFSETs, beside the same chain
 // with the range written out: a chain a reference function finds costs what its cells cost.
 //
@@ -223,16 +224,14 @@ bool timeRankedPlaces(QTextStream& out)
     return elapsed >= 0;
 }
 
-constexpr int CircleRows = 8000;
-
-// Computes A1:A8000 each adding its row to the sum of the whole column
-// (=ROW()+SUM($A$1:$A$8000), a circle of 8,000 cells, "#CIRC!" each), as
-// 8,000 formulas and as one array formula, beside its floor: the same
-// formulas over a column of constants beside them, which make no circle;
-// false when a value is wrong.
-bool timeCircularRange(QTextStream& out)
+// Computes A1:An each adding its row to the sum of the whole column
+// (=ROW()+SUM($A$1:$A$n), a circle of n cells, "#CIRC!" each), as n
+// formulas and as one array formula, beside its floor: the same formulas
+// over a column of constants beside them, which make no circle; false when
+// a value is wrong.
+bool timeCircularRange(QTextStream& out, int rows)
 {
-    const QString circle = QStringLiteral("ROW()+SUM($A$1:$A$%1)").arg(CircleRows);
+    const QString circle = QStringLiteral("ROW()+SUM($A$1:$A$%1)").arg(rows);
     const wexo::sheet::CellValue circular =
         wexo::sheet::CellValue::error(wexo::sheet::CellValue::Error::Circular);
     const auto time = [&](bool array, bool constants) {
@@ -240,21 +239,21 @@ bool timeCircularRange(QTextStream& out)
             wexo::sheet::Book book;
             wexo::sheet::Sheet& sheet = book.current();
             const QString formula =
-                constants ? QStringLiteral("ROW()+SUM($B$1:$B$%1)").arg(CircleRows) : circle;
-            for (int r = 1; r <= CircleRows; ++r) {
+                constants ? QStringLiteral("ROW()+SUM($B$1:$B$%1)").arg(rows) : circle;
+            for (int r = 1; r <= rows; ++r) {
                 if (constants)
                     sheet.setNumber(r, 2, 1);
                 if (!array)
                     sheet.setFormula(r, 1, formula, false);
             }
             if (array)
-                sheet.setArrayFormula({1, 1, CircleRows, 1}, formula, false);
+                sheet.setArrayFormula({1, 1, rows, 1}, formula, false);
             book.recalc();
             // Beside constants each row's formula gives its row and the
             // column's sum (the array formula its first row's).
             bool right = true;
-            for (int r = 1; r <= CircleRows; ++r) {
-                const double total = (array ? 1 : r) + CircleRows;
+            for (int r = 1; r <= rows; ++r) {
+                const double total = (array ? 1 : r) + rows;
                 right = right && sheet.value(r, 1) ==
                                      (constants ? wexo::sheet::CellValue::number(total) : circular);
             }
@@ -265,7 +264,7 @@ bool timeCircularRange(QTextStream& out)
     const qint64 array = time(true, false);
     const qint64 floor = time(false, true);
     const qint64 arrayFloor = time(true, true);
-    out << "a circle over a range: " << CircleRows << " cells of " << circle << ": recalc "
+    out << "a circle over a range: " << rows << " cells of " << circle << ": recalc "
         << ms(formulas) << " ms as formulas, " << ms(array)
         << " ms as one array formula; over a column of constants " << ms(floor) << " ms and "
         << ms(arrayFloor) << " ms; peak memory " << peakMegabytes() << " MB\n";
@@ -527,7 +526,7 @@ int main(int argc, char* argv[])
         return 1;
     if (!timeRankedPlaces(out))
         return 1;
-    if (!timeCircularRange(out))
+    if (!timeCircularRange(out, 8000) || !timeCircularRange(out, 20000))
         return 1;
     if (!timeOffsetChain(out))
         return 1;

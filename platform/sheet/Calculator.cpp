@@ -188,6 +188,7 @@ void Calculator::evaluateArrayFormula(int sheet, Cell& cell)
             member.m_evaluating = true;
             members.emplace_back(r, c, &member);
         }
+        return true;
     });
     const EvalContext context{sheet, range.r1, range.c1, 0};
     const CellArray values = ArrayEvaluator(*this, context).evaluate(*formula);
@@ -405,11 +406,11 @@ void Calculator::collectStale(const FormulaNode& node, const EvalContext& contex
         collectStale(*child, context, out);
 }
 
-void Calculator::forEachStoredCell(int sheet, const CellRange& range,
-                                   const std::function<void(int, int, Cell&)>& visit)
+bool Calculator::forEachStoredCell(int sheet, const CellRange& range,
+                                   const std::function<bool(int, int, Cell&)>& visit)
 {
     if (sheet < 1 || sheet > m_book.sheetCount())
-        return;
+        return true;
     auto& cells = m_book.m_sheets[std::size_t(sheet - 1)]->m_cells;
     auto it = cells.lower_bound(Sheet::Key{range.r1, range.c1});
     while (it != cells.end() && it->first.row <= range.r2) {
@@ -431,19 +432,32 @@ void Calculator::forEachStoredCell(int sheet, const CellRange& range,
                 it = cells.lower_bound(next);
             continue;
         }
-        visit(key.row, key.col, it->second);
+        if (!visit(key.row, key.col, it->second))
+            return false;
         ++it;
     }
+    return true;
 }
 
 void Calculator::forEachValue(const SheetArea& area,
                               const std::function<void(int, int, const CellValue&)>& visit)
 {
+    forEachValueWhile(area, [&](int row, int col, const CellValue& value) {
+        visit(row, col, value);
+        return true;
+    });
+}
+
+bool Calculator::forEachValueWhile(const SheetArea& area,
+                                   const std::function<bool(int, int, const CellValue&)>& visit)
+{
     if (const Book::SettledArea* known = settled(area)) {
         m_restsOnVisibility = m_restsOnVisibility || known->visibility != 0;
-        for (const auto& [r, c, value] : known->values)
-            visit(r, c, value);
-        return;
+        for (const auto& [r, c, value] : known->values) {
+            if (!visit(r, c, value))
+                return false;
+        }
+        return true;
     }
     // An area is kept when it is read again in the generation: one read
     // once (a running total's own area in each row) is not worth the copy,
@@ -451,24 +465,21 @@ void Calculator::forEachValue(const SheetArea& area,
     const bool large =
         std::size_t(area.range.rows()) * std::size_t(area.range.cols()) >= SettledAreaCells;
     if (m_manual || !large || !readBefore(area)) {
-        forEachStoredCell(area.sheet, area.range, [&](int r, int c, Cell& cell) {
+        return forEachStoredCell(area.sheet, area.range, [&](int r, int c, Cell& cell) {
             if (cell.isBlank())
-                return;
+                return true;
             if (cell.m_formula && !isCurrent(cell))
-                visit(r, c, cellValue(area.sheet, r, c));
-            else {
-                noteRead(cell);
-                visit(r, c, cell.m_value);
-            }
+                return visit(r, c, cellValue(area.sheet, r, c));
+            noteRead(cell);
+            return visit(r, c, cell.m_value);
         });
-        return;
     }
     std::vector<std::tuple<int, int, CellValue>> values;
     bool keep = true;
     bool restsOnVisibility = false;
-    forEachStoredCell(area.sheet, area.range, [&](int r, int c, Cell& cell) {
+    const bool whole = forEachStoredCell(area.sheet, area.range, [&](int r, int c, Cell& cell) {
         if (cell.isBlank())
-            return;
+            return true;
         const CellValue& value =
             cell.m_formula && !isCurrent(cell) ? cellValue(area.sheet, r, c) : cell.m_value;
         noteRead(cell);
@@ -478,10 +489,39 @@ void Calculator::forEachValue(const SheetArea& area,
         keep = keep && (!cell.m_formula || isCurrent(cell));
         if (keep)
             values.emplace_back(r, c, value);
-        visit(r, c, value);
+        return visit(r, c, value);
     });
-    if (keep && values.size() >= SettledAreaCells && values.size() <= SettledValues)
+    if (whole && keep && values.size() >= SettledAreaCells && values.size() <= SettledValues)
         settle(area, std::move(values), restsOnVisibility);
+    return whole;
+}
+
+int Calculator::formulaRunEnd(int sheet, int col, int row)
+{
+    std::map<int, int>& known = m_formulaRuns[{sheet, col}];
+    if (auto stretch = known.upper_bound(row); stretch != known.begin()) {
+        --stretch;
+        if (stretch->second >= row)
+            return stretch->second;
+    }
+    const auto inRun = [&](int r) {
+        const Cell* cell = findCell(sheet, r, col);
+        return cell && (cell->hasFormula() || cell->storedValue().isError());
+    };
+    const int last = lastRow(sheet);
+    int end = row;
+    while (end < last) {
+        // A stretch found before, from here on, ends where its run ends.
+        if (const auto stretch = known.find(end + 1); stretch != known.end()) {
+            end = stretch->second;
+            break;
+        }
+        if (!inRun(end + 1))
+            break;
+        ++end;
+    }
+    known[row] = end;
+    return end;
 }
 
 const Book::SettledArea* Calculator::settled(const SheetArea& area) const
@@ -493,31 +533,14 @@ const Book::SettledArea* Calculator::settled(const SheetArea& area) const
     return nullptr;
 }
 
-void Calculator::forEachValueWhile(const SheetArea& area,
-                                   const std::function<bool(int, int, const CellValue&)>& visit)
-{
-    bool going = true;
-    forEachStoredCell(area.sheet, area.range, [&](int r, int c, Cell& cell) {
-        if (!going || cell.isBlank())
-            return;
-        if (cell.m_formula && !isCurrent(cell))
-            going = visit(r, c, cellValue(area.sheet, r, c));
-        else {
-            noteRead(cell);
-            going = visit(r, c, cell.m_value);
-        }
-    });
-}
-
 void Calculator::keepLookupKeys(const LookupKeys::Line& line, LookupKeys::Places places)
 {
     const CellRange& r = line.area.range;
     if (m_putOff.cell || std::size_t(r.rows()) * std::size_t(r.cols()) < SettledAreaCells ||
         !m_lookupKeys.readBefore(line))
         return;
-    bool current = true;
-    forEachStoredCell(line.area.sheet, r, [&](int, int, Cell& cell) {
-        current = current && (!cell.m_formula || isCurrent(cell));
+    const bool current = forEachStoredCell(line.area.sheet, r, [&](int, int, Cell& cell) {
+        return !cell.m_formula || isCurrent(cell);
     });
     if (current)
         m_lookupKeys.keep(line, m_book.m_generation, m_book.m_visibility, std::move(places));

@@ -76,10 +76,14 @@ public:
     // row, with its up-to-date value.
     void forEachValue(const SheetArea& area,
                       const std::function<void(int row, int col, const CellValue&)>& visit);
-    // As forEachValue, while visit returns true: the cells after it are not
-    // read, so none of their formulas is computed.
-    void forEachValueWhile(const SheetArea& area,
+    // As forEachValue, until visit returns false: the cells after it are
+    // neither read nor brought up to date. False when stopped so.
+    bool forEachValueWhile(const SheetArea& area,
                            const std::function<bool(int row, int col, const CellValue&)>& visit);
+    // The last row of the run of formulas (or errors the file holds) down a
+    // column from a row that holds one: where the run of like cells the
+    // reference spreadsheet reads a column by ends.
+    int formulaRunEnd(int sheet, int col, int row);
     // The text the cell shows: its up-to-date value formatted by its number
     // format.
     QString shownText(int sheet, int row, int col);
@@ -185,8 +189,10 @@ private:
     // The next stale formula of the walk not being brought up to date,
     // moving the walk past it; null at the walk's end.
     Cell* nextStale(const Precedent& area, AreaWalk& walk, int& row, int& col);
-    void forEachStoredCell(int sheet, const CellRange& range,
-                           const std::function<void(int, int, Cell&)>& visit);
+    // Visits the stored cells of the range row by row until visit returns
+    // false; false when stopped so.
+    bool forEachStoredCell(int sheet, const CellRange& range,
+                           const std::function<bool(int, int, Cell&)>& visit);
     Operand evaluateReference(const FormulaRef& ref, const EvalContext& context);
     Operand evaluateName(const QString& name, const EvalContext& context);
     static EvalContext insideName(const DefinedName& name, const EvalContext& context);
@@ -249,6 +255,11 @@ private:
     // range; kept while bringUpToDate calls nest.
     std::map<std::tuple<int, int, int, int, int>, AreaWalk> m_areaWalks;
     int m_bringDepth = 0;
+    // The runs of formulas found down columns, by sheet and column: each
+    // known stretch from its first row to its run's last (see
+    // formulaRunEnd), so that the cells of a column that all read it find
+    // their run once.
+    std::map<std::pair<int, int>, std::map<int, int>> m_formulaRuns;
     // A stale cell reached too deep inside bringUpToDate (see MaxBringDepth):
     // the evaluations under way are dropped up to the outermost work list,
     // which brings it up to date and evaluates them again.

@@ -21,43 +21,50 @@ namespace {
 
 using namespace functions;
 
-// Visits the values of an argument's operand: every cell that holds
-// something in a reference (fromReference true), every value an array
-// holds, and the value of any other. The visitor returns false to stop;
-// so does this.
-template <class Visit> bool visitOperand(Calculator& calc, const Operand& op, Visit visit)
+// Visits the values of an argument's operand as runs: every cell that
+// holds something in a reference (fromReference true), the values an array
+// holds, each run of one value at many places once with how many, and the
+// value of any other. An array larger than any the reference spreadsheet
+// makes is one "#NUM!". The visitor, visit(value, fromReference, times),
+// returns false to stop; so does this.
+template <class Visit> bool visitOperandRuns(Calculator& calc, const Operand& op, Visit visit)
 {
-    bool go = true;
     if (op.array) {
         // An array's values count as a range's cells do: its texts are
         // passed over where a range's would be, and its places left empty
         // (IF without a value for false) as a range's empty cells.
         const CellArray& values = *op.array;
-        const bool oneByOne = takesOneByOne(values);
-        go = values.forEachRun([&](const CellValue& v, double times) {
-            if (v.isEmpty())
-                return true;
-            if (times > 1 && !oneByOne)
-                return visit(CellValue::error(Error::Num), true);
-            for (double k = 0; k < times; ++k) {
-                if (!visit(v, true))
-                    return false;
-            }
-            return true;
-        });
-    } else if (!op.isReference()) {
-        go = visit(op.value, false);
-    } else {
-        for (const SheetArea& area : op.areas) {
-            calc.forEachValue(area, [&](int, int, const CellValue& v) {
-                if (go)
-                    go = visit(v, true);
-            });
-            if (!go)
-                break;
-        }
+        if (values.places() > MaxArrayPlaces)
+            return visit(CellValue::error(Error::Num), true, 1.0);
+        return values.forEachRun(
+            [&](const CellValue& v, double times) { return v.isEmpty() || visit(v, true, times); });
     }
-    return go;
+    if (!op.isReference())
+        return visit(op.value, false, 1.0);
+    for (const SheetArea& area : op.areas) {
+        if (!calc.forEachValueWhile(
+                area, [&](int, int, const CellValue& v) { return visit(v, true, 1.0); }))
+            return false;
+    }
+    return true;
+}
+
+// Visits the values of an argument's operand one by one, as
+// visitOperandRuns does; a run of an array too large to take place by place
+// is "#NUM!". The visitor, visit(value, fromReference), returns false to
+// stop; so does this.
+template <class Visit> bool visitOperand(Calculator& calc, const Operand& op, Visit visit)
+{
+    const bool oneByOne = !op.array || takesOneByOne(*op.array);
+    return visitOperandRuns(calc, op, [&](const CellValue& v, bool fromReference, double times) {
+        if (times > 1 && !oneByOne)
+            return visit(CellValue::error(Error::Num), true);
+        for (double k = 0; k < times; ++k) {
+            if (!visit(v, fromReference))
+                return false;
+        }
+        return true;
+    });
 }
 
 // Visits the values of the arguments, as visitOperand does each.
@@ -66,6 +73,16 @@ void visitValues(Calculator& calc, const Args& args, const EvalContext& ctx, Vis
 {
     for (const FormulaNodePtr& arg : args) {
         if (!visitOperand(calc, calc.evaluate(*arg, ctx), visit))
+            return;
+    }
+}
+
+// Visits the values of the arguments as runs, as visitOperandRuns does each.
+template <class Visit>
+void visitValueRuns(Calculator& calc, const Args& args, const EvalContext& ctx, Visit visit)
+{
+    for (const FormulaNodePtr& arg : args) {
+        if (!visitOperandRuns(calc, calc.evaluate(*arg, ctx), visit))
             return;
     }
 }
@@ -100,6 +117,21 @@ CellValue sumError(Calculator& calc, const SheetArea& area)
         int row;
         CellValue error;
     };
+    // The first error met in the area's first column, with a run of
+    // formulas from it to the column's end, is the answer without reading
+    // the cells after it, which a circle through the area (each of its
+    // cells reads the whole column) would each compute again.
+    std::optional<Found> met;
+    calc.forEachValueWhile(area, [&](int row, int col, const CellValue& v) {
+        if (v.isError())
+            met = Found{col, row, v};
+        return !met;
+    });
+    if (!met)
+        return CellValue();
+    if (met->col == area.range.c1 && calc.formulaRunEnd(area.sheet, met->col, met->row) >=
+                                         std::min(area.range.r2, calc.lastRow(area.sheet)))
+        return met->error;
     std::vector<Found> errors;
     calc.forEachValue(area, [&](int row, int col, const CellValue& v) {
         if (v.isError())
@@ -153,7 +185,9 @@ CellValue rangeError(Calculator& calc, const FormulaNode& arg, const EvalContext
 // text given directly, counts only when it holds none; it reads no further
 // than such a text, and SUM (rangeEnds) no further than a range that holds
 // an error, which gives the error sumError finds there.
-template <class Take>
+// With Runs, take(x, times) takes a run of one number at many places of an
+// array at once (SUM, AVERAGE, MIN, MAX, PRODUCT), else take(x) each.
+template <bool Runs = false, class Take>
 CellValue visitNumbers(Calculator& calc, const Args& args, const EvalContext& ctx, Take take,
                        bool rangeEnds = false)
 {
@@ -167,17 +201,27 @@ CellValue visitNumbers(Calculator& calc, const Args& args, const EvalContext& ct
     for (const FormulaNodePtr& arg : args) {
         Read read{CellValue(), isCellReference(*arg), false};
         bool computed = false;
-        visitValues(calc, Args{arg}, ctx, [&](const CellValue& v, bool fromReference) {
+        const auto number = [&](const CellValue& v, bool fromReference, double times) {
             if (v.isError() || (!fromReference && v.isText())) {
                 read.error = v.isError() ? v : CellValue::error(Error::Value);
                 read.range = fromReference;
                 computed = v.isError() && !fromReference;
                 return false;
             }
-            if (v.isNumber() || v.isBoolean() || !fromReference)
-                take(v.toNumber());
+            if (v.isNumber() || v.isBoolean() || !fromReference) {
+                if constexpr (Runs)
+                    take(v.toNumber(), times);
+                else
+                    take(v.toNumber());
+            }
             return true;
-        });
+        };
+        if constexpr (Runs)
+            visitValueRuns(calc, Args{arg}, ctx, number);
+        else
+            visitValues(calc, Args{arg}, ctx, [&](const CellValue& v, bool fromReference) {
+                return number(v, fromReference, 1.0);
+            });
         if (computed)
             return read.error;
         if (rangeEnds && read.range)
@@ -203,18 +247,18 @@ CellValue visitNumbers(Calculator& calc, const Args& args, const EvalContext& ct
 Operand fnSum(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     Total sum;
-    const CellValue error = visitNumbers(
-        calc, args, ctx, [&](double x) { sum.add(x); }, true);
+    const CellValue error = visitNumbers<true>(
+        calc, args, ctx, [&](double x, double times) { sum.add(x * times); }, true);
     return error.isError() ? result(error) : number(sum.value());
 }
 
 Operand fnAverage(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     Total sum;
-    int count = 0;
-    const CellValue error = visitNumbers(calc, args, ctx, [&](double x) {
-        sum.add(x);
-        ++count;
+    double count = 0;
+    const CellValue error = visitNumbers<true>(calc, args, ctx, [&](double x, double times) {
+        sum.add(x * times);
+        count += times;
     });
     if (error.isError())
         return result(error);
@@ -225,7 +269,7 @@ template <bool Max> Operand fnMinMax(Calculator& calc, const Args& args, const E
 {
     bool any = false;
     double best = 0;
-    const CellValue error = visitNumbers(calc, args, ctx, [&](double x) {
+    const CellValue error = visitNumbers<true>(calc, args, ctx, [&](double x, double) {
         if (!any || (Max ? x > best : x < best))
             best = x;
         any = true;
@@ -236,9 +280,9 @@ template <bool Max> Operand fnMinMax(Calculator& calc, const Args& args, const E
 Operand fnCount(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     double count = 0;
-    visitValues(calc, args, ctx, [&](const CellValue& v, bool fromReference) {
+    visitValueRuns(calc, args, ctx, [&](const CellValue& v, bool fromReference, double times) {
         if (v.isNumber() || v.isBoolean())
-            ++count;
+            count += times;
         else if (!fromReference && v.isText() && !Calculator::toNumber(v).isError())
             ++count;
         return true;
@@ -254,8 +298,8 @@ Operand fnCountA(Calculator& calc, const Args& args, const EvalContext& ctx)
             given.push_back(arg);
     }
     double count = 0;
-    visitValues(calc, given, ctx, [&](const CellValue&, bool) {
-        ++count;
+    visitValueRuns(calc, given, ctx, [&](const CellValue&, bool, double times) {
+        count += times;
         return true;
     });
     return number(count);
@@ -933,8 +977,8 @@ Operand fnProduct(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     double product = 1;
     bool any = false;
-    const CellValue error = visitNumbers(calc, args, ctx, [&](double x) {
-        product *= x;
+    const CellValue error = visitNumbers<true>(calc, args, ctx, [&](double x, double times) {
+        product *= times == 1 ? x : std::pow(x, times);
         any = true;
     });
     return error.isError() ? result(error) : number(any ? product : 0);

@@ -139,9 +139,20 @@ QString FormulaWriter::write(const FormulaNode& node, const SheetName& sheetName
         const QString left = write(*node.children[0], sheetName);
         const QString right = write(*node.children[1], sheetName);
         // Two ends that joined would read as one reference ("A: B", two
-        // names, is no "A:B", the columns) keep the blank between them.
-        if (node.op == ':' && A1Reference::parseArea(left + QLatin1Char(':') + right))
-            return left + QLatin1String(": ") + right;
+        // names, is no "A:B", the columns; "10: 8", two numbers, no rows)
+        // keep the blank between them. The left end met is the last of a
+        // chain ("2: 10: 8"), the right one what stands before its own
+        // colon ("10: 8:9", a number before rows).
+        if (node.op == ':') {
+            const FormulaNode* last = node.children[0].get();
+            while (last->kind == Kind::Binary && last->op == ':')
+                last = last->children[1].get();
+            const QString lastText =
+                last == node.children[0].get() ? left : write(*last, sheetName);
+            if (A1Reference::parseArea(lastText + QLatin1Char(':') +
+                                       right.section(QLatin1Char(':'), 0, 0)))
+                return left + QLatin1String(": ") + right;
+        }
         return left + operatorText(node.op) + right;
     }
     case Kind::Paren:

@@ -109,6 +109,11 @@ bool textArg(Calculator& calc, const Args& args, std::size_t i, const EvalContex
 // it holds would each have to be taken.
 constexpr double MaxPlacesOneByOne = double(1 << 26);
 
+// At most this many places of an array a function takes as runs of one
+// value (SUM, COUNT, MIN ...), as many as the largest array the reference
+// spreadsheet makes (256 whole columns); a larger one is "#NUM!".
+constexpr double MaxArrayPlaces = double(1 << 28);
+
 // Whether the array's places can be taken one by one.
 inline bool takesOneByOne(const CellArray& values)
 {

@@ -82,6 +82,30 @@ TEST(ArrayFormula, RecomputesWhenItsCellsChangeAndCanBeEntered)
                  SheetError);
 }
 
+// Array formulas over whole columns of a sheet that holds four numbers, as
+// the reference spreadsheet saved and computed them (make_runs.py): SUM,
+// COUNT, COUNTA, AVERAGE, MIN, MAX, PRODUCT and SUMPRODUCT take the places
+// past the numbers as one run up to the largest array that spreadsheet
+// makes (256 whole columns); past it the array is one error (its Err:538,
+// "#NUM!" here), which COUNT passes over and COUNTA counts once.
+TEST(ArrayFormula, FunctionsTakeTheRestOfAWholeColumnArrayAsOneRun)
+{
+    Book book;
+    WorkbookImport::read(book, dataFile(QStringLiteral("runs.ods")));
+    book.recalc();
+    const Sheet& sheet = book.sheet(1);
+    const QList<QStringList> rows = tsvRows(dataFile(QStringLiteral("runs.tsv")));
+    ASSERT_EQ(rows.size(), 13);
+    for (const QStringList& row : rows) {
+        ASSERT_EQ(row.size(), 3);
+        SCOPED_TRACE(row.join(QLatin1Char(' ')).toStdString());
+        const int r = row[0].mid(1).toInt();
+        EXPECT_EQ(sheet.formula(r, 1), row[1]);
+        EXPECT_EQ(sheet.shownText(r, 1),
+                  row[2] == QLatin1String("Err:538") ? QStringLiteral("#NUM!") : row[2]);
+    }
+}
+
 // Array formulas over more cells than a file's arrays may fill (one over
 // the whole sheet, or several each of a size an array may be) refuse the
 // file, naming the part or sheet and the range and saying the bound; one

@@ -119,6 +119,12 @@ TEST(FormulaParser, WrittenFormulasReadBackToTheSameValues)
         // Ends that are no references, joined only as a range would be.
         {"SUM(A: B)", "SUM(A: B)"},
         {"SUM(1: 2)", "SUM(1: 2)"},
+        // Numbers that joined would read as rows (as the reference
+        // spreadsheet does, 1E+1:8 is the number ten and eight).
+        {"SUM(1E+1:8)", "SUM(10: 8)"},
+        {"SUM(2:1E+1:8)", "SUM(2: 10: 8)"},
+        {"SUM(A1:1E+1:8)", "SUM(A1:10: 8)"},
+        {"SUM((1E+1):8,1:1E0)", "SUM((10):8,1: 1)"},
     };
     Sheet& sheet = book.sheet(1);
     for (const RoundTrip& c : cases) {

@@ -357,6 +357,53 @@ TEST(Recalculation, ACircleOverARangeIsFoundOnce)
     EXPECT_EQ(sheet.value(3, 1), circular);
 }
 
+// SUM over a column that holds its own cell, beside other errors: the
+// error is the one of the run of formulas its last error stands in, as
+// for any other error, which the reference spreadsheet gives (Err:522 for
+// "#CIRC!"), whether the circle's cell is met first or after another.
+TEST(Recalculation, ErrorsAroundACircleThroughARangeFollowTheRunsOfTheColumn)
+{
+    const struct
+    {
+        const char* cells[4];
+        int row;
+        const char* shown;
+    } cases[] = {
+        {{"=1/0", "=SUM(A1:A3)", "5", ""}, 2, "#DIV/0!"},
+        {{"5", "=SUM(B1:B3)", "=1/0", ""}, 2, "#CIRC!"},
+        {{"=NA()", "=SUM(C1:C3)+1", "=1/0", ""}, 2, "#N/A"},
+        {{"x", "=SUM(D1:D3)", "=NA()", ""}, 2, "#CIRC!"},
+        {{"", "=SUM(E1:E3)", "=E2", ""}, 3, "#CIRC!"},
+        {{"=F1", "t", "=NA()", "=SUM(F1:F3)"}, 4, "#N/A"},
+        {{"=1/0", "=SUM(G1:G4)", "t", "=NA()"}, 2, "#N/A"},
+        {{"5", "=SUM(H1:H4)", "t", "=NA()"}, 2, "#N/A"},
+        {{"=I1", "=1/0", "t", "=SUM(I1:I3)"}, 4, "#CIRC!"},
+        {{"=J1", "=1/0", "=NA()", "=SUM(J1:J3)"}, 4, "#CIRC!"},
+        {{"=NA()", "=K1", "t", "=SUM(K1:K3)"}, 4, "#N/A"},
+    };
+    Book book;
+    Sheet& sheet = book.current();
+    int col = 0;
+    for (const auto& c : cases) {
+        ++col;
+        for (int row = 1; row <= 4; ++row) {
+            const QString cell = QString::fromUtf8(c.cells[row - 1]);
+            if (cell.startsWith(QLatin1Char('=')))
+                sheet.setFormula(row, col, cell.mid(1), false);
+            else if (bool number = false; cell.toDouble(&number), number)
+                sheet.setNumber(row, col, cell.toDouble());
+            else if (!cell.isEmpty())
+                sheet.setConstant(row, col, CellValue::text(cell));
+        }
+    }
+    book.recalc();
+    col = 0;
+    for (const auto& c : cases) {
+        ++col;
+        EXPECT_EQ(sheet.shownText(c.row, col), QString::fromUtf8(c.shown)) << "column " << col;
+    }
+}
+
 TEST(Recalculation, FormulasReadOtherSheetsAndNames)
 {
     Book book;

@@ -270,6 +270,60 @@ TEST(WorkbookImportSharedTest, ChainsThroughRangeEndsComputeFromTheBottomUp)
     }
 }
 
+// 20,000 cells each adding its row to the sum of the whole column, a circle
+// through a range, as the reference spreadsheet saved them: every cell is
+// in the circle (it shows Err:522 in each).
+TEST(WorkbookImportSharedTest, ACircleThroughARangeIsCircularInEveryCell)
+{
+    for (const char* file : {"circles.ods", "circles.xlsx"}) {
+        Book book;
+        WorkbookImport::read(book, QStringLiteral(WEXO_SHEET_TEST_DATA "/circles/") +
+                                       QLatin1String(file));
+        book.recalc();
+        const Sheet& sheet = book.sheet(1);
+        int circular = 0;
+        for (int row = 1; row <= 20000; ++row)
+            circular += sheet.value(row, 1) == CellValue::error(CellValue::Error::Circular);
+        EXPECT_EQ(circular, 20000) << file;
+    }
+}
+
+// A sheet knows its place in the book on every path that makes sheets: a
+// new book, an added sheet, a renamed one, a book cleared, and a file read
+// into a book that held more sheets than the file: each sheet is found by
+// its name at its place, and its formulas read its own cells.
+TEST(WorkbookImportSharedTest, SheetsKeepTheirPlaceOnEveryPathThatMakesThem)
+{
+    const auto expectPlaces = [](Book& book) {
+        for (int i = 1; i <= book.sheetCount(); ++i) {
+            Sheet& sheet = book.sheet(i);
+            EXPECT_EQ(sheet.index(), i) << sheet.name().toStdString();
+            EXPECT_EQ(book.sheetIndex(sheet.name()), i) << sheet.name().toStdString();
+            sheet.setNumber(MaxRow, 1, i);
+            sheet.setFormula(MaxRow, 2, QStringLiteral("A%1*10").arg(MaxRow), false);
+            EXPECT_EQ(sheet.number(MaxRow, 2), i * 10) << sheet.name().toStdString();
+        }
+    };
+    Book book;
+    expectPlaces(book);
+    for (const char* name : {"Two", "Three", "Four", "Five"})
+        book.addSheet(QString::fromLatin1(name));
+    book.sheet(3).setName(QStringLiteral("Third"));
+    expectPlaces(book);
+    book.clear();
+    ASSERT_EQ(book.sheetCount(), 1);
+    expectPlaces(book);
+    for (const char* name : {"Two", "Three", "Four", "Five"})
+        book.addSheet(QString::fromLatin1(name));
+    WorkbookImport::read(book, QStringLiteral(WEXO_SHEET_TEST_DATA "/arrays/runs.ods"));
+    ASSERT_EQ(book.sheetCount(), 3);
+    EXPECT_EQ(book.sheet(2).name(), QStringLiteral("D"));
+    EXPECT_EQ(book.sheetIndex(QStringLiteral("Five")), 0);
+    book.recalc();
+    EXPECT_EQ(book.sheet(1).number(1, 1), 14); // SUM of D's four numbers
+    expectPlaces(book);
+}
+
 TEST(WorkbookImportSharedTest, SheetPartFactsAroundTheCells)
 {
     Book book;

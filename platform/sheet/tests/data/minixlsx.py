@@ -225,6 +225,27 @@ def write_printed_flat(outdir, name, document):
         soffice_convert(ods, "pdf", outdir, work)
 
 
+def write_saved_flat(outdir, name, document, xlsx=True):
+    """Lets the reference spreadsheet read the flat .ods document (its
+    text), compute it and save it as <name>.ods, and with xlsx that again
+    as <name>.xlsx; returns the rows of texts it shows on the first sheet."""
+    import csv
+    import os
+    import tempfile
+    with tempfile.TemporaryDirectory() as work:
+        source = os.path.join(work, name + ".fods")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write(document)
+        soffice_convert(source, "ods", outdir, work)
+        soffice_convert(source, "csv:Text - txt - csv (StarCalc):9,34,76", work, work)
+        with open(os.path.join(work, name + ".csv"), encoding="utf-8") as f:
+            shown = list(csv.reader(f, delimiter="\t"))
+        if xlsx:
+            soffice_convert(os.path.join(outdir, name + ".ods"), "xlsx:Calc MS Excel 2007 XML",
+                            outdir, work)
+    return shown
+
+
 def open_formula(formula, long_names=()):
     """The formula in a flat .ods document's syntax: ranges and cells in
     brackets, ";" between arguments and "|" between the rows of an array
