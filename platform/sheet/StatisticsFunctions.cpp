@@ -47,14 +47,17 @@ const std::vector<double>* sortedNumbers(Calculator& calc, const Args& args, std
     return error.isError() ? nullptr : &kept->values;
 }
 
-// The numbers of all the arguments, in their order; the failure to give
-// when there are none or one of them is an error.
+using Collector = CellValue (*)(Calculator&, const Args&, const EvalContext&, std::vector<double>&);
+
+// The numbers of all the arguments, in their order, as collect takes them
+// (numbers only, or texts and truth values too); the failure to give when
+// there are none or one of them is an error.
 std::optional<Operand> readSample(Calculator& calc, const Args& args, const EvalContext& ctx,
-                                  std::vector<double>& values)
+                                  std::vector<double>& values, Collector collect = collectSample)
 {
     if (args.empty())
         return fail(Error::Value);
-    const CellValue error = collectSample(calc, args, ctx, values);
+    const CellValue error = collect(calc, args, ctx, values);
     if (error.isError())
         return result(error);
     return std::nullopt;
@@ -240,12 +243,9 @@ Operand fnPercentileExclusive(Calculator& calc, const Args& args, const EvalCont
 // "#VALUE!" when none occurs twice.
 Operand fnMode(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
-    if (args.empty())
-        return fail(Error::Value);
     std::vector<double> values;
-    const CellValue error = collectSample(calc, args, ctx, values);
-    if (error.isError())
-        return result(error);
+    if (const std::optional<Operand> failed = readSample(calc, args, ctx, values))
+        return *failed;
     std::sort(values.begin(), values.end());
     std::size_t bestCount = 1;
     double best = 0;
@@ -441,12 +441,9 @@ CellValue collectAll(Calculator& calc, const Args& args, const EvalContext& ctx,
 template <bool Deviation, bool Sample>
 Operand fnSpreadAll(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
-    if (args.empty())
-        return fail(Error::Value);
     std::vector<double> values;
-    const CellValue error = collectAll(calc, args, ctx, values);
-    if (error.isError())
-        return result(error);
+    if (const std::optional<Operand> failed = readSample(calc, args, ctx, values, collectAll))
+        return *failed;
     return result(Deviation ? deviation(values, Sample) : variance(values, Sample));
 }
 
@@ -455,12 +452,9 @@ Operand fnSpreadAll(Calculator& calc, const Args& args, const EvalContext& ctx)
 template <bool Largest>
 Operand fnExtremeAll(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
-    if (args.empty())
-        return fail(Error::Value);
     std::vector<double> values;
-    const CellValue error = collectAll(calc, args, ctx, values);
-    if (error.isError())
-        return result(error);
+    if (const std::optional<Operand> failed = readSample(calc, args, ctx, values, collectAll))
+        return *failed;
     if (values.empty())
         return number(0);
     return number(Largest ? *std::max_element(values.begin(), values.end())
