@@ -105,10 +105,17 @@ PostgresParse::Result PostgresParse::parse(const QString& sql)
             Error{QString::fromUtf8(parsed.error->message), qsizetype(parsed.error->cursorpos)};
     } else {
         const QJsonDocument tree = QJsonDocument::fromJson(QByteArray(parsed.parse_tree));
-        // Qt reads JSON nested at most 1,024 levels deep.
+        // Qt reads JSON nested at most 1,024 levels deep, which the tree of
+        // a statement the server reads may pass: each operator of a chain
+        // nests its left operand two levels down.
         if (tree.isNull())
-            result.error =
-                Error{QStringLiteral("the statement is nested too deeply to be read"), 0};
+            result.error = Error{
+                QStringLiteral(
+                    "the tree PostgreSQL's parser makes of it is nested more than 1,024 levels "
+                    "deep, and the program reads at most 1,024 (a chain of about 500 "
+                    "operators, such as a + b + c ..., nests so deep, though the server itself "
+                    "reads it): group a long chain in parentheses, as (a + b) + (c + d)"),
+                0, true};
         for (const QJsonValue statement : tree.object().value(QStringLiteral("stmts")).toArray())
             result.statements.append(statement.toObject().value(QStringLiteral("stmt")));
     }

@@ -21,6 +21,9 @@ public:
     {
         QString message;
         qsizetype position = 0;
+        // The parser read the text, but its tree is deeper than the
+        // program's reader of it goes.
+        bool deep = false;
     };
 
     // The statements of the text, each the parse tree of one (a node as

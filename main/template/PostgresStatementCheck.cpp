@@ -1,5 +1,6 @@
 #include "PostgresStatementCheck.h"
 
+#include "PostgresNumbers.h"
 #include "PostgresParse.h"
 #include "TemplateSql.h"
 #include "db/DatabaseSchema.h"
@@ -62,6 +63,13 @@ QString lowerAscii(const QString& name)
     return folded;
 }
 
+// What a value is as the server types it, as far as its arithmetic goes:
+// a whole number (integer types, which fail rather than grow past their
+// width), a double precision (the same), a numeric, something else (a
+// truth value, a date), or not known (a text, a constant of no type yet),
+// which numeric arithmetic reads as a numeric of the digits its text holds.
+enum class Kind { Unknown, Integer, Float, Numeric, Other };
+
 // What the count knows of a value: how many values of at most a cell's
 // length it stands for where it is named, the characters of constants the
 // plan writes for it, the characters it may hold, and whether the server
@@ -74,7 +82,38 @@ struct Value
     bool constant = false;
     // A constant text, and what it holds, when the tree gives it.
     std::optional<QString> text;
+    Kind kind = Kind::Unknown;
+    // The digits of a number, where they are known closer than its text's
+    // length gives them.
+    std::optional<NumericDigits> digits;
+    // The number a constant stands for, when the tree gives it.
+    std::optional<double> number;
+    // The numeric work of computing it, each call and operator counted at
+    // the largest operands it may take (PostgresNumbers), once more for each
+    // place the server copies it to.
+    double work = 0;
 };
+
+// A value that stands for units values of a cell's length and holds at
+// most length characters.
+Value sized(double units, double length, bool constant = false)
+{
+    Value v;
+    v.units = units;
+    v.length = length;
+    v.constant = constant;
+    return v;
+}
+
+// A value of any type that no relation known describes: a text of a cell's
+// length, or a numeric of the most digits the type holds.
+Value anyValue()
+{
+    Value v = sized(1, double(PostgresStatementCheck::TextLength));
+    v.digits = NumericDigits{PostgresNumbers::MaxWhole, PostgresNumbers::MaxScale,
+                             PostgresNumbers::MaxWhole + PostgresNumbers::MaxScale};
+    return v;
+}
 
 // A relation a statement reads: its name (an alias, or the table's), and
 // its columns with what each value holds.
@@ -95,7 +134,7 @@ struct Relation
         if (at >= 0)
             return values[at];
         if (anyColumn)
-            return Value{1, 0, double(PostgresStatementCheck::TextLength), false, std::nullopt};
+            return anyValue();
         return std::nullopt;
     }
 };
@@ -177,8 +216,8 @@ double formatLength(const QString& format)
 class Walker
 {
 public:
-    Walker(const QString& sql, QString what, QString ownerSchema)
-        : m_sql(sql), m_what(std::move(what)), m_owner(std::move(ownerSchema))
+    Walker(const QString& sql, const QByteArray& text, QString what, QString ownerSchema)
+        : m_sql(sql), m_text(text), m_what(std::move(what)), m_owner(std::move(ownerSchema))
     {}
 
     void query(const Fields& select)
@@ -267,6 +306,24 @@ private:
                                   "short pattern over a long built text is a call that no "
                                   "timeout or Cancel stops")
                        .arg(m_longCall, built));
+        if (m_work > PostgresNumbers::Work) {
+            const QString costliest =
+                m_costlyDigits <= 0 ? m_costly
+                : m_costly == u"^"  ? QStringLiteral("^ or power, which may compute %1 digits")
+                                         .arg(english(m_costlyDigits))
+                                   : QStringLiteral("%1 of numbers of up to %2 digits")
+                                         .arg(m_costly, english(m_costlyDigits));
+            refuse(QStringLiteral(
+                       "computes numbers that may grow past what the server works out within a "
+                       "timeout (the costliest: %1): its numeric arithmetic may take %2 "
+                       "products of digit groups, and a statement may take at most %3, about "
+                       "half a second of the server's work, which neither the timeout nor Cancel "
+                       "stops inside a row. Raise to a constant power, divide and take "
+                       "remainders of numbers of their columns' size, and cast a text to "
+                       "numeric(19,4) before dividing by it")
+                       .arg(costliest, english(std::min(m_work, 1e15)),
+                            english(PostgresNumbers::Work)));
+        }
         const double weight = m_units * (1 + m_makers);
         if (weight > PostgresStatementCheck::Holding)
             refuse(QStringLiteral(
@@ -338,8 +395,7 @@ private:
         for (qsizetype i = 0; i < result.values.size() && i < other.values.size(); ++i) {
             Value& v = result.values[i];
             const Value& w = other.values[i];
-            v = {std::max(v.units, w.units), std::max(v.plan, w.plan), std::max(v.length, w.length),
-                 false, std::nullopt};
+            v = widest(v, w);
         }
         scope.outputs = result.columns;
         for (const QJsonValue item : s.value(u"sortClause").toArray())
@@ -357,13 +413,13 @@ private:
             for (qsizetype i = 0; i < items.size(); ++i) {
                 Value v = top(items[i], scope);
                 v.plan = 0;
+                v.work = 0;
                 if (i >= result.values.size()) {
                     result.columns.append(QStringLiteral("column%1").arg(i + 1));
                     result.values.append(v);
                 } else {
                     Value& w = result.values[i];
-                    w = {std::max(v.units, w.units), std::max(v.plan, w.plan),
-                         std::max(v.length, w.length), false, std::nullopt};
+                    w = widest(w, v);
                 }
             }
         }
@@ -387,14 +443,21 @@ private:
             if (recursive) {
                 // The query names itself: as it begins, each column a value.
                 Relation self{name, columns.isEmpty() ? outputNames(query.fields) : columns, {}};
+                // Each step may grow a number as far as the type allows.
                 for (qsizetype i = 0; i < self.columns.size(); ++i)
-                    self.values.append(
-                        {1, 0, double(PostgresStatementCheck::TextLength), false, std::nullopt});
+                    self.values.append(anyValue());
                 scope.withQueries.append(self);
             }
             Scope inner{&scope, {}, {}, {}};
             Relation made = select(query.fields, inner);
-            written(made, true);
+            // The server writes a WITH query named once in place of its
+            // name, and then each value where it is named, as it does a
+            // query within.
+            if (recursive || !isSimple(query.fields) ||
+                cte.value(u"ctematerialized").toString() == u"CTEMaterializeAlways")
+                written(made, true);
+            else
+                pulledUp(made);
             made.name = name;
             rename(made, columns);
             if (recursive)
@@ -492,11 +555,27 @@ private:
         Relation relation{name, {}, {}};
         for (const schema::ColumnDefinition& column : table->columnsFor(true)) {
             relation.columns.append(lowerAscii(column.name));
-            relation.values.append(
-                {1, 0, double(PostgresStatementCheck::TextLength), false, std::nullopt});
+            relation.values.append(storedValue(column.type));
         }
         alias(relation, range.value(u"alias"));
         return relation;
+    }
+
+    // A column as the database's creation makes it: a text, an integer, or
+    // an amount, numeric(19,4).
+    static Value storedValue(schema::ColumnType type)
+    {
+        Value v = sized(1, double(PostgresStatementCheck::TextLength));
+        if (type == schema::ColumnType::Integer) {
+            v.kind = Kind::Integer;
+            v.digits = NumericDigits{10, 0, 10};
+            v.length = 11;
+        } else if (type == schema::ColumnType::Amount) {
+            v.kind = Kind::Numeric;
+            v.digits = NumericDigits{15, 4, 19};
+            v.length = PostgresNumbers::textLength(*v.digits);
+        }
+        return v;
     }
 
     void from(const QJsonValue& item, Scope& scope)
@@ -524,6 +603,8 @@ private:
             Relation relation = select(subquery, inner);
             if (!isSimple(subquery))
                 written(relation, true);
+            else
+                pulledUp(relation);
             relation.name.clear();
             alias(relation, f.value(u"alias"));
             scope.relations.append(relation);
@@ -565,6 +646,7 @@ private:
             relation.columns.append(relation.name);
             Value v = top(parts.first(), scope);
             v.plan = 0;
+            v.work = 0;
             relation.values.append(v);
         }
         if (f.value(u"ordinality").toBool()) {
@@ -665,6 +747,7 @@ private:
     Value named(const Value& v)
     {
         m_units += std::max(1.0, v.units);
+        m_work += v.work;
         return v;
     }
 
@@ -693,7 +776,7 @@ private:
                                    .arg(column));
                 }
             }
-            return named({1, 0, double(PostgresStatementCheck::TextLength), false, std::nullopt});
+            return named(anyValue());
         }
         const QString owner = fields[fields.size() - 2];
         for (const Scope* s = &scope; s; s = s->outer) {
@@ -708,7 +791,7 @@ private:
                 return named(*value);
             }
         }
-        return named({1, 0, double(PostgresStatementCheck::TextLength), false, std::nullopt});
+        return named(anyValue());
     }
 
     Value constant(const Fields& f)
@@ -720,15 +803,45 @@ private:
             v.text = text;
             v.length = double(text.size());
             v.units = 1;
+            // A text the server may read as a number: its digits as written.
+            double number = 0;
+            if (const auto digits = PostgresNumbers::ofLiteral(text, &number)) {
+                v.digits = digits;
+                v.number = number;
+            }
         } else if (f.contains(u"fval")) {
-            v.length = double(f.value(u"fval").toObject().value(u"fval").toString().size());
+            // A number with a point or an exponent, or past bigint: a numeric.
+            const QString written = f.value(u"fval").toObject().value(u"fval").toString();
+            v.length = double(written.size());
+            v.kind = Kind::Numeric;
+            double number = 0;
+            v.digits = PostgresNumbers::ofLiteral(written, &number)
+                           .value_or(PostgresNumbers::ofText(v.length));
+            v.number = number;
         } else if (f.contains(u"bsval")) {
             v.length = double(f.value(u"bsval").toObject().value(u"bsval").toString().size());
+            v.kind = Kind::Other;
         } else if (f.contains(u"ival")) {
-            v.length = double(
-                QString::number(f.value(u"ival").toObject().value(u"ival").toInteger()).size());
+            const qint64 number = f.value(u"ival").toObject().value(u"ival").toInteger();
+            v.length = double(QString::number(number).size());
+            v.kind = Kind::Integer;
+            v.digits = NumericDigits{v.length, 0, v.length};
+            v.number = double(number);
+        } else if (f.contains(u"boolval")) {
+            v.kind = Kind::Other;
         } else if (f.value(u"isnull").toBool()) {
             v.text = QString();
+            v.digits = NumericDigits{};
+        } else {
+            // An integer the tree writes without its value: zero, or a
+            // negative one (the parser folds a sign into its constant),
+            // read where it stands.
+            const std::optional<qint64> number = writtenInteger(f);
+            v.length = number ? double(QString::number(*number).size()) : 11;
+            v.kind = Kind::Integer;
+            v.digits = NumericDigits{v.length, 0, v.length};
+            if (number)
+                v.number = double(*number);
         }
         if (v.length > TemplateSql::ValueLength)
             refuse(QStringLiteral("writes a constant of %1 characters, and a value a template "
@@ -737,6 +850,35 @@ private:
         v.plan = v.length;
         m_units += v.units;
         return v;
+    }
+
+    // The integer written where a constant stands: signs, blanks and
+    // parentheses before its digits.
+    std::optional<qint64> writtenInteger(const Fields& f) const
+    {
+        const qint64 at = f.value(u"location").toInteger(-1);
+        if (at < 0 || at >= m_text.size())
+            return std::nullopt;
+        bool negative = false;
+        qsizetype i = qsizetype(at);
+        for (; i < m_text.size(); ++i) {
+            const char c = m_text[i];
+            if (c == '-')
+                negative = !negative;
+            else if (c != '+' && c != '(' && c != ' ' && c != '\t' && c != '\n' && c != '\r' &&
+                     c != '\f')
+                break;
+        }
+        qint64 number = 0;
+        const qsizetype first = i;
+        for (; i < m_text.size() && m_text[i] >= '0' && m_text[i] <= '9'; ++i) {
+            if (i - first >= 10)
+                return std::nullopt;
+            number = number * 10 + (m_text[i] - '0');
+        }
+        if (i == first)
+            return std::nullopt;
+        return negative ? -number : number;
     }
 
     // Whether a pattern, needle or set of characters is a constant text of
@@ -813,23 +955,217 @@ private:
         }
         if (kind == u"AEXPR_NULLIF")
             ++m_makers;
+        const bool unary = !f.contains(u"lexpr");
         const Value left = expression(f.value(u"lexpr"), scope);
         const Value right = expression(f.value(u"rexpr"), scope);
         Value v;
         v.units = left.units + right.units;
         v.constant = left.constant && right.constant;
-        if (op == u"||")
+        v.work = left.work + right.work;
+        v.length = std::max(left.length, right.length);
+        if (op == u"||" && kind == u"AEXPR_OP") {
             v.length = left.length + right.length;
-        else if (op == u"^")
-            v.length = 147455; // the most digits of a numeric
-        else
-            v.length = std::max(left.length, right.length);
+        } else if (kind == u"AEXPR_OP" && arithmeticOperators().contains(op)) {
+            arithmetic(op, unary ? std::optional<Value>() : left, right, v);
+        } else if (kind == u"AEXPR_NULLIF") {
+            v.kind = left.kind;
+            v.digits = left.digits;
+        } else {
+            v.kind = Kind::Other;
+        }
+        // BETWEEN compares its value twice (SYMMETRIC four times, its bounds
+        // twice), IN with a list that is not all constants once for each.
+        double copies = 0;
+        if (kind == u"AEXPR_BETWEEN" || kind == u"AEXPR_NOT_BETWEEN")
+            copies = 1;
+        else if (kind == u"AEXPR_BETWEEN_SYM" || kind == u"AEXPR_NOT_BETWEEN_SYM")
+            copies = 3;
+        else if (kind == u"AEXPR_IN" && !right.constant)
+            copies = double(nodeOf(f.value(u"rexpr")).fields.value(u"items").toArray().size());
+        if (copies > 0) {
+            const double more = copies * left.work + (copies > 1 ? right.work : 0);
+            m_work += more;
+            v.work += more;
+        }
         // Only a text a cell may hold is kept, for what reads it whole (a
         // pattern, a format).
         if (v.constant && op == u"||" && left.text && right.text &&
             v.length <= PostgresStatementCheck::TextLength)
             v.text = *left.text + *right.text;
         return folded(v, left.plan + right.plan);
+    }
+
+    static const QStringList& arithmeticOperators()
+    {
+        static const QStringList list{QStringLiteral("+"), QStringLiteral("-"),
+                                      QStringLiteral("*"), QStringLiteral("/"),
+                                      QStringLiteral("%"), QStringLiteral("^")};
+        return list;
+    }
+
+    // --- Numbers ------------------------------------------------------
+
+    // The digits of a value as an operand of numeric arithmetic: a text's
+    // as many as it may hold.
+    static NumericDigits digitsOf(const Value& v)
+    {
+        if (v.digits)
+            return *v.digits;
+        switch (v.kind) {
+        case Kind::Integer:
+            return {19, 0, 19};
+        case Kind::Float:
+            // A double precision read as a numeric: 17 digits, at most 308
+            // places away from the point.
+            return {309, 340, 17};
+        default:
+            return PostgresNumbers::ofText(v.length);
+        }
+    }
+
+    // The type and digits of a value a number makes; one longer than a cell
+    // counts as the cells its text fills.
+    void number(Value& v, Kind kind, const NumericDigits& digits = {})
+    {
+        v.kind = kind;
+        v.text.reset();
+        if (kind == Kind::Numeric) {
+            v.digits = digits;
+            v.length = PostgresNumbers::textLength(digits);
+        } else if (kind == Kind::Integer) {
+            v.digits = NumericDigits{19, 0, 19};
+            v.length = 20;
+        } else {
+            v.digits.reset();
+            v.length = 24;
+        }
+        const double cells = std::ceil(v.length / PostgresStatementCheck::TextLength);
+        if (cells > std::max(v.units, 1.0)) {
+            m_units += cells - std::max(v.units, 0.0);
+            v.units = cells;
+        }
+    }
+
+    // The numeric work of one call or operator, counted where it stands.
+    void compute(Value& v, const PostgresNumbers::Result& result, const QString& what,
+                 double operandDigits)
+    {
+        number(v, Kind::Numeric, result.digits);
+        m_work += result.work;
+        v.work += result.work;
+        if (result.work > m_costliest) {
+            m_costliest = result.work;
+            m_costly = what;
+            m_costlyDigits = operandDigits;
+        }
+    }
+
+    static double most(const NumericDigits& a, const NumericDigits& b)
+    {
+        return std::max(a.whole + a.scale, b.whole + b.scale);
+    }
+
+    // What the type of two operands gives: a double precision where either
+    // is one, a whole number of two whole numbers, else a numeric.
+    static Kind arithmeticKind(const Value& a, const Value& b)
+    {
+        if (a.kind == Kind::Other || b.kind == Kind::Other)
+            return Kind::Other;
+        if (a.kind == Kind::Float || b.kind == Kind::Float)
+            return Kind::Float;
+        if (a.kind == Kind::Integer && b.kind == Kind::Integer)
+            return Kind::Integer;
+        return Kind::Numeric;
+    }
+
+    void arithmetic(const QString& op, const std::optional<Value>& left, const Value& right,
+                    Value& v)
+    {
+        if (!left) {
+            // A sign: the value as it is.
+            v.kind = right.kind;
+            v.digits = right.digits;
+            v.length = right.length + 1;
+            if (right.number)
+                v.number = op == u"-" ? -*right.number : *right.number;
+            return;
+        }
+        const Kind kind = arithmeticKind(*left, right);
+        if (kind == Kind::Other) {
+            // A date or time and an interval or a number of days.
+            v.kind = Kind::Other;
+            return;
+        }
+        if (kind != Kind::Numeric) {
+            // A whole number fails past its width; a double precision past
+            // its range, and integers raised to a power are one.
+            number(v, op == u"^" ? Kind::Float : kind);
+            return;
+        }
+        const NumericDigits a = digitsOf(*left);
+        const NumericDigits b = digitsOf(right);
+        if (op == u"+" || op == u"-")
+            compute(v, PostgresNumbers::add(a, b), op, most(a, b));
+        else if (op == u"*")
+            compute(v, PostgresNumbers::multiply(a, b), op, most(a, b));
+        else if (op == u"/")
+            compute(v, PostgresNumbers::divide(a, b), op, most(a, b));
+        else if (op == u"%")
+            compute(v, PostgresNumbers::remainder(a, b), op, most(a, b));
+        else {
+            const PostgresNumbers::Result result = power(a, right);
+            compute(v, result, QStringLiteral("^"), result.computed);
+        }
+    }
+
+    // base ^ exponent: a constant exponent as it is written, any other as
+    // large as its digits allow, and then possibly a whole number.
+    static PostgresNumbers::Result power(const NumericDigits& base, const Value& exponent)
+    {
+        if (exponent.number && std::isfinite(*exponent.number)) {
+            const double e = *exponent.number;
+            // Past a 32-bit integer the server takes the way of a fraction.
+            const bool integral = e == std::floor(e) && std::abs(e) < 2147483648.0;
+            return PostgresNumbers::power(base, std::abs(e), integral, e > 0);
+        }
+        const double whole = digitsOf(exponent).whole;
+        return PostgresNumbers::power(base, std::pow(10.0, std::min(whole, 12.0)), true, false);
+    }
+
+    // The widest of two values where one of them is given (CASE, COALESCE,
+    // a set operation's columns): its type as the server chooses it, its
+    // digits the most of either.
+    // One column of two rows (a set operation's, a VALUES list's): what
+    // either may hold.
+    static Value widest(const Value& v, const Value& w)
+    {
+        Value r = sized(std::max(v.units, w.units), std::max(v.length, w.length));
+        r.plan = std::max(v.plan, w.plan);
+        r.work = std::max(v.work, w.work);
+        widen(r, v, true);
+        widen(r, w, false);
+        return r;
+    }
+
+    static void widen(Value& v, const Value& w, bool first)
+    {
+        if (first) {
+            v.kind = w.kind;
+            v.digits = w.digits;
+            return;
+        }
+        if (v.kind == Kind::Float || w.kind == Kind::Float)
+            v.kind = Kind::Float;
+        else if (v.kind == Kind::Numeric || w.kind == Kind::Numeric)
+            v.kind = Kind::Numeric;
+        else if (v.kind != w.kind)
+            v.kind = Kind::Unknown;
+        if (!v.digits && !w.digits)
+            return;
+        const NumericDigits a = digitsOf(v);
+        const NumericDigits b = digitsOf(w);
+        v.digits = NumericDigits{std::max(a.whole, b.whole), std::max(a.scale, b.scale),
+                                 std::max(a.all, b.all)};
     }
 
     // A value the server folds into a constant is written in the plan as
@@ -892,9 +1228,20 @@ private:
     {
         for (Value& v : made.values) {
             m_plan += v.plan;
-            if (apart)
+            if (apart) {
                 v.plan = 0;
+                v.work = 0;
+            }
         }
+    }
+
+    // The select list of a query within that the server writes in place of
+    // each name of its values: its work is done where it is named, not
+    // where it is written.
+    void pulledUp(const Relation& made)
+    {
+        for (const Value& v : made.values)
+            m_work -= v.work;
     }
 
     void checkFunctionName(const QStringList& names) const
@@ -915,6 +1262,15 @@ private:
 
     // The arguments that make a call long are short constants; what a call
     // builds to a length the statement gives is at most a cell.
+    // Whether the arguments of substring after its text are a pattern (and
+    // an escape) rather than whole numbers.
+    static bool readsPattern(const QList<Value>& values)
+    {
+        return values.size() > 1 &&
+               !std::all_of(values.cbegin() + 1, values.cend(),
+                            [](const Value& v) { return v.kind == Kind::Integer; });
+    }
+
     void checkArguments(const QString& name, const QJsonArray& args,
                         const QList<Value>& values) const
     {
@@ -930,11 +1286,14 @@ private:
         if (name == u"replace" && (!second || (args.size() > 2 && !isShortConstant(args[2]))))
             refuse(argumentFault(QStringLiteral("the search text and the replacement of replace")));
         // substring(text FROM pattern) and substring(text SIMILAR pattern
-        // ESCAPE character) read a pattern; their positions are numbers.
-        const bool similar = args.size() == 3 && values[2].text;
-        if (name == u"substring" && args.size() > 1 && (values[1].text || similar) &&
-            !isShortConstant(args[1]))
-            refuse(argumentFault(QStringLiteral("the pattern of substring")));
+        // ESCAPE character) read a pattern, substring(text FROM start FOR
+        // count) whole numbers: the server reads a pattern wherever the
+        // arguments are not all whole numbers, whatever makes them.
+        if (name == u"substring" && readsPattern(values) &&
+            std::any_of(args.begin() + 1, args.end(),
+                        [this](const QJsonValue& a) { return !isShortConstant(a); }))
+            refuse(argumentFault(
+                QStringLiteral("the pattern of substring (FROM or SIMILAR) and its escape")));
         if (name == u"repeat") {
             const Node count = nodeOf(args.size() == 2 ? args[1] : QJsonValue());
             const qint64 times = count.fields.value(u"ival").toObject().value(u"ival").toInteger();
@@ -964,7 +1323,7 @@ private:
         if (f.contains(u"over"))
             window(f.value(u"over").toObject(), scope);
         checkArguments(name, args, values);
-        if (longCalls().contains(name))
+        if (longCalls().contains(name) || (name == u"substring" && readsPattern(values)))
             noteLongCall(name);
         if (textCalls().contains(name))
             ++m_makers;
@@ -975,8 +1334,10 @@ private:
         for (const Value& a : std::as_const(values)) {
             v.units += a.units;
             v.length = std::max(v.length, a.length);
+            v.work += a.work;
             parts += a.plan;
         }
+        numericCall(name, values, v);
         if (name == u"repeat") {
             const qint64 times =
                 nodeOf(args[1]).fields.value(u"ival").toObject().value(u"ival").toInteger();
@@ -1003,6 +1364,109 @@ private:
             v.length *= PostgresStatementCheck::PatternLength;
         }
         return folded(v, parts);
+    }
+
+    // What a call of the list gives as a number, and the numeric work of
+    // those that compute one.
+    void numericCall(const QString& name, const QList<Value>& values, Value& v)
+    {
+        static const QStringList wholeNumbers{
+            QStringLiteral("count"),       QStringLiteral("row_number"), QStringLiteral("rank"),
+            QStringLiteral("dense_rank"),  QStringLiteral("ntile"),      QStringLiteral("length"),
+            QStringLiteral("char_length"), QStringLiteral("ascii"),      QStringLiteral("strpos"),
+            QStringLiteral("position")};
+        static const QStringList doubles{
+            QStringLiteral("cume_dist"), QStringLiteral("percent_rank"), QStringLiteral("degrees"),
+            QStringLiteral("radians"),   QStringLiteral("pi"),           QStringLiteral("random"),
+            QStringLiteral("date_part")};
+        static const QStringList others{
+            QStringLiteral("now"),          QStringLiteral("date"),
+            QStringLiteral("to_date"),      QStringLiteral("like"),
+            QStringLiteral("to_timestamp"), QStringLiteral("date_trunc"),
+            QStringLiteral("timezone"),     QStringLiteral("pg_typeof")};
+        // Those that give one of their arguments (a window function its
+        // first, or lag's and lead's default).
+        static const QStringList widest{QStringLiteral("min"),      QStringLiteral("max"),
+                                        QStringLiteral("greatest"), QStringLiteral("least"),
+                                        QStringLiteral("coalesce"), QStringLiteral("nullif")};
+        static const QStringList windowed{
+            QStringLiteral("lag"), QStringLiteral("lead"), QStringLiteral("first_value"),
+            QStringLiteral("last_value"), QStringLiteral("nth_value")};
+        if (wholeNumbers.contains(name))
+            return number(v, Kind::Integer);
+        if (doubles.contains(name))
+            return number(v, Kind::Float);
+        if (others.contains(name)) {
+            v.kind = Kind::Other;
+            return;
+        }
+        if (widest.contains(name) || windowed.contains(name)) {
+            for (qsizetype i = 0; i < values.size(); ++i) {
+                if (windowed.contains(name) && i != 0 && i != 2)
+                    continue;
+                widen(v, values[i], i == 0);
+            }
+            return;
+        }
+        if (values.isEmpty())
+            return;
+        const Value& a = values[0];
+        // A whole number or a double precision takes the double precision
+        // function, any other the numeric one.
+        const bool numeric = a.kind != Kind::Integer && a.kind != Kind::Float;
+        const NumericDigits digits = digitsOf(a);
+        const double places = values.size() > 1 && values[1].number ? *values[1].number : 2000;
+        if (name == u"abs") {
+            if (numeric)
+                compute(v, {digits, PostgresNumbers::groups(digits)}, name, 0);
+            else
+                number(v, a.kind);
+        } else if (name == u"sign") {
+            if (numeric)
+                compute(v, {{1, digits.scale, 1}, PostgresNumbers::groups(digits)}, name, 0);
+            else
+                number(v, Kind::Float);
+        } else if (name == u"ceil" || name == u"ceiling" || name == u"floor" ||
+                   ((name == u"round" || name == u"trunc") && values.size() == 1)) {
+            if (numeric)
+                compute(v, PostgresNumbers::rounded(digits, 0), name, 0);
+            else
+                number(v, Kind::Float);
+        } else if (name == u"round" || name == u"trunc") {
+            compute(v, PostgresNumbers::rounded(digits, places), name, 0);
+        } else if ((name == u"mod" || name == u"power") && values.size() == 2) {
+            arithmetic(name == u"mod" ? QStringLiteral("%") : QStringLiteral("^"), a, values[1], v);
+        } else if (name == u"sqrt" || name == u"exp" || name == u"ln" || name == u"log10" ||
+                   (name == u"log" && values.size() == 1)) {
+            if (!numeric)
+                return number(v, Kind::Float);
+            compute(v,
+                    name == u"sqrt"  ? PostgresNumbers::squareRoot(digits)
+                    : name == u"exp" ? PostgresNumbers::exp(digits)
+                                     : PostgresNumbers::logarithm(digits),
+                    name, digits.whole + digits.scale);
+        } else if (name == u"log" && values.size() == 2) {
+            // ln of both, one divided by the other.
+            const PostgresNumbers::Result base = PostgresNumbers::logarithm(digits);
+            const PostgresNumbers::Result of = PostgresNumbers::logarithm(digitsOf(values[1]));
+            const PostgresNumbers::Result quotient =
+                PostgresNumbers::divide(of.digits, base.digits);
+            compute(v, {quotient.digits, base.work + of.work + quotient.work}, name,
+                    most(digits, digitsOf(values[1])));
+        } else if (name == u"sum" || name == u"avg") {
+            if (a.kind == Kind::Float)
+                return number(v, Kind::Float);
+            compute(
+                v, name == u"sum" ? PostgresNumbers::sum(digits) : PostgresNumbers::average(digits),
+                name, 0);
+        } else if (name == u"extract") {
+            number(v, Kind::Numeric, {20, 6, 26});
+        } else if (name == u"to_number" && values.size() == 2) {
+            // At most a digit for each character of its format.
+            const double length = values[1].length;
+            compute(v, {{length, length, length}, PostgresNumbers::groups({length, 0, length})},
+                    name, 0);
+        }
     }
 
     QString recursiveGrowth() const
@@ -1073,7 +1537,50 @@ private:
                                                          .value(u"ival")
                                                          .toInteger()));
         }
+        castNumber(name, typeName.value(u"typmods").toArray(), arg, v);
         return folded(v, arg.plan);
+    }
+
+    // What a cast makes of a number: a numeric of its precision and scale
+    // when they are given, else of the digits its value holds.
+    void castNumber(const QString& name, const QJsonArray& mods, const Value& arg, Value& v)
+    {
+        static const QStringList wholeNumbers{QStringLiteral("int"),     QStringLiteral("int2"),
+                                              QStringLiteral("int4"),    QStringLiteral("int8"),
+                                              QStringLiteral("integer"), QStringLiteral("bigint"),
+                                              QStringLiteral("smallint")};
+        static const QStringList doubles{QStringLiteral("float"), QStringLiteral("float4"),
+                                         QStringLiteral("float8"), QStringLiteral("real"),
+                                         QStringLiteral("double")};
+        static const QStringList texts{QStringLiteral("text"), QStringLiteral("varchar"),
+                                       QStringLiteral("bpchar"), QStringLiteral("char"),
+                                       QStringLiteral("character")};
+        if (wholeNumbers.contains(name))
+            return number(v, Kind::Integer);
+        if (doubles.contains(name))
+            return number(v, Kind::Float);
+        if (texts.contains(name)) {
+            v.kind = Kind::Unknown;
+            return;
+        }
+        if (name != u"numeric" && name != u"decimal" && name != u"dec") {
+            v.kind = Kind::Other;
+            v.digits.reset();
+            return;
+        }
+        const auto modifier = [&](qsizetype i) {
+            return double(
+                nodeOf(mods[i]).fields.value(u"ival").toObject().value(u"ival").toInteger());
+        };
+        NumericDigits digits = digitsOf(arg);
+        if (!mods.isEmpty()) {
+            const double precision = modifier(0);
+            const double scale = mods.size() > 1 ? modifier(1) : 0;
+            digits = {std::max(precision - scale, 0.0), std::max(scale, 0.0), precision};
+        }
+        compute(v,
+                {digits, PostgresNumbers::groups(digitsOf(arg)) + PostgresNumbers::groups(digits)},
+                QStringLiteral("a cast to numeric"), 0);
     }
 
     Value subLink(const Fields& f, const Scope& scope)
@@ -1112,36 +1619,55 @@ private:
         return v;
     }
 
+    // Values side by side (a list, COALESCE, GREATEST, AND): the widest
+    // of them.
     Value sum(const QJsonValue& list, const Scope& scope)
     {
         Value v;
         v.constant = true;
         double parts = 0;
+        bool first = true;
         for (const QJsonValue item : list.toArray()) {
             const Value a = expression(item, scope);
             v.units += a.units;
             v.length = std::max(v.length, a.length);
             v.constant = v.constant && a.constant;
+            v.work += a.work;
+            widen(v, a, first);
+            first = false;
             parts += a.plan;
         }
         v.plan = parts;
         return v;
     }
 
+    // CASE: the widest of its results. The plan writes every part (the
+    // server folds each constant part, a WHEN that is never true included,
+    // while it writes the plan), so each part's constants and work count.
     Value caseExpression(const Fields& f, const Scope& scope)
     {
         ++m_makers;
         Value v = expression(f.value(u"arg"), scope);
+        v.text.reset();
+        v.number.reset();
+        bool first = true;
+        const auto result = [&](const Value& r) {
+            v.units += r.units;
+            v.length = std::max(v.length, r.length);
+            v.plan += r.plan;
+            v.work += r.work;
+            widen(v, r, first);
+            first = false;
+        };
         for (const QJsonValue item : f.value(u"args").toArray()) {
             const Fields when = nodeOf(item).fields;
-            expression(when.value(u"expr"), scope);
-            const Value result = expression(when.value(u"result"), scope);
-            v.units += result.units;
-            v.length = std::max(v.length, result.length);
+            const Value condition = expression(when.value(u"expr"), scope);
+            v.plan += condition.plan;
+            v.work += condition.work;
+            result(expression(when.value(u"result"), scope));
         }
-        const Value otherwise = expression(f.value(u"defresult"), scope);
-        v.units += otherwise.units;
-        v.length = std::max(v.length, otherwise.length);
+        if (f.contains(u"defresult"))
+            result(expression(f.value(u"defresult"), scope));
         v.constant = false;
         return v;
     }
@@ -1158,7 +1684,9 @@ private:
         if (!times.contains(op))
             refuse(QStringLiteral("may read no name of the session or the server (%1)")
                        .arg(op.mid(6)));
-        return {0, 0, 40, false, std::nullopt};
+        Value v = sized(0, 40);
+        v.kind = Kind::Other;
+        return v;
     }
 
     Value expression(const QJsonValue& value, const Scope& scope, Place place = Place::Value)
@@ -1176,7 +1704,7 @@ private:
             return constant(f);
         if (type == u"ParamRef") {
             m_units += 1;
-            return {1, 0, double(TemplateSql::ValueLength), true, std::nullopt};
+            return sized(1, double(TemplateSql::ValueLength), true);
         }
         if (type == u"A_Expr")
             return operation(f, scope);
@@ -1210,7 +1738,13 @@ private:
             ++m_makers;
             return sum(f.value(u"args"), scope);
         }
-        if (type == u"BoolExpr" || type == u"GroupingFunc")
+        if (type == u"BoolExpr") {
+            Value v = sum(f.value(u"args"), scope);
+            v.kind = Kind::Other;
+            v.digits.reset();
+            return v;
+        }
+        if (type == u"GroupingFunc")
             return sum(f.value(u"args"), scope);
         if (type == u"List")
             return sum(f.value(u"items"), scope);
@@ -1218,7 +1752,13 @@ private:
             return sum(f.value(u"content"), scope);
         if (type == u"NullTest" || type == u"BooleanTest" || type == u"CollateClause") {
             const Value v = expression(f.value(u"arg"), scope);
-            return type == u"CollateClause" ? v : Value{};
+            if (type == u"CollateClause")
+                return v;
+            Value truth;
+            truth.kind = Kind::Other;
+            truth.work = v.work;
+            truth.plan = v.plan;
+            return truth;
         }
         if (type == u"SortBy")
             return expression(f.value(u"node"), scope, place);
@@ -1230,6 +1770,8 @@ private:
     }
 
     const QString& m_sql;
+    // The text the parser read, in UTF-8, where the tree's locations point.
+    const QByteArray& m_text;
     const QString m_what;
     const QString m_owner;
     bool m_recursive = false;
@@ -1239,6 +1781,11 @@ private:
     double m_plan = 0;
     int m_longCalls = 0;
     int m_lengthening = 0;
+    // The statement's numeric work, and its costliest call or operator.
+    double m_work = 0;
+    double m_costliest = 0;
+    QString m_costly;
+    double m_costlyDigits = 0;
     QString m_longCall;
     QString m_built;
 };
@@ -1264,7 +1811,7 @@ QString withParameters(const QString& sql, QList<qsizetype>& markers)
 // The one statement of the text as the parser reads it; refused, with the
 // parser's message and where it stopped in the text as written, when it
 // reads none, more than one or a comment.
-Node parsed(const QString& sql, const QString& what)
+Node parsed(const QString& sql, const QString& what, QByteArray& text)
 {
     const auto fail = [&](const QString& fault) {
         throw RuntimeError(TemplateSql::Refused,
@@ -1273,7 +1820,11 @@ Node parsed(const QString& sql, const QString& what)
                            QStringLiteral("Template"));
     };
     QList<qsizetype> markers;
-    const PostgresParse::Result result = PostgresParse::parse(withParameters(sql, markers));
+    const QString read = withParameters(sql, markers);
+    text = read.toUtf8();
+    const PostgresParse::Result result = PostgresParse::parse(read);
+    if (result.error && result.error->deep)
+        fail(QStringLiteral("is past what the program reads: %1").arg(result.error->message));
     if (result.error) {
         qsizetype position = result.error->position;
         for (const qsizetype marker : std::as_const(markers)) {
@@ -1302,19 +1853,21 @@ QString ownerSchema(const QString& owner)
 void PostgresStatementCheck::checkQuery(const QString& sql, const QString& owner)
 {
     const QString what = QStringLiteral("A template query");
-    const Node statement = parsed(sql, what);
+    QByteArray text;
+    const Node statement = parsed(sql, what, text);
     if (statement.type != u"SelectStmt")
         throw RuntimeError(TemplateSql::Refused,
                            QStringLiteral("Only a query may run from a template: ") +
                                sql.left(1000),
                            QStringLiteral("Template"));
-    Walker(sql, what, ownerSchema(owner)).query(statement.fields);
+    Walker(sql, text, what, ownerSchema(owner)).query(statement.fields);
 }
 
 void PostgresStatementCheck::checkStatement(const QString& sql, const QString& owner)
 {
     const QString what = QStringLiteral("A template statement");
-    const Node statement = parsed(sql, what);
+    QByteArray text;
+    const Node statement = parsed(sql, what, text);
     if (statement.type != u"InsertStmt" && statement.type != u"UpdateStmt" &&
         statement.type != u"DeleteStmt")
         throw RuntimeError(
@@ -1322,7 +1875,7 @@ void PostgresStatementCheck::checkStatement(const QString& sql, const QString& o
             QStringLiteral("A template statement may only insert, update or delete rows: ") +
                 sql.left(1000),
             QStringLiteral("Template"));
-    Walker(sql, what, ownerSchema(owner)).write(statement, TemplateSql::writableTables());
+    Walker(sql, text, what, ownerSchema(owner)).write(statement, TemplateSql::writableTables());
 }
 
 const QStringList& PostgresStatementCheck::functions()

@@ -40,9 +40,19 @@ namespace wexo::tmpl {
 // refused. PostgreSQL writes a query within in place of each name of its
 // values, so a name stands for all the values its column names, down the
 // queries within; the statement may name at most Holding such values, each
-// counted once more for each operation that may keep a text of its own. The
-// plan check's EXPLAIN writes the constants of the statement, folded and
-// copied to each name of them, so those may total PlanCharacters at most.
+// counted once more for each operation that may keep a text of its own; a
+// numeric longer than a cell counts as the cells its text fills. The plan
+// check's EXPLAIN writes the constants of the statement, folded and copied
+// to each name of them (a CASE's conditions and results included), so
+// those may total PlanCharacters at most.
+//
+// Numbers are bounded by what they may grow to (PostgresNumbers): each
+// numeric result by its operands' digits (a constant's as written, a
+// column's by its type), each numeric call or operator counted at its work
+// on the largest operands those bounds allow, once more for each place the
+// server copies it to; the server computes a row's calls, and folds the
+// statement's constants, with nothing to stop it, so the statement's work
+// is bounded by PostgresNumbers::Work.
 //
 // A refusal throws RuntimeError TemplateSql::Refused with a description
 // that names what was refused as PostgreSQL names it.

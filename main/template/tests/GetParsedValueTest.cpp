@@ -672,6 +672,216 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
     }
 }
 
+// PostgreSQL looks for a timeout or a cancel only between rows, and folds a
+// statement's constants while it writes the plan: a numeric grown by ^ and
+// then divided took 0.8 s a call, forty such remainders 31 s past a 5 s
+// timeout, 500 folded in CASE conditions 365 s of the plan call. Each
+// result is bounded from its operands' digits (a constant's as written, a
+// column's by its type) and the numeric work a statement may make is
+// bounded; numbers of their columns' size (sums, rates, rounding,
+// percentages) run as before. A numeric longer than a cell counts as the
+// cells its text fills; CASE's conditions and results count in the plan.
+TEST(TemplateSqlChecks, NumbersAreBoundedByWhatTheirOperandsMayGrowTo)
+{
+    using Dialect = db::SqlScanner::Dialect;
+    const auto terms = [](const QString& term, int count, const QString& joint) {
+        QStringList items;
+        for (int i = 1; i <= count; ++i)
+            items.append(QString(term).replace(QStringLiteral("%i"), QString::number(i)));
+        return items.join(joint);
+    };
+    const QString work = QStringLiteral("numeric arithmetic may take");
+    const QString remainders =
+        QStringLiteral("select %1 as v from (select (sign(g.valuedata)+8)^137000 as a, "
+                       "(sign(g.valuedata)+6)^77000 as b from WEXO.USERGL as g where "
+                       "g.valuedata > 0 limit 1) as s")
+            .arg(terms(QStringLiteral("mod(s.a,s.b)"), 40, QStringLiteral("+")));
+    const QString folded =
+        QStringLiteral("select %1 as v")
+            .arg(terms(
+                QStringLiteral("case when mod(9::numeric^130000, 7::numeric^60000) < 0 then 1 end"),
+                500, QStringLiteral(" + ")));
+    const QString wide =
+        QStringLiteral("select %1 from (select 9::numeric^137000 as a limit 1) as s")
+            .arg(terms(QStringLiteral("s.a as c%i"), 1600, QStringLiteral(", ")));
+    const QString whens =
+        QStringLiteral("select %1 as v from WEXO.LEA as l")
+            .arg(terms(
+                QStringLiteral("case when l.Name = '%1' then %i end").arg(QString(32767, u'x')), 20,
+                QStringLiteral(" + ")));
+    const struct
+    {
+        QString sql;
+        QString refusal; // empty: the statement runs
+    } cases[] = {
+        // Numbers grown and then divided, as the server computes them.
+        {remainders, work},
+        {folded, work},
+        {QStringLiteral("select 9::numeric^131000 / 7::numeric^65000 as v"), work},
+        {QStringLiteral("select x.a % 7::numeric ^ 60000 as v from (select 9::numeric^131000 as "
+                        "a limit 1) as x"),
+         work},
+        {QStringLiteral("select (select 9::numeric^131000) % (select 7::numeric^60000) as v"),
+         work},
+        {QStringLiteral("select round(9::numeric^131000, 2000) / round(7::numeric^60000, 2000) "
+                        "as v"),
+         work},
+        {QStringLiteral("select sqrt(9::numeric^131000) + sqrt(8::numeric^131000) + "
+                        "sqrt(7::numeric^131000) as v"),
+         work},
+        // Exponents that are no constant, or a short literal of many digits.
+        {QStringLiteral("select power(g.valuedata, g.fiscalyear) as v from WEXO.USERGL as g"),
+         work},
+        {QStringLiteral("select g.valuedata ^ g.valuedata as v from WEXO.USERGL as g"), work},
+        {QStringLiteral("select 2::numeric ^ (100 * 1000) as v"), work},
+        {QStringLiteral("select sum(mod(g.valuedata ^ 40000, g.valuedata ^ 30000)) as v from "
+                        "WEXO.USERGL as g"),
+         work},
+        {QStringLiteral("select '1e1000'::numeric ^ 393 as v"), work},
+        {QStringLiteral("select 1e1000 ^ 131 * 1e1000 ^ 131 as v"), work},
+        // Copies the server makes: a query within or a WITH query written
+        // in place of each name, BETWEEN SYMMETRIC and IN comparing one
+        // value four and four times, a recursive step of the widest numbers.
+        {QStringLiteral("select x.a * x.a * x.a as v from (select sqrt(9::numeric^100000) as a) "
+                        "as x"),
+         work},
+        {QStringLiteral("with q as (select 9::numeric^131000 as a) select q.a + 1 as v, q.a + 2 "
+                        "as w, q.a + 3 as x, q.a + 4 as y, q.a + 5 as z from q"),
+         work},
+        {QStringLiteral("select count(*) as v from WEXO.USERGL as g where sqrt(9::numeric^100000 "
+                        "+ g.valuedata) between symmetric g.valuedata and 1"),
+         work},
+        {QStringLiteral("select count(*) as v from WEXO.USERGL as g where sqrt(9::numeric^100000 "
+                        "+ g.valuedata) in (g.valuedata, g.valuedata + 1, g.valuedata + 2, "
+                        "g.valuedata + 3)"),
+         work},
+        {QStringLiteral("select max(i) as v from (with recursive r(i, x) as (select 1, 2::numeric "
+                        "union all select i + 1, x * x * x from r where i < 20) select i from r) "
+                        "as q"),
+         work},
+        {QStringLiteral("select t.v from (values (mod(9::numeric^131000, 7::numeric^65000))) as "
+                        "t(v)"),
+         work},
+        {QStringLiteral("update WEXO.USERELEMENT set valueDATA = mod(9::numeric^131000, "
+                        "7::numeric^65000)::text where elementCODES = 'X.3'"),
+         work},
+        // What the server holds and the plan writes.
+        {wide, QStringLiteral("may name at most 4,096 values")},
+        {whens, QStringLiteral("the plan check")},
+        // Numbers of their columns' size.
+        {QStringLiteral("select round(sum(g.valuedata) * 0.0725, 2) as v from WEXO.USERGL as g"),
+         {}},
+        {QStringLiteral("select round(100.0 * sum(case when g.fundCODE = '01' then g.valuedata "
+                        "else 0 end) / nullif(sum(g.valuedata), 0), 2) as v from WEXO.USERGL as "
+                        "g"),
+         {}},
+        {QStringLiteral("select g.valuedata * 1.05 ^ 3 as v, power(1 + 0.035, 10) * g.valuedata "
+                        "as w, g.valuedata ^ -2 as x, g.valuedata ^ 0.5 as y from WEXO.USERGL as "
+                        "g"),
+         {}},
+        {QStringLiteral("select avg(g.valuedata) / 12 as v, sqrt(sum(g.valuedata ^ 2)) as w, "
+                        "exp(1) as x, ln(max(g.valuedata) + 1) as y, log(10, 1000) as z from "
+                        "WEXO.USERGL as g"),
+         {}},
+        {QStringLiteral("select mod(g.fiscalyear, 4) as v, g.fiscalyear % 100 as w, "
+                        "trunc(g.valuedata / 1000) * 1000 as x, 2 ^ g.fiscalyear as y, power(2, "
+                        "g.fiscalyear) as z from WEXO.USERGL as g"),
+         {}},
+        {QStringLiteral(
+             "select sum(e.valueDATA::numeric) / count(*) as v, round(e.valueDATA::numeric "
+             "/ 12, 2) as w from WEXO.USERELEMENT as e group by e.valueDATA"),
+         {}},
+        {QStringLiteral("select round(100 * a.valueDATA::numeric / nullif(b.valueDATA::numeric, "
+                        "0), 1) as v from WEXO.USERELEMENT as a, WEXO.USERELEMENT as b"),
+         {}},
+        {QStringLiteral("select ceil(g.valuedata) as v, floor(g.valuedata) as w, abs(g.valuedata) "
+                        "as x, sign(g.valuedata) as y, greatest(g.valuedata, 0) - "
+                        "least(g.valuedata, 0) as z from WEXO.USERGL as g"),
+         {}},
+        {QStringLiteral("select to_char(round(sum(g.valuedata) / 1000, 1), 'FM999,999,990.0') as "
+                        "v, cast(sum(g.valuedata) * 1.0725 as numeric(19, 4)) as w from "
+                        "WEXO.USERGL as g"),
+         {}},
+        {QStringLiteral("select sum(g.valuedata) over (partition by g.fundCODE order by "
+                        "g.account) * 0.01 as v from WEXO.USERGL as g"),
+         {}},
+        {QStringLiteral("select x.a * 2 as v from (select 9::numeric^131000 as a limit 1) as x"),
+         {}},
+        {QStringLiteral("update WEXO.USERGL set valueDATA = round(valueDATA * 1.1, 4) where "
+                        "fundCODE = '01'"),
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql.left(160).toStdString());
+        try {
+            if (c.sql.startsWith(u'u'))
+                TemplateSql::checkStatement(c.sql, QStringLiteral("WEXO."), Dialect::PostgreSQL);
+            else
+                TemplateSql::checkQuery(c.sql, QStringLiteral("WEXO."), Dialect::PostgreSQL);
+            EXPECT_TRUE(c.refusal.isEmpty()) << "passed";
+        } catch (const RuntimeError& error) {
+            EXPECT_FALSE(c.refusal.isEmpty()) << error.description().left(600).toStdString();
+            EXPECT_TRUE(error.description().contains(c.refusal))
+                << error.description().left(600).toStdString();
+        }
+    }
+}
+
+// substring(x FROM pattern) and substring(x SIMILAR pattern ESCAPE e) read
+// a pattern whatever makes it; substring(x FROM start FOR count) reads
+// whole numbers. A pattern is held to the rules of every other pattern,
+// and a chain PostgreSQL reads but the program cannot is refused saying so.
+TEST(TemplateSqlChecks, EveryPatternOfSubstringIsAShortConstant)
+{
+    using Dialect = db::SqlScanner::Dialect;
+    const struct
+    {
+        const char* sql;
+        bool refused;
+    } cases[] = {
+        {"select substring(l.Name from lower(l.Name)) as v from WEXO.LEA as l", true},
+        {"select substring(l.Name similar l.LEAType escape l.LEAID) as v from WEXO.LEA as l", true},
+        {"select substring(l.Name similar '%#\"a#\"%' escape l.LEAID) as v from WEXO.LEA as l",
+         true},
+        {"select substring(l.Name from l.Name for '#') as v from WEXO.LEA as l", true},
+        {"select substring(l.Name from 'a' || l.LEAType) as v from WEXO.LEA as l", true},
+        {"select substring(l.Name || l.Name from 'x') as v from WEXO.LEA as l", true},
+        {"select substring(l.Name from '[0-9]+') as v, substring(l.Name similar '%#\"a#\"%' "
+         "escape '#') as w from WEXO.LEA as l",
+         false},
+        {"select substring(l.Name from 1 for 10) as v, substring(l.Name from position(' ' in "
+         "l.Name) + 1) as w, substring(l.Name, 2) as x, substring(l.Name from 0 for -1) as y from "
+         "WEXO.LEA as l",
+         false},
+    };
+    for (const auto& c : cases) {
+        try {
+            TemplateSql::checkQuery(QString::fromUtf8(c.sql), QStringLiteral("WEXO."),
+                                    Dialect::PostgreSQL);
+            EXPECT_FALSE(c.refused) << c.sql << " passed";
+        } catch (const RuntimeError& error) {
+            EXPECT_TRUE(c.refused) << c.sql << ": " << error.description().toStdString();
+        }
+    }
+    // About 510 terms nest the parser's tree past 1,024 levels.
+    const QString chain =
+        QStringLiteral("select %1 as v").arg(QStringList(600, QStringLiteral("1")).join(u'+'));
+    try {
+        TemplateSql::checkQuery(chain, QStringLiteral("WEXO."), Dialect::PostgreSQL);
+        ADD_FAILURE() << "the chain passed";
+    } catch (const RuntimeError& error) {
+        EXPECT_TRUE(error.description().contains(QStringLiteral("the program reads at most 1,024")))
+            << error.description().left(400).toStdString();
+        EXPECT_TRUE(
+            error.description().contains(QStringLiteral("though the server itself reads it")));
+    }
+    QStringList groups;
+    for (int i = 0; i < 3; ++i)
+        groups.append(u'(' + QStringList(200, QStringLiteral("1")).join(u'+') + u')');
+    EXPECT_NO_THROW(TemplateSql::checkQuery(QStringLiteral("select %1 as v").arg(groups.join(u'+')),
+                                            QStringLiteral("WEXO."), Dialect::PostgreSQL));
+}
+
 // A placeholder's value reaches the database where its marker stands,
 // joined to nothing written before it: after "$a" it once made a dollar
 // quote of what followed, and the statements it hid ran in the read.

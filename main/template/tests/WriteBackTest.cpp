@@ -109,13 +109,15 @@ protected:
                               "strpos(query, %2) > 0)")
             .arg(backendPid(), db::QuoteLiteral(state.DBOwner.chopped(1)));
     }
-    // PostgreSQL: the server process pid peaked under 1 GB (where its
-    // status can be read), and a second later nothing of the login runs.
-    void expectServerWithinBounds(const QString& pid, const std::shared_ptr<db::Connection>& other)
+    // PostgreSQL: the server process pid peaked under 1 GB, or the bound
+    // given (where its status can be read), and a second later nothing of
+    // the login runs.
+    void expectServerWithinBounds(const QString& pid, const std::shared_ptr<db::Connection>& other,
+                                  qint64 peakKilobytes = 1024LL * 1024)
     {
         const qint64 peak = db::test::PeakKilobytes(pid);
         if (peak >= 0) {
-            EXPECT_LT(peak, 1024LL * 1024);
+            EXPECT_LT(peak, peakKilobytes);
         }
         QThread::sleep(1);
         EXPECT_EQ(db::test::TextRows(other, runningOfLogin()), QList<QStringList>{{"0"}});
@@ -1185,6 +1187,105 @@ TEST_P(WriteBack, TheCheckReadsAStatementAsTheServerDoes)
         expectServerWithinBounds(pid, other);
         EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
     }
+}
+
+// PostgreSQL looks for a timeout or a cancel only between rows, never
+// inside one call, and folds a statement's constants while it writes the
+// plan: forty remainders of numerics grown by ^ ran 31 s against a 5 s
+// timeout and the same in an EXECUTE's condition 29.5 s, 500 such
+// remainders folded in CASE conditions kept the plan call 365 s, and 1,600
+// columns of one numeric of 130,734 digits took the server's process to
+// 850 MB. Each is refused at its cell before it reaches the server: the
+// load or save ends within the timeout plus 3 s, the server's process stays
+// under 600 MB and nothing of the login runs after it. A number of its
+// column's size, and one large power kept apart, still run.
+TEST_P(WriteBack, NumbersThatMayGrowPastTheTimeoutAreRefusedBeforeTheServer)
+{
+    if (GetParam() != db::test::TestEngine::PostgreSQL)
+        GTEST_SKIP() << "numeric's growth is PostgreSQL's";
+    db->setCommandTimeout(5);
+    engine->setExecuteTimeout(5);
+    addGL(QStringLiteral("01"), QStringLiteral("0000"), QStringLiteral("8011"),
+          QStringLiteral("1500000.25"));
+    const auto terms = [](const QString& term, int count, const QString& joint) {
+        QStringList items;
+        for (int i = 1; i <= count; ++i)
+            items.append(QString(term).replace(QStringLiteral("%i"), QString::number(i)));
+        return items.join(joint);
+    };
+    const QString grown = QStringLiteral("(select (sign(g.valuedata)+8)^137000 as a, "
+                                         "(sign(g.valuedata)+6)^77000 as b from WEXO.USERGL as g "
+                                         "where g.valuedata > 0 limit 1) as s");
+    const QString refusal = QStringLiteral("numeric arithmetic may take");
+    const QString reads[][2] = {
+        {QStringLiteral("select %1 as v from %2")
+             .arg(terms(QStringLiteral("mod(s.a,s.b)"), 40, QStringLiteral("+")), grown),
+         refusal},
+        {QStringLiteral("select %1 as v")
+             .arg(terms(QStringLiteral("case when mod(9::numeric^130000, 7::numeric^60000) < 0 "
+                                       "then 1 end"),
+                        500, QStringLiteral(" + "))),
+         refusal},
+        {QStringLiteral("select %1 from (select 9::numeric^137000 as a limit 1) as s")
+             .arg(terms(QStringLiteral("s.a as c%i"), 1600, QStringLiteral(", "))),
+         QStringLiteral("may name at most 4,096 values")},
+    };
+    const QString pid = backendPid();
+    const std::shared_ptr<db::Connection> other = database->connect();
+    auto script = std::make_unique<ui::ScriptedDialogService>();
+    const ui::ScriptedDialogService& dialogs = *script;
+    auto previous = ui::DialogService::install(std::move(script));
+    for (const auto& [read, words] : reads) {
+        SCOPED_TRACE(read.left(120).toStdString());
+        const QString sql = QString(read).replace(QStringLiteral("WEXO."), state.DBOwner);
+        QElapsedTimer clock;
+        clock.start();
+        expectRefusedAtB3(boxesOfRead(dialogs, QStringLiteral("[R,,SELECT,\"%1\",c1]").arg(sql)),
+                          words);
+        EXPECT_LT(clock.elapsed(), 5000 + 3000);
+        expectServerWithinBounds(pid, other, 600LL * 1024);
+    }
+    ui::DialogService::install(std::move(previous));
+    // The same remainders in an EXECUTE's condition: refused at the cell,
+    // the row kept.
+    addElement(QStringLiteral("X.3"), QStringLiteral("kept"));
+    put(3, 2,
+        QStringLiteral("[W,,EXECUTE,\"update %1USERELEMENT set valueDATA = 'changed' where "
+                       "elementCODES = 'X.3' and exists (select 1 from %2 where %3 > 0)\"]")
+            .arg(state.DBOwner, QString(grown).replace(QStringLiteral("WEXO."), state.DBOwner),
+                 terms(QStringLiteral("mod(s.a,s.b)"), 40, QStringLiteral("+"))));
+    book.setModified(true);
+    QElapsedTimer clock;
+    clock.start();
+    {
+        ScopedDialogScript save;
+        save->expectMessage(TextMatch::any(), TextMatch::contains(refusal));
+        EXPECT_FALSE(engine->SaveBook());
+        save.verify();
+        EXPECT_TRUE(save->shown().value(0).text.contains(QStringLiteral("sheet Sheet1, cell B3")))
+            << save->shown().value(0).text.left(2000).toStdString();
+    }
+    EXPECT_LT(clock.elapsed(), 5000 + 3000);
+    expectServerWithinBounds(pid, other, 600LL * 1024);
+    EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
+    // What runs: rates and rounding of amounts, and one power of 125,023
+    // digits kept apart and named twice.
+    put(3, 2,
+        QStringLiteral("[R,,SELECT,\"select round(sum(g.valuedata) * 0.0725, 2) as v from "
+                       "%1USERGL as g where g.valuedata = 1500000.25\",v]")
+            .arg(state.DBOwner));
+    put(4, 2,
+        QStringLiteral("[R,,SELECT,\"select length(s.a::text) + length((s.a * 2)::text) as v "
+                       "from (select 9::numeric^131000 as a limit 1) as s\",v]"));
+    {
+        ScopedDialogScript none;
+        clock.restart();
+        EXPECT_TRUE(engine->ScanSheet(1, 1));
+        EXPECT_LT(clock.elapsed(), 5000);
+    }
+    EXPECT_EQ(shown(3, 2), QStringLiteral("108750.02"));
+    EXPECT_EQ(shown(4, 2), QStringLiteral("250047"));
+    expectServerWithinBounds(pid, other, 600LL * 1024);
 }
 
 // A template's write stores no text longer than 32,767 characters on either
