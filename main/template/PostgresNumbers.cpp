@@ -175,16 +175,24 @@ PostgresNumbers::Result PostgresNumbers::power(const NumericDigits& base, double
     const double digits = std::min(exponent * std::max(span, 1.0) + 1, PowerDigits);
     const double scale =
         positive ? std::min(DisplayScale, std::max(16.0, exponent * base.scale)) : DisplayScale;
-    const double computed = std::ceil((digits + scale + 8) / 4) + 1;
+    // The products hold at most the base's significant digits times the
+    // power reached (1e1000 ^ 393 multiplies single digits), and at most
+    // the precision of the result.
+    const double significant = std::max(std::min(base.all, base.whole + base.scale), 1.0);
+    const double multiplied = std::min(exponent * significant + 1, digits);
+    const double computed = std::ceil((multiplied + scale + 8) / 4) + 1;
     const double squarings = std::ceil(std::log2(std::max(exponent, 1.0) + 1));
     // A whole base's powers are exact and double their digits at each
     // squaring; a fraction's are cut to the result's precision, and a base
     // of a digit or two reaches it before the last squarings, each of which
-    // then works at the full precision (1.50000025 ^ 2003000: 7.3 s).
+    // then works at the full precision ((x / 1000000) ^ 2003000 with x of
+    // 1500000.25: 9.0 s).
     const double full =
-        base.scale > 0 ? std::max(0.0, squarings - std::log2(std::max(digits / 2, 1.0))) : 0;
+        base.scale > 0
+            ? std::max(0.0, squarings - std::log2(std::max(multiplied / significant, 1.0)))
+            : 0;
     return {bounded(digits, scale, digits + scale),
-            computed * computed * (1.0 / 3 + full) + squarings * groups(base), digits};
+            computed * computed * (1.0 / 3 + full) + squarings * groups(base), multiplied};
 }
 
 PostgresNumbers::Result PostgresNumbers::squareRoot(const NumericDigits& a)

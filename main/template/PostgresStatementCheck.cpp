@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace wexo::tmpl {
 
@@ -388,7 +389,17 @@ private:
                                   "which keeps no table of the rows it made in memory"));
         Scope left{&scope, {}, {}, {}};
         Scope right{&scope, {}, {}, {}};
+        Relation* const self = std::exchange(m_self, nullptr);
         Relation result = select(s.value(u"larg").toObject(), left);
+        if (self) {
+            for (qsizetype i = 0; i < self->values.size() && i < result.values.size(); ++i) {
+                const Kind kind = result.values[i].kind;
+                if (kind == Kind::Integer || kind == Kind::Float)
+                    number(self->values[i], kind);
+                else if (kind == Kind::Other)
+                    self->values[i].kind = kind;
+            }
+        }
         Relation other = select(s.value(u"rarg").toObject(), right);
         written(result, true);
         written(other, true);
@@ -441,15 +452,21 @@ private:
                 refuse(QStringLiteral("may change no rows in its WITH query %1").arg(name));
             const QStringList columns = namesOf(cte.value(u"aliascolnames"));
             if (recursive) {
-                // The query names itself: as it begins, each column a value.
+                // The query names itself: as it begins, each column a value,
+                // whose type its first query gives (the set operation reads
+                // that first); a numeric's step may grow it as far as the
+                // type allows.
                 Relation self{name, columns.isEmpty() ? outputNames(query.fields) : columns, {}};
-                // Each step may grow a number as far as the type allows.
                 for (qsizetype i = 0; i < self.columns.size(); ++i)
                     self.values.append(anyValue());
                 scope.withQueries.append(self);
+                const QString op = query.fields.value(u"op").toString();
+                if (!op.isEmpty() && op != u"SETOP_NONE")
+                    m_self = &scope.withQueries.last();
             }
             Scope inner{&scope, {}, {}, {}};
             Relation made = select(query.fields, inner);
+            m_self = nullptr;
             // The server writes a WITH query named once in place of its
             // name, and then each value where it is named, as it does a
             // query within.
@@ -1781,6 +1798,9 @@ private:
     double m_plan = 0;
     int m_longCalls = 0;
     int m_lengthening = 0;
+    // The recursive WITH query whose set operation is read next, whose
+    // columns take the types of its first query.
+    Relation* m_self = nullptr;
     // The statement's numeric work, and its costliest call or operator.
     double m_work = 0;
     double m_costliest = 0;

@@ -737,8 +737,10 @@ TEST(TemplateSqlChecks, NumbersAreBoundedByWhatTheirOperandsMayGrowTo)
         {QStringLiteral("select sum(mod(g.valuedata ^ 40000, g.valuedata ^ 30000)) as v from "
                         "WEXO.USERGL as g"),
          work},
-        {QStringLiteral("select '1e1000'::numeric ^ 393 as v"), work},
-        {QStringLiteral("select 1e1000 ^ 131 * 1e1000 ^ 131 as v"), work},
+        {QStringLiteral("select 1.5 ^ 700000 as v"), work},
+        {QStringLiteral("select (g.valuedata / 1000000) ^ (g.fiscalyear * 1000) as v from "
+                        "WEXO.USERGL as g"),
+         work},
         // Copies the server makes: a query within or a WITH query written
         // in place of each name, BETWEEN SYMMETRIC and IN comparing one
         // value four and four times, a recursive step of the widest numbers.
