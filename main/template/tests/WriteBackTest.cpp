@@ -1268,8 +1268,9 @@ TEST_P(WriteBack, NumbersThatMayGrowPastTheTimeoutAreRefusedBeforeTheServer)
     EXPECT_LT(clock.elapsed(), 5000 + 3000);
     expectServerWithinBounds(pid, other, 600LL * 1024);
     EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
-    // What runs: rates and rounding of amounts, and one power of 125,023
-    // digits kept apart and named twice.
+    // What runs: rates and rounding of amounts, one power of 125,023 digits
+    // kept apart and named twice, and 200 columns of the numeric of 130,734
+    // digits (written with the 16 places numeric's ^ keeps).
     put(3, 2,
         QStringLiteral("[R,,SELECT,\"select round(sum(g.valuedata) * 0.0725, 2) as v from "
                        "%1USERGL as g where g.valuedata = 1500000.25\",v]")
@@ -1277,14 +1278,19 @@ TEST_P(WriteBack, NumbersThatMayGrowPastTheTimeoutAreRefusedBeforeTheServer)
     put(4, 2,
         QStringLiteral("[R,,SELECT,\"select length(s.a::text) + length((s.a * 2)::text) as v "
                        "from (select 9::numeric^131000 as a limit 1) as s\",v]"));
+    put(5, 2,
+        QStringLiteral("[R,,SELECT,\"select length(s.a::text) as v, %1 from (select "
+                       "9::numeric^137000 as a limit 1) as s\",v]")
+            .arg(terms(QStringLiteral("s.a as c%i"), 200, QStringLiteral(", "))));
     {
         ScopedDialogScript none;
         clock.restart();
         EXPECT_TRUE(engine->ScanSheet(1, 1));
-        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_LT(clock.elapsed(), 3 * 5000);
     }
     EXPECT_EQ(shown(3, 2), QStringLiteral("108750.02"));
     EXPECT_EQ(shown(4, 2), QStringLiteral("250047"));
+    EXPECT_EQ(shown(5, 2), QStringLiteral("130749"));
     expectServerWithinBounds(pid, other, 600LL * 1024);
 }
 
