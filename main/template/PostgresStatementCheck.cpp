@@ -389,15 +389,16 @@ private:
                                   "which keeps no table of the rows it made in memory"));
         Scope left{&scope, {}, {}, {}};
         Scope right{&scope, {}, {}, {}};
-        Relation* const self = std::exchange(m_self, nullptr);
+        const auto [queries, at] = std::exchange(m_self, {});
         Relation result = select(s.value(u"larg").toObject(), left);
-        if (self) {
-            for (qsizetype i = 0; i < self->values.size() && i < result.values.size(); ++i) {
+        if (queries) {
+            QList<Value>& self = (*queries)[at].values;
+            for (qsizetype i = 0; i < self.size() && i < result.values.size(); ++i) {
                 const Kind kind = result.values[i].kind;
                 if (kind == Kind::Integer || kind == Kind::Float)
-                    number(self->values[i], kind);
+                    number(self[i], kind);
                 else if (kind == Kind::Other)
-                    self->values[i].kind = kind;
+                    self[i].kind = kind;
             }
         }
         Relation other = select(s.value(u"rarg").toObject(), right);
@@ -462,11 +463,11 @@ private:
                 scope.withQueries.append(self);
                 const QString op = query.fields.value(u"op").toString();
                 if (!op.isEmpty() && op != u"SETOP_NONE")
-                    m_self = &scope.withQueries.last();
+                    m_self = {&scope.withQueries, scope.withQueries.size() - 1};
             }
             Scope inner{&scope, {}, {}, {}};
             Relation made = select(query.fields, inner);
-            m_self = nullptr;
+            m_self = {};
             // The server writes a WITH query named once in place of its
             // name, and then each value where it is named, as it does a
             // query within.
@@ -1800,7 +1801,7 @@ private:
     int m_lengthening = 0;
     // The recursive WITH query whose set operation is read next, whose
     // columns take the types of its first query.
-    Relation* m_self = nullptr;
+    std::pair<QList<Relation>*, qsizetype> m_self{nullptr, 0};
     // The statement's numeric work, and its costliest call or operator.
     double m_work = 0;
     double m_costliest = 0;

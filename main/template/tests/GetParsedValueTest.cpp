@@ -809,6 +809,12 @@ TEST(TemplateSqlChecks, NumbersAreBoundedByWhatTheirOperandsMayGrowTo)
          {}},
         {QStringLiteral("select x.a * 2 as v from (select 9::numeric^131000 as a limit 1) as x"),
          {}},
+        // A recursive query's column takes the type of its first query: a
+        // whole number fails past its width rather than grow.
+        {QStringLiteral("select max(x) as v from (with recursive r(i, x) as (select 1, 2 union "
+                        "all select i + 1, x * x * x from r where i < 5) select i, x from r) as "
+                        "q"),
+         {}},
         {QStringLiteral("update WEXO.USERGL set valueDATA = round(valueDATA * 1.1, 4) where "
                         "fundCODE = '01'"),
          {}},
