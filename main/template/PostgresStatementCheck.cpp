@@ -833,13 +833,15 @@ private:
             v.length = double(written.size());
             v.kind = Kind::Numeric;
             double number = 0;
-            v.digits = PostgresNumbers::ofLiteral(written, &number)
-                           .value_or(PostgresNumbers::ofText(v.length));
-            v.number = number;
+            const std::optional<NumericDigits> digits =
+                PostgresNumbers::ofLiteral(written, &number);
+            v.digits = digits.value_or(PostgresNumbers::ofText(v.length));
+            if (digits)
+                v.number = number;
         } else if (f.contains(u"bsval")) {
             v.length = double(f.value(u"bsval").toObject().value(u"bsval").toString().size());
             v.kind = Kind::Other;
-        } else if (f.contains(u"ival")) {
+        } else if (f.value(u"ival").toObject().contains(u"ival")) {
             const qint64 number = f.value(u"ival").toObject().value(u"ival").toInteger();
             v.length = double(QString::number(number).size());
             v.kind = Kind::Integer;
@@ -850,7 +852,7 @@ private:
         } else if (f.value(u"isnull").toBool()) {
             v.text = QString();
             v.digits = NumericDigits{};
-        } else {
+        } else if (f.contains(u"ival")) {
             // An integer the tree writes without its value: zero, or a
             // negative one (the parser folds a sign into its constant),
             // read where it stands.

@@ -738,6 +738,9 @@ TEST(TemplateSqlChecks, NumbersAreBoundedByWhatTheirOperandsMayGrowTo)
                         "WEXO.USERGL as g"),
          work},
         {QStringLiteral("select 1.5 ^ 700000 as v"), work},
+        // A negative power of a fraction grows by its places (the tree
+        // writes a negative integer without its value).
+        {QStringLiteral("select 0.5 ^ -800000 as v, 0.5 ^ (-800000) as w"), work},
         {QStringLiteral("select (g.valuedata / 1000000) ^ (g.fiscalyear * 1000) as v from "
                         "WEXO.USERGL as g"),
          work},
