@@ -70,8 +70,8 @@ void showFormsInUse(const QString& locks, QWidget* parent)
 {
     ui::DialogService::instance().message(
         QStringLiteral("Sorry..."),
-        QStringLiteral("The following forms are locked, each by the user and since the time "
-                       "it names:") +
+        QStringLiteral("The following forms cannot be opened now; each line names the lock, "
+                       "who holds it and since when, or why it could not be taken:") +
             locks +
             QStringLiteral("\r\n\r\nA form open in a window of this program is unlocked when "
                            "you close that window. Another user's lock stays until that user "

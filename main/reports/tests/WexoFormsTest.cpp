@@ -360,8 +360,8 @@ TEST_P(FormChooser, OpensEachFormWithItsWindowTemplateAndLock)
 // The form chooser's box for forms held elsewhere, listing the locks.
 QString openFormsMessage(const QString& locks)
 {
-    return QStringLiteral("The following forms are locked, each by the user and since the time "
-                          "it names:") +
+    return QStringLiteral("The following forms cannot be opened now; each line names the lock, "
+                          "who holds it and since when, or why it could not be taken:") +
            locks +
            QStringLiteral("\r\n\r\nA form open in a window of this program is unlocked when you "
                           "close that window. Another user's lock stays until that user closes "
@@ -486,7 +486,7 @@ TEST_P(FormChooser, AFormLockTheDatabaseRefusesOpensNothing)
         ScopedDialogScript dialogs;
         dialogs->expectMessage(
             QStringLiteral("Sorry..."),
-            ui::TextMatch::contains(QStringLiteral("Please close them to continue. \r\n\r\nFORM-") +
+            ui::TextMatch::contains(QStringLiteral("or why it could not be taken:\r\nFORM-") +
                                     QLatin1String(code) +
                                     QStringLiteral(".LOCKED could not be taken: ")));
         chooser.GetForm(false, false);
