@@ -340,9 +340,11 @@ bool DatabaseCreator::GrantProgramRole(db::Connection& connection, const QString
         connection.SetErrors({db::DbError{
             -1,
             QStringLiteral("There is no login %1 on the server. An administrator of the server "
-                           "creates it first, with %2 or in psql "
-                           "with CREATE ROLE %3 LOGIN PASSWORD 'its password'; then run this "
-                           "command again")
+                           "creates it first, with %2, which asks for the new login's password "
+                           "and sends the server only its hash, or in psql with CREATE ROLE %3 "
+                           "LOGIN; and then \\password %3 (a password written into a statement "
+                           "reaches the server's log in clear where it logs statements); then "
+                           "run this command again")
                 .arg(login, createUserCommand(connection, login),
                      u'"' + QString(login).replace(u'"', QStringLiteral("\"\"")) + u'"'),
             kSource}});

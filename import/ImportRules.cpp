@@ -206,6 +206,12 @@ qsizetype longestRecord()
     return longest;
 }
 
+QString countyLEAText(const QString& code)
+{
+    const QString padded = code.leftJustified(7);
+    return padded.left(2) + QLatin1Char('-') + padded.mid(2);
+}
+
 QString excerpt(QStringView text)
 {
     constexpr qsizetype Shown = 60;

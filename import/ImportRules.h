@@ -35,6 +35,10 @@ qsizetype longestRecord();
 // for a log line.
 QString excerpt(QStringView text);
 
+// A county code and LEA identifier joined ("1212345") as the log shows
+// them: "12-12345".
+QString countyLEAText(const QString& code);
+
 // Ledger lines that are never imported: budget ("BB") lines of funds 76, 95,
 // 96 and 97, and asset or liability objects (9100 to 9699) in budget and
 // interim groups.

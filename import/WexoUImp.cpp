@@ -199,9 +199,14 @@ void WexoUImp::ControlImport()
             SetStatus(QStringLiteral("Prescanning"));
             m_controlStatus = QStringLiteral("PRESCAN");
             LogLine(QStringLiteral("Import Log"));
-            QString current = QStringLiteral("Current LEA:") + m_vars->CurrentLEA();
+            // In the form the groups' "LEA:" lines give it: county and LEA.
+            const QString lea = m_vars->CurrentLEA();
+            QString current = QStringLiteral("Current LEA: ");
             if (UseDatabase())
-                current += QStringLiteral("  ") + m_db->GetLEA(Equal(m_vars->CurrentLEA()), "Name");
+                current += importrules::countyLEAText(m_db->GetLEA(Equal(lea), "CCode") + lea) +
+                           QStringLiteral("  ") + m_db->GetLEA(Equal(lea), "Name");
+            else
+                current += lea;
             Log(CrLf + QStringLiteral("--------------------") + CrLf + current + CrLf);
             LogLine(QStringLiteral("Prescanning from: ") + m_fileName + QStringLiteral(" at ") +
                     Now());
@@ -224,11 +229,22 @@ void WexoUImp::ControlImport()
             }
             LockHandshake();
             if (run.stop != 0 || run.errors != 0) {
-                LogLine(QStringLiteral("Import DISCONTINUED due to errors in Prescan."));
+                // A No to a question of the prescan is the user's choice, no
+                // fault of the file.
+                if (run.declined)
+                    LogLine(QStringLiteral("Import DISCONTINUED as you chose in the Prescan: "
+                                           "nothing was imported."));
+                else if (run.errors != 0)
+                    LogLine(QStringLiteral("Import DISCONTINUED due to errors in Prescan."));
+                else if (!run.lockRefused)
+                    LogLine(QStringLiteral("Import DISCONTINUED: the Prescan was stopped, and "
+                                           "nothing was imported."));
                 m_controlStatus = QStringLiteral("STOPPED");
                 run.stop = 2;
                 m_trace.append(
-                    QStringLiteral("Error: Import DISCONTINUED due to Prescan Error(s)."));
+                    run.declined
+                        ? QStringLiteral("Import DISCONTINUED at the user's answer.")
+                        : QStringLiteral("Error: Import DISCONTINUED due to Prescan Error(s)."));
                 m_finalStatus = StatusDiscontinued;
                 SetStatus(QStringLiteral("Import Discontinued"));
                 run.state = 100;
@@ -354,6 +370,7 @@ void WexoUImp::LockHandshake()
         }
         if (m_controlStatus.left(4) == Stop) {
             run.stop = 2;
+            run.lockRefused = true;
             m_trace.append(QStringLiteral("Locking Failed!"));
             m_finalStatus = StatusLockFailure;
             Yield();

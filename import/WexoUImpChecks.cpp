@@ -84,6 +84,7 @@ void WexoUImp::DataSetChecks(const QString& county, bool yearSafe)
                          current,
                      QStringLiteral("Ok to Import?"))) {
                 ++run.errors;
+                run.declined = true;
                 StopPrescan(QStringLiteral("Prescan stopped due to mismatched LEA."));
                 return;
             }
@@ -126,6 +127,7 @@ void WexoUImp::PeriodChecks()
                      QStringLiteral("Period to Import: ") + WexoUtilities::PeriodDesc(run.period) +
                      CrLf + QStringLiteral("Continue Import?"))) {
             ++run.errors;
+            run.declined = true;
             LogLine(QStringLiteral("*** Error: Period to be imported does NOT match Current "
                                    "Settings. Import Stopped."));
             StopPrescan(QStringLiteral("Prescan stopped due to mismatched Period."));
@@ -186,6 +188,12 @@ void WexoUImp::StoredDataChecks()
     // nothing to overwrite, so nothing to ask.
     if (run.errors > 0)
         return;
+    // Another user's lock on the data set stops the import after the
+    // prescan whatever the answer, and the lock box names its holder: the
+    // question would be asked in vain.
+    if (m_optLock == QStringLiteral("LOCKYES") && m_utils &&
+        !m_utils->CheckLock(run.lea, run.fiscalYear, run.period, run.colCode, QString()).isEmpty())
+        return;
     const QString prompt =
         QStringLiteral("For this LEA, Period, Fiscal Year, and Type of Data") + CrLf +
         (m_official ? QStringLiteral("Continue with Import (Overwriting existing data)?")
@@ -194,6 +202,7 @@ void WexoUImp::StoredDataChecks()
                                          "fund)?"));
     if (!Ask(QStringLiteral("Data Already Exists"), prompt)) {
         ++run.errors;
+        run.declined = true;
         StopPrescan(QStringLiteral("Prescan stopped due to existing Data: the import stopped "
                                    "because you chose not to overwrite it."));
     }

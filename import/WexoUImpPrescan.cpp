@@ -32,12 +32,6 @@ QString recordNumber(int record)
 }
 
 // The county-LEA code as "!@@-@@@@@": two characters, a dash, the rest.
-QString countyLEAText(const QString& code)
-{
-    const QString padded = code.leftJustified(7);
-    return padded.left(2) + QLatin1Char('-') + padded.mid(2);
-}
-
 // A whole percentage as "###" writes it: no digits for 0.
 QString percentText(qint64 done, qint64 total)
 {
@@ -150,7 +144,7 @@ void WexoUImp::PrescanHeader()
     if (t[1] != run.lastCountyLEA) {
         if (UseDatabase())
             LogLine(CrLf + QStringLiteral("--------------------") + CrLf + QStringLiteral("LEA: ") +
-                    countyLEAText(importrules::excerpt(t[1])) + QStringLiteral("  ") +
+                    importrules::countyLEAText(importrules::excerpt(t[1])) + QStringLiteral("  ") +
                     m_db->GetLEA(Equal(run.lea), "Name"));
     } else {
         LogLine(QString());

@@ -27,6 +27,11 @@ struct WexoUImp::Run
     int state = 0;
     int stop = 0;
     int errors = 0;
+    // The user answered No to a question of the prescan: the run stops at
+    // that answer, not for a fault of the file.
+    bool declined = false;
+    // The host refused the import's locks after the prescan.
+    bool lockRefused = false;
     int officialMarkers = 0;
     // The record of the first data group after the official end group.
     int firstGroupAfterEnd = 0;

@@ -85,6 +85,41 @@ bool ConnectionFields::IsWhole(const QString& text)
            (fields == FieldCount || fields == OwnerField - 1);
 }
 
+bool ConnectionFields::NamesDataSource(const QString& field)
+{
+    if (!field.contains(u'='))
+        return false;
+    const QString key = field.section(u'=', 0, 0).trimmed();
+    return key.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0 ||
+           key.compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0;
+}
+
+QString ConnectionFields::Misplaced(const QString& text)
+{
+    const QStringList fields = Fields(text);
+    if (fields.size() > FieldCount)
+        return QStringLiteral("it has %1 fields, where the connection reads six")
+            .arg(fields.size());
+    QList<qsizetype> naming;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (NamesDataSource(fields.at(i)))
+            naming.append(i + 1);
+    }
+    if (naming.size() > 1)
+        return QStringLiteral("%1 of its fields name a data source").arg(naming.size());
+    if (!naming.isEmpty() && naming.first() > DataSourceField)
+        return QStringLiteral("field %1 names the data source, which belongs in field %2")
+            .arg(naming.first())
+            .arg(DataSourceField);
+    const QString third = fields.value(DataSourceField - 1).trimmed();
+    if (!third.isEmpty() && !third.contains(u'='))
+        return QStringLiteral("field %1 is no setting such as Data Source=NAME: a field before it "
+                              "(the persist flag or the data source) is missing, so the user, "
+                              "the password and the owner prefix would be read a field early")
+            .arg(DataSourceField);
+    return QString();
+}
+
 std::pair<qsizetype, qsizetype> ConnectionFields::PasswordSpan(const QString& text)
 {
     const Password password = readPassword(text);

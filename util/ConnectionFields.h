@@ -18,6 +18,7 @@ class ConnectionFields
 {
 public:
     static constexpr int FieldCount = 6;
+    static constexpr int DataSourceField = 3;
     static constexpr int UserField = 4;
     static constexpr int PasswordField = 5;
     static constexpr int OwnerField = 6;
@@ -30,6 +31,18 @@ public:
     // it): a password in braces is closed and ends the text or is followed
     // by ";".
     static bool IsWhole(const QString& text);
+    // Why the fields do not stand where the connection reads them, or an
+    // empty text when they do: more than six fields, more than one field
+    // naming a data source, the one that does past the third, or a third
+    // field that is a bare word (no "key=value" setting), which is what a
+    // string short of its persist flag or its data source holds there. The
+    // user, password and owner prefix of such a string lie a field early,
+    // so nothing in it is taken for what its place says. The text names
+    // places, never what a field holds, since one of them may be a password.
+    static QString Misplaced(const QString& text);
+    // Whether a field names a data source ("Data Source=" or "DSN=", as the
+    // connection reads the name).
+    static bool NamesDataSource(const QString& field);
     // Where the password lies in the text as written (its braces included):
     // its first position and its length; (the text's length, 0) when the
     // text has no password field.

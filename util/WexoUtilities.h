@@ -183,6 +183,10 @@ public:
     // tables of a schema need it as the sixth field or "/DBOWNER" at the
     // start.
     static QString ConnectionReading(const QString& connectString);
+    // Why start-up cannot read a connection string (its fields out of place,
+    // ConnectionFields::Misplaced) and how it is written, for a box; empty
+    // when its fields stand in their places. It quotes no field.
+    static QString UnreadableConnection(const QString& connectString);
     // The password to log in with: the string's own, else the one kept for
     // its user, else, for the default user of the installation's defaults
     // file (DefaultsFileName) only, that file's password. The default is read
@@ -252,8 +256,11 @@ public:
     // prefix, "/DBOWNER" sets it (without a value: the stored one again).
     // Nothing when no connection switch occurs. "/DSN" replaces the field
     // that names the data source ("Data Source=" or "DSN=", as the
-    // connection reads them) wherever it stands, and puts one in as the
-    // third field where none does; a string in which more than one field
+    // connection reads them) wherever it stands; where none does it fills
+    // an empty third field where it stands, puts one in as the third field
+    // before a bare word there (a string without its data-source field, whose
+    // later fields then stand in place) and refuses a third field that holds
+    // another setting; a string in which more than one field
     // names a data source, or the one that does stands past the third
     // field, which the connection does not read, cannot say which data
     // source it means: "/DSN" throws a RuntimeError that says so rather

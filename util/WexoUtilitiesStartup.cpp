@@ -90,10 +90,7 @@ QList<qsizetype> dataSourceFields(const QStringList& fields)
 {
     QList<qsizetype> naming;
     for (qsizetype i = 0; i < fields.size(); ++i) {
-        const QString key = fields.at(i).section(u'=', 0, 0).trimmed();
-        if (fields.at(i).contains(u'=') &&
-            (key.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0 ||
-             key.compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0))
+        if (ConnectionFields::NamesDataSource(fields.at(i)))
             naming.append(i);
     }
     return naming;
@@ -153,6 +150,16 @@ bool WexoUtilities::ApplicationInitialize()
         ui::DialogService::instance().message(QStringLiteral("Connection String..."),
                                               error.description(), ui::Buttons::Ok,
                                               ui::Icon::Critical);
+        ApplicationTerminate();
+        return false;
+    }
+    // A string whose fields are out of place, also after the switches, logs
+    // in as nobody or reads its tables from nowhere: it is refused before
+    // any of it is used.
+    if (const QString unreadable = UnreadableConnection(vars.CurrentConnectString());
+        !unreadable.isEmpty()) {
+        ui::DialogService::instance().message(QStringLiteral("Connection String..."), unreadable,
+                                              ui::Buttons::Ok, ui::Icon::Critical);
         ApplicationTerminate();
         return false;
     }
@@ -307,6 +314,10 @@ QString defaultPassword(const QString& user)
 
 QString WexoUtilities::KeepPasswordApart(const QString& app, const QString& connectString)
 {
+    // In a string whose fields are out of place the fifth is no password
+    // (an owner prefix, as often as not), nor the fourth its user.
+    if (!ConnectionFields::Misplaced(connectString).isEmpty())
+        return connectString;
     const LoginFields login = loginFields(connectString);
     if (login.password().isEmpty() || !PasswordStore::save(app, login.user(), login.password()))
         return connectString;
@@ -322,6 +333,10 @@ QString WexoUtilities::WithoutPassword(const QString& connectString)
 QString WexoUtilities::PasswordOutOfSettings(const QString& app, const QString& connectString,
                                              bool loggedIn)
 {
+    // Nothing is taken out of a string whose fields are out of place: the
+    // setting stays as it was written, for the user to correct.
+    if (!ConnectionFields::Misplaced(connectString).isEmpty())
+        return connectString;
     const LoginFields login = loginFields(connectString);
     if (!loggedIn && !login.password().isEmpty()) {
         const QString kept = PasswordStore::read(app, login.user());
@@ -334,6 +349,24 @@ QString WexoUtilities::PasswordOutOfSettings(const QString& app, const QString& 
         ui::SettingsStore::get(app, sectionDatabase, key) == connectString)
         ui::SettingsStore::save(app, sectionDatabase, key, WithoutPassword(connectString));
     return apart;
+}
+
+QString WexoUtilities::UnreadableConnection(const QString& connectString)
+{
+    const QString misplaced = ConnectionFields::Misplaced(connectString);
+    if (misplaced.isEmpty())
+        return QString();
+    return QStringLiteral("The connection string cannot be read: %1. Its fields are, in this "
+                          "order and separated by \";\": the provider, the persist flag, Data "
+                          "Source= and the data source's name, the user, the password and the "
+                          "owner prefix, as in Provider=MSDASQL.1;Persist Security Info=False;"
+                          "Data Source=WEXOSUITE;USER;;WEXO. (the password field empty when the "
+                          "password is kept apart). Nothing of it was taken as a user or a "
+                          "password. Correct it in Preferences (Setup > Preferences > System, "
+                          "Change...), which do not show what stands in its fifth field, read "
+                          "as the password: if the owner prefix stood there, type it again as "
+                          "the sixth field.")
+        .arg(misplaced);
 }
 
 QString WexoUtilities::ConnectionReading(const QString& connectString)
@@ -619,13 +652,30 @@ WexoUtilities::ConnectionSwitches(const QString& CommandLine, const QStringList&
                              *name),
                     AppTitle());
             }
+            const QString third = fields.value(dataSourceField).trimmed();
             if (naming.size() == 1) {
                 fields[naming.first()] = named;
             } else if (fields.size() <= dataSourceField) {
                 fields.resize(dataSourceField + 1);
                 fields[dataSourceField] = named;
-            } else {
+            } else if (third.isEmpty()) {
+                // An empty data-source field is filled where it stands: the
+                // fields after it are in their places already.
+                fields[dataSourceField] = named;
+            } else if (!third.contains(u'=')) {
+                // A bare word where the data source belongs: the string
+                // lacks that field, and the ones after it move into place.
                 fields.insert(dataSourceField, named);
+            } else {
+                throw RuntimeError(
+                    -1,
+                    QStringLiteral("The connection string holds another setting in its third "
+                                   "field, where the data source belongs, so /DSN %1 cannot say "
+                                   "where to put it. Correct the string in Preferences (Setup > "
+                                   "Preferences > System), whose third field is \"Data Source=\" "
+                                   "and the data source's name.")
+                        .arg(*name),
+                    AppTitle());
             }
         }
     }

@@ -247,6 +247,10 @@ TEST_F(CreateDbCommandTest, GrantAndRolesSayWhatTheyDid)
         << refused.err.toStdString();
     EXPECT_FALSE(refused.err.contains(QStringLiteral("does not exist")))
         << refused.err.toStdString();
+    // No statement with the password in it, which a server that logs
+    // statements would keep in clear: psql's \password sends a hash.
+    EXPECT_FALSE(refused.err.contains(QStringLiteral("PASSWORD '"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("\\password "))) << refused.err.toStdString();
 
     const std::optional<db::GuardRoles> roles = db::GuardRoles::of(*server->connection());
     ASSERT_TRUE(roles);

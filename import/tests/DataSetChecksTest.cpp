@@ -259,8 +259,27 @@ TEST_P(DataSetChecksTest, DataAlreadyStored)
         EXPECT_TRUE(result.log.contains(c.logged)) << result.log.toStdString();
         EXPECT_FALSE(result.log.contains("Import file invalid")) << result.log.toStdString();
         EXPECT_EQ(result.log.contains("you chose not to overwrite"), !c.question.isEmpty());
+        EXPECT_TRUE(result.log.endsWith(
+            c.question.isEmpty()
+                ? QStringLiteral("Import DISCONTINUED due to errors in Prescan.\r\n")
+                : QStringLiteral("Import DISCONTINUED as you chose in the Prescan: nothing was "
+                                 "imported.\r\n")))
+            << result.log.toStdString();
         EXPECT_EQ(result.finalStatus(), WexoUImp::StatusDiscontinued);
     }
+
+    // Another user's lock on the data set stops the import after the prescan
+    // whatever the answer: nothing is asked, and the lock handshake refuses.
+    execute("insert into {P}USERELEMENT (leaid, fiscalyear, period, ColCode, ELEMENTCODES, "
+            "VALUEDATA) values ('12345', 2002, 'A', 'BA', 'FORM-01.LOCKED', "
+            "'Ann : 12/13/2002 09:14:02 AM')");
+    ScopedDialogScript nothingAsked;
+    answer = QStringLiteral("STOP");
+    const ImportResult locked = run(sound, {false, false, false, {{"LOCK", "LOCKYES"}}});
+    EXPECT_TRUE(locked.log.contains("*** Data already present.\r\n")) << locked.log.toStdString();
+    EXPECT_TRUE(locked.log.contains("Import DISCONTINUED due to Lock Failure after Prescan."))
+        << locked.log.toStdString();
+    EXPECT_EQ(locked.finalStatus(), WexoUImp::StatusDiscontinued);
 }
 
 TEST_P(DataSetChecksTest, NoActualsForTheCurrentLEA)

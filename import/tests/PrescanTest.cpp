@@ -96,7 +96,7 @@ TEST_P(PrescanTest, GoldenLogOfATrailerCountError)
     EXPECT_EQ(result.log,
               QStringLiteral("Import Log\r\n"
                              "\r\n--------------------\r\n"
-                             "Current LEA:12345  Brightwater Unified School District\r\n"
+                             "Current LEA: 12-12345  Brightwater Unified School District\r\n"
                              "Prescanning from: ") +
                   file +
                   QStringLiteral(" at 06/30/2003 05:10:00 PM\r\n"

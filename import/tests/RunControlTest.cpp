@@ -24,13 +24,14 @@ TEST_P(RunControlTest, SoundFileCompletesInOneTransaction)
         << result.log.toStdString();
     EXPECT_FALSE(database->connection()->InTransaction());
     EXPECT_EQ(handshakes, 1);
-    EXPECT_TRUE(result.log.startsWith("\r\nImport DLL version: 1.50\r\n"
-                                      "Vars (DLL) version: 1.17\r\n"
-                                      "DB (DLL) version: 1.14\r\n"
-                                      "Utilities (DLL) version: 1.30\r\n\r\n"
-                                      "Import Log\r\n\r\n--------------------\r\n"
-                                      "Current LEA:12345  Brightwater Unified School District\r\n"
-                                      "Prescanning from: "))
+    EXPECT_TRUE(
+        result.log.startsWith("\r\nImport DLL version: 1.50\r\n"
+                              "Vars (DLL) version: 1.17\r\n"
+                              "DB (DLL) version: 1.14\r\n"
+                              "Utilities (DLL) version: 1.30\r\n\r\n"
+                              "Import Log\r\n\r\n--------------------\r\n"
+                              "Current LEA: 12-12345  Brightwater Unified School District\r\n"
+                              "Prescanning from: "))
         << result.log.toStdString();
     EXPECT_TRUE(result.log.contains("Import Completed at 06/30/2003 05:10:00 PM\r\n"));
     EXPECT_EQ(engine->ControlStatus(), QStringLiteral("NO WAIT AFTER PRESCAN"));

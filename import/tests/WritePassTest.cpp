@@ -104,12 +104,13 @@ TEST_P(WritePassTest, SoundSampleWritesEveryKind)
                                   {"SE.STATE", "350.50"},
                                   {"TR.MILES", "40211"},
                                   {"TRC.VALID", "FALSE"}}));
-    EXPECT_EQ(rows("select TRCID, Parm1, Explanation from {P}EXPLANATION"),
-              QList<QStringList>({{"GL-NEG", "01", "A one-time transfer.\r\nReversed in July."}}));
+    EXPECT_EQ(
+        rows("select TRCID, Parm1, Explanation from {P}EXPLANATION"),
+        QList<QStringList>({{"OBJ-POSITIVE", "01", "A one-time transfer.\r\nReversed in July."}}));
     EXPECT_EQ(rows("select TRCID, ErrorMessage, CurrentSeverity, Difference, Sequence from "
                    "{P}TRCLOG"),
-              QList<QStringList>(
-                  {{"GL-NEG", "Negative fund balance\r\nin fund 01", "E", "-612300.1", "1"}}));
+              QList<QStringList>({{"OBJ-POSITIVE", "Negative balance of object 1100\r\nin fund 01",
+                                   "E", "-612300.1", "1"}}));
     // The fund-balance recalculation took the data set off the queue and
     // wrote its balances.
     EXPECT_EQ(rows("select count(*) from {P}IMPORTLOG"), QList<QStringList>({{"0"}}));
@@ -449,10 +450,11 @@ TEST_P(WritePassTest, TransferredRecordsWithoutDatabaseWrites)
     EXPECT_EQ(dataRecords[0], "USGL1:|2002|BA|0100000000000008011|1250000.00|I|12345|A");
     EXPECT_EQ(dataRecords[2], "USGL2:|2002|BA|0100000000111001100|-612300.10|I|12345|A");
     EXPECT_EQ(dataRecords[6], "ELEMENT:|2002|BA|SE.FED.CONT|1200.00|12345|A");
-    EXPECT_EQ(dataRecords[9], "EXPL:|2002|BA|GL-NEG|01|||A one-time transfer.\r\nReversed in "
-                              "July.|12345|A");
-    EXPECT_TRUE(dataRecords[10].startsWith("TRCLOG:|2002|BA|GL-NEG|01|||Fund|||Negative fund "
-                                           "balance\r\nin fund 01|W|E|"));
+    EXPECT_EQ(dataRecords[9], "EXPL:|2002|BA|OBJ-POSITIVE|01|1100|*|A one-time "
+                              "transfer.\r\nReversed in July.|12345|A");
+    EXPECT_TRUE(dataRecords[10].startsWith("TRCLOG:|2002|BA|OBJ-POSITIVE|01|1100|*|FUND|OBJECT||"
+                                           "Negative balance of object 1100\r\nin fund 01|W|E|"))
+        << dataRecords[10].toStdString();
 }
 
 // A file written by the writer from one database and imported into another

@@ -68,4 +68,14 @@ QString TemplatePath(const QString& folder, const QString& prefix, const QString
     return QDir(dir).filePath(QFileInfo(QString(name).replace(u'\\', u'/')).fileName());
 }
 
+QString OpenFormTemplate(const QString& given, const QString& templateFolder)
+{
+    const QFileInfo asGiven(given);
+    if (asGiven.isFile())
+        return asGiven.absoluteFilePath();
+    if (!tmpl::TemplateFolder::isBareName(given))
+        return QString();
+    return tmpl::TemplateFolder::find(WexoUtilities::FolderPath(templateFolder), given);
+}
+
 } // namespace wexo::reports

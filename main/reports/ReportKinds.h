@@ -34,4 +34,10 @@ QString TemplateFileFor(const QString& leaType, const QString& countyFile,
 // program's.
 QString TemplatePath(const QString& folder, const QString& prefix, const QString& file);
 
+// The template that wexo-openform opens for the name on its command line:
+// the file as given, absolute or relative to the current folder, when there
+// is one; else, for a bare file name, the file of that name in the template
+// folder in any letter case. Empty when neither is a file.
+QString OpenFormTemplate(const QString& given, const QString& templateFolder);
+
 } // namespace wexo::reports

@@ -62,14 +62,22 @@ QString formLockName(const QString& code)
     return QStringLiteral("FORM-") + code;
 }
 
-// The lock lines that keep a form from opening, in one box.
+// The lock lines that keep a form from opening, in one box. A line may be a
+// window of this program, another user's open form or a lock that a stopped
+// program left behind: each names its holder and time, and none is removed
+// here.
 void showFormsInUse(const QString& locks, QWidget* parent)
 {
     ui::DialogService::instance().message(
         QStringLiteral("Sorry..."),
-        QStringLiteral("The following forms/windows are currently open. "
-                       "\r\nPlease close them to continue. \r\n") +
-            locks,
+        QStringLiteral("The following forms cannot be opened now; each line names the lock, "
+                       "who holds it and since when, or why it could not be taken:") +
+            locks +
+            QStringLiteral("\r\n\r\nA form open in a window of this program is unlocked when "
+                           "you close that window. Another user's lock stays until that user "
+                           "closes the form; a lock left behind by a program that was stopped is "
+                           "released at its holder's next start, or removed by the "
+                           "administrator. The program never removes another user's lock."),
         ui::Buttons::Ok, ui::Icon::None, parent);
 }
 

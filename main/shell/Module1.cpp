@@ -453,6 +453,17 @@ bool Module1::ApplicationInitialize()
                                           error.description(), Buttons::Ok, Icon::Critical);
         return connectFailed(s);
     }
+    // A string whose fields are out of place would log in as nobody or look
+    // for the tables outside their schema: refused before any of it is used,
+    // and the preferences that follow show the settings' own string.
+    if (const QString unreadable = WexoUtilities::UnreadableConnection(s.CurrentConnectString);
+        !unreadable.isEmpty()) {
+        DialogService::instance().message(QStringLiteral("Connection String..."), unreadable,
+                                          Buttons::Ok, Icon::Critical);
+        s.CurrentConnectString = storedConnectString;
+        s.DBOwner = storedOwner;
+        return connectFailed(s);
+    }
 
     if (!dataSourceExists(s)) {
         // The preferences that follow show the settings' own data source: a

@@ -414,12 +414,16 @@ void WexoPref::changeODBC()
             title, currentValue(shown), offered, ConnectionFields::TypedPasswordSpan, this));
         if (!answer || *answer == shown)
             return;
-        if (ConnectionFields::IsWhole(*answer)) {
+        // A string whose fields stand out of place would be read a field
+        // early at the next start: refused as one that does not split.
+        const bool whole = ConnectionFields::IsWhole(*answer);
+        const QString unreadable = whole ? WexoUtilities::UnreadableConnection(*answer) : QString();
+        if (whole && unreadable.isEmpty()) {
             takeConnectString(*answer);
             return;
         }
-        DialogService::instance().message(title, UnsplitConnectString, Buttons::Ok,
-                                          Icon::Exclamation, this);
+        DialogService::instance().message(title, whole ? unreadable : UnsplitConnectString,
+                                          Buttons::Ok, Icon::Exclamation, this);
         offered = *answer;
     }
 }
@@ -427,8 +431,10 @@ void WexoPref::changeODBC()
 void WexoPref::takeConnectString(const QString& typed)
 {
     // The password field shows empty: left empty, it keeps the password
-    // typed before.
-    const QString typedBefore = passwordOf(m_connectString);
+    // typed before; the fifth field of a string out of place is none.
+    const QString typedBefore = ConnectionFields::Misplaced(m_connectString).isEmpty()
+                                    ? passwordOf(m_connectString)
+                                    : QString();
     if (passwordOf(typed).isEmpty() && !typedBefore.isEmpty())
         setConnectString(ConnectionFields::WithPassword(typed, typedBefore));
     else
@@ -563,6 +569,11 @@ QString WexoPref::failedCheck() const
     if (year < AppState::ReleaseActualsFY.toDouble() || year > last)
         return QStringLiteral("Fiscal Year must be ") + AppState::ReleaseActualsFY +
                QStringLiteral(" - ") + lastYear();
+    // A string the next start could not read (one stored so by an earlier
+    // version, shown here after a start it stopped) is not saved again.
+    if (const QString unreadable = WexoUtilities::UnreadableConnection(m_connectString);
+        !unreadable.isEmpty())
+        return unreadable;
     if (hasConnection() && ui->LEAList->count() > 0 && selectedLEA().isEmpty())
         return QStringLiteral("You must select an LEA from the list");
     return QString();

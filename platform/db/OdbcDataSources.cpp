@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QSettings>
+#include <pwd.h>
 #include <sql.h>
 #include <sqlext.h>
+#include <unistd.h>
+#include <vector>
 
 namespace wexo::db {
 
@@ -39,11 +42,25 @@ QStringList OdbcDataSources::names()
     return listed;
 }
 
+QString OdbcDataSources::accountHome()
+{
+    // unixODBC takes the home folder from the system's account entry, never
+    // from HOME; without an entry it uses /home.
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir)
+        return QStringLiteral("/home");
+    return QString::fromLocal8Bit(found->pw_dir);
+}
+
 QStringList OdbcDataSources::files()
 {
     const QString user = qEnvironmentVariable("ODBCINI");
     const QString system = qEnvironmentVariable("ODBCSYSINI");
-    QStringList files{user.isEmpty() ? QDir::home().filePath(QStringLiteral(".odbc.ini")) : user,
+    QStringList files{user.isEmpty() ? accountHome() + QStringLiteral("/.odbc.ini") : user,
                       QDir(system.isEmpty() ? QStringLiteral("/etc") : system)
                           .filePath(QStringLiteral("odbc.ini"))};
     files.removeDuplicates(); // both variables may name the same file

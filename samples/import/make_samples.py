@@ -30,8 +30,9 @@ Sound files:
                     their beginning balances missing against the state's
                     prior-year figures (PY-EFB=CY-BFB), negative expenditures
                     (EXP-POSITIVE, OBJ-POSITIVE, warnings) and no adoption
-                    cycle (BDGT-ADOPTION-PRVDED); the imported GL-NEG row
-                    stays explained
+                    cycle (BDGT-ADOPTION-PRVDED); the file's explanation of
+                    OBJ-POSITIVE for object 1100 of fund 01, with its check
+                    log row, leaves that warning explained
   1212345.DAT       an official file of the same LEA, with the same review
                     but for CEFB=FD-EQUITY of fund 13 (an official import
                     writes no recalculated balances)
@@ -150,12 +151,17 @@ ELEMENTS = [
     ('TR.MILES', '40211'),
     ('TRC.VALID', 'TRUE'),
 ]
+# The agency's explanation of a warning its review finds (the negative
+# teachers' salaries of fund 01), with the check log row it explains, keyed
+# as the review keys that check: its next review finds the exception
+# explained.
 EXPLANATIONS = [
-    ('GL-NEG', '01', '', '', 'A one-time transfer.^^Reversed in July.'),
+    ('OBJ-POSITIVE', '01', '1100', '*', 'A one-time transfer.^^Reversed in July.'),
 ]
 CHECKLOG = [
-    ('GL-NEG', '01', '', '', 'Fund', '', '', 'Negative fund balance^^in fund 01',
-     'W', 'E', '', '', '0', '-612300.10', '0', '1'),
+    ('OBJ-POSITIVE', '01', '1100', '*', 'FUND', 'OBJECT', '',
+     'Negative balance of object 1100^^in fund 01', 'W', 'E', '-612300.10', '', '0',
+     '-612300.10', '0', '1'),
 ]
 
 

@@ -22,6 +22,7 @@ using namespace wexo::test;
 using wexo::ui::Answer;
 using wexo::ui::ScopedDialogScript;
 using wexo::ui::SettingsStore;
+using wexo::ui::TextMatch;
 
 namespace {
 
@@ -628,6 +629,78 @@ TEST_F(StartupBeforeConnect, SwitchesHoldForThisRunOnly)
               WexoUtilities::WithoutPassword(storedConnect));
     EXPECT_EQ(SettingsStore::get(app, "Database", "WorkbookPath", "(absent)"),
               QStringLiteral("(absent)"));
+}
+
+// Stored strings with and without "/DSN": the switches are applied before
+// any field is read as a login, an empty data-source field is filled where
+// it stands, and a string whose fields are out of place is refused before a
+// connect, with nothing of it kept as a password and the setting as it was.
+TEST(StartupConnectionStrings, StoredStringsWithAndWithoutADataSourceNamed)
+{
+    const QString head = QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;");
+    struct Case
+    {
+        QString stored;
+        QString commandLine;
+        QString attempt; // the string the connect was given; empty: refused before it
+        QString setting; // the stored string afterwards
+        QString user;    // whose password the store holds afterwards
+        QString password;
+    };
+    const QList<Case> cases = {
+        // An empty data-source field, filled in place.
+        {head + ";DOVIZARE;QURT;WEXO.", "/DSN OTHERDB",
+         head + "Data Source=OTHERDB;DOVIZARE;;WEXO.", head + ";DOVIZARE;;WEXO.", "DOVIZARE",
+         "QURT"},
+        {head + ";DOVIZARE;;WEXO.", "", head + ";DOVIZARE;;WEXO.", head + ";DOVIZARE;;WEXO.",
+         "DOVIZARE", ""},
+        // No data source: "/DSN" puts it in, and the fields after it are in
+        // place; without it the string is refused.
+        {head + "fo_bob;;WEXO.", "/DSN wexo_shared", head + "Data Source=wexo_shared;fo_bob;;WEXO.",
+         head + "fo_bob;;WEXO.", "fo_bob", ""},
+        {head + "fo_bob;;WEXO.", "", "", head + "fo_bob;;WEXO.", "fo_bob", ""},
+        {head + "fo_bob;secret;WEXO.", "", "", head + "fo_bob;secret;WEXO.", "fo_bob", ""},
+        // No persist flag: the user stands in the third field, with "/DSN"
+        // or without.
+        {"Provider=MSDASQL.1;Data Source=wexo_shared;fo_bob;;WEXO.", "/DSN wexo_shared", "",
+         "Provider=MSDASQL.1;Data Source=wexo_shared;fo_bob;;WEXO.", "fo_bob", ""},
+        {"Provider=MSDASQL.1;Data Source=wexo_shared;fo_bob;;WEXO.", "", "",
+         "Provider=MSDASQL.1;Data Source=wexo_shared;fo_bob;;WEXO.", "fo_bob", ""},
+        // Another setting where the data source belongs.
+        {head + "Extra=1;fo_bob;;WEXO.", "/DSN wexo_shared", "", head + "Extra=1;fo_bob;;WEXO.",
+         "fo_bob", ""},
+        // Fields in place: the password goes to the store, the data source
+        // of "/DSN" is used for this run only.
+        {head + "Data Source=WEXOSUITE;fo_ann;s3cret;WEXO.", "/DSN wexo_shared",
+         head + "Data Source=wexo_shared;fo_ann;;WEXO.",
+         head + "Data Source=WEXOSUITE;fo_ann;;WEXO.", "fo_ann", "s3cret"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.stored + QStringLiteral(" with \"") + c.commandLine + u'"').toStdString());
+        ScopedSettingsFolder settings;
+        SettingsStore::save(app, "Database", "ConnectString", c.stored);
+        auto vars = std::make_shared<WexoVars>();
+        vars->setBudgetFY(QStringLiteral("2003"));
+        vars->setCommandLine(c.commandLine);
+        ScriptedStartup scripted;
+        scripted.LinkVars(vars);
+        ScopedDialogScript dialogs;
+        if (c.attempt.isEmpty()) {
+            dialogs->expectMessage("Connection String...", TextMatch::contains("cannot"))
+                .icon(ui::Icon::Critical);
+        } else {
+            scripted.codes = {db::Connection::LoginCancelled};
+            dialogs->expectMessage("WexoUtil", "Login Cancelled by User");
+        }
+        EXPECT_FALSE(scripted.ApplicationInitialize());
+        EXPECT_EQ(scripted.attempts, c.attempt.isEmpty() ? QStringList() : QStringList{c.attempt});
+        EXPECT_EQ(SettingsStore::get(app, "Database", "ConnectString"), c.setting);
+        EXPECT_EQ(PasswordStore::read(app, c.user), c.password);
+        EXPECT_EQ(PasswordStore::read(app, QString()), QString()) << "kept under no user";
+        if (c.password.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(PasswordStore::fileName(app)));
+        }
+    }
 }
 
 TEST_F(StartupBeforeConnect, TerminateReleasesTheDatabaseObjectOnly)

@@ -186,6 +186,42 @@ TEST(FormChooserRules, WindowKindByContainer)
             << c.container << " " << c.form << " " << c.leaType;
 }
 
+// wexo-openform takes a file as given (absolute, or in the current
+// folder) first, and a bare name in the template folder, in any letter case,
+// after it; a path that names no file is none.
+TEST(FormChooserRules, OpenFormTakesAPathOrANameInTheTemplateFolder)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString forms = root.filePath(QStringLiteral("forms"));
+    const QString work = root.filePath(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(forms));
+    ASSERT_TRUE(QDir().mkpath(work));
+    for (const QString& path :
+         {forms + QStringLiteral("/01REV.xlsx"), forms + QStringLiteral("/CEB.xlsx"),
+          work + QStringLiteral("/CEB.xlsx"), work + QStringLiteral("/draft.xlsx")}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work));
+    const QList<std::pair<QString, QString>> cases = {
+        {"draft.xlsx", work + "/draft.xlsx"},
+        {"CEB.xlsx", work + "/CEB.xlsx"}, // the current folder's first
+        {"01rev.XLSX", forms + "/01REV.xlsx"},
+        {forms + "/01REV.xlsx", forms + "/01REV.xlsx"},
+        {"../forms/01REV.xlsx", forms + "/01REV.xlsx"},
+        {"missing.xlsx", ""},
+        {"sub/01REV.xlsx", ""},
+        {"../work", ""},
+    };
+    for (const auto& [given, expected] : cases)
+        EXPECT_EQ(QDir::cleanPath(reports::OpenFormTemplate(given, forms)),
+                  QDir::cleanPath(expected))
+            << given.toStdString();
+    QDir::setCurrent(before);
+}
+
 TEST(FormChooserRules, TemplatePathKeepsToTheTemplateFolder)
 {
     QTemporaryDir root;
@@ -324,9 +360,14 @@ TEST_P(FormChooser, OpensEachFormWithItsWindowTemplateAndLock)
 // The form chooser's box for forms held elsewhere, listing the locks.
 QString openFormsMessage(const QString& locks)
 {
-    return QStringLiteral("The following forms/windows are currently open. "
-                          "\r\nPlease close them to continue. \r\n") +
-           locks;
+    return QStringLiteral("The following forms cannot be opened now; each line names the lock, "
+                          "who holds it and since when, or why it could not be taken:") +
+           locks +
+           QStringLiteral("\r\n\r\nA form open in a window of this program is unlocked when you "
+                          "close that window. Another user's lock stays until that user closes "
+                          "the form; a lock left behind by a program that was stopped is released "
+                          "at its holder's next start, or removed by the administrator. The "
+                          "program never removes another user's lock.");
 }
 
 TEST_P(FormChooser, LockChecksCoverEveryYearOfThePeriodAndListPartnersOnce)
@@ -445,7 +486,7 @@ TEST_P(FormChooser, AFormLockTheDatabaseRefusesOpensNothing)
         ScopedDialogScript dialogs;
         dialogs->expectMessage(
             QStringLiteral("Sorry..."),
-            ui::TextMatch::contains(QStringLiteral("Please close them to continue. \r\n\r\nFORM-") +
+            ui::TextMatch::contains(QStringLiteral("or why it could not be taken:\r\nFORM-") +
                                     QLatin1String(code) +
                                     QStringLiteral(".LOCKED could not be taken: ")));
         chooser.GetForm(false, false);

@@ -92,8 +92,8 @@ const std::vector<SampleFile>& SampleFiles()
                        "BD-SUPT-NOT-ZERO|*|*|*|W", "BDGT-ADOPTION-PRVDED|*|*|*|F",
                        "CEFB=FD-EQUITY|01|0000|*|F", "CEFB=FD-EQUITY|13|0000|*|F",
                        "CU-CENTRAL-ADMIN|*|*|*|W", "CURRENT-CALC-EXP|*|*|*|W",
-                       "EXP-POSITIVE|01|1100|*|W", "EXP-POSITIVE|13|7000|*|W", "GL-NEG|01|||E",
-                       "IC-PCT|*|*|*|W", "OBJ-POSITIVE|01|1100|*|W", "OBJ-POSITIVE|13|1300|*|W",
+                       "EXP-POSITIVE|01|1100|*|W", "EXP-POSITIVE|13|7000|*|W", "IC-PCT|*|*|*|W",
+                       "OBJ-POSITIVE|01|1100|*|E", "OBJ-POSITIVE|13|1300|*|W",
                        "OTHER-ADMIN-NOT-ZERO|*|*|*|W", "PY-EFB=CY-BFB|01|*|*|F",
                        "PY-EFB=CY-BFB|13|*|*|F", "RL-CALC|*|*|*|M", "RL-STATE-AID|*|*|*|M"} +
                NoFormsActuals}}},
@@ -106,8 +106,8 @@ const std::vector<SampleFile>& SampleFiles()
                              "BD-SUPT-NOT-ZERO|*|*|*|W", "BDGT-ADOPTION-PRVDED|*|*|*|F",
                              "CEFB=FD-EQUITY|01|0000|*|F", "CU-CENTRAL-ADMIN|*|*|*|W",
                              "CURRENT-CALC-EXP|*|*|*|W", "EXP-POSITIVE|01|1100|*|W",
-                             "EXP-POSITIVE|13|7000|*|W", "GL-NEG|01|||E", "IC-PCT|*|*|*|W",
-                             "OBJ-POSITIVE|01|1100|*|W", "OBJ-POSITIVE|13|1300|*|W",
+                             "EXP-POSITIVE|13|7000|*|W", "IC-PCT|*|*|*|W",
+                             "OBJ-POSITIVE|01|1100|*|E", "OBJ-POSITIVE|13|1300|*|W",
                              "OTHER-ADMIN-NOT-ZERO|*|*|*|W", "PY-EFB=CY-BFB|01|*|*|F",
                              "PY-EFB=CY-BFB|13|*|*|F", "RL-CALC|*|*|*|M", "RL-STATE-AID|*|*|*|M"} +
                      NoFormsActuals}}},

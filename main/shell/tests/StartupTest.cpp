@@ -300,6 +300,55 @@ TEST_F(StartupTest, ADataSourceNamedAtTheStartOpensThatOneOrNone)
     EXPECT_EQ(preferencesShown, 1);
 }
 
+// A stored string without its data source takes the one "/DSN" names in
+// the third field, and the user, password and owner after it stand in their
+// places: the start opens it with the stored user and owner prefix, keeps
+// no field as a password and leaves the setting as it was. Without its
+// persist flag the user stands in the third field, "/DSN" or not: the string
+// is refused before a connect, and the preferences open.
+TEST_F(StartupTest, AStoredStringOutOfPlaceIsReadAfterTheSwitchesOrRefused)
+{
+    const std::shared_ptr<db::Connection> shared =
+        schema::DatabaseCreator::CreateEmbedded(QStringLiteral("wexo_shared"), {});
+    storeLEA();
+    const QString head = QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;");
+    const QString noDataSource = head + QStringLiteral("fo_bob;;WEXO.");
+    store("Database", "ConnectString", noDataSource);
+    options.commandLine = QStringLiteral("/DSN wexo_shared");
+    QStringList connectStrings;
+    options.connect = [&connectStrings](Wexodb& db, const QString& connectString) {
+        connectStrings << connectString;
+        return db.Connect(connectString);
+    };
+    {
+        ScopedDialogScript nothingAsked;
+        ASSERT_TRUE(start());
+    }
+    EXPECT_EQ(connectStrings,
+              QStringList{head + QStringLiteral("Data Source=wexo_shared;fo_bob;;WEXO.")});
+    EXPECT_EQ(Module1::state().DBOwner, QStringLiteral("WEXO."));
+    EXPECT_EQ(SettingsStore::get(Title, "Database", "ConnectString"), noDataSource);
+    EXPECT_FALSE(QFileInfo::exists(PasswordStore::fileName(Title)));
+
+    delete Module1::mainWindow();
+    Module1::ApplicationTerminate();
+    Module1::state() = AppState();
+    connectStrings.clear();
+    const QString noPersistFlag =
+        QStringLiteral("Provider=MSDASQL.1;Data Source=wexo_shared;fo_bob;;WEXO.");
+    store("Database", "ConnectString", noPersistFlag);
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage("Connection String...",
+                           TextMatch::contains("The connection string cannot be read: field 3"));
+    dialogs->expectMessage("Connect Error", TextMatch::contains("Unable to connect"));
+    dialogs->expectMessage("Restart...", "Restart WEXOSUITE with new settings");
+    EXPECT_FALSE(start());
+    EXPECT_TRUE(connectStrings.isEmpty());
+    EXPECT_EQ(preferencesShown, 1);
+    EXPECT_EQ(SettingsStore::get(Title, "Database", "ConnectString"), noPersistFlag);
+    EXPECT_FALSE(QFileInfo::exists(PasswordStore::fileName(Title)));
+}
+
 struct FormCase
 {
     const char* name;

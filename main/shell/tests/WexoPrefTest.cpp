@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHelpEvent>
@@ -931,6 +932,54 @@ TEST_F(WexoPrefTest, AStringThatIsNotSixFieldsIsRefusedWithTheRule)
     }
     EXPECT_EQ(state.CurrentConnectString, head + QStringLiteral(";WEXO."));
     EXPECT_TRUE(PasswordStore::read(AppState::RegAppName, QStringLiteral("fo_bob")).isEmpty());
+}
+
+// A string whose fields stand out of place (no data source, no persist
+// flag) would be read a field early at the next start: typed, it is refused
+// with a box that says which field, and offered again; stored so by an
+// earlier version, the dialog does not save it again, and nothing of it is
+// kept as a password.
+TEST_F(WexoPrefTest, AStringWhoseFieldsAreOutOfPlaceIsRefused)
+{
+    const QString head = QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;");
+    const QString inPlace = head + QStringLiteral("Data Source=wexo_shared;fo_bob;;WEXO.");
+    const QString noDataSource = head + QStringLiteral("fo_bob;;WEXO.");
+    const QString noPersistFlag =
+        QStringLiteral("Provider=MSDASQL.1;Data Source=wexo_shared;fo_bob;;WEXO.");
+    state.CurrentConnectString = inPlace;
+    copyIntoVars();
+    open();
+    for (const QString& wrong : {noDataSource, noPersistFlag}) {
+        SCOPED_TRACE(wrong.toStdString());
+        ScopedDialogScript dialogs;
+        dialogs->expectSecretInput("ODBC Connection Parameters...", TextMatch::any()).answer(wrong);
+        dialogs
+            ->expectMessage("ODBC Connection Parameters...",
+                            TextMatch::contains("field 3 is no setting such as Data Source=NAME"))
+            .buttons(Buttons::Ok)
+            .icon(Icon::Exclamation);
+        dialogs->expectSecretInput("ODBC Connection Parameters...", TextMatch::any()).cancel();
+        click("cmdChangeODBC");
+        EXPECT_EQ(dialogs->shown().value(2).offered, wrong);
+    }
+    EXPECT_EQ(control<QLabel>("lblConnectString")->text(), inPlace);
+    click("cmdCancel");
+
+    state.CurrentConnectString = noDataSource;
+    copyIntoVars();
+    open();
+    {
+        ScopedDialogScript dialogs;
+        dialogs
+            ->expectMessage("Saving Preferences...",
+                            TextMatch::contains("The connection string cannot be read: field 3"))
+            .buttons(Buttons::Ok);
+        click("cmdClose");
+    }
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(state.CurrentConnectString, noDataSource);
+    EXPECT_FALSE(QFileInfo::exists(PasswordStore::fileName(AppState::RegAppName)));
+    EXPECT_EQ(stored("Database", "ConnectString"), QStringLiteral("<none>"));
 }
 
 TEST_F(WexoPrefTest, ConnectionInputAnswers)

@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "EngineTest.h"
+#include "OdbcDataSources.h"
 #include "PageCacheScope.h"
 #include "Recordset.h"
 #include "RowStream.h"
@@ -823,6 +824,32 @@ TEST(DataSource, OdbcDataSourcesComeFromTheIniFiles)
     ASSERT_FALSE(connection->Errors().isEmpty());
     EXPECT_EQ(connection->Errors().first().source, QStringLiteral("ODBC"));
     EXPECT_FALSE(anyErrorMentions(*connection, SecretPassword));
+}
+
+// unixODBC reads a user's data sources from .odbc.ini in the home folder of
+// the account's entry, not in HOME: a data source of a file in HOME is none
+// it knows, and the files named where a name is not found are the ones it
+// reads.
+TEST(DataSource, TheUsersIniFileIsInTheAccountsHomeNotInHome)
+{
+    QTemporaryDir folder;
+    QFile ini(folder.filePath(QStringLiteral(".odbc.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[HomeOnlySource]\nDriver=/nonexistent/driver.so\n");
+    ini.close();
+    ASSERT_NE(QDir(folder.path()).canonicalPath(),
+              QDir(OdbcDataSources::accountHome()).canonicalPath());
+    ScopedEnvironment home("HOME", folder.path().toUtf8());
+    ScopedEnvironment noUserFile("ODBCINI", QByteArray());
+    qunsetenv("ODBCINI");
+    EXPECT_FALSE(Connection::IsOdbcDataSource(QStringLiteral("HomeOnlySource")));
+    EXPECT_EQ(OdbcDataSources::files().value(0),
+              OdbcDataSources::accountHome() + QStringLiteral("/.odbc.ini"));
+    EXPECT_FALSE(OdbcDataSources::files().join(u' ').contains(folder.path()));
+
+    ScopedEnvironment userFile("ODBCINI", ini.fileName().toUtf8());
+    EXPECT_TRUE(Connection::IsOdbcDataSource(QStringLiteral("HomeOnlySource")));
+    EXPECT_EQ(OdbcDataSources::files().value(0), ini.fileName());
 }
 
 TEST(SqliteFile, MissingFileIsNotCreated)
