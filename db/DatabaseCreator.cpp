@@ -120,8 +120,8 @@ std::optional<RoleRights> roleRights(const db::Connection& connection, const db:
                                       "pg_catalog.pg_roles AS r WHERE r.rolname = CURRENT_USER")
                            .arg(db::GuardRoles::roleStatementsDoneQuery())))
         return std::nullopt;
-    for (const QString& value :
-         {roles.reader, roles.writer, roles.program, roles.program, roles.schemaOwner})
+    for (const QString& value : {roles.reader, roles.writer, roles.program, roles.schemaOwner,
+                                 roles.reader, roles.writer, roles.schemaOwner})
         query.addBindValue(value);
     if (!query.exec() || !query.next())
         return std::nullopt;
