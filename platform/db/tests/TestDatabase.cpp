@@ -156,8 +156,12 @@ TestDatabase::~TestDatabase()
                      .arg(roles.reader, roles.writer, roles.program));
     // Their rights on the database belong to its one row, which the tests
     // running beside this one change too.
+    // No login holds the roles of the template statements; the test login
+    // may create roles, and takes them to drop what they own.
     m_admin->BeginTrans();
     m_admin->Execute(GuardRoles::rightsLock());
+    for (const QStringList& role : existing)
+        m_admin->Execute(QStringLiteral("GRANT %1 TO CURRENT_USER").arg(role.value(0)));
     for (const QStringList& role : existing)
         m_admin->Execute(QStringLiteral("DROP OWNED BY %1").arg(role.value(0)));
     m_admin->CommitTrans();
