@@ -217,9 +217,9 @@ void reportRolesWanted(const db::Connection& connection, const QString& owner)
     if (made)
         out << "The roles of the tables are there, but the functions that template statements "
             << "run through are made as the roles that own them, " << login->roles.reader << " and "
-            << login->roles.writer << ", which no login holds (a database made by an "
-            << "earlier version let every login of the program act as them, and its rights "
-            << "are set anew too). " << owner
+            << login->roles.writer << ", which no login holds between two runs of --roles "
+            << "(the previous version let every login of the program act as them; the run also "
+            << "sets the rights on the tables anew). " << owner
             << " may not create roles, so it may not take them for that: the server's "
             << "superuser does it for " << owner;
     else

@@ -675,6 +675,8 @@ TEST_F(OwnerWithoutCreateRoleTest, TheSuperusersRolesGivesALastVersionsDatabaseT
     const QString prefix = newPrefix(QStringLiteral("wexo_oupgrade_"));
     setUpAsTheReadmeSays(prefix);
     const QString officer = makeLogin(QStringLiteral("fo_ann_u_"));
+    // A login an older set-up gave the guard's roles and rights of its own.
+    const QString older = makeLogin(QStringLiteral("fo_old_u_"));
     const Said granted = runWithPassword(
         Command, arguments(prefix, owner, {QStringLiteral("--grant"), officer}), password("OWNER"));
     ASSERT_EQ(granted.exitCode, 0) << granted.err.toStdString();
@@ -688,7 +690,10 @@ TEST_F(OwnerWithoutCreateRoleTest, TheSuperusersRolesGivesALastVersionsDatabaseT
               .arg(schema, roles.program),
           QStringLiteral("GRANT %1, %2 TO %3").arg(roles.reader, roles.writer, roles.program),
           QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2")
-              .arg(schema, roles.program)})
+              .arg(schema, roles.program),
+          QStringLiteral("GRANT %1, %2 TO %3").arg(roles.reader, roles.writer, older),
+          QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, older),
+          QStringLiteral("GRANT SELECT, DELETE ON %1.TRC TO %2").arg(schema, older)})
         ASSERT_TRUE(superuser->Execute(statement))
             << superuser->Errors().value(0).description.toStdString();
     const auto officersRun = [&](const QString& statement) {
@@ -718,6 +723,15 @@ TEST_F(OwnerWithoutCreateRoleTest, TheSuperusersRolesGivesALastVersionsDatabaseT
     ASSERT_EQ(superusersRun.exitCode, 0) << superusersRun.err.toStdString();
     EXPECT_TRUE(superusersRun.out.contains(QStringLiteral("no role holds ") + roles.reader))
         << superusersRun.out.toStdString();
+    EXPECT_TRUE(superusersRun.out.contains(QStringLiteral("took from ") + older))
+        << superusersRun.out.toStdString();
+    EXPECT_TRUE(
+        superusersRun.out.contains(command(prefix, owner, {QStringLiteral("--grant"), older})))
+        << superusersRun.out.toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT has_table_privilege('%1', '%2.trc', 'SELECT')::text || "
+                                  "pg_has_role('%1', '%3', 'MEMBER')::text")
+                       .arg(older, schema, roles.reader)),
+              QStringLiteral("falsefalse"));
 
     EXPECT_FALSE(officersRun(takeTheGuard));
     EXPECT_FALSE(officersRun(emptyTheChecks));

@@ -214,9 +214,10 @@ OfficerLogin::OfficerLogin(std::shared_ptr<Connection> admin, const QString& ste
         << m_admin->Errors().value(0).description.toStdString();
     const std::optional<GuardRoles> roles = GuardRoles::of(*m_admin);
     EXPECT_TRUE(roles) << m_admin->Errors().value(0).description.toStdString();
-    if (roles)
+    if (roles) {
         EXPECT_TRUE(m_admin->Execute(roles->grantStatement(m_name)))
             << m_admin->Errors().value(0).description.toStdString();
+    }
 }
 
 OfficerLogin::~OfficerLogin()
