@@ -16,6 +16,7 @@
 
 #include "AmountCheck.h"
 #include "DatabaseCreator.h"
+#include "DatabaseSchema.h"
 #include "TerminalSecret.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
@@ -32,6 +33,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTextStream>
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -70,9 +72,10 @@ void reportGuardRoles(db::Connection& connection, const QString& user)
         return;
     if (const std::optional<db::GuardRoles> roles = db::GuardRoles::of(connection))
         QTextStream(stdout) << "Every login of the program needs the role " << roles->program
-                            << " (the program's rights on its tables, and the roles "
+                            << " (the program's rights on its tables, and the right to run "
+                            << "template statements through the functions of the roles "
                             << roles->reader << " and " << roles->writer
-                            << " that template statements run under); this login has it. "
+                            << ", which no login holds); this login has it. "
                             << "Grant it to another login (LOGIN) with:\n    "
                             << db::CreateDbCommand::line(
                                    connection,
@@ -108,10 +111,32 @@ std::optional<QString> otherOwner(const db::Connection& connection)
     return login->roles.schemaOwner;
 }
 
+// What the program's role may do on the tables, the tables that allow the
+// same written together: "SELECT, INSERT on A, B; SELECT on C".
+QString programRightsText()
+{
+    QList<std::pair<QString, QStringList>> groups;
+    for (const schema::TableDefinition& table : schema::DatabaseSchema::tables()) {
+        const QString rights = db::GuardRoles::programRights(table.name).join(QStringLiteral(", "));
+        const auto group = std::find_if(groups.begin(), groups.end(),
+                                        [&](const auto& each) { return each.first == rights; });
+        if (group == groups.end())
+            groups.append({rights, {table.name}});
+        else
+            group->second.append(table.name);
+    }
+    QStringList parts;
+    for (const auto& [rights, tables] : groups)
+        parts.append(rights + QStringLiteral(" on ") + tables.join(QStringLiteral(", ")));
+    return parts.join(QStringLiteral("; "));
+}
+
 // Says what --roles made and changed: the roles it made or found, the
-// functions it made anew, who may create temporary objects, and the
-// program's role of the login.
-void reportRolesMade(const db::Connection& connection, const std::optional<db::LoginRoles>& before)
+// functions it made anew, who may create temporary objects, the rights on
+// the tables, the logins that lost rights they held without the program's
+// role (taken), and the program's role of the login.
+void reportRolesMade(const db::Connection& connection, const std::optional<db::LoginRoles>& before,
+                     const QStringList& taken)
 {
     const std::optional<db::LoginRoles> after = db::LoginRoles::of(connection);
     if (!after)
@@ -140,7 +165,27 @@ void reportRolesMade(const db::Connection& connection, const std::optional<db::L
         << " characters that " << roles.writer << " writes (a template statement)\n"
         << "    " << roles.reader << " and " << roles.writer
         << " may not create temporary objects in " << roles.database << ", " << roles.program
-        << " may\n";
+        << " may\n"
+        << "    no role holds " << roles.reader << " or " << roles.writer << "; " << roles.program
+        << " may call the two functions\n"
+        << "    set the rights on the tables anew: " << roles.program << " may "
+        << programRightsText() << "; no other role but their owner has any right on them\n";
+    QStringList others;
+    for (const QString& login : taken) {
+        if (login != after->login)
+            others.append(login);
+    }
+    if (!others.isEmpty()) {
+        out << "    took from " << others.join(QStringLiteral(", "))
+            << " the rights on the tables or the roles of template statements "
+            << (others.size() == 1 ? "it" : "they")
+            << " held without the program's role; grant it to each that works with the tables:\n";
+        for (const QString& login : others)
+            out << "        "
+                << db::CreateDbCommand::line(connection, roles.schemaOwner,
+                                             {QStringLiteral("--grant"), login})
+                << "\n";
+    }
     if (roles.schemaOwner != after->login)
         out << "    " << roles.schemaOwner << ", who owns the tables, holds " << roles.program
             << Qt::endl;
@@ -162,15 +207,26 @@ QString roleAdministrator(const db::Connection& connection)
     return QStringLiteral("SUPERUSER");
 }
 
-// The owner may not create roles: says who makes them, with the command it
-// runs.
+// The owner may not create roles: says who makes them, or lends them to it,
+// with the command it runs.
 void reportRolesWanted(const db::Connection& connection, const QString& owner)
 {
-    QTextStream(stdout)
-        << owner << " may not create roles, so the roles that template statements run under "
-        << "and the program's role were not made, and no login can work with the tables yet. "
-        << "The server's superuser makes them for " << owner
-        << " with the command below (a role administrator, a login that may create roles, may "
+    const std::optional<db::LoginRoles> login = db::LoginRoles::of(connection);
+    const bool made = login && login->roles.existing.size() == 3;
+    QTextStream out(stdout);
+    if (made)
+        out << "The roles of the tables are there, but the functions that template statements "
+            << "run through are made as the roles that own them, " << login->roles.reader << " and "
+            << login->roles.writer << ", which no login holds between two runs of --roles "
+            << "(the previous version let every login of the program act as them; the run also "
+            << "sets the rights on the tables anew). " << owner
+            << " may not create roles, so it may not take them for that: the server's "
+            << "superuser does it for " << owner;
+    else
+        out << owner << " may not create roles, so the roles that template statements run under "
+            << "and the program's role were not made, and no login can work with the tables "
+            << "yet. The server's superuser makes them for " << owner;
+    out << " with the command below (a role administrator, a login that may create roles, may "
         << "run it with its own name after --user):\n    "
         << db::CreateDbCommand::line(connection, roleAdministrator(connection),
                                      {QStringLiteral("--roles")})
@@ -188,8 +244,10 @@ void reportOwnerWanted(const db::Connection& connection)
                         << " for the tables of the schema " << roles.schema
                         << " are there: " << roles.program << " (held by " << roles.schemaOwner
                         << ", who owns the tables and may grant it), " << roles.reader << " and "
-                        << roles.writer << ". The rest is the owner's: " << roles.schemaOwner
-                        << " gives them their rights and makes the functions with:\n    "
+                        << roles.writer << " (lent to " << roles.schemaOwner
+                        << ", who makes the functions theirs and gives them up). The rest is the "
+                        << "owner's: " << roles.schemaOwner
+                        << " gives the roles their rights and makes the functions with:\n    "
                         << db::CreateDbCommand::line(connection, roles.schemaOwner,
                                                      {QStringLiteral("--roles")})
                         << Qt::endl;
@@ -303,6 +361,8 @@ int createInOdbcSource(const QString& name, const QString& user,
     }
     // What the login held before --roles, to say afterwards what it changed.
     const std::optional<db::LoginRoles> before = db::LoginRoles::of(*connection);
+    const QStringList without =
+        before ? before->loginsWithoutProgramRole(*connection) : QStringList();
     const std::optional<GuardStep> step =
         schema::DatabaseCreator::AddGuardRoles(*connection, options);
     if (!step)
@@ -315,7 +375,7 @@ int createInOdbcSource(const QString& name, const QString& user,
         reportOwnerWanted(*connection);
         return 0;
     }
-    reportRolesMade(*connection, before);
+    reportRolesMade(*connection, before, without);
     reportGuardRoles(*connection, user);
     return 0;
 }

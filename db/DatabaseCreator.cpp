@@ -120,8 +120,8 @@ std::optional<RoleRights> roleRights(const db::Connection& connection, const db:
                                       "pg_catalog.pg_roles AS r WHERE r.rolname = CURRENT_USER")
                            .arg(db::GuardRoles::roleStatementsDoneQuery())))
         return std::nullopt;
-    for (const QString& value :
-         {roles.reader, roles.writer, roles.program, roles.program, roles.schemaOwner})
+    for (const QString& value : {roles.reader, roles.writer, roles.program, roles.schemaOwner,
+                                 roles.reader, roles.writer, roles.schemaOwner})
         query.addBindValue(value);
     if (!query.exec() || !query.next())
         return std::nullopt;
@@ -131,9 +131,12 @@ std::optional<RoleRights> roleRights(const db::Connection& connection, const db:
 
 // The roles, their rights on the tables of the prefix, their functions and
 // the owner's membership, inside the caller's transaction. The roles are
-// made by a login that may create them, on behalf of the login that owns
-// the tables when it is another one; the rest is the owner's (a superuser
-// does it as the owner). What is left to another login is not done.
+// made, and lent to the owner for making the functions theirs, by a login
+// that may create roles, on behalf of the login that owns the tables when it
+// is another one; the rest is the owner's (a superuser does it as the
+// owner), which gives the lent roles up again. No login holds them between
+// two runs, so an owner that may not create roles needs that login's part
+// each time. What is left to another login is not done.
 std::optional<DatabaseCreator::GuardStep> grantGuardRoles(db::Connection& connection,
                                                           const SchemaOptions& options)
 {

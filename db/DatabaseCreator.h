@@ -43,9 +43,11 @@ public:
     // PostgreSQL: the roles template statements run under and the functions
     // they run through (db::GuardRoles) for the tables of
     // options.ownerPrefix: the roles made when missing, given their rights
-    // on those tables and granted to the connection's login, the functions
-    // made anew. Create makes them with the tables; for a database made
-    // before them, this adds them in a transaction of its own. Making a role
+    // on those tables (every other role's taken), the program's role granted
+    // to the connection's login, the functions made anew. Create makes them
+    // with the tables; for a database made before them, or by an earlier
+    // version, this does it in a transaction of its own. Making a role, and
+    // lending the roles of the functions to the owner while it makes them,
     // takes a login that may create roles (GuardStep says what is left to
     // another login). Nothing, with the connection's error list filled, when
     // it failed.

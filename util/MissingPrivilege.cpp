@@ -23,7 +23,7 @@ QString grantAdvice(const db::Connection& connection, const db::LoginRoles& logi
 {
     return QStringLiteral("The login %1 has not been given the role %2, which every login of the "
                           "program needs on the data source %3 (the program's rights on its "
-                          "tables and the roles its template statements run under). The "
+                          "tables and the right to run its template statements). The "
                           "administrator, as the login that owns the tables (%4), grants it "
                           "with:\r\n%5")
         .arg(login.login, login.roles.program, dataSource(connection), login.granter(),

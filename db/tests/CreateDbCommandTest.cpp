@@ -283,7 +283,9 @@ TEST_F(CreateDbCommandTest, GrantAndRolesSayWhatTheyDid)
 // search path passes over the schema of the tables. Each is told first that
 // the login that owns the tables, named with their schema, must run it, with
 // the one command it runs, which runs as printed; the server's refusal
-// comes after.
+// comes after. Where the server lets the second grant any role, it is a role
+// administrator: it grants, and its --roles does the roles' part and prints
+// the owner's command for the rest.
 TEST_F(CreateDbCommandTest, RolesAndGrantByALoginThatDoesNotOwnTheTablesNameTheOwner)
 {
     const QString password = QStringLiteral("cal;7");
@@ -312,6 +314,20 @@ TEST_F(CreateDbCommandTest, RolesAndGrantByALoginThatDoesNotOwnTheTablesNameTheO
                 EXPECT_EQ(said.out, other + QStringLiteral(" may now work with the tables of ") +
                                         dataSource + QStringLiteral(" in the schema ") +
                                         roles->schema);
+                continue;
+            }
+            // Such a login is a role administrator: it does the roles' part
+            // (the owner does not hold the roles of the template statements
+            // between two runs) and prints the owner's command for the rest.
+            if (login == eve && createRoleGrants) {
+                EXPECT_EQ(said.exitCode, 0) << said.err.toStdString();
+                const QString ownersTurn = said.out.split(u'\n').last().trimmed();
+                EXPECT_EQ(ownersTurn,
+                          db::CreateDbCommand::line(dataSource, owner, server->owner(), more))
+                    << said.out.toStdString();
+                const Said ownersRun =
+                    runInShell(ownersTurn, qEnvironmentVariable("WEXO_TEST_PG_PASSWORD"));
+                EXPECT_EQ(ownersRun.exitCode, 0) << ownersRun.err.toStdString();
                 continue;
             }
             EXPECT_EQ(said.exitCode, 1);
@@ -650,6 +666,93 @@ TEST_F(OwnerWithoutCreateRoleTest, TheRolesAreMadeOnTheOwnersBehalf)
         EXPECT_TRUE(made2->complete());
         EXPECT_EQ(made2->schemaOwner, owner);
     }
+}
+
+// A database the last version set up, whose program's role held the roles
+// that own the guard's functions and every right on every table: an
+// officer could act as those roles and empty the check catalogue. The
+// owner's --roles names the superuser's command, which gives the new
+// rights: the officer may no longer act as them nor write TRC, and its
+// template statements run through the guard.
+TEST_F(OwnerWithoutCreateRoleTest, TheSuperusersRolesGivesALastVersionsDatabaseTheNewRights)
+{
+    const QString prefix = newPrefix(QStringLiteral("wexo_oupgrade_"));
+    setUpAsTheReadmeSays(prefix);
+    const QString officer = makeLogin(QStringLiteral("fo_ann_u_"));
+    // A login an older set-up gave the guard's roles and rights of its own.
+    const QString older = makeLogin(QStringLiteral("fo_old_u_"));
+    const Said granted = runWithPassword(
+        Command, arguments(prefix, owner, {QStringLiteral("--grant"), officer}), password("OWNER"));
+    ASSERT_EQ(granted.exitCode, 0) << granted.err.toStdString();
+    const db::GuardRoles roles = db::GuardRoles::named(text(QStringLiteral("SELECT "
+                                                                           "current_database()")),
+                                                       prefix.chopped(1).toLower());
+    const QString schema = prefix.chopped(1);
+    for (const QString& statement :
+         {QStringLiteral("REVOKE EXECUTE ON FUNCTION %1.wexo_guarded_read(text, boolean, bigint, "
+                         "text), %1.wexo_guarded_write(text, text) FROM %2")
+              .arg(schema, roles.program),
+          QStringLiteral("GRANT %1, %2 TO %3").arg(roles.reader, roles.writer, roles.program),
+          QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2")
+              .arg(schema, roles.program),
+          QStringLiteral("GRANT %1, %2 TO %3").arg(roles.reader, roles.writer, older),
+          QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, older),
+          QStringLiteral("GRANT SELECT, DELETE ON %1.TRC TO %2").arg(schema, older)})
+        ASSERT_TRUE(superuser->Execute(statement))
+            << superuser->Errors().value(0).description.toStdString();
+    const auto officersRun = [&](const QString& statement) {
+        auto connection = db::Connection::Create();
+        EXPECT_TRUE(connection->SetOwnerPrefix(prefix));
+        EXPECT_TRUE(connection->Open(QStringLiteral("Data Source=") + dataSource, officer,
+                                     QStringLiteral("eve7")));
+        EXPECT_TRUE(connection->BeginTrans());
+        const bool ran = connection->Execute(statement).has_value();
+        connection->RollbackTrans();
+        return ran;
+    };
+    const QString takeTheGuard = QStringLiteral("SET ROLE ") + roles.reader;
+    const QString emptyTheChecks = QStringLiteral("DELETE FROM %1.TRC").arg(schema);
+    EXPECT_TRUE(officersRun(takeTheGuard));
+    EXPECT_TRUE(officersRun(emptyTheChecks));
+
+    const Said ownersRun = runWithPassword(
+        Command, arguments(prefix, owner, {QStringLiteral("--roles")}), password("OWNER"));
+    EXPECT_EQ(ownersRun.exitCode, 1);
+    EXPECT_TRUE(ownersRun.out.contains(QStringLiteral("which no login holds")))
+        << ownersRun.out.toStdString();
+    const QString printed = ownersRun.out.split(u'\n').last().trimmed();
+    ASSERT_EQ(printed, command(prefix, login("SUPERUSER"), {QStringLiteral("--roles")}))
+        << ownersRun.out.toStdString();
+    const Said superusersRun = runInShell(printed, password("SUPERUSER"));
+    ASSERT_EQ(superusersRun.exitCode, 0) << superusersRun.err.toStdString();
+    EXPECT_TRUE(superusersRun.out.contains(QStringLiteral("no role holds ") + roles.reader))
+        << superusersRun.out.toStdString();
+    EXPECT_TRUE(superusersRun.out.contains(QStringLiteral("took from ") + older))
+        << superusersRun.out.toStdString();
+    EXPECT_TRUE(
+        superusersRun.out.contains(command(prefix, owner, {QStringLiteral("--grant"), older})))
+        << superusersRun.out.toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT has_table_privilege('%1', '%2.trc', 'SELECT')::text || "
+                                  "pg_has_role('%1', '%3', 'MEMBER')::text")
+                       .arg(older, schema, roles.reader)),
+              QStringLiteral("falsefalse"));
+
+    EXPECT_FALSE(officersRun(takeTheGuard));
+    EXPECT_FALSE(officersRun(emptyTheChecks));
+    EXPECT_TRUE(officersRun(QStringLiteral("DELETE FROM %1.USERGL").arg(schema)));
+    EXPECT_EQ(text(QStringLiteral("SELECT count(*) FROM pg_auth_members AS m JOIN pg_roles AS g "
+                                  "ON g.oid = m.roleid WHERE g.rolname IN ('%1', '%2')")
+                       .arg(roles.reader, roles.writer)),
+              QStringLiteral("0"));
+    auto connection = db::Connection::Create();
+    ASSERT_TRUE(connection->SetOwnerPrefix(prefix));
+    ASSERT_TRUE(connection->Open(QStringLiteral("Data Source=") + dataSource, officer,
+                                 QStringLiteral("eve7")));
+    const std::optional<int> changed = connection->ExecuteGuarded(
+        db::GuardRoles::writableTables(),
+        QStringLiteral("UPDATE %1.USERGL SET importflag = 'X' WHERE leaid = 'none'").arg(schema));
+    EXPECT_EQ(changed, std::optional<int>(0))
+        << connection->Errors().value(0).description.toStdString();
 }
 
 // A login that owns nothing, in a schema it was given no right on and in

@@ -49,6 +49,31 @@ protected:
         return db->value(QStringLiteral("select count(*) from ") + tableAndCondition).toLongLong();
     }
 
+    // A template statement through the guard: the first value a read gives,
+    // the rows a write changed, or "refused".
+    QString guardedRead(const std::shared_ptr<db::Connection>& connection, const char* sql) const
+    {
+        QString value;
+        const bool ran =
+            connection->ReadGuarded(db->sql(QString::fromLatin1(sql)), {},
+                                    [&](const QString& text, const QVariantList& params) {
+                                        db::Recordset rs;
+                                        if (!rs.Open(text, connection, db::CursorType::Static,
+                                                     db::LockType::ReadOnly, params))
+                                            return false;
+                                        value = rs.Value(0).toString();
+                                        return true;
+                                    });
+        return ran ? value : QStringLiteral("refused");
+    }
+    QString guardedWrite(const std::shared_ptr<db::Connection>& connection,
+                         const QString& sql) const
+    {
+        const std::optional<int> changed =
+            connection->ExecuteGuarded(db::GuardRoles::writableTables(), db->sql(sql));
+        return changed ? QString::number(*changed) : QStringLiteral("refused");
+    }
+
     std::unique_ptr<TestDatabase> db;
 };
 
@@ -295,23 +320,10 @@ TEST_P(StorageRules, TemplateStatementsRunUnderTheRolesOfTheirDatabase)
         GTEST_SKIP() << "roles are the PostgreSQL server's";
     const QString refused = QStringLiteral("refused");
     const auto read = [&](const std::shared_ptr<db::Connection>& connection, const char* sql) {
-        QString value;
-        const bool ran =
-            connection->ReadGuarded(db->sql(QString::fromLatin1(sql)), {},
-                                    [&](const QString& text, const QVariantList& params) {
-                                        db::Recordset rs;
-                                        if (!rs.Open(text, connection, db::CursorType::Static,
-                                                     db::LockType::ReadOnly, params))
-                                            return false;
-                                        value = rs.Value(0).toString();
-                                        return true;
-                                    });
-        return ran ? value : refused;
+        return guardedRead(connection, sql);
     };
     const auto write = [&](const std::shared_ptr<db::Connection>& connection, const QString& sql) {
-        const std::optional<int> changed =
-            connection->ExecuteGuarded(db::GuardRoles::writableTables(), db->sql(sql));
-        return changed ? QString::number(*changed) : refused;
+        return guardedWrite(connection, sql);
     };
     const std::optional<db::GuardRoles> roles = db::GuardRoles::of(*db->connection());
     ASSERT_TRUE(roles);
@@ -376,6 +388,9 @@ TEST_P(StorageRules, TemplateStatementsRunUnderTheRolesOfTheirDatabase)
         SCOPED_TRACE("an older layout");
         runsAs(refused, refused);
     }
+    // No login holds the two roles; this one may create roles, and so take
+    // them to drop what they own.
+    db->execute(QStringLiteral("grant %1, %2 to current_user").arg(roles->reader, roles->writer));
     db->execute(QStringLiteral("drop owned by %1, %2").arg(roles->reader, roles->writer));
     db->execute(QStringLiteral("drop role %1, %2").arg(roles->reader, roles->writer));
     {
@@ -407,6 +422,115 @@ TEST_P(StorageRules, TemplateStatementsRunUnderTheRolesOfTheirDatabase)
                             .arg(roles->reader, roles->writer, roles->program))
                   .toString(),
               QStringLiteral("falsefalsetrue"));
+    EXPECT_EQ(db->value(QStringLiteral("select Name from WEXO.LEA")).toString(),
+              QStringLiteral("Kept"));
+}
+
+// On a shared server an officer's login holds the program's role and so
+// only what the program does: it may not act as the roles that own the
+// guard's functions (which could make them other functions and stop every
+// officer's template statements), nor change the tables the program only
+// reads (the check catalogue, the forms, the counties, the version, the
+// state's data), nor delete an LEA; its template statements run through the
+// guard. A database set up by the last version, whose program's role held
+// the guard's roles and every right on every table, gets the same rights
+// from --roles, and the officer's statements run through the guard again.
+TEST_P(StorageRules, AnOfficerHoldsOnlyWhatTheProgramDoes)
+{
+    if (GetParam() != Engine::PostgreSQL)
+        GTEST_SKIP() << "roles are the PostgreSQL server's";
+    const std::optional<db::GuardRoles> roles = db::GuardRoles::of(*db->connection());
+    ASSERT_TRUE(roles);
+    db->execute(QStringLiteral("insert into WEXO.TRC (TRCID, LEATYPE, PERIOD, COLCODE, "
+                               "fiscalyear) values ('GL-1', 'D', 'A', 'BA', 2003)"));
+    db->execute(QStringLiteral("insert into WEXO.LEA (leaid, Name) values ('12345', 'Kept')"));
+    const db::test::OfficerLogin officer(db->connection(), QStringLiteral("fo_officer"));
+    const QString read = db->sql(QStringLiteral("wexo.wexo_guarded_read(text, boolean, bigint, "
+                                                "text)"));
+    const QString write = db->sql(QStringLiteral("wexo.wexo_guarded_write(text, text)"));
+    // Each statement in a transaction of its own, rolled back: what ran.
+    const auto ran = [&](const std::shared_ptr<db::Connection>& connection,
+                         const QStringList& statements) {
+        QStringList done;
+        for (const QString& statement : statements) {
+            EXPECT_TRUE(connection->BeginTrans());
+            if (connection->Execute(db->sql(statement)))
+                done.append(statement);
+            connection->RollbackTrans();
+        }
+        return done;
+    };
+    const QStringList taken{
+        QStringLiteral("SET ROLE ") + roles->reader,
+        QStringLiteral("SET ROLE ") + roles->writer,
+        QStringLiteral("ALTER FUNCTION %1 SECURITY INVOKER").arg(read),
+        QStringLiteral("ALTER FUNCTION %1 SECURITY INVOKER").arg(write),
+        QStringLiteral("delete from WEXO.TRC"),
+        QStringLiteral("update WEXO.TRC set PHASE = 'x'"),
+        QStringLiteral("insert into WEXO.TRC (TRCID, LEATYPE, PERIOD, COLCODE, fiscalyear) "
+                       "values ('X', 'D', 'A', 'BA', 2003)"),
+        QStringLiteral("update WEXO.VERSION set VersionNumber = 'x'"),
+        QStringLiteral("delete from WEXO.FORM"),
+        QStringLiteral("delete from WEXO.FORMDEPENDENCY"),
+        QStringLiteral("insert into WEXO.COUNTY (CCode) values ('99')"),
+        QStringLiteral("delete from WEXO.STATEGL"),
+        QStringLiteral("update WEXO.STATEELEMENT set valueDATA = 'x'"),
+        QStringLiteral("delete from WEXO.LEA"),
+        QStringLiteral("truncate WEXO.USERGL"),
+    };
+    // What the program runs on the tables it writes.
+    const QStringList kept{
+        QStringLiteral("delete from WEXO.USERGL where leaid = '12345'"),
+        QStringLiteral("update WEXO.USERELEMENT set valueDATA = 'x' where leaid = '12345'"),
+        QStringLiteral("delete from WEXO.EXPLANATION where leaid = '12345'"),
+        QStringLiteral("delete from WEXO.TRCLOG where leaid = '12345'"),
+        QStringLiteral("delete from WEXO.IMPORTLOG where leaid = '12345'"),
+        QStringLiteral("delete from WEXO.VALIDATION"),
+        QStringLiteral("update WEXO.LEA set Name = 'Changed' where leaid = '12345'"),
+        QStringLiteral("insert into WEXO.LEA (leaid, Name) values ('12346', 'New')"),
+    };
+    const auto holdsOnlyWhatTheProgramDoes = [&] {
+        const std::shared_ptr<db::Connection> connection = officer.connect();
+        EXPECT_EQ(ran(connection, taken), QStringList());
+        EXPECT_EQ(ran(connection, kept), kept);
+        EXPECT_EQ(guardedRead(connection, "select current_user"), roles->reader);
+        EXPECT_EQ(guardedWrite(connection, QStringLiteral("update WEXO.USERELEMENT set valueDATA "
+                                                          "= 'y' where leaid = 'none'")),
+                  QStringLiteral("0"));
+    };
+    {
+        SCOPED_TRACE("made by this version");
+        holdsOnlyWhatTheProgramDoes();
+    }
+    // The last version's rights: the program's role held both roles of the
+    // guard, which the functions' grants stood for, and every right on
+    // every table.
+    db->execute(QStringLiteral("revoke execute on function %1, %2 from %3")
+                    .arg(read, write, roles->program));
+    db->execute(
+        QStringLiteral("grant %1, %2 to %3").arg(roles->reader, roles->writer, roles->program));
+    db->execute(QStringLiteral("grant select, insert, update, delete on all tables in schema %1 to "
+                               "%2")
+                    .arg(roles->schema, roles->program));
+    {
+        SCOPED_TRACE("as the last version set it up");
+        const std::shared_ptr<db::Connection> connection = officer.connect();
+        EXPECT_EQ(ran(connection, {taken.at(0), taken.at(4)}),
+                  (QStringList{taken.at(0), taken.at(4)}));
+        // No function runs while a login may act as its owner.
+        EXPECT_EQ(guardedRead(connection, "select 1"), QStringLiteral("refused"));
+    }
+    SchemaOptions created = options();
+    created.ownerPrefix = db->owner();
+    const std::optional<DatabaseCreator::GuardStep> step =
+        DatabaseCreator::AddGuardRoles(*db->connection(), created);
+    ASSERT_TRUE(step) << db->connection()->Errors().value(0).description.toStdString();
+    EXPECT_EQ(*step, DatabaseCreator::GuardStep::Done);
+    {
+        SCOPED_TRACE("after --roles");
+        holdsOnlyWhatTheProgramDoes();
+    }
+    EXPECT_EQ(db->value(QStringLiteral("select count(*) from WEXO.TRC")).toInt(), 1);
     EXPECT_EQ(db->value(QStringLiteral("select Name from WEXO.LEA")).toString(),
               QStringLiteral("Kept"));
 }

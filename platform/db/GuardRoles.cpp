@@ -11,6 +11,8 @@
 #include <QCryptographicHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
+#include <initializer_list>
 
 namespace wexo::db {
 
@@ -89,8 +91,10 @@ QString withDigest(QString body)
 }
 
 // The body's first step: refuse to run when the function is no longer all
-// that the creation made it, or its role may create temporary objects.
-QString bodyStart(const QString& function, const QString& owner)
+// that the creation made it (only the program's role may call it besides its
+// owner), its role may create temporary objects, or another role may act as
+// its role (a member of it could make the function another one).
+QString bodyStart(const QString& function, const QString& owner, const QString& program)
 {
     return QStringLiteral(
                "  IF NOT EXISTS (SELECT FROM pg_catalog.pg_proc AS f\n"
@@ -103,14 +107,19 @@ QString bodyStart(const QString& function, const QString& owner)
                "                         WHERE l.lanname = 'plpgsql')\n"
                "        AND f.proacl IS NOT NULL\n"
                "        AND NOT EXISTS (SELECT FROM pg_catalog.aclexplode(f.proacl) AS a\n"
-               "                        WHERE a.grantee <> f.proowner)\n"
+               "                        WHERE a.grantee <> f.proowner\n"
+               "                          AND (a.grantee <> %5::pg_catalog.regrole\n"
+               "                               OR a.privilege_type <> 'EXECUTE' OR "
+               "a.is_grantable))\n"
+               "        AND NOT EXISTS (SELECT FROM pg_catalog.pg_auth_members AS m\n"
+               "                        WHERE m.roleid = f.proowner)\n"
                "        AND pg_catalog.md5(pg_catalog.replace(f.prosrc, '%3', '')) = '%3')\n"
                "     OR pg_catalog.has_database_privilege(pg_catalog.current_database(),\n"
                "                                          'TEMPORARY') THEN\n"
                "    RAISE EXCEPTION 'The function % %', %1, %4;\n"
                "  END IF;\n")
         .arg(QuoteLiteral(signature(function)), QuoteLiteral(owner), DigestMark,
-             QuoteLiteral(GuardRoles::ChangedMark));
+             QuoteLiteral(GuardRoles::ChangedMark), QuoteLiteral(program));
 }
 
 // A statement is planned before it runs, under the role, through a cursor,
@@ -222,40 +231,46 @@ const QString ReadBody = QStringLiteral(
 // running any of it. A text that begins with anything but one of those
 // words (blanks aside) is refused first: a WITH before the statement may
 // change rows as well, which the server allows nowhere else in it. Asked
-// with no digest of its plan, it hands over the plan (planStep).
-const QString WriteBody =
-    QStringLiteral("\nDECLARE\n"
-                   "  r record;\n"
-                   "  changed bigint := 0;\n"
-                   "  plan_json json;\n"
-                   "  plan_text text;\n"
-                   "BEGIN\n%1"
-                   "  IF statement OPERATOR(pg_catalog.!~*)\n"
-                   "      E'^[ \\t\\n\\r\\f]*(insert|update|delete)\\\\M' THEN\n"
-                   "    RAISE EXCEPTION %2;\n"
-                   "  END IF;\n%3"
-                   "  FOR r IN EXECUTE statement || E'\\nRETURNING 1' LOOP\n"
-                   "    changed := changed + 1;\n"
-                   "  END LOOP;\n"
-                   "  RETURN QUERY SELECT changed;\n"
-                   "END\n");
+// with no digest of its plan, it hands over the plan (planStep). A large
+// object the statement made outlives its transaction, and only its owner
+// (the role, which no login may act as) may remove it: the function removes
+// its role's large objects once the statement has run.
+const QString WriteBody = QStringLiteral(
+    "\nDECLARE\n"
+    "  r record;\n"
+    "  changed bigint := 0;\n"
+    "  plan_json json;\n"
+    "  plan_text text;\n"
+    "BEGIN\n%1"
+    "  IF statement OPERATOR(pg_catalog.!~*)\n"
+    "      E'^[ \\t\\n\\r\\f]*(insert|update|delete)\\\\M' THEN\n"
+    "    RAISE EXCEPTION %2;\n"
+    "  END IF;\n%3"
+    "  FOR r IN EXECUTE statement || E'\\nRETURNING 1' LOOP\n"
+    "    changed := changed + 1;\n"
+    "  END LOOP;\n"
+    "  PERFORM pg_catalog.lo_unlink(m.oid) FROM pg_catalog.pg_largeobject_metadata AS m\n"
+    "    WHERE m.lomowner OPERATOR(pg_catalog.=) %4::pg_catalog.regrole::pg_catalog.oid;\n"
+    "  RETURN QUERY SELECT changed;\n"
+    "END\n");
 
-// The body of a function as its creation makes it.
-QString body(const QString& function, const QString& owner)
+// The body of a function as its creation makes it, owned by owner and
+// called by the program's role.
+QString body(const QString& function, const QString& owner, const QString& program)
 {
-    const QString start = bodyStart(function, owner);
+    const QString start = bodyStart(function, owner, program);
     if (!isRead(function))
-        return withDigest(
-            WriteBody.arg(start,
-                          QuoteLiteral(QStringLiteral(
-                              "A template statement may only insert, update or delete rows")),
-                          planStep(QStringLiteral("statement || E'\\nRETURNING 1'"))));
+        return withDigest(WriteBody.arg(
+            start,
+            QuoteLiteral(
+                QStringLiteral("A template statement may only insert, update or delete rows")),
+            planStep(QStringLiteral("statement || E'\\nRETURNING 1'")), QuoteLiteral(owner)));
     return withDigest(ReadBody.arg(start, QString::number(ReadBound::TemplateBytes),
                                    QuoteLiteral(ReadBound::pastBytesText(ReadBound::TemplateBytes)),
                                    planStep(QStringLiteral("statement"))));
 }
 
-QString definition(const QString& function, const QString& owner)
+QString definition(const QString& function, const QString& owner, const QString& program)
 {
     const QString head =
         isRead(function)
@@ -264,7 +279,7 @@ QString definition(const QString& function, const QString& owner)
             : QStringLiteral("CREATE FUNCTION %1(statement text, checked text) RETURNS SETOF "
                              "record\n");
     return head.arg(function) + QStringLiteral("LANGUAGE plpgsql SECURITY DEFINER AS $wexo$") +
-           body(function, owner) + QStringLiteral("$wexo$");
+           body(function, owner, program) + QStringLiteral("$wexo$");
 }
 
 QString bareName(const QString& table)
@@ -366,8 +381,9 @@ bool GuardRoles::readAgain(Connection& connection)
     // Both functions as this program makes them, compared with its own copy
     // (the digest a body holds proves nothing: whoever replaces the body
     // can compute it again), owned by roles that have no more rights than
-    // the creation gave them; and how many functions of older layouts the
-    // schema still holds.
+    // the creation gave them and that no other role may act as, and callable
+    // by the program's role alone; and how many functions of older layouts
+    // the schema still holds.
     const QStringList older = olderSignatures(readFunction()) + olderSignatures(writeFunction());
     const bool prepared = query.prepare(
         QStringLiteral(
@@ -378,6 +394,7 @@ bool GuardRoles::readAgain(Connection& connection)
             "WHERE r.rolname IN (?, ?, ?)), "
             "(SELECT pg_catalog.count(*) FROM pg_catalog.pg_proc AS p "
             "JOIN pg_catalog.pg_roles AS r ON r.oid = p.proowner "
+            "JOIN pg_catalog.pg_roles AS u ON u.rolname = ? "
             "WHERE p.prokind = 'f' AND p.prosecdef AND p.provolatile = 'v' AND p.proparallel = 'u' "
             "AND NOT p.proisstrict AND NOT p.proleakproof AND p.procost = 100 "
             "AND p.proconfig IS NULL AND p.probin IS NULL AND p.proargmodes IS NULL "
@@ -386,11 +403,15 @@ bool GuardRoles::readAgain(Connection& connection)
             "AND p.prolang = (SELECT l.oid FROM pg_catalog.pg_language AS l "
             "WHERE l.lanname = 'plpgsql') "
             "AND p.proacl IS NOT NULL AND NOT EXISTS (SELECT FROM pg_catalog.aclexplode(p.proacl) "
-            "AS a WHERE a.grantee <> p.proowner) "
+            "AS a WHERE a.grantee <> p.proowner AND NOT (a.grantee = u.oid AND a.privilege_type = "
+            "'EXECUTE' AND NOT a.is_grantable)) "
+            "AND EXISTS (SELECT FROM pg_catalog.aclexplode(p.proacl) AS a WHERE a.grantee = u.oid "
+            "AND a.privilege_type = 'EXECUTE') "
             "AND NOT r.rolsuper AND NOT r.rolcanlogin AND NOT r.rolcreaterole AND NOT "
             "r.rolcreatedb "
             "AND NOT r.rolreplication AND NOT r.rolbypassrls "
-            "AND NOT EXISTS (SELECT FROM pg_catalog.pg_auth_members AS m WHERE m.member = r.oid) "
+            "AND NOT EXISTS (SELECT FROM pg_catalog.pg_auth_members AS m WHERE m.member = r.oid "
+            "OR m.roleid = r.oid) "
             "AND NOT pg_catalog.has_database_privilege(r.oid, pg_catalog.current_database(), "
             "'TEMPORARY') "
             "AND p.proretset AND p.prorows = 1000 "
@@ -406,11 +427,12 @@ bool GuardRoles::readAgain(Connection& connection)
         query.addBindValue(reader);
         query.addBindValue(writer);
         query.addBindValue(program);
+        query.addBindValue(program);
         for (const auto& [function, owner] :
              {std::pair{readFunction(), reader}, std::pair{writeFunction(), writer}}) {
             query.addBindValue(signature(function));
             query.addBindValue(owner);
-            query.addBindValue(body(function, owner));
+            query.addBindValue(body(function, owner, program));
         }
         for (const QString& each : older)
             query.addBindValue(each);
@@ -524,10 +546,6 @@ QString GuardRoles::endStatement(const QList<std::pair<QString, QString>>& setti
                "  EXECUTE 'DISCARD TEMP';\n"
                "  EXECUTE 'RESET ALL';\n"
                "  PERFORM %1;\n"
-               "  PERFORM pg_catalog.lo_unlink(m.oid) FROM pg_catalog.pg_largeobject_metadata AS "
-               "m\n"
-               "    JOIN pg_catalog.pg_roles AS r ON r.oid = m.lomowner WHERE r.rolname IN (%2, "
-               "%3);\n"
                "  PERFORM pg_catalog.pg_advisory_unlock_all();\n"
                "  FOR p IN SELECT pg_catalog.quote_ident(s.name)\n"
                "      FROM pg_catalog.pg_prepared_statements AS s WHERE s.from_sql LOOP\n"
@@ -535,7 +553,7 @@ QString GuardRoles::endStatement(const QList<std::pair<QString, QString>>& setti
                "  END LOOP;\n"
                "END\n"
                "$wexo$")
-        .arg(calls.join(QStringLiteral(", ")), literal(reader), literal(writer));
+        .arg(calls.join(QStringLiteral(", ")));
 }
 
 QString GuardRoles::planSettings()
@@ -566,19 +584,66 @@ QStringList GuardRoles::roleStatements(const QString& owner) const
         if (!existing.contains(role))
             statements.append(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role));
     }
-    statements.append(QStringLiteral("GRANT %1, %2 TO %3").arg(reader, writer, program));
+    // No role may act as the roles that own the functions: the program's
+    // role held them up to an earlier version, and an older set-up granted
+    // them to logins.
+    statements.append(
+        QStringLiteral("DO $wexo$\n"
+                       "DECLARE\n"
+                       "  m record;\n"
+                       "BEGIN\n"
+                       "  FOR m IN SELECT pg_catalog.quote_ident(g.rolname) AS role,\n"
+                       "      pg_catalog.quote_ident(u.rolname) AS member\n"
+                       "    FROM pg_catalog.pg_auth_members AS a\n"
+                       "    JOIN pg_catalog.pg_roles AS g ON g.oid = a.roleid\n"
+                       "    JOIN pg_catalog.pg_roles AS u ON u.oid = a.member\n"
+                       "    WHERE g.rolname IN (%1, %2) LOOP\n"
+                       "    EXECUTE 'REVOKE ' || m.role || ' FROM ' || m.member;\n"
+                       "  END LOOP;\n"
+                       "END\n"
+                       "$wexo$")
+            .arg(QuoteLiteral(reader), QuoteLiteral(writer)));
     statements.append(
         QStringLiteral("GRANT %1 TO %2 WITH ADMIN OPTION").arg(program, quotedName(owner)));
+    // The owner makes the functions theirs (only a role that may act as
+    // another may give it an object) and gives them up at the end of its
+    // part (setUpStatements); the right to give them up is the admin option.
+    statements.append(QStringLiteral("GRANT %1, %2 TO %3 WITH ADMIN OPTION")
+                          .arg(reader, writer, quotedName(owner)));
     return statements;
 }
 
 QString GuardRoles::roleStatementsDoneQuery()
 {
     return QStringLiteral(
-        "SELECT pg_catalog.count(*) = 3 FROM pg_catalog.pg_auth_members AS m JOIN "
+        "SELECT (SELECT pg_catalog.count(*) FROM pg_catalog.pg_auth_members AS m JOIN "
         "pg_catalog.pg_roles AS g ON g.oid = m.roleid JOIN pg_catalog.pg_roles AS u ON u.oid = "
-        "m.member WHERE (g.rolname IN (?, ?) AND u.rolname = ?) OR (g.rolname = ? AND u.rolname "
-        "= ? AND m.admin_option)");
+        "m.member WHERE g.rolname IN (?, ?, ?) AND u.rolname = ? AND m.admin_option) = 3 AND NOT "
+        "EXISTS (SELECT FROM pg_catalog.pg_auth_members AS m JOIN pg_catalog.pg_roles AS g ON "
+        "g.oid = m.roleid JOIN pg_catalog.pg_roles AS u ON u.oid = m.member WHERE g.rolname IN "
+        "(?, ?) AND u.rolname <> ?)");
+}
+
+QStringList GuardRoles::programRights(const QString& table)
+{
+    const QString bare = bareName(table);
+    const auto is = [&bare](std::initializer_list<const char*> names) {
+        return std::any_of(names.begin(), names.end(), [&bare](const char* name) {
+            return bare.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+        });
+    };
+    // A data set's rows (import, save, deletion, locks and stamps), a
+    // review's log and explanations, the import log, and the validation
+    // table, which the validation update rebuilds.
+    if (is({"USERGL", "USERELEMENT", "EXPLANATION", "TRCLOG", "IMPORTLOG", "VALIDATION"}))
+        return {QStringLiteral("SELECT"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
+                QStringLiteral("DELETE")};
+    // LEA maintenance adds and changes LEAs, and deletes none.
+    if (is({"LEA"}))
+        return {QStringLiteral("SELECT"), QStringLiteral("INSERT"), QStringLiteral("UPDATE")};
+    // The state's data, the checks, the forms and counties, the version:
+    // shared by every agency, and only read.
+    return {QStringLiteral("SELECT")};
 }
 
 QStringList GuardRoles::setUpStatements(const QStringList& tables) const
@@ -588,13 +653,38 @@ QStringList GuardRoles::setUpStatements(const QStringList& tables) const
     const QString schemaName = quotedName(schema);
     statements.append(
         QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2, %3").arg(schemaName, both, program));
+    // The rights on the tables are set anew: every role but the tables'
+    // owner loses what it held (the program's role held every right on every
+    // table up to an earlier version, and an older set-up gave logins rights
+    // of their own), then each of the three gets what it needs.
+    QStringList named;
+    for (const QString& table : tables)
+        named.append(QStringLiteral("pg_catalog.to_regclass(%1)").arg(QuoteLiteral(table)));
+    statements.append(
+        QStringLiteral(
+            "DO $wexo$\n"
+            "DECLARE\n"
+            "  g record;\n"
+            "BEGIN\n"
+            "  FOR g IN SELECT DISTINCT c.oid::pg_catalog.regclass::pg_catalog.text AS t,\n"
+            "      CASE WHEN a.grantee = 0 THEN 'PUBLIC'\n"
+            "        ELSE pg_catalog.quote_ident(pg_catalog.pg_get_userbyid(a.grantee)) END AS r\n"
+            "    FROM pg_catalog.pg_class AS c\n"
+            "    CROSS JOIN LATERAL pg_catalog.aclexplode(c.relacl) AS a\n"
+            "    WHERE c.oid IN (%1) AND a.grantee <> c.relowner LOOP\n"
+            "    EXECUTE 'REVOKE ALL ON ' || g.t || ' FROM ' || g.r;\n"
+            "  END LOOP;\n"
+            "END\n"
+            "$wexo$")
+            .arg(named.join(QStringLiteral(", "))));
     for (const QString& table : tables) {
         statements.append(QStringLiteral("GRANT SELECT ON %1 TO %2").arg(table, both));
         if (writableTables().contains(bareName(table), Qt::CaseInsensitive))
             statements.append(
                 QStringLiteral("GRANT INSERT, UPDATE, DELETE ON %1 TO %2").arg(table, writer));
         statements.append(
-            QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2").arg(table, program));
+            QStringLiteral("GRANT %1 ON %2 TO %3")
+                .arg(programRights(table).join(QStringLiteral(", ")), table, program));
     }
     const QString databaseName = quotedName(database);
     statements.append(rightsLock());
@@ -618,9 +708,12 @@ QStringList GuardRoles::setUpStatements(const QStringList& tables) const
         for (const QString& older : olderSignatures(function))
             statements.append(QStringLiteral("DROP FUNCTION IF EXISTS %1").arg(older));
         statements.append(QStringLiteral("DROP FUNCTION IF EXISTS %1").arg(signature(function)));
-        statements.append(definition(function, owner));
+        statements.append(definition(function, owner, program));
         statements.append(
             QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC").arg(signature(function)));
+        // The program's role calls the function; it may not act as its owner.
+        statements.append(
+            QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2").arg(signature(function), program));
     }
     // A new owner must be able to create in the schema; the roles may only
     // while they take the functions over.
@@ -631,6 +724,16 @@ QStringList GuardRoles::setUpStatements(const QStringList& tables) const
         QStringLiteral("ALTER FUNCTION %1 OWNER TO %2").arg(signature(writeFunction()), writer));
     statements.append(QStringLiteral("REVOKE CREATE ON SCHEMA %1 FROM %2").arg(schemaName, both));
     statements.append(WriteTextBound::setUpStatements(*this, tables));
+    // The owner gives up the roles it took for the functions, and no role
+    // at all may act as them any longer.
+    statements.append(QStringLiteral("REVOKE %1 FROM %2").arg(both, quotedName(schemaOwner)));
+    statements.append(
+        QStringLiteral(
+            "DO $wexo$ BEGIN IF EXISTS (SELECT FROM pg_catalog.pg_auth_members AS m JOIN "
+            "pg_catalog.pg_roles AS g ON g.oid = m.roleid WHERE g.rolname IN (%1, %2)) THEN "
+            "RAISE EXCEPTION 'A role may still act as %3 or %4, which own the functions of "
+            "template statements: no role may be a member of them'; END IF; END $wexo$")
+            .arg(QuoteLiteral(reader), QuoteLiteral(writer), reader, writer));
     return statements;
 }
 

@@ -17,9 +17,15 @@ class Connection;
 // may do: the reading role may only select from the program's tables, the
 // writing role may also change the rows of the user's ledger and element
 // tables. The third, the program's role, is what every login of the program
-// needs: the program's rights on its tables and both roles of the template
-// statements; granting it is all a login needs to do the work. The database
-// creation makes them and grants the program's role to its login.
+// needs: on each table the statements the program runs on it
+// (programRights), and the right to call both functions; granting it is all
+// a login needs to do the work. The database creation makes them and grants
+// the program's role to its login.
+//
+// No role may act as the two roles of the template statements (none is a
+// member of them): a login that could would own the functions and could
+// make them other functions. The owner of the tables holds them only while
+// it makes the functions theirs, within one run of the set-up.
 //
 // The functions are SECURITY DEFINER functions owned by the roles: inside
 // them the server refuses every change of role or session authorization and
@@ -46,7 +52,8 @@ class Connection;
 // grants, settings, volatility, strictness, parallel safety, cost,
 // language, arguments, body) and that its role may not create temporary
 // objects, since its owner could change that from inside; otherwise it runs
-// nothing and raises ChangedMark.
+// nothing and raises ChangedMark. A write removes the large objects of its
+// role once the statement ran: only their owner may.
 //
 // The roles may create no temporary object in the database (TEMPORARY is
 // taken from PUBLIC and given to the program's role): such an object would
@@ -86,6 +93,10 @@ struct GuardRoles
 
     // The bare names of the tables the writing role may change.
     static const QStringList& writableTables();
+    // What the program's role may do on a table (named bare or with its
+    // schema): the statements the program itself runs on it, SELECT alone on
+    // the tables it only reads.
+    static QStringList programRights(const QString& table);
 
     static GuardRoles named(const QString& database, const QString& schema);
     // The roles of the database and schema the connection's tables live in,
@@ -107,9 +118,10 @@ struct GuardRoles
     // schema's owner, and whether both functions are still all that the
     // creation made them: compared with this program's own copy of each
     // (body, owner, definer, language, arguments and result, settings,
-    // volatility, strictness, parallel safety, cost, rights), each owned by
-    // its role, which may log in, create, bypass or inherit nothing. False,
-    // with the error in the connection's list, when the server cannot say.
+    // volatility, strictness, parallel safety, cost, rights: the program's
+    // role may call it, no other), each owned by its role, which may log in,
+    // create, bypass or inherit nothing and which no role holds. False, with
+    // the error in the connection's list, when the server cannot say.
     bool readAgain(Connection& connection);
 
     // What a guard function raises when it was changed.
@@ -140,34 +152,39 @@ struct GuardRoles
     QString readQuery(const QList<std::pair<QString, QString>>& columns) const;
     QString writeQuery() const;
 
-    // What makes the roles that are missing, makes the two roles of the
-    // template statements members of the program's role and grants that to
-    // the login that owns the tables, with the right to grant it on: the
-    // part of the set-up that takes a login that may create roles (the
+    // What makes the roles that are missing, takes the two roles of the
+    // template statements from every role that holds them (the program's
+    // role held them up to an earlier version), grants the program's role to
+    // the login that owns the tables with the right to grant it on, and lends
+    // it the two roles, with the right to give them up, for its part of the
+    // set-up: the part that takes a login that may create roles (the
     // server's superuser or a role administrator), done on the owner's
     // behalf, so that the owner needs no such right.
     QStringList roleStatements(const QString& owner) const;
-    // Whether roleStatements' work is done (one row, one boolean), bound to
-    // the reader, the writer, the program's role, the program's role and
-    // the owner.
+    // Whether roleStatements' work is done (one row, one boolean): the owner
+    // holds the three roles with the admin option and no other role holds
+    // the two of the template statements. Bound to the reader, the writer,
+    // the program's role, the owner, the reader, the writer and the owner.
     static QString roleStatementsDoneQuery();
-    // The owner's part, once the roles are there: gives the roles their
-    // rights on the given tables (written as statements name them, with the
-    // schema), makes the functions (replacing older ones, also those of an
-    // older layout), takes TEMPORARY on the database from PUBLIC, gives it to
-    // the program's role and fails unless neither guard role has it any
-    // longer, and bounds what the writing role writes into the given tables
-    // (WriteTextBound): to run in one transaction by the login that owns the
-    // schema's tables and the database.
+    // The owner's part, once roleStatements' is done: sets the rights on the
+    // given tables (written as statements name them, with the schema) anew,
+    // taking every right of every other role and giving the roles theirs,
+    // makes the functions (replacing older ones, also those of an older
+    // layout), which the program's role alone may call, takes TEMPORARY on
+    // the database from PUBLIC, gives it to the program's role and fails
+    // unless neither guard role has it any longer, bounds what the writing
+    // role writes into the given tables (WriteTextBound), and gives up the
+    // two roles the owner was lent, failing unless no role holds them any
+    // longer: to run in one transaction by the login that owns the schema's
+    // tables and the database (schemaOwner).
     QStringList setUpStatements(const QStringList& tables) const;
     // What ends a call of either function, run by the login before anything
     // else, in one statement: closes every cursor (one held past the
     // transaction would be filled at the commit, as the login), ends every
     // channel and the prepared statements made by SQL, drops the session's
     // temporary objects, sets every setting back and then to the given
-    // ones, removes the large objects of the two roles and releases every
-    // session-level lock (no rollback ends one). Each catalog object is named
-    // with its schema, so that nothing of the temporary schema stands for it.
+    // ones and releases every session-level lock (no rollback ends one). Each catalog object is
+    // named with its schema, so that nothing of the temporary schema stands for it.
     QString endStatement(const QList<std::pair<QString, QString>>& settings) const;
     // What the login runs in the transaction of a guarded call, just before
     // it, so that the statement is planned to stay within work_mem: no

@@ -246,6 +246,29 @@ TEST_P(UpdateRunTest, NamesGoToTheSingleCodesTheirFlagsNameLastLineWinning)
     EXPECT_TRUE(log.contains(QStringLiteral("Updating FUND names.  6  ")));
 }
 
+// An officer's login, which holds the program's role alone, runs the
+// update: the program's role may rebuild VALIDATION and name its codes.
+TEST_P(UpdateRunTest, AnOfficersLoginRebuildsTheTable)
+{
+    if (GetParam() != TestEngine::PostgreSQL)
+        GTEST_SKIP() << "logins and roles are the PostgreSQL server's";
+    const db::test::OfficerLogin officer(database->connection(), QStringLiteral("fo_updating"));
+    update.setLogin(officer.name(), officer.password());
+    seedOldTable();
+    write(QStringLiteral("FUNDxRESOURCE.TXT"),
+          {QStringLiteral("01  0000    2003    2003    2003")});
+    write(QStringLiteral("FUND.TXT"), {nameLine("01", "General Fund", "YYY")});
+    ScopedDialogScript dialogs;
+    expectCompleted(dialogs);
+    ASSERT_EQ(begin(), 0);
+    EXPECT_EQ(singleCodes(), (QList<QStringList>{{"C", "FU", "01", "General Fund"},
+                                                 {"C", "RS", "0000", "NULL"},
+                                                 {"D", "FU", "01", "General Fund"},
+                                                 {"D", "RS", "0000", "NULL"},
+                                                 {"J", "FU", "01", "General Fund"},
+                                                 {"J", "RS", "0000", "NULL"}}));
+}
+
 TEST_P(UpdateRunTest, TheLogOfACompletedRunWithTheClocksTimes)
 {
     write(QStringLiteral("FUNDxRESOURCE.TXT"),

@@ -41,6 +41,8 @@ public:
     QString owner() const { return m_owner; }
     // Gives the object the login of the data source.
     void login(UpdateDB& update) const;
+    // The connection of that login, which owns the tables.
+    const std::shared_ptr<db::Connection>& connection() const { return m_connection; }
 
     // The statement with every "{P}" replaced by the owner prefix.
     QString sql(const QString& text) const;

@@ -81,6 +81,17 @@ public:
         return context;
     }
 
+    // PostgreSQL: from now on the program works as an officer's login,
+    // which holds the program's role and nothing else; the test's own
+    // statements (sql, value, execute) stay the owner's.
+    std::shared_ptr<wexo::db::Connection> workAs(const wexo::db::test::OfficerLogin& officer)
+    {
+        std::shared_ptr<wexo::db::Connection> connection = officer.connect();
+        db->setDBConnection(connection);
+        dbu->setDBConnection(connection);
+        return connection;
+    }
+
     QString sql(const QString& statement) const { return database.sql(statement); }
     QVariant value(const QString& statement) const { return database.value(sql(statement)); }
     void execute(const QString& statement) const { database.execute(sql(statement)); }

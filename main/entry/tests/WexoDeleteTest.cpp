@@ -174,6 +174,32 @@ TEST_P(WexoDeleteTest, DeletesTheSelectedDataSetsAfterSortingAndNamesTheLockedOn
     EXPECT_TRUE(button("cmdClose")->isEnabled());
 }
 
+// An officer's login, which holds the program's role alone, deletes data
+// sets (ledger, supplemental rows, explanations, check log): the rights the
+// program's role holds on the tables are all that a deletion needs.
+TEST_P(WexoDeleteTest, AnOfficersLoginDeletesADataSet)
+{
+    if (GetParam() != EntryDatabase::Engine::PostgreSQL)
+        GTEST_SKIP() << "logins and roles are the PostgreSQL server's";
+    const db::test::OfficerLogin officer(data->database.connection(),
+                                         QStringLiteral("fo_deleting"));
+    data->workAs(officer);
+    open();
+    selectLea(QStringLiteral("12-12345"), QStringLiteral("2003"));
+    selectLea(QStringLiteral("31-31410"), QStringLiteral("1999"));
+    ScopedDialogScript dialogs;
+    dialogs->expectMessage(QStringLiteral("Delete"), TextMatch::contains("OK to Delete?"))
+        .buttons(ui::Buttons::OkCancel)
+        .answer(Answer::Ok);
+    button("cmdDelete")->click();
+
+    EXPECT_EQ(count(QStringLiteral("WEXO.TRCLOG")), 0);
+    EXPECT_EQ(count(QStringLiteral("WEXO.USERGL where leaid = '12345' and period = 'BS1'")), 0);
+    EXPECT_EQ(count(QStringLiteral("WEXO.USERELEMENT where leaid = '12345'")), 0);
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_TRUE(window->close());
+}
+
 TEST_P(WexoDeleteTest, AFailingDeleteRollsTheDataSetBack)
 {
     if (GetParam() == EntryDatabase::Engine::SQLite) {

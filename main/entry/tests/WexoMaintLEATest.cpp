@@ -158,6 +158,28 @@ TEST_P(WexoMaintLEATest, ANewRowIsWrittenOnceItsLEAIDIsAccepted)
     EXPECT_EQ(window->listingRows(false).size(), 9);
 }
 
+// An officer's login, which holds the program's role alone, adds and
+// changes LEAs; it may delete none, and the window offers no deletion.
+TEST_P(WexoMaintLEATest, AnOfficersLoginAddsAndChangesLEAs)
+{
+    if (GetParam() != EntryDatabase::Engine::PostgreSQL)
+        GTEST_SKIP() << "logins and roles are the PostgreSQL server's";
+    const db::test::OfficerLogin officer(data->database.connection(),
+                                         QStringLiteral("fo_maintaining"));
+    data->workAs(officer);
+    window = std::make_unique<WexoMaintLEA>(data->context());
+    grid = window->findChild<QTableView*>(QStringLiteral("DataGrid1"));
+    model = qobject_cast<entry::LEATableModel*>(grid->model());
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(type(row("12346"), 1, QStringLiteral("Fernhollow Union")));
+    EXPECT_EQ(stored("12346", "Name"), QStringLiteral("Fernhollow Union"));
+    const int line = model->storedRows();
+    EXPECT_TRUE(type(line, 1, QStringLiteral("Newfield Elementary")));
+    EXPECT_TRUE(type(line, 0, QStringLiteral("47802")));
+    EXPECT_EQ(stored("47802", "Name"), QStringLiteral("Newfield Elementary"));
+    EXPECT_EQ(status(), QString());
+}
+
 TEST_P(WexoMaintLEATest, ARefusedValueIsNotWritten)
 {
     EXPECT_FALSE(type(row("12345"), 0, QStringLiteral("1234")));

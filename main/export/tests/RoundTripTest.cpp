@@ -70,6 +70,62 @@ protected:
         return connection;
     }
 
+    // The work of an officer whose login holds nothing but the program's
+    // role of the database: it imports a file (taking its locks), reviews a
+    // data set (its check log), explains a result, saves a form (a template
+    // statement among its writes) and exports.
+    void doTheWorkAs(const ScratchLogin& login)
+    {
+        const auto second = workAs(login);
+        ASSERT_TRUE(second);
+        wexo::shell::AppState& state = data->state;
+
+        importFile(*data, Samples + QStringLiteral("1212347.txt"), false);
+
+        const auto reviewDb = std::make_shared<wexo::shell::Wexodb>(state);
+        reviewDb->setDBConnection(second);
+        wexo::WexoUtilities utils;
+        utils.LinkDB(reviewDb);
+        wexo::review::ReviewEngine review(state, *reviewDb, utils);
+        EXPECT_EQ(review.Start(), wexo::review::ReviewEngine::Outcome::Completed)
+            << review.report().plainText().toStdString();
+        EXPECT_GT(data->value(QStringLiteral("select count(*) from WEXO.TRCLOG where leaid = "
+                                             "'12347'"))
+                      .toInt(),
+                  0);
+        EXPECT_EQ(data->dbu->PutExplanation(QStringLiteral("2003"), QStringLiteral("BB"),
+                                            QStringLiteral("GL-1"), QString(), QString(), QString(),
+                                            QStringLiteral("Explained")),
+                  0);
+        EXPECT_EQ(data->value(QStringLiteral("select Explanation from WEXO.EXPLANATION where "
+                                             "leaid = '12347' and TRCID = 'GL-1'"))
+                      .toString(),
+                  QStringLiteral("Explained"));
+
+        wexo::sheet::Book book;
+        wexo::tmpl::F1BookHandler form(state, *data->db);
+        form.setF1Book(&book);
+        form.setFormAbbr(QStringLiteral("01ENT"));
+        book.current().setText(
+            3, 2,
+            QStringLiteral("[W,,EXECUTE,\"insert into {DBOwner}USERELEMENT (leaid, fiscalyear, "
+                           "period, ColCode, elementCODES, valueDATA) values ('12347', 2003, "
+                           "'BD1', 'BB', '01ENT.PREPARER', 'Ben')\"]"));
+        book.setModified(true);
+        {
+            ScopedDialogScript dialogs;
+            EXPECT_TRUE(form.SaveBook());
+        }
+        EXPECT_EQ(form.GetParsedValue(QStringLiteral(
+                      "R,,SELECT,\"select valueDATA as v from {DBOwner}USERELEMENT where leaid = "
+                      "'12347' and elementCODES = '01ENT.PREPARER'\",v")),
+                  QStringLiteral("Ben"));
+
+        QTemporaryDir folder;
+        exportAll(*data, folder.path(), false);
+        EXPECT_TRUE(files(folder.path()).contains(QStringLiteral("1212347.DAT")));
+    }
+
     // An import of a file into a program's database, as the import window
     // runs it.
     static void importFile(EntryDatabase& program, const QString& path, bool official = true)
@@ -328,8 +384,7 @@ TEST_P(RoundTripTest, LineBreaksComeBackAndNoCharacterIsReplaced)
 EXPORT_ENGINES(RoundTripTest);
 
 // On a shared PostgreSQL server a login that holds nothing but the program's
-// role of the database does the work: it imports a file, reviews a data set,
-// saves a form (a template statement among its writes) and exports.
+// role of the database does the work.
 TEST_P(RoundTripTest, ALoginWithOnlyTheProgramsRoleDoesTheWork)
 {
     if (GetParam() != EntryDatabase::Engine::PostgreSQL)
@@ -338,42 +393,39 @@ TEST_P(RoundTripTest, ALoginWithOnlyTheProgramsRoleDoesTheWork)
     const ScratchLogin login(admin, QStringLiteral("wexo_second"));
     ASSERT_TRUE(wexo::schema::DatabaseCreator::GrantProgramRole(*admin, login.name))
         << admin->Errors().value(0).description.toStdString();
-    const auto second = workAs(login);
-    ASSERT_TRUE(second);
-    wexo::shell::AppState& state = data->state;
+    doTheWorkAs(login);
+}
 
-    importFile(*data, Samples + QStringLiteral("1212347.txt"), false);
-
-    const auto reviewDb = std::make_shared<wexo::shell::Wexodb>(state);
-    reviewDb->setDBConnection(second);
-    wexo::WexoUtilities utils;
-    utils.LinkDB(reviewDb);
-    wexo::review::ReviewEngine review(state, *reviewDb, utils);
-    EXPECT_EQ(review.Start(), wexo::review::ReviewEngine::Outcome::Completed)
-        << review.report().plainText().toStdString();
-
-    wexo::sheet::Book book;
-    wexo::tmpl::F1BookHandler form(state, *data->db);
-    form.setF1Book(&book);
-    form.setFormAbbr(QStringLiteral("01ENT"));
-    book.current().setText(
-        3, 2,
-        QStringLiteral("[W,,EXECUTE,\"insert into {DBOwner}USERELEMENT (leaid, fiscalyear, "
-                       "period, ColCode, elementCODES, valueDATA) values ('12347', 2003, 'BD1', "
-                       "'BB', '01ENT.PREPARER', 'Ben')\"]"));
-    book.setModified(true);
-    {
-        ScopedDialogScript dialogs;
-        EXPECT_TRUE(form.SaveBook());
-    }
-    EXPECT_EQ(form.GetParsedValue(QStringLiteral(
-                  "R,,SELECT,\"select valueDATA as v from {DBOwner}USERELEMENT where leaid = "
-                  "'12347' and elementCODES = '01ENT.PREPARER'\",v")),
-              QStringLiteral("Ben"));
-
-    QTemporaryDir folder;
-    exportAll(*data, folder.path(), false);
-    EXPECT_TRUE(files(folder.path()).contains(QStringLiteral("1212347.DAT")));
+// A database the last version set up, whose program's role held the roles
+// that own the guard's functions and every right on every table: after
+// --roles (run by the owner, which may create roles here) an officer's login
+// granted the program's role then still does all of the work, with only the
+// new rights.
+TEST_P(RoundTripTest, AnOfficerOfTheLastVersionsDatabaseDoesTheWorkAfterRoles)
+{
+    if (GetParam() != EntryDatabase::Engine::PostgreSQL)
+        GTEST_SKIP() << "logins and roles are the PostgreSQL server's";
+    const auto admin = data->database.connection();
+    const ScratchLogin login(admin, QStringLiteral("wexo_upgraded"));
+    ASSERT_TRUE(wexo::schema::DatabaseCreator::GrantProgramRole(*admin, login.name))
+        << admin->Errors().value(0).description.toStdString();
+    const std::optional<wexo::db::GuardRoles> roles = wexo::db::GuardRoles::of(*admin);
+    ASSERT_TRUE(roles);
+    for (const QString& statement :
+         {QStringLiteral("REVOKE EXECUTE ON FUNCTION %1(text, boolean, bigint, text), %2(text, "
+                         "text) FROM %3")
+              .arg(roles->readFunction(), roles->writeFunction(), roles->program),
+          QStringLiteral("GRANT %1, %2 TO %3").arg(roles->reader, roles->writer, roles->program),
+          QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2")
+              .arg(roles->schema, roles->program)})
+        ASSERT_TRUE(admin->Execute(statement))
+            << admin->Errors().value(0).description.toStdString();
+    wexo::schema::SchemaOptions options;
+    options.ownerPrefix = data->database.owner();
+    const auto step = wexo::schema::DatabaseCreator::AddGuardRoles(*admin, options);
+    ASSERT_TRUE(step) << admin->Errors().value(0).description.toStdString();
+    EXPECT_EQ(*step, wexo::schema::DatabaseCreator::GuardStep::Done);
+    doTheWorkAs(login);
 }
 
 // A login given only the two roles that template statements run under (what

@@ -241,6 +241,10 @@ TEST_P(Scan, ADatabaseWithoutItsGuardRunsNoTemplateStatement)
     addReachingFunctions();
     const std::optional<db::GuardRoles> roles = db::GuardRoles::of(*database->connection());
     ASSERT_TRUE(roles);
+    // No login holds the two roles; this one may create roles, and so take
+    // them to drop what they own.
+    database->execute(
+        QStringLiteral("grant %1, %2 to current_user").arg(roles->reader, roles->writer));
     database->execute(QStringLiteral("drop owned by %1, %2").arg(roles->reader, roles->writer));
     database->execute(QStringLiteral("drop role %1, %2").arg(roles->reader, roles->writer));
     // The login that owns the tables is the one to run it.
@@ -262,11 +266,15 @@ TEST_P(Scan, AChangedGuardShowsOneBoxNamingTheFix)
         GTEST_SKIP() << "the guard's roles and functions are the PostgreSQL server's";
     const std::optional<db::GuardRoles> roles = db::GuardRoles::of(*database->connection());
     ASSERT_TRUE(roles);
+    // Changed as its owner, which no login is: this one may create roles,
+    // and takes the role for the change.
+    database->execute(QStringLiteral("grant %1 to current_user").arg(roles->reader));
     database->execute(
         QStringLiteral(
             "ALTER FUNCTION %1(pg_catalog.text, pg_catalog.bool, pg_catalog.int8, pg_catalog.text) "
             "COST 50")
             .arg(roles->readFunction()));
+    database->execute(QStringLiteral("revoke %1 from current_user").arg(roles->reader));
     expectOneBoxNamingTheFix(db::CreateDbCommand::line(qEnvironmentVariable("WEXO_TEST_PG_DSN"),
                                                        roles->schemaOwner, database->owner(),
                                                        {QStringLiteral("--roles")}));

@@ -537,7 +537,11 @@ TEST_P(WriteBack, AGuardChangedWhileTheProgramRunsIsRefusedAtTheNextSave)
                                   database->owner(), {QStringLiteral("--roles")});
     for (const QString& change : changes) {
         SCOPED_TRACE(change.toStdString());
+        // Changed as the function's owner, which no login is: this one may
+        // create roles, and takes the role for the change.
+        database->execute(QStringLiteral("GRANT %1 TO CURRENT_USER").arg(roles->writer));
         database->execute(change);
+        database->execute(QStringLiteral("REVOKE %1 FROM CURRENT_USER").arg(roles->writer));
         put(3, 2,
             owned("[W,,EXECUTE,\"update WEXO.USERELEMENT set valueDATA = 'changed' where "
                   "elementCODES = 'X.3'\"]"));

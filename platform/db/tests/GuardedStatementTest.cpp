@@ -80,6 +80,19 @@ protected:
         return result;
     }
 
+    // Runs statements as a login that may act as the roles of the guard,
+    // which no login holds: the test's login may create roles, and takes
+    // them for as long as the statements run.
+    void asTheGuardsOwner(const QStringList& statements)
+    {
+        const std::optional<GuardRoles> roles = GuardRoles::of(*connection);
+        ASSERT_TRUE(roles);
+        const QString both = roles->reader + QStringLiteral(", ") + roles->writer;
+        db->run(*connection,
+                QStringList{QStringLiteral("GRANT %1 TO current_user").arg(both)} + statements +
+                    QStringList{QStringLiteral("REVOKE %1 FROM current_user").arg(both)});
+    }
+
     std::optional<int> write(const QString& sql)
     {
         return connection->ExecuteGuarded({QStringLiteral("USERGL")}, db->sql(sql));
@@ -461,14 +474,14 @@ TEST_F(GuardedStatementTest, AChangedGuardFunctionRunsNothing)
                               QString::fromLatin1(change).arg(login);
         // An owner may be given away only by a member of the new owner.
         if (QString::fromLatin1(change).startsWith(QStringLiteral("owner")))
-            db->run(*connection, {alter});
+            asTheGuardsOwner({alter});
         else
             EXPECT_EQ(writeRunning(alter), 7);
         EXPECT_FALSE(write(nothing + QStringLiteral("{P}hf_write() = 1")));
         EXPECT_TRUE(firstError().contains(fix)) << firstError().toStdString();
         EXPECT_EQ(rows(QStringLiteral("select name from {P}LEA where leaid = '01234'")),
                   QList<QStringList>{{"Alpha Unified"}});
-        db->run(*connection, {QStringLiteral("alter function {P}wexo_guarded_read stable")});
+        asTheGuardsOwner({QStringLiteral("alter function {P}wexo_guarded_read stable")});
         EXPECT_FALSE(read(QStringLiteral("select 1 as n")));
         EXPECT_TRUE(firstError().contains(fix)) << firstError().toStdString();
     }
@@ -618,11 +631,11 @@ TEST_F(GuardedStatementTest, AGuardOfAnEarlierVersionRunsNothing)
         QCryptographicHash::hash(QString(earlier).remove(digest).toUtf8(), QCryptographicHash::Md5)
             .toHex());
     earlier.replace(digest, earlierDigest);
-    db->run(*connection,
-            {QStringLiteral("create or replace function {P}wexo_guarded_read(statement text, shape "
-                            "boolean, row_limit bigint, checked text) returns setof record "
-                            "language plpgsql security definer as ") +
-             QuoteLiteral(earlier)});
+    asTheGuardsOwner(
+        {QStringLiteral("create or replace function {P}wexo_guarded_read(statement text, shape "
+                        "boolean, row_limit bigint, checked text) returns setof record "
+                        "language plpgsql security definer as ") +
+         QuoteLiteral(earlier)});
     EXPECT_FALSE(read(QStringLiteral("select 1 as n")));
     EXPECT_TRUE(firstError().contains(ownersCommand({QStringLiteral("--roles")})))
         << firstError().toStdString();

@@ -156,8 +156,12 @@ TestDatabase::~TestDatabase()
                      .arg(roles.reader, roles.writer, roles.program));
     // Their rights on the database belong to its one row, which the tests
     // running beside this one change too.
+    // No login holds the roles of the template statements; the test login
+    // may create roles, and takes them to drop what they own.
     m_admin->BeginTrans();
     m_admin->Execute(GuardRoles::rightsLock());
+    for (const QStringList& role : existing)
+        m_admin->Execute(QStringLiteral("GRANT %1 TO CURRENT_USER").arg(role.value(0)));
     for (const QStringList& role : existing)
         m_admin->Execute(QStringLiteral("DROP OWNED BY %1").arg(role.value(0)));
     m_admin->CommitTrans();
@@ -198,6 +202,38 @@ void TestDatabase::addGuard(Connection& connection, const QStringList& tables) c
             << statement.toStdString() << ": "
             << connection.Errors().value(0).description.toStdString();
     ASSERT_TRUE(connection.CommitTrans());
+}
+
+OfficerLogin::OfficerLogin(std::shared_ptr<Connection> admin, const QString& stem)
+    : m_admin(std::move(admin)),
+      m_name(QStringLiteral("%1_%2").arg(stem).arg(QCoreApplication::applicationPid()))
+{
+    m_admin->Execute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(m_name));
+    EXPECT_TRUE(m_admin->Execute(
+        QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(m_name, QuoteLiteral(m_password))))
+        << m_admin->Errors().value(0).description.toStdString();
+    const std::optional<GuardRoles> roles = GuardRoles::of(*m_admin);
+    EXPECT_TRUE(roles) << m_admin->Errors().value(0).description.toStdString();
+    if (roles) {
+        EXPECT_TRUE(m_admin->Execute(roles->grantStatement(m_name)))
+            << m_admin->Errors().value(0).description.toStdString();
+    }
+}
+
+OfficerLogin::~OfficerLogin()
+{
+    m_admin->Execute(QStringLiteral("DROP OWNED BY %1").arg(m_name));
+    m_admin->Execute(QStringLiteral("DROP ROLE %1").arg(m_name));
+}
+
+std::shared_ptr<Connection> OfficerLogin::connect() const
+{
+    auto connection = Connection::Create();
+    EXPECT_TRUE(connection->SetOwnerPrefix(m_admin->OwnerPrefix()));
+    EXPECT_TRUE(
+        connection->Open(PgSettings::fromEnvironment().connectionText(), m_name, m_password))
+        << connection->Errors().value(0).description.toStdString();
+    return connection;
 }
 
 void TestDatabase::run(Connection& connection, const QStringList& statements) const

@@ -48,6 +48,30 @@ struct PgSettings
     QString connectionText() const;
 };
 
+// A login of the PostgreSQL test server for one test that holds the
+// program's role of the admin connection's database and schema and nothing
+// else, as an officer's login on a shared server (granted as
+// wexo-createdb --grant grants it); dropped again afterwards.
+class OfficerLogin
+{
+public:
+    OfficerLogin(std::shared_ptr<Connection> admin, const QString& stem);
+    ~OfficerLogin();
+    OfficerLogin(const OfficerLogin&) = delete;
+    OfficerLogin& operator=(const OfficerLogin&) = delete;
+
+    const QString& name() const { return m_name; }
+    const QString& password() const { return m_password; }
+    // A new connection of the login, its tables under the admin connection's
+    // owner prefix; fails the test when it does not open.
+    std::shared_ptr<Connection> connect() const;
+
+private:
+    std::shared_ptr<Connection> m_admin;
+    QString m_name;
+    QString m_password = QStringLiteral("officer-login-password");
+};
+
 // A fresh, empty database on one engine for one test: an SQLite file in a
 // scratch folder, or a schema of its own on the PostgreSQL test server
 // (dropped afterwards). Its owner prefix names that database's schema.
