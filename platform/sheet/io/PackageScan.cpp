@@ -1385,9 +1385,11 @@ PackageScan PackageScan::ods(const QByteArray& bytes)
                                      QLatin1String("table:display"), QLatin1String("false"));
     for (const OdsContentReader::SheetPrint& print : reader.sheetPrints()) {
         scan.sheetHidden.append(hiddenTables.contains(print.style));
-        const QString page = tableMasterPages.value(print.style);
-        PrintSettings settings =
-            masterPages.value(page, masterPages.value(QStringLiteral("Default")));
+        QString page = tableMasterPages.value(print.style);
+        if (!masterPages.contains(page))
+            page = QStringLiteral("Default");
+        PrintSettings settings = masterPages.value(page);
+        settings.pageStyle = page;
         settings.printArea = print.printArea;
         settings.titleRowFirst =
             print.titleRowLast >= print.titleRowFirst ? print.titleRowFirst : 0;

@@ -440,6 +440,22 @@ void paintPage(QPainter& painter, QPrinter& printer, const Page& page, const QDa
 // Free space below which a disk counts as full: less than a printout takes.
 constexpr qint64 DiskFullBytes = 1 << 16;
 
+// The number a sheet's printout begins with, 0 where it numbers on from the
+// sheet printed before it. The printout's first sheet begins with its first
+// page number; a later one only where its page style is not the style of
+// the sheet before it in the book (printed or not), as the reference
+// spreadsheet numbers them: two sheets of one style that gives no number
+// print pages 1 and 2, two sheets of styles of their own pages 1 and 1.
+int firstPageNumber(const Book& book, int index, bool firstPrinted)
+{
+    const PrintSettings& print = book.sheet(index).printSettings();
+    if (print.firstPageNumber <= 0 || firstPrinted || index == 1 || print.pageStyle.isEmpty())
+        return print.firstPageNumber;
+    return print.pageStyle == book.sheet(index - 1).printSettings().pageStyle
+               ? 0
+               : print.firstPageNumber;
+}
+
 // Whether the file ends as a whole PDF file does: with its end-of-file mark.
 bool endsAsPdf(const QString& path)
 {
@@ -529,9 +545,8 @@ void SheetPrinter::printBatch(QPrinter& printer, const QList<Item>& items,
         int number = 0;
         for (const int index : item.sheets) {
             QList<Page> sheetPages = layoutSheet(*item.book, index, printer);
-            const int firstNumber = item.book->sheet(index).printSettings().firstPageNumber;
-            if (firstNumber > 0)
-                number = firstNumber - 1;
+            if (const int first = firstPageNumber(*item.book, index, index == item.sheets.first()))
+                number = first - 1;
             for (Page& page : sheetPages)
                 page.number = ++number;
             pages += sheetPages;

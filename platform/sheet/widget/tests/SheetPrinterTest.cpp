@@ -584,6 +584,27 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, PageNumbersTest,
                                            PrintedReference{"pagenumbers.xlsx", "pagenumbers.pdf"}),
                          referenceName);
 
+// Sheets of several page styles (pagestyles.*, see make_page_styles.py):
+// sheets of one style number on; a sheet whose style is not the style of
+// the sheet before it begins again at its style's first page number, 1
+// where the style gives none; styles that continue number on. The pages
+// read 1, 2, 1, 2, 3, 5, 6, 1 of 8, as the reference spreadsheet prints the
+// book, and as it saves it as .xlsx (a first page number where a sheet
+// begins again).
+class PageStylesTest : public ReferencePrintTest
+{
+};
+
+TEST_P(PageStylesTest, ASheetOfAnotherPageStyleBeginsAgainAsInTheReferencePrintout)
+{
+    expectPagesAsInReference(printWholeBook(), reference(), 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, PageStylesTest,
+                         ::testing::Values(PrintedReference{"pagestyles.ods", "pagestyles.pdf"},
+                                           PrintedReference{"pagestyles.xlsx", "pagestyles.pdf"}),
+                         referenceName);
+
 // Whether anything is drawn inside the rectangle (in points) of a page.
 bool inkWithin(const QString& pdf, int page, const QRectF& box)
 {
