@@ -7,6 +7,7 @@
 #include "platform/ui/PaperSize.h"
 #include "platform/ui/ScopedDialogScript.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QMap>
@@ -1323,6 +1324,25 @@ TEST(EmptyPrintoutTest, IsOneEmptyPage)
     control.filePrintEx(false, true);
     EXPECT_EQ(pageCount(pdf), 1);
     EXPECT_EQ(pageText(pdf, 1).trimmed(), QString());
+}
+
+// A book of 2 KB whose used area reaches the far corner, A1 and
+// XFD1048576 (farcorner.xlsx, see make_far_corner.py): the printout is the
+// two pages that hold its cells, found at the cost of the cells rather than
+// of the millions of empty pages between (the bound is generous; it took
+// minutes).
+TEST_F(SheetPrinterTest, CellsAtTheFarCornerPrintTheirPagesInSeconds)
+{
+    ASSERT_EQ(control.read(QStringLiteral(WEXO_SHEET_WORKBOOKS "/farcorner.xlsx")), 0);
+    QElapsedTimer timer;
+    timer.start();
+    control.filePrint(false);
+    EXPECT_LT(timer.elapsed(), 30000);
+    ASSERT_EQ(pageCount(pdf()), 2);
+    EXPECT_TRUE(pageText(pdf(), 1).contains(QStringLiteral("Near corner")));
+    EXPECT_TRUE(pageText(pdf(), 1).contains(QStringLiteral("Page 1 of 2")));
+    EXPECT_TRUE(pageText(pdf(), 2).contains(QStringLiteral("Far corner")));
+    EXPECT_TRUE(pageText(pdf(), 2).contains(QStringLiteral("Page 2 of 2")));
 }
 
 TEST_F(SheetPrinterTest, ABatchOfBooksPrintsToTheOneDeviceGiven)
