@@ -137,8 +137,13 @@ os::src_range_t ImportFactory::resolve_range(std::string_view range)
 void ImportFactory::finalize()
 {
     defineNames();
+    for (ImportContext::Formula formula : m_scan.coveredFormulas) {
+        formula.text = OdsFormula::toA1(formula.text);
+        m_context.formulas.push_back(formula);
+    }
     setFormulas();
     fillDown();
+    copyRepeatedRows();
     applyFormats();
     applyScan();
     applyCellLooks();
@@ -214,6 +219,17 @@ void ImportFactory::fillDown()
         Sheet& sheet = m_context.book.sheet(fill.sheet);
         sheet.copyRange(fill.row + 1, fill.col, fill.row + fill.count, fill.col, sheet, fill.row,
                         fill.col, fill.row, fill.col);
+    }
+}
+
+void ImportFactory::copyRepeatedRows()
+{
+    for (const PackageScan::RepeatedCells& cells : m_scan.repeatedCells) {
+        const CellRange& r = cells.range;
+        if (cells.sheet > m_context.book.sheetCount() || r.r2 <= r.r1)
+            continue;
+        Sheet& sheet = m_context.book.sheet(cells.sheet);
+        sheet.copyRange(r.r1 + 1, r.c1, r.r2, r.c2, sheet, r.r1, r.c1, r.r1, r.c2);
     }
 }
 
