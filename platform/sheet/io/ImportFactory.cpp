@@ -36,6 +36,18 @@ CellRange parseAddress(std::string_view text, bool odsSyntax)
     return *area;
 }
 
+// A run of places the file styles (cells repeated across a row, a range
+// liborcus hands on): as Sheet::changeFormat gives it, but without a cell for
+// each place where it would make one. LibreOffice writes the places of a
+// shaded row after its cells as one cell repeated a thousand times.
+void styleRun(Sheet& sheet, const CellRange& range, const std::function<void(CellFormat&)>& change)
+{
+    if (qint64(range.rows()) * range.cols() > Sheet::LargestCellFormatRange)
+        sheet.changeFormat(range, change);
+    else
+        sheet.changeFormatOfRun(range, change);
+}
+
 os::src_address_t toSource(int row, int col)
 {
     return {0, os::row_t(row - 1), os::col_t(col - 1)};
@@ -259,8 +271,13 @@ void ImportFactory::applyFormats()
     for (const auto* cells : {&m_scan.defaultCells, &m_context.formats}) {
         for (const ImportContext::Format& given : *cells) {
             const CellFormat& format = given.xf < formats.size() ? formats[given.xf] : plain;
-            if (given.sheet <= m_context.book.sheetCount())
-                m_context.book.sheet(given.sheet).setFormat(given.range, format);
+            if (given.sheet > m_context.book.sheetCount())
+                continue;
+            Sheet& sheet = m_context.book.sheet(given.sheet);
+            if (given.range.rows() == 1 && given.range.cols() == 1)
+                sheet.setFormat(given.range, format);
+            else
+                styleRun(sheet, given.range, [&](CellFormat& f) { f = format; });
         }
     }
 }
@@ -293,9 +310,8 @@ void ImportFactory::applyCellLooks()
         const OdsCellStyles::Look& look = m_scan.cellLooks.at(std::size_t(styled.look));
         if (styled.sheet < 1 || styled.sheet > book.sheetCount() || (column && look == plain))
             return;
-        book.sheet(styled.sheet).changeFormat(styled.range, [&](CellFormat& format) {
-            look.applyTo(format);
-        });
+        styleRun(book.sheet(styled.sheet), styled.range,
+                 [&](CellFormat& format) { look.applyTo(format); });
     };
     for (const PackageScan::StyledCells& styled : m_scan.columnStyles)
         apply(styled, true);
