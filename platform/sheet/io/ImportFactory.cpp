@@ -274,7 +274,13 @@ void ImportFactory::applyFormats()
             if (given.sheet > m_context.book.sheetCount())
                 continue;
             Sheet& sheet = m_context.book.sheet(given.sheet);
-            if (given.range.rows() == 1 && given.range.cols() == 1)
+            // A bordered place prints, and a page it stands on with it: a
+            // bordered run keeps a cell for each place, as a box of empty
+            // cells a form draws has them.
+            const bool bordered = std::any_of(
+                format.borders.begin(), format.borders.end(),
+                [](const CellFormat::Border& b) { return b.style != CellFormat::NoBorder; });
+            if ((given.range.rows() == 1 && given.range.cols() == 1) || bordered)
                 sheet.setFormat(given.range, format);
             else
                 styleRun(sheet, given.range, [&](CellFormat& f) { f = format; });
