@@ -1,7 +1,9 @@
 // wexo-bench-sheetload: the load of a large template, first of a sheet
 // shaded every other row across its width for 20,000 rows (.ods, as the
 // reference spreadsheet saves it: its looks must cost what the book holds,
-// not its styled area) beside liborcus's own reading. Generates a workbook
+// not its styled area) beside liborcus's own reading, the shade given to the
+// columns and again given to the cells of each shaded row (its peak memory
+// shown apart). Generates a workbook
 // of 20,000 cells, 3,000 of them formulas, reads and recalculates it with
 // the spreadsheet component, and times the same file through liborcus's own
 // command-line reader with no output (the parse-only floor) in the same run.
@@ -36,6 +38,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
@@ -407,6 +410,99 @@ bool timeZebra(QTextStream& out, const QString& path)
     return load >= 0 && shaded;
 }
 
+// A sheet shaded every other row through the cells of each row, as the
+// reference spreadsheet saves it as .ods when most rows are plain: each
+// shaded row is its cells and then one shaded cell repeated to the end of
+// the spreadsheet's 1,024 columns.
+bool writeZebraRows(const QString& path)
+{
+    QByteArray rows;
+    for (int r = 1; r <= ZebraRows; ++r) {
+        const QByteArray shade = r % 2 == 0 ? " table:style-name=\"ce1\"" : "";
+        const QByteArray number = QByteArray::number(r);
+        rows += "<table:table-row table:style-name=\"ro1\"><table:table-cell" + shade +
+                " office:value-type=\"string\" calcext:value-type=\"string\"><text:p>Line " +
+                number + "</text:p></table:table-cell><table:table-cell" + shade +
+                " office:value-type=\"float\" office:value=\"" + number +
+                "\" calcext:value-type=\"float\"><text:p>" + number +
+                "</text:p></table:table-cell><table:table-cell" + shade +
+                " table:number-columns-repeated=\"1022\"/></table:table-row>";
+    }
+    const QByteArray content =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+        "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+        "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\" "
+        "office:version=\"1.3\"><office:automatic-styles><style:style style:name=\"ce1\" "
+        "style:family=\"table-cell\" style:parent-style-name=\"Default\"><style:table-cell-"
+        "properties fo:background-color=\"#ddeeff\"/></style:style></office:automatic-styles>"
+        "<office:body><office:spreadsheet><table:table table:name=\"Rows\"><table:table-column "
+        "table:number-columns-repeated=\"1024\" table:default-cell-style-name=\"Default\"/>" +
+        rows + "</table:table></office:spreadsheet></office:body></office:document-content>";
+    const QByteArray manifest =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest xmlns:manifest=\"urn:"
+        "oasis:names:tc:opendocument:xmlns:manifest:1.0\"><manifest:file-entry "
+        "manifest:full-path=\"/\" manifest:media-type=\"application/vnd.oasis.opendocument."
+        "spreadsheet\"/><manifest:file-entry manifest:full-path=\"content.xml\" "
+        "manifest:media-type=\"text/xml\"/></manifest:manifest>";
+    return saveStoredZip(path, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                                {"META-INF/manifest.xml", manifest},
+                                {"content.xml", content}});
+}
+
+// The peak resident memory since the last reset, in MB; resets it after.
+double peakMegabytesSinceReset()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    double peak = -1;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                peak = line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+        }
+    }
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    return peak;
+}
+
+// Reads the book of shaded rows beside its floor; false when its looks are
+// lost.
+bool timeZebraRows(QTextStream& out, const QString& path)
+{
+    if (!writeZebraRows(path)) {
+        out << "could not write " << path << '\n';
+        return false;
+    }
+    peakMegabytesSinceReset();
+    bool shaded = false;
+    const qint64 load = bestOf([&] {
+        wexo::sheet::Book book;
+        wexo::sheet::WorkbookImport::read(book, path);
+        const wexo::sheet::Sheet& sheet = book.sheet(1);
+        shaded = sheet.format(ZebraRows, 100).patternStyle != 0 &&
+                 sheet.format(ZebraRows - 1, 100).patternStyle == 0 &&
+                 sheet.value(ZebraRows, 2) == wexo::sheet::CellValue::number(ZebraRows);
+        return true;
+    });
+    const double peak = peakMegabytesSinceReset();
+    const qint64 floor = parseFloor(path, QStringLiteral("orcus-ods"));
+    out << "zebra rows: " << ZebraRows
+        << " rows, every other one shaded through its cells and a run of 1,022 shaded "
+           "cells (.ods): load "
+        << ms(load) << " ms";
+    if (floor >= 0)
+        out << ", orcus-ods -f none " << ms(floor) << " ms, ratio "
+            << QString::number(double(load) / double(floor), 'f', 2);
+    out << "; peak memory of the load " << peak << " MB; looks " << (shaded ? "kept" : "LOST")
+        << '\n';
+    return load >= 0 && shaded;
+}
+
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
@@ -419,6 +515,8 @@ int main(int argc, char* argv[])
                              : dir.filePath(QStringLiteral("LARGE.VTS"));
     // First, so that its peak memory is its own.
     if (!timeZebra(out, dir.filePath(QStringLiteral("ZEBRA.ods"))))
+        return 1;
+    if (!timeZebraRows(out, dir.filePath(QStringLiteral("ZEBRAROWS.ods"))))
         return 1;
     double expected = 0;
     if (generate(path, expected).isEmpty()) {

@@ -64,6 +64,12 @@ struct PrintSettings
     // the sheet printed before it (the printout's first page is 1).
     static constexpr int MaxFirstPageNumber = 32767;
     int firstPageNumber = 0;
+    // The page style the sheet prints with, which sheets may share (.ods
+    // master pages); empty: a style of the sheet's own. A first page number
+    // begins the sheet's numbers again only where its style differs from
+    // the style of the sheet before it in the book: sheets of one style
+    // number on, as the reference spreadsheet prints them.
+    QString pageStyle;
 
     int pageOrder = DownThenAcross;
     bool centerHorizontally = false;

@@ -478,12 +478,33 @@ void Sheet::changeFormat(const CellRange& range, const std::function<void(CellFo
         contentChanged();
         return;
     }
+    changeLooks(range, change);
+    contentChanged();
+}
+
+void Sheet::changeLooks(const CellRange& range, const std::function<void(CellFormat&)>& change)
+{
     m_looks.apply(range, change);
     for (auto it = m_cells.lower_bound(Key{range.r1, range.c1});
          it != m_cells.end() && it->first.row <= range.r2; ++it) {
         if (it->first.col >= range.c1 && it->first.col <= range.c2)
             change(it->second.m_format);
     }
+}
+
+void Sheet::changeFormatOfRun(const CellRange& range,
+                              const std::function<void(CellFormat&)>& change)
+{
+    checkPosition(range.r1, range.c1);
+    checkPosition(range.r2, range.c2);
+    if (range.r1 == range.r2 && range.c1 == range.c2) {
+        changeFormat(range, change);
+        return;
+    }
+    // The last place's cell is made with the look the run had, and changed
+    // with the cells.
+    cellAt(range.r2, range.c2);
+    changeLooks(range, change);
     contentChanged();
 }
 

@@ -121,6 +121,13 @@ public:
     // cell the range holds, and the places between as ranges.
     void changeFormat(const CellRange& range, const std::function<void(CellFormat&)>& change);
     static constexpr qint64 LargestCellFormatRange = 4096;
+    // Changes the format of a run of places a file styles as change does:
+    // the cells it holds one by one, the places between as one look whatever
+    // the run's size, and its last place holds a cell, so that the used
+    // area reaches as far as it would with a cell for each place. A file
+    // read styles thousands of empty places a row: each run costs one look
+    // and one cell.
+    void changeFormatOfRun(const CellRange& range, const std::function<void(CellFormat&)>& change);
 
     // --- rows and columns ---------------------------------------------------
     bool isRowHidden(int row) const;
@@ -242,6 +249,8 @@ private:
     // after it; null otherwise (it may still exist).
     const Cell* nearLastFound(const Key& key) const;
     Cell& cellAt(int row, int col);
+    // The range's places take the change as a look, its cells one by one.
+    void changeLooks(const CellRange& range, const std::function<void(CellFormat&)>& change);
     // A new blank cell at key, which holds none yet, put in next to hint.
     CellMap::iterator addCell(CellMap::const_iterator hint, const Key& key);
     void eraseCell(int row, int col);

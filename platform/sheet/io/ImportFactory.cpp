@@ -36,6 +36,18 @@ CellRange parseAddress(std::string_view text, bool odsSyntax)
     return *area;
 }
 
+// A run of places the file styles (cells repeated across a row, a range
+// liborcus hands on): as Sheet::changeFormat gives it, but without a cell for
+// each place where it would make one. LibreOffice writes the places of a
+// shaded row after its cells as one cell repeated a thousand times.
+void styleRun(Sheet& sheet, const CellRange& range, const std::function<void(CellFormat&)>& change)
+{
+    if (qint64(range.rows()) * range.cols() > Sheet::LargestCellFormatRange)
+        sheet.changeFormat(range, change);
+    else
+        sheet.changeFormatOfRun(range, change);
+}
+
 os::src_address_t toSource(int row, int col)
 {
     return {0, os::row_t(row - 1), os::col_t(col - 1)};
@@ -137,8 +149,13 @@ os::src_range_t ImportFactory::resolve_range(std::string_view range)
 void ImportFactory::finalize()
 {
     defineNames();
+    for (ImportContext::Formula formula : m_scan.coveredFormulas) {
+        formula.text = OdsFormula::toA1(formula.text);
+        m_context.formulas.push_back(formula);
+    }
     setFormulas();
     fillDown();
+    copyRepeatedRows();
     applyFormats();
     applyScan();
     applyCellLooks();
@@ -217,6 +234,17 @@ void ImportFactory::fillDown()
     }
 }
 
+void ImportFactory::copyRepeatedRows()
+{
+    for (const PackageScan::RepeatedCells& cells : m_scan.repeatedCells) {
+        const CellRange& r = cells.range;
+        if (cells.sheet > m_context.book.sheetCount() || r.r2 <= r.r1)
+            continue;
+        Sheet& sheet = m_context.book.sheet(cells.sheet);
+        sheet.copyRange(r.r1 + 1, r.c1, r.r2, r.c2, sheet, r.r1, r.c1, r.r1, r.c2);
+    }
+}
+
 void ImportFactory::applyFormats()
 {
     std::vector<CellFormat>& formats = m_context.cellFormats;
@@ -243,8 +271,19 @@ void ImportFactory::applyFormats()
     for (const auto* cells : {&m_scan.defaultCells, &m_context.formats}) {
         for (const ImportContext::Format& given : *cells) {
             const CellFormat& format = given.xf < formats.size() ? formats[given.xf] : plain;
-            if (given.sheet <= m_context.book.sheetCount())
-                m_context.book.sheet(given.sheet).setFormat(given.range, format);
+            if (given.sheet > m_context.book.sheetCount())
+                continue;
+            Sheet& sheet = m_context.book.sheet(given.sheet);
+            // A bordered place prints, and a page it stands on with it: a
+            // bordered run keeps a cell for each place, as a box of empty
+            // cells a form draws has them.
+            const bool bordered = std::any_of(
+                format.borders.begin(), format.borders.end(),
+                [](const CellFormat::Border& b) { return b.style != CellFormat::NoBorder; });
+            if ((given.range.rows() == 1 && given.range.cols() == 1) || bordered)
+                sheet.setFormat(given.range, format);
+            else
+                styleRun(sheet, given.range, [&](CellFormat& f) { f = format; });
         }
     }
 }
@@ -277,9 +316,8 @@ void ImportFactory::applyCellLooks()
         const OdsCellStyles::Look& look = m_scan.cellLooks.at(std::size_t(styled.look));
         if (styled.sheet < 1 || styled.sheet > book.sheetCount() || (column && look == plain))
             return;
-        book.sheet(styled.sheet).changeFormat(styled.range, [&](CellFormat& format) {
-            look.applyTo(format);
-        });
+        styleRun(book.sheet(styled.sheet), styled.range,
+                 [&](CellFormat& format) { look.applyTo(format); });
     };
     for (const PackageScan::StyledCells& styled : m_scan.columnStyles)
         apply(styled, true);

@@ -52,6 +52,8 @@ private:
     void defineNames();
     void setFormulas();
     void fillDown();
+    // The rows an .ods file repeats with content take the first one's cells.
+    void copyRepeatedRows();
     void applyFormats();
     // Gives the cells the book's own format (the first of an .xlsx), which
     // the reader leaves unnamed, before the formats the cells name.

@@ -10,8 +10,10 @@
 #include "platform/sheet/A1Reference.h"
 #include "platform/sheet/CellRange.h"
 
+#include <QDate>
 #include <QDir>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -813,6 +815,26 @@ int repeatCount(const QXmlStreamAttributes& attributes, QLatin1String name, int 
     return count > 0 ? int(count) : 1;
 }
 
+// A date or date and time as an .ods file's office:date-value gives it
+// ("2024-01-02", "2024-01-02T13:30:00"), in days from 30 December 1899; 0
+// when it is none, as the reference spreadsheet reads a date that is none.
+double odsDate(QStringView text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(-?\\d{4,})-(\\d{2})-(\\d{2})(?:T(\\d{2}):(\\d{2})(?::(\\d{2}(?:\\.\\d*)?))?)?"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return 0;
+    const QDate date(match.capturedView(1).toInt(), match.capturedView(2).toInt(),
+                     match.capturedView(3).toInt());
+    const int hour = match.capturedView(4).toInt();
+    const int minute = match.capturedView(5).toInt();
+    const double second = match.capturedView(6).toDouble();
+    if (!date.isValid() || hour > 23 || minute > 59 || !(second < 60))
+        return 0;
+    return double(QDate(1899, 12, 30).daysTo(date)) + (hour * 3600 + minute * 60 + second) / 86400;
+}
+
 // The text of the document's title element (dc:title) in a properties part.
 QString documentTitle(const QByteArray& part)
 {
@@ -1178,12 +1200,28 @@ private:
         m_formButtons.clear();
     }
 
+    // A value in each place its cell's repeats give it; the repeats of cells
+    // with content are bounded as they are read (m_spelledOut).
     void addValues(int col, int repeat, const CellValue& value)
     {
-        for (int r = 0; r < m_rowCount && r < LongestHiddenRun && m_row + r <= MaxRow; ++r) {
-            for (int c = 0; c < repeat && c < LongestHiddenRun && col + c <= MaxCol; ++c)
+        for (int r = 0; r < m_rowCount && m_row + r <= MaxRow; ++r) {
+            for (int c = 0; c < repeat && col + c <= MaxCol; ++c)
                 m_scan.values.push_back({m_sheet, m_row + r, col + c, value});
         }
+    }
+
+    // Columns first..last of a repeated row hold content; next to the
+    // columns noted just before, they lengthen that run.
+    void addRepeated(int first, int last)
+    {
+        const int lastRow = std::min(m_row + m_rowCount - 1, MaxRow);
+        std::vector<PackageScan::RepeatedCells>& runs = m_scan.repeatedCells;
+        if (!runs.empty() && runs.back().sheet == m_sheet && runs.back().range.r1 == m_row &&
+            runs.back().range.c2 + 1 == first) {
+            runs.back().range.c2 = last;
+            return;
+        }
+        runs.push_back({m_sheet, CellRange{m_row, first, lastRow, last}});
     }
 
     // Merged areas, and where liborcus will count this cell's column: it
@@ -1223,8 +1261,34 @@ private:
         const auto type = attributes.value(QLatin1String("office:value-type"));
         // A formula's value is computed again; only constants count.
         const bool constant = !attributes.hasAttribute(QLatin1String("table:formula"));
+        const bool content =
+            attributes.hasAttribute(QLatin1String("office:value-type")) || !constant;
+        if (content) {
+            // Counted before any is kept: a huge repeat is refused, not spelled out.
+            m_spelledOut += qint64(repeat) * m_rowCount - 1;
+            if (m_spelledOut > PackageLimits::MostRepeatedCells)
+                throw std::runtime_error(
+                    QStringLiteral("%1, row %2: its repeat counts spell out more than %3 cells")
+                        .arg(m_sheetName)
+                        .arg(std::min(m_row, MaxRow))
+                        .arg(QLocale(QLocale::English, QLocale::UnitedStates)
+                                 .toString(PackageLimits::MostRepeatedCells))
+                        .toStdString());
+            // The reference spreadsheet repeats a row's values, but keeps a
+            // formula in the first of the rows only.
+            if (constant && m_rowCount > 1 && m_row < MaxRow && m_col <= MaxCol)
+                addRepeated(m_col, std::min(m_col + repeat - 1, MaxCol));
+        }
         std::optional<CellValue> value;
-        if (constant && (type == QLatin1String("percentage") || type == QLatin1String("currency")))
+        if (covered && constant && type == QLatin1String("float"))
+            value = CellValue::number(
+                fileNumber(attributes.value(QLatin1String("office:value")).toLatin1().toStdString())
+                    .value_or(0));
+        else if (covered && constant && type == QLatin1String("date"))
+            value =
+                CellValue::number(odsDate(attributes.value(QLatin1String("office:date-value"))));
+        else if (constant &&
+                 (type == QLatin1String("percentage") || type == QLatin1String("currency")))
             value = CellValue::number(
                 fileNumber(attributes.value(QLatin1String("office:value")).toLatin1().toStdString())
                     .value_or(0));
@@ -1247,12 +1311,20 @@ private:
         else if (constant && type == QLatin1String("string")) {
             m_text.emplace();
             m_textLength = 0;
-            m_textMisread = false;
+            // liborcus reads no covered cell.
+            m_textMisread = covered;
             m_inAnnotation = false;
             m_paragraphDepth = 0;
             m_paragraphs = 0;
             m_textCol = m_col;
             m_textRepeat = repeat;
+        }
+        if (!constant && covered && m_row <= MaxRow && m_col <= MaxCol) {
+            for (int c = 0; c < repeat && m_col + c <= MaxCol; ++c)
+                m_scan.coveredFormulas.push_back(
+                    {m_sheet, m_row, m_col + c,
+                     attributes.value(QLatin1String("table:formula")).toString(), std::nullopt,
+                     std::nullopt});
         }
         if (!constant) {
             const qint64 across =
@@ -1266,11 +1338,6 @@ private:
                          m_row, m_col,
                          int(std::min<qint64>(m_row + std::max<qint64>(down, 1) - 1, MaxRow)),
                          int(std::min<qint64>(m_col + std::max<qint64>(across, 1) - 1, MaxCol))}});
-        }
-        if (attributes.hasAttribute(QLatin1String("office:value-type")) || !constant) {
-            m_spelledOut += qint64(repeat) * m_rowCount - 1;
-            if (m_spelledOut > PackageLimits::MostRepeatedCells)
-                throw std::runtime_error("its repeat counts spell out too many cells");
         }
         m_col = std::min(m_col + repeat, MaxCol + 1);
     }
@@ -1385,9 +1452,11 @@ PackageScan PackageScan::ods(const QByteArray& bytes)
                                      QLatin1String("table:display"), QLatin1String("false"));
     for (const OdsContentReader::SheetPrint& print : reader.sheetPrints()) {
         scan.sheetHidden.append(hiddenTables.contains(print.style));
-        const QString page = tableMasterPages.value(print.style);
-        PrintSettings settings =
-            masterPages.value(page, masterPages.value(QStringLiteral("Default")));
+        QString page = tableMasterPages.value(print.style);
+        if (!masterPages.contains(page))
+            page = QStringLiteral("Default");
+        PrintSettings settings = masterPages.value(page);
+        settings.pageStyle = page;
         settings.printArea = print.printArea;
         settings.titleRowFirst =
             print.titleRowLast >= print.titleRowFirst ? print.titleRowFirst : 0;

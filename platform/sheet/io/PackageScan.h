@@ -123,6 +123,20 @@ struct PackageScan
     std::vector<StyledCells> cellStyles;
     std::vector<ImportContext::Name> names;
     std::vector<Value> values;
+    // .ods: the cells of rows repeated with values, which liborcus 0.17 sets
+    // in the first of the rows only: range's first row holds them, in
+    // columns c1..c2, and rows r1+1..r2 take copies. A formula stays in the
+    // first row alone, as the reference spreadsheet reads it. Other programs
+    // than the reference spreadsheet write such rows.
+    struct RepeatedCells
+    {
+        int sheet = 0; // from 1
+        CellRange range;
+    };
+    std::vector<RepeatedCells> repeatedCells;
+    // .ods: the formulas of covered cells (inside merged areas), which
+    // liborcus 0.17 leaves out, in the file's syntax.
+    std::vector<ImportContext::Formula> coveredFormulas;
     // .ods: the array formulas, by sheet (from 1) and the range each fills;
     // liborcus reads their formulas as ordinary ones.
     struct ArrayRange

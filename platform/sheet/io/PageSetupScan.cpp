@@ -171,9 +171,17 @@ double odsMargin(const QXmlStreamAttributes& a, QLatin1String name)
     return a.hasAttribute(name) ? odsLength(a.value(name)) : DefaultMargin;
 }
 
-struct OdsLayout
+// A page style's first page number is 1 unless it says otherwise.
+PrintSettings odsPageDefaults()
 {
     PrintSettings settings;
+    settings.firstPageNumber = 1;
+    return settings;
+}
+
+struct OdsLayout
+{
+    PrintSettings settings = odsPageDefaults();
     double headerHeight = 0; // header box and its gap to the cells
     double footerHeight = 0;
 };
@@ -194,11 +202,13 @@ void readLayoutProperties(const QXmlStreamAttributes& a, PrintSettings& ps)
     ps.rightMargin = odsMargin(a, QLatin1String("fo:margin-right"));
     ps.headerMargin = ps.topMargin = odsMargin(a, QLatin1String("fo:margin-top"));
     ps.footerMargin = ps.bottomMargin = odsMargin(a, QLatin1String("fo:margin-bottom"));
-    // A page style that gives no first page number (or "continue") numbers
-    // its sheet on from the sheet printed before, as a new book of the
-    // reference spreadsheet has it.
-    ps.firstPageNumber = boundedInt(a.value(QLatin1String("style:first-page-number")), 0, 0,
-                                    PrintSettings::MaxFirstPageNumber);
+    // A page style that gives no first page number begins at 1 (where the
+    // sheet before has another style, see PrintSettings::pageStyle);
+    // "continue" numbers its sheet on from the sheet printed before.
+    const auto first = a.value(QLatin1String("style:first-page-number"));
+    ps.firstPageNumber = first == QLatin1String("continue")
+                             ? 0
+                             : boundedInt(first, 1, 0, PrintSettings::MaxFirstPageNumber);
     ps.pageOrder = a.value(QLatin1String("style:print-page-order")) == QLatin1String("ltr")
                        ? PrintSettings::AcrossThenDown
                        : PrintSettings::DownThenAcross;

@@ -490,6 +490,44 @@ TEST(WorkbookImportSharedTest, RepeatedOdsColumnsEachTakeTheirWidth)
     }
 }
 
+// Rows repeated with values in them and values in the covered cells of
+// merged areas, as other programs than the reference spreadsheet write
+// them (repeatedvalues.ods, see make_repeated_values.py): no value the file
+// holds is dropped, and the sums are those the reference spreadsheet
+// computes (a formula of a repeated row stays in its first row there). A
+// repeat that spells out too many cells is refused naming the file, the
+// sheet and the row.
+TEST(WorkbookImportSharedTest, RepeatedRowsAndCoveredCellsKeepTheirValues)
+{
+    Book book;
+    WorkbookImport::read(book, dataFile("repeatedvalues.ods"));
+    book.recalc();
+    const double computed[] = {15, 3, 10, 135879, 3000, 6, 2, 9, 3, 5};
+    for (int row = 1; row <= 10; ++row)
+        EXPECT_EQ(book.sheet(1).value(row, 1), CellValue::number(computed[row - 1])) << row;
+    const Sheet& data = book.sheet(2);
+    EXPECT_EQ(data.value(3, 1), CellValue::number(5));
+    EXPECT_EQ(data.value(3, 2), CellValue::text(QStringLiteral("five")));
+    EXPECT_EQ(data.value(3, 4), CellValue::number(45293));
+    EXPECT_TRUE(data.formula(2, 3).isEmpty());
+    EXPECT_EQ(data.value(3003, 1), CellValue::boolean(true));
+    EXPECT_EQ(data.value(3004, 3), CellValue::number(3));
+    EXPECT_EQ(data.value(3005, 2), CellValue::text(QStringLiteral("b")));
+    EXPECT_EQ(data.value(3006, 2), CellValue::number(2));
+    EXPECT_EQ(data.value(3008, 1), CellValue::number(4));
+
+    Book refused;
+    try {
+        WorkbookImport::read(refused, dataFile("repeats.ods"));
+        ADD_FAILURE() << "read";
+    } catch (const SheetError& e) {
+        EXPECT_EQ(e.description(),
+                  QStringLiteral("The workbook %1 could not be read: sheet Sheet1, row 1: its "
+                                 "repeat counts spell out more than 100,000 cells")
+                      .arg(dataFile("repeats.ods")));
+    }
+}
+
 // Generators keep texts in their cells (t="inlineStr"): each is read, rich
 // text as its characters, without the phonetic runs.
 TEST(WorkbookImportSharedTest, TextsKeptInTheirCells)

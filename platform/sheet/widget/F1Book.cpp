@@ -297,12 +297,17 @@ void F1Book::rebuildTabs()
         m_tabs->removeTab(m_tabs->count() - 1);
     }
     for (int index = 1; index <= m_book->sheetCount(); ++index) {
-        const QString name = m_book->sheet(index).name();
+        const Sheet& sheet = m_book->sheet(index);
+        const QString name = sheet.name();
         if (index > m_tabs->count()) {
             m_tabs->addTab(name);
         } else if (m_tabs->tabText(index - 1) != name) {
             m_tabs->setTabText(index - 1, name);
         }
+        // A hidden sheet has no tab to click, as in the reference
+        // spreadsheet; only the program may show it, and then its tab stands
+        // while it is in view.
+        m_tabs->setTabVisible(index - 1, !sheet.isHidden() || index == m_book->currentSheet());
     }
     m_tabs->setCurrentIndex(m_book->currentSheet() - 1);
 }

@@ -21,6 +21,9 @@
 #include <cerrno>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace wexo::sheet {
 
@@ -164,17 +167,25 @@ double printScale(const Sheet& sheet, const PrintExtents& e)
 int printedLastCol(const Sheet& sheet, const QPaintDevice& device)
 {
     const SheetPainter measure(sheet, 1, device.logicalDpiX() / 72.0, std::nullopt);
-    const int used = sheet.lastCol();
-    int last = used;
-    for (int row = 1; row <= sheet.lastRow(); ++row) {
-        for (int col = used; col >= 1; --col) {
-            const Cell* cell = sheet.cell(row, col);
-            if (cell && !cell->isBlank()) {
-                last = std::max(last, measure.textRunsTo(device, row, col));
-                break;
-            }
-        }
-    }
+    // The last cell with content of each row, found among the cells the
+    // sheet holds: a sheet whose cells reach its far corner costs its cells,
+    // not its places.
+    int last = sheet.lastCol();
+    int row = 0;
+    int col = 0;
+    const auto measureRow = [&] {
+        if (row > 0)
+            last = std::max(last, measure.textRunsTo(device, row, col));
+    };
+    sheet.forEachCell([&](int r, int c, const Cell& cell) {
+        if (cell.isBlank())
+            return;
+        if (r != row)
+            measureRow();
+        row = r;
+        col = c;
+    });
+    measureRow();
     return last;
 }
 
@@ -197,38 +208,48 @@ bool hasBorder(const CellFormat& format)
                        [](const CellFormat::Border& b) { return b.style != CellFormat::NoBorder; });
 }
 
-bool holdsBand(const QList<PrintBand>& bands, int index)
+// The page (of pages in sheet order, each its own bands in sheet order)
+// whose own bands hold the row or column index; -1 when none does.
+int pageHolding(const QList<QList<PrintBand>>& pages, int index)
 {
-    return std::any_of(bands.begin(), bands.end(),
-                       [index](const PrintBand& band) { return band.index == index; });
+    auto page =
+        std::upper_bound(pages.begin(), pages.end(), index,
+                         [](int i, const QList<PrintBand>& p) { return i < p.first().index; });
+    if (page == pages.begin())
+        return -1;
+    --page;
+    const auto band = std::lower_bound(page->begin(), page->end(), index,
+                                       [](const PrintBand& b, int i) { return b.index < i; });
+    return band != page->end() && band->index == index ? int(page - pages.begin()) : -1;
 }
 
-// Whether the page's own rows and columns (repeated titles aside) print
-// anything: a cell with content (also a formula whose result is empty), a
-// border, or a button standing there. A fill alone is no content: the
-// reference spreadsheet leaves a page with nothing else out of its printout
-// and so do we, so that a form prints the pages its author saw.
-bool pageHasContent(const Sheet& sheet, const QList<PrintBand>& rows, const QList<PrintBand>& cols)
+// The pages, as (row page, column page), whose own rows and columns
+// (repeated titles aside) print anything: a cell with content (also a
+// formula whose result is empty), a border, or a button standing there. A
+// fill alone is no content: the reference spreadsheet leaves a page with
+// nothing else out of its printout and so do we, so that a form prints the
+// pages its author saw. Found from the cells the sheet holds, so that a
+// sheet whose cells lie far apart costs its cells, not the pages between.
+std::set<std::pair<int, int>> pagesWithContent(const Sheet& sheet,
+                                               const QList<QList<PrintBand>>& rowPages,
+                                               const QList<QList<PrintBand>>& colPages)
 {
-    // Bands run in sheet order; past the last cell written nothing is stored.
-    const int lastRow = sheet.lastRow();
-    const int lastCol = sheet.lastCol();
-    for (const PrintBand& row : rows) {
-        if (row.index > lastRow)
-            break;
-        for (const PrintBand& col : cols) {
-            if (col.index > lastCol)
-                break;
-            const Cell* cell = sheet.cell(row.index, col.index);
-            if (cell && (!cell->isBlank() || hasBorder(cell->format())))
-                return true;
-        }
-    }
-    const QList<SheetObject>& objects = sheet.objects();
-    return std::any_of(objects.begin(), objects.end(), [&](const SheetObject& object) {
-        return object.shown && holdsBand(rows, object.anchor.r1) &&
-               holdsBand(cols, object.anchor.c1);
+    std::set<std::pair<int, int>> found;
+    const auto mark = [&](int row, int col) {
+        const int rowPage = pageHolding(rowPages, row);
+        const int colPage = rowPage < 0 ? -1 : pageHolding(colPages, col);
+        if (colPage >= 0)
+            found.insert({rowPage, colPage});
+    };
+    sheet.forEachCell([&](int row, int col, const Cell& cell) {
+        if (!cell.isBlank() || hasBorder(cell.format()))
+            mark(row, col);
     });
+    for (const SheetObject& object : sheet.objects()) {
+        if (object.shown)
+            mark(object.anchor.r1, object.anchor.c1);
+    }
+    return found;
 }
 
 // Lays one sheet out into pages, leaving out those that hold nothing of
@@ -281,21 +302,23 @@ QList<Page> layoutSheet(const Book& book, int index, const QPaintDevice& device)
 
     QList<Page> pages;
     const auto add = [&](const QList<PrintBand>& r, const QList<PrintBand>& c) {
-        if (!pageHasContent(sheet, r, c))
-            return;
         pages.append(
             {&book, index, scale,
              (repeatsTitles(r.first().index, lastTitleRow) ? topTitles : QList<PrintBand>()) + r,
              (repeatsTitles(c.first().index, lastTitleCol) ? leftTitles : QList<PrintBand>()) + c});
     };
-    if (ps.pageOrder == PrintSettings::AcrossThenDown) {
-        for (const auto& r : rowPages)
-            for (const auto& c : colPages)
-                add(r, c);
-    } else {
-        for (const auto& c : colPages)
-            for (const auto& r : rowPages)
-                add(r, c);
+    // Row page first, as across then down prints them; down then across
+    // prints them column page first.
+    std::vector<std::pair<int, int>> order;
+    for (const auto& [r, c] : pagesWithContent(sheet, rowPages, colPages))
+        order.push_back(ps.pageOrder == PrintSettings::AcrossThenDown ? std::pair{r, c}
+                                                                      : std::pair{c, r});
+    std::sort(order.begin(), order.end());
+    for (const auto& [first, second] : order) {
+        if (ps.pageOrder == PrintSettings::AcrossThenDown)
+            add(rowPages[first], colPages[second]);
+        else
+            add(rowPages[second], colPages[first]);
     }
     return pages;
 }
@@ -440,6 +463,22 @@ void paintPage(QPainter& painter, QPrinter& printer, const Page& page, const QDa
 // Free space below which a disk counts as full: less than a printout takes.
 constexpr qint64 DiskFullBytes = 1 << 16;
 
+// The number a sheet's printout begins with, 0 where it numbers on from the
+// sheet printed before it. The printout's first sheet begins with its first
+// page number; a later one only where its page style is not the style of
+// the sheet before it in the book (printed or not), as the reference
+// spreadsheet numbers them: two sheets of one style that gives no number
+// print pages 1 and 2, two sheets of styles of their own pages 1 and 1.
+int firstPageNumber(const Book& book, int index, bool firstPrinted)
+{
+    const PrintSettings& print = book.sheet(index).printSettings();
+    if (print.firstPageNumber <= 0 || firstPrinted || index == 1 || print.pageStyle.isEmpty())
+        return print.firstPageNumber;
+    return print.pageStyle == book.sheet(index - 1).printSettings().pageStyle
+               ? 0
+               : print.firstPageNumber;
+}
+
 // Whether the file ends as a whole PDF file does: with its end-of-file mark.
 bool endsAsPdf(const QString& path)
 {
@@ -529,9 +568,8 @@ void SheetPrinter::printBatch(QPrinter& printer, const QList<Item>& items,
         int number = 0;
         for (const int index : item.sheets) {
             QList<Page> sheetPages = layoutSheet(*item.book, index, printer);
-            const int firstNumber = item.book->sheet(index).printSettings().firstPageNumber;
-            if (firstNumber > 0)
-                number = firstNumber - 1;
+            if (const int first = firstPageNumber(*item.book, index, index == item.sheets.first()))
+                number = first - 1;
             for (Page& page : sheetPages)
                 page.number = ++number;
             pages += sheetPages;

@@ -707,6 +707,50 @@ TEST_F(F1BookTest, ReadsAWorkbookWhateverItsNameWithTabsAndHiddenBands)
     EXPECT_FALSE(grid()->cellRect(9, 4).isEmpty());
 }
 
+// A book whose month sheets are hidden (hiddensheets.*, see
+// make_hidden_sheets.py) shows tabs for its shown sheets only, as the
+// reference spreadsheet does: no place along the tab bar opens a hidden
+// sheet. A hidden sheet the program puts in view keeps a tab while it is
+// there.
+TEST_F(F1BookTest, HiddenSheetsShowNoTab)
+{
+    for (const char* file : {"hiddensheets.ods", "hiddensheets.xlsx"}) {
+        SCOPED_TRACE(file);
+        control.read(QStringLiteral(WEXO_SHEET_WORKBOOKS "/") + QLatin1String(file));
+        control.setShowTabs(F1Book::TabsBottom);
+        control.resize(4000, 400);
+        control.show();
+        QApplication::processEvents();
+        const Book& book = control.book();
+        auto* tabs = control.findChild<QTabBar*>();
+        ASSERT_EQ(tabs->count(), book.sheetCount());
+        QStringList shown;
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            EXPECT_EQ(tabs->isTabVisible(tab), !book.sheet(tab + 1).isHidden()) << tab;
+            if (tabs->isTabVisible(tab))
+                shown << tabs->tabText(tab);
+        }
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("Summary"), QStringLiteral("Notes"),
+                                      QStringLiteral("Blank"), QStringLiteral("Totals")}));
+        for (int x = 0; x < tabs->width(); x += 4) {
+            const int tab = tabs->tabAt(QPoint(x, tabs->height() / 2));
+            if (tab < 0)
+                continue;
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, QPoint(x, tabs->height() / 2));
+            EXPECT_FALSE(book.current().isHidden()) << x;
+            EXPECT_EQ(control.currentSheet(), tab + 1);
+        }
+        EXPECT_EQ(control.currentSheet(), book.sheetCount());
+
+        control.setCurrentSheet(2);
+        EXPECT_TRUE(tabs->isTabVisible(1));
+        EXPECT_EQ(tabs->currentIndex(), 1);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        EXPECT_EQ(control.currentSheet(), 1);
+        EXPECT_FALSE(tabs->isTabVisible(1));
+    }
+}
+
 // A push button drawn in the reference spreadsheet comes with the file, in
 // either format, and its click names it.
 TEST_F(F1BookTest, ButtonsDrawnInTheFileRaiseTheirClick)

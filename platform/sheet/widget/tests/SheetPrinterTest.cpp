@@ -7,6 +7,7 @@
 #include "platform/ui/PaperSize.h"
 #include "platform/ui/ScopedDialogScript.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QMap>
@@ -582,6 +583,27 @@ TEST_P(PageNumbersTest, PagesNumberOnAcrossSheetsAsInTheReferencePrintout)
 INSTANTIATE_TEST_SUITE_P(BothFormats, PageNumbersTest,
                          ::testing::Values(PrintedReference{"pagenumbers.ods", "pagenumbers.pdf"},
                                            PrintedReference{"pagenumbers.xlsx", "pagenumbers.pdf"}),
+                         referenceName);
+
+// Sheets of several page styles (pagestyles.*, see make_page_styles.py):
+// sheets of one style number on; a sheet whose style is not the style of
+// the sheet before it begins again at its style's first page number, 1
+// where the style gives none; styles that continue number on. The pages
+// read 1, 2, 1, 2, 3, 5, 6, 1 of 8, as the reference spreadsheet prints the
+// book, and as it saves it as .xlsx (a first page number where a sheet
+// begins again).
+class PageStylesTest : public ReferencePrintTest
+{
+};
+
+TEST_P(PageStylesTest, ASheetOfAnotherPageStyleBeginsAgainAsInTheReferencePrintout)
+{
+    expectPagesAsInReference(printWholeBook(), reference(), 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, PageStylesTest,
+                         ::testing::Values(PrintedReference{"pagestyles.ods", "pagestyles.pdf"},
+                                           PrintedReference{"pagestyles.xlsx", "pagestyles.pdf"}),
                          referenceName);
 
 // Whether anything is drawn inside the rectangle (in points) of a page.
@@ -1302,6 +1324,25 @@ TEST(EmptyPrintoutTest, IsOneEmptyPage)
     control.filePrintEx(false, true);
     EXPECT_EQ(pageCount(pdf), 1);
     EXPECT_EQ(pageText(pdf, 1).trimmed(), QString());
+}
+
+// A book of 2 KB whose used area reaches the far corner, A1 and
+// XFD1048576 (farcorner.xlsx, see make_far_corner.py): the printout is the
+// two pages that hold its cells, found at the cost of the cells rather than
+// of the millions of empty pages between (the bound is generous; it took
+// minutes).
+TEST_F(SheetPrinterTest, CellsAtTheFarCornerPrintTheirPagesInSeconds)
+{
+    ASSERT_EQ(control.read(QStringLiteral(WEXO_SHEET_WORKBOOKS "/farcorner.xlsx")), 0);
+    QElapsedTimer timer;
+    timer.start();
+    control.filePrint(false);
+    EXPECT_LT(timer.elapsed(), 30000);
+    ASSERT_EQ(pageCount(pdf()), 2);
+    EXPECT_TRUE(pageText(pdf(), 1).contains(QStringLiteral("Near corner")));
+    EXPECT_TRUE(pageText(pdf(), 1).contains(QStringLiteral("Page 1 of 2")));
+    EXPECT_TRUE(pageText(pdf(), 2).contains(QStringLiteral("Far corner")));
+    EXPECT_TRUE(pageText(pdf(), 2).contains(QStringLiteral("Page 2 of 2")));
 }
 
 TEST_F(SheetPrinterTest, ABatchOfBooksPrintsToTheOneDeviceGiven)

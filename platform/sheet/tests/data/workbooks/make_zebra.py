@@ -6,6 +6,12 @@
    as the reference spreadsheet saves it (it keeps the look as its
    columns' default and the rows between as runs of plain cells; the
    benchmark writes a longer one of the same shape);
+ - zebrarows.ods: a sheet of 201 rows, every even one shaded across the
+   1,024 columns of the reference spreadsheet's sheet, given to the cells
+   of each shaded row (not to the columns): a text in A and a number in B of
+   each row, as that spreadsheet saves it (each shaded row its two cells
+   and one shaded cell repeated 1,022 times; the benchmark writes a longer
+   one of the same shape);
  - farcolumns.ods: sixteen sheets whose columns carry default cell styles
    (a bold number format, a fill) and whose one far cell, XFD1048576 of the
    last sheet, holds a number: about 1 KB, as that spreadsheet saves it
@@ -71,6 +77,25 @@ def zebra(work):
          "xlsx:Calc MS Excel 2007 XML")
 
 
+ZEBRA_ROWS_ROWS = 201
+
+
+def zebra_rows(work):
+    rows = []
+    for r in range(1, ZEBRA_ROWS_ROWS + 1):
+        shade = ' table:style-name="ce1"' if r % 2 == 0 else ""
+        cells = ('<table:table-cell%s office:value-type="string"><text:p>Line %d</text:p>'
+                 '</table:table-cell><table:table-cell%s office:value-type="float"'
+                 ' office:value="%d"><text:p>%d</text:p></table:table-cell>'
+                 % (shade, r, shade, r, r))
+        if shade:
+            cells += ('<table:table-cell table:style-name="ce1"'
+                      ' table:number-columns-repeated="1022"/>')
+        rows.append('<table:table-row>%s</table:table-row>' % cells)
+    table = '<table:table table:name="Rows">%s</table:table>' % "".join(rows)
+    save(work, "zebrarows", flat_document(ZEBRA_STYLES, table), "ods")
+
+
 FAR_STYLES = (
     '<number:number-style style:name="N1"><number:number number:decimal-places="2"'
     ' number:min-integer-digits="1" number:grouping="true"/></number:number-style>'
@@ -100,6 +125,7 @@ def far_columns(work):
 def main():
     with tempfile.TemporaryDirectory() as work:
         zebra(work)
+        zebra_rows(work)
         far_columns(work)
     return 0
 
