@@ -4,6 +4,7 @@
 
 #include "platform/base/RuntimeError.h"
 #include "platform/sheet/Book.h"
+#include "platform/sheet/tests/QStringPrinter.h"
 #include "platform/sheet/widget/SheetPrinter.h"
 #include "platform/ui/RTFPrint.h"
 #include "platform/ui/ScopedDialogScript.h"
