@@ -256,6 +256,12 @@ bool PrintFile::commit(bool ended)
 bool PrintFile::fail(int error)
 {
     m_failure = fileFailure(error);
+    // The room a cut-off printout took on a full disk is given back before
+    // the user reads why.
+    if (!m_temporary.isEmpty()) {
+        QFile::remove(m_temporary);
+        m_temporary.clear();
+    }
     return false;
 }
 

@@ -1,11 +1,13 @@
-// The two printers of the program, the form printer (SheetPrinter) and the
-// report printer (ui::RTFPrint), write a PDF file through one check
-// (ui::PrintFile): each target that cannot take a printout is refused alike.
+// The printers of the program, the form printer (SheetPrinter), the report
+// printer (ui::RTFPrint) and the logs' (ui::PrintLog), write a PDF file
+// through one check (ui::PrintFile): each target that cannot take a printout
+// is refused alike.
 
 #include "platform/base/RuntimeError.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/tests/QStringPrinter.h"
 #include "platform/sheet/widget/SheetPrinter.h"
+#include "platform/ui/LogPrint.h"
 #include "platform/ui/RTFPrint.h"
 #include "platform/ui/ScopedDialogScript.h"
 
@@ -15,6 +17,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -120,6 +123,22 @@ QString printReport(const QString& path, const QString& expected)
     return said;
 }
 
+// The logs' printer, the printer dialog given the file.
+QString printLog(const QString& path, const QString& expected)
+{
+    QTextEdit box;
+    QString text;
+    for (int line = 1; line <= 200; ++line)
+        text += QStringLiteral("Line %1 imported: fund 01, resource 0000.\n").arg(line);
+    box.setPlainText(text);
+    ui::ScopedDialogScript dialogs;
+    dialogs->expectPrint().printToPdf(path);
+    if (!expected.isEmpty())
+        dialogs->expectMessage(QStringLiteral("Print..."), expected);
+    ui::PrintLog(box, false, nullptr);
+    return dialogs->shown().size() < 2 ? QString() : dialogs->shown().at(1).text;
+}
+
 QString printForm(const QString& path, const QString&)
 {
     Book book;
@@ -137,7 +156,7 @@ QString printForm(const QString& path, const QString&)
     return QString();
 }
 
-// Each target through both printers: a missing folder, a folder that may
+// Each target through every printer: a missing folder, a folder that may
 // not be written, a file-size limit and a full device are refused in the
 // same words, naming the file and the reason; no file is left behind and an
 // earlier file at the target stays whole. A target that can be written
@@ -199,8 +218,8 @@ TEST(PrintFile, BothPrintersRefuseATargetAlikeAndKeepTheEarlierFile)
         {"full disk", QStringLiteral("/dev/full"), QStringLiteral("the disk is full"),
          QStringLiteral("Make room on it, or choose a folder on another disk."), plain},
     };
-    const QList<std::pair<const char*, Printer>> printers{{"report printer", printReport},
-                                                          {"form printer", printForm}};
+    const QList<std::pair<const char*, Printer>> printers{
+        {"report printer", printReport}, {"log printer", printLog}, {"form printer", printForm}};
     for (const Case& c : cases) {
         for (const auto& [printerName, print] : printers) {
             SCOPED_TRACE(std::string(c.name) + ", " + printerName);
