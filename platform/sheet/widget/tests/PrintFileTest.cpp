@@ -221,8 +221,9 @@ TEST(PrintFile, BothPrintersRefuseATargetAlikeAndKeepTheEarlierFile)
     const QList<std::pair<const char*, Printer>> printers{
         {"report printer", printReport}, {"log printer", printLog}, {"form printer", printForm}};
     for (const Case& c : cases) {
-        for (const auto& [printerName, print] : printers) {
-            SCOPED_TRACE(std::string(c.name) + ", " + printerName);
+        for (const auto& printer : printers) {
+            const Printer& print = printer.second;
+            SCOPED_TRACE(std::string(c.name) + ", " + printer.first);
             const QFileInfo target(c.path);
             const bool plainFile = !target.exists() || target.isFile();
             if (plainFile && target.dir().exists())
