@@ -197,8 +197,15 @@ void WexoReport5::PrintContents(bool All, bool Blank)
                          int(Shown(row, layout.sheetCol).trimmed().toDouble()),
                          TemplatePath(m_state.CurrentWorkbookPath, prefix, file), Blank, true,
                          false, true);
+        // Every form not printed is named: one whose load was cancelled
+        // goes on with the next row, one that failed has said why.
         if (printed && printed->engine().Printed())
             ++count;
+        else if (printed && printed->engine().LoadCancelled())
+            skipped << code + QStringLiteral(": cancelled while it was loading");
+        else
+            skipped << code + QStringLiteral(": it could not be loaded or printed (a message "
+                                             "said why)");
         // A window whose load stopped short is gone with its lock service.
         delete printed.data();
     }

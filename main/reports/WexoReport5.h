@@ -32,7 +32,8 @@ public:
     static bool PrintsRow(bool all, bool blank, bool hasData, bool selected);
 
     // Prints the forms of the run; the buttons call it. Its end says how
-    // many forms were printed and where, and which were not.
+    // many forms were printed and where, and names every form that was not
+    // and why (a form whose load was cancelled, as cancelled).
     void PrintContents(bool All, bool Blank);
     // The run's closing words: the forms printed and where (the printer, or
     // for PDF output the file the print dialog named, beside which each form

@@ -2,6 +2,7 @@
 
 #include "DialogService.h"
 #include "PaperSize.h"
+#include "PrintFile.h"
 
 #include <QPrinter>
 #include <QTextDocument>
@@ -25,7 +26,16 @@ void PrintLog(const QTextEdit& box, bool followChoice, QWidget* parent)
     text.replace(QChar::ParagraphSeparator, u'\n');
     QTextDocument document;
     document.setPlainText(u'\n' + text);
+    PrintFile file(printer);
+    if (!file.ready()) {
+        DialogService::instance().message(QStringLiteral("Print..."), file.openFailure(),
+                                          Buttons::Ok, Icon::Critical, parent);
+        return;
+    }
     document.print(&printer);
+    if (!file.commit(printer.printerState() != QPrinter::Error))
+        DialogService::instance().message(QStringLiteral("Print..."), file.failure(), Buttons::Ok,
+                                          Icon::Critical, parent);
 }
 
 } // namespace wexo::ui

@@ -10,7 +10,8 @@ namespace wexo::ui {
 // preset), else the whole text. With followChoice the dialog's own choice
 // between all and the selection decides; without it a selection always
 // prints alone. Nothing is printed, and nothing said, when the user cancels
-// the dialog.
+// the dialog; a printout that could not be made is said, with its file and
+// the reason (a PDF file is written whole or not at all).
 void PrintLog(const QTextEdit& box, bool followChoice, QWidget* parent);
 
 } // namespace wexo::ui

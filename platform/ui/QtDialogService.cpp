@@ -1,14 +1,17 @@
 #include "QtDialogService.h"
 
+#include "PrintFile.h"
 #include "ui_LoginDialog.h"
 #include "ui_SecretInputDialog.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -267,6 +270,23 @@ bool QtDialogService::print(QPrinter& printer, QWidget* parent, bool offerSelect
     // page numbers to choose from.
     if (offerSelection)
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    // The dialog tries a file it is to print to by opening it, and says of
+    // a folder that does not exist or may not be written only that the file
+    // "is not writable": the file is tried here first, and the reason told.
+    // Without its parts as known (another Qt), the dialog checks alone.
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (buttons && file &&
+        QObject::disconnect(buttons, SIGNAL(accepted()), &dialog, SLOT(_q_checkFields()))) {
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [this, &dialog, file] {
+            const QString refusal =
+                file->isEnabled() ? PrintFile::refusal(file->text()) : QString();
+            if (refusal.isEmpty())
+                QMetaObject::invokeMethod(&dialog, "_q_checkFields");
+            else
+                message(dialog.windowTitle(), refusal, Buttons::Ok, Icon::Exclamation, &dialog);
+        });
+    }
     return dialog.exec() == QDialog::Accepted;
 }
 

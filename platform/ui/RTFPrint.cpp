@@ -2,6 +2,7 @@
 
 #include "DialogService.h"
 #include "PaperSize.h"
+#include "PrintFile.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPageLayout>
@@ -191,14 +192,15 @@ bool RTFPrint::PrintRTF(const TextParts& parts, QPrinter& printer, int LeftMargi
     printer.setFullPage(true);
     printer.setPageOrientation(
         NeededOrientation(parts, printer, LeftMarginWidth, RightMarginWidth));
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        DialogService::instance().message(
-            QStringLiteral("Print..."),
-            QStringLiteral("The report could not be printed: the printer could not be started."),
-            Buttons::Ok, Icon::Critical);
+    const auto failed = [](const QString& why) {
+        DialogService::instance().message(QStringLiteral("Print..."), why, Buttons::Ok,
+                                          Icon::Critical);
         return false;
-    }
+    };
+    PrintFile file(printer);
+    QPainter painter;
+    if (!file.ready() || !painter.begin(&printer))
+        return failed(file.openFailure());
     const double dpiX = printer.logicalDpiX() / TwipsPerInch;
     const double dpiY = printer.logicalDpiY() / TwipsPerInch;
     const QRectF body(LeftMarginWidth * dpiX, TopMarginHeight * dpiY,
@@ -239,13 +241,8 @@ bool RTFPrint::PrintRTF(const TextParts& parts, QPrinter& printer, int LeftMargi
             break;
         first += carry;
     }
-    if (!painter.end() || printer.printerState() == QPrinter::Error) {
-        DialogService::instance().message(QStringLiteral("Print..."),
-                                          QStringLiteral("The report could not be printed."),
-                                          Buttons::Ok, Icon::Critical);
-        return false;
-    }
-    return true;
+    const bool ended = painter.end();
+    return file.commit(ended) || failed(file.failure());
 }
 
 } // namespace wexo::ui

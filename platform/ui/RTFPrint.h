@@ -40,8 +40,9 @@ public:
     static int WYSIWYG_RTF(QTextEdit& RTF, int LeftMarginWidth, int RightMarginWidth);
 
     // Prints the whole document to the printer (a device, or a PDF file the
-    // printer was pointed at). False, after telling the user through the
-    // dialog service, when the printer could not be started.
+    // printer was pointed at, which is written whole or not at all). False,
+    // after telling the user through the dialog service which printer or
+    // file and why, when the printout could not be made.
     static bool PrintRTF(const QTextDocument& RTF, QPrinter& printer, int LeftMarginWidth,
                          int TopMarginHeight, int RightMarginWidth, int BottomMarginHeight,
                          const QString& TitleString);

@@ -7,6 +7,7 @@
 #include "main/shell/AppState.h"
 #include "main/shell/LockService.h"
 #include "main/shell/Module1.h"
+#include "main/shell/Progress.h"
 #include "main/shell/Wexodb.h"
 #include "main/template/F1BookHandler.h"
 #include "platform/sheet/Book.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace wexo;
@@ -213,6 +215,43 @@ TEST_P(TableOfContents, RunsPrintTheirRowsOnePdfPerFormWithoutLocks)
     // The forms' windows took and released no lock.
     EXPECT_TRUE(locks.calls.isEmpty());
     EXPECT_EQ(w->F1Book1()->book().current().shownText(4, 3), QStringLiteral("Legend place"));
+}
+
+// A form whose load the user cancels in the progress window is not printed;
+// the run goes on with the next row, and its end names the form as
+// cancelled among the forms not printed.
+TEST_P(TableOfContents, ACancelledFormIsNamedAmongTheFormsNotPrinted)
+{
+    ScopedDialogScript dialogs;
+    WexoReport5* w = open();
+    ASSERT_TRUE(w);
+    // Cancel is pressed while the second form loads.
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [] {
+        if (!shell::Module1::progressLoaded())
+            return;
+        shell::Progress& progress = shell::Module1::progress();
+        if (progress.windowTitle().contains(QStringLiteral("...F2-")) &&
+            !progress.cancelRequested())
+            progress.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+    });
+    user.start(0);
+    w->F1Book1()->book().current().setSelection(
+        QList<sheet::CellRange>{sheet::CellRange{7, 3, 7, 3}});
+    const QString runPdf = QDir(out.path()).filePath(QStringLiteral("run.pdf"));
+    dialogs->expectPrint().printToPdf(runPdf);
+    dialogs->expectMessage(
+        state.AppTitle,
+        QStringLiteral("Printing is done: 1 form was printed to PDF files in %1, named "
+                       "run-<form>.pdf.\r\n\r\nThese forms were not printed:\r\nF2: cancelled "
+                       "while it was loading\r\nSEL: a form with a selection list cannot be "
+                       "printed unattended\r\nBAD: VB Container Type not found")
+            .arg(QDir::toNativeSeparators(QFileInfo(runPdf).absolutePath())));
+    w->findChild<QPushButton*>(QStringLiteral("cmdPrtAllData"))->click();
+    user.stop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialogs->consumed()) << dialogs->failures().join(u'\n').toStdString();
+    EXPECT_EQ(pdfs(), QStringList{QStringLiteral("run-F1.pdf")});
 }
 
 // A form of three sheets whose page style gives no first page number

@@ -6,19 +6,14 @@
 #include "platform/sheet/Book.h"
 #include "platform/sheet/SheetError.h"
 #include "platform/ui/PaperSize.h"
+#include "platform/ui/PrintFile.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
-#include <QStorageInfo>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -460,9 +455,6 @@ void paintPage(QPainter& painter, QPrinter& printer, const Page& page, const QDa
     painter.restore();
 }
 
-// Free space below which a disk counts as full: less than a printout takes.
-constexpr qint64 DiskFullBytes = 1 << 16;
-
 // The number a sheet's printout begins with, 0 where it numbers on from the
 // sheet printed before it. The printout's first sheet begins with its first
 // page number; a later one only where its page style is not the style of
@@ -479,76 +471,7 @@ int firstPageNumber(const Book& book, int index, bool firstPrinted)
                : print.firstPageNumber;
 }
 
-// Whether the file ends as a whole PDF file does: with its end-of-file mark.
-bool endsAsPdf(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < 16 ||
-        !file.seek(std::max<qint64>(0, file.size() - 1024)))
-        return false;
-    return file.readAll().contains("%%EOF");
-}
-
 } // namespace
-
-QString SheetPrinter::openFailure(const QPrinter& printer)
-{
-    // Without a printer set up a printer falls back to writing a PDF file,
-    // named by no one.
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        return fileFailure(printer.outputFileName());
-    // Without a printer the system offers none to open: say so, rather
-    // than that one failed.
-    if (QPrinterInfo::availablePrinters().isEmpty())
-        return QStringLiteral("The printer could not be opened: no printer is set up on this "
-                              "computer, so nothing was printed.");
-    return QStringLiteral("The printer \"%1\" could not be opened, so nothing was printed; check "
-                          "that it is switched on and can be reached, or choose another.")
-        .arg(printer.printerName());
-}
-
-QString SheetPrinter::fileFailure(const QString& path)
-{
-    const QFileInfo file(path);
-    const QString folder = QDir::toNativeSeparators(file.absolutePath());
-    QString why;
-    bool full = false;
-    QString remedy = QStringLiteral("Choose a folder you may write to.");
-    if (!QFileInfo(file.absolutePath()).isDir()) {
-        why = QStringLiteral("its folder \"%1\" does not exist").arg(folder);
-    } else if (file.exists() && !file.isWritable()) {
-        why = QStringLiteral("the file is read-only");
-        remedy = QStringLiteral("Choose another name or folder.");
-    } else if (!file.exists() && !QFileInfo(file.absolutePath()).isWritable()) {
-        why = QStringLiteral("you may not write to its folder \"%1\"").arg(folder);
-    } else if (file.isFile()) {
-        // A file of the user's is not written over to find out why.
-        full = QStorageInfo(file.absolutePath()).bytesAvailable() < DiskFullBytes;
-        why = QStringLiteral("the system did not say why");
-    } else {
-        // Writing the file tells what stands in the way, a full disk most
-        // often; a file made so is removed again.
-        QFile probe(path);
-        bool written = false;
-        int error = 0;
-        if (probe.open(QIODevice::WriteOnly)) {
-            errno = 0;
-            written = probe.write(QByteArray(DiskFullBytes, '\0')) >= 0 && probe.flush();
-            error = errno;
-        }
-        why = written ? QStringLiteral("the system did not say why") : probe.errorString();
-        full = error == ENOSPC || error == EDQUOT;
-        probe.close();
-        if (QFileInfo(path).isFile())
-            QFile::remove(path);
-    }
-    if (full) {
-        why = QStringLiteral("the disk is full");
-        remedy = QStringLiteral("Make room on it, or choose a folder on another disk.");
-    }
-    return QStringLiteral("The file \"%1\" could not be written (%2), so nothing was printed. %3")
-        .arg(QDir::toNativeSeparators(path), why, remedy);
-}
 
 SheetPrinter::SheetPrinter(const Book& book)
     : m_book(book), m_printedAt(QDateTime::currentDateTime())
@@ -588,30 +511,22 @@ void SheetPrinter::printBatch(QPrinter& printer, const QList<Item>& items,
             return;
         pages.append({asked->book, asked->sheets.first(), 1, {}, {}});
     }
+    ui::PrintFile file(printer);
+    const QString source = file.isFile() ? FileSource : QStringLiteral("Sheet");
     QPainter painter;
     for (qsizetype i = 0; i < pages.size(); ++i) {
         preparePrinter(printer, pages[i].book->sheet(pages[i].sheet).printSettings());
         if (i == 0) {
-            if (!painter.begin(&printer))
-                throw RuntimeError(PrintFailed, openFailure(printer),
-                                   printer.outputFormat() == QPrinter::PdfFormat &&
-                                           !printer.outputFileName().isEmpty()
-                                       ? FileSource
-                                       : QStringLiteral("Sheet"));
+            if (!file.ready() || !painter.begin(&printer))
+                throw RuntimeError(PrintFailed, file.openFailure(), source);
         } else {
             printer.newPage();
         }
         paintPage(painter, printer, pages[i], printedAt);
     }
-    painter.end();
-    // The PDF writer does not report a failed write: a file without its end
-    // (a disk that filled up) is no printout.
-    const QString path = printer.outputFileName();
-    if (printer.outputFormat() == QPrinter::PdfFormat && !path.isEmpty() && !endsAsPdf(path)) {
-        if (QFileInfo(path).isFile())
-            QFile::remove(path);
-        throw RuntimeError(PrintFailed, fileFailure(path), FileSource);
-    }
+    const bool ended = painter.end();
+    if (!file.commit(ended))
+        throw RuntimeError(PrintFailed, file.failure(), source);
 }
 
 } // namespace wexo::sheet

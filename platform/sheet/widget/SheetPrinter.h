@@ -46,7 +46,8 @@ public:
     void setPrintedAt(const QDateTime& when) { m_printedAt = when; }
 
     // Prints the sheets in order. Throws PrintFailed when the printer cannot
-    // be opened or a PDF file was not written whole.
+    // be opened or did not take the whole printout, or a PDF file was not
+    // written whole (an earlier file of its name then stays as it was).
     void print(QPrinter& printer, const QList<int>& sheets) const;
 
     // Prints the items in order as one printout on the printer; each book
@@ -59,14 +60,9 @@ public:
     // printer was a PDF file that could not be written, so that a caller
     // offers printing to a file only when a printer failed.
     static constexpr int PrintFailed = 20110;
+    // A PDF file is written whole or not at all (ui::PrintFile), and its
+    // failure names the file and the reason.
     static inline const QString FileSource = QStringLiteral("Sheet: print file");
-    // Why a printer could not be opened: a file that cannot be written, no
-    // printer set up at all, or the one named.
-    static QString openFailure(const QPrinter& printer);
-    // Why the PDF file at path could not be written, and what to do: its
-    // folder does not exist or may not be written, the file is read-only,
-    // the disk is full, or what the system said.
-    static QString fileFailure(const QString& path);
 
 private:
     const Book& m_book;

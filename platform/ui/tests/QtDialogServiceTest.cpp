@@ -3,13 +3,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -263,4 +267,61 @@ TEST(QtDialogService, PrintingToAFileOffersTheDocumentsFolder)
     qputenv("HOME", previousHome);
     EXPECT_TRUE(offered.startsWith(QDir(home.path()).filePath(QStringLiteral("Documents/"))))
         << offered.toStdString();
+}
+
+// The printer dialog tries a PDF file before it takes it: a file whose
+// folder does not exist is refused with the file and the reason, and the
+// dialog stays open for another name; a file that can be written is taken.
+TEST(QtDialogService, PrintingToAFileInAMissingFolderSaysWhy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString missing = dir.filePath(QStringLiteral("no such folder"));
+    struct Case
+    {
+        QString file;
+        QString refusal; // empty: the dialog takes the file
+    };
+    const Case cases[] = {
+        {missing + QStringLiteral("/report.pdf"),
+         QStringLiteral("The file \"%1\" cannot be written (its folder \"%2\" does not exist). "
+                        "Choose a folder you may write to.")
+             .arg(QDir::toNativeSeparators(missing + QStringLiteral("/report.pdf")),
+                  QDir::toNativeSeparators(missing))},
+        {dir.filePath(QStringLiteral("report.pdf")), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QString said;
+        QPointer<QPrintDialog> dialog;
+        // The refusal's box, and then the dialog, still open, closed.
+        QTimer refused;
+        refused.setSingleShot(true);
+        QObject::connect(&refused, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                said = box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+            if (dialog && dialog->isVisible())
+                dialog->reject();
+        });
+        QTimer::singleShot(0, [&] {
+            dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>() : nullptr;
+            if (!buttons) {
+                ADD_FAILURE() << "no printer dialog";
+                return;
+            }
+            refused.start(0);
+            buttons->button(QDialogButtonBox::Ok)->click();
+        });
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(c.file);
+        QtDialogService service;
+        EXPECT_EQ(service.print(printer), c.refusal.isEmpty());
+        refused.stop();
+        EXPECT_EQ(said, c.refusal);
+        EXPECT_FALSE(QFileInfo::exists(missing));
+    }
 }

@@ -202,11 +202,15 @@ TEST(RTFPrint, EmptyReportPrintsOnePageWithItsPageLineOnly)
     EXPECT_FALSE(text.contains(QStringLiteral("Title")));
 }
 
+// A file that cannot be opened is named with the reason.
 TEST(RTFPrint, PrinterThatCannotStartIsReported)
 {
     wexo::ui::ScopedDialogScript dialogs;
-    dialogs->expectMessage(QStringLiteral("Print..."),
-                           wexo::ui::TextMatch::contains(QStringLiteral("could not be printed")));
+    dialogs->expectMessage(
+        QStringLiteral("Print..."),
+        wexo::ui::TextMatch::contains(
+            QStringLiteral("\"/nonexistent-folder/report.pdf\" could not be written (its folder "
+                           "\"/nonexistent-folder\" does not exist), so nothing was printed.")));
     QTextDocument document(QStringLiteral("text"));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
