@@ -93,16 +93,21 @@ template <bool Currency> Operand fnFixed(Calculator& calc, const Args& args, con
             return result(b);
         separators = !b.booleanValue();
     }
-    if (decimals > 127)
-        return fail(Error::Value);
-    const int places = int(std::clamp(decimals, -308.0, 127.0));
+    // The reference spreadsheet takes 15 decimals at most, and rounds at
+    // most 15 places before the point; a number too large to round at its
+    // decimals is no number to show.
+    if (!within(decimals, -15, 15))
+        return fail(Error::IllegalArgument);
+    const int places = int(decimals);
     const double rounded = roundedAt(value, places, false);
+    if (!std::isfinite(rounded))
+        return fail(Error::IllegalArgument);
     QString code = separators ? QStringLiteral("#,##0") : QStringLiteral("0");
     if (places > 0)
         code += QLatin1Char('.') + QString(places, QLatin1Char('0'));
     if (Currency)
         code = QStringLiteral("$%1;-$%1").arg(code);
-    return text(calc.book().formatValue(CellValue::number(rounded), code));
+    return result(calc.book().formatted(CellValue::number(rounded), code));
 }
 
 Operand fnChar(Calculator& calc, const Args& args, const EvalContext& ctx)
