@@ -80,12 +80,9 @@ template <bool Currency> Operand fnFixed(Calculator& calc, const Args& args, con
 {
     if (args.empty() || args.size() > (Currency ? 2u : 3u))
         return fail(Error::Value);
-    double value = 0;
-    double decimals = 2;
-    CellValue error;
-    if (!realArg(calc, args, 0, ctx, 0, value, error) ||
-        !integerArg(calc, args, 1, ctx, 2, decimals, error))
-        return result(error);
+    // Read last first, as the reference spreadsheet reads them: decimals
+    // it refuses are the answer before an error of the number. It takes
+    // 15 decimals at most, and rounds at most 15 places before the point.
     bool separators = true;
     if (!Currency && !isMissing(args, 2)) {
         const CellValue b = Calculator::toBoolean(calc.scalar(*args[2], ctx));
@@ -93,12 +90,17 @@ template <bool Currency> Operand fnFixed(Calculator& calc, const Args& args, con
             return result(b);
         separators = !b.booleanValue();
     }
-    // The reference spreadsheet takes 15 decimals at most, and rounds at
-    // most 15 places before the point; a number too large to round at its
-    // decimals is no number to show.
+    double value = 0;
+    double decimals = 2;
+    CellValue error;
+    if (!integerArg(calc, args, 1, ctx, 2, decimals, error))
+        return result(error);
     if (!within(decimals, -15, 15))
         return fail(Error::IllegalArgument);
+    if (!realArg(calc, args, 0, ctx, 0, value, error))
+        return result(error);
     const int places = int(decimals);
+    // A number too large to round at its decimals is no number to show.
     const double rounded = roundedAt(value, places, false);
     if (!std::isfinite(rounded))
         return fail(Error::IllegalArgument);
