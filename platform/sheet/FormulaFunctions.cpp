@@ -34,6 +34,11 @@ template <class Visit>
 bool visitOperandRuns(Calculator& calc, const Operand& op, Visit visit,
                       ErrorOrder order = ErrorOrder::DownColumns)
 {
+    // The first error met in a range or array of several columns stands
+    // for the first down its columns: the places are looked for only
+    // there, so that the values cost what they cost without it (and visit
+    // is called in one place, where the compiler inlines it).
+    CellValue down;
     if (op.array) {
         // An array's values count as a range's cells do: its texts are
         // passed over where a range's would be, and its places left empty
@@ -43,23 +48,27 @@ bool visitOperandRuns(Calculator& calc, const Operand& op, Visit visit,
             return visit(CellValue::error(Error::Num), true, 1.0);
         bool firstError = order == ErrorOrder::DownColumns && values.cols > 1;
         return values.forEachRun([&](const CellValue& v, double times) {
-            if (firstError && v.isError()) {
-                firstError = false;
-                return visit(firstErrorDown(values), true, times);
-            }
-            return v.isEmpty() || visit(v, true, times);
+            const CellValue& value =
+                v.isError() && firstError ? (firstError = false, down = firstErrorDown(values)) : v;
+            return value.isEmpty() || visit(value, true, times);
         });
     }
     if (!op.isReference())
         return visit(op.value, false, 1.0);
     for (const SheetArea& area : op.areas) {
         bool firstError = order == ErrorOrder::DownColumns && area.range.cols() > 1;
-        if (!calc.forEachValueWhile(area, [&](int row, int col, const CellValue& v) {
-                if (firstError && v.isError()) {
-                    firstError = false;
-                    return visit(firstErrorDown(calc, area, row, col, v).error, true, 1.0);
-                }
-                return visit(v, true, 1.0);
+        if (!firstError) {
+            if (!calc.forEachValueWhile(
+                    area, [&](int, int, const CellValue& v) { return visit(v, true, 1.0); }))
+                return false;
+            continue;
+        }
+        if (!calc.forEachValueWhile(area, [&](int, int, const CellValue& v) {
+                const CellValue& value =
+                    v.isError() && firstError
+                        ? (firstError = false, down = firstErrorDown(calc, area).error)
+                        : v;
+                return visit(value, true, 1.0);
             }))
             return false;
     }
@@ -1662,6 +1671,16 @@ void visitArgumentValues(Calculator& calc, const Args& args, const EvalContext& 
                          const std::function<bool(const CellValue&, bool)>& visit, ErrorOrder order)
 {
     visitValues(calc, args, ctx, visit, order);
+}
+
+FirstErrorDown firstErrorDown(Calculator& calc, const SheetArea& area)
+{
+    FirstErrorDown met;
+    calc.forEachValueWhile(area, [&](int row, int col, const CellValue& v) {
+        met.meet(row, col, v);
+        return !met.error.isError();
+    });
+    return met.error.isError() ? firstErrorDown(calc, area, met.row, met.col, met.error) : met;
 }
 
 FirstErrorDown firstErrorDown(Calculator& calc, const SheetArea& area, int row, int col,

@@ -149,6 +149,9 @@ struct FirstErrorDown
 // col may hold one further down, the cells after it are not read.
 FirstErrorDown firstErrorDown(Calculator& calc, const SheetArea& area, int row, int col,
                               const CellValue& met);
+// The same, finding first the first error reading it row by row; none when
+// it holds none.
+FirstErrorDown firstErrorDown(Calculator& calc, const SheetArea& area);
 
 // The first error of the array down its columns; none when it holds none.
 CellValue firstErrorDown(const CellArray& values);
