@@ -644,14 +644,13 @@ private:
 // the first down its columns.
 template <class Take> void takeArray(const CellArray& values, Take take)
 {
-    const CellValue first = firstErrorDown(values);
-    bool firstError = first.isError();
+    bool firstError = true;
     for (int r = 0; r < values.rows; ++r) {
         for (int c = 0; c < values.cols; ++c) {
             const CellValue& v = values.at(r, c);
-            if (firstError && v.isError()) {
+            if (v.isError() && firstError) {
                 firstError = false;
-                take(first);
+                take(firstErrorDown(values));
             } else
                 take(v);
         }
