@@ -166,6 +166,15 @@ private:
     std::vector<const FormulaNode*> m_nodes;
 };
 
+// The functions that ask about a cell, not its value: over a range they
+// apply at each place to that place's cell, so that ISBLANK(A1:A10) is
+// true where a cell is empty (an empty place of a computed array is no
+// empty cell).
+bool asksAboutCells(const QString& function)
+{
+    return function == QLatin1String("ISBLANK");
+}
+
 // The functions the reference spreadsheet keeps in its add-in of analysis
 // functions, which take single values only and never apply at each place
 // of an array: QUOTIENT(A1:A5,2) is "#VALUE!" wherever it stands.
@@ -246,6 +255,28 @@ void holdValue(FormulaNode& node, const CellValue& value)
         node.kind = Kind::Missing;
         break;
     }
+}
+
+// The node a function reads for the cell at a place of a range it asks
+// about: the cell at row and col (from 0) of the range; for the places
+// past the values held one by one (row -1), the first cell past the used
+// rows (or columns) of the sheet, empty as all of them are.
+void holdCell(FormulaNode& node, const SheetArea& range, const CellArray& values, int row, int col)
+{
+    int r = values.rows == 1 ? 0 : row;
+    int c = values.cols == 1 ? 0 : col;
+    if (row < 0) {
+        r = values.blockRows < values.rows ? values.blockRows : 0;
+        c = r == 0 && values.blockCols < values.cols ? values.blockCols : 0;
+    }
+    node.kind = Kind::Reference;
+    node.children.clear();
+    node.values.reset();
+    node.ref = FormulaRef();
+    node.ref.sheet = range.sheet;
+    node.ref.r1 = node.ref.r2 = range.range.r1 + r;
+    node.ref.c1 = node.ref.c2 = range.range.c1 + c;
+    node.ref.absR1 = node.ref.absC1 = node.ref.absR2 = node.ref.absC2 = true;
 }
 
 FormulaNodePtr referenceNode(const SheetArea& area)
@@ -422,7 +453,7 @@ double ArrayEvaluator::cellsRead(const Operand& operand) const
 
 CellArray ArrayEvaluator::unary(const FormulaNode& node, const CellArray& operand)
 {
-    return combine({&operand}, [&](const std::vector<const CellValue*>& v) {
+    return combine({&operand}, [&](const std::vector<const CellValue*>& v, int, int) {
         return Calculator::unary(node, *v[0]);
     });
 }
@@ -430,7 +461,7 @@ CellArray ArrayEvaluator::unary(const FormulaNode& node, const CellArray& operan
 CellArray ArrayEvaluator::binary(char op, const CellArray& left, const CellArray& right,
                                  bool caseSensitive)
 {
-    return combine({&left, &right}, [&](const std::vector<const CellValue*>& v) {
+    return combine({&left, &right}, [&](const std::vector<const CellValue*>& v, int, int) {
         return Calculator::binary(op, *v[0], *v[1], caseSensitive);
     });
 }
@@ -529,8 +560,10 @@ void ArrayEvaluator::holdArgument(Call& call, std::size_t i, bool whole)
                               ? !value.array->isSingle()
                               : value.areas.size() == 1 && (value.areas.front().range.rows() > 1 ||
                                                             value.areas.front().range.cols() > 1);
-        if (many)
-            call.mapped.push_back({holder, fromOperand(value)});
+        if (many && !value.array && asksAboutCells(call.node->text))
+            call.mapped.push_back({holder, fromOperand(value), value.areas.front()});
+        else if (many)
+            call.mapped.push_back({holder, fromOperand(value), {}});
         else
             holdOperand(*holder, value);
     }
@@ -565,11 +598,10 @@ Operand ArrayEvaluator::applyAtEachPlace(Call& call, bool keepReferences)
     // no cell read, so that a formula past the bound reads nothing.
     if (!call.rangeAtEachPlace.empty()) {
         double ranges = 0;
-        combine(operands, [&](const std::vector<const CellValue*>& at) {
+        combine(operands, [&](const std::vector<const CellValue*>& at, int row, int col) {
             if (ranges > MaxKeptReads)
                 return CellValue();
-            for (std::size_t i = 0; i < call.mapped.size(); ++i)
-                holdValue(*call.mapped[i].node, *at[i]);
+            holdPlace(call, at, row, col);
             for (const auto& offset : call.rangeAtEachPlace)
                 ranges += cellsRead(m_calc.evaluate(*offset.second, m_context));
             return CellValue();
@@ -583,38 +615,38 @@ Operand ArrayEvaluator::applyAtEachPlace(Call& call, bool keepReferences)
     bool tooMuch = false;
     bool allReferences = true;
     Operand references;
-    const CellArray values = combine(operands, [&](const std::vector<const CellValue*>& at) {
-        if (tooMuch)
-            return CellValue();
-        for (std::size_t i = 0; i < call.mapped.size(); ++i)
-            holdValue(*call.mapped[i].node, *at[i]);
-        for (auto& [i, offset] : call.rangeAtEachPlace) {
-            const Operand range = m_calc.evaluate(*offset, m_context);
-            read += cellsRead(range);
-            auto holder = std::make_shared<FormulaNode>();
-            holdOperand(*holder, range);
-            call.node->children[i] = holder;
-        }
-        if (read > MaxKeptReads) {
-            tooMuch = true;
-            return CellValue();
-        }
-        const Operand result = m_calc.evaluate(*call.node, m_context);
-        // IF without a value for false leaves such a place empty, so that
-        // MIN(IF(A1:A9>2,A1:A9)) passes it over.
-        if (withoutElse && result.value.isBoolean() && !result.value.toNumber() && !result.array &&
-            !result.isReference())
-            return CellValue();
-        if (keepReferences && result.isReference()) {
-            read += cellsRead(result);
-            references.areas.insert(references.areas.end(), result.areas.begin(),
-                                    result.areas.end());
-        } else
-            allReferences = false;
-        if (read > MaxKeptReads)
-            tooMuch = true;
-        return m_calc.scalar(result, m_context);
-    });
+    const CellArray values =
+        combine(operands, [&](const std::vector<const CellValue*>& at, int row, int col) {
+            if (tooMuch)
+                return CellValue();
+            holdPlace(call, at, row, col);
+            for (auto& [i, offset] : call.rangeAtEachPlace) {
+                const Operand range = m_calc.evaluate(*offset, m_context);
+                read += cellsRead(range);
+                auto holder = std::make_shared<FormulaNode>();
+                holdOperand(*holder, range);
+                call.node->children[i] = holder;
+            }
+            if (read > MaxKeptReads) {
+                tooMuch = true;
+                return CellValue();
+            }
+            const Operand result = m_calc.evaluate(*call.node, m_context);
+            // IF without a value for false leaves such a place empty, so that
+            // MIN(IF(A1:A9>2,A1:A9)) passes it over.
+            if (withoutElse && result.value.isBoolean() && !result.value.toNumber() &&
+                !result.array && !result.isReference())
+                return CellValue();
+            if (keepReferences && result.isReference()) {
+                read += cellsRead(result);
+                references.areas.insert(references.areas.end(), result.areas.begin(),
+                                        result.areas.end());
+            } else
+                allReferences = false;
+            if (read > MaxKeptReads)
+                tooMuch = true;
+            return m_calc.scalar(result, m_context);
+        });
     if (tooMuch)
         return toOperand(tooLarge());
     // Ranges given at each place of an array that a function takes whole
@@ -622,6 +654,18 @@ Operand ArrayEvaluator::applyAtEachPlace(Call& call, bool keepReferences)
     if (keepReferences && allReferences && !references.areas.empty())
         return references;
     return toOperand(CellArray(values));
+}
+
+void ArrayEvaluator::holdPlace(const Call& call, const std::vector<const CellValue*>& at, int row,
+                               int col)
+{
+    for (std::size_t i = 0; i < call.mapped.size(); ++i) {
+        const Held& held = call.mapped[i];
+        if (held.cells.sheet)
+            holdCell(*held.node, held.cells, held.values, row, col);
+        else
+            holdValue(*held.node, *at[i]);
+    }
 }
 
 template <class Apply>
@@ -652,14 +696,14 @@ CellArray ArrayEvaluator::combine(const std::vector<const CellArray*>& operands,
         for (int c = 0; c < out.blockCols; ++c) {
             for (std::size_t i = 0; i < operands.size(); ++i)
                 values[i] = &operands[i]->at(r, c);
-            out.block.push_back(apply(values));
+            out.block.push_back(apply(values, r, c));
         }
     }
     // The places past the held values, when there are any.
     if (out.blockRows < out.rows || out.blockCols < out.cols || out.block.empty()) {
         for (std::size_t i = 0; i < operands.size(); ++i)
             values[i] = &operands[i]->rest;
-        out.rest = apply(values);
+        out.rest = apply(values, -1, -1);
     }
     return out;
 }

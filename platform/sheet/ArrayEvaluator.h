@@ -61,11 +61,14 @@ public:
 
 private:
     // An argument's values, which a copy of the call reads one at a time
-    // through node as the function applies at each place.
+    // through node as the function applies at each place. Of a range given
+    // to a function that asks about cells (ISBLANK), node is at each place
+    // that place's cell (cells.sheet 0: none).
     struct Held
     {
         std::shared_ptr<FormulaNode> node;
         CellArray values;
+        SheetArea cells{};
     };
     // The arguments of a copy of a call, and how much it reads.
     struct Call
@@ -85,10 +88,15 @@ private:
     // Holds one argument of the call evaluated as an array (whole) or
     // for a single value.
     void holdArgument(Call& call, std::size_t i, bool whole);
+    // Sets the call's mapped arguments to their values (or cells) at a
+    // place (see combine).
+    static void holdPlace(const Call& call, const std::vector<const CellValue*>& at, int row,
+                          int col);
     // The call applied at each place of its mapped arguments.
     Operand applyAtEachPlace(Call& call, bool keepReferences);
     // The array of the operands' combined size whose every value is apply
-    // of the operands' values at its place.
+    // of the operands' values at its place, apply(values, row, col) from 0
+    // (row and col -1 for the places past the values held one by one).
     template <class Apply>
     static CellArray combine(const std::vector<const CellArray*>& operands, Apply apply);
 

@@ -388,6 +388,13 @@ QString Book::formatValue(const CellValue& value, const QString& code) const
     return formatValue(value, numberFormat(code));
 }
 
+CellValue Book::formatted(const CellValue& value, const QString& code) const
+{
+    if (value.isError())
+        return value;
+    return CellValue::text(formatValue(value, code));
+}
+
 QString Book::formatValue(const CellValue& value, const NumberFormat& format) const
 {
     switch (value.type()) {

@@ -176,6 +176,10 @@ public:
     CellValue evaluate(const QString& formula) const;
     // The text a value shows under a number format code.
     QString formatValue(const CellValue& value, const QString& numberFormat) const;
+    // The value as the number format shows it, as a text a function gives
+    // (TEXT, FIXED, DOLLAR): an error stays that error, where formatValue
+    // gives the name a cell shows.
+    CellValue formatted(const CellValue& value, const QString& numberFormat) const;
     // The colour the format's section for the value names ([Red] ...);
     // nothing when it names none.
     std::optional<QColor> formatColor(const CellValue& value, const QString& numberFormat) const;

@@ -854,12 +854,12 @@ CellValue Calculator::binary(char op, const CellValue& left, const CellValue& ri
         return left;
     switch (op) {
     case '&': {
-        const QString a = toText(left);
-        const QString b = toText(right);
-        if (!functions::fitsText(double(functions::characterCount(a)) +
-                                 double(functions::characterCount(b))))
+        const CellValue a = textOf(left);
+        const CellValue b = textOf(right);
+        if (!functions::fitsText(double(functions::characterCount(a.textValue())) +
+                                 double(functions::characterCount(b.textValue()))))
             return CellValue::error(CellValue::Error::Value);
-        return CellValue::text(a + b);
+        return CellValue::text(a.textValue() + b.textValue());
     }
     case '=':
         return CellValue::boolean(compare(left, right, caseSensitive) == 0);

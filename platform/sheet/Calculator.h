@@ -131,7 +131,15 @@ public:
     // ("12/31/2020", "10:30", "1 1/2"); truth values are the numbers 1 and 0,
     // in texts too.
     static CellValue toNumber(const CellValue& value);
+    // The text of a value: a number at up to 15 significant digits, a truth
+    // value as 1 or 0; of an error the name it shows, which is what a
+    // criterion compares. A function that makes a text of a value takes
+    // textOf, where an error stays that error and never becomes its name.
     static QString toText(const CellValue& value);
+    static CellValue textOf(const CellValue& value)
+    {
+        return value.isError() ? value : CellValue::text(toText(value));
+    }
     static CellValue toBoolean(const CellValue& value);
     // Spreadsheet comparison: numbers and truth values before texts; texts
     // in alphabetical order, and when case counts, texts that differ only in

@@ -193,7 +193,9 @@ Operand fnNpv(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (!realArg(calc, args, 0, ctx, 0, rate, error))
         return result(error);
     std::vector<double> values;
-    error = collectSample(calc, Args(args.begin() + 1, args.end()), ctx, values);
+    // The reference spreadsheet reads NPV's ranges row by row.
+    error =
+        collectSample(calc, Args(args.begin() + 1, args.end()), ctx, values, ErrorOrder::ByRows);
     if (error.isError())
         return result(error);
     Total sum;

@@ -26,9 +26,19 @@ using namespace functions;
 // holds, each run of one value at many places once with how many, and the
 // value of any other. An array larger than any the reference spreadsheet
 // makes is one "#NUM!". The visitor, visit(value, fromReference, times),
-// returns false to stop; so does this.
-template <class Visit> bool visitOperandRuns(Calculator& calc, const Operand& op, Visit visit)
+// returns false to stop; so does this. They are visited row by row, but
+// the first error met in a range or array of several columns is the first
+// in the order given (see ErrorOrder), which the visitor that stops there
+// gives.
+template <class Visit>
+bool visitOperandRuns(Calculator& calc, const Operand& op, Visit visit,
+                      ErrorOrder order = ErrorOrder::DownColumns)
 {
+    // The first error met in a range or array of several columns stands
+    // for the first down its columns: the places are looked for only
+    // there, so that the values cost what they cost without it (and visit
+    // is called in one place, where the compiler inlines it).
+    CellValue down;
     if (op.array) {
         // An array's values count as a range's cells do: its texts are
         // passed over where a range's would be, and its places left empty
@@ -36,14 +46,30 @@ template <class Visit> bool visitOperandRuns(Calculator& calc, const Operand& op
         const CellArray& values = *op.array;
         if (values.places() > MaxArrayPlaces)
             return visit(CellValue::error(Error::Num), true, 1.0);
-        return values.forEachRun(
-            [&](const CellValue& v, double times) { return v.isEmpty() || visit(v, true, times); });
+        bool firstError = order == ErrorOrder::DownColumns && values.cols > 1;
+        return values.forEachRun([&](const CellValue& v, double times) {
+            const CellValue& value =
+                v.isError() && firstError ? (firstError = false, down = firstErrorDown(values)) : v;
+            return value.isEmpty() || visit(value, true, times);
+        });
     }
     if (!op.isReference())
         return visit(op.value, false, 1.0);
     for (const SheetArea& area : op.areas) {
-        if (!calc.forEachValueWhile(
-                area, [&](int, int, const CellValue& v) { return visit(v, true, 1.0); }))
+        bool firstError = order == ErrorOrder::DownColumns && area.range.cols() > 1;
+        if (!firstError) {
+            if (!calc.forEachValueWhile(
+                    area, [&](int, int, const CellValue& v) { return visit(v, true, 1.0); }))
+                return false;
+            continue;
+        }
+        if (!calc.forEachValueWhile(area, [&](int, int, const CellValue& v) {
+                const CellValue& value =
+                    v.isError() && firstError
+                        ? (firstError = false, down = firstErrorDown(calc, area).error)
+                        : v;
+                return visit(value, true, 1.0);
+            }))
             return false;
     }
     return true;
@@ -53,26 +79,32 @@ template <class Visit> bool visitOperandRuns(Calculator& calc, const Operand& op
 // visitOperandRuns does; a run of an array too large to take place by place
 // is "#NUM!". The visitor, visit(value, fromReference), returns false to
 // stop; so does this.
-template <class Visit> bool visitOperand(Calculator& calc, const Operand& op, Visit visit)
+template <class Visit>
+bool visitOperand(Calculator& calc, const Operand& op, Visit visit,
+                  ErrorOrder order = ErrorOrder::DownColumns)
 {
     const bool oneByOne = !op.array || takesOneByOne(*op.array);
-    return visitOperandRuns(calc, op, [&](const CellValue& v, bool fromReference, double times) {
-        if (times > 1 && !oneByOne)
-            return visit(CellValue::error(Error::Num), true);
-        for (double k = 0; k < times; ++k) {
-            if (!visit(v, fromReference))
-                return false;
-        }
-        return true;
-    });
+    return visitOperandRuns(
+        calc, op,
+        [&](const CellValue& v, bool fromReference, double times) {
+            if (times > 1 && !oneByOne)
+                return visit(CellValue::error(Error::Num), true);
+            for (double k = 0; k < times; ++k) {
+                if (!visit(v, fromReference))
+                    return false;
+            }
+            return true;
+        },
+        order);
 }
 
 // Visits the values of the arguments, as visitOperand does each.
 template <class Visit>
-void visitValues(Calculator& calc, const Args& args, const EvalContext& ctx, Visit visit)
+void visitValues(Calculator& calc, const Args& args, const EvalContext& ctx, Visit visit,
+                 ErrorOrder order = ErrorOrder::DownColumns)
 {
     for (const FormulaNodePtr& arg : args) {
-        if (!visitOperand(calc, calc.evaluate(*arg, ctx), visit))
+        if (!visitOperand(calc, calc.evaluate(*arg, ctx), visit, order))
             return;
     }
 }
@@ -113,7 +145,6 @@ CellValue sumError(Calculator& calc, const SheetArea& area)
 {
     struct Found
     {
-        int col;
         int row;
         CellValue error;
     };
@@ -121,31 +152,26 @@ CellValue sumError(Calculator& calc, const SheetArea& area)
     // formulas from it to the column's end, is the answer without reading
     // the cells after it, which a circle through the area (each of its
     // cells reads the whole column) would each compute again.
-    std::optional<Found> met;
+    std::optional<FirstErrorDown> met;
     calc.forEachValueWhile(area, [&](int row, int col, const CellValue& v) {
         if (v.isError())
-            met = Found{col, row, v};
+            met = FirstErrorDown{row, col, v};
         return !met;
     });
     if (!met)
         return CellValue();
-    if (met->col == area.range.c1 && calc.formulaRunEnd(area.sheet, met->col, met->row) >=
-                                         std::min(area.range.r2, calc.lastRow(area.sheet)))
-        return met->error;
+    const FirstErrorDown down = firstErrorDown(calc, area, met->row, met->col, met->error);
+    const int col = down.col;
+    if (col == area.range.c1 && calc.formulaRunEnd(area.sheet, col, down.row) >=
+                                    std::min(area.range.r2, calc.lastRow(area.sheet)))
+        return down.error;
+    // The errors of that column from its first on.
     std::vector<Found> errors;
-    calc.forEachValue(area, [&](int row, int col, const CellValue& v) {
-        if (v.isError())
-            errors.push_back({col, row, v});
-    });
-    if (errors.empty())
-        return CellValue();
-    const int col =
-        std::min_element(errors.begin(), errors.end(), [](const Found& a, const Found& b) {
-            return a.col < b.col;
-        })->col;
-    std::erase_if(errors, [col](const Found& f) { return f.col != col; });
-    std::sort(errors.begin(), errors.end(),
-              [](const Found& a, const Found& b) { return a.row < b.row; });
+    calc.forEachValue(SheetArea{area.sheet, CellRange{down.row, col, area.range.r2, col}},
+                      [&](int row, int, const CellValue& v) {
+                          if (v.isError())
+                              errors.push_back({row, v});
+                      });
     const Sheet& sheet = calc.book().sheet(area.sheet);
     // Back from the last error while only formulas stand between it and
     // the one before.
@@ -651,8 +677,8 @@ Operand fnText(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (v.isText() &&
         !fitsText(double(format.count(QLatin1Char('@'))) * double(characterCount(v.textValue()))))
         return fail(Error::Value);
-    const QString shown = calc.book().formatValue(v, format);
-    return fitsText(shown) ? text(shown) : fail(Error::Value);
+    const CellValue shown = calc.book().formatted(v, format);
+    return !shown.isText() || fitsText(shown.textValue()) ? result(shown) : fail(Error::Value);
 }
 
 // The value at position i (from 0) of a one-row or one-column area.
@@ -1009,9 +1035,11 @@ Operand fnSumProduct(Calculator& calc, const Args& args, const EvalContext& ctx)
         blockRows = std::max(blockRows, a.blockRows);
         blockCols = std::max(blockCols, a.blockCols);
     }
+    // Down each column, the first column first, so that of several errors
+    // the first there is the answer.
     Total sum;
-    for (int r = 0; r < blockRows; ++r) {
-        for (int c = 0; c < blockCols; ++c) {
+    for (int c = 0; c < blockCols; ++c) {
+        for (int r = 0; r < blockRows; ++r) {
             double product = 1;
             for (const CellArray& a : arrays) {
                 const CellValue& v = a.at(r, c);
@@ -1640,9 +1668,47 @@ const QHash<QString, FormulaFunction>& functionTable()
 namespace functions {
 
 void visitArgumentValues(Calculator& calc, const Args& args, const EvalContext& ctx,
-                         const std::function<bool(const CellValue&, bool)>& visit)
+                         const std::function<bool(const CellValue&, bool)>& visit, ErrorOrder order)
 {
-    visitValues(calc, args, ctx, visit);
+    visitValues(calc, args, ctx, visit, order);
+}
+
+FirstErrorDown firstErrorDown(Calculator& calc, const SheetArea& area)
+{
+    FirstErrorDown met;
+    calc.forEachValueWhile(area, [&](int row, int col, const CellValue& v) {
+        met.meet(row, col, v);
+        return !met.error.isError();
+    });
+    return met.error.isError() ? firstErrorDown(calc, area, met.row, met.col, met.error) : met;
+}
+
+FirstErrorDown firstErrorDown(Calculator& calc, const SheetArea& area, int row, int col,
+                              const CellValue& met)
+{
+    FirstErrorDown first{row, col, met};
+    // The cells before it in its row and above it were read already.
+    if (col > area.range.c1 && row < area.range.r2) {
+        calc.forEachValue(
+            SheetArea{area.sheet, CellRange{row + 1, area.range.c1, area.range.r2, col - 1}},
+            [&](int r, int c, const CellValue& v) { first.meet(r, c, v); });
+    }
+    return first;
+}
+
+CellValue firstErrorDown(const CellArray& values)
+{
+    const int heldRows = std::min(values.rows, values.blockRows);
+    const int heldCols = std::min(values.cols, values.blockCols);
+    for (int c = 0; c < heldCols; ++c) {
+        for (int r = 0; r < heldRows; ++r) {
+            if (values.at(r, c).isError())
+                return values.at(r, c);
+        }
+        if (values.rows > heldRows && values.rest.isError())
+            return values.rest;
+    }
+    return values.rest.isError() ? values.rest : CellValue();
 }
 
 CellValue collectNumbers(Calculator& calc, const Args& args, const EvalContext& ctx,

@@ -53,28 +53,37 @@ bool integerArg(Calculator& calc, const Args& args, std::size_t i, const EvalCon
 CellValue collectSample(Calculator& calc, const Args& args, const EvalContext& ctx,
                         std::vector<double>& out)
 {
+    return collectSample(calc, args, ctx, out, ErrorOrder::DownColumns);
+}
+
+CellValue collectSample(Calculator& calc, const Args& args, const EvalContext& ctx,
+                        std::vector<double>& out, ErrorOrder order)
+{
     CellValue error;
-    visitArgumentValues(calc, args, ctx, [&](const CellValue& v, bool fromReference) {
-        if (v.isError() || (v.isText() && !fromReference)) {
-            error = v.isError() ? v : CellValue::error(Error::ParameterList);
-            return false;
-        }
-        if (v.isNumber() || v.isBoolean())
-            out.push_back(v.toNumber());
-        return true;
-    });
+    visitArgumentValues(
+        calc, args, ctx,
+        [&](const CellValue& v, bool fromReference) {
+            if (v.isError() || (v.isText() && !fromReference)) {
+                error = v.isError() ? v : CellValue::error(Error::ParameterList);
+                return false;
+            }
+            if (v.isNumber() || v.isBoolean())
+                out.push_back(v.toNumber());
+            return true;
+        },
+        order);
     return error;
 }
 
 bool textArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx,
              QString& out, CellValue& error)
 {
-    const CellValue v = calc.scalar(*args[i], ctx);
+    const CellValue v = Calculator::textOf(calc.scalar(*args[i], ctx));
     if (v.isError()) {
         error = v;
         return false;
     }
-    out = Calculator::toText(v);
+    out = v.textValue();
     return true;
 }
 

@@ -120,11 +120,49 @@ inline bool takesOneByOne(const CellArray& values)
     return values.places() <= MaxPlacesOneByOne;
 }
 
+// Which error a range or array of several columns gives where a function
+// reads it cell by cell and stops at the first error, as the reference
+// spreadsheet reads it: down each column, the first column first (AVERAGE,
+// MAX, the statistics functions ...), or row by row (NPV).
+enum class ErrorOrder { DownColumns, ByRows };
+
+// The first error down the columns among the places met(row, col) is
+// given: the one of the leftmost column, the topmost of that column.
+struct FirstErrorDown
+{
+    int row = 0;
+    int col = 0;
+    CellValue error;
+
+    void meet(int r, int c, const CellValue& v)
+    {
+        if (v.isError() && (!error.isError() || c < col || (c == col && r < row))) {
+            row = r;
+            col = c;
+            error = v;
+        }
+    }
+};
+
+// The first error of the area down its columns, given the first met
+// reading it row by row (met, at row and col): only the columns before
+// col may hold one further down, the cells after it are not read.
+FirstErrorDown firstErrorDown(Calculator& calc, const SheetArea& area, int row, int col,
+                              const CellValue& met);
+// The same, finding first the first error reading it row by row; none when
+// it holds none.
+FirstErrorDown firstErrorDown(Calculator& calc, const SheetArea& area);
+
+// The first error of the array down its columns; none when it holds none.
+CellValue firstErrorDown(const CellArray& values);
+
 // Visits the values of the arguments: every cell that holds something in a
 // reference argument (fromReference true) and the value of every other
-// argument. The visitor returns false to stop.
+// argument. The visitor returns false to stop; the first error it meets in
+// a range or array of several columns is the first in the order given.
 void visitArgumentValues(Calculator& calc, const Args& args, const EvalContext& ctx,
-                         const std::function<bool(const CellValue&, bool fromReference)>& visit);
+                         const std::function<bool(const CellValue&, bool fromReference)>& visit,
+                         ErrorOrder order = ErrorOrder::DownColumns);
 
 // The numbers of the arguments as SUM takes them, appended to out; the
 // error that SUM would give instead, if any.
@@ -138,6 +176,8 @@ CellValue collectNumbers(Calculator& calc, const Args& args, const EvalContext& 
 // first error met instead, if any.
 CellValue collectSample(Calculator& calc, const Args& args, const EvalContext& ctx,
                         std::vector<double>& out);
+CellValue collectSample(Calculator& calc, const Args& args, const EvalContext& ctx,
+                        std::vector<double>& out, ErrorOrder order);
 
 // Texts are cut and counted by character, as the reference spreadsheet
 // does: a character past the 16-bit range (a surrogate pair) counts as one,

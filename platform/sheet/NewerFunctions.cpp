@@ -122,11 +122,12 @@ struct Delimiters
     bool read(Calculator& calc, const FormulaNode& node, const EvalContext& ctx, CellValue& error)
     {
         const Operand op = calc.evaluate(node, ctx);
-        const auto take = [&](const CellValue& v) {
+        const auto take = [&](const CellValue& value) {
+            const CellValue v = Calculator::textOf(value);
             if (v.isError())
                 error = v;
             else
-                texts.push_back(Calculator::toText(v));
+                texts.push_back(v.textValue());
             allEmpty = allEmpty && (v.isError() || texts.back().isEmpty());
             return !v.isError();
         };
@@ -196,11 +197,12 @@ Operand fnJoin(Calculator& calc, const Args& args, const EvalContext& ctx)
     double length = 0;
     double joined = 0;
     visitEach(calc, args, From, ctx, [&](const CellValue& v, double times) {
-        if (v.isError()) {
-            error = v;
+        const CellValue made = Calculator::textOf(v);
+        if (made.isError()) {
+            error = made;
             return false;
         }
-        const QString part = Calculator::toText(v);
+        const QString& part = made.textValue();
         if (skipEmpty && part.isEmpty())
             return true;
         // Empty texts between empty delimiters (or none) add nothing, however

@@ -80,12 +80,15 @@ template <bool Currency> Operand fnFixed(Calculator& calc, const Args& args, con
 {
     if (args.empty() || args.size() > (Currency ? 2u : 3u))
         return fail(Error::Value);
-    double value = 0;
-    double decimals = 2;
-    CellValue error;
-    if (!realArg(calc, args, 0, ctx, 0, value, error) ||
-        !integerArg(calc, args, 1, ctx, 2, decimals, error))
-        return result(error);
+    // An error the number's own expression computes is the answer; else
+    // the arguments are read last first, as the reference spreadsheet reads
+    // them: decimals it refuses come before an error a cell of the number
+    // holds. It takes 15 decimals at most, and rounds at most 15 places
+    // before the point.
+    const Operand given = calc.evaluate(*args[0], ctx);
+    const CellValue number = calc.scalar(given, ctx);
+    if (number.isError() && !given.isReference())
+        return result(number);
     bool separators = true;
     if (!Currency && !isMissing(args, 2)) {
         const CellValue b = Calculator::toBoolean(calc.scalar(*args[2], ctx));
@@ -93,16 +96,27 @@ template <bool Currency> Operand fnFixed(Calculator& calc, const Args& args, con
             return result(b);
         separators = !b.booleanValue();
     }
-    if (decimals > 127)
-        return fail(Error::Value);
-    const int places = int(std::clamp(decimals, -308.0, 127.0));
+    double decimals = 2;
+    CellValue error;
+    if (!integerArg(calc, args, 1, ctx, 2, decimals, error))
+        return result(error);
+    if (!within(decimals, -15, 15))
+        return fail(Error::IllegalArgument);
+    const CellValue x = Calculator::toNumber(number);
+    if (x.isError())
+        return result(x);
+    const double value = x.toNumber();
+    const int places = int(decimals);
+    // A number too large to round at its decimals is no number to show.
     const double rounded = roundedAt(value, places, false);
+    if (!std::isfinite(rounded))
+        return fail(Error::IllegalArgument);
     QString code = separators ? QStringLiteral("#,##0") : QStringLiteral("0");
     if (places > 0)
         code += QLatin1Char('.') + QString(places, QLatin1Char('0'));
     if (Currency)
         code = QStringLiteral("$%1;-$%1").arg(code);
-    return text(calc.book().formatValue(CellValue::number(rounded), code));
+    return result(calc.book().formatted(CellValue::number(rounded), code));
 }
 
 Operand fnChar(Calculator& calc, const Args& args, const EvalContext& ctx)

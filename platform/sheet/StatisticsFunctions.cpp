@@ -134,8 +134,10 @@ template <bool Largest> Operand fnNth(Calculator& calc, const Args& args, const 
 
 // RANK(number, numbers, order) and RANK.EQ: the place the number takes
 // among the numbers, from the largest (order 0) or the smallest, whether it
-// is among them or not; RANK.AVG (Average true) gives numbers equal to it
-// the average of the places they take together.
+// is among them or lies between two of them; RANK.AVG (Average true) gives
+// numbers equal to it the average of the places they take together. A
+// number below the smallest or above the largest (or numbers there are
+// none of) has no place: "#VALUE!", as the reference spreadsheet gives.
 template <bool Average> Operand fnRank(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.size() < 2 || args.size() > 3)
@@ -151,7 +153,7 @@ template <bool Average> Operand fnRank(Calculator& calc, const Args& args, const
     const std::vector<double>* values = sortedNumbers(calc, args, 1, ctx, own, error);
     if (!values || !realArg(calc, args, 2, ctx, 0, order, error))
         return result(error);
-    if (Average && values->empty())
+    if (values->empty() || x < values->front() || x > values->back())
         return fail(Error::Value);
     // The numbers before x: those above it (below it), compared exactly, as
     // the reference spreadsheet ranks 0.3 after 0.1+0.2.
@@ -314,11 +316,12 @@ Operand fnModeSingle(Calculator& calc, const Args& args, const EvalContext& ctx)
 }
 
 // PERCENTRANK(numbers, x, [digits]) and PERCENTRANK.INC: the place of x
-// among the numbers as a fraction from 0 (the smallest) to 1 (the largest),
-// rounded to digits (3 unless given; at least 1) decimals; PERCENTRANK.EXC
-// (Exclusive true): the place as a fraction of one more than their count,
-// rounded to digits significant digits. Between two neighbours in
-// proportion; 1 of a single number; "#VALUE!" for an x outside them.
+// among the numbers as a fraction from 0 (the smallest) to 1 (the largest);
+// PERCENTRANK.EXC (Exclusive true): the place as a fraction of one more
+// than their count. Between two neighbours in proportion, rounded to
+// digits (3 unless given; at least 1) significant digits, as the reference
+// spreadsheet rounds all three (3 of 48 numbers is 0.0638); 1 of a single
+// number; "#VALUE!" for an x outside them.
 template <bool Exclusive>
 Operand fnPercentRank(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
@@ -347,12 +350,7 @@ Operand fnPercentRank(Calculator& calc, const Args& args, const EvalContext& ctx
     }
     const double n = double(values.size());
     const double rank = place / (Exclusive ? n + 1 : n - 1);
-    if (Exclusive)
-        return number(significant(rank, int(std::min(digits, 15.0))));
-    if (digits > 15)
-        return number(rank);
-    const double scale = std::pow(10.0, digits);
-    return number(std::round(significant(rank * scale)) / scale);
+    return number(significant(rank, int(std::min(digits, 15.0))));
 }
 
 // FREQUENCY(numbers, bins): how many of the numbers fall in each bin, a
@@ -612,6 +610,53 @@ CellValue aggregate(int code, const std::vector<CellValue>& cells)
     }
 }
 
+// While the values of an area are taken into cells row by row, the first
+// error taken stands for the first error down the area's columns, which is
+// the one the aggregate gives.
+class ErrorsDown
+{
+public:
+    explicit ErrorsDown(std::vector<CellValue>& cells) : m_cells(cells) {}
+    ErrorsDown(const ErrorsDown&) = delete;
+    ErrorsDown& operator=(const ErrorsDown&) = delete;
+    // Before the value at row and col is taken.
+    void meet(int row, int col, const CellValue& v)
+    {
+        if (!v.isError())
+            return;
+        if (!m_first.error.isError())
+            m_slot = m_cells.size();
+        m_first.meet(row, col, v);
+    }
+    ~ErrorsDown()
+    {
+        if (m_first.error.isError())
+            m_cells[m_slot] = m_first.error;
+    }
+
+private:
+    std::vector<CellValue>& m_cells;
+    FirstErrorDown m_first;
+    std::size_t m_slot = 0;
+};
+
+// Takes the values of an array row by row, its first error standing for
+// the first down its columns.
+template <class Take> void takeArray(const CellArray& values, Take take)
+{
+    bool firstError = true;
+    for (int r = 0; r < values.rows; ++r) {
+        for (int c = 0; c < values.cols; ++c) {
+            const CellValue& v = values.at(r, c);
+            if (v.isError() && firstError) {
+                firstError = false;
+                take(firstErrorDown(values));
+            } else
+                take(v);
+        }
+    }
+}
+
 // SUBTOTAL(code, reference, ...): the aggregate of the code (1 AVERAGE,
 // 2 COUNT, 3 COUNTA, 4 MAX, 5 MIN, 6 PRODUCT, 7 STDEV, 8 STDEVP, 9 SUM,
 // 10 VAR, 11 VARP) over the cells of the references, leaving out cells
@@ -635,21 +680,20 @@ Operand fnSubtotal(Calculator& calc, const Args& args, const EvalContext& ctx)
         const Operand op = calc.evaluate(*args[i], ctx);
         if (op.array && !heldOneByOne(*op.array))
             return fail(Error::Num);
-        if (op.array) {
-            for (int r = 0; r < op.array->rows; ++r) {
-                for (int c = 0; c < op.array->cols; ++c)
-                    cells.push_back(op.array->at(r, c));
-            }
-        } else if (!op.isReference())
+        if (op.array)
+            takeArray(*op.array, [&](const CellValue& v) { cells.push_back(v); });
+        else if (!op.isReference())
             cells.push_back(op.value);
         for (const SheetArea& area : op.areas) {
             const Sheet& sheet = calc.book().sheet(area.sheet);
+            ErrorsDown errors(cells);
             calc.forEachValue(area, [&](int row, int col, const CellValue& v) {
                 if (calc.isRowHidden(sheet, row, !skipHidden))
                     return;
                 const Cell* cell = sheet.cell(row, col);
                 if (cell && cell->hasFormula() && holdsSubtotal(*cell->formula()))
                     return;
+                errors.meet(row, col, v);
                 cells.push_back(v);
             });
         }
@@ -676,21 +720,21 @@ std::optional<std::vector<CellValue>> aggregatedValues(Calculator& calc, const A
         const Operand op = calc.evaluate(*args[i], ctx);
         if (op.array && !heldOneByOne(*op.array))
             return std::nullopt;
-        if (op.array) {
-            for (int r = 0; r < op.array->rows; ++r) {
-                for (int c = 0; c < op.array->cols; ++c)
-                    take(op.array->at(r, c));
-            }
-        } else if (!op.isReference())
+        if (op.array)
+            takeArray(*op.array, take);
+        else if (!op.isReference())
             take(op.value);
         for (const SheetArea& area : op.areas) {
             const Sheet& sheet = calc.book().sheet(area.sheet);
+            ErrorsDown down(cells);
             calc.forEachValue(area, [&](int row, int col, const CellValue& v) {
                 if (!hiddenRows && calc.isRowHidden(sheet, row, false))
                     return;
                 const Cell* cell = sheet.cell(row, col);
                 if (!nested && cell && cell->hasFormula() && holdsSubtotal(*cell->formula()))
                     return;
+                if (errors)
+                    down.meet(row, col, v);
                 take(v);
             });
         }

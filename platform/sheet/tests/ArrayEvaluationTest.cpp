@@ -102,7 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SUMPRODUCT(SUBTOTAL(9,OFFSET(F1,ROW(F1:F5)-1,0)))", "14"},
         Case{"SUMPRODUCT(COUNTIF(OFFSET(F1,0,0,ROW(F1:F5)),\">2\"))", "9"},
         // The analysis functions take single values only.
-        Case{"SUMPRODUCT(QUOTIENT(D1:D5,2))", "#VALUE!"}));
+        Case{"SUMPRODUCT(QUOTIENT(D1:D5,2))", "#VALUE!"},
+        // ISBLANK asks at each place of a range about its cell, past the
+        // used rows and columns too; a computed array has no empty cell.
+        Case{"SUMPRODUCT(--ISBLANK(D1:D8))", "3"}, Case{"SUMPRODUCT(--ISBLANK(D:D))", "1048571"},
+        Case{"SUMPRODUCT(--ISBLANK(G:G))", "1048576"},
+        Case{"SUMPRODUCT(ISBLANK(D1:E6)*ROW(D1:E6))", "12"},
+        Case{"SUMPRODUCT(--ISBLANK(D1:D8*1))", "0"}));
 
 class ArrayFormulaTest : public testing::TestWithParam<Case>
 {
@@ -201,13 +207,14 @@ TEST(ArrayEvaluation, WhatFunctionsAtEachPlaceReadIsBounded)
             sum += r % 7;
         return sum;
     };
-    // The ranks of 1 to 1000 among A1:A8000, from the largest, in each of
-    // 1000 columns.
+    // The ranks of 1 to 1000 modulo 7 (numbers among them: one outside
+    // has no rank) among A1:A8000, from the largest, in each of 1000
+    // columns.
     double ranks = 0;
-    for (int x = 1; x <= 1000; ++x) {
+    for (int k = 1; k <= 1000; ++k) {
         ranks += 1;
         for (int r = 1; r <= 8000; ++r)
-            ranks += r % 7 > x;
+            ranks += r % 7 > k % 7;
     }
     const struct
     {
@@ -219,11 +226,11 @@ TEST(ArrayEvaluation, WhatFunctionsAtEachPlaceReadIsBounded)
         {"SUMPRODUCT(COUNTIF(A1:A9000,ROW(A1:A9000)))", "#VALUE!"},
         {"SUMPRODUCT(LARGE(OFFSET(A1,0,0,20000),ROW(A1:A20000)))", "59998"},
         {"SUMPRODUCT(LARGE(A1:A9000,ROW(A1:A9000)))", "27000"},
-        {"SUMPRODUCT(RANK(ROW(A1:A1000),A1:A8000,COLUMN(A1:ALL1)*0))", "18145000"},
+        {"SUMPRODUCT(RANK(MOD(ROW(A1:A1000),7),A1:A8000,COLUMN(A1:ALL1)*0))", "3426571000"},
     };
     EXPECT_EQ(sumTo(20000), 59998);
     EXPECT_EQ(sumTo(9000), 27000);
-    EXPECT_EQ(ranks * 1000, 18145000);
+    EXPECT_EQ(ranks * 1000, 3426571000);
     int row = 1;
     for (const auto& c : cases) {
         sheet.setFormula(row, 2, QString::fromLatin1(c.formula));

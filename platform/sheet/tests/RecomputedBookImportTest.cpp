@@ -42,7 +42,12 @@
 //    idiom, over ranges and arrays;
 //  - data/statistics (make_statistics.py): ranks with ties, inclusive and
 //    exclusive percentiles, spreads, regression lines, covariances, modes,
-//    percent ranks and means, with their argument rules and errors.
+//    percent ranks and means, with their argument rules and errors;
+//  - data/rangeplaces (make_range_places.py): ISBLANK at each place of a
+//    range in an array expression, percent ranks' significant digits,
+//    ranks of numbers outside the numbers ranked, which error a range or
+//    array of several columns gives, and errors where a function makes a
+//    text of a number.
 #include "TsvRows.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
@@ -212,6 +217,8 @@ const RecomputedBook books[] = {
     {"lookups", "lookups.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
     {"statistics", "statistics-ods.ods", CriterionSyntax::Wildcards, true, 1, 7},
     {"statistics", "statistics.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
+    {"rangeplaces", "rangeplaces-ods.ods", CriterionSyntax::Wildcards, true, 1, 7},
+    {"rangeplaces", "rangeplaces.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
 };
 
 INSTANTIATE_TEST_SUITE_P(
