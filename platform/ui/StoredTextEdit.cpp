@@ -50,9 +50,13 @@ bool StoredTextEdit::refuse(QStringView inserted)
     const StoredTextRefusal refusal = StoredTextRefusal::ofInsertion(m_holder, inserted);
     if (!refusal.refused())
         return false;
-    DialogService::instance().message(window()->windowTitle(),
-                                      refusal.reason + u' ' + refusal.change + u'.', Buttons::Ok,
-                                      Icon::Exclamation, this);
+    // Titled as the box's own window titles its messages: inside the main
+    // window's area that is its subwindow, not the main window.
+    QString title;
+    for (const QWidget* w = parentWidget(); w && title.isEmpty(); w = w->parentWidget())
+        title = w->windowTitle();
+    DialogService::instance().message(title, refusal.reason + u' ' + refusal.change + u'.',
+                                      Buttons::Ok, Icon::Exclamation, this);
     return true;
 }
 

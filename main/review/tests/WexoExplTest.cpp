@@ -404,7 +404,8 @@ TEST_P(WexoExplTest, CharactersTheFileCannotCarryAreRefusedWhereTyped)
     {
         // A key that types one.
         const ui::ScopedDialogScript dialogs;
-        dialogs->expectMessage(ui::TextMatch::any(), ui::TextMatch::exact(refusedOne));
+        dialogs->expectMessage(ui::TextMatch::exact(window->windowTitle()),
+                               ui::TextMatch::exact(refusedOne));
         typeKey(edit, QStringLiteral("\u2265"));
     }
     EXPECT_EQ(edit->toPlainText(), QStringLiteral("Ratio"));
