@@ -284,8 +284,9 @@ bool WexoUImp::WriteDetail()
     } else if (run.groupType == Explanation) {
         requireTokens(t, 5);
         QStringList x = t.mid(0, 5);
-        for (QString& text : x)
-            text = submission::decodeLineBreaks(text);
+        for (int text = 0; text < x.size(); ++text)
+            if (submission::restoresLineBreaks(submission::DataKind::Explanation, text))
+                x[text] = submission::decodeLineBreaks(x[text]);
         if (write)
             result = m_db->PutExplanation(run.fiscalYear, run.colCode, x[0], x[1], x[2], x[3], x[4],
                                           run.lea, run.period);
@@ -297,8 +298,9 @@ bool WexoUImp::WriteDetail()
         // sequence hold none); amounts as the prescan read them, commas and
         // all; ExpTransUse is a text and goes as it is.
         QStringList x = t.mid(0, 16);
-        for (const int text : {0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 12})
-            x[text] = submission::decodeLineBreaks(x[text]);
+        for (int text = 0; text < x.size(); ++text)
+            if (submission::restoresLineBreaks(submission::DataKind::CheckLog, text))
+                x[text] = submission::decodeLineBreaks(x[text]);
         const auto amount = [&t](int item) {
             const std::optional<Currency> value = importrules::fileAmount(t[item]);
             return value ? value->toString() : t[item];

@@ -75,4 +75,21 @@ QString decodeLineBreaks(const QString& text, const QString& lineBreak)
     return result.replace(format::LineBreakMark, lineBreak);
 }
 
+bool restoresLineBreaks(DataKind kind, int item)
+{
+    switch (kind) {
+    case DataKind::Ledger:
+        return false;
+    case DataKind::Element:
+        return item >= 0 && item < format::ElementDetailItems;
+    case DataKind::Explanation:
+        return item >= 0 && item < format::ExplanationDetailItems;
+    case DataKind::CheckLog:
+        // OriginalSeverity, CurrentSeverity, Difference, Percentage and
+        // Sequence hold none.
+        return (item >= 0 && item <= 7) || (item >= 10 && item <= 12);
+    }
+    return false;
+}
+
 } // namespace wexo::submission

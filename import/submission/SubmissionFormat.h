@@ -87,5 +87,10 @@ QString encodeLineBreaks(const QString& text);
 // The reverse: every "^^" read back as a line break, CR LF unless another is
 // given.
 QString decodeLineBreaks(const QString& text, const QString& lineBreak = format::CrLf);
+// Whether the reader restores the line breaks of a detail item (position
+// from 0): every text of the element, explanation and check-log rows; not
+// the ledger's codes and amounts, the severities, the check log's amounts
+// and its sequence.
+bool restoresLineBreaks(DataKind kind, int item);
 
 } // namespace wexo::submission

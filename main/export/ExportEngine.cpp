@@ -682,7 +682,11 @@ bool ExportEngine::writeDetail(DataKind kind, const db::RowStream& rows)
         return false;
     }
     if (const QString refusal = unwritableText(kind, written); !refusal.isEmpty()) {
-        textRefused(refusal, QStringLiteral("remove or replace the character"));
+        textRefused(refusal, QStringLiteral("remove or replace what it names"));
+        return false;
+    }
+    if (const QString refusal = changedText(kind, written); !refusal.isEmpty()) {
+        textRefused(refusal, QStringLiteral("change the text"));
         return false;
     }
     m_writer->writeDetail(written);
@@ -723,12 +727,31 @@ QString ExportEngine::unwritableText(DataKind kind,
         if (!item || std::all_of(item->begin(), item->end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
             continue;
-        const QString character = StoredText::unwritable(QString::fromUtf8(*item));
-        if (character.isEmpty())
+        const QStringList characters = StoredText::unwritableCharacters(QString::fromUtf8(*item));
+        if (characters.isEmpty())
             continue;
-        return QStringLiteral("%1 holds the character %2, which a submission file cannot carry: "
-                              "its code page, Windows-1252, has no such character")
-            .arg(detailName(kind, detail), StoredText::characterName(character));
+        return QStringLiteral("%1 holds %2, which a submission file cannot carry: its code page, "
+                              "Windows-1252, has no such character%3")
+            .arg(detailName(kind, detail), StoredText::characterNames(characters),
+                 characters.size() > 1 ? QStringLiteral("s") : QString());
+    }
+    return {};
+}
+
+QString ExportEngine::changedText(DataKind kind, std::span<const submission::Utf8Item> detail) const
+{
+    // A text the import would give back otherwise than it is stored: the
+    // file's mark of a line break, or a caret just before a line break, in a
+    // text whose line breaks the import restores. Quotes go as stored,
+    // escapes and all, and come back so.
+    for (std::size_t i = 0; i < detail.size(); ++i) {
+        const submission::Utf8Item& item = detail[i];
+        if (!item || !submission::restoresLineBreaks(kind, int(i)) ||
+            std::find(item->begin(), item->end(), '^') == item->end())
+            continue;
+        const QString what = StoredText::changedOnTheWay(QString::fromUtf8(*item), false);
+        if (!what.isEmpty())
+            return QStringLiteral("%1 holds %2").arg(detailName(kind, detail), what);
     }
     return {};
 }

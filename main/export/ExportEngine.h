@@ -141,13 +141,16 @@ private:
     void OpenExportFile();
     void finishFile(const QString& leaid, const QString& countyLEA);
     // Writes one detail row; false, with this LEA's file refused, when a
-    // text of it is longer in its file than the import takes back, or holds
-    // a character the file cannot carry.
+    // text of it is longer in its file than the import takes back, holds
+    // a character the file cannot carry, or would come back from the file
+    // as another text.
     bool writeDetail(submission::DataKind kind, const db::RowStream& rows);
     QString overlongText(submission::DataKind kind,
                          std::span<const submission::Utf8Item> detail) const;
     QString unwritableText(submission::DataKind kind,
                            std::span<const submission::Utf8Item> detail) const;
+    QString changedText(submission::DataKind kind,
+                        std::span<const submission::Utf8Item> detail) const;
     // 'The explanation of check "GL-NEG" of 2002/03 Budget': the row of the
     // detail as a refusal names it.
     QString detailName(submission::DataKind kind,

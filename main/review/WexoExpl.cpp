@@ -115,6 +115,7 @@ WexoExpl::WexoExpl(const shell::AppState& app, WexodBU& db, shell::LockService* 
       m_detail(std::make_unique<ReviewReport>()), m_page(std::make_unique<ReviewReport>())
 {
     ui->setupUi(this);
+    ui->RichTextBox1->setHolder(QStringLiteral("An explanation"));
     setAttribute(Qt::WA_DeleteOnClose);
     ui->RichTextBox3->hide();
     ui->RichTextBox2->setDocument(&m_detail->document());
@@ -142,7 +143,8 @@ WexoExpl::WexoExpl(const shell::AppState& app, WexodBU& db, shell::LockService* 
     connect(ui->cmdPrint, &QPushButton::clicked, this, &WexoExpl::PrintMe);
 
     SetPeriodOptions();
-    for (QTextEdit* box : {ui->RichTextBox1, ui->RichTextBox2, ui->RichTextBox3})
+    for (QTextEdit* box :
+         {static_cast<QTextEdit*>(ui->RichTextBox1), ui->RichTextBox2, ui->RichTextBox3})
         ui::RTFPrint::WYSIWYG_RTF(*box, MarginTwips, MarginTwips);
     ui->rb_all->setChecked(true);
     setExplChanged(false);
@@ -354,7 +356,7 @@ void WexoExpl::List1_Click()
         Equal(field(row, "PARM1")), Equal(field(row, "PARM2")), Equal(field(row, "PARM3")), {}, {},
         QStringLiteral("Explanation")));
     // Only a change of the text counts as one.
-    if (ui->RichTextBox1->toPlainText() != explanation)
+    if (BoxText() != explanation)
         ui->RichTextBox1->setPlainText(explanation);
     setExplChanged(false);
 
@@ -419,7 +421,7 @@ bool WexoExpl::UpdateRecordSet()
 {
     if (!Savable())
         return false;
-    const QString text = ui->RichTextBox1->toPlainText();
+    const QString text = BoxText();
     const Row& row = m_ExplRS[m_ShownIndex];
     const auto f = [&row](const char* name) {
         return FieldText(row.value(QString::fromLatin1(name)));
@@ -470,14 +472,31 @@ bool WexoExpl::ExplanationFits()
 {
     // Counted as stored and exported, so that the import takes back what
     // the export writes of it.
-    const auto refusal = ui::StoredTextRefusal::of(QStringLiteral("An explanation"),
-                                                   ui->RichTextBox1->toPlainText());
+    const auto refusal = ui::StoredTextRefusal::of(QStringLiteral("An explanation"), BoxText());
     if (!refusal.refused())
         return true;
     ui::DialogService::instance().message(
         windowTitle(), refusal.reason + u' ' + refusal.change + QStringLiteral(" to save it."),
         ui::Buttons::Ok, ui::Icon::Exclamation, this);
     return false;
+}
+
+QString WexoExpl::BoxText() const
+{
+    // The plain text would turn a non-breaking space into a space.
+    QString text = ui->RichTextBox1->document()->toRawText();
+    QString stored;
+    stored.reserve(text.size());
+    for (const QChar c : text) {
+        // Paragraph and line separators, and the frame marks a plain text
+        // holds none of, are line breaks as the plain text has them.
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == u'\n' ||
+            c == QChar(0xFDD0) || c == QChar(0xFDD1))
+            stored += CRLF;
+        else if (c != u'\r')
+            stored += c;
+    }
+    return stored;
 }
 
 void WexoExpl::setExplChanged(bool changed)

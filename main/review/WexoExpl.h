@@ -85,6 +85,10 @@ private:
     bool ExplanationFits();
     // True when the box holds a text a save would write for the shown row.
     bool Savable() const;
+    // The explanation box's text as it is stored: each line break as CR LF,
+    // as the import restores one, and every character as typed (a
+    // non-breaking space stays one).
+    QString BoxText() const;
     // Records whether the box changed since the row was shown; Save is
     // offered while a changed text is there to save, and stays offered after
     // that text is saved.

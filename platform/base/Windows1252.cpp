@@ -60,9 +60,13 @@ bool Windows1252::encodeInto(QStringView text, QByteArray& out)
     return true;
 }
 
-QString Windows1252::firstUnheld(QStringView text)
+namespace {
+
+// The first character from position from on that the page cannot hold,
+// whole, and where it starts; empty when there is none.
+QStringView nextUnheld(QStringView text, qsizetype& from)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (qsizetype i = from; i < text.size(); ++i) {
         if (encodeChar(text[i].unicode()))
             continue;
         const bool pair =
@@ -71,9 +75,33 @@ QString Windows1252::firstUnheld(QStringView text)
         // refused as broken where it is read.
         if (!pair && text[i].isSurrogate())
             continue;
-        return text.mid(i, pair ? 2 : 1).toString();
+        from = i;
+        return text.mid(i, pair ? 2 : 1);
     }
+    from = text.size();
     return {};
+}
+
+} // namespace
+
+QString Windows1252::firstUnheld(QStringView text)
+{
+    qsizetype from = 0;
+    return nextUnheld(text, from).toString();
+}
+
+QStringList Windows1252::unheld(QStringView text)
+{
+    QStringList characters;
+    for (qsizetype from = 0; from < text.size();) {
+        const QStringView character = nextUnheld(text, from);
+        if (character.isEmpty())
+            break;
+        if (!characters.contains(character))
+            characters << character.toString();
+        from += character.size();
+    }
+    return characters;
 }
 
 } // namespace wexo

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <optional>
 
@@ -29,6 +30,9 @@ public:
     // beyond 16 bits is its pair of surrogates); empty when it holds every
     // one. Half of a pair is passed over (encode refuses it all the same).
     static QString firstUnheld(QStringView text);
+    // Every character of text the page cannot hold, each once, in the order
+    // they first come; empty when it holds every one.
+    static QStringList unheld(QStringView text);
 };
 
 } // namespace wexo

@@ -540,10 +540,12 @@ TEST_P(ExportRunTest, AFileThatCannotBeFinishedIsReportedAndTheNextLEAIsExported
 
 // A text stored longer, as its file carries it, than the import takes back
 // (stored before the editors counted quotes as stored, or by a template's
-// own statement with a line break in it), or holding a character the file's
-// code page cannot hold (which would come back as another), is never written
-// into a file: that LEA's file is not written, the box and the log name the
-// text, and the next LEA is exported.
+// own statement with a line break in it), holding a character the file's
+// code page cannot hold (every one named), or holding what the import would
+// read as a line break (stored before the editors refused it), would come
+// back as another text and is never written into a file: that LEA's file is
+// not written, the box and the log name the text, and the next LEA is
+// exported.
 TEST_P(ExportRunTest, ATextTheImportWouldRefuseLeavesItsLEAWithoutAFile)
 {
     addTwoLEAs();
@@ -587,10 +589,10 @@ TEST_P(ExportRunTest, ATextTheImportWouldRefuseLeavesItsLEAWithoutAFile)
                             QStringLiteral("Caf\u00E9 costs \u2265 5% \u2014 approved \u2713 "
                                            "\U0001F600"));
          },
-         "The explanation of check \"SE.LONG\" of 2002/03 Unaudited Actuals holds the character "
-         "\"\u2265\" (U+2265)" +
-             unwritable,
-         "remove or replace the character"},
+         "The explanation of check \"SE.LONG\" of 2002/03 Unaudited Actuals holds the characters "
+         "\"\u2265\" (U+2265), \"\u2713\" (U+2713) and \"\U0001F600\" (U+1F600)" +
+             unwritable + u's',
+         "remove or replace what it names"},
         {"USERELEMENT", "elementCODES",
          [&] {
              addElement(Brightwater, QStringLiteral("2002"), QStringLiteral("BA"), code,
@@ -599,7 +601,36 @@ TEST_P(ExportRunTest, ATextTheImportWouldRefuseLeavesItsLEAWithoutAFile)
          "The value of element \"SE.LONG\" of 2002/03 Unaudited Actuals holds the character "
          "\"\U0001F600\" (U+1F600)" +
              unwritable,
-         "remove or replace the character"},
+         "remove or replace what it names"},
+        // The file's mark of a line break, or a caret just before a line
+        // break, would come back as another text.
+        {"USERELEMENT", "elementCODES",
+         [&] {
+             addElement(Brightwater, QStringLiteral("2002"), QStringLiteral("BA"), code,
+                        QStringLiteral("'x^^y'"));
+         },
+         "The value of element \"SE.LONG\" of 2002/03 Unaudited Actuals holds \"^^\" (two "
+         "carets), which a submission file writes for a line break, so the import would give "
+         "back a line break in their place",
+         "change the text"},
+        {"EXPLANATION", "TRCID",
+         [&] {
+             addExplanation(Brightwater, 2002, QStringLiteral("BA"), code, QStringLiteral("01"),
+                            QStringLiteral("Ends with caret^\r\nnext"));
+         },
+         "The explanation of check \"SE.LONG\" of 2002/03 Unaudited Actuals holds a caret (^) at "
+         "the end of a line: a submission file writes a line break as \"^^\", so the import "
+         "would give the caret back at the start of the next line",
+         "change the text"},
+        {"TRCLOG", "TRCID",
+         [&] {
+             addCheckLog(Brightwater, 2002, QStringLiteral("BA"), code, QStringLiteral("01"),
+                         QStringLiteral("Ratio x^^y"));
+         },
+         "The line of check \"SE.LONG\" of 2002/03 Unaudited Actuals holds \"^^\" (two "
+         "carets), which a submission file writes for a line break, so the import would give "
+         "back a line break in their place",
+         "change the text"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.refusal.toStdString());

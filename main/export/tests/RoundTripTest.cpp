@@ -11,7 +11,10 @@
 #include "platform/db/tests/TestDatabase.h"
 #include "platform/sheet/Book.h"
 #include "platform/ui/ScriptedDialogService.h"
+#include "platform/ui/StoredTextRefusal.h"
+#include "util/CriteriaValue.h"
 #include "util/WexoUtilities.h"
+#include "util/WexodBU.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -347,8 +350,8 @@ TEST_P(RoundTripTest, LineBreaksComeBackAndNoCharacterIsReplaced)
             dialogs->expectMessage(
                 wexo::ui::TextMatch::exact(QStringLiteral("Export")),
                 wexo::ui::TextMatch::contains(QStringLiteral(
-                    "holds the character \"\u2265\" (U+2265), which a submission file cannot "
-                    "carry")));
+                    "holds the characters \"\u2265\" (U+2265), \"\u2713\" (U+2713) and "
+                    "\"\U0001F600\" (U+1F600), which a submission file cannot carry")));
             run->cmdExport_Click();
             EXPECT_TRUE(run->log().text().contains(QStringLiteral("Ended With Errors")));
         }
@@ -379,6 +382,113 @@ TEST_P(RoundTripTest, LineBreaksComeBackAndNoCharacterIsReplaced)
                       .toInt(),
                   0);
     }
+}
+
+// What a user types into a form's cell or the explanations window comes
+// back from a file as typed, byte for byte, into an empty database: stored
+// as it was, and read by the forms and the window as typed. A text that the
+// file or the store would give back as another (the file's own mark of a
+// line break, a caret just before a line break, the store's escapes of the
+// quotes) is refused where it is typed, naming what and why.
+TEST_P(RoundTripTest, TypedTextsComeBackAsTypedOrAreRefused)
+{
+    const struct
+    {
+        QString typed;   // line breaks as the form's editors type them
+        QString refused; // what a refusal names; empty when the text is taken
+    } cases[] = {
+        {QStringLiteral("x^^y"), QStringLiteral("\"^^\" (two carets)")},
+        {QStringLiteral("Ends with caret^\nnext"),
+         QStringLiteral("a caret (^) at the end of a line")},
+        {QStringLiteral("^\n"), QStringLiteral("a caret (^) at the end of a line")},
+        {QStringLiteral("C:\\x27path"), QStringLiteral("\"\\x27\"")},
+        {QStringLiteral("say \\x22hi\\x22"), QStringLiteral("\"\\x22\"")},
+        {QStringLiteral("2^3 = 8, ^ alone"), QString()},
+        {QStringLiteral("Line one\n^caret after a break\nends^"), QString()},
+        {QStringLiteral("It's \"quoted\", C:\\path \\x2 7"), QString()},
+        {QStringLiteral("Caf\u00E9 \u2014 \u20AC5 \u201Cok\u201D non\u00A0breaking"), QString()},
+        {QStringLiteral("two\n\nbreaks"), QString()},
+    };
+    const QString lea = QStringLiteral("12346");
+    const QString year = QStringLiteral("2002"), colCode = QStringLiteral("BA"),
+                  period = QStringLiteral("A");
+    addLine(lea, year, colCode, QStringLiteral("0100000000000008011"), QStringLiteral("100"));
+    // An explanation's line breaks are stored as CR LF, as the window
+    // stores them and the import restores them.
+    const auto explanationOf = [](QString typed) {
+        return typed.replace(u'\n', QStringLiteral("\r\n"));
+    };
+    QStringList taken;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.typed.toStdString());
+        for (const auto& [holder, text] :
+             {std::pair{QStringLiteral("A cell"), c.typed},
+              std::pair{QStringLiteral("An explanation"), explanationOf(c.typed)}}) {
+            const auto refusal = wexo::ui::StoredTextRefusal::of(holder, text);
+            if (c.refused.isEmpty())
+                EXPECT_FALSE(refusal.refused()) << refusal.reason.toStdString();
+            else
+                EXPECT_TRUE(
+                    refusal.reason.startsWith(holder + QStringLiteral(" cannot hold ") + c.refused))
+                    << refusal.reason.toStdString();
+        }
+        if (!c.refused.isEmpty())
+            continue;
+        // Written as a form's save and the window's save write them.
+        const QString n = QString::number(i);
+        ASSERT_EQ(data->db->PutUserElement(year, colCode, QStringLiteral("CB.NOTE.") + n, c.typed,
+                                           lea, period),
+                  0);
+        ASSERT_EQ(data->db->PutExplanation(year, colCode, QStringLiteral("TYPED-") + n,
+                                           QStringLiteral("01"), QString(), QString(),
+                                           explanationOf(c.typed), lea, period),
+                  0);
+        taken << n;
+    }
+
+    QTemporaryDir folder;
+    {
+        const auto run = makeRun(*data, folder.path(), false);
+        select({lea});
+        ScopedDialogScript dialogs;
+        exportConfirmed(*run, dialogs);
+    }
+    EntryDatabase empty(GetParam(), QStringLiteral("/LOCK"));
+    empty.state.CurrentPeriod = period;
+    empty.state.CurrentWorkbookPath = templates.path();
+    empty.setCommandLine(QStringLiteral("/LOCK"));
+    importFile(empty, QDir(folder.path()).filePath(QStringLiteral("1212346.DAT")), false);
+    for (const QString& n : taken) {
+        const QString typed = cases[n.toInt()].typed;
+        SCOPED_TRACE(typed.toStdString());
+        for (const EntryDatabase* program : {data.get(), &empty}) {
+            EXPECT_EQ(program->db->GetUserElement(year, colCode,
+                                                  wexo::Equal(QStringLiteral("CB.NOTE.") + n),
+                                                  wexo::Equal(lea), wexo::Equal(period)),
+                      typed);
+            // The window shows the explanation with its quotes unescaped.
+            EXPECT_EQ(wexo::WexodBU::QuoteUnEscape(
+                          program
+                              ->value(QStringLiteral("select Explanation from WEXO.EXPLANATION "
+                                                     "where leaid = '12346' and TRCID = '%1'")
+                                          .arg(QStringLiteral("TYPED-") + n))
+                              .toString()),
+                      explanationOf(typed));
+        }
+    }
+    // Stored as they were, byte for byte.
+    const auto rows = [](const EntryDatabase& program) {
+        QStringList typed;
+        for (const QString& row : tableRows(program))
+            if (row.startsWith(QStringLiteral("12346|")) &&
+                (row.contains(QStringLiteral("|CB.NOTE.")) ||
+                 row.contains(QStringLiteral("|TYPED-"))))
+                typed << row;
+        return typed;
+    };
+    EXPECT_EQ(rows(empty).size(), 2 * taken.size());
+    EXPECT_EQ(rows(empty).join(u'\n').toStdString(), rows(*data).join(u'\n').toStdString());
 }
 
 EXPORT_ENGINES(RoundTripTest);

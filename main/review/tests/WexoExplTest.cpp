@@ -5,13 +5,18 @@
 #include "main/shell/LockService.h"
 #include "platform/ui/ScopedDialogScript.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
 #include <functional>
 
@@ -36,6 +41,15 @@ public:
     }
     QStringList calls;
 };
+
+// A key that types a character beyond ASCII, as a keyboard layout gives it.
+void typeKey(QWidget* widget, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &release);
+}
 
 } // namespace
 
@@ -324,10 +338,11 @@ TEST_P(WexoExplTest, AnExplanationLongerThanTheImportTakesIsRefused)
                         "and each line break two. Shorten it to save it."),
          QString(32765, u'x') + QStringLiteral("\n")},
         {QStringLiteral("Caf\u00E9 costs \u2265 5% \u2014 approved \u2713 \U0001F600\nNext line"),
-         QStringLiteral("An explanation cannot hold the character \"\u2265\" (U+2265): the "
-                        "state's submission file is written in the Windows-1252 code page, which "
-                        "has no such character, so the export could not carry it. Remove or "
-                        "replace it to save it."),
+         QStringLiteral("An explanation cannot hold the characters \"\u2265\" (U+2265), "
+                        "\"\u2713\" (U+2713) and \"\U0001F600\" (U+1F600): the state's "
+                        "submission file is written in the Windows-1252 code page, which has no "
+                        "such characters, so the export could not carry them. Remove or replace "
+                        "them to save it."),
          QStringLiteral("Caf\u00E9 costs 5% \u2014 approved\nNext line")},
     };
     for (const auto& c : cases) {
@@ -352,9 +367,78 @@ TEST_P(WexoExplTest, AnExplanationLongerThanTheImportTakesIsRefused)
         }
         type(c.saved);
         show(1);
-        EXPECT_EQ(explanations(), QStringList{QStringLiteral("IMP-A|01|") + c.saved});
+        // Stored with its line breaks as CR LF.
+        EXPECT_EQ(explanations(),
+                  QStringList{QStringLiteral("IMP-A|01|") +
+                              QString(c.saved).replace(u'\n', QStringLiteral("\r\n"))});
         EXPECT_EQ(statuses(), QStringList({"IMP-A|01|E", "IMP-B|02|W"}));
     }
+}
+
+// A character the submission file cannot carry is refused where it is typed
+// or pasted into the explanation box, every one named with its code in one
+// message: nothing of that typing or paste goes in, and the box keeps what
+// it held. What is taken is saved as typed, a non-breaking space and all,
+// its line breaks stored as the import restores them (CR LF).
+TEST_P(WexoExplTest, CharactersTheFileCannotCarryAreRefusedWhereTyped)
+{
+    result(QStringLiteral("IMP-A"), 1, QStringLiteral("01"), QStringLiteral("W"),
+           QStringLiteral("W"));
+    result(QStringLiteral("IMP-B"), 2, QStringLiteral("02"), QStringLiteral("W"),
+           QStringLiteral("W"));
+    open();
+    window->show();
+    QTextEdit* edit = box();
+    edit->setFocus();
+    const QString refusedBoth =
+        QStringLiteral("An explanation cannot hold the characters \"\u2265\" (U+2265) and "
+                       "\"\u2713\" (U+2713): the state's submission file is written in the "
+                       "Windows-1252 code page, which has no such characters, so the export "
+                       "could not carry them. Type or paste the text without them.");
+    const QString refusedOne =
+        QStringLiteral("An explanation cannot hold the character \"\u2265\" (U+2265): the "
+                       "state's submission file is written in the Windows-1252 code page, which "
+                       "has no such character, so the export could not carry it. Type or paste "
+                       "the text without it.");
+    QTest::keyClicks(edit, QStringLiteral("Ratio"));
+    {
+        // A key that types one.
+        const ui::ScopedDialogScript dialogs;
+        dialogs->expectMessage(ui::TextMatch::exact(window->windowTitle()),
+                               ui::TextMatch::exact(refusedOne));
+        typeKey(edit, QStringLiteral("\u2265"));
+    }
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("Ratio"));
+    {
+        // A paste holding two, one of them twice.
+        const ui::ScopedDialogScript dialogs;
+        dialogs->expectMessage(ui::TextMatch::any(), ui::TextMatch::exact(refusedBoth));
+        QGuiApplication::clipboard()->setText(QStringLiteral(" \u2265 5 \u2713 \u2265"));
+        QTest::keySequence(edit, QKeySequence::Paste);
+    }
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("Ratio"));
+    {
+        // An input method's text.
+        const ui::ScopedDialogScript dialogs;
+        dialogs->expectMessage(ui::TextMatch::any(), ui::TextMatch::exact(refusedOne));
+        QInputMethodEvent composed;
+        composed.setCommitString(QStringLiteral("\u2265"));
+        QCoreApplication::sendEvent(edit, &composed);
+    }
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("Ratio"));
+    QGuiApplication::clipboard()->setText(
+        QStringLiteral(" \u00B1 5 \u2014 caf\u00E9\u00A0\u20AC5"));
+    QTest::keySequence(edit, QKeySequence::Paste);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClicks(edit, QStringLiteral("next"));
+    const QString typed = QStringLiteral("Ratio \u00B1 5 \u2014 caf\u00E9\u00A0\u20AC5\nnext");
+    // The box's plain text shows a non-breaking space as a space.
+    EXPECT_EQ(edit->toPlainText(), QString(typed).replace(u'\u00A0', u' '));
+    show(1);
+    EXPECT_EQ(explanations(), QStringList{QStringLiteral("IMP-A|01|") +
+                                          QString(typed).replace(u'\n', QStringLiteral("\r\n"))});
+    show(0);
+    EXPECT_FALSE(window->ExplChanged());
 }
 
 // Each key's heading stands over the key values of the list lines, at the

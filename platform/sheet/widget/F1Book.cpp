@@ -8,6 +8,7 @@
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/io/WorkbookImport.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/StoredTextLineGuard.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -29,6 +30,8 @@ F1Book::F1Book(QWidget* parent)
     m_tabs->setObjectName(QStringLiteral("tabs"));
     m_entry->setObjectName(QStringLiteral("entry"));
     m_entry->setMaxLength(SheetView::EditorLength);
+    m_entryGuard = new ui::StoredTextLineGuard(m_entry, QStringLiteral("A cell"),
+                                               [] { return QStringLiteral("Sorry..."); });
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
 
@@ -345,7 +348,9 @@ void F1Book::syncEntryBar()
         return; // the user is typing there
     }
     const bool hiddenFormula = sheet.isProtected() && sheet.format(row, col).hidden;
-    m_entry->setText(hiddenFormula ? QString() : sheet.entry(row, col));
+    const QString entry = hiddenFormula ? QString() : sheet.entry(row, col);
+    m_entryGuard->accept(entry);
+    m_entry->setText(entry);
     m_entry->setReadOnly(!sheet.isEditable(row, col));
     m_entry->setModified(false);
 }

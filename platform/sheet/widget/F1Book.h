@@ -9,6 +9,10 @@ class QLineEdit;
 class QTabBar;
 class QVBoxLayout;
 
+namespace wexo::ui {
+class StoredTextLineGuard;
+}
+
 namespace wexo::sheet {
 
 class Book;
@@ -132,6 +136,8 @@ private:
     QWidget* m_entryBar = nullptr;
     QLabel* m_reference = nullptr;
     QLineEdit* m_entry = nullptr;
+    // Refuses typing the submission file could not carry.
+    ui::StoredTextLineGuard* m_entryGuard = nullptr;
     QVBoxLayout* m_layout = nullptr;
     QString m_printFileName;
     QString m_printDocName;

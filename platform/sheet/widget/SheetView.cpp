@@ -5,6 +5,7 @@
 #include "platform/sheet/Calculator.h"
 #include "platform/sheet/SheetError.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/StoredTextLineGuard.h"
 #include "platform/ui/StoredTextRefusal.h"
 
 #include <QApplication>
@@ -518,6 +519,7 @@ bool SheetView::startEdit(bool clear, bool arrowsExit)
         m_editor->setFrame(false);
         m_editor->setMaxLength(EditorLength);
         m_editor->installEventFilter(this);
+        m_typing = new ui::StoredTextLineGuard(m_editor, QStringLiteral("A cell"), &refusalTitle);
     }
     m_editSheet = m_book.currentSheet();
     m_editRow = row;
@@ -529,7 +531,10 @@ bool SheetView::startEdit(bool clear, bool arrowsExit)
     font.setBold(format.bold);
     font.setItalic(format.italic);
     m_editor->setFont(font);
-    m_editor->setText(clear ? QString() : entryText(row, col));
+    // The entry as stored is no typing of the user's.
+    const QString entry = clear ? QString() : entryText(row, col);
+    m_typing->accept(entry);
+    m_editor->setText(entry);
     placeEditor();
     m_editor->show();
     m_editor->setFocus();
@@ -710,6 +715,14 @@ void SheetView::keyPressEvent(QKeyEvent* event)
     const bool typing = !text.isEmpty() && text.at(0).isPrint() &&
                         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     if (typing) {
+        // A refused character opens no editor that would clear the cell.
+        if (const auto refusal = ui::StoredTextRefusal::ofInsertion(QStringLiteral("A cell"), text);
+            refusal.refused()) {
+            ui::DialogService::instance().message(refusalTitle(),
+                                                  refusal.reason + u' ' + refusal.change + u'.',
+                                                  ui::Buttons::Ok, ui::Icon::Exclamation, this);
+            return;
+        }
         if (startEdit(true, true)) {
             m_editor->insert(text);
         }

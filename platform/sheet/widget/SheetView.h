@@ -12,6 +12,10 @@
 class QLineEdit;
 class QPushButton;
 
+namespace wexo::ui {
+class StoredTextLineGuard;
+}
+
 namespace wexo::sheet {
 
 class Book;
@@ -119,6 +123,8 @@ private:
     SheetGeometry m_rows;
     SheetGeometry m_cols;
     QLineEdit* m_editor = nullptr;
+    // Refuses typing the submission file could not carry.
+    ui::StoredTextLineGuard* m_typing = nullptr;
     int m_editSheet = 0;
     int m_editRow = 0;
     int m_editCol = 0;

@@ -6,8 +6,11 @@
 #include "platform/ui/CallByName.h"
 #include "platform/ui/ScopedDialogScript.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -22,6 +25,15 @@ namespace {
 
 using ui::Answer;
 using ui::TextMatch;
+
+// A key that types a character beyond ASCII, as a keyboard layout gives it.
+void typeKey(QWidget* widget, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &release);
+}
 
 class F1BookTest : public ::testing::Test
 {
@@ -152,16 +164,14 @@ TEST_F(F1BookTest, TabOnAProtectedFormGoesFromInputCellToInputCell)
 // An entry longer than a cell holds (typed or pasted, in the cell or in the
 // entry bar), counted as its row stores it, is refused with a word and stays
 // whole where it was typed; an entry of the longest length is taken. So is
-// an entry with a character the export could not carry: the word names it.
+// an entry that the submission file or the store would give back as another
+// text: the word names what.
 TEST_F(F1BookTest, AnEntryACellCannotHoldIsRefusedWholeWithAWord)
 {
     const QString counted = QStringLiteral(
         " as stored, where each apostrophe or double quote counts four characters and each line "
         "break two.");
     const QString longer = QStringLiteral("holds at most 32,767 characters; ");
-    const QString character = QStringLiteral(
-        ": the state's submission file is written in the Windows-1252 code page, which has no "
-        "such character, so the export could not carry it. Remove or replace it, or press Esc");
     const struct
     {
         QString tooLong;
@@ -179,17 +189,18 @@ TEST_F(F1BookTest, AnEntryACellCannotHoldIsRefusedWholeWithAWord)
         // A line break is written as two.
         {QString(32766, u'x') + u'\n', longer + QStringLiteral("this entry has 32,768") + counted,
          QString(32765, u'y') + u'\n'},
-        // The file's code page holds accented letters, dashes and the euro
-        // sign, not every character.
-        {QStringLiteral("Caf\u00E9 costs \u2265 5%"),
-         QStringLiteral("cannot hold the character \"\u2265\" (U+2265)") + character,
-         QStringLiteral("Caf\u00E9 costs \u2014 5% \u20AC")},
-        {QStringLiteral("approved \u2713 \U0001F600"),
-         QStringLiteral("cannot hold the character \"\u2713\" (U+2713)") + character,
-         QStringLiteral("approved")},
-        {QStringLiteral("Ann \U0001F600"),
-         QStringLiteral("cannot hold the character \"\U0001F600\" (U+1F600)") + character,
-         QStringLiteral("Ann")},
+        // A text the file or the store would give back as another: the
+        // file's mark of a line break, the store's escape of an apostrophe.
+        {QStringLiteral("x^^y"),
+         QStringLiteral("cannot hold \"^^\" (two carets), which a submission file writes for a "
+                        "line break, so the import would give back a line break in their place. "
+                        "Remove or replace it, or press Esc"),
+         QStringLiteral("x^y")},
+        {QStringLiteral("C:\\x27path"),
+         QStringLiteral("cannot hold \"\\x27\", which the database stores for an apostrophe, so "
+                        "it would be read back as an apostrophe. Remove or replace it, or press "
+                        "Esc"),
+         QStringLiteral("C:'path")},
     };
     const auto cellEditor = [this] {
         control.setActiveCell(1, 1);
@@ -226,6 +237,109 @@ TEST_F(F1BookTest, AnEntryACellCannotHoldIsRefusedWholeWithAWord)
             sheet().setText(1, 1, QStringLiteral("5"));
         }
     }
+}
+
+// A character the submission file cannot carry is refused where it is typed
+// or pasted, in the cell and in the entry bar: nothing of that typing or
+// paste goes in, and one word names every such character with its code. An
+// entry stored with one before is refused whole when entered again, every
+// one named, and may be mended in the editor.
+TEST_F(F1BookTest, ACharacterTheFileCannotCarryIsRefusedWhereTypedOrPasted)
+{
+    const QString page = QStringLiteral(
+        ": the state's submission file is written in the Windows-1252 code page, which has no "
+        "such character");
+    const QString one = QStringLiteral("A cell cannot hold the character \"\u2265\" (U+2265)") +
+                        page +
+                        QStringLiteral(", so the export could not carry it. Type or paste the "
+                                       "text without it.");
+    const QString both = QStringLiteral("A cell cannot hold the characters \"\u2265\" (U+2265) "
+                                        "and \"\u2713\" (U+2713)") +
+                         page +
+                         QStringLiteral("s, so the export could not carry them. Type or paste the "
+                                        "text without them.");
+    // A key that would start the cell's editing opens no editor.
+    control.setActiveCell(1, 1);
+    grid()->setFocus();
+    {
+        ui::ScopedDialogScript dialogs;
+        dialogs->expectMessage(TextMatch::any(), TextMatch::exact(one));
+        typeKey(grid(), QStringLiteral("\u2265"));
+    }
+    EXPECT_FALSE(grid()->isEditing());
+    EXPECT_DOUBLE_EQ(sheet().number(1, 1), 5);
+
+    const auto cellEditor = [this] {
+        control.setActiveCell(1, 1);
+        grid()->setFocus();
+        QTest::keyClicks(grid(), QStringLiteral("R"));
+        return grid()->viewport()->findChild<QLineEdit*>();
+    };
+    const auto entryBar = [this] {
+        control.setActiveCell(1, 1);
+        auto* entry = control.findChild<QLineEdit*>(QStringLiteral("entry"));
+        entry->setFocus();
+        entry->selectAll();
+        QTest::keyClicks(entry, QStringLiteral("R"));
+        return entry;
+    };
+    const std::function<QLineEdit*()> editors[] = {cellEditor, entryBar};
+    for (const auto& open : editors) {
+        QLineEdit* editor = open();
+        ASSERT_TRUE(editor && editor->isVisible());
+        QTest::keyClicks(editor, QStringLiteral("atio "));
+        {
+            ui::ScopedDialogScript dialogs;
+            dialogs->expectMessage(TextMatch::any(), TextMatch::exact(one));
+            typeKey(editor, QStringLiteral("\u2265"));
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(editor->text(), QStringLiteral("Ratio "));
+        {
+            // A paste holding two, one of them twice.
+            ui::ScopedDialogScript dialogs;
+            dialogs->expectMessage(TextMatch::any(), TextMatch::exact(both));
+            QGuiApplication::clipboard()->setText(QStringLiteral("\u2265 5 \u2713 \u2265"));
+            QTest::keySequence(editor, QKeySequence::Paste);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(editor->text(), QStringLiteral("Ratio "));
+        QGuiApplication::clipboard()->setText(QStringLiteral("\u00B1 5 \u2014 \u20AC"));
+        QTest::keySequence(editor, QKeySequence::Paste);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(sheet().entry(1, 1), QStringLiteral("Ratio \u00B1 5 \u2014 \u20AC"));
+        sheet().setText(1, 1, QStringLiteral("5"));
+    }
+
+    sheet().setText(1, 1, QStringLiteral("Ratio \u2265 5 \u2713"));
+    control.setActiveCell(1, 1);
+    grid()->setFocus();
+    QTest::keyClick(grid(), Qt::Key_F2);
+    auto* editor = grid()->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    {
+        ui::ScopedDialogScript dialogs;
+        dialogs->expectMessage(
+            TextMatch::any(),
+            TextMatch::contains(QStringLiteral("A cell cannot hold the characters \"\u2265\" "
+                                               "(U+2265) and \"\u2713\" (U+2713)") +
+                                page +
+                                QStringLiteral("s, so the export could not carry them. Remove or "
+                                               "replace them, or press Esc")));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(editor->isVisible());
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Home);
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(editor, Qt::Key_Right);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, QStringLiteral(">="));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(sheet().entry(1, 1), QStringLiteral("Ratio >= 5 "));
 }
 
 TEST_F(F1BookTest, EscapeLeavesTheCellAsItWas)
