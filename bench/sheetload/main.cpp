@@ -346,6 +346,20 @@ bool timeApproximateLookups(QTextStream& out)
 
 constexpr int ZebraRows = 20000;
 
+// Saves an .ods package of one content part.
+bool saveOds(const QString& path, const QByteArray& content)
+{
+    const QByteArray manifest =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest xmlns:manifest=\"urn:"
+        "oasis:names:tc:opendocument:xmlns:manifest:1.0\"><manifest:file-entry "
+        "manifest:full-path=\"/\" manifest:media-type=\"application/vnd.oasis.opendocument."
+        "spreadsheet\"/><manifest:file-entry manifest:full-path=\"content.xml\" "
+        "manifest:media-type=\"text/xml\"/></manifest:manifest>";
+    return saveStoredZip(path, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                                {"META-INF/manifest.xml", manifest},
+                                {"content.xml", content}});
+}
+
 // A sheet shaded every other row across its width, as the reference
 // spreadsheet saves it as .ods: the shade is its columns' default look, and
 // each row between holds a run of plain cells across the sheet.
@@ -372,15 +386,7 @@ bool writeZebra(const QString& path)
         "<office:body><office:spreadsheet><table:table table:name=\"Zebra\"><table:table-column "
         "table:number-columns-repeated=\"16384\" table:default-cell-style-name=\"ce1\"/>" +
         rows + "</table:table></office:spreadsheet></office:body></office:document-content>";
-    const QByteArray manifest =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest xmlns:manifest=\"urn:"
-        "oasis:names:tc:opendocument:xmlns:manifest:1.0\"><manifest:file-entry "
-        "manifest:full-path=\"/\" manifest:media-type=\"application/vnd.oasis.opendocument."
-        "spreadsheet\"/><manifest:file-entry manifest:full-path=\"content.xml\" "
-        "manifest:media-type=\"text/xml\"/></manifest:manifest>";
-    return saveStoredZip(path, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
-                                {"META-INF/manifest.xml", manifest},
-                                {"content.xml", content}});
+    return saveOds(path, content);
 }
 
 // Reads the zebra book beside its floor; false when its looks are lost.
@@ -442,15 +448,7 @@ bool writeZebraRows(const QString& path)
         "<office:body><office:spreadsheet><table:table table:name=\"Rows\"><table:table-column "
         "table:number-columns-repeated=\"1024\" table:default-cell-style-name=\"Default\"/>" +
         rows + "</table:table></office:spreadsheet></office:body></office:document-content>";
-    const QByteArray manifest =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest xmlns:manifest=\"urn:"
-        "oasis:names:tc:opendocument:xmlns:manifest:1.0\"><manifest:file-entry "
-        "manifest:full-path=\"/\" manifest:media-type=\"application/vnd.oasis.opendocument."
-        "spreadsheet\"/><manifest:file-entry manifest:full-path=\"content.xml\" "
-        "manifest:media-type=\"text/xml\"/></manifest:manifest>";
-    return saveStoredZip(path, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
-                                {"META-INF/manifest.xml", manifest},
-                                {"content.xml", content}});
+    return saveOds(path, content);
 }
 
 // The peak resident memory since the last reset, in MB; resets it after.
