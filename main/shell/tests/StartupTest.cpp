@@ -99,6 +99,14 @@ protected:
     }
 
     bool start() { return Module1::Main(windows, options); }
+    // Each start's connect strings are kept in connectStrings, in order.
+    void recordConnects()
+    {
+        options.connect = [this](Wexodb& db, const QString& connectString) {
+            connectStrings << connectString;
+            return db.Connect(connectString);
+        };
+    }
     static bool connected()
     {
         const auto connection = Module1::wexodBU().DBConnection();
@@ -110,6 +118,7 @@ protected:
     StartupOptions options;
     std::shared_ptr<db::Connection> database;
     int preferencesShown = 0;
+    QStringList connectStrings;
 
 private:
     std::optional<ScopedEnvironment> m_dataHome;
@@ -213,11 +222,7 @@ TEST_F(StartupTest, SwitchesHoldForThisRunOnly)
     createDatabase();
     storeLEA();
     options.commandLine = QStringLiteral("/debug /DBOWNNONE /TPATH /srv/forms /LOCK");
-    QStringList connectStrings;
-    options.connect = [&connectStrings](Wexodb& db, const QString& connectString) {
-        connectStrings << connectString;
-        return db.Connect(connectString);
-    };
+    recordConnects();
     ASSERT_TRUE(start());
     const AppState& s = Module1::state();
     const QString withoutOwner = QStringLiteral(
@@ -245,11 +250,7 @@ TEST_F(StartupTest, ADataSourceNamedAtTheStartReplacesThatOfAFiveFieldString)
           QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;"
                          "Data Source=WEXOSUITE;DOVIZARE;QURT"));
     options.commandLine = QStringLiteral("/DSN OTHERNAME");
-    QStringList connectStrings;
-    options.connect = [&connectStrings](Wexodb& db, const QString& connectString) {
-        connectStrings << connectString;
-        return db.Connect(connectString);
-    };
+    recordConnects();
     ScopedDialogScript nothingAsked;
     ASSERT_TRUE(start());
     EXPECT_EQ(connectStrings,
@@ -270,11 +271,7 @@ TEST_F(StartupTest, ADataSourceNamedAtTheStartOpensThatOneOrNone)
     createDatabase();
     storeLEA();
     options.commandLine = QStringLiteral("/DSN OTHERNAME /LOCK");
-    QStringList connectStrings;
-    options.connect = [&connectStrings](Wexodb& db, const QString& connectString) {
-        connectStrings << connectString;
-        return db.Connect(connectString);
-    };
+    recordConnects();
     store("Database", "ConnectString",
           QStringLiteral("Provider=MSDASQL.1;Data Source=WEXOSUITE;;;;WEXO."));
     {
@@ -315,11 +312,7 @@ TEST_F(StartupTest, AStoredStringOutOfPlaceIsReadAfterTheSwitchesOrRefused)
     const QString noDataSource = head + QStringLiteral("fo_bob;;WEXO.");
     store("Database", "ConnectString", noDataSource);
     options.commandLine = QStringLiteral("/DSN wexo_shared");
-    QStringList connectStrings;
-    options.connect = [&connectStrings](Wexodb& db, const QString& connectString) {
-        connectStrings << connectString;
-        return db.Connect(connectString);
-    };
+    recordConnects();
     {
         ScopedDialogScript nothingAsked;
         ASSERT_TRUE(start());

@@ -30,7 +30,8 @@ import os
 import subprocess
 import sys
 import tempfile
-import zipfile
+
+from make_workbooks import write_ods_content
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -94,15 +95,7 @@ def content():
 
 
 def write(path):
-    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
-        z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.spreadsheet")
-        z.writestr("content.xml", content())
-        z.writestr("META-INF/manifest.xml",
-                   '<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest='
-                   '"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"><manifest:file-entry'
-                   ' manifest:full-path="/" manifest:media-type="application/vnd.oasis.'
-                   'opendocument.spreadsheet"/><manifest:file-entry manifest:full-path='
-                   '"content.xml" manifest:media-type="text/xml"/></manifest:manifest>')
+    write_ods_content(path, content())
 
 
 def reference_values(path):

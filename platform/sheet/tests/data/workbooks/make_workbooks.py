@@ -248,10 +248,15 @@ ODS_CONTENT = (
 
 
 def write_ods(path, rows, styles=""):
+    write_ods_content(path, ODS_CONTENT % (styles, rows))
+
+
+def write_ods_content(path, content):
+    """Writes an .ods package of one content part."""
     import zipfile
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.spreadsheet")
-        z.writestr("content.xml", ODS_CONTENT % (styles, rows))
+        z.writestr("content.xml", content)
         z.writestr("META-INF/manifest.xml",
                    '<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest='
                    '"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"><manifest:file-entry'
