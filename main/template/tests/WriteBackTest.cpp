@@ -133,6 +133,17 @@ protected:
             TextMatch::contains(QStringLiteral("sheet %1, cell B3").arg(book.current().name())));
         EXPECT_FALSE(engine->SaveBook());
     }
+    // A save of the changed book is refused with a message that holds the
+    // refusal and names cell B3 of Sheet1.
+    void expectSaveRefused(const TextMatch& refusal)
+    {
+        ScopedDialogScript save;
+        save->expectMessage(TextMatch::any(), refusal);
+        EXPECT_FALSE(engine->SaveBook());
+        save.verify();
+        EXPECT_TRUE(save->shown().value(0).text.contains(QStringLiteral("sheet Sheet1, cell B3")))
+            << save->shown().value(0).text.left(2000).toStdString();
+    }
     // Scans the sheet with the read directive at B3 and returns the texts
     // of the boxes the scan showed.
     QString boxesOfRead(const ui::ScriptedDialogService& dialogs, const QString& directive)
@@ -951,15 +962,7 @@ TEST_P(WriteBack, RowsAndLongValuesAreRefusedBeforeTheServer)
     book.setModified(true);
     QElapsedTimer clock;
     clock.start();
-    {
-        ScopedDialogScript save;
-        save->expectMessage(TextMatch::any(),
-                            TextMatch::contains(QStringLiteral("The cell C3, bound to")));
-        EXPECT_FALSE(engine->SaveBook());
-        save.verify();
-        EXPECT_TRUE(save->shown().value(0).text.contains(QStringLiteral("sheet Sheet1, cell B3")))
-            << save->shown().value(0).text.left(2000).toStdString();
-    }
+    expectSaveRefused(TextMatch::contains(QStringLiteral("The cell C3, bound to")));
     expectWithinBounds(clock);
     EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
 }
@@ -1178,15 +1181,7 @@ TEST_P(WriteBack, TheCheckReadsAStatementAsTheServerDoes)
         book.setModified(true);
         QElapsedTimer clock;
         clock.start();
-        {
-            ScopedDialogScript save;
-            save->expectMessage(TextMatch::any(), TextMatch::contains(refusal));
-            EXPECT_FALSE(engine->SaveBook());
-            save.verify();
-            EXPECT_TRUE(
-                save->shown().value(0).text.contains(QStringLiteral("sheet Sheet1, cell B3")))
-                << save->shown().value(0).text.left(2000).toStdString();
-        }
+        expectSaveRefused(TextMatch::contains(refusal));
         EXPECT_LT(clock.elapsed(), 5000 + 3000);
         expectServerWithinBounds(pid, other);
         EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
@@ -1261,14 +1256,7 @@ TEST_P(WriteBack, NumbersThatMayGrowPastTheTimeoutAreRefusedBeforeTheServer)
     book.setModified(true);
     QElapsedTimer clock;
     clock.start();
-    {
-        ScopedDialogScript save;
-        save->expectMessage(TextMatch::any(), TextMatch::contains(refusal));
-        EXPECT_FALSE(engine->SaveBook());
-        save.verify();
-        EXPECT_TRUE(save->shown().value(0).text.contains(QStringLiteral("sheet Sheet1, cell B3")))
-            << save->shown().value(0).text.left(2000).toStdString();
-    }
+    expectSaveRefused(TextMatch::contains(refusal));
     EXPECT_LT(clock.elapsed(), 5000 + 3000);
     expectServerWithinBounds(pid, other, 600LL * 1024);
     EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
