@@ -158,15 +158,17 @@ std::optional<DatabaseCreator::GuardStep> grantGuardRoles(db::Connection& connec
     }
     const bool owner = rights->login == roles->schemaOwner;
     const bool mayMakeRoles = rights->superuser || rights->createRole;
+    if (!owner && !mayMakeRoles)
+        return DatabaseCreator::GuardStep::OwnersOnly;
     if (!rights->rolesDone) {
         if (owner && !mayMakeRoles)
             return DatabaseCreator::GuardStep::RolesWanted;
-        // Another login that may not make them is refused by the server.
         if (!runAll(connection, roles->roleStatements(roles->schemaOwner)))
             return std::nullopt;
-        if (!owner && !rights->superuser)
-            return DatabaseCreator::GuardStep::OwnerWanted;
     }
+    // The rest is the owner's, which only a superuser does in its place.
+    if (!owner && !rights->superuser)
+        return DatabaseCreator::GuardStep::OwnerWanted;
     QStringList tables;
     for (const TableDefinition& table : DatabaseSchema::tables())
         tables.append(options.ownerPrefix + table.name);
