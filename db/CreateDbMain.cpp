@@ -407,6 +407,12 @@ int grantInOdbcSource(const QString& name, const QString& user, const QString& o
     const std::shared_ptr<db::Connection> connection = openSource(name, user, ownerPrefix);
     if (!connection)
         return 1;
+    // A login that may not grant the role sends nothing the server refuses.
+    if (const std::optional<QString> owner = otherOwner(*connection);
+        owner && schema::DatabaseCreator::MayGrantProgramRole(*connection) == false) {
+        tellOwnersToRun(name, *connection, user, *owner, {QStringLiteral("--grant"), login});
+        return 1;
+    }
     if (!schema::DatabaseCreator::GrantProgramRole(*connection, login))
         return ownersFailure(name, *connection, user, {QStringLiteral("--grant"), login});
     QTextStream(stdout) << login << " may now work with the tables of " << name << " in "

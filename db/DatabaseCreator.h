@@ -61,6 +61,11 @@ public:
     // program's work there. The role must exist (Create or AddGuardRoles
     // made it). Returns false with the connection's error list filled.
     static bool GrantProgramRole(db::Connection& connection, const QString& login);
+    // PostgreSQL: whether the connection's login may grant the program's role
+    // (it holds the role with the right to grant it on, is a superuser, or,
+    // before version 16, may create roles); nothing when the role is missing
+    // or the server cannot say. Asking sends nothing the server refuses.
+    static std::optional<bool> MayGrantProgramRole(db::Connection& connection);
 
     // Creates the embedded SQLite database of a data source name (the file
     // the connection opens for "Data Source=NAME") and returns it open. An

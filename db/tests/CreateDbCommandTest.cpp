@@ -283,8 +283,9 @@ TEST_F(CreateDbCommandTest, GrantAndRolesSayWhatTheyDid)
 // roles but holds no role of the program and owns nothing, for which the
 // search path passes over the schema of the tables. Each is told first that
 // the login that owns the tables, named with their schema, must run it, with
-// the one command it runs, which runs as printed; the server's refusal
-// comes after. Where the server lets the second grant any role, it is a role
+// the one command it runs, which runs as printed; what the login may not do
+// is not sent, and only what the server refused of what it may try comes
+// after. Where the server lets the second grant any role, it is a role
 // administrator: it grants, and its --roles does the roles' part and prints
 // the owner's command for the rest.
 TEST_F(CreateDbCommandTest, RolesAndGrantByALoginThatDoesNotOwnTheTablesNameTheOwner)
@@ -336,9 +337,11 @@ TEST_F(CreateDbCommandTest, RolesAndGrantByALoginThatDoesNotOwnTheTablesNameTheO
                 QStringLiteral("wexo-createdb: the login that owns the tables of ") + dataSource +
                 QStringLiteral(" in the schema ") + roles->schema + QStringLiteral(" (") + owner +
                 QStringLiteral(") must run this, not ") + login + QStringLiteral(":");
-            // A login that may not make roles sends nothing of --roles: the
-            // instruction is all it is told.
-            const bool sent = more.first() != QLatin1String("--roles") || login != cal;
+            // A login that may neither make roles nor grant the role sends
+            // nothing: the instruction is all it is told. One that may make
+            // roles but not grant them sends the roles' part, which the
+            // server refuses.
+            const bool sent = login == eve && more.first() == QLatin1String("--roles");
             const QStringList lines = said.err.split(u'\n');
             ASSERT_EQ(std::min<qsizetype>(lines.size(), 3), sent ? 3 : 2) << said.err.toStdString();
             EXPECT_EQ(lines.at(0), told);
