@@ -157,12 +157,22 @@ std::pair<qsizetype, qsizetype> ConnectionFields::TypedPasswordSpan(const QStrin
     const qsizetype start = password.start;
     if (password.writing == Writing::Closed)
         return {start, password.length};
+    // A ";" after a whole owner prefix (or an empty one) ends the string, as
+    // Fields reads it, outside an open brace: the fields end before it.
+    qsizetype fieldsEnd = text.size();
+    while (password.writing != Writing::Open && fieldsEnd > start && text[fieldsEnd - 1] == u';') {
+        const qsizetype before = text.lastIndexOf(u';', fieldsEnd - 2);
+        if (before < start ||
+            !db::Connection::IsValidOwnerPrefix(text.mid(before + 1, fieldsEnd - 2 - before)))
+            break;
+        --fieldsEnd;
+    }
     // The owner prefix, the last field, holds no ";": what follows the last
     // one is either it, whole, or still part of the password (in an open
     // brace, also the ";" itself until an owner prefix follows it).
     qsizetype end = text.size();
-    const qsizetype last = text.lastIndexOf(u';');
-    const QString after = text.mid(last + 1);
+    const qsizetype last = text.lastIndexOf(u';', fieldsEnd - 1);
+    const QString after = text.mid(last + 1, fieldsEnd - last - 1);
     if (last >= start && db::Connection::IsValidOwnerPrefix(after) &&
         !(password.writing == Writing::Open && after.isEmpty()))
         end = last;

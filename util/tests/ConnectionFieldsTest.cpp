@@ -85,9 +85,21 @@ TEST(ConnectionFields, TheTypedPasswordCoversEveryCharacterOfIt)
         QString masked;
     };
     const Typed typed[] = {
-        {"n3w;WEXO.", "n3w"},       {";WEXO.", ""},       {"{n3w{;}}=};WEXO.", "{n3w{;}}=}"},
-        {"{n3w{;;WEXO.", "{n3w{;"}, {"{n3w{;", "{n3w{;"}, {"n3w{;}=;WEXO.", "n3w{;}="},
-        {"n3w{;}=", "n3w{;}="},     {"n3w{;", "n3w{"},    {"n3w", "n3w"},
+        {"n3w;WEXO.", "n3w"},
+        {";WEXO.", ""},
+        {"{n3w{;}}=};WEXO.", "{n3w{;}}=}"},
+        {"{n3w{;;WEXO.", "{n3w{;"},
+        {"{n3w{;", "{n3w{;"},
+        {"n3w{;}=;WEXO.", "n3w{;}="},
+        {"n3w{;}=", "n3w{;}="},
+        {"n3w{;", "n3w{"},
+        {"n3w", "n3w"},
+        // A ";" after the owner prefix, or after an empty one, ends the
+        // string: the owner prefix before it shows.
+        {"DSN=2024;WEXO.;", "DSN=2024"},
+        {"n3w;;", "n3w"},
+        {"n3w;WEXO.;;", "n3w"},
+        {"n3w;WEX;", "n3w;WEX"},
     };
     for (const Typed& t : typed) {
         SCOPED_TRACE(t.rest.toStdString());
