@@ -112,7 +112,7 @@ double timeUpdate(const QString& folder, const QString& dataSource = QLatin1Stri
     auto previous =
         wexo::ui::DialogService::install(std::unique_ptr<wexo::ui::DialogService>(dialogs));
     const qint64 ns = wexo::bench::bestOf([&] {
-        dialogs->expectMessage(QStringLiteral("Completed"), QStringLiteral("Press Enter"));
+        dialogs->expectMessage(QStringLiteral("Completed"), wexo::update::UpdateDB::Updated);
         wexo::update::UpdateDB update;
         update.setLogin(user, password);
         return update.BeginUpdate(folder, dataSource + u';' + ownerPrefix,

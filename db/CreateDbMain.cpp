@@ -65,26 +65,31 @@ QString sessionLogin(const db::Connection& connection, const QString& user)
     return login ? login->login : user;
 }
 
-// Tells the administrator which role other logins of the database need.
+// Tells the administrator which role other logins of the database need, and
+// which login holds it: the one that owns the tables, which may grant it on
+// (also when a superuser ran the command, which holds no role of the
+// program).
 void reportGuardRoles(db::Connection& connection, const QString& user)
 {
     if (connection.engine() != db::Connection::Engine::PostgreSQL)
         return;
-    if (const std::optional<db::GuardRoles> roles = db::GuardRoles::of(connection))
-        QTextStream(stdout) << "Every login of the program needs the role " << roles->program
-                            << " (the program's rights on its tables, and the right to run "
-                            << "template statements through the functions of the roles "
-                            << roles->reader << " and " << roles->writer
-                            << ", which no login holds); this login has it. "
-                            << "Grant it to another login (LOGIN) with:\n    "
-                            << db::CreateDbCommand::line(
-                                   connection,
-                                   // The owner may grant it on, also when another
-                                   // login made the roles for it.
-                                   roles->schemaOwner.isEmpty() ? sessionLogin(connection, user)
-                                                                : roles->schemaOwner,
-                                   {QStringLiteral("--grant"), QStringLiteral("LOGIN")})
-                            << "\nor in psql: GRANT " << roles->program << " TO LOGIN;" << Qt::endl;
+    const std::optional<db::GuardRoles> roles = db::GuardRoles::of(connection);
+    if (!roles)
+        return;
+    const QString login = sessionLogin(connection, user);
+    const QString holder = roles->schemaOwner.isEmpty() ? login : roles->schemaOwner;
+    QTextStream(stdout) << "Every login of the program needs the role " << roles->program
+                        << " (the program's rights on its tables, and the right to run "
+                        << "template statements through the functions of the roles "
+                        << roles->reader << " and " << roles->writer << ", which no login holds); "
+                        << holder
+                        << (holder == login ? QStringLiteral(", this login,")
+                                            : QStringLiteral(", the login that owns the tables,"))
+                        << " has it. Grant it to another login (LOGIN) with:\n    "
+                        << db::CreateDbCommand::line(
+                               connection, holder,
+                               {QStringLiteral("--grant"), QStringLiteral("LOGIN")})
+                        << "\nor in psql: GRANT " << roles->program << " TO LOGIN;" << Qt::endl;
 }
 
 // The schema of the tables as every message names it: as the server names
@@ -260,6 +265,17 @@ int failure(const QString& name, const db::Connection& connection)
     return 1;
 }
 
+// Says that the login that owns the tables must run the command, not the
+// login it ran as, with the command as the owner runs it.
+void tellOwnersToRun(const QString& name, db::Connection& connection, const QString& user,
+                     const QString& owner, const QStringList& arguments)
+{
+    err() << "wexo-createdb: the login that owns the tables of " << name << " in "
+          << schemaText(connection, connection.OwnerPrefix()) << " (" << owner
+          << ") must run this, not " << sessionLogin(connection, user) << ":\n    "
+          << db::CreateDbCommand::line(connection, owner, arguments) << Qt::endl;
+}
+
 // Says why --roles or --grant failed. When another login owns the tables,
 // that it is that login's to run, with the command as it runs it, comes
 // first, and the server's own words after it.
@@ -268,15 +284,13 @@ int ownersFailure(const QString& name, db::Connection& connection, const QString
 {
     const QList<db::DbError> errors = connection.Errors();
     const std::optional<QString> owner = otherOwner(connection);
-    const QString schema = schemaText(connection, connection.OwnerPrefix());
     const QString login = sessionLogin(connection, user);
+    if (owner)
+        tellOwnersToRun(name, connection, user, *owner, arguments);
     connection.SetErrors(errors);
     if (!owner)
         return failure(name, connection);
-    err() << "wexo-createdb: the login that owns the tables of " << name << " in " << schema << " ("
-          << *owner << ") must run this, not " << login << ":\n    "
-          << db::CreateDbCommand::line(connection, *owner, arguments) << "\n"
-          << "wexo-createdb: the server refused it to " << login << ": " << errorText(connection)
+    err() << "wexo-createdb: the server refused it to " << login << ": " << errorText(connection)
           << Qt::endl;
     return 1;
 }
@@ -371,6 +385,13 @@ int createInOdbcSource(const QString& name, const QString& user,
         reportRolesWanted(*connection, sessionLogin(*connection, user));
         return 1;
     }
+    // Nothing was sent: the server would have refused every part of it.
+    if (*step == GuardStep::OwnersOnly) {
+        tellOwnersToRun(name, *connection, user,
+                        otherOwner(*connection).value_or(QStringLiteral("OWNER")),
+                        {QStringLiteral("--roles")});
+        return 1;
+    }
     if (*step == GuardStep::OwnerWanted) {
         reportOwnerWanted(*connection);
         return 0;
@@ -386,6 +407,12 @@ int grantInOdbcSource(const QString& name, const QString& user, const QString& o
     const std::shared_ptr<db::Connection> connection = openSource(name, user, ownerPrefix);
     if (!connection)
         return 1;
+    // A login that may not grant the role sends nothing the server refuses.
+    if (const std::optional<QString> owner = otherOwner(*connection);
+        owner && schema::DatabaseCreator::MayGrantProgramRole(*connection) == false) {
+        tellOwnersToRun(name, *connection, user, *owner, {QStringLiteral("--grant"), login});
+        return 1;
+    }
     if (!schema::DatabaseCreator::GrantProgramRole(*connection, login))
         return ownersFailure(name, *connection, user, {QStringLiteral("--grant"), login});
     QTextStream(stdout) << login << " may now work with the tables of " << name << " in "

@@ -158,15 +158,17 @@ std::optional<DatabaseCreator::GuardStep> grantGuardRoles(db::Connection& connec
     }
     const bool owner = rights->login == roles->schemaOwner;
     const bool mayMakeRoles = rights->superuser || rights->createRole;
+    if (!owner && !mayMakeRoles)
+        return DatabaseCreator::GuardStep::OwnersOnly;
     if (!rights->rolesDone) {
         if (owner && !mayMakeRoles)
             return DatabaseCreator::GuardStep::RolesWanted;
-        // Another login that may not make them is refused by the server.
         if (!runAll(connection, roles->roleStatements(roles->schemaOwner)))
             return std::nullopt;
-        if (!owner && !rights->superuser)
-            return DatabaseCreator::GuardStep::OwnerWanted;
     }
+    // The rest is the owner's, which only a superuser does in its place.
+    if (!owner && !rights->superuser)
+        return DatabaseCreator::GuardStep::OwnerWanted;
     QStringList tables;
     for (const TableDefinition& table : DatabaseSchema::tables())
         tables.append(options.ownerPrefix + table.name);
@@ -354,6 +356,24 @@ bool DatabaseCreator::GrantProgramRole(db::Connection& connection, const QString
         return false;
     }
     return connection.Execute(roles->grantStatement(login)).has_value();
+}
+
+std::optional<bool> DatabaseCreator::MayGrantProgramRole(db::Connection& connection)
+{
+    const std::optional<db::LoginRoles> session = db::LoginRoles::of(connection);
+    if (!session || !session->roles.existing.contains(session->roles.program))
+        return std::nullopt;
+    QSqlQuery query(connection.database());
+    if (!query.prepare(
+            QStringLiteral("SELECT r.rolsuper OR (r.rolcreaterole AND "
+                           "pg_catalog.current_setting('server_version_num')::int < 160000) OR "
+                           "pg_catalog.pg_has_role(r.oid, ?, 'MEMBER WITH ADMIN OPTION') FROM "
+                           "pg_catalog.pg_roles AS r WHERE r.rolname = CURRENT_USER")))
+        return std::nullopt;
+    query.addBindValue(session->roles.program);
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    return query.value(0).toBool();
 }
 
 std::shared_ptr<db::Connection> DatabaseCreator::CreateSqliteFile(const QString& path,

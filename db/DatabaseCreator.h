@@ -21,10 +21,12 @@ class DatabaseCreator
 public:
     // How far the PostgreSQL roles' set-up went (GuardRoles): all of it;
     // nothing, since the login owns the tables but may not create roles,
-    // which the server's superuser or a role administrator does first; or
-    // the roles, made by such a login that does not own the tables, whose
-    // owner does the rest.
-    enum class GuardStep { Done, RolesWanted, OwnerWanted };
+    // which the server's superuser or a role administrator does first; the
+    // roles, made by such a login that does not own the tables (or found
+    // made), whose owner does the rest; or nothing, since the login neither
+    // owns the tables nor may create roles, so that every part of it is
+    // another login's (nothing is sent the server would refuse).
+    enum class GuardStep { Done, RolesWanted, OwnerWanted, OwnersOnly };
 
     // Creates the tables on an open connection whose owner prefix is
     // options.ownerPrefix. With replace, tables of these names are dropped
@@ -59,6 +61,11 @@ public:
     // program's work there. The role must exist (Create or AddGuardRoles
     // made it). Returns false with the connection's error list filled.
     static bool GrantProgramRole(db::Connection& connection, const QString& login);
+    // PostgreSQL: whether the connection's login may grant the program's role
+    // (it holds the role with the right to grant it on, is a superuser, or,
+    // before version 16, may create roles); nothing when the role is missing
+    // or the server cannot say. Asking sends nothing the server refuses.
+    static std::optional<bool> MayGrantProgramRole(db::Connection& connection);
 
     // Creates the embedded SQLite database of a data source name (the file
     // the connection opens for "Data Source=NAME") and returns it open. An

@@ -209,6 +209,7 @@ int UpdateDB::ErrorProc(const QString& Message)
 int UpdateDB::BeginUpdate(const QString& PathIn, const QString& DataSourceIn,
                           const QString& FiscalYearIn)
 {
+    m_outcomeTold = false;
     if (runGoing)
         return -1;
     const RunGuard guard;
@@ -224,6 +225,7 @@ int UpdateDB::BeginUpdate(const QString& PathIn, const QString& DataSourceIn,
     if (Connect() == 0) {
         UpdateRun run(*this);
         result = run.GetUpdateFiles();
+        m_outcomeTold = run.OutcomeTold();
     }
     // Whatever is still open was not committed by the run: it goes back.
     if (m_transCount > 0) {

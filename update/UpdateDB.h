@@ -29,6 +29,10 @@ public:
     static inline const QString DefaultDataSource = QStringLiteral("WEXOSUITE");
     // "Provider=...;Persist Security Info=False;Data Source=".
     static const QString ConnectionTextPrefix;
+    // What an update says of the table when it ends.
+    static inline const QString Updated = QStringLiteral("The validation table has been updated.");
+    static inline const QString NotUpdated =
+        QStringLiteral("The validation table has not been updated.");
 
     UpdateDB();
     ~UpdateDB();
@@ -107,6 +111,10 @@ public:
     // cancelled, failed (nothing written then) or another run is going on.
     int BeginUpdate(const QString& PathIn, const QString& DataSourceIn,
                     const QString& FiscalYearIn);
+    // Whether the last BeginUpdate ended with its own box saying whether the
+    // table was updated (its run completed or was cancelled), so that its
+    // caller says it no more; after a failure it said only what failed.
+    bool OutcomeTold() const { return m_outcomeTold; }
 
 private:
     db::Connection& connection();
@@ -131,6 +139,7 @@ private:
     QString m_user;
     QString m_password;
     std::function<QDateTime()> m_clock;
+    bool m_outcomeTold = false;
 };
 
 } // namespace wexo::update

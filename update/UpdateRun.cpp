@@ -139,9 +139,7 @@ void UpdateRun::listFiles()
 int UpdateRun::finishCancelled()
 {
     rollbackIfOpen();
-    ui::DialogService::instance().message(QStringLiteral("Completed-Canceled"),
-                                          QStringLiteral("Press Enter"), ui::Buttons::Ok,
-                                          ui::Icon::None, m_status);
+    tellOutcome(QStringLiteral("Completed-Canceled"), UpdateDB::NotUpdated);
     unloadStatus();
     return -1;
 }
@@ -157,11 +155,18 @@ int UpdateRun::finishCompleted()
     }
     // The bar stays full under the "Completed" box: set back to 0 it would
     // tell the user that nothing had been done.
-    ui::DialogService::instance().message(QStringLiteral("Completed"),
-                                          QStringLiteral("Press Enter"), ui::Buttons::Ok,
-                                          ui::Icon::None, m_status);
+    tellOutcome(QStringLiteral("Completed"), UpdateDB::Updated);
     unloadStatus();
     return 0;
+}
+
+void UpdateRun::tellOutcome(const QString& title, const QString& outcome)
+{
+    // Over the run's log, which stays until the box is answered: the one
+    // box that says what the run did.
+    ui::DialogService::instance().message(title, outcome, ui::Buttons::Ok, ui::Icon::None,
+                                          m_status);
+    m_outcomeTold = true;
 }
 
 void UpdateRun::trap(int number, const QString& description)

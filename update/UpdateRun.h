@@ -51,6 +51,10 @@ public:
     // cancelled or a step failed (after the failure was shown and everything
     // rolled back).
     int GetUpdateFiles();
+    // Whether the run ended with its box saying whether the table was
+    // updated: a completed or cancelled run. A failed one showed what
+    // failed, not what became of the table.
+    bool OutcomeTold() const { return m_outcomeTold; }
 
 private:
     // A failure already shown (by the database object): the run ends.
@@ -80,6 +84,7 @@ private:
     void listFiles();
     int finishCancelled();
     int finishCompleted();
+    void tellOutcome(const QString& title, const QString& outcome);
     void unloadStatus();
     // A failure of a file or of the run itself: the trap box, then the
     // database's own errors.
@@ -130,6 +135,7 @@ private:
     int m_stepTotal = 0;
     int m_stepsDone = 0;
     int m_fiscalYear = 0;
+    bool m_outcomeTold = false;
     QElapsedTimer m_sinceYield;
 };
 

@@ -3,6 +3,8 @@
 #include "WexoUtilities.h"
 #include "platform/db/Connection.h"
 
+#include <algorithm>
+
 namespace wexo {
 
 namespace {
@@ -61,19 +63,39 @@ Password readPassword(const QString& text)
 
 } // namespace
 
-QStringList ConnectionFields::Fields(const QString& text)
+namespace {
+
+// The fields as written, the password read by the braces rule.
+QStringList writtenFields(const QString& text)
 {
     const Password password = readPassword(text);
     if (!password.braced())
         return WexoUtilities::GetAllTokens(text, Separator);
     // The fields before the password end with the separator before it.
     QStringList fields = WexoUtilities::GetAllTokens(text.left(password.start), Separator);
-    fields.resize(PasswordField - 1);
+    fields.resize(ConnectionFields::PasswordField - 1);
     fields.append(password.value);
     const qsizetype rest = password.start + password.length + 1;
     if (rest <= text.size())
         fields.append(rest == text.size() ? QStringList{QString()}
                                           : WexoUtilities::GetAllTokens(text.mid(rest), Separator));
+    return fields;
+}
+
+} // namespace
+
+QStringList ConnectionFields::Fields(const QString& text)
+{
+    QStringList fields = writtenFields(text);
+    // A ";" after a whole owner prefix (or an empty one) ends the string
+    // there: written by hand, or kept from an earlier version, it adds no
+    // field. After anything else it may end a password split at its ";",
+    // whose rest then stands where the owner prefix belongs: the field
+    // count says so.
+    if (db::Connection::IsValidOwnerPrefix(fields.value(OwnerField - 1))) {
+        while (fields.size() > FieldCount && fields.last().isEmpty())
+            fields.removeLast();
+    }
     return fields;
 }
 
@@ -94,22 +116,25 @@ bool ConnectionFields::NamesDataSource(const QString& field)
            key.compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0;
 }
 
+QList<qsizetype> ConnectionFields::DataSourceFields(const QStringList& fields)
+{
+    QList<qsizetype> naming;
+    for (qsizetype i = 0; i < std::min<qsizetype>(fields.size(), DataSourceField); ++i) {
+        if (NamesDataSource(fields.at(i)))
+            naming.append(i);
+    }
+    return naming;
+}
+
 QString ConnectionFields::Misplaced(const QString& text)
 {
     const QStringList fields = Fields(text);
     if (fields.size() > FieldCount)
         return QStringLiteral("it has %1 fields, where the connection reads six")
             .arg(fields.size());
-    QList<qsizetype> naming;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (NamesDataSource(fields.at(i)))
-            naming.append(i + 1);
-    }
-    if (naming.size() > 1)
-        return QStringLiteral("%1 of its fields name a data source").arg(naming.size());
-    if (!naming.isEmpty() && naming.first() > DataSourceField)
-        return QStringLiteral("field %1 names the data source, which belongs in field %2")
-            .arg(naming.first())
+    if (const qsizetype naming = DataSourceFields(fields).size(); naming > 1)
+        return QStringLiteral("%1 of its first %2 fields name a data source")
+            .arg(naming)
             .arg(DataSourceField);
     const QString third = fields.value(DataSourceField - 1).trimmed();
     if (!third.isEmpty() && !third.contains(u'='))
@@ -132,12 +157,22 @@ std::pair<qsizetype, qsizetype> ConnectionFields::TypedPasswordSpan(const QStrin
     const qsizetype start = password.start;
     if (password.writing == Writing::Closed)
         return {start, password.length};
+    // A ";" after a whole owner prefix (or an empty one) ends the string, as
+    // Fields reads it, outside an open brace: the fields end before it.
+    qsizetype fieldsEnd = text.size();
+    while (password.writing != Writing::Open && fieldsEnd > start && text[fieldsEnd - 1] == u';') {
+        const qsizetype before = text.lastIndexOf(u';', fieldsEnd - 2);
+        if (before < start ||
+            !db::Connection::IsValidOwnerPrefix(text.mid(before + 1, fieldsEnd - 2 - before)))
+            break;
+        --fieldsEnd;
+    }
     // The owner prefix, the last field, holds no ";": what follows the last
     // one is either it, whole, or still part of the password (in an open
     // brace, also the ";" itself until an owner prefix follows it).
     qsizetype end = text.size();
-    const qsizetype last = text.lastIndexOf(u';');
-    const QString after = text.mid(last + 1);
+    const qsizetype last = text.lastIndexOf(u';', fieldsEnd - 1);
+    const QString after = text.mid(last + 1, fieldsEnd - last - 1);
     if (last >= start && db::Connection::IsValidOwnerPrefix(after) &&
         !(password.writing == Writing::Open && after.isEmpty()))
         end = last;

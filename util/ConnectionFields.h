@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -24,7 +25,8 @@ public:
     static constexpr int OwnerField = 6;
 
     // The fields, the password as it is (braces read). An unclosed brace
-    // takes the rest of the text into the password.
+    // takes the rest of the text into the password. Empty fields after a
+    // sixth that is an owner prefix or empty (a trailing ";") are none.
     static QStringList Fields(const QString& text);
     // Whether the text splits into the six fields, or into the first five
     // (no owner prefix: the owner is then empty, as the connection takes
@@ -32,17 +34,22 @@ public:
     // by ";".
     static bool IsWhole(const QString& text);
     // Why the fields do not stand where the connection reads them, or an
-    // empty text when they do: more than six fields, more than one field
-    // naming a data source, the one that does past the third, or a third
-    // field that is a bare word (no "key=value" setting), which is what a
-    // string short of its persist flag or its data source holds there. The
-    // user, password and owner prefix of such a string lie a field early,
-    // so nothing in it is taken for what its place says. The text names
-    // places, never what a field holds, since one of them may be a password.
+    // empty text when they do: more than six fields, more than one of the
+    // first three naming a data source, or a third field that is a bare
+    // word (no "key=value" setting), which is what a string short of its
+    // persist flag or its data source holds there. The user, password and
+    // owner prefix of such a string lie a field early, so nothing in it is
+    // taken for what its place says. The text names places, never what a
+    // field holds, since one of them may be a password.
     static QString Misplaced(const QString& text);
     // Whether a field names a data source ("Data Source=" or "DSN=", as the
     // connection reads the name).
     static bool NamesDataSource(const QString& field);
+    // The indexes (from 0) of the fields that name a data source among the
+    // first three, the only ones the connection reads a data source from:
+    // what the user, the password or the owner prefix holds is never one,
+    // though a password may begin with "DSN=".
+    static QList<qsizetype> DataSourceFields(const QStringList& fields);
     // Where the password lies in the text as written (its braces included):
     // its first position and its length; (the text's length, 0) when the
     // text has no password field.

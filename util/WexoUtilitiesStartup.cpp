@@ -84,18 +84,6 @@ std::optional<QString> switchValue(const QStringList& words, const QString& name
     return value;
 }
 
-// The indexes of the fields that name a data source, as the connection
-// reads a name.
-QList<qsizetype> dataSourceFields(const QStringList& fields)
-{
-    QList<qsizetype> naming;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (ConnectionFields::NamesDataSource(fields.at(i)))
-            naming.append(i);
-    }
-    return naming;
-}
-
 // Runs one start-up step whose failures are not to stop start-up.
 void ignoringErrors(const std::function<void()>& step)
 {
@@ -629,27 +617,29 @@ WexoUtilities::ConnectionSwitches(const QString& CommandLine, const QStringList&
     }
     // A string of fewer fields (five: no owner prefix) gains only the
     // fields a switch writes, so that the data source named on the command
-    // line is the one used whatever the stored string holds.
-    QStringList fields = ConnectionFields::Fields(ConnectString).mid(0, connectFields);
+    // line is the one used whatever the stored string holds. The fields are
+    // read as a start without switches reads them: one of more than six is
+    // refused as that start refuses it, before a switch could write over
+    // the field that shows it.
+    QStringList fields = ConnectionFields::Fields(ConnectString);
+    if (fields.size() > ConnectionFields::FieldCount)
+        throw RuntimeError(-1, UnreadableConnection(ConnectString), AppTitle());
     const QString storedOwner = fields.value(ownerField);
     if (dsn) {
         if (const auto name = switchValue(Words, switchDSN)) {
             const QString named = QStringLiteral("Data Source=") + *name;
-            const QList<qsizetype> naming = dataSourceFields(fields);
-            if (naming.size() > 1 || (naming.size() == 1 && naming.first() > dataSourceField)) {
+            const QList<qsizetype> naming = ConnectionFields::DataSourceFields(fields);
+            if (naming.size() > 1) {
                 throw RuntimeError(
                     -1,
                     QStringLiteral("The connection string cannot say which data source it "
-                                   "names: %1, so /DSN %2 cannot replace it. Correct the "
-                                   "string in Preferences (Setup > Preferences > System), "
-                                   "whose third field is \"Data Source=\" and the data "
-                                   "source's name.")
-                        .arg(naming.size() > 1
-                                 ? QStringLiteral("%1 of its fields name one").arg(naming.size())
-                                 : QStringLiteral("the field that names it is field %1, which "
-                                                  "the connection does not read")
-                                       .arg(naming.first() + 1),
-                             *name),
+                                   "names: %1 of its first %2 fields name one, so /DSN %3 "
+                                   "cannot replace it. Correct the string in Preferences (Setup "
+                                   "> Preferences > System), whose third field is \"Data "
+                                   "Source=\" and the data source's name.")
+                        .arg(naming.size())
+                        .arg(dataSourceField + 1)
+                        .arg(*name),
                     AppTitle());
             }
             const QString third = fields.value(dataSourceField).trimmed();

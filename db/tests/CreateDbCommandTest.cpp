@@ -19,6 +19,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -282,8 +283,9 @@ TEST_F(CreateDbCommandTest, GrantAndRolesSayWhatTheyDid)
 // roles but holds no role of the program and owns nothing, for which the
 // search path passes over the schema of the tables. Each is told first that
 // the login that owns the tables, named with their schema, must run it, with
-// the one command it runs, which runs as printed; the server's refusal
-// comes after. Where the server lets the second grant any role, it is a role
+// the one command it runs, which runs as printed; what the login may not do
+// is not sent, and only what the server refused of what it may try comes
+// after. Where the server lets the second grant any role, it is a role
 // administrator: it grants, and its --roles does the roles' part and prints
 // the owner's command for the rest.
 TEST_F(CreateDbCommandTest, RolesAndGrantByALoginThatDoesNotOwnTheTablesNameTheOwner)
@@ -335,16 +337,23 @@ TEST_F(CreateDbCommandTest, RolesAndGrantByALoginThatDoesNotOwnTheTablesNameTheO
                 QStringLiteral("wexo-createdb: the login that owns the tables of ") + dataSource +
                 QStringLiteral(" in the schema ") + roles->schema + QStringLiteral(" (") + owner +
                 QStringLiteral(") must run this, not ") + login + QStringLiteral(":");
+            // A login that may neither make roles nor grant the role sends
+            // nothing: the instruction is all it is told. One that may make
+            // roles but not grant them sends the roles' part, which the
+            // server refuses.
+            const bool sent = login == eve && more.first() == QLatin1String("--roles");
             const QStringList lines = said.err.split(u'\n');
-            ASSERT_GE(lines.size(), 3) << said.err.toStdString();
+            ASSERT_EQ(std::min<qsizetype>(lines.size(), 3), sent ? 3 : 2) << said.err.toStdString();
             EXPECT_EQ(lines.at(0), told);
             EXPECT_EQ(lines.at(1).trimmed(),
                       db::CreateDbCommand::line(dataSource, owner, server->owner(), more));
-            EXPECT_TRUE(
-                lines.at(2).startsWith(QStringLiteral("wexo-createdb: the server refused it "
-                                                      "to ") +
-                                       login + QStringLiteral(": Error #")))
-                << lines.at(2).toStdString();
+            if (sent) {
+                EXPECT_TRUE(
+                    lines.at(2).startsWith(QStringLiteral("wexo-createdb: the server refused it "
+                                                          "to ") +
+                                           login + QStringLiteral(": Error #")))
+                    << lines.at(2).toStdString();
+            }
             const Said ownersRun =
                 runInShell(lines.at(1).trimmed(), qEnvironmentVariable("WEXO_TEST_PG_PASSWORD"));
             EXPECT_EQ(ownersRun.exitCode, 0) << ownersRun.err.toStdString();
@@ -666,6 +675,55 @@ TEST_F(OwnerWithoutCreateRoleTest, TheRolesAreMadeOnTheOwnersBehalf)
         EXPECT_TRUE(made2->complete());
         EXPECT_EQ(made2->schemaOwner, owner);
     }
+}
+
+// On the set-up the README gives, the superuser's --roles says that the
+// login that owns the tables holds the program's role, naming it (the
+// superuser holds none); an officer's --roles, which only the owner (or a
+// login that may create roles) may run, stops at saying so, sends nothing
+// the server refuses, and leaves the roles as they were.
+TEST_F(OwnerWithoutCreateRoleTest, TheRolesStepNamesTheOwnerAndAnOfficersStopsAtTheInstruction)
+{
+    const QString prefix = newPrefix(QStringLiteral("wexo_onamed_"));
+    const Said made = runWithPassword(Command, arguments(prefix, owner, {}), password("OWNER"));
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    const Said roles = runInShell(made.out.split(u'\n').last().trimmed(), password("SUPERUSER"));
+    ASSERT_EQ(roles.exitCode, 0) << roles.err.toStdString();
+    EXPECT_TRUE(roles.out.contains(
+        QStringLiteral("which no login holds); ") + owner +
+        QStringLiteral(", the login that owns the tables, has it. Grant it to another login "
+                       "(LOGIN) with:\n    ") +
+        command(prefix, owner, {QStringLiteral("--grant"), QStringLiteral("LOGIN")})))
+        << roles.out.toStdString();
+    EXPECT_FALSE(roles.out.contains(QStringLiteral("this login"))) << roles.out.toStdString();
+
+    const QString officer = makeLogin(QStringLiteral("fo_ann_n_"));
+    const Said granted = runWithPassword(
+        Command, arguments(prefix, owner, {QStringLiteral("--grant"), officer}), password("OWNER"));
+    ASSERT_EQ(granted.exitCode, 0) << granted.err.toStdString();
+    const db::GuardRoles named = db::GuardRoles::named(
+        text(QStringLiteral("SELECT current_database()")), prefix.chopped(1).toLower());
+    // Who holds the three roles, and with which option.
+    const QString members =
+        QStringLiteral("SELECT string_agg(g.rolname || '>' || u.rolname || ':' || m.admin_option, "
+                       "',' ORDER BY 1) FROM pg_auth_members AS m JOIN pg_roles AS g ON g.oid = "
+                       "m.roleid JOIN pg_roles AS u ON u.oid = m.member WHERE g.rolname IN "
+                       "('%1', '%2', '%3')")
+            .arg(named.program, named.reader, named.writer);
+    const QString membersBefore = text(members);
+    const Said officers = runWithPassword(
+        Command, arguments(prefix, officer, {QStringLiteral("--roles")}), QStringLiteral("eve7"));
+    EXPECT_EQ(officers.exitCode, 1);
+    EXPECT_EQ(officers.out, QString());
+    const QString schema = prefix.chopped(1).toLower();
+    EXPECT_EQ(officers.err,
+              QStringLiteral("wexo-createdb: the login that owns the tables of ") + dataSource +
+                  QStringLiteral(" in the schema ") + schema + QStringLiteral(" (") + owner +
+                  QStringLiteral(") must run this, not ") + officer + QStringLiteral(":\n    ") +
+                  command(prefix, owner, {QStringLiteral("--roles")}));
+    EXPECT_EQ(text(members), membersBefore);
+    EXPECT_TRUE(membersBefore.contains(named.program + u'>' + officer))
+        << membersBefore.toStdString();
 }
 
 // A database the last version set up, whose program's role held the roles

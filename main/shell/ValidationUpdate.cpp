@@ -53,11 +53,13 @@ QString ValidationUpdate::DataSourceArgument(const QString& connectString, const
     return (equals < 0 ? field : field.mid(equals + 1)) + u';' + owner;
 }
 
-int ValidationUpdate::BeginUpdate(const ValidationUpdateRequest& request)
+ValidationUpdateOutcome ValidationUpdate::BeginUpdate(const ValidationUpdateRequest& request)
 {
     update::UpdateDB update;
     update.setLogin(request.user, request.password);
-    return update.BeginUpdate(request.PathIn, request.DataSourceIn, request.FiscalYearIn);
+    const int result =
+        update.BeginUpdate(request.PathIn, request.DataSourceIn, request.FiscalYearIn);
+    return {result, update.OutcomeTold()};
 }
 
 void ValidationUpdate::mUpdateValidation_Click()
@@ -85,17 +87,19 @@ void ValidationUpdate::mUpdateValidation_Click()
 
     // Nothing else may start while the library yields to the message loop.
     const MenusDisabled menus(m_window);
-    int result = -1;
+    ValidationUpdateOutcome outcome;
     try {
-        result = m_updater(request);
+        outcome = m_updater(request);
     } catch (const std::exception& error) {
         DialogService::instance().message(m_state.AppTitle,
                                           QStringLiteral("The validation table update failed: ") +
                                               QString::fromLocal8Bit(error.what()),
                                           Buttons::Ok, Icon::Critical, &m_window);
     }
-    tell(result != 0 ? QStringLiteral("The validation table has not been updated.")
-                     : QStringLiteral("The validation table has been updated."));
+    // The library's box over its log said it already: one box says what
+    // the update did.
+    if (!outcome.told)
+        tell(outcome.result != 0 ? update::UpdateDB::NotUpdated : update::UpdateDB::Updated);
 }
 
 QString ValidationUpdate::chooseFolder()

@@ -23,18 +23,26 @@ struct ValidationUpdateRequest
     QString password;
 };
 
+// How an update ended: 0 when the table was rebuilt and committed, and
+// whether the update library's own box said what became of the table.
+struct ValidationUpdateOutcome
+{
+    int result = -1;
+    bool told = false;
+};
+
 // File > Update Validation: the main window's side of the rebuild of
 // VALIDATION. It asks whether the default folder (UPDATE beside the
 // program) holds the latest files or lets the user pick another, refuses a
 // folder without ".TXT" files (without regard to case), disables the main
 // window's top-level menus while the update library runs, and tells the
-// outcome. The menus come back on every path, a failure of the library's
-// call included.
+// outcome where the library's box did not. The menus come back on every
+// path, a failure of the library's call included.
 class ValidationUpdate
 {
 public:
-    // Runs one update; 0 when the table was rebuilt and committed.
-    using Updater = std::function<int(const ValidationUpdateRequest&)>;
+    // Runs one update.
+    using Updater = std::function<ValidationUpdateOutcome(const ValidationUpdateRequest&)>;
 
     // The library's update unless another is given (tests).
     ValidationUpdate(WexoMDI& window, const AppState& state, Updater updater = BeginUpdate);
@@ -45,7 +53,7 @@ public:
 
     // A new UpdateDB of the update library, given the login, runs the
     // update.
-    static int BeginUpdate(const ValidationUpdateRequest& request);
+    static ValidationUpdateOutcome BeginUpdate(const ValidationUpdateRequest& request);
     // The data source name of a connection string (field 3, after its first
     // "=", or the whole field without one), ";" and the owner prefix.
     static QString DataSourceArgument(const QString& connectString, const QString& owner);

@@ -35,7 +35,7 @@ TEST_P(SampleUpdateTest, TheSampleFolderGivesTheSampleDatabasesCodesAndNames)
     UpdateDB update;
     database->login(update);
     ui::ScopedDialogScript dialogs;
-    dialogs->expectMessage("Completed", "Press Enter");
+    dialogs->expectMessage("Completed", "The validation table has been updated.");
     ASSERT_EQ(update.BeginUpdate(folder, database->dataSourceIn(), QStringLiteral("2003")), 0);
 
     // Every code and name the update gives is one of the sample database.
@@ -61,7 +61,7 @@ TEST_P(SampleUpdateTest, TheSampleFolderGivesTheSampleTableBackRowForRow)
     UpdateDB update;
     database->login(update);
     ui::ScopedDialogScript dialogs;
-    dialogs->expectMessage("Completed", "Press Enter");
+    dialogs->expectMessage("Completed", "The validation table has been updated.");
     ASSERT_EQ(update.BeginUpdate(QStringLiteral(WEXO_SAMPLE_UPDATE_DIR), database->dataSourceIn(),
                                  QStringLiteral("2003")),
               0);

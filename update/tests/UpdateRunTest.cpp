@@ -81,10 +81,11 @@ protected:
         return update.BeginUpdate(folder.path(), database->dataSourceIn(), fiscalYear);
     }
 
-    // The "Completed" box, and what the status window shows when it comes.
+    // The "Completed" box, which says what the run did, and what the status
+    // window shows when it comes.
     void expectCompleted(ScopedDialogScript& dialogs)
     {
-        dialogs->expectMessage("Completed", "Press Enter")
+        dialogs->expectMessage("Completed", "The validation table has been updated.")
             .buttons(Buttons::Ok)
             .icon(Icon::None)
             .then([this] {
@@ -96,7 +97,7 @@ protected:
 
     void expectCancelled(ScopedDialogScript& dialogs)
     {
-        dialogs->expectMessage("Completed-Canceled", "Press Enter")
+        dialogs->expectMessage("Completed-Canceled", "The validation table has not been updated.")
             .buttons(Buttons::Ok)
             .icon(Icon::None)
             .then([this] { log = status()->log(); });
@@ -166,8 +167,10 @@ TEST_P(UpdateRunTest, FundByResourcePairsGiveTheirFundAndResourceCodes)
                                  QStringLiteral(" by ") + cut.section(u'x', 1) +
                                  QStringLiteral(" combinations.     1   ")))
             << log.toStdString();
-        // No status window is left behind.
+        // No status window is left behind, and the caller need not say
+        // again what the box said.
         EXPECT_FALSE(status());
+        EXPECT_TRUE(update.OutcomeTold());
     }
 }
 
@@ -320,6 +323,7 @@ TEST_P(UpdateRunTest, CancelBeforeTheFirstFileKeepsTheTableAsItWas)
     ScopedDialogScript dialogs;
     expectCancelled(dialogs);
     EXPECT_EQ(begin(), -1);
+    EXPECT_TRUE(update.OutcomeTold());
     EXPECT_EQ(database->validation(), before);
     EXPECT_FALSE(log.contains(QStringLiteral("Now processing")));
     EXPECT_FALSE(log.contains(QStringLiteral("Creating")));
@@ -398,6 +402,9 @@ TEST_P(UpdateRunTest, ABadUpdateFileEndsTheRunNamingItsLineAndChangesNothing)
             .buttons(Buttons::Ok)
             .then([] { EXPECT_TRUE(status()); });
         EXPECT_EQ(begin(), -1);
+        // The trap said what failed; what became of the table is the
+        // caller's to say.
+        EXPECT_FALSE(update.OutcomeTold());
         EXPECT_EQ(database->validation(), before);
         EXPECT_FALSE(status());
     }

@@ -28,6 +28,10 @@ const Case cases[] = {
     {"braced password last, no owner field", "{a;b}", {"a;b"}, true, ""},
     {"five fields: no owner field", "n3w", {"n3w"}, true, ""},
     {"seven fields", "n3w;WEXO.;x", {"n3w", "WEXO.", "x"}, false, ";WEXO.;x"},
+    {"a ; after the owner prefix", "n3w;WEXO.;", {"n3w", "WEXO."}, true, ";WEXO.;"},
+    {"a ; after an empty owner prefix", "n3w;;;", {"n3w", ""}, true, ";;;"},
+    {"a ; after a braced password's owner", "{a;b};WEXO.;", {"a;b", "WEXO."}, true, ";WEXO.;"},
+    {"a ; after what is no owner prefix", "n3w;x;", {"n3w", "x", ""}, false, ";x;"},
     {"a ; not in braces splits the password",
      "n3w{;}=;WEXO.",
      {"n3w{", "}=", "WEXO."},
@@ -81,9 +85,21 @@ TEST(ConnectionFields, TheTypedPasswordCoversEveryCharacterOfIt)
         QString masked;
     };
     const Typed typed[] = {
-        {"n3w;WEXO.", "n3w"},       {";WEXO.", ""},       {"{n3w{;}}=};WEXO.", "{n3w{;}}=}"},
-        {"{n3w{;;WEXO.", "{n3w{;"}, {"{n3w{;", "{n3w{;"}, {"n3w{;}=;WEXO.", "n3w{;}="},
-        {"n3w{;}=", "n3w{;}="},     {"n3w{;", "n3w{"},    {"n3w", "n3w"},
+        {"n3w;WEXO.", "n3w"},
+        {";WEXO.", ""},
+        {"{n3w{;}}=};WEXO.", "{n3w{;}}=}"},
+        {"{n3w{;;WEXO.", "{n3w{;"},
+        {"{n3w{;", "{n3w{;"},
+        {"n3w{;}=;WEXO.", "n3w{;}="},
+        {"n3w{;}=", "n3w{;}="},
+        {"n3w{;", "n3w{"},
+        {"n3w", "n3w"},
+        // A ";" after the owner prefix, or after an empty one, ends the
+        // string: the owner prefix before it shows.
+        {"DSN=2024;WEXO.;", "DSN=2024"},
+        {"n3w;;", "n3w"},
+        {"n3w;WEXO.;;", "n3w"},
+        {"n3w;WEX;", "n3w;WEX"},
     };
     for (const Typed& t : typed) {
         SCOPED_TRACE(t.rest.toStdString());

@@ -3,6 +3,7 @@
 
 #include "ScriptedStartup.h"
 #include "ServiceDatabase.h"
+#include "StoredConnectStrings.h"
 #include "platform/base/testing/RuntimeErrorNumber.h"
 #include "platform/ui/ScopedDialogScript.h"
 #include "platform/ui/SettingsStore.h"
@@ -470,7 +471,10 @@ TEST(StartupSwitches, AStringOfOtherThanSixFieldsTakesTheSwitches)
         {"P;F;Data Source=X;U;W", "/DBOWNNONE /DSN y", "P;F;Data Source=y;U;W;", ""},
         {"P;F;Data Source=X", "/DSN y", "P;F;Data Source=y", ""},
         {"P;F", "/DSN y", "P;F;Data Source=y", ""},
-        {"P;F;Data Source=X;U;W;O.;more", "/DSN y", "P;F;Data Source=y;U;W;O.", "O."},
+        // A ";" after the owner prefix ends the string.
+        {"P;F;Data Source=X;U;W;O.;", "/DSN y", "P;F;Data Source=y;U;W;O.", "O."},
+        // A password that begins as a data source's field names none.
+        {"P;F;U;DSN=W;O.", "/DSN y", "P;F;Data Source=y;U;DSN=W;O.", "O."},
         // The field that names the data source is replaced wherever it
         // stands, and one is put in as the third where none does.
         {"Provider=MSDASQL.1;Data Source=WEXOSUITE;DOVIZARE;;WEXO.", "/DSN wexo_shared /LOCK",
@@ -494,7 +498,7 @@ TEST(StartupSwitches, AStringThatNamesNoOneDataSourceIsRefused)
 {
     for (const QString& stored :
          {QStringLiteral("P;Data Source=WEXOSUITE;Data Source=other;U;W;O."),
-          QStringLiteral("P;F;U;Data Source=other;W;O.")}) {
+          QStringLiteral("DSN=WEXOSUITE;F;Data Source=other;U;W;O.")}) {
         SCOPED_TRACE(stored.toStdString());
         try {
             WexoUtilities::ConnectionSwitches("/DSN wexo_shared",
@@ -631,6 +635,43 @@ TEST_F(StartupBeforeConnect, SwitchesHoldForThisRunOnly)
               QStringLiteral("(absent)"));
 }
 
+namespace {
+
+// The library's start from a stored string with a command line: the string
+// it connected with, the setting and the password store afterwards, and the
+// password the login was made with.
+void expectStart(const StoredConnectString& c)
+{
+    SCOPED_TRACE((c.stored + QStringLiteral(" with \"") + c.commandLine + u'"').toStdString());
+    ScopedSettingsFolder settings;
+    SettingsStore::save(app, "Database", "ConnectString", c.stored);
+    auto vars = std::make_shared<WexoVars>();
+    vars->setBudgetFY(QStringLiteral("2003"));
+    vars->setCommandLine(c.commandLine);
+    ScriptedStartup scripted;
+    scripted.LinkVars(vars);
+    ScopedDialogScript dialogs;
+    if (c.attempt.isEmpty()) {
+        dialogs->expectMessage("Connection String...", TextMatch::contains("cannot"))
+            .icon(ui::Icon::Critical);
+    } else {
+        scripted.codes = {db::Connection::LoginCancelled};
+        dialogs->expectMessage("WexoUtil", "Login Cancelled by User");
+    }
+    EXPECT_FALSE(scripted.ApplicationInitialize());
+    EXPECT_EQ(scripted.attempts, c.attempt.isEmpty() ? QStringList() : QStringList{c.attempt});
+    EXPECT_EQ(SettingsStore::get(app, "Database", "ConnectString"), c.setting);
+    EXPECT_EQ(PasswordStore::read(app, c.user), c.password);
+    EXPECT_EQ(PasswordStore::read(app, QString()), QString()) << "kept under no user";
+    if (c.password.isEmpty()) {
+        EXPECT_FALSE(QFileInfo::exists(PasswordStore::fileName(app)));
+    } else if (!c.attempt.isEmpty()) {
+        EXPECT_EQ(WexoUtilities::LoginPassword(app, c.attempt), c.password);
+    }
+}
+
+} // namespace
+
 // Stored strings with and without "/DSN": the switches are applied before
 // any field is read as a login, an empty data-source field is filled where
 // it stands, and a string whose fields are out of place is refused before a
@@ -638,16 +679,7 @@ TEST_F(StartupBeforeConnect, SwitchesHoldForThisRunOnly)
 TEST(StartupConnectionStrings, StoredStringsWithAndWithoutADataSourceNamed)
 {
     const QString head = QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;");
-    struct Case
-    {
-        QString stored;
-        QString commandLine;
-        QString attempt; // the string the connect was given; empty: refused before it
-        QString setting; // the stored string afterwards
-        QString user;    // whose password the store holds afterwards
-        QString password;
-    };
-    const QList<Case> cases = {
+    const QList<StoredConnectString> cases = {
         // An empty data-source field, filled in place.
         {head + ";DOVIZARE;QURT;WEXO.", "/DSN OTHERDB",
          head + "Data Source=OTHERDB;DOVIZARE;;WEXO.", head + ";DOVIZARE;;WEXO.", "DOVIZARE",
@@ -675,32 +707,16 @@ TEST(StartupConnectionStrings, StoredStringsWithAndWithoutADataSourceNamed)
          head + "Data Source=wexo_shared;fo_ann;;WEXO.",
          head + "Data Source=WEXOSUITE;fo_ann;;WEXO.", "fo_ann", "s3cret"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE((c.stored + QStringLiteral(" with \"") + c.commandLine + u'"').toStdString());
-        ScopedSettingsFolder settings;
-        SettingsStore::save(app, "Database", "ConnectString", c.stored);
-        auto vars = std::make_shared<WexoVars>();
-        vars->setBudgetFY(QStringLiteral("2003"));
-        vars->setCommandLine(c.commandLine);
-        ScriptedStartup scripted;
-        scripted.LinkVars(vars);
-        ScopedDialogScript dialogs;
-        if (c.attempt.isEmpty()) {
-            dialogs->expectMessage("Connection String...", TextMatch::contains("cannot"))
-                .icon(ui::Icon::Critical);
-        } else {
-            scripted.codes = {db::Connection::LoginCancelled};
-            dialogs->expectMessage("WexoUtil", "Login Cancelled by User");
-        }
-        EXPECT_FALSE(scripted.ApplicationInitialize());
-        EXPECT_EQ(scripted.attempts, c.attempt.isEmpty() ? QStringList() : QStringList{c.attempt});
-        EXPECT_EQ(SettingsStore::get(app, "Database", "ConnectString"), c.setting);
-        EXPECT_EQ(PasswordStore::read(app, c.user), c.password);
-        EXPECT_EQ(PasswordStore::read(app, QString()), QString()) << "kept under no user";
-        if (c.password.isEmpty()) {
-            EXPECT_FALSE(QFileInfo::exists(PasswordStore::fileName(app)));
-        }
-    }
+    for (const StoredConnectString& c : cases)
+        expectStart(c);
+}
+
+// Passwords that begin as a data source's field and strings that end in
+// ";" are read one way by every start, with "/DSN", "/DBOWNER" or neither.
+TEST(StartupConnectionStrings, EveryStartReadsAStoredStringOneWay)
+{
+    for (const StoredConnectString& c : storedConnectStrings())
+        expectStart(c);
 }
 
 TEST_F(StartupBeforeConnect, TerminateReleasesTheDatabaseObjectOnly)

@@ -19,8 +19,10 @@
 #include "util/WexoUtilities.h"
 #include "util/WexoVars.h"
 #include "util/WexodBU.h"
+#include "util/tests/StoredConnectStrings.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -340,6 +342,60 @@ TEST_F(StartupTest, AStoredStringOutOfPlaceIsReadAfterTheSwitchesOrRefused)
     EXPECT_EQ(preferencesShown, 1);
     EXPECT_EQ(SettingsStore::get(Title, "Database", "ConnectString"), noPersistFlag);
     EXPECT_FALSE(QFileInfo::exists(PasswordStore::fileName(Title)));
+}
+
+// The program's start reads a stored string as the library's does, with
+// "/DSN", "/DBOWNER" or neither: passwords that begin as a data source's
+// field, in braces or not, and a ";" after the owner prefix are taken, the
+// password kept apart; a password split at a ";" outside braces is refused
+// by every start before a connect, and nothing of it is kept.
+TEST_F(StartupTest, EveryStartReadsAStoredStringOneWay)
+{
+    // The data sources of the strings exist: the connect, which the login
+    // box ends, opens neither.
+    for (const char* name : {"WEXOSUITE", "wexo_shared"}) {
+        const QString path = db::Connection::EmbeddedDatabasePath(QLatin1String(name));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    options.connect = [this](Wexodb&, const QString& connectString) {
+        connectStrings << connectString;
+        return int(db::Connection::LoginCancelled);
+    };
+    int n = 0;
+    for (const test::StoredConnectString& c : test::storedConnectStrings()) {
+        SCOPED_TRACE((c.stored + QStringLiteral(" with \"") + c.commandLine + u'"').toStdString());
+        SettingsStore::setFolder(folder.filePath(QStringLiteral("config-%1").arg(++n)));
+        storeLEA();
+        store("Database", "ConnectString", c.stored);
+        options.commandLine = c.commandLine;
+        Module1::state() = AppState();
+        connectStrings.clear();
+        preferencesShown = 0;
+        {
+            ScopedDialogScript dialogs;
+            if (c.attempt.isEmpty()) {
+                dialogs->expectMessage("Connection String...", TextMatch::contains("cannot"))
+                    .icon(Icon::Critical);
+                dialogs->expectMessage("Connect Error", TextMatch::contains("Unable to connect"));
+                dialogs->expectMessage("Restart...", "Restart WEXOSUITE with new settings");
+            } else {
+                dialogs->expectMessage("WEXOSUITE", "Login Cancelled by User");
+            }
+            EXPECT_FALSE(start());
+        }
+        Module1::ApplicationTerminate();
+        EXPECT_EQ(connectStrings, c.attempt.isEmpty() ? QStringList() : QStringList{c.attempt});
+        EXPECT_EQ(preferencesShown, c.attempt.isEmpty() ? 1 : 0);
+        EXPECT_EQ(SettingsStore::get(Title, "Database", "ConnectString"), c.setting);
+        EXPECT_EQ(PasswordStore::read(Title, c.user), c.password);
+        if (c.password.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(PasswordStore::fileName(Title)));
+        } else if (!c.attempt.isEmpty()) {
+            EXPECT_EQ(WexoUtilities::LoginPassword(Title, c.attempt), c.password);
+        }
+    }
 }
 
 struct FormCase

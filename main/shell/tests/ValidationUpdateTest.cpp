@@ -2,10 +2,13 @@
 
 #include "ModalScript.h"
 #include "TestWindows.h"
+#include "db/DatabaseCreator.h"
 #include "main/shell/AppState.h"
 #include "main/shell/DirBrowse.h"
 #include "main/shell/WexoMDI.h"
 #include "main/shell/WindowFactory.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 #include "platform/ui/ScopedDialogScript.h"
 
 #include <QCoreApplication>
@@ -14,6 +17,7 @@
 #include <QFileSystemModel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -89,7 +93,7 @@ protected:
                 menusDuringRun.append(menuEnabled(menu));
             if (failAsCall)
                 throw std::runtime_error("the update library is missing");
-            return result;
+            return ValidationUpdateOutcome{result, told};
         });
     }
 
@@ -145,6 +149,7 @@ protected:
     QList<ValidationUpdateRequest> requests;
     QList<bool> menusDuringRun;
     int result = 0;
+    bool told = false;
     bool failAsCall = false;
 };
 
@@ -245,6 +250,64 @@ TEST_F(ValidationUpdateTest, AnUpdateNotDoneIsToldAndTheMenusComeBack)
         expectMenusEnabled();
     }
     EXPECT_EQ(requests.size(), 2);
+}
+
+// The library's box over its log said what became of the table (a run
+// completed or cancelled): no second box says it again. After a failure,
+// whose boxes said what failed, the driver's box says the table was not
+// updated.
+TEST_F(ValidationUpdateTest, OneBoxSaysWhatTheUpdateDid)
+{
+    writeFile(QStringLiteral("FUNDxRESOURCE.TXT"));
+    for (const int answered : {0, -1}) {
+        SCOPED_TRACE(answered);
+        result = answered;
+        told = true;
+        ScopedDialogScript dialogs;
+        expectQuestion(dialogs, Answer::No);
+        pick(chosen);
+        driver().mUpdateValidation_Click();
+        expectMenusEnabled();
+    }
+    told = false;
+    result = -1;
+    ScopedDialogScript dialogs;
+    expectQuestion(dialogs, Answer::No);
+    dialogs->expectMessage("WEXOSUITE", "The validation table has not been updated.");
+    pick(chosen);
+    driver().mUpdateValidation_Click();
+}
+
+// The update library itself, on an embedded database: its "Completed" box,
+// over the log of the run, is the one box that says the table was updated.
+TEST_F(ValidationUpdateTest, TheLibrarysCompletedBoxSaysTheTableWasUpdated)
+{
+    QTemporaryDir data;
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&dataHome] { qputenv("XDG_DATA_HOME", dataHome); });
+    wexo::schema::SchemaOptions options;
+    options.sampleRows = false;
+    const std::shared_ptr<wexo::db::Connection> database =
+        wexo::schema::DatabaseCreator::CreateEmbedded(QStringLiteral("WEXOUPDATE"), options);
+    state.CurrentConnectString = QStringLiteral(
+        "Provider=MSDASQL.1;Persist Security Info=False;Data Source=WEXOUPDATE;DOVIZARE;;WEXO.");
+    writeFile(QStringLiteral("FUNDxRESOURCE.TXT"));
+    ScopedDialogScript dialogs;
+    expectQuestion(dialogs, Answer::No);
+    dialogs->expectMessage("Completed", "The validation table has been updated.")
+        .buttons(Buttons::Ok)
+        .icon(Icon::None);
+    pick(chosen);
+    ValidationUpdate(*mdi, state).mUpdateValidation_Click();
+    EXPECT_EQ(dialogs->shown().size(), 2);
+    wexo::db::Recordset pairs;
+    ASSERT_TRUE(pairs.Open(
+        QStringLiteral("SELECT element2 FROM WEXO.VALIDATION WHERE validationtype = 'FURS'"),
+        database));
+    ASSERT_FALSE(pairs.Eof());
+    EXPECT_EQ(pairs.Value(QStringLiteral("element2")).toString(), QStringLiteral("8000"));
+    expectMenusEnabled();
 }
 
 TEST_F(ValidationUpdateTest, TheMainWindowStaysOpenWhileTheUpdateRuns)

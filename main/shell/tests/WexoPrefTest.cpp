@@ -16,6 +16,7 @@
 #include "util/WexoUtilities.h"
 #include "util/WexoVars.h"
 #include "util/WexodBU.h"
+#include "util/tests/StoredConnectStrings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -980,6 +981,54 @@ TEST_F(WexoPrefTest, AStringWhoseFieldsAreOutOfPlaceIsRefused)
     EXPECT_EQ(state.CurrentConnectString, noDataSource);
     EXPECT_FALSE(QFileInfo::exists(PasswordStore::fileName(AppState::RegAppName)));
     EXPECT_EQ(stored("Database", "ConnectString"), QStringLiteral("<none>"));
+}
+
+// The strings every start takes (commandLine empty), typed into the
+// connection string's box: taken, their password kept apart at the save and
+// the settings holding the rest; those every start refuses are refused with
+// the box and offered again, and nothing changes.
+TEST_F(WexoPrefTest, TypedStringsAreReadAsEveryStartReadsThem)
+{
+    const QString before = WexoUtilities::WithoutPassword(Connect);
+    int n = 0;
+    for (const test::StoredConnectString& c : test::storedConnectStrings()) {
+        if (!c.commandLine.isEmpty())
+            continue;
+        SCOPED_TRACE(c.stored.toStdString());
+        SettingsStore::setFolder(folder.filePath(QStringLiteral("config-%1").arg(++n)));
+        state.CurrentConnectString = before;
+        copyIntoVars();
+        open();
+        {
+            ScopedDialogScript dialogs;
+            dialogs->expectSecretInput("ODBC Connection Parameters...", TextMatch::any())
+                .answer(c.stored);
+            if (c.attempt.isEmpty()) {
+                dialogs->expectMessage("ODBC Connection Parameters...", TextMatch::any())
+                    .icon(Icon::Exclamation);
+                dialogs->expectSecretInput("ODBC Connection Parameters...", TextMatch::any())
+                    .cancel();
+            }
+            click("cmdChangeODBC");
+        }
+        {
+            ScopedDialogScript dialogs;
+            if (!c.attempt.isEmpty())
+                dialogs->expectMessage("ODBC Connection String has been Changed", TextMatch::any());
+            click("cmdClose");
+        }
+        const QString taken = c.attempt.isEmpty() ? before : c.setting;
+        EXPECT_EQ(state.CurrentConnectString, taken);
+        EXPECT_EQ(stored("Database", "ConnectString"), taken);
+        EXPECT_EQ(PasswordStore::read(AppState::RegAppName, c.user), c.password);
+        if (c.password.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(PasswordStore::fileName(AppState::RegAppName)));
+        } else {
+            EXPECT_EQ(
+                WexoUtilities::LoginPassword(AppState::RegAppName, state.CurrentConnectString),
+                c.password);
+        }
+    }
 }
 
 TEST_F(WexoPrefTest, ConnectionInputAnswers)
