@@ -393,6 +393,10 @@ private:
     void cancellable(db::Connection& connection, const std::function<void()>& work);
     void RecordChangedKey(const QString& FY, const QString& ColCode, const QString& LEA,
                           const QString& Period);
+    // Whether the value cell of a read-write directive still holds what the
+    // load read into it while the database holds another value by now: a
+    // window saved it since, and writing the cell back would undo that.
+    bool storedSinceRead(const CellDirective& d, std::pair<int, int> cell);
     // The amount an addition takes from its value cell showing value: a
     // formula's result less what it added at the saves committed before.
     QString additionLeft(const CellDirective& d, std::pair<int, int> cell, const QString& value);

@@ -154,6 +154,17 @@ bool F1BookHandler::SaveBook()
     return true;
 }
 
+bool F1BookHandler::storedSinceRead(const CellDirective& d, std::pair<int, int> cell)
+{
+    const QString keyword = d.keyword();
+    if (keyword != QLatin1String("USEL") && keyword != QLatin1String("USGL"))
+        return false;
+    const ReadBindings::Binding* read = m_readBindings.find({book().currentSheet(), cell});
+    return read && read->callString == d.callString() &&
+           currentSheet().entry(cell.first, cell.second) == read->entry &&
+           readValue(d) != read->stored;
+}
+
 void F1BookHandler::ShowSavedBook()
 {
     sheet::Book& b = book();
@@ -298,6 +309,8 @@ void F1BookHandler::write(const CellDirective& directive, std::pair<int, int> ow
                          sheet::A1Reference::cell(clash->other.own.first, clash->other.own.second),
                          clash->what()));
         const WexodBU::ErrorContext context(m_db, place);
+        if (storedSinceRead(directive, cell))
+            return;
         QString value = typedText ? sheet.entry(cell.first, cell.second)
                                   : sheet.shownText(cell.first, cell.second);
         const bool addition = isAddition(directive);

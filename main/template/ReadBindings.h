@@ -8,7 +8,9 @@
 namespace wexo::tmpl {
 
 // The cells the load read the agency's data into (the values a save may
-// change), each with its directive and what the read gave. Once a save is
+// change), each with its directive and what the read gave. A save tells by
+// them what the form was shown: a cell its user left as read is not
+// written back over a value another window stored since. Once the save is
 // committed they are read again, so that the form shows what the database
 // holds, as the form opened again would. They follow the lines inserted
 // above them.
