@@ -182,11 +182,12 @@ void F1BookHandler::ShowSavedBook()
             const sheet::Sheet& sheet = b.sheet(place.first);
             const auto [row, col] = place.second;
             // A cell its directive stores shows what was stored; one typed
-            // over that nothing stores keeps the typing; an addition's cell
-            // stays spent.
+            // over that nothing stores keeps the typing, and a formula put in
+            // its place (a live total) goes on computing what it shows; an
+            // addition's cell stays spent.
             const bool typedOver = sheet.entry(row, col) != binding.entry;
-            if ((binding.writes && isAddition(CellDirective(binding.callString))) ||
-                (typedOver && !binding.writes))
+            if ((typedOver && (!binding.writes || !sheet.formula(row, col).isEmpty())) ||
+                (binding.writes && isAddition(CellDirective(binding.callString))))
                 continue;
             readAgain(place, binding);
         }
