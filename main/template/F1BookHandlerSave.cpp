@@ -176,6 +176,8 @@ void F1BookHandler::ShowSavedBook()
             m_formulaAdded.insert(addition.callString, {addition.formula, addition.amount});
     }
     m_additions.clear();
+    // The reading replaces what the load brought, and is bounded as a load.
+    m_loadBound.restart();
     try {
         for (const ReadBindings::Place& place : m_readBindings.places()) {
             const ReadBindings::Binding binding = *m_readBindings.find(place);
