@@ -46,10 +46,7 @@ protected:
         ReportDatabaseTest::SetUp();
         if (IsSkipped())
             return;
-        state.BudgetFY = QStringLiteral("2003");
-        state.ActualsFY = QStringLiteral("2002");
-        state.InterimFY = QStringLiteral("2003");
-        state.CurrentActualsColCode = QStringLiteral("BE");
+        useBudgetYears();
         state.CurrentWorkbookPath = dir.path();
         utilities = std::make_shared<WexoUtilities>();
         utilities->LinkDB(db);
