@@ -6,7 +6,8 @@
 // same file with no output (the parse-only floor), in the same run. Then it
 // times a save of a form of 3,000 write directives whose cells all changed,
 // in one transaction, beside the batched ledger writer's time for 3,000 rows
-// (bench_writers' measure). Last it times the check every template statement
+// (bench_writers' measure), and the same save with nothing typed and the
+// reading of the saved values that follows a save. Last it times the check every template statement
 // passes on PostgreSQL before it is sent (the sample kit's statements, a
 // select list of 1,000 values over queries within, a constant as long as a
 // cell), the check alone, no server; and the program's walk of the longest
@@ -122,11 +123,20 @@ bool generate(const QString& path)
     return writer.save(path);
 }
 
-// A form of 3,000 write directives (a USGL, a USEL and a USELU per row),
-// loaded and read as a load does, then saved Runs times with every
-// directive's cell changed before each save; the best save, or -1 when a
-// save failed.
-qint64 timeSave(shell::AppState& state, shell::Wexodb& db)
+// The best times of the saves of a form of 3,000 write directives (a USGL,
+// a USEL and a USELU per row), loaded and read as a load does: saved Runs
+// times with every directive's cell changed before each save, then Runs
+// times with nothing typed (each cell left as read is checked against what
+// the database holds), each followed by the reading of the saved values
+// that a committed save shows. -1 where a save failed.
+struct SaveTimes
+{
+    qint64 changed = -1;
+    qint64 unchanged = -1;
+    qint64 reading = -1;
+};
+
+SaveTimes timeSave(shell::AppState& state, shell::Wexodb& db)
 {
     sheet::Book book;
     sheet::Sheet& sheet = book.current();
@@ -145,19 +155,28 @@ qint64 timeSave(shell::AppState& state, shell::Wexodb& db)
     engine.setFormAbbr(QStringLiteral("BENCH"));
     engine.LoadSheetValues();
     engine.ScanSheet(1, 1);
-    qint64 best = -1;
-    for (int run = 1; run <= Runs; ++run) {
-        for (int r = 2; r <= Rows + 1; ++r) {
-            for (int c = 2; c <= 4; ++c)
-                sheet.setNumber(r, c, r * 10 + c + run);
+    SaveTimes times;
+    const auto best = [](qint64& kept, qint64 time) {
+        kept = kept < 0 ? time : std::min(kept, time);
+    };
+    for (int run = 1; run <= 2 * Runs; ++run) {
+        const bool typed = run <= Runs;
+        if (typed) {
+            for (int r = 2; r <= Rows + 1; ++r) {
+                for (int c = 2; c <= 4; ++c)
+                    sheet.setNumber(r, c, r * 10 + c + run);
+            }
         }
         QElapsedTimer timer;
         timer.start();
         if (db.BeginTrans() != 0 || !engine.SaveBook() || db.CommitTrans() != 0)
-            return -1;
-        best = best < 0 ? timer.nsecsElapsed() : std::min(best, timer.nsecsElapsed());
+            return {};
+        best(typed ? times.changed : times.unchanged, timer.nsecsElapsed());
+        timer.start();
+        engine.ShowSavedBook();
+        best(times.reading, timer.nsecsElapsed());
     }
-    return best;
+    return times;
 }
 
 // The statements of the check's measure: what a template sends on
@@ -320,7 +339,7 @@ int main(int argc, char* argv[])
         return true;
     });
 
-    const qint64 save = timeSave(state, db);
+    const SaveTimes save = timeSave(state, db);
     std::vector<bench::LedgerRow> ledger;
     for (int i = 0; i < Rows * 3; ++i)
         ledger.push_back(bench::ledgerRow(i));
@@ -349,12 +368,17 @@ int main(int argc, char* argv[])
     out << "  the same reads through GetParsedValue alone: " << ms(reads) << " ms\n";
     out << "directives left unresolved: " << unresolved << "; USSUMM of objects 3xxx: " << sample
         << '\n';
-    out << "save of " << Rows * 3 << " changed write directives, one transaction: "
-        << (save < 0 ? QStringLiteral("failed") : QString::number(ms(save))) << " ms (best of "
+    const auto shown = [](qint64 time) {
+        return time < 0 ? QStringLiteral("failed") : QString::number(ms(time));
+    };
+    out << "save of " << Rows * 3
+        << " changed write directives, one transaction: " << shown(save.changed) << " ms (best of "
         << Runs << ")\n";
+    out << "  the same save with nothing typed: " << shown(save.unchanged)
+        << " ms; the reading of the saved values after a save: " << shown(save.reading) << " ms\n";
     out << "bench_writers' batched writer, " << Rows * 3 << " ledger rows: " << writer * 1e3
         << " ms\n";
-    out << "ratio save / writer: " << QString::number(double(save) / 1e9 / writer, 'f', 2)
+    out << "ratio save / writer: " << QString::number(double(save.changed) / 1e9 / writer, 'f', 2)
         << " (goal: at most 3)\n";
     const QStringList checked = checkedStatements();
     const QList<qint64> checks = timeChecks(checked);

@@ -236,11 +236,17 @@ bool ReportWindow::SaveInTransaction(const std::function<bool()>& moreWrites)
     book->setModified(modified);
     written = written && (!moreWrites || moreWrites());
     if (written && m_db.CommitTrans() == 0) {
+        ShowSavedValues();
         book->setModified(false);
         return true;
     }
     m_db.Rollback();
     return written ? notSaved() : false;
+}
+
+void ReportWindow::ShowSavedValues()
+{
+    engine().ShowSavedBook();
 }
 
 bool ReportWindow::event(QEvent* event)

@@ -99,6 +99,9 @@ protected:
     // commit succeeded; a begin or commit the database refuses rolls back
     // and says the form was not saved. False when nothing was stored.
     bool SaveInTransaction(const std::function<bool()>& moreWrites);
+    // What the form shows once a save is committed: the engine's reading
+    // of what the database now holds.
+    virtual void ShowSavedValues();
     // The template's closing message (CLOSEMSG...): whether the close may go on.
     bool closingMessage();
     // Whether the engine is filling the window: a close then waits until

@@ -358,12 +358,25 @@ void WexoCEFB::LoadBookCustomPreSetup()
 
 void WexoCEFB::LoadBookCustomPostSetup()
 {
-    // Column 2 keeps the amounts as loaded, to tell the changed ones.
+    KeepStoredAmounts();
+    ReportWindow::LoadBookCustomPostSetup();
+}
+
+void WexoCEFB::KeepStoredAmounts()
+{
     sheet::Sheet& sheet = F1Book1()->book().current();
     const int lastRow = sheet.lastRow();
     for (int r = 1; r <= lastRow; ++r)
         sheet.setConstant(r, 2, sheet::CellValue::text(sheet.shownText(r, 6)));
-    ReportWindow::LoadBookCustomPostSetup();
+}
+
+void WexoCEFB::ShowSavedValues()
+{
+    // The summary rows are read again with the rest, so that a row showing
+    // an object another row saved shows that amount; a change is then told
+    // from what the save left in the ledger.
+    ReportWindow::ShowSavedValues();
+    KeepStoredAmounts();
 }
 
 void WexoCEFB::PrintMe(bool, bool)

@@ -76,6 +76,7 @@ public:
     static QString ListLine(const FundResource& row, const QString& resourceName);
 
 protected:
+    void ShowSavedValues() override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -84,6 +85,9 @@ private:
     QString ResourceName(const QString& resource);
     void ReplaceTokens();
     void WriteHeaderNames();
+    // Column 2 keeps each row's amount as the database holds it, shown as
+    // column 6 shows it, to tell the amounts the user changed.
+    void KeepStoredAmounts();
     bool RewriteSummaryRows();
     bool DeleteQueuedDesignations();
     void SelectLine(int line);

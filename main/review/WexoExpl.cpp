@@ -331,15 +331,13 @@ QString WexoExpl::ListLine(const Row& row, const QString& status) const
 void WexoExpl::List1_Click()
 {
     InitializePeriodColCode();
-    if (m_ExplChanged && !ExplanationFits()) {
-        // The shown result stays, with the text to shorten.
+    if (m_ExplChanged && !StoreEdit()) {
+        // The shown result stays, with the text to shorten or save again.
         const QSignalBlocker quiet(ui->List1);
         ui->List1->setCurrentRow(m_ShownIndex);
         return;
     }
     m_detail->clear();
-    if (m_ExplChanged)
-        UpdateRecordSet();
     setExplChanged(false);
     const int selected = ui->List1->currentRow();
     if (selected < 0 || selected >= m_ExplRS.size())
@@ -420,7 +418,7 @@ void WexoExpl::LoadReportHeader(ReviewReport& box) const
 bool WexoExpl::UpdateRecordSet()
 {
     if (!Savable())
-        return false;
+        return true;
     const QString text = BoxText();
     const Row& row = m_ExplRS[m_ShownIndex];
     const auto f = [&row](const char* name) {
@@ -468,6 +466,29 @@ bool WexoExpl::Savable() const
            m_ShownIndex < m_ExplRS.size();
 }
 
+bool WexoExpl::StoreEdit(bool closing)
+{
+    if (!ExplanationFits())
+        return false;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool stored = UpdateRecordSet();
+    QGuiApplication::restoreOverrideCursor();
+    if (stored)
+        return true;
+    const QString notStored =
+        QStringLiteral("The explanation was not saved: the database did not store it. ");
+    if (closing)
+        return ui::DialogService::instance().message(
+                   windowTitle(), notStored + QStringLiteral("Close the window and drop it?"),
+                   ui::Buttons::YesNo, ui::Icon::Question, this) == ui::Answer::Yes;
+    ui::DialogService::instance().message(
+        windowTitle(),
+        notStored + QStringLiteral("It is still in the box; save it again, or empty the box to "
+                                   "leave the check as it was."),
+        ui::Buttons::Ok, ui::Icon::Exclamation, this);
+    return false;
+}
+
 bool WexoExpl::ExplanationFits()
 {
     // Counted as stored and exported, so that the import takes back what
@@ -508,11 +529,10 @@ void WexoExpl::setExplChanged(bool changed)
 void WexoExpl::filterClicked()
 {
     if (!m_ExplRS.isEmpty() && m_ExplChanged) {
-        if (!ExplanationFits()) {
+        if (!StoreEdit()) {
             (m_onlyUnexplained ? ui->rb_NoExplanation : ui->rb_all)->setChecked(true);
             return;
         }
-        UpdateRecordSet();
         setExplChanged(false);
     }
     LoadErrors();
@@ -520,21 +540,14 @@ void WexoExpl::filterClicked()
 
 void WexoExpl::cmdApply_Click()
 {
-    if (m_ExplChanged && !ExplanationFits())
-        return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     if (m_ExplChanged)
-        UpdateRecordSet();
-    QGuiApplication::restoreOverrideCursor();
+        StoreEdit();
 }
 
 void WexoExpl::cmdClose_Click()
 {
-    if (!m_ExplRS.isEmpty() && m_ExplChanged) {
-        if (!ExplanationFits())
-            return;
-        UpdateRecordSet();
-    }
+    if (!m_ExplRS.isEmpty() && m_ExplChanged && !StoreEdit(true))
+        return;
     close();
 }
 

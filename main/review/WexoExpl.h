@@ -31,8 +31,10 @@ class ReviewReport;
 // open ones, the shown result's message and keys, and its explanation for
 // the user to type. An explanation is saved silently when the user shows
 // another result, switches the filter, presses Save or Close; one longer than
-// the import takes back is refused, and stays to be shortened; switching the
-// column or closing the window by its frame drops an unsaved edit.
+// the import takes back is refused, and stays to be shortened, and one the
+// database does not store stays to be saved again (Close then asks whether
+// to drop it); switching the column or closing the window by its frame drops
+// an unsaved edit.
 //
 // Its opener takes the "EXPLANATION" lock of the LEA and period before the
 // window is made; the window releases that lock once, when it closes.
@@ -78,8 +80,14 @@ private:
     void LoadCheckDetail(ReviewReport& box) const;
     void LoadReportHeader(ReviewReport& box) const;
     // Saves the shown row's explanation and its explained status together;
-    // false when nothing was written.
+    // false when the database did not store them. An empty box or a fatal
+    // result's message stores nothing, and is no failure.
     bool UpdateRecordSet();
+    // Stores the edit of the shown row before the user goes on, and answers
+    // whether they may: an edit too long, or one the database did not
+    // store, stays in the box, with a word why. Closing, the user may drop
+    // the one not stored instead.
+    bool StoreEdit(bool closing = false);
     // True when the box's text is no longer than an explanation may be;
     // else says so, and nothing is to be saved or left.
     bool ExplanationFits();

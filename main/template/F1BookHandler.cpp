@@ -42,6 +42,7 @@ void F1BookHandler::setF1Book(sheet::Book* book)
     connect(m_book, &sheet::Book::linesInserted, this,
             [this](int sheet, bool rows, int at, int count) {
                 m_claims.shift(sheet, rows, at, count);
+                m_readBindings.shift(sheet, rows, at, count);
             });
 }
 

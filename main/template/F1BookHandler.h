@@ -2,6 +2,7 @@
 
 #include "CellClaims.h"
 #include "FormLoadBound.h"
+#include "ReadBindings.h"
 #include "platform/sheet/CellFormat.h"
 
 #include <QHash>
@@ -321,6 +322,13 @@ public:
     // missing or a write failed (the caller rolls back; the book stays
     // modified). True clears the book's modified flag.
     virtual bool SaveBook();
+    // Once the caller has committed the save: the amounts the additions
+    // (USELU, USGLU) added are spent, their typed amounts emptied, and the
+    // cells the load read the agency's data into are read again (those the
+    // user typed in without a directive to store them keep what was
+    // typed), so that the form shows what the database holds. A read that
+    // fails is shown and ends the reading; what was saved stays saved.
+    void ShowSavedBook();
     // The object that stamps data sets; one of its own on the engine's
     // database object unless set.
     void setUtilities(WexoUtilities* utilities) { m_utilities = utilities; }
@@ -385,6 +393,18 @@ private:
     void cancellable(db::Connection& connection, const std::function<void()>& work);
     void RecordChangedKey(const QString& FY, const QString& ColCode, const QString& LEA,
                           const QString& Period);
+    // Whether the value cell of a read-write directive still holds what the
+    // load read into it while the database holds another value by now: a
+    // window saved it since, and writing the cell back would undo that.
+    bool storedSinceRead(const CellDirective& d, std::pair<int, int> cell);
+    // The amount an addition takes from its value cell showing value: a
+    // formula's result less what it added at the saves committed before.
+    QString additionLeft(const CellDirective& d, std::pair<int, int> cell, const QString& value);
+    // Notes the addition made from a value cell, spent once the save is
+    // committed.
+    void keepAddition(const CellDirective& d, std::pair<int, int> cell);
+    // Whether a directive adds its cell's amount to the stored one.
+    static bool isAddition(const CellDirective& d);
     bool saveSheet(int sheetIndex, int sheetCount);
     void saveCell(int row, int col, const QString& rowText, bool& rowDone, QList<int>& colsDone);
     // Writes a directive whose own cell is own with the text of the cell
@@ -464,6 +484,8 @@ private:
     // where a value would be lost or stored twice, refused.
     void claimCell(const CellDirective& d, std::pair<int, int> own, std::pair<int, int> cell);
     void readInto(const CellDirective& directive, int row, int col);
+    // Reads a bound cell again after a committed save.
+    void readAgain(const ReadBindings::Place& place, const ReadBindings::Binding& binding);
 
     // Application values.
     struct AppValue;
@@ -598,6 +620,23 @@ private:
     // The cells the directives read into and write from, and those that
     // clash, which the save does not write through.
     CellClaims m_claims;
+    // The cells the load read the agency's data into.
+    ReadBindings m_readBindings;
+    // An addition the save under way made: its value cell, its directive,
+    // the formula the cell holds (empty for a typed amount) and the amount
+    // that formula's result stands for.
+    struct Addition
+    {
+        ReadBindings::Place place;
+        QString callString;
+        QString formula;
+        double amount = 0;
+    };
+    QList<Addition> m_additions;
+    // What the formula of an addition's value cell added at the saves
+    // committed so far, by the directive's call string: its result is added
+    // again only as far as it has grown since.
+    QHash<QString, std::pair<QString, double>> m_formulaAdded;
     WexoUtilities* m_utilities = nullptr;
     std::unique_ptr<WexoUtilities> m_ownUtilities;
 };

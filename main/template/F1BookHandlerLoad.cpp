@@ -79,6 +79,8 @@ void F1BookHandler::LoadBook(sheet::F1Book* F1Book1In, const QString& FormNameIn
     m_fileName = Filename.value_or(QString());
     m_loadCancelled = false;
     m_mistakes.clear();
+    m_readBindings.clear();
+    m_formulaAdded.clear();
     m_loadBound.restart();
     setStepName(QString());
     readGuardAgain();

@@ -120,6 +120,7 @@ bool F1BookHandler::SaveBook()
     ui::CallByName::invoke(window, QStringLiteral("show"));
     setProgressLabel(QString());
     m_changedKeys.clear();
+    m_additions.clear();
     readGuardAgain();
     // A form writes its cells one at a time, each a statement of the same
     // few shapes: they are prepared once for the whole save.
@@ -151,6 +152,60 @@ bool F1BookHandler::SaveBook()
     b.setModified(false);
     unloadProgress();
     return true;
+}
+
+bool F1BookHandler::storedSinceRead(const CellDirective& d, std::pair<int, int> cell)
+{
+    const QString keyword = d.keyword();
+    if (keyword != QLatin1String("USEL") && keyword != QLatin1String("USGL"))
+        return false;
+    const ReadBindings::Binding* read = m_readBindings.find({book().currentSheet(), cell});
+    return read && read->callString == d.callString() &&
+           currentSheet().entry(cell.first, cell.second) == read->entry &&
+           readValue(d) != read->stored;
+}
+
+void F1BookHandler::ShowSavedBook()
+{
+    sheet::Book& b = book();
+    for (const Addition& addition : std::as_const(m_additions)) {
+        if (addition.formula.isEmpty())
+            b.sheet(addition.place.first)
+                .setText(addition.place.second.first, addition.place.second.second, QString());
+        else
+            m_formulaAdded.insert(addition.callString, {addition.formula, addition.amount});
+    }
+    m_additions.clear();
+    // The reading replaces what the load brought, and is bounded as a load.
+    m_loadBound.restart();
+    try {
+        for (const ReadBindings::Place& place : m_readBindings.places()) {
+            const ReadBindings::Binding binding = *m_readBindings.find(place);
+            const sheet::Sheet& sheet = b.sheet(place.first);
+            const auto [row, col] = place.second;
+            // A cell its directive stores shows what was stored; one typed
+            // over that nothing stores keeps the typing, and a formula put in
+            // its place (a live total) goes on computing what it shows; an
+            // addition's cell stays spent.
+            const bool typedOver = sheet.entry(row, col) != binding.entry;
+            if ((typedOver && (!binding.writes || !sheet.formula(row, col).isEmpty())) ||
+                (binding.writes && isAddition(CellDirective(binding.callString))))
+                continue;
+            readAgain(place, binding);
+        }
+    } catch (const RuntimeError& error) {
+        WexoUtilities::ErrorProc(error, QStringLiteral("Reading the Saved Values..."));
+    }
+}
+
+void F1BookHandler::readAgain(const ReadBindings::Place& place,
+                              const ReadBindings::Binding& binding)
+{
+    sheet::Sheet& sheet = book().sheet(place.first);
+    const auto [row, col] = place.second;
+    const QString value = readValue(CellDirective(binding.callString));
+    sheet.setValueText(row, col, value);
+    m_readBindings.bind(place, {binding.callString, value, sheet.entry(row, col), binding.writes});
 }
 
 int F1BookHandler::nameNumber(const QString& name)
@@ -257,14 +312,21 @@ void F1BookHandler::write(const CellDirective& directive, std::pair<int, int> ow
                          sheet::A1Reference::cell(clash->other.own.first, clash->other.own.second),
                          clash->what()));
         const WexodBU::ErrorContext context(m_db, place);
-        const QString value = typedText ? sheet.entry(cell.first, cell.second)
-                                        : sheet.shownText(cell.first, cell.second);
+        if (storedSinceRead(directive, cell))
+            return;
+        QString value = typedText ? sheet.entry(cell.first, cell.second)
+                                  : sheet.shownText(cell.first, cell.second);
+        const bool addition = isAddition(directive);
+        if (addition)
+            value = additionLeft(directive, cell, value);
         if (directive.keyword() == QLatin1String("USEL")) {
             checkNoErrorValue(sheet, cell);
             checkFigure(sheet, cell);
         }
         if (putParsedValue(value, directive) != 0)
             throw WriteFailed{};
+        if (addition)
+            keepAddition(directive, cell);
     } catch (const RuntimeError& error) {
         if (place.endsWith(u' ')) // no value cell: the position is at fault
             place += sheet::A1Reference::cell(own.first, own.second);

@@ -37,6 +37,19 @@ bool storesItsCell(const CellDirective& d)
     return d.isWrite() && keywords.contains(d.keyword());
 }
 
+// Whether a directive reads what a save may change: the agency's elements
+// and ledger, or a query. The state's figures, the agencies, the forms and
+// the validation table no save writes.
+bool readsWhatSavesWrite(const CellDirective& d)
+{
+    static const QStringList keywords{
+        QStringLiteral("USEL"),   QStringLiteral("USELU"),      QStringLiteral("USGL"),
+        QStringLiteral("USGLU"),  QStringLiteral("USSUMM"),     QStringLiteral("GETGL"),
+        QStringLiteral("SELECT"), QStringLiteral("GETELEMENT"),
+    };
+    return d.isRead() && keywords.contains(d.keyword());
+}
+
 } // namespace
 
 bool F1BookHandler::ScanSheet(int sheetIndex, int sheetCount)
@@ -236,7 +249,13 @@ void F1BookHandler::readInto(const CellDirective& directive, int row, int col)
     // A read leaves its result set here, unopened when the database refused it.
     m_db.setDBRecordset(nullptr);
     try {
-        currentSheet().setValueText(row, col, readValue(directive));
+        const QString value = readValue(directive);
+        sheet::Sheet& sheet = currentSheet();
+        sheet.setValueText(row, col, value);
+        if (readsWhatSavesWrite(directive))
+            m_readBindings.bind(
+                {book().currentSheet(), {row, col}},
+                {directive.callString(), value, sheet.entry(row, col), directive.isWrite()});
     } catch (const TemplateError& error) {
         if (!error.cellText().isEmpty())
             currentSheet().setValueText(row, col, error.cellText());

@@ -193,6 +193,39 @@ int F1BookHandler::putParsedValue(const QString& Value, const CellDirective& d)
     return 0;
 }
 
+bool F1BookHandler::isAddition(const CellDirective& d)
+{
+    const QString keyword = d.keyword();
+    return d.isWrite() && (keyword == QLatin1String("USELU") || keyword == QLatin1String("USGLU"));
+}
+
+QString F1BookHandler::additionLeft(const CellDirective& d, std::pair<int, int> cell,
+                                    const QString& value)
+{
+    const QString formula = currentSheet().formula(cell.first, cell.second);
+    const auto added = m_formulaAdded.constFind(d.callString());
+    if (formula.isEmpty() || added == m_formulaAdded.cend() || added->first != formula)
+        return value;
+    // A result that is no amount is refused as it stands; an empty one
+    // takes back what the formula added.
+    const std::optional<QString> number =
+        value.trimmed().isEmpty() ? QStringLiteral("0") : NumberFormat::parseShownText(value);
+    if (!number)
+        return value;
+    return QString::number(number->toDouble() - added->second, 'g', 15);
+}
+
+void F1BookHandler::keepAddition(const CellDirective& d, std::pair<int, int> cell)
+{
+    const sheet::Sheet& sheet = currentSheet();
+    const std::optional<QString> amount =
+        NumberFormat::parseShownText(sheet.shownText(cell.first, cell.second));
+    m_additions.append({{book().currentSheet(), cell},
+                        d.callString(),
+                        sheet.formula(cell.first, cell.second),
+                        amount ? amount->toDouble() : 0});
+}
+
 QString F1BookHandler::storedAmount(const CellDirective& d)
 {
     return m_db.GetUserGL(d.token(10), d.token(11), d.token(12), d.token(13), QString(), d.token(9),

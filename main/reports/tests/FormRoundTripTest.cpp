@@ -8,6 +8,7 @@
 #include "main/shell/Wexodb.h"
 #include "main/template/F1BookHandler.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/SqlText.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/widget/F1Book.h"
 #include "platform/ui/CallByName.h"
@@ -145,6 +146,74 @@ TEST_P(FormRoundTrip, EverythingTypedAndAddedComesBack)
     EXPECT_TRUE(again.isRowHidden(17));
     EXPECT_FALSE(second->F1Book1()->isModified());
     EXPECT_TRUE(second->close());
+    dialogs.verify();
+}
+
+// An amount typed to be added (row 8 adds column D to the stored
+// adjustments, which column C shows; row 9 adds it to ledger object 8590,
+// whose sum C9 shows) is added once: the save that stores it spends it, and
+// the form then shows the sum the database holds, as the form opened again
+// does, however many saves follow (the Yes of the close prompt included).
+TEST_P(FormRoundTrip, AnAmountAddedIsAddedOnce)
+{
+    struct Step
+    {
+        std::vector<std::pair<std::pair<int, int>, const char*>> typed;
+        bool closeWithYes; // else the Save button
+        const char* adjustments;
+        const char* ledger8590;
+        const char* shown; // C8|D8|C9|D9
+    };
+    const Step steps[] = {
+        {{{{8, 4}, "5"}}, false, "15", "0", "15.00||0.00|"},
+        {{{{6, 3}, "41"}}, false, "15", "0", "15.00||0.00|"},
+        {{}, false, "15", "0", "15.00||0.00|"},
+        {{{{9, 4}, "100"}, {{8, 4}, "2.5"}}, false, "17.5", "100", "17.50||100.00|"},
+        {{{{6, 3}, "42"}}, true, "17.5", "100", "17.50||100.00|"},
+    };
+    database->execute(database->sql(
+        QStringLiteral("insert into WEXO.USERELEMENT (leaid, fiscalyear, period, ColCode, "
+                       "elementCODES, valueDATA) values ('12345', 2003, 'BS1', 'BB', "
+                       "'01ENT.ADJUSTMENTS', '10')")));
+    const auto number = [](const QString& text) {
+        return QString::number(text.trimmed().toDouble()).toStdString();
+    };
+    const auto ledger = [&] {
+        return number(db::ValueText(database->value(database->sql(QStringLiteral(
+            "select coalesce(sum(valueDATA), 0) from WEXO.USERGL where fiscalyear = 2003 and "
+            "ColCode = 'BB' and account = '0100000000000008590'")))));
+    };
+    const auto shown = [](reports::WexoReport1* w) {
+        const sheet::Sheet& s = w->F1Book1()->book().current();
+        return QStringList{s.shownText(8, 3), s.shownText(8, 4), s.shownText(9, 3),
+                           s.shownText(9, 4)}
+            .join(u'|')
+            .toStdString();
+    };
+    ScopedDialogScript dialogs;
+    QPointer<reports::WexoReport1> window = open();
+    int count = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(++count);
+        sheet::Sheet& sheet = window->F1Book1()->book().current();
+        for (const auto& [cell, text] : step.typed)
+            sheet.setText(cell.first, cell.second, QString::fromLatin1(text));
+        window->F1Book1()->setModified(true);
+        if (step.closeWithYes) {
+            dialogs->expectMessage(QStringLiteral("Modified..."), ui::TextMatch::any())
+                .answer(ui::Answer::Yes);
+            EXPECT_TRUE(window->close());
+        } else {
+            click(window, "cmdApply");
+            EXPECT_EQ(shown(window), step.shown);
+            EXPECT_FALSE(window->F1Book1()->isModified());
+        }
+        EXPECT_EQ(number(element(QStringLiteral("01ENT.ADJUSTMENTS"))), step.adjustments);
+        EXPECT_EQ(ledger(), step.ledger8590);
+        QPointer<reports::WexoReport1> again = open();
+        EXPECT_EQ(shown(again), step.shown);
+        EXPECT_TRUE(again->close());
+    }
     dialogs.verify();
 }
 

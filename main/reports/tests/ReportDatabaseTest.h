@@ -35,6 +35,16 @@ protected:
         db->setDBConnection(database->connection());
     }
 
+    // The budget of 2003 beside the estimated actuals of 2002, the interim
+    // year 2003.
+    void useBudgetYears()
+    {
+        state.BudgetFY = QStringLiteral("2003");
+        state.ActualsFY = QStringLiteral("2002");
+        state.InterimFY = QStringLiteral("2003");
+        state.CurrentActualsColCode = QStringLiteral("BE");
+    }
+
     // The sample kit's database with its forms, signed in as one of its
     // agencies for the 2003 budget and the 2002 actuals, the kit's templates
     // at hand. False where the engine has no test data source.

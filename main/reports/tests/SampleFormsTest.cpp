@@ -291,6 +291,18 @@ TEST_P(SampleForms, FundBalanceComponents)
                                  Equal(QStringLiteral("12346")), Equal(QStringLiteral("BS1")),
                                  QStringLiteral("ValueData")),
               QStringLiteral("Board reserve for buses"));
+    // After the save the row of other designations still adds them up, and
+    // a designation changed and saved again reaches the ledger's 9780.
+    EXPECT_EQ(current.formula(9, 6), QStringLiteral("OtherDesigDetailTotal"));
+    current.setText(17, 6, QStringLiteral("2000"));
+    EXPECT_EQ(cells(current, 9, {6}), QStringList{"312,000.00"});
+    EXPECT_TRUE(w->SaveCEFBBook());
+    EXPECT_EQ(db->GetUserGL(Equal(QStringLiteral("2003")), Equal(QStringLiteral("BB")),
+                            Equal(QStringLiteral("12346")), Equal(QStringLiteral("BS1")),
+                            QStringLiteral("0100000000000009780"), {}, {}, {}, {}, {}, {},
+                            "ValueData")
+                  .toDouble(),
+              312000);
 }
 
 // The kit's ledger is what the program makes of it, so that the components

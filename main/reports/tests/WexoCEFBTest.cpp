@@ -82,10 +82,7 @@ protected:
         ReportDatabaseTest::SetUp();
         if (IsSkipped())
             return;
-        state.BudgetFY = QStringLiteral("2003");
-        state.ActualsFY = QStringLiteral("2002");
-        state.InterimFY = QStringLiteral("2003");
-        state.CurrentActualsColCode = QStringLiteral("BE");
+        useBudgetYears();
         state.CurrentWorkbookPath = dir.path();
         utilities = std::make_shared<WexoUtilities>();
         utilities->LinkDB(db);
@@ -304,6 +301,67 @@ TEST_P(FundBalanceComponents, SavingRewritesChangedSummariesAndDeletesDesignatio
     EXPECT_EQ(designationRows(), 2);
     EXPECT_TRUE(window->SaveCEFBBook());
     EXPECT_EQ(designationRows(), 0);
+}
+
+// Saves one after another of the 2002 estimated actuals of fund 01, resource
+// 0000, whose Revolving cash (object 9711, loaded as 80) the sheet shows in
+// rows 3 and 5: after each save the ledger holds the amount saved last, the
+// window shows it on both rows, and so does a window opened again. An amount
+// typed back to the one loaded, after another was saved, is saved too.
+TEST_P(FundBalanceComponents, EachSaveLeavesWhatWasTypedLastInTheLedgerAndOnScreen)
+{
+    struct Step
+    {
+        std::vector<std::pair<int, const char*>> typed; // row, amount
+        const char* stored;                             // object 9711, and both rows show it
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"typed back to the amount loaded",
+         {{{{3, "7000"}}, "7000"}, {{{3, "80"}}, "80"}, {{}, "80"}, {{{3, "7000"}}, "7000"}}},
+        {"the object's second row", {{{{3, "7000"}}, "7000"}, {{{5, "80"}}, "80"}}},
+        {"both rows of the object at once", {{{{3, "5"}, {5, "7"}}, "7"}, {{{3, "80"}}, "80"}}},
+    };
+    const auto stored = [&] {
+        return db::ValueText(database->value(database->sql(QStringLiteral(
+            "select sum(valueDATA) from WEXO.USERGL where fiscalyear = 2002 and ColCode = 'BE' and "
+            "fundCODE = '01' and resourceCODE = '0000' and objectCODE = '9711'"))));
+    };
+    const auto shown = [](WexoCEFB* w) {
+        const sheet::Sheet& s = w->F1Book1()->book().current();
+        return (s.shownText(3, 6) + u'|' + s.shownText(5, 6)).toStdString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedDialogScript dialogs;
+        database->execute(database->sql(QStringLiteral(
+            "update WEXO.USERGL set valueDATA = 80 where fiscalyear = 2002 and objectCODE = "
+            "'9711'")));
+        ASSERT_TRUE(open()->isVisible());
+        ASSERT_EQ(shown(window), "80|80");
+        int number = 0;
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(++number);
+            for (const auto& [row, amount] : step.typed)
+                setAmount(row, QString::fromLatin1(amount));
+            EXPECT_TRUE(window->SaveCEFBBook());
+            const std::string expected = step.stored;
+            EXPECT_EQ(stored().toStdString(), expected);
+            EXPECT_EQ(shown(window), expected + '|' + expected);
+            EXPECT_FALSE(window->F1Book1()->isModified());
+            QPointer<WexoCEFB> again = new WexoCEFB(state, *db, *utilities, *lockService, {});
+            again->engine().setMainWindow(&mainWindow);
+            again->engine().setClock([this] { return std::chrono::milliseconds(ticks++ * 1000); });
+            again->LoadList();
+            EXPECT_EQ(shown(again), expected + '|' + expected);
+            closeWindow(again);
+        }
+        closeWindow(window);
+    }
 }
 
 // The keys of the saved line are data: a like wildcard in one ("_" in the LEA

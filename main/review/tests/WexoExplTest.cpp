@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <functional>
+#include <optional>
 
 namespace wexo::review::test {
 
@@ -517,6 +518,79 @@ TEST_P(WexoExplTest, EditsKeptOrLostAsTheUserMoves)
         window.reset();
         // The lock goes back once, whichever way the window closed.
         EXPECT_EQ(locks.calls, QStringList{"RELEASE|12345|BD1|EXPLANATION|"});
+    }
+}
+
+// An explanation the database does not store (it may only be read) stays in
+// the box, on its result, to be saved again, whichever way the user went on;
+// Close asks whether to drop it. Once the database takes writes again, the
+// same move stores it, and the window opened again shows it.
+TEST_P(WexoExplTest, AnExplanationNotStoredStaysToBeSavedAgain)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(WexoExplTest&)> move;
+        std::optional<ui::Answer> closeAnswer; // to Close's question
+        bool closes;
+    };
+    const Case cases[] = {
+        {"another row", [](WexoExplTest& t) { t.show(1); }, {}, false},
+        {"the filter", [](WexoExplTest& t) { t.click("rb_NoExplanation"); }, {}, false},
+        {"the Save button", [](WexoExplTest& t) { t.click("cmdApply"); }, {}, false},
+        {"the Close button, kept", [](WexoExplTest& t) { t.click("cmdClose"); }, ui::Answer::No,
+         false},
+        {"the Close button, dropped", [](WexoExplTest& t) { t.click("cmdClose"); }, ui::Answer::Yes,
+         true},
+    };
+    const auto readOnly = [this](bool on) {
+        database->execute(GetParam() == Engine::SQLite
+                              ? QStringLiteral("PRAGMA query_only = %1").arg(on ? "ON" : "OFF")
+                              : QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION %1")
+                                    .arg(on ? "READ ONLY" : "READ WRITE"));
+    };
+    result(QStringLiteral("IMP-A"), 1, QStringLiteral("01"), QStringLiteral("W"),
+           QStringLiteral("W"));
+    result(QStringLiteral("IMP-B"), 2, QStringLiteral("02"), QStringLiteral("W"),
+           QStringLiteral("W"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        database->execute(database->sql(QStringLiteral("delete from WEXO.EXPLANATION")));
+        open();
+        window->show();
+        type(QStringLiteral("Typed."));
+        readOnly(true);
+        (*dialogs)->expectMessage(ui::TextMatch::contains("Database Error"), ui::TextMatch::any());
+        if (!c.closeAnswer)
+            (*dialogs)->expectMessage(
+                QStringLiteral("Technical Review Checks Explanations"),
+                QStringLiteral("The explanation was not saved: the database did not store it. "
+                               "It is still in the box; save it again, or empty the box to "
+                               "leave the check as it was."));
+        else
+            (*dialogs)
+                ->expectMessage(QStringLiteral("Technical Review Checks Explanations"),
+                                QStringLiteral("The explanation was not saved: the database did "
+                                               "not store it. Close the window and drop it?"))
+                .answer(*c.closeAnswer);
+        c.move(*this);
+        EXPECT_EQ((*dialogs)->remaining(), 0);
+        readOnly(false);
+        EXPECT_EQ(explanations(), QStringList());
+        EXPECT_EQ(window->isVisible(), !c.closes);
+        if (!c.closes) {
+            EXPECT_EQ(child<QListWidget>("List1")->currentRow(), 0);
+            EXPECT_TRUE(child<QRadioButton>("rb_all")->isChecked());
+            EXPECT_EQ(box()->toPlainText(), QStringLiteral("Typed."));
+            EXPECT_TRUE(window->ExplChanged());
+            EXPECT_TRUE(child<QPushButton>("cmdApply")->isEnabled());
+            c.move(*this);
+            EXPECT_EQ(explanations(), QStringList{"IMP-A|01|Typed."});
+        }
+        window.reset();
+        open();
+        EXPECT_EQ(box()->toPlainText(), c.closes ? QString() : QStringLiteral("Typed."));
+        window.reset();
     }
 }
 

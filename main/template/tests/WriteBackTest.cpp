@@ -1479,6 +1479,57 @@ TEST_P(WriteBack, SaveWritesEveryFormOfDirectiveOnceAndStamps)
     }
 }
 
+// What a save added is spent once the save is committed, and only then: a
+// typed amount is emptied, a formula's result adds only what it has grown
+// (or shrunk) since; the cell showing the stored sum is read again. A save
+// rolled back spends nothing.
+TEST_P(WriteBack, AnAdditionIsSpentOnceItsSaveIsCommitted)
+{
+    addElement(QStringLiteral("ROW.SUM"), QStringLiteral("10"));
+    put(8, 1, QStringLiteral("[W,4,USELU,ROW.SUM,2003,BB]"));
+    put(8, 3, QStringLiteral("[R,,USEL,ROW.SUM,2003,BB]"));
+    put(10, 1, QStringLiteral("[W,3,USELU,FORMULA.SUM,2003,BB]"));
+    put(10, 3, QStringLiteral("=E10*2"));
+    engine->ScanSheet(1, 1);
+    struct Step
+    {
+        std::vector<std::pair<std::pair<int, int>, const char*>> typed;
+        bool committed;
+        const char* rowSum;     // stored
+        const char* formulaSum; // stored
+        const char* shown;      // C8|D8|C10
+    };
+    const Step steps[] = {
+        {{{{8, 4}, "5"}, {{10, 5}, "3"}}, true, "15", "6", "15||6"},
+        {{}, true, "15", "6", "15||6"},
+        {{{{10, 5}, "4"}}, true, "15", "8", "15||8"},
+        {{{{8, 4}, "7"}}, false, "15", "8", "15|7|8"},
+        {{}, true, "22", "8", "22||8"},
+        {{{{10, 5}, ""}}, true, "22", "0", "22||0"},
+    };
+    int number = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(++number);
+        for (const auto& [cell, text] : step.typed)
+            put(cell.first, cell.second, QString::fromLatin1(text));
+        ASSERT_EQ(db->BeginTrans(), 0);
+        EXPECT_TRUE(engine->SaveBook());
+        if (step.committed) {
+            ASSERT_EQ(db->CommitTrans(), 0);
+            engine->ShowSavedBook();
+        } else {
+            ASSERT_EQ(db->Rollback(), 0);
+        }
+        EXPECT_EQ(element(QStringLiteral("ROW.SUM")).trimmed().toStdString(), step.rowSum);
+        EXPECT_EQ(element(QStringLiteral("FORMULA.SUM")).trimmed().toStdString(), step.formulaSum);
+        EXPECT_EQ((sheet().shownText(8, 3) + u'|' + sheet().shownText(8, 4) + u'|' +
+                   sheet().shownText(10, 3))
+                      .toStdString(),
+                  step.shown);
+        EXPECT_EQ(sheet().formula(10, 3), QStringLiteral("E10*2"));
+    }
+}
+
 // Stored texts come into their cells as texts, also when they begin with
 // "=" (never as live formulas), and go back unchanged; stored figures come
 // in as numbers and codes keep their leading zeros.
