@@ -1286,6 +1286,76 @@ TEST_P(WriteBack, NumbersThatMayGrowPastTheTimeoutAreRefusedBeforeTheServer)
     expectServerWithinBounds(pid, other, 600LL * 1024);
 }
 
+// PostgreSQL writes a VALUES list of one row out in place of each name of
+// its values, as it does a query within, whether it stands in FROM, in a
+// WITH or after LATERAL, and pushes a condition on a grouped query's value
+// down into the query, writing the value out again: 200 names of one power
+// ran 16.9 s against a 5 s timeout (the same in an EXECUTE's condition
+// 17.0 s), and 1,600 names of a text of a cell took the server's process
+// to 1 GB. Each is refused at its cell before it reaches the server: the
+// load or save ends within the timeout plus 3 s, the server's process
+// stays under 600 MB and nothing of the login runs after it.
+TEST_P(WriteBack, CopiesOfAValuesListAreCountedBeforeTheServer)
+{
+    if (GetParam() != db::test::TestEngine::PostgreSQL)
+        GTEST_SKIP() << "the copies are PostgreSQL's planner's";
+    db->setCommandTimeout(5);
+    engine->setExecuteTimeout(5);
+    const auto names = [](const QString& name, int count, const QString& joint) {
+        QStringList items;
+        for (int i = 1; i <= count; ++i)
+            items.append(QString(name).replace(QStringLiteral("%i"), QString::number(i)));
+        return items.join(joint);
+    };
+    const QString x200 = names(QStringLiteral("s.x"), 200, QStringLiteral(" and "));
+    const QString power = QStringLiteral("9e0 ^ 137000 > 0");
+    const QString work = QStringLiteral("numeric arithmetic may take");
+    const QString reads[][2] = {
+        {QStringLiteral("select %1 as c1 from (values (%2)) as s(x)").arg(x200, power), work},
+        {QStringLiteral("with s(x) as (values (%2)) select %1 as c1 from s").arg(x200, power),
+         work},
+        {QStringLiteral("select %1 as c1 from WEXO.LEA as l cross join lateral (values (%2)) as "
+                        "s(x)")
+             .arg(x200, power),
+         work},
+        {QStringLiteral("select 1 as c1 from (select %2 as x group by 1) as s where %1")
+             .arg(x200, power),
+         work},
+        {QStringLiteral("select %1 from (values (repeat(E'\\x01', 32767))) as s(x)")
+             .arg(names(QStringLiteral("s.x as c%i"), 1600, QStringLiteral(", "))),
+         QStringLiteral("the plan check")},
+    };
+    const QString pid = backendPid();
+    const std::shared_ptr<db::Connection> other = database->connect();
+    auto script = std::make_unique<ui::ScriptedDialogService>();
+    const ui::ScriptedDialogService& dialogs = *script;
+    auto previous = ui::DialogService::install(std::move(script));
+    for (const auto& [read, words] : reads) {
+        SCOPED_TRACE(read.left(120).toStdString());
+        const QString sql = QString(read).replace(QStringLiteral("WEXO."), state.DBOwner);
+        QElapsedTimer clock;
+        clock.start();
+        expectRefusedAtB3(boxesOfRead(dialogs, QStringLiteral("[R,,SELECT,\"%1\",c1]").arg(sql)),
+                          words);
+        EXPECT_LT(clock.elapsed(), 5000 + 3000);
+        expectServerWithinBounds(pid, other, 600LL * 1024);
+    }
+    ui::DialogService::install(std::move(previous));
+    addElement(QStringLiteral("X.3"), QStringLiteral("kept"));
+    put(3, 2,
+        QStringLiteral("[W,,EXECUTE,\"update %1USERELEMENT set valueDATA = 'changed' where "
+                       "elementCODES = 'X.3' and exists (select 1 from (values (%2)) as s(x) "
+                       "where %3)\"]")
+            .arg(state.DBOwner, power, x200));
+    book.setModified(true);
+    QElapsedTimer clock;
+    clock.start();
+    expectSaveRefused(TextMatch::contains(work));
+    EXPECT_LT(clock.elapsed(), 5000 + 3000);
+    expectServerWithinBounds(pid, other, 600LL * 1024);
+    EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
+}
+
 // A template's write stores no text longer than 32,767 characters on either
 // engine, however the statement builds it (here 80,000 joined from 5,000 in
 // one statement): the save is refused at the cell and the row keeps its
