@@ -42,6 +42,27 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Engines, GetParsedValue, ::testing::ValuesIn(db::test::allEngines()),
                          wexo::tmpl::test::engineTestName);
 
+// A query or (beginning "u") an EXECUTE statement on PostgreSQL's rules:
+// refused with a description that holds refusal, or passed where refusal
+// is empty.
+void expectPostgresCheck(const QString& sql, const QString& refusal)
+{
+    SCOPED_TRACE(sql.left(160).toStdString());
+    try {
+        if (sql.startsWith(u'u'))
+            TemplateSql::checkStatement(sql, QStringLiteral("WEXO."),
+                                        db::SqlScanner::Dialect::PostgreSQL);
+        else
+            TemplateSql::checkQuery(sql, QStringLiteral("WEXO."),
+                                    db::SqlScanner::Dialect::PostgreSQL);
+        EXPECT_TRUE(refusal.isEmpty()) << "passed";
+    } catch (const RuntimeError& error) {
+        EXPECT_FALSE(refusal.isEmpty()) << error.description().left(600).toStdString();
+        EXPECT_TRUE(error.description().contains(refusal))
+            << error.description().left(600).toStdString();
+    }
+}
+
 TEST_P(GetParsedValue, Keywords)
 {
     struct Case
@@ -683,7 +704,6 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
 // cells its text fills; CASE's conditions and results count in the plan.
 TEST(TemplateSqlChecks, NumbersAreBoundedByWhatTheirOperandsMayGrowTo)
 {
-    using Dialect = db::SqlScanner::Dialect;
     const auto terms = [](const QString& term, int count, const QString& joint) {
         QStringList items;
         for (int i = 1; i <= count; ++i)
@@ -822,20 +842,8 @@ TEST(TemplateSqlChecks, NumbersAreBoundedByWhatTheirOperandsMayGrowTo)
                         "fundCODE = '01'"),
          {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.sql.left(160).toStdString());
-        try {
-            if (c.sql.startsWith(u'u'))
-                TemplateSql::checkStatement(c.sql, QStringLiteral("WEXO."), Dialect::PostgreSQL);
-            else
-                TemplateSql::checkQuery(c.sql, QStringLiteral("WEXO."), Dialect::PostgreSQL);
-            EXPECT_TRUE(c.refusal.isEmpty()) << "passed";
-        } catch (const RuntimeError& error) {
-            EXPECT_FALSE(c.refusal.isEmpty()) << error.description().left(600).toStdString();
-            EXPECT_TRUE(error.description().contains(c.refusal))
-                << error.description().left(600).toStdString();
-        }
-    }
+    for (const auto& c : cases)
+        expectPostgresCheck(c.sql, c.refusal);
 }
 
 // substring(x FROM pattern) and substring(x SIMILAR pattern ESCAPE e) read
@@ -903,7 +911,6 @@ TEST(TemplateSqlChecks, EveryPatternOfSubstringIsAShortConstant)
 // projection joined outside the recursion, run.
 TEST(TemplateSqlChecks, LongCallsAndRecursiveStepsGuardTheTextsTheyRead)
 {
-    using Dialect = db::SqlScanner::Dialect;
     const QString longCall = QStringLiteral("only over a text of at most 32,767 characters");
     const QString step = QStringLiteral("in the step of a recursive query");
     const struct
@@ -993,19 +1000,8 @@ TEST(TemplateSqlChecks, LongCallsAndRecursiveStepsGuardTheTextsTheyRead)
          "quote_literal(t), i + 1 from r where i < 20) select t from r) as q",
          step},
     };
-    for (const auto& c : cases) {
-        const QString sql = QString::fromUtf8(c.sql);
-        try {
-            if (sql.startsWith(u'u'))
-                TemplateSql::checkStatement(sql, QStringLiteral("WEXO."), Dialect::PostgreSQL);
-            else
-                TemplateSql::checkQuery(sql, QStringLiteral("WEXO."), Dialect::PostgreSQL);
-            EXPECT_TRUE(c.refusal.isEmpty()) << c.sql << " passed";
-        } catch (const RuntimeError& error) {
-            EXPECT_TRUE(!c.refusal.isEmpty() && error.description().contains(c.refusal))
-                << c.sql << ": " << error.description().left(400).toStdString();
-        }
-    }
+    for (const auto& c : cases)
+        expectPostgresCheck(QString::fromUtf8(c.sql), c.refusal);
 }
 
 // PostgreSQL writes a query within out where its values are named: the
@@ -1020,14 +1016,8 @@ TEST(TemplateSqlChecks, LongCallsAndRecursiveStepsGuardTheTextsTheyRead)
 // and a VALUES list of several rows are computed once.
 TEST(TemplateSqlChecks, CopiesAreCountedWhereTheServerMakesThem)
 {
-    using Dialect = db::SqlScanner::Dialect;
-    const auto names = [](const QString& name, int count, const QString& joint) {
-        QStringList items;
-        for (int i = 1; i <= count; ++i)
-            items.append(QString(name).replace(QStringLiteral("%i"), QString::number(i)));
-        return items.join(joint);
-    };
-    const QString x200 = names(QStringLiteral("s.x"), 200, QStringLiteral(" and "));
+    using wexo::tmpl::test::numberedTerms;
+    const QString x200 = numberedTerms(QStringLiteral("s.x"), 200, QStringLiteral(" and "));
     const QString power = QStringLiteral("9e0 ^ 137000 > 0");
     const QString work = QStringLiteral("numeric arithmetic may take");
     const QString plan = QStringLiteral("the plan check");
@@ -1047,7 +1037,7 @@ TEST(TemplateSqlChecks, CopiesAreCountedWhereTheServerMakesThem)
              .arg(x200, power),
          work},
         {QStringLiteral("select %1 from (values (repeat(E'\\x01', 32767))) as s(x)")
-             .arg(names(QStringLiteral("s.x as c%i"), 1600, QStringLiteral(", "))),
+             .arg(numberedTerms(QStringLiteral("s.x as c%i"), 1600, QStringLiteral(", "))),
          plan},
         {QStringLiteral("select 1 as v from (select %2 as x group by 1) as s where %1")
              .arg(x200, power),
@@ -1061,7 +1051,7 @@ TEST(TemplateSqlChecks, CopiesAreCountedWhereTheServerMakesThem)
              .arg(x200),
          work},
         {QStringLiteral("select %1 from repeat('x', 32767) as s")
-             .arg(names(QStringLiteral("s as c%i"), 1600, QStringLiteral(", "))),
+             .arg(numberedTerms(QStringLiteral("s as c%i"), 1600, QStringLiteral(", "))),
          plan},
         // Computed once: a query that limits its rows, a WITH query named
         // twice (kept whole), several rows of VALUES, a grouped query's
@@ -1079,19 +1069,8 @@ TEST(TemplateSqlChecks, CopiesAreCountedWhereTheServerMakesThem)
                         "WEXO.USERGL) as t where s.total > 0 and s.total < t.total"),
          {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.sql.left(160).toStdString());
-        try {
-            if (c.sql.startsWith(u'u'))
-                TemplateSql::checkStatement(c.sql, QStringLiteral("WEXO."), Dialect::PostgreSQL);
-            else
-                TemplateSql::checkQuery(c.sql, QStringLiteral("WEXO."), Dialect::PostgreSQL);
-            EXPECT_TRUE(c.refusal.isEmpty()) << "passed";
-        } catch (const RuntimeError& error) {
-            EXPECT_TRUE(!c.refusal.isEmpty() && error.description().contains(c.refusal))
-                << error.description().left(400).toStdString();
-        }
-    }
+    for (const auto& c : cases)
+        expectPostgresCheck(c.sql, c.refusal);
 }
 
 // Labels built with || beside a LIKE on a stored code, and a projection
