@@ -462,9 +462,10 @@ private:
         return result;
     }
 
-    // What the step of a recursive query gives each column of text: at most
-    // what its row before held, or each row may lengthen the text of the one
-    // before (the text of a number it makes from it, here).
+    // Each column of text the step of a recursive query gives holds at most
+    // what the row before held: a text it makes longer (the text of a number
+    // it computes from it, where || and the rest are refused) would grow at
+    // each step.
     void keptWidth(const QList<Value>& self, const QList<Value>& step) const
     {
         for (qsizetype i = 0; i < self.size() && i < step.size(); ++i) {
@@ -481,7 +482,7 @@ private:
 
     // A VALUES list. The server writes a list of one row out in place of
     // each name of its values, as it does the select list of a query within
-    // (isSimple); the values of several rows it computes once for each row.
+    // (isSimple); a list of several rows it computes once, where it stands.
     Relation values(const QJsonArray& rows, Scope& scope, bool copied)
     {
         Relation result;
