@@ -93,6 +93,15 @@ struct Value
     // the largest operands it may take (PostgresNumbers), once more for each
     // place the server copies it to.
     double work = 0;
+    // A value of a query within that the server computes apart: what a
+    // condition naming it copies (its work and the characters of its
+    // constants), where the server pushes the condition down into the
+    // query and writes the value out in place of the name.
+    struct Pushed
+    {
+        double work = 0;
+        double plan = 0;
+    } pushed;
 };
 
 // A value that stands for units values of a cell's length and holds at
@@ -261,6 +270,22 @@ public:
     }
 
 private:
+    // Whether the names read while it lives may be copied (m_copying).
+    class Copying
+    {
+    public:
+        Copying(Walker& walker, bool copying)
+            : m_walker(walker), m_was(std::exchange(walker.m_copying, copying))
+        {}
+        ~Copying() { m_walker.m_copying = m_was; }
+        Copying(const Copying&) = delete;
+        Copying& operator=(const Copying&) = delete;
+
+    private:
+        Walker& m_walker;
+        const bool m_was;
+    };
+
     [[noreturn]] void refuse(const QString& fault) const
     {
         throw RuntimeError(TemplateSql::Refused,
@@ -299,14 +324,6 @@ private:
             refuse(QStringLiteral("may join values (||, ARRAY[...]) at most %1 times, each of "
                                   "which may double a text")
                        .arg(PostgresStatementCheck::Joins));
-        QString built = m_built;
-        if (built.isEmpty() && m_lengthening > 0 && m_longCalls > 1)
-            built = QStringLiteral("a replace that lengthens its text");
-        if (m_longCalls > 0 && !built.isEmpty())
-            refuse(QStringLiteral("may not use %1 in a statement that builds a value with %2: a "
-                                  "short pattern over a long built text is a call that no "
-                                  "timeout or Cancel stops")
-                       .arg(m_longCall, built));
         if (m_work > PostgresNumbers::Work) {
             const QString costliest =
                 m_costlyDigits <= 0 ? m_costly
@@ -348,7 +365,9 @@ private:
 
     // --- Statements -----------------------------------------------------
 
-    Relation select(const Fields& s, Scope& scope)
+    // A query; copied when the server may write its select list out again
+    // where its values are named (see copiedOut).
+    Relation select(const Fields& s, Scope& scope, bool copied = false)
     {
         if (s.contains(u"intoClause"))
             refuse(QStringLiteral("may not write its rows into a table (SELECT ... INTO)"));
@@ -358,17 +377,24 @@ private:
             with(s.value(u"withClause").toObject(), scope);
         const QString op = s.value(u"op").toString();
         if (!op.isEmpty() && op != u"SETOP_NONE")
-            return setOperation(s, scope);
+            return setOperation(s, scope, copied);
         Relation result;
         if (s.contains(u"valuesLists"))
-            result = values(s.value(u"valuesLists").toArray(), scope);
+            result = values(s.value(u"valuesLists").toArray(), scope, copied);
         for (const QJsonValue item : s.value(u"fromClause").toArray())
             from(item, scope);
-        for (const QJsonValue item : s.value(u"targetList").toArray())
-            selectItem(nodeOf(item).fields, scope, result);
+        {
+            const Copying names(*this, copied);
+            for (const QJsonValue item : s.value(u"targetList").toArray())
+                selectItem(nodeOf(item).fields, scope, result);
+        }
         scope.outputs = result.columns;
-        top(s.value(u"whereClause"), scope);
-        top(s.value(u"havingClause"), scope);
+        {
+            const Copying names(*this, true);
+            top(s.value(u"whereClause"), scope);
+            top(s.value(u"havingClause"), scope);
+        }
+        const Copying names(*this, false);
         for (const char16_t* list : {u"groupClause", u"sortClause", u"distinctClause"}) {
             for (const QJsonValue item : s.value(list).toArray())
                 top(item, scope, Place::Ordering);
@@ -381,8 +407,9 @@ private:
     }
 
     // UNION, INTERSECT or EXCEPT: the columns of its first query, each
-    // holding what the widest of both may hold.
-    Relation setOperation(const Fields& s, Scope& scope)
+    // holding what the widest of both may hold. A condition the server
+    // pushes down into it is written into both queries.
+    Relation setOperation(const Fields& s, Scope& scope, bool copied)
     {
         if (m_recursive && s.value(u"op").toString() == u"SETOP_UNION" && !s.value(u"all").toBool())
             refuse(QStringLiteral("may join the rows of a recursive query only with UNION ALL, "
@@ -390,24 +417,42 @@ private:
         Scope left{&scope, {}, {}, {}};
         Scope right{&scope, {}, {}, {}};
         const auto [queries, at] = std::exchange(m_self, {});
-        Relation result = select(s.value(u"larg").toObject(), left);
+        Relation result = select(s.value(u"larg").toObject(), left, copied);
         if (queries) {
             QList<Value>& self = (*queries)[at].values;
             for (qsizetype i = 0; i < self.size() && i < result.values.size(); ++i) {
                 const Kind kind = result.values[i].kind;
-                if (kind == Kind::Integer || kind == Kind::Float)
+                if (kind == Kind::Integer || kind == Kind::Float) {
                     number(self[i], kind);
-                else if (kind == Kind::Other)
+                } else if (kind == Kind::Other || kind == Kind::Unknown) {
+                    // A text as long as a cell or the first query's, which
+                    // the step may not lengthen.
                     self[i].kind = kind;
+                    self[i].digits.reset();
+                    self[i].length = std::max(self[i].length, longestText(result.values[i]));
+                }
             }
         }
-        Relation other = select(s.value(u"rarg").toObject(), right);
+        // A recursive query's second query is its step, which the server
+        // runs again on each row the step before made.
+        const bool step = std::exchange(m_recursiveStep, m_recursiveStep || queries);
+        Relation other = select(s.value(u"rarg").toObject(), right, copied);
+        m_recursiveStep = step;
+        if (queries)
+            keptWidth((*queries)[at].values, other.values);
+        QList<Value::Pushed> pushed;
+        for (qsizetype i = 0; i < result.values.size() && i < other.values.size(); ++i) {
+            const Value& v = result.values[i];
+            const Value& w = other.values[i];
+            pushed.append({v.work + v.pushed.work + w.work + w.pushed.work,
+                           v.plan + v.pushed.plan + w.plan + w.pushed.plan});
+        }
         written(result, true);
         written(other, true);
-        for (qsizetype i = 0; i < result.values.size() && i < other.values.size(); ++i) {
+        for (qsizetype i = 0; i < pushed.size(); ++i) {
             Value& v = result.values[i];
-            const Value& w = other.values[i];
-            v = widest(v, w);
+            v = widest(v, other.values[i]);
+            v.pushed = pushed[i];
         }
         scope.outputs = result.columns;
         for (const QJsonValue item : s.value(u"sortClause").toArray())
@@ -417,9 +462,40 @@ private:
         return result;
     }
 
-    Relation values(const QJsonArray& rows, Scope& scope)
+    // Each column of text the step of a recursive query gives holds at most
+    // what the row before held: a text it makes longer (the text of a number
+    // it computes from it, where || and the rest are refused) would grow at
+    // each step.
+    void keptWidth(const QList<Value>& self, const QList<Value>& step) const
+    {
+        for (qsizetype i = 0; i < self.size() && i < step.size(); ++i) {
+            const bool text = self[i].kind == Kind::Unknown || self[i].kind == Kind::Other;
+            if (text && longestText(step[i]) > longestText(self[i]))
+                refuse(QStringLiteral("may not make a text longer in the step of a recursive "
+                                      "query (the query after UNION ALL) than the row before "
+                                      "held it (%1 characters, here up to %2), or each row may "
+                                      "lengthen the text of the one before")
+                           .arg(english(longestText(self[i])),
+                                english(std::min(longestText(step[i]), 1e15))));
+        }
+    }
+
+    // A VALUES list. The server writes a list of one row out in place of
+    // each name of its values, as it does the select list of a query within
+    // (isSimple); a list of several rows it computes once, where it stands.
+    Relation values(const QJsonArray& rows, Scope& scope, bool copied)
     {
         Relation result;
+        if (rows.size() == 1) {
+            const Copying names(*this, copied);
+            const QJsonArray items = nodeOf(rows.first()).fields.value(u"items").toArray();
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                result.columns.append(QStringLiteral("column%1").arg(i + 1));
+                result.values.append(expression(items[i], scope));
+            }
+            return result;
+        }
+        const Copying names(*this, false);
         for (const QJsonValue row : rows) {
             const QJsonArray items = nodeOf(row).fields.value(u"items").toArray();
             for (qsizetype i = 0; i < items.size(); ++i) {
@@ -466,16 +542,17 @@ private:
                     m_self = {&scope.withQueries, scope.withQueries.size() - 1};
             }
             Scope inner{&scope, {}, {}, {}};
-            Relation made = select(query.fields, inner);
-            m_self = {};
             // The server writes a WITH query named once in place of its
-            // name, and then each value where it is named, as it does a
-            // query within.
-            if (recursive || !isSimple(query.fields) ||
-                cte.value(u"ctematerialized").toString() == u"CTEMaterializeAlways")
-                written(made, true);
-            else
+            // name, and then it is a query within like any other; one it
+            // keeps whole (recursive, MATERIALIZED) it computes once.
+            const bool whole =
+                recursive || cte.value(u"ctematerialized").toString() == u"CTEMaterializeAlways";
+            Relation made = select(query.fields, inner, !whole && copiedOut(query.fields));
+            m_self = {};
+            if (!whole && isSimple(query.fields))
                 pulledUp(made);
+            else
+                keptApart(made, !whole && copiedOut(query.fields));
             made.name = name;
             rename(made, columns);
             if (recursive)
@@ -514,6 +591,7 @@ private:
             from(item, scope);
         for (const QJsonValue item : s.value(u"targetList").toArray())
             top(nodeOf(item).fields.value(u"val"), scope);
+        const Copying names(*this, true);
         top(s.value(u"whereClause"), scope);
     }
 
@@ -618,11 +696,11 @@ private:
             const bool lateral = f.value(u"lateral").toBool();
             Scope inner{lateral ? &scope : &around, {}, {}, {}};
             const Fields subquery = nodeOf(f.value(u"subquery")).fields;
-            Relation relation = select(subquery, inner);
-            if (!isSimple(subquery))
-                written(relation, true);
-            else
+            Relation relation = select(subquery, inner, copiedOut(subquery));
+            if (isSimple(subquery))
                 pulledUp(relation);
+            else
+                keptApart(relation, copiedOut(subquery));
             relation.name.clear();
             alias(relation, f.value(u"alias"));
             scope.relations.append(relation);
@@ -631,6 +709,7 @@ private:
         } else if (node.type == u"JoinExpr") {
             from(f.value(u"larg"), scope);
             from(f.value(u"rarg"), scope);
+            const Copying names(*this, true);
             top(f.value(u"quals"), scope);
             if (f.contains(u"alias")) {
                 Relation joined;
@@ -662,9 +741,14 @@ private:
                 refuse(QStringLiteral("may read in FROM only calls of listed functions"));
             relation.name = namesOf(call.fields.value(u"funcname")).last();
             relation.columns.append(relation.name);
-            Value v = top(parts.first(), scope);
-            v.plan = 0;
+            // The server computes the call once; one it folds into a
+            // constant it writes where each name of it stands.
+            Value v = expression(parts.first(), scope);
             v.work = 0;
+            if (!v.constant) {
+                m_plan += v.plan;
+                v.plan = 0;
+            }
             relation.values.append(v);
         }
         if (f.value(u"ordinality").toBool()) {
@@ -761,12 +845,19 @@ private:
 
     // --- Values -------------------------------------------------------
 
-    // A value named where it stands: counted into the statement's totals.
+    // A value named where it stands: counted into the statement's totals,
+    // with what the server copies where it pushes a condition down.
     Value named(const Value& v)
     {
-        m_units += std::max(1.0, v.units);
-        m_work += v.work;
-        return v;
+        Value w = v;
+        if (m_copying) {
+            w.work += v.pushed.work;
+            w.plan += v.pushed.plan;
+        }
+        w.pushed = {};
+        m_units += std::max(1.0, w.units);
+        m_work += w.work;
+        return w;
     }
 
     Value columnRef(const Fields& f, const Scope& scope, Place place)
@@ -921,17 +1012,31 @@ private:
         return text.toUtf8().size() <= PostgresStatementCheck::PatternLength;
     }
 
-    void noteLongCall(const QString& what)
+    // The most characters a value's text may hold: a number's as many as
+    // its digits write.
+    static double longestText(const Value& v)
     {
-        ++m_longCalls;
-        if (m_longCall.isEmpty())
-            m_longCall = what;
+        return v.digits ? std::max(v.length, PostgresNumbers::textLength(*v.digits)) : v.length;
     }
 
-    void noteBuilt(const QString& what)
+    // The text a long call works through (LIKE and the other pattern
+    // operators, strpos, position, replace, the trims) at each place of it:
+    // at most what a stored column or a cell holds, whatever else the
+    // statement builds. One the statement may have built longer (with ||,
+    // ARRAY[...], quote_literal, a replace that lengthens, the text of a
+    // number) makes a short pattern a long call.
+    void checkScanned(const Value& text, const QString& call) const
     {
-        if (m_built.isEmpty())
-            m_built = what;
+        const double length = longestText(text);
+        if (length > PostgresStatementCheck::TextLength)
+            refuse(QStringLiteral(
+                       "may use %1 only over a text of at most %2 characters, as a column or a "
+                       "cell holds, and here it reads a text the statement builds (with ||, "
+                       "ARRAY[...], quote_literal, a replace that lengthens or the text of a "
+                       "number) of up to %3: a short pattern over a long built text is a call "
+                       "that no timeout or Cancel stops. Use %1 on the columns themselves")
+                       .arg(call, english(PostgresStatementCheck::TextLength),
+                            english(std::min(length, 1e15))));
     }
 
     static bool isPatternOperator(const QString& op) { return op.contains(u'~'); }
@@ -957,27 +1062,26 @@ private:
                               : kind == u"AEXPR_ILIKE"   ? QStringLiteral("ILIKE")
                               : kind == u"AEXPR_SIMILAR" ? QStringLiteral("SIMILAR TO")
                                                          : op;
-        if (pattern) {
-            if (!isShortConstant(f.value(u"rexpr")))
-                refuse(QStringLiteral("may take as the pattern of %1 only a constant text of at "
-                                      "most %2 bytes")
-                           .arg(shown)
-                           .arg(PostgresStatementCheck::PatternLength));
-            noteLongCall(shown);
-        }
+        if (pattern && !isShortConstant(f.value(u"rexpr")))
+            refuse(QStringLiteral("may take as the pattern of %1 only a constant text of at "
+                                  "most %2 bytes")
+                       .arg(shown)
+                       .arg(PostgresStatementCheck::PatternLength));
         if (op == u"||" && kind == u"AEXPR_OP") {
-            if (m_recursive)
-                refuse(QStringLiteral("may not join texts with || in a recursive query, where "
-                                      "each row may double the text of the one before"));
+            if (m_recursiveStep)
+                refuse(QStringLiteral("may not join texts with || in the step of a recursive "
+                                      "query (the query after UNION ALL), where each row may "
+                                      "double the text of the one before"));
             ++m_joins;
             ++m_makers;
-            noteBuilt(op);
         }
         if (kind == u"AEXPR_NULLIF")
             ++m_makers;
         const bool unary = !f.contains(u"lexpr");
         const Value left = expression(f.value(u"lexpr"), scope);
         const Value right = expression(f.value(u"rexpr"), scope);
+        if (pattern)
+            checkScanned(left, shown);
         Value v;
         v.units = left.units + right.units;
         v.constant = left.constant && right.constant;
@@ -1216,10 +1320,12 @@ private:
                                             QStringLiteral("sum")};
         for (const char16_t* key :
              {u"groupClause", u"havingClause", u"distinctClause", u"limitCount", u"limitOffset",
-              u"valuesLists", u"windowClause", u"withClause", u"larg"}) {
+              u"windowClause", u"withClause", u"larg"}) {
             if (s.contains(key))
                 return false;
         }
+        if (s.value(u"valuesLists").toArray().size() > 1)
+            return false;
         const auto aggregating = [&](const auto& self, const QJsonValue& value) -> bool {
             if (value.isArray()) {
                 const QJsonArray array = value.toArray();
@@ -1262,6 +1368,27 @@ private:
     {
         for (const Value& v : made.values)
             m_work -= v.work;
+    }
+
+    // Whether the server may write the select list of a query within out
+    // again where its values are named: in place of each name where it
+    // pulls the query up, into each condition on them that it pushes down
+    // into the query where it computes it apart. It does neither into a
+    // query that limits its rows.
+    static bool copiedOut(const Fields& s)
+    {
+        return !s.contains(u"limitCount") && !s.contains(u"limitOffset");
+    }
+
+    // The select list of a query within that the server computes apart,
+    // where it stands; pushed into, each condition that names a value of it
+    // copies the value once more.
+    void keptApart(Relation& made, bool pushedInto)
+    {
+        for (Value& v : made.values)
+            v.pushed = pushedInto ? Value::Pushed{v.pushed.work + v.work, v.pushed.plan + v.plan}
+                                  : Value::Pushed{};
+        written(made, true);
     }
 
     void checkFunctionName(const QStringList& names) const
@@ -1344,7 +1471,7 @@ private:
             window(f.value(u"over").toObject(), scope);
         checkArguments(name, args, values);
         if (longCalls().contains(name) || (name == u"substring" && readsPattern(values)))
-            noteLongCall(name);
+            checkScanned(values.value(0), name);
         if (textCalls().contains(name))
             ++m_makers;
         Value v;
@@ -1367,19 +1494,17 @@ private:
         } else if (name == u"to_char") {
             toChar(values, v);
         } else if (name == u"quote_literal") {
-            if (m_recursive)
+            if (m_recursiveStep)
                 refuse(recursiveGrowth());
-            noteBuilt(name);
             v.length = 2 * v.length + 3;
             v.units *= 2;
         } else if (name == u"replace" && args.size() == 3 &&
                    values[2].text.value_or(QString()).size() >
                        values[1].text.value_or(QString()).size()) {
-            if (m_recursive)
-                refuse(QStringLiteral("may not lengthen a text with replace in a recursive "
-                                      "query, where each row may grow the text of the one "
-                                      "before"));
-            ++m_lengthening;
+            if (m_recursiveStep)
+                refuse(QStringLiteral("may not lengthen a text with replace in the step of a "
+                                      "recursive query (the query after UNION ALL), where each "
+                                      "row may grow the text of the one before"));
             v.units *= PostgresStatementCheck::PatternLength;
             v.length *= PostgresStatementCheck::PatternLength;
         }
@@ -1492,9 +1617,9 @@ private:
     QString recursiveGrowth() const
     {
         return QStringLiteral("may not call quote_literal, or to_char with a format that is not "
-                              "a constant, in a recursive query: their text may be longer than "
-                              "what they are given, and each row may lengthen the text of the "
-                              "one before");
+                              "a constant, in the step of a recursive query (the query after "
+                              "UNION ALL): their text may be longer than what they are given, "
+                              "and each row may lengthen the text of the one before");
     }
 
     // to_char(value, format): a text as long as its format makes it.
@@ -1503,7 +1628,7 @@ private:
         if (values.size() != 2)
             return;
         const Value& format = values[1];
-        if (!format.text && m_recursive)
+        if (!format.text && m_recursiveStep)
             refuse(recursiveGrowth());
         v.length = format.text ? formatLength(*format.text) : 32 * format.length;
         v.units = std::max(1.0, std::ceil(v.length / PostgresStatementCheck::TextLength));
@@ -1543,10 +1668,6 @@ private:
         const Value arg = expression(f.value(u"arg"), scope);
         ++m_makers;
         const QString name = namesOf(typeName.value(u"names")).last();
-        const bool unbounded = !typeName.contains(u"typmods") &&
-                               (name == u"text" || name == u"varchar" || name == u"bpchar");
-        if (unbounded && !arg.constant)
-            noteBuilt(QStringLiteral("a cast to %1").arg(name));
         Value v = arg;
         if (name == u"bpchar" || name == u"bit") {
             const QJsonArray mods = typeName.value(u"typmods").toArray();
@@ -1640,8 +1761,10 @@ private:
     }
 
     // Values side by side (a list, COALESCE, GREATEST, AND): the widest
-    // of them.
-    Value sum(const QJsonValue& list, const Scope& scope)
+    // of them. With text, the characters of their text as an array writes
+    // it (each quoted, a quote or backslash in it escaped, a comma after it,
+    // braces around all).
+    Value sum(const QJsonValue& list, const Scope& scope, double* text = nullptr)
     {
         Value v;
         v.constant = true;
@@ -1656,7 +1779,11 @@ private:
             widen(v, a, first);
             first = false;
             parts += a.plan;
+            if (text)
+                *text += 2 * a.length + 3;
         }
+        if (text)
+            *text += 2;
         v.plan = parts;
         return v;
     }
@@ -1744,14 +1871,16 @@ private:
             refuse(QStringLiteral("may not build a row constructor (a row of values, as in (a, "
                                   "b) or ROW(a, b)): name its values one by one"));
         if (type == u"A_ArrayExpr") {
-            if (m_recursive)
-                refuse(QStringLiteral("may not build an array (ARRAY[...]) in a recursive query, "
-                                      "where each row may double the array of the one before"));
+            if (m_recursiveStep)
+                refuse(QStringLiteral("may not build an array (ARRAY[...]) in the step of a "
+                                      "recursive query (the query after UNION ALL), where each "
+                                      "row may double the array of the one before"));
             ++m_joins;
             ++m_makers;
-            noteBuilt(QStringLiteral("ARRAY[...]"));
-            Value v = sum(f.value(u"elements"), scope);
+            double elements = 0;
+            Value v = sum(f.value(u"elements"), scope, &elements);
             v.constant = false;
+            v.length = elements;
             return v;
         }
         if (type == u"CoalesceExpr" || type == u"MinMaxExpr") {
@@ -1794,13 +1923,19 @@ private:
     const QByteArray& m_text;
     const QString m_what;
     const QString m_owner;
+    // Whether the statement holds a recursive query anywhere.
     bool m_recursive = false;
+    // Whether the walk is in the step of a recursive query, which the server
+    // runs again on each row the step before made.
+    bool m_recursiveStep = false;
+    // Whether a name read here may be copied: into a condition the server
+    // pushes down into a query within, or with the select list of a query
+    // within the server writes out again (copiedOut).
+    bool m_copying = false;
     int m_joins = 0;
     double m_makers = 0;
     double m_units = 0;
     double m_plan = 0;
-    int m_longCalls = 0;
-    int m_lengthening = 0;
     // The recursive WITH query whose set operation is read next, whose
     // columns take the types of its first query.
     std::pair<QList<Relation>*, qsizetype> m_self{nullptr, 0};
@@ -1809,8 +1944,6 @@ private:
     double m_costliest = 0;
     QString m_costly;
     double m_costlyDigits = 0;
-    QString m_longCall;
-    QString m_built;
 };
 
 // The text with each "?" marker (as the server's lexer reads the text) made

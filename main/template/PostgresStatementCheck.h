@@ -24,12 +24,15 @@ namespace wexo::tmpl {
 // calls work in proportion to the product of two texts' lengths (LIKE and
 // the other pattern operators, strpos, position, replace, the trims): their
 // pattern, needle or characters must be a constant text of at most
-// PatternLength bytes, and a statement that makes such a call may build no
-// value (||, ARRAY[...], a text cast of what is no constant, quote_literal):
-// a short pattern over a long built text is a long call. What builds a text
-// of a length the statement gives (repeat, to_char's format, a padded type)
-// builds at most a cell's characters. A recursive query joins its rows with
-// UNION ALL and lengthens nothing from one row to the next.
+// PatternLength bytes, and the text they read may hold at most TextLength
+// characters, as a column or a cell does, however the statement built it
+// (||, ARRAY[...], quote_literal, a replace that lengthens, the text of a
+// number): a short pattern over a long built text is a long call. What
+// builds a text of a length the statement gives (repeat, to_char's format,
+// a padded type) builds at most a cell's characters. A recursive query
+// joins its rows with UNION ALL, and its step (the query after it, which
+// the server runs again on each row the step before made) lengthens no
+// text from one row to the next.
 //
 // The count of built values knows columns, constants, "?" values and
 // expressions of them over listed functions: a whole row in any notation
@@ -37,9 +40,11 @@ namespace wexo::tmpl {
 // used as a value, "alias.name" where name is no column of the relation,
 // which the server reads as the call name(alias) on the row, "name.*"
 // outside a select list), a row constructor and a field of a row are
-// refused. PostgreSQL writes a query within in place of each name of its
-// values, so a name stands for all the values its column names, down the
-// queries within; the statement may name at most Holding such values, each
+// refused. PostgreSQL writes a query within (a WITH query named once, a
+// VALUES list of one row) in place of each name of its values, and the
+// value of one it computes apart into each condition on it that it pushes
+// down into it, so a name stands for all the values its column names, down
+// the queries within; the statement may name at most Holding such values, each
 // counted once more for each operation that may keep a text of its own; a
 // numeric longer than a cell counts as the cells its text fills. The plan
 // check's EXPLAIN writes the constants of the statement, folded and copied

@@ -106,4 +106,12 @@ std::string engineTestName(const ::testing::TestParamInfo<schema::TestDatabase::
     return db::test::engineName(info.param);
 }
 
+QString numberedTerms(const QString& term, int count, const QString& joint)
+{
+    QStringList items;
+    for (int i = 1; i <= count; ++i)
+        items.append(QString(term).replace(QStringLiteral("%i"), QString::number(i)));
+    return items.join(joint);
+}
+
 } // namespace wexo::tmpl::test

@@ -66,4 +66,8 @@ protected:
 
 std::string engineTestName(const ::testing::TestParamInfo<schema::TestDatabase::Engine>& info);
 
+// count copies of term, each with "%i" made its number (from 1), joined by
+// joint: the long statements the bounds are tried with.
+QString numberedTerms(const QString& term, int count, const QString& joint);
+
 } // namespace wexo::tmpl::test

@@ -42,6 +42,27 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Engines, GetParsedValue, ::testing::ValuesIn(db::test::allEngines()),
                          wexo::tmpl::test::engineTestName);
 
+// A query or (beginning "u") an EXECUTE statement on PostgreSQL's rules:
+// refused with a description that holds refusal, or passed where refusal
+// is empty.
+void expectPostgresCheck(const QString& sql, const QString& refusal)
+{
+    SCOPED_TRACE(sql.left(160).toStdString());
+    try {
+        if (sql.startsWith(u'u'))
+            TemplateSql::checkStatement(sql, QStringLiteral("WEXO."),
+                                        db::SqlScanner::Dialect::PostgreSQL);
+        else
+            TemplateSql::checkQuery(sql, QStringLiteral("WEXO."),
+                                    db::SqlScanner::Dialect::PostgreSQL);
+        EXPECT_TRUE(refusal.isEmpty()) << "passed";
+    } catch (const RuntimeError& error) {
+        EXPECT_FALSE(refusal.isEmpty()) << error.description().left(600).toStdString();
+        EXPECT_TRUE(error.description().contains(refusal))
+            << error.description().left(600).toStdString();
+    }
+}
+
 TEST_P(GetParsedValue, Keywords)
 {
     struct Case
@@ -402,7 +423,7 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
          true, true},
         {"select replace(replace(Name, 'a', 'aaaaaaaaaa'), 'a', 'aaaaaaaaaa') as n from WEXO.LEA",
          true, true},
-        {"select Name like 'A%' as n, array[Name] = array['x'] as m from WEXO.LEA", true, true},
+        {"select array[Name]::text like 'A%' as n from WEXO.LEA", true, true},
         {"update WEXO.USERGL set importflag = 'x' where account || fundCODE like '%1%'", false,
          true},
         {"select n from (with a0 as (select repeat('x', 32767) as s), a1 as (select s || s as s "
@@ -683,7 +704,6 @@ TEST(TemplateSqlChecks, QueriesAndStatementsByEachEnginesRules)
 // cells its text fills; CASE's conditions and results count in the plan.
 TEST(TemplateSqlChecks, NumbersAreBoundedByWhatTheirOperandsMayGrowTo)
 {
-    using Dialect = db::SqlScanner::Dialect;
     const auto terms = [](const QString& term, int count, const QString& joint) {
         QStringList items;
         for (int i = 1; i <= count; ++i)
@@ -822,20 +842,8 @@ TEST(TemplateSqlChecks, NumbersAreBoundedByWhatTheirOperandsMayGrowTo)
                         "fundCODE = '01'"),
          {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.sql.left(160).toStdString());
-        try {
-            if (c.sql.startsWith(u'u'))
-                TemplateSql::checkStatement(c.sql, QStringLiteral("WEXO."), Dialect::PostgreSQL);
-            else
-                TemplateSql::checkQuery(c.sql, QStringLiteral("WEXO."), Dialect::PostgreSQL);
-            EXPECT_TRUE(c.refusal.isEmpty()) << "passed";
-        } catch (const RuntimeError& error) {
-            EXPECT_FALSE(c.refusal.isEmpty()) << error.description().left(600).toStdString();
-            EXPECT_TRUE(error.description().contains(c.refusal))
-                << error.description().left(600).toStdString();
-        }
-    }
+    for (const auto& c : cases)
+        expectPostgresCheck(c.sql, c.refusal);
 }
 
 // substring(x FROM pattern) and substring(x SIMILAR pattern ESCAPE e) read
@@ -891,6 +899,216 @@ TEST(TemplateSqlChecks, EveryPatternOfSubstringIsAShortConstant)
         groups.append(u'(' + QStringList(200, QStringLiteral("1")).join(u'+') + u')');
     EXPECT_NO_THROW(TemplateSql::checkQuery(QStringLiteral("select %1 as v").arg(groups.join(u'+')),
                                             QStringLiteral("WEXO."), Dialect::PostgreSQL));
+}
+
+// A long call (LIKE, strpos, a trim...) works through its text at each
+// place: the text it reads is at most what a column or a cell holds, not
+// one the statement built longer, wherever that was built (a query within,
+// a WITH or VALUES list, a set operation, a CASE, a recursive query's
+// output). A recursive query's step, which the server runs again on each
+// row it made, lengthens no text; its first query and the query around it
+// may. Labels built with || beside a LIKE on a stored code, and a
+// projection joined outside the recursion, run.
+TEST(TemplateSqlChecks, LongCallsAndRecursiveStepsGuardTheTextsTheyRead)
+{
+    const QString longCall = QStringLiteral("only over a text of at most 32,767 characters");
+    const QString step = QStringLiteral("in the step of a recursive query");
+    const struct
+    {
+        const char* sql;
+        QString refusal; // empty: the statement runs
+    } cases[] = {
+        // Ordinary texts.
+        {"select fundCODE || '-' || resourceCODE as fr, sum(valueDATA) as total from "
+         "WEXO.USERGL where leaid = '12345' and objectCODE like '1%' group by fundCODE, "
+         "resourceCODE order by 1",
+         {}},
+        {"select Name || ' (' || LEAID || ')' as label from WEXO.LEA where Name like 'Bright%' "
+         "order by Name",
+         {}},
+        {"select n from (with recursive p(yr, amt) as (select 2003, 1000.00 union all select yr + "
+         "1, round(amt * 1.03, 2) from p where yr < 2008) select 'FY ' || yr || ': ' || amt as n "
+         "from p) as q",
+         {}},
+        {"select lower(Name) like 'bright%' as n, upper(Name) || '!' as m, strpos(Name, 'x') as "
+         "k, replace(Name, 'a', 'aa') as j, array[Name] = array['x'] as i from WEXO.LEA",
+         {}},
+        {"select s.label from (select fundCODE || '-' || objectCODE as label from WEXO.USERGL "
+         "where objectCODE like '8%') as s",
+         {}},
+        {"select Name::text like 'A%' as n, g.valuedata::text like '1%' as m from WEXO.LEA, "
+         "WEXO.USERGL as g",
+         {}},
+        {"select count(*) as n from (with recursive r(code, i) as (select objectCODE, 1 from "
+         "WEXO.USERGL union all select upper(code), i + 1 from r where code like '1%' and i < 3) "
+         "select code from r) as q where q.code like '8%'",
+         {}},
+        {"select count(*) as n from (with recursive r(t, i) as (select 'FY' || '2003', 1 union "
+         "all select t, i + 1 from r where i < 3) select t from r) as q",
+         {}},
+        // A long call over a text built longer than a column, however it
+        // reaches the call.
+        {"select count(*) as n from WEXO.LEA where Name || Name like '%a%'", longCall},
+        {"select 1 as n from (select Name || Name as t from WEXO.LEA) as s where s.t like '%a%'",
+         longCall},
+        {"select 1 as n from (select max(Name || Name) as t from WEXO.LEA) as s where s.t like "
+         "'%a%'",
+         longCall},
+        {"with w as (select Name || Name as t from WEXO.LEA) select 1 as n from w where w.t like "
+         "'%a%'",
+         longCall},
+        {"select 1 as n from WEXO.LEA as l cross join lateral (values (l.Name || l.Name)) as s(t) "
+         "where s.t like '%a%'",
+         longCall},
+        {"select 1 as n from (select Name as t from WEXO.LEA union all select Name || Name from "
+         "WEXO.LEA) as s where s.t like '%a%'",
+         longCall},
+        {"select (select Name || Name from WEXO.LEA limit 1) like '%a' as n", longCall},
+        {"select case when true then Name || Name end like '%a' as n from WEXO.LEA", longCall},
+        {"select strpos(Name || Name, 'a') as n, btrim(Name || Name, 'a') as m from WEXO.LEA",
+         longCall},
+        {"select position('a' in upper(Name || LEAType)) as n from WEXO.LEA", longCall},
+        {"select replace(replace(Name, 'a', 'aaaaaaaaaa'), 'a', 'aaaaaaaaaa') as n from WEXO.LEA",
+         longCall},
+        {"select array[Name, Name]::text like '%a%' as n, quote_literal(Name) like '%a' as m "
+         "from WEXO.LEA",
+         longCall},
+        {"select substring(Name || Name from 'x') as n, (Name || Name) ~ 'a' as m from WEXO.LEA",
+         longCall},
+        {"select (9e0 ^ 137000)::text like '%1%' as n", longCall},
+        {"select count(*) as n from (with recursive r(t, i) as (select Name || Name, 1 from "
+         "WEXO.LEA union all select t, i + 1 from r where i < 3) select t from r) as q where q.t "
+         "like '%a%'",
+         longCall},
+        {"select count(*) as n from (with recursive r(t, i) as (select Name || Name, 1 from "
+         "WEXO.LEA union all select t, i + 1 from r where t like '%a%' and i < 3) select t from "
+         "r) as q",
+         longCall},
+        {"update WEXO.USERGL set importflag = 'x' where account || fundCODE like '%1%'", longCall},
+        // What the step of a recursive query lengthens.
+        {"select count(*) as n from (with recursive r(t, i) as (select 'a', 1 union all select t "
+         "|| t, i + 1 from r where i < 20) select t from r) as q",
+         step},
+        {"select count(*) as n from (with recursive r(t, i) as (select 'a', 1 union all select "
+         "s.u, i + 1 from r, lateral (select r.t || r.t as u) as s where i < 20) select t from r) "
+         "as q",
+         step},
+        {"select count(*) as n from (with recursive r(t, i) as (select '9', 1 union all select "
+         "(t::numeric * t::numeric)::text, i + 1 from r where i < 20) select t from r) as q",
+         step},
+        {"select count(*) as n from (with recursive r(t, i) as (select 'a', 1 union all select "
+         "quote_literal(t), i + 1 from r where i < 20) select t from r) as q",
+         step},
+    };
+    for (const auto& c : cases)
+        expectPostgresCheck(QString::fromUtf8(c.sql), c.refusal);
+}
+
+// PostgreSQL writes a query within out where its values are named: the
+// select list of one it pulls up (a plain query, a WITH query named once,
+// a VALUES list of one row, LATERAL or not) in place of each name, and the
+// value of one it computes apart (grouped, DISTINCT, a set operation) into
+// each condition on it that it pushes down into the query; a call in FROM
+// folded into a constant in place of each name. Each copy is counted, as
+// the server computes or writes it: 200 names of one VALUES power ran 16.9
+// s against a 5 s timeout, 1,600 names of a VALUES text took the server's
+// process to 1 GB. A query that limits its rows, a WITH query kept whole
+// and a VALUES list of several rows are computed once.
+TEST(TemplateSqlChecks, CopiesAreCountedWhereTheServerMakesThem)
+{
+    using wexo::tmpl::test::numberedTerms;
+    const QString x200 = numberedTerms(QStringLiteral("s.x"), 200, QStringLiteral(" and "));
+    const QString power = QStringLiteral("9e0 ^ 137000 > 0");
+    const QString work = QStringLiteral("numeric arithmetic may take");
+    const QString plan = QStringLiteral("the plan check");
+    const struct
+    {
+        QString sql;
+        QString refusal; // empty: the statement runs
+    } cases[] = {
+        {QStringLiteral("select %1 as v from (values (%2)) as s(x)").arg(x200, power), work},
+        {QStringLiteral("with s(x) as (values (%2)) select %1 as v from s").arg(x200, power), work},
+        {QStringLiteral("select %1 as v from WEXO.LEA as l cross join lateral (values (%2)) as "
+                        "s(x)")
+             .arg(x200, power),
+         work},
+        {QStringLiteral("update WEXO.USERELEMENT set valueDATA = 'changed' from (values (%2)) as "
+                        "s(x) where elementCODES = 'X.3' and %1")
+             .arg(x200, power),
+         work},
+        {QStringLiteral("select %1 from (values (repeat(E'\\x01', 32767))) as s(x)")
+             .arg(numberedTerms(QStringLiteral("s.x as c%i"), 1600, QStringLiteral(", "))),
+         plan},
+        {QStringLiteral("select 1 as v from (select %2 as x group by 1) as s where %1")
+             .arg(x200, power),
+         work},
+        {QStringLiteral("select 1 as v from (select distinct %2 as x) as s join WEXO.LEA as l on "
+                        "%1")
+             .arg(x200, power),
+         work},
+        {QStringLiteral("select 1 as v from (select g.valuedata ^ 5000 > 0 as x from "
+                        "WEXO.USERGL as g union all select true) as s where %1")
+             .arg(x200),
+         work},
+        {QStringLiteral("select %1 from repeat('x', 32767) as s")
+             .arg(numberedTerms(QStringLiteral("s as c%i"), 1600, QStringLiteral(", "))),
+         plan},
+        // Computed once: a query that limits its rows, a WITH query named
+        // twice (kept whole), several rows of VALUES, a grouped query's
+        // value named outside conditions.
+        {QStringLiteral("select %1 as v from (select %2 as x limit 1) as s").arg(x200, power), {}},
+        {QStringLiteral("with s(x) as materialized (values (%2)) select %1 as v from s")
+             .arg(x200, power),
+         {}},
+        {QStringLiteral("select %1 as v from (values (%2), (true)) as s(x)").arg(x200, power), {}},
+        {QStringLiteral("select %1 as v from (select %2 as x group by 1) as s").arg(x200, power),
+         {}},
+        {QStringLiteral("select s.total, round(100 * s.total / nullif(t.total, 0), 2) as pct "
+                        "from (select fundCODE, sum(valueDATA) as total from WEXO.USERGL group "
+                        "by fundCODE) as s cross join (select sum(valueDATA) as total from "
+                        "WEXO.USERGL) as t where s.total > 0 and s.total < t.total"),
+         {}},
+    };
+    for (const auto& c : cases)
+        expectPostgresCheck(c.sql, c.refusal);
+}
+
+// Labels built with || beside a LIKE on a stored code, and a projection
+// joined outside the recursion that makes its rows, give the figures psql
+// gives on the same rows, on both engines (PostgreSQL's check refused all
+// three).
+TEST_P(GetParsedValue, TextsBuiltBesidePatternsGiveTheirFigures)
+{
+    const QString byFund = QStringLiteral(
+        "select fundCODE || '-' || resourceCODE as fr, sum(valueDATA) as total from "
+        "{DBOwner}USERGL where leaid = '12345' and objectCODE like '8%' group by fundCODE, "
+        "resourceCODE order by 1");
+    const struct
+    {
+        QString sql;
+        const char* column;
+        const char* value;
+    } cases[] = {
+        {byFund, "fr", "01-0000"},
+        {byFund, "total", "1500250.75"},
+        {QStringLiteral("select Name || ' (' || LEAID || ')' as label from {DBOwner}LEA where "
+                        "Name like 'Bright%' order by Name"),
+         "label", "Brightwater Unified School District (12345)"},
+        {QStringLiteral("select n from (with recursive p(yr, amt) as (select 2003, 1000.00 union "
+                        "all select yr + 1, round(amt * 1.03, 2) from p where yr < 2008) select "
+                        "yr, 'FY ' || yr || ': ' || amt as n from p) as q order by yr desc"),
+         "n", "FY 2008: 1159.28"},
+    };
+    for (const auto& c : cases) {
+        const QString value = engine->GetParsedValue(
+            QStringLiteral("R,,SELECT,\"%1\",%2").arg(c.sql, QString::fromUtf8(c.column)));
+        bool number = false;
+        const double figure = value.toDouble(&number);
+        if (number)
+            EXPECT_DOUBLE_EQ(figure, QString::fromUtf8(c.value).toDouble()) << c.column;
+        else
+            EXPECT_EQ(value, QString::fromUtf8(c.value)) << c.sql.toStdString();
+    }
 }
 
 // A placeholder's value reaches the database where its marker stands,

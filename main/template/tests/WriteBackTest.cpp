@@ -162,6 +162,41 @@ protected:
         EXPECT_TRUE(shown.contains(QStringLiteral("sheet Sheet1, cell B3")))
             << shown.left(2000).toStdString();
     }
+    // PostgreSQL: each read (its column c1, "WEXO." for the owner prefix)
+    // and then the EXECUTE of the statement at B3 are refused at the cell
+    // with the words given, within the command timeout plus 3 s; the
+    // server's process (pid) stays under 600 MB, nothing of the login runs
+    // after each, and the element X.3 keeps its value.
+    void expectRefusedBeforeTheServer(const QList<std::pair<QString, QString>>& reads,
+                                      const QString& write, const QString& writeRefusal)
+    {
+        const qint64 bound = 1000LL * db->DBConnection()->CommandTimeout() + 3000;
+        const QString pid = backendPid();
+        const std::shared_ptr<db::Connection> other = database->connect();
+        auto script = std::make_unique<ui::ScriptedDialogService>();
+        const ui::ScriptedDialogService& dialogs = *script;
+        auto previous = ui::DialogService::install(std::move(script));
+        for (const auto& [read, words] : reads) {
+            SCOPED_TRACE(read.left(120).toStdString());
+            const QString sql = QString(read).replace(QStringLiteral("WEXO."), state.DBOwner);
+            QElapsedTimer clock;
+            clock.start();
+            expectRefusedAtB3(
+                boxesOfRead(dialogs, QStringLiteral("[R,,SELECT,\"%1\",c1]").arg(sql)), words);
+            EXPECT_LT(clock.elapsed(), bound);
+            expectServerWithinBounds(pid, other, 600LL * 1024);
+        }
+        ui::DialogService::install(std::move(previous));
+        addElement(QStringLiteral("X.3"), QStringLiteral("kept"));
+        put(3, 2, QStringLiteral("[W,,EXECUTE,\"%1\"]").arg(owned(write.toUtf8().constData())));
+        book.setModified(true);
+        QElapsedTimer clock;
+        clock.start();
+        expectSaveRefused(TextMatch::contains(writeRefusal));
+        EXPECT_LT(clock.elapsed(), bound);
+        expectServerWithinBounds(pid, other, 600LL * 1024);
+        EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
+    }
     // Headings go to the book's own data set, here the sample one.
     void useHeaderDataSet()
     {
@@ -1216,7 +1251,9 @@ TEST_P(WriteBack, NumbersThatMayGrowPastTheTimeoutAreRefusedBeforeTheServer)
                                          "(sign(g.valuedata)+6)^77000 as b from WEXO.USERGL as g "
                                          "where g.valuedata > 0 limit 1) as s");
     const QString refusal = QStringLiteral("numeric arithmetic may take");
-    const QString reads[][2] = {
+    // The remainders in a query, in CASE conditions, 1,600 columns, and in
+    // an EXECUTE's condition.
+    const QList<std::pair<QString, QString>> reads = {
         {QStringLiteral("select %1 as v from %2")
              .arg(terms(QStringLiteral("mod(s.a,s.b)"), 40, QStringLiteral("+")), grown),
          refusal},
@@ -1229,37 +1266,14 @@ TEST_P(WriteBack, NumbersThatMayGrowPastTheTimeoutAreRefusedBeforeTheServer)
              .arg(terms(QStringLiteral("s.a as c%i"), 1600, QStringLiteral(", "))),
          QStringLiteral("may name at most 4,096 values")},
     };
+    expectRefusedBeforeTheServer(
+        reads,
+        QStringLiteral("update WEXO.USERELEMENT set valueDATA = 'changed' where elementCODES = "
+                       "'X.3' and exists (select 1 from %1 where %2 > 0)")
+            .arg(grown, terms(QStringLiteral("mod(s.a,s.b)"), 40, QStringLiteral("+"))),
+        refusal);
     const QString pid = backendPid();
     const std::shared_ptr<db::Connection> other = database->connect();
-    auto script = std::make_unique<ui::ScriptedDialogService>();
-    const ui::ScriptedDialogService& dialogs = *script;
-    auto previous = ui::DialogService::install(std::move(script));
-    for (const auto& [read, words] : reads) {
-        SCOPED_TRACE(read.left(120).toStdString());
-        const QString sql = QString(read).replace(QStringLiteral("WEXO."), state.DBOwner);
-        QElapsedTimer clock;
-        clock.start();
-        expectRefusedAtB3(boxesOfRead(dialogs, QStringLiteral("[R,,SELECT,\"%1\",c1]").arg(sql)),
-                          words);
-        EXPECT_LT(clock.elapsed(), 5000 + 3000);
-        expectServerWithinBounds(pid, other, 600LL * 1024);
-    }
-    ui::DialogService::install(std::move(previous));
-    // The same remainders in an EXECUTE's condition: refused at the cell,
-    // the row kept.
-    addElement(QStringLiteral("X.3"), QStringLiteral("kept"));
-    put(3, 2,
-        QStringLiteral("[W,,EXECUTE,\"update %1USERELEMENT set valueDATA = 'changed' where "
-                       "elementCODES = 'X.3' and exists (select 1 from %2 where %3 > 0)\"]")
-            .arg(state.DBOwner, QString(grown).replace(QStringLiteral("WEXO."), state.DBOwner),
-                 terms(QStringLiteral("mod(s.a,s.b)"), 40, QStringLiteral("+"))));
-    book.setModified(true);
-    QElapsedTimer clock;
-    clock.start();
-    expectSaveRefused(TextMatch::contains(refusal));
-    EXPECT_LT(clock.elapsed(), 5000 + 3000);
-    expectServerWithinBounds(pid, other, 600LL * 1024);
-    EXPECT_EQ(element(QStringLiteral("X.3")), QStringLiteral("kept"));
     // What runs: rates and rounding of amounts, one power of 125,023 digits
     // kept apart and named twice, and 200 columns of the numeric of 130,734
     // digits (written with the 16 places numeric's ^ keeps).
@@ -1276,7 +1290,8 @@ TEST_P(WriteBack, NumbersThatMayGrowPastTheTimeoutAreRefusedBeforeTheServer)
             .arg(terms(QStringLiteral("s.a as c%i"), 200, QStringLiteral(", "))));
     {
         ScopedDialogScript none;
-        clock.restart();
+        QElapsedTimer clock;
+        clock.start();
         EXPECT_TRUE(engine->ScanSheet(1, 1));
         EXPECT_LT(clock.elapsed(), 3 * 5000);
     }
@@ -1284,6 +1299,47 @@ TEST_P(WriteBack, NumbersThatMayGrowPastTheTimeoutAreRefusedBeforeTheServer)
     EXPECT_EQ(shown(4, 2), QStringLiteral("250047"));
     EXPECT_EQ(shown(5, 2), QStringLiteral("130749"));
     expectServerWithinBounds(pid, other, 600LL * 1024);
+}
+
+// PostgreSQL writes a VALUES list of one row out in place of each name of
+// its values, as it does a query within, whether it stands in FROM, in a
+// WITH or after LATERAL, and pushes a condition on a grouped query's value
+// down into the query, writing the value out again: 200 names of one power
+// ran 16.9 s against a 5 s timeout (the same in an EXECUTE's condition
+// 17.0 s), and 1,600 names of a text of a cell took the server's process
+// to 1 GB. Each is refused at its cell before it reaches the server: the
+// load or save ends within the timeout plus 3 s, the server's process
+// stays under 600 MB and nothing of the login runs after it.
+TEST_P(WriteBack, CopiesOfAValuesListAreCountedBeforeTheServer)
+{
+    if (GetParam() != db::test::TestEngine::PostgreSQL)
+        GTEST_SKIP() << "the copies are PostgreSQL's planner's";
+    db->setCommandTimeout(5);
+    engine->setExecuteTimeout(5);
+    const QString x200 = test::numberedTerms(QStringLiteral("s.x"), 200, QStringLiteral(" and "));
+    const QString power = QStringLiteral("9e0 ^ 137000 > 0");
+    const QString work = QStringLiteral("numeric arithmetic may take");
+    expectRefusedBeforeTheServer(
+        {
+            {QStringLiteral("select %1 as c1 from (values (%2)) as s(x)").arg(x200, power), work},
+            {QStringLiteral("with s(x) as (values (%2)) select %1 as c1 from s").arg(x200, power),
+             work},
+            {QStringLiteral("select %1 as c1 from WEXO.LEA as l cross join lateral (values (%2)) "
+                            "as s(x)")
+                 .arg(x200, power),
+             work},
+            {QStringLiteral("select 1 as c1 from (select %2 as x group by 1) as s where %1")
+                 .arg(x200, power),
+             work},
+            {QStringLiteral("select %1 from (values (repeat(E'\\x01', 32767))) as s(x)")
+                 .arg(
+                     test::numberedTerms(QStringLiteral("s.x as c%i"), 1600, QStringLiteral(", "))),
+             QStringLiteral("the plan check")},
+        },
+        QStringLiteral("update WEXO.USERELEMENT set valueDATA = 'changed' where elementCODES = "
+                       "'X.3' and exists (select 1 from (values (%1)) as s(x) where %2)")
+            .arg(power, x200),
+        work);
 }
 
 // A template's write stores no text longer than 32,767 characters on either
