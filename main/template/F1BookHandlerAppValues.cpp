@@ -5,6 +5,7 @@
 
 #include "CellDirective.h"
 #include "F1BookHandler.h"
+#include "MarkerValue.h"
 #include "TemplateError.h"
 #include "WriteBinding.h"
 #include "main/shell/AppState.h"
@@ -16,6 +17,9 @@
 #include "platform/ui/DialogService.h"
 #include "util/CodeTables.h"
 #include "util/WexoUtilities.h"
+
+#include <QRegularExpression>
+#include <cmath>
 
 namespace wexo::tmpl {
 
@@ -58,16 +62,32 @@ bool isStatementDirective(const QString& text)
            keyword == QLatin1String("CLOADRS") || keyword == QLatin1String("EXECUTE");
 }
 
+// A name that holds a selection list's query, or a part of it
+// ("RPT_<sheet>_<entry>_SQL_1" to "_SQL_3").
+bool isStatementName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^RPT_\\d+_\\d+_SQL_[123]$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(name).hasMatch();
+}
+
 } // namespace
 
 // One application value: its name (also its placeholder's, in braces), its
-// value, whether the name holds it as text or bare, and the placeholder's
-// value where that differs.
+// value, its form, whether it has a placeholder, and the placeholder's value
+// where that differs.
 struct F1BookHandler::AppValue
 {
+    // Text: a text constant in the book, a text in a statement. Number: bare
+    // in the book (a number to formulas), a number in a statement (a fiscal
+    // year, which the integer fiscalyear column holds and arithmetic takes).
+    // Code: bare in the book as well, but a text in a statement, compared
+    // byte by byte with the code columns (LEAID, CCode).
+    enum class Form { Text, Number, Code };
+
     QString name;
     QString value;
-    bool text = true;
+    Form form = Form::Text;
     bool placeholder = true;
     QString placeholderValue = value;
 };
@@ -88,14 +108,14 @@ QList<F1BookHandler::AppValue> F1BookHandler::appValues() const
     const QString otherDesig = GetDefinedName(QStringLiteral("OtherDesigDetailTotal"));
     return {
         {QStringLiteral("FormAbbr"), m_formAbbr},
-        {QStringLiteral("BudgetFY"), s.BudgetFY, false},
+        {QStringLiteral("BudgetFY"), s.BudgetFY, AppValue::Form::Number},
         {QStringLiteral("BudgetFY2"), FollowingYear2(s.BudgetFY)},
-        {QStringLiteral("ActualsFY"), s.ActualsFY, false},
+        {QStringLiteral("ActualsFY"), s.ActualsFY, AppValue::Form::Number},
         {QStringLiteral("ActualsFY2"), FollowingYear2(s.ActualsFY)},
-        {QStringLiteral("InterimFY"), s.InterimFY, false},
+        {QStringLiteral("InterimFY"), s.InterimFY, AppValue::Form::Number},
         {QStringLiteral("InterimFY2"), FollowingYear2(s.InterimFY)},
-        {QStringLiteral("LEA"), s.CurrentLEA, false},
-        {QStringLiteral("County"), s.CurrentCounty, false},
+        {QStringLiteral("LEA"), s.CurrentLEA, AppValue::Form::Code},
+        {QStringLiteral("County"), s.CurrentCounty, AppValue::Form::Code},
         {QStringLiteral("LEAName"), s.CurrentLEAName},
         {QStringLiteral("CountyName"), s.CurrentCountyName},
         {QStringLiteral("LEAType"), s.CurrentLEAType},
@@ -112,9 +132,9 @@ QList<F1BookHandler::AppValue> F1BookHandler::appValues() const
         {QStringLiteral("InterimIP"), shell::Module1::ColCodeDesc(QStringLiteral("IP"))},
         {QStringLiteral("Fund"), m_fund},
         {QStringLiteral("FundName"), m_fundName},
-        {QStringLiteral("OtherDesigDetailTotalOriginal"), otherDesig, true, false},
-        {QStringLiteral("Version"), QStringLiteral("Version ") + s.AppVersion, true, true,
-         s.AppVersion},
+        {QStringLiteral("OtherDesigDetailTotalOriginal"), otherDesig, AppValue::Form::Text, false},
+        {QStringLiteral("Version"), QStringLiteral("Version ") + s.AppVersion, AppValue::Form::Text,
+         true, s.AppVersion},
         {QStringLiteral("PrevInterimPeriod"), s.PrevInterimPeriod},
         {QStringLiteral("BudgetPeriodUsed"), s.BudgetPeriodUsed},
         {QStringLiteral("LEATypeNameAbbrCAPS"), s.LEATypeNameAbbrCAPS},
@@ -132,11 +152,24 @@ const QList<std::pair<QString, QString>>& F1BookHandler::placeholders() const
 {
     if (m_placeholders.isEmpty()) {
         for (const AppValue& v : appValues()) {
-            if (v.placeholder)
-                m_placeholders.append({u'{' + v.name + u'}', v.placeholderValue});
+            if (!v.placeholder)
+                continue;
+            const QString name = u'{' + v.name + u'}';
+            m_placeholders.append({name, v.placeholderValue});
+            bool number = false;
+            const double year = v.placeholderValue.trimmed().toDouble(&number);
+            number = number && std::isfinite(year) && v.form == AppValue::Form::Number;
+            m_boundPlaceholders.append(
+                {name, number ? MarkerValue::ofNumber(year) : QVariant(v.placeholderValue)});
         }
     }
     return m_placeholders;
+}
+
+const QList<std::pair<QString, QVariant>>& F1BookHandler::boundPlaceholders() const
+{
+    placeholders();
+    return m_boundPlaceholders;
 }
 
 QString F1BookHandler::replacePlaceholders(const QString& text, bool inFormula) const
@@ -157,6 +190,7 @@ QString F1BookHandler::replacePlaceholders(const QString& text, bool inFormula) 
 void F1BookHandler::LoadAppValues()
 {
     m_placeholders.clear(); // the values of this load
+    m_boundPlaceholders.clear();
     sheet::Book& b = book();
     b.setTitle(m_state.AppTitle);
     // Every name by its place, so that the names of other sheets than the
@@ -165,6 +199,10 @@ void F1BookHandler::LoadAppValues()
     const int names = b.nameCount();
     for (int i = 1; i <= names; ++i) {
         try {
+            // The query of a selection list keeps its placeholders, which it
+            // binds as values, as a directive's statement does.
+            if (isStatementName(b.nameAt(i)))
+                continue;
             const QString definition = b.nameDefinitionAt(i);
             const QString replaced = replacePlaceholders(definition, true);
             if (replaced != definition)
@@ -175,8 +213,9 @@ void F1BookHandler::LoadAppValues()
     }
     for (const AppValue& v : appValues()) {
         try {
-            b.setNameDefinition(v.name, v.text || !isNumber(v.value) ? textConstant(v.value)
-                                                                     : v.value.trimmed());
+            b.setNameDefinition(v.name, v.form == AppValue::Form::Text || !isNumber(v.value)
+                                            ? textConstant(v.value)
+                                            : v.value.trimmed());
         } catch (const RuntimeError& error) {
             WexoUtilities::ErrorProc(error, QStringLiteral("Loading Application Values ") + v.name);
         }

@@ -960,7 +960,11 @@ private:
         if (pattern) {
             if (!isShortConstant(f.value(u"rexpr")))
                 refuse(QStringLiteral("may take as the pattern of %1 only a constant text of at "
-                                      "most %2 bytes")
+                                      "most %2 bytes, written whole or bound whole to one ? "
+                                      "marker; a pattern the statement builds (? || '%', '%' "
+                                      "|| Code) is none. Put the whole pattern in the cell (0165% "
+                                      "for the codes that begin with 0165) and write %1 ?, which "
+                                      "runs on both databases")
                            .arg(shown)
                            .arg(PostgresStatementCheck::PatternLength));
             noteLongCall(shown);

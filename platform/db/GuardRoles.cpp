@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 namespace wexo::db {
@@ -467,6 +468,24 @@ const QString GuardRoles::ChangedMark =
     QStringLiteral("was changed, or its role may create temporary objects: it runs nothing "
                    "until wexo-createdb --roles makes it again");
 
+namespace {
+
+// A value where its marker stands: a number as a number constant (a
+// negative one in parentheses, so that no operator before or after it takes
+// its sign), anything else as literal gives it.
+QString filledValue(const QVariant& value)
+{
+    const int type = value.isNull() ? QMetaType::UnknownType : value.typeId();
+    const bool number = type == QMetaType::Int || type == QMetaType::LongLong ||
+                        (type == QMetaType::Double && std::isfinite(value.toDouble()));
+    if (!number)
+        return literal(value);
+    const QString text = ValueText(value);
+    return text.startsWith(u'-') ? u'(' + text + u')' : text;
+}
+
+} // namespace
+
 std::optional<QString> GuardRoles::FilledMarkers(const QString& sql, const QVariantList& values)
 {
     QString filled;
@@ -479,7 +498,7 @@ std::optional<QString> GuardRoles::FilledMarkers(const QString& sql, const QVari
         if (next == values.size())
             return std::nullopt;
         filled += QStringView(sql).mid(copied, token.start - copied);
-        filled += u' ' + literal(values[next++]) + u' ';
+        filled += u' ' + filledValue(values[next++]) + u' ';
         copied = token.start + token.length;
     }
     if (next != values.size())
