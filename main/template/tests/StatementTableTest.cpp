@@ -106,6 +106,9 @@ const Case Cases[] = {
     {Kind::LoadRows, "select count(*) from WEXO.LEA where ? > 0", {"-5"}, {}, "0"},
     // Two values beside each other: PostgreSQL found no one operator.
     {Kind::LoadRows, "select ? + ?", {"1000"}, {"250"}, "1250"},
+    // Whole numbers divide and multiply as whole numbers, as in psql.
+    {Kind::LoadRows, "select ? / 4, ? / 4.0", {"10"}, {"10"}, "2;2.5"},
+    {Kind::LoadRows, "select ? * 12.0", {"200000000"}, {}, "2400000000"},
     // Codes: a text column compares a code typed in a cell, as a number or
     // as a text, and a code its format writes with leading zeros, byte by
     // byte.
@@ -173,6 +176,7 @@ const Case Cases[] = {
     {Kind::Execute, GuideAdjustment, {"1250.5"}, {}, "2119650", Amount8041},
     {Kind::Execute, GuideAdjustment, {"1250"}, {}, "2119649.5", Amount8041},
     {Kind::Execute, GuideAdjustment, {"1250", "0.00"}, {}, "2119649.5", Amount8041},
+    {Kind::Execute, GuideAdjustment, {"1250", "#,##0.00"}, {}, "2119649.5", Amount8041},
     {Kind::Execute, GuideAdjustment, {"1250", "@"}, {}, "2119649.5", Amount8041},
     {Kind::Execute, GuideAdjustment, {""}, {}, "2118399.5", Amount8041},
     {Kind::Execute,
