@@ -112,11 +112,16 @@ void WexoReport4::LoadBookCustomMidSetup()
 
 void WexoReport4::BuildList()
 {
+    // The query, and the names that hold it: _SQL_2 and _SQL_3 go on from
+    // _SQL_1 when _SQL_2 holds any of it.
     QString query = Name(QStringLiteral("_SQL_1"));
-    const QString second = Name(QStringLiteral("_SQL_2"));
-    if (!second.isEmpty()) {
-        query += second;
-        query += Name(QStringLiteral("_SQL_3"));
+    QStringList parts{m_entry.prefix + QStringLiteral("_SQL_1")};
+    if (const QString second = Name(QStringLiteral("_SQL_2")); !second.isEmpty()) {
+        const QString third = Name(QStringLiteral("_SQL_3"));
+        query += second + third;
+        parts << m_entry.prefix + QStringLiteral("_SQL_2");
+        if (!third.isEmpty())
+            parts << m_entry.prefix + QStringLiteral("_SQL_3");
     }
     const int columns = std::max(1, roundedNumber(Name(QStringLiteral("_COLCT"))));
     m_entry.returnColumn = roundedNumber(Name(QStringLiteral("_COLSELECTED")));
@@ -140,12 +145,9 @@ void WexoReport4::BuildList()
     // with the entry's name and leaves the list empty, as a failed one. The
     // box of either names the sheet and the names that hold the query, as a
     // directive's names its sheet and cell.
-    const QString names =
-        m_entry.prefix + QStringLiteral("_SQL_1") +
-        (second.isEmpty() ? QString()
-                          : QStringLiteral(" to ") + m_entry.prefix + QStringLiteral("_SQL_3"));
     const QString place = QStringLiteral("sheet %1, list entry %2, its query in %3")
-                              .arg(F1Book1()->book().current().name(), m_entry.prefix, names);
+                              .arg(F1Book1()->book().current().name(), m_entry.prefix,
+                                   parts.join(QStringLiteral(", ")));
     db::Recordset rows;
     try {
         const WexodBU::ErrorContext context(m_database, place);
