@@ -12,25 +12,14 @@ namespace wexo::tmpl {
 
 namespace {
 
-// A node of the tree: its type ({"A_Expr": {...}}) and its fields.
-struct Node
-{
-    QString type;
-    QJsonObject fields;
-};
-
-Node nodeOf(const QJsonValue& value)
-{
-    const QJsonObject object = value.toObject();
-    if (object.size() != 1)
-        return {};
-    return {object.begin().key(), object.begin().value().toObject()};
-}
+using postgres::namesOf;
+using postgres::Node;
+using postgres::nodeOf;
 
 QString operatorOf(const QJsonObject& fields)
 {
-    const QJsonArray name = fields.value(u"name").toArray();
-    return name.size() == 1 ? nodeOf(name.first()).fields.value(u"sval").toString() : QString();
+    const QStringList name = namesOf(fields.value(u"name"));
+    return name.size() == 1 ? name.first() : QString();
 }
 
 // The items of a list (IN, BETWEEN), or the value alone.
@@ -96,9 +85,8 @@ private:
     void markPattern(const QJsonValue& value)
     {
         const Node node = nodeOf(value);
-        const QJsonArray names = node.fields.value(u"funcname").toArray();
-        const QString name =
-            names.isEmpty() ? QString() : nodeOf(names.last()).fields.value(u"sval").toString();
+        const QStringList names = namesOf(node.fields.value(u"funcname"));
+        const QString name = names.isEmpty() ? QString() : names.last();
         const QJsonArray args = node.fields.value(u"args").toArray();
         if (node.type == u"FuncCall" && (name == u"like_escape" || name == u"similar_to_escape") &&
             !args.isEmpty())
@@ -167,18 +155,12 @@ QList<bool> PostgresComparedMarkers::of(const QString& sql)
 {
     // Each marker a parameter the parser reads, numbered in order and set
     // apart by blanks.
-    QString text;
-    qsizetype copied = 0;
     qsizetype markers = 0;
-    for (const db::SqlScanner::Token& token :
-         db::SqlScanner::tokens(sql, db::SqlScanner::Dialect::PostgreSQL)) {
-        if (!token.isSymbol(sql, u'?'))
-            continue;
-        text += QStringView(sql).mid(copied, token.start - copied);
-        text += QStringLiteral(" $%1 ").arg(++markers);
-        copied = token.start + token.length;
-    }
-    text += QStringView(sql).mid(copied);
+    const QString text =
+        db::SqlScanner::replaceMarkers(sql, db::SqlScanner::Dialect::PostgreSQL, [&](qsizetype n) {
+            markers = n + 1;
+            return QStringLiteral(" $%1 ").arg(n + 1);
+        });
     Marks marks(markers);
     const PostgresParse::Result parsed = PostgresParse::parse(text);
     if (!parsed.error)

@@ -25,34 +25,9 @@ QString english(double number)
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(qlonglong(number));
 }
 
-// A node of the tree as libpg_query writes it, {"Type": {fields}}: its type
-// and fields; an empty type for anything else.
-struct Node
-{
-    QString type;
-    Fields fields;
-};
-
-Node nodeOf(const QJsonValue& value)
-{
-    const QJsonObject object = value.toObject();
-    if (object.size() != 1)
-        return {};
-    const auto only = object.begin();
-    return {only.key(), only.value().toObject()};
-}
-
-// The texts of a list of String nodes; "*" for a star.
-QStringList namesOf(const QJsonValue& list)
-{
-    QStringList names;
-    for (const QJsonValue item : list.toArray()) {
-        const Node node = nodeOf(item);
-        names.append(node.type == u"A_Star" ? QStringLiteral("*")
-                                            : node.fields.value(u"sval").toString());
-    }
-    return names;
-}
+using postgres::namesOf;
+using postgres::Node;
+using postgres::nodeOf;
 
 QString lowerAscii(const QString& name)
 {

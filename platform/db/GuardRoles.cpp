@@ -488,22 +488,15 @@ QString filledValue(const QVariant& value)
 
 std::optional<QString> GuardRoles::FilledMarkers(const QString& sql, const QVariantList& values)
 {
-    QString filled;
-    qsizetype copied = 0;
-    qsizetype next = 0;
-    for (const SqlScanner::Token& token :
-         SqlScanner::tokens(sql, SqlScanner::Dialect::PostgreSQL)) {
-        if (!token.isSymbol(sql, u'?'))
-            continue;
-        if (next == values.size())
-            return std::nullopt;
-        filled += QStringView(sql).mid(copied, token.start - copied);
-        filled += u' ' + filledValue(values[next++]) + u' ';
-        copied = token.start + token.length;
-    }
-    if (next != values.size())
+    qsizetype markers = 0;
+    const QString filled =
+        SqlScanner::replaceMarkers(sql, SqlScanner::Dialect::PostgreSQL, [&](qsizetype n) {
+            markers = n + 1;
+            return n < values.size() ? u' ' + filledValue(values[n]) + u' ' : QString();
+        });
+    if (markers != values.size())
         return std::nullopt;
-    return filled + sql.mid(copied);
+    return filled;
 }
 
 QString GuardRoles::GuardedText(const Connection& connection, const QString& sql,
