@@ -1,7 +1,7 @@
 #include "TemplateSql.h"
 
 #include "MarkerValue.h"
-#include "PostgresComparedMarkers.h"
+#include "PostgresQuotedMarkers.h"
 #include "PostgresStatementCheck.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/GuardRoles.h"
@@ -436,9 +436,9 @@ TemplateSql::BoundQuery TemplateSql::bind(const QString& sql, const QString& own
                    sql);
     }
     if (dialect == SqlScanner::Dialect::PostgreSQL) {
-        const QList<bool> compared = PostgresComparedMarkers::of(query.sql);
-        for (qsizetype i = 0; i < query.params.size() && i < compared.size(); ++i) {
-            if (compared[i] && MarkerValue::isNumber(query.params[i]))
+        const QList<bool> quoted = PostgresQuotedMarkers::of(query.sql);
+        for (qsizetype i = 0; i < query.params.size() && i < quoted.size(); ++i) {
+            if (quoted[i] && MarkerValue::isNumber(query.params[i]))
                 query.params[i] = db::ValueText(query.params[i]);
         }
     }

@@ -73,11 +73,12 @@ public:
     //
     // A number means on PostgreSQL what it means on SQLite: SQLite compares
     // a number with a column (or a cast) as the column's type, so 12 equals
-    // the code "12" of a text column; PostgreSQL has no comparison of a
-    // text with a number. So on PostgreSQL a number compared with a column,
-    // a cast or a query's value (PostgresComparedMarkers) is bound as its
-    // text, which the server reads as the type of what it is compared with;
-    // every other number as a number.
+    // the code "12" of a text column, and reads it as a text where a text
+    // belongs (length(?), LIKE ?); PostgreSQL has no comparison of a text
+    // with a number, and no text function takes one. So on PostgreSQL a
+    // number standing in such a place (PostgresQuotedMarkers) is bound as
+    // its text, which the server reads as the type of what stands beside
+    // it; every other number as a number.
     static BoundQuery bind(const QString& sql, const QString& owner,
                            const QList<std::pair<QString, QVariant>>& placeholders,
                            const QVariantList& values, db::SqlScanner::Dialect dialect);

@@ -1,6 +1,6 @@
 #include "EngineFixture.h"
 #include "main/template/MarkerValue.h"
-#include "main/template/PostgresComparedMarkers.h"
+#include "main/template/PostgresQuotedMarkers.h"
 #include "platform/sheet/CellFormat.h"
 
 #include <QVariant>
@@ -62,14 +62,15 @@ TEST_F(MarkerValues, ACellGivesWhatItHolds)
     }
 }
 
-// Where PostgreSQL gives a marker the type of what it is compared with, as
-// SQLite compares a number with a column; elsewhere a number stays one.
-TEST(PostgresComparedMarkers, ComparedWithAColumnACastOrAQuerysValue)
+// Where PostgreSQL gives a quoted number the type of what stands beside it,
+// as SQLite reads a number compared with a column or where a text belongs;
+// elsewhere a number stays one.
+TEST(PostgresQuotedMarkers, WhereTheServerTypesAValueByWhatStandsBesideIt)
 {
     const struct
     {
         const char* sql;
-        QList<bool> compared;
+        QList<bool> quoted;
     } cases[] = {
         {"select 1 from t where CCode = ? and ? <> leaid", {true, true}},
         {"select 1 from t where valuedata > coalesce(?, 0) and valuedata > ? * 1000",
@@ -89,12 +90,22 @@ TEST(PostgresComparedMarkers, ComparedWithAColumnACastOrAQuerysValue)
         {"update t set v = ? * 12, w = ? where k = ? and upper(n) = ?",
          {false, false, true, false}},
         {"insert into t (a, b) values (?, ?)", {false, false}},
+        // Where a text belongs: a text function's text, a text beside it.
+        {"select length(?), upper(?), substr(?, ?, 2), repeat(?, ?), to_char(?, ?), abs(?)",
+         {true, true, true, false, true, false, false, true, false}},
+        {"select strpos(?, 'x'), replace(?, 'a', ?), position(? in Name), trim(both ? from n)",
+         {true, true, true, true, true}},
+        {"select coalesce(?, 0), coalesce(?, 'none'), coalesce(name, ?), greatest(?, 1)",
+         {false, true, true, false}},
+        {"select case when x then ? else 0 end, case when x then ? else 'none' end, case when x "
+         "then ? when y then n end",
+         {false, true, true}},
         // Not read: none compared.
         {"select from where ? = a", {false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
-        EXPECT_EQ(PostgresComparedMarkers::of(QString::fromLatin1(c.sql)), c.compared);
+        EXPECT_EQ(PostgresQuotedMarkers::of(QString::fromLatin1(c.sql)), c.quoted);
     }
 }
 

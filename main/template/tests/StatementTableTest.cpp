@@ -106,6 +106,11 @@ const Case Cases[] = {
     {Kind::LoadRows, "select count(*) from WEXO.LEA where ? > 0", {"-5"}, {}, "0"},
     // Two values beside each other: PostgreSQL found no one operator.
     {Kind::LoadRows, "select ? + ?", {"1000"}, {"250"}, "1250"},
+    // A number where a text belongs is read as a text.
+    {Kind::LoadRows, "select length(?), upper(?)", {"8011"}, {"8011"}, "4;8011"},
+    {Kind::LoadRows, "select coalesce(?, 'none')", {"5"}, {}, "5"},
+    {Kind::LoadRows, "select coalesce(?, 'none')", {""}, {}, "none"},
+    {Kind::LoadRows, "select case when ? > 0 then ? else 'none' end", {"5"}, {"7"}, "7"},
     // Whole numbers divide and multiply as whole numbers, as in psql.
     {Kind::LoadRows, "select ? / 4, ? / 4.0", {"10"}, {"10"}, "2;2.5"},
     {Kind::LoadRows, "select ? * 12.0", {"200000000"}, {}, "2400000000"},

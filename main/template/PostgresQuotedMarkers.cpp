@@ -1,4 +1,4 @@
-#include "PostgresComparedMarkers.h"
+#include "PostgresQuotedMarkers.h"
 
 #include "PostgresParse.h"
 #include "platform/db/SqlScanner.h"
@@ -32,9 +32,9 @@ QJsonArray itemsOf(const QJsonValue& value)
 class Marks
 {
 public:
-    explicit Marks(qsizetype markers) : m_compared(markers, false) {}
+    explicit Marks(qsizetype markers) : m_quoted(markers, false) {}
 
-    QList<bool> compared() const { return m_compared; }
+    QList<bool> quoted() const { return m_quoted; }
 
     void visit(const QJsonValue& value)
     {
@@ -52,6 +52,10 @@ public:
             subLink(node.fields);
         else if (node.type == u"CaseExpr")
             caseWhen(node.fields);
+        else if (node.type == u"CoalesceExpr" || node.type == u"MinMaxExpr")
+            markAmong(node.fields.value(u"args").toArray());
+        else if (node.type == u"FuncCall")
+            call(node.fields);
         for (const QJsonValue field : value.toObject())
             visit(field);
     }
@@ -69,6 +73,14 @@ private:
                 node.fields.value(u"subLinkType").toString() == u"EXPR_SUBLINK");
     }
 
+    // A value whose type PostgreSQL gives a quoted one beside it: a typed
+    // one, or a text constant.
+    static bool givesType(const QJsonValue& value)
+    {
+        const Node node = nodeOf(value);
+        return typed(value) || (node.type == u"A_Const" && node.fields.contains(u"sval"));
+    }
+
     // Marks the value when it is a marker.
     void mark(const QJsonValue& value)
     {
@@ -76,8 +88,8 @@ private:
         if (node.type != u"ParamRef")
             return;
         const qsizetype number = node.fields.value(u"number").toInteger();
-        if (number >= 1 && number <= m_compared.size())
-            m_compared[number - 1] = true;
+        if (number >= 1 && number <= m_quoted.size())
+            m_quoted[number - 1] = true;
     }
 
     // A pattern: the marker itself, or the first argument of the call the
@@ -140,18 +152,60 @@ private:
 
     void caseWhen(const QJsonObject& f)
     {
-        if (!typed(f.value(u"arg")))
-            return;
-        for (const QJsonValue when : f.value(u"args").toArray())
-            mark(nodeOf(when).fields.value(u"expr"));
+        const bool typedArg = typed(f.value(u"arg"));
+        QJsonArray results;
+        for (const QJsonValue when : f.value(u"args").toArray()) {
+            const QJsonObject fields = nodeOf(when).fields;
+            if (typedArg)
+                mark(fields.value(u"expr"));
+            results.append(fields.value(u"result"));
+        }
+        if (f.contains(u"defresult"))
+            results.append(f.value(u"defresult"));
+        markAmong(results);
     }
 
-    QList<bool> m_compared;
+    // Values that take one type: the markers among them when another gives
+    // it.
+    void markAmong(const QJsonArray& values)
+    {
+        if (!std::any_of(values.begin(), values.end(),
+                         [](const QJsonValue& v) { return givesType(v); }))
+            return;
+        for (const QJsonValue value : values)
+            mark(value);
+    }
+
+    // The text arguments of the text functions on the template's list: every
+    // argument, or the first (the text of substr and repeat, the field of
+    // date_trunc and date_part), or the second (to_char's format).
+    void call(const QJsonObject& f)
+    {
+        static const QStringList allTexts{
+            QStringLiteral("ascii"),   QStringLiteral("btrim"),     QStringLiteral("char_length"),
+            QStringLiteral("length"),  QStringLiteral("like"),      QStringLiteral("lower"),
+            QStringLiteral("ltrim"),   QStringLiteral("position"),  QStringLiteral("quote_literal"),
+            QStringLiteral("replace"), QStringLiteral("rtrim"),     QStringLiteral("strpos"),
+            QStringLiteral("to_date"), QStringLiteral("to_number"), QStringLiteral("upper")};
+        static const QStringList firstText{QStringLiteral("date_part"),
+                                           QStringLiteral("date_trunc"), QStringLiteral("repeat"),
+                                           QStringLiteral("substr"), QStringLiteral("substring")};
+        const QStringList names = namesOf(f.value(u"funcname"));
+        const QString name = names.isEmpty() ? QString() : names.last();
+        const QJsonArray args = f.value(u"args").toArray();
+        for (qsizetype i = 0; i < args.size(); ++i) {
+            if (allTexts.contains(name) || (i == 0 && firstText.contains(name)) ||
+                (i == 1 && name == u"to_char") || (args.size() == 2 && name == u"to_timestamp"))
+                mark(args[i]);
+        }
+    }
+
+    QList<bool> m_quoted;
 };
 
 } // namespace
 
-QList<bool> PostgresComparedMarkers::of(const QString& sql)
+QList<bool> PostgresQuotedMarkers::of(const QString& sql)
 {
     // Each marker a parameter the parser reads, numbered in order and set
     // apart by blanks.
@@ -165,7 +219,7 @@ QList<bool> PostgresComparedMarkers::of(const QString& sql)
     const PostgresParse::Result parsed = PostgresParse::parse(text);
     if (!parsed.error)
         marks.visit(parsed.statements);
-    return marks.compared();
+    return marks.quoted();
 }
 
 } // namespace wexo::tmpl
