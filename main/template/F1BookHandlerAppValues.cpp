@@ -62,13 +62,19 @@ bool isStatementDirective(const QString& text)
            keyword == QLatin1String("CLOADRS") || keyword == QLatin1String("EXECUTE");
 }
 
-// A name that holds a selection list's query, or a part of it
-// ("RPT_<sheet>_<entry>_SQL_1" to "_SQL_3").
-bool isStatementName(const QString& name)
+// A name that holds a statement: a selection list's query, or a part of it
+// ("RPT_<sheet>_<entry>_SQL_1" to "_SQL_3"), or a text constant holding a
+// directive that runs one (an "ac_" name's "[R,,SELECT,...]").
+bool holdsStatement(const QString& name, const QString& definition)
 {
     static const QRegularExpression pattern(QStringLiteral("^RPT_\\d+_\\d+_SQL_[123]$"),
                                             QRegularExpression::CaseInsensitiveOption);
-    return pattern.match(name).hasMatch();
+    if (pattern.match(name).hasMatch())
+        return true;
+    if (definition.size() < 2 || !definition.startsWith(u'"') || !definition.endsWith(u'"'))
+        return false;
+    return isStatementDirective(definition.mid(1, definition.size() - 2)
+                                    .replace(QStringLiteral("\"\""), QStringLiteral("\"")));
 }
 
 } // namespace
@@ -199,11 +205,11 @@ void F1BookHandler::LoadAppValues()
     const int names = b.nameCount();
     for (int i = 1; i <= names; ++i) {
         try {
-            // The query of a selection list keeps its placeholders, which it
-            // binds as values, as a directive's statement does.
-            if (isStatementName(b.nameAt(i)))
-                continue;
+            // A statement keeps its placeholders, which it binds as values, as
+            // a directive's statement in a cell does.
             const QString definition = b.nameDefinitionAt(i);
+            if (holdsStatement(b.nameAt(i), definition))
+                continue;
             const QString replaced = replacePlaceholders(definition, true);
             if (replaced != definition)
                 b.setNameDefinitionAt(i, replaced);
