@@ -163,10 +163,10 @@ const QList<std::pair<QString, QString>>& F1BookHandler::placeholders() const
             const QString name = u'{' + v.name + u'}';
             m_placeholders.append({name, v.placeholderValue});
             bool number = false;
-            const double year = v.placeholderValue.trimmed().toDouble(&number);
-            number = number && std::isfinite(year) && v.form == AppValue::Form::Number;
+            const double value = v.placeholderValue.trimmed().toDouble(&number);
+            number = number && std::isfinite(value) && v.form == AppValue::Form::Number;
             m_boundPlaceholders.append(
-                {name, number ? MarkerValue::ofNumber(year) : QVariant(v.placeholderValue)});
+                {name, number ? MarkerValue::ofNumber(value) : QVariant(v.placeholderValue)});
         }
     }
     return m_placeholders;
