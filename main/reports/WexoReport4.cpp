@@ -1,6 +1,7 @@
 #include "WexoReport4.h"
 
 #include "main/template/F1BookHandler.h"
+#include "main/template/TemplateError.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/DialogService.h"
 #include "ui_WexoReport4.h"
 #include "util/WexoUtilities.h"
+#include "util/WexodBU.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -34,7 +36,7 @@ int roundedNumber(const QString& text)
 } // namespace
 
 WexoReport4::WexoReport4(shell::AppState& state, WexodBU& db, QWidget* parent)
-    : ReportWindow(state, db, parent), ui(std::make_unique<Ui::WexoReport4>())
+    : ReportWindow(state, db, parent), ui(std::make_unique<Ui::WexoReport4>()), m_database(db)
 {
     setObjectName(QStringLiteral("WexoReport4"));
     auto* panel = new QWidget(this);
@@ -110,10 +112,16 @@ void WexoReport4::LoadBookCustomMidSetup()
 
 void WexoReport4::BuildList()
 {
+    // The query, and the names that hold it: _SQL_2 and _SQL_3 go on from
+    // _SQL_1 when _SQL_2 holds any of it.
     QString query = Name(QStringLiteral("_SQL_1"));
+    QStringList parts{m_entry.prefix + QStringLiteral("_SQL_1")};
     if (const QString second = Name(QStringLiteral("_SQL_2")); !second.isEmpty()) {
-        query += second;
-        query += Name(QStringLiteral("_SQL_3"));
+        const QString third = Name(QStringLiteral("_SQL_3"));
+        query += second + third;
+        parts << m_entry.prefix + QStringLiteral("_SQL_2");
+        if (!third.isEmpty())
+            parts << m_entry.prefix + QStringLiteral("_SQL_3");
     }
     const int columns = std::max(1, roundedNumber(Name(QStringLiteral("_COLCT"))));
     m_entry.returnColumn = roundedNumber(Name(QStringLiteral("_COLSELECTED")));
@@ -134,14 +142,21 @@ void WexoReport4::BuildList()
 
     // The template's query runs as its directives' queries do: checked,
     // its placeholders bound, and held to reading. A refused one is shown
-    // with the entry's name and leaves the list empty, as a failed one.
+    // with the entry's name and leaves the list empty, as a failed one. The
+    // box of either names the sheet and the names that hold the query, as a
+    // directive's names its sheet and cell.
+    const QString place = QStringLiteral("sheet %1, list entry %2, its query in %3")
+                              .arg(F1Book1()->book().current().name(), m_entry.prefix,
+                                   parts.join(QStringLiteral(", ")));
     db::Recordset rows;
     try {
+        const WexodBU::ErrorContext context(m_database, place);
         if (!engine().openQuery(rows, query, {}, QStringLiteral("GetRecordset"),
                                 db::ReadBound::templateRows()))
             return;
     } catch (const RuntimeError& refusal) {
-        WexoUtilities::ErrorProc(refusal, QStringLiteral("Loading Workbook...") + m_entry.prefix);
+        WexoUtilities::ErrorProc(tmpl::placedError(refusal, place),
+                                 QStringLiteral("Loading Workbook...") + m_entry.prefix);
         return;
     }
     if (rows.RecordCount() > 0)

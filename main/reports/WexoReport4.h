@@ -56,6 +56,9 @@ private:
     qint16 pause();
 
     std::unique_ptr<Ui::WexoReport4> ui;
+    // The database object the engine reads through, whose error boxes name
+    // the list entry while its query runs.
+    WexodBU& m_database;
     Entry m_entry;
 };
 

@@ -153,12 +153,12 @@ public:
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
     // ---- A query the template wrote (F1BookHandlerRecordSets.cpp) ---------
-    // Runs it as the directives' queries run: its placeholders and the texts
-    // bound to its markers as values, its text checked (TemplateSql throws
+    // Runs it as the directives' queries run: its placeholders and the
+    // values bound to its markers as values, its text checked (TemplateSql throws
     // a refusal) and the query under the reading guard, reading what bound
     // takes. A query the database refuses, or whose rows go past the bound,
     // is shown (titled with procedure) and answers false.
-    bool openQuery(db::Recordset& rs, const QString& sql, const QStringList& texts,
+    bool openQuery(db::Recordset& rs, const QString& sql, const QVariantList& values,
                    const QString& procedure, const db::ReadBound& bound);
 
     // ---- What the load hands over (F1BookHandler.cpp) ---------------------
@@ -493,6 +493,10 @@ private:
     QString replacePlaceholders(const QString& text, bool inFormula) const;
     // Each placeholder ("{Name}") and its value, made on first use in a load.
     const QList<std::pair<QString, QString>>& placeholders() const;
+    // Each placeholder and the value a statement binds for it: the fiscal
+    // years as numbers, every other value (the LEA and county codes too) as
+    // a text.
+    const QList<std::pair<QString, QVariant>>& boundPlaceholders() const;
     void putSheetHeaderText(bool footer);
     void recordWriteDirective(int row, int col, const QString& callString);
     // Keeps the write directive of a cell (its own, or the one its text
@@ -508,7 +512,12 @@ private:
 
     // Record sets and blocks.
     void loadRecordSet(const CellDirective& directive, int row, int col, bool columns);
-    QString directiveCellText(const CellDirective& directive, int rowToken, int colToken) const;
+    // The values bound to a directive's "?" markers (MarkerValue): of the
+    // cells whose row and column its parts firstToken and firstToken + 1,
+    // then firstToken + 2 and firstToken + 3, name; parts that name no cell
+    // (0, empty or no number) give none. A text longer than a value a
+    // template sends is refused, naming its cell.
+    QVariantList markerValues(const CellDirective& directive, int firstToken) const;
     // The fields of a block group's definition, from 1.
     struct BlockGroup
     {
@@ -606,6 +615,7 @@ private:
     // name is made only when it is shown.
     std::pair<int, int> m_stepCell;
     mutable QList<std::pair<QString, QString>> m_placeholders;
+    mutable QList<std::pair<QString, QVariant>> m_boundPlaceholders;
     QStringList m_changedKeys;
     QStringList m_mistakes;
     // The scan's note of the split directives it joined: whether the row

@@ -5,6 +5,7 @@
 
 #include "CellDirective.h"
 #include "F1BookHandler.h"
+#include "MarkerValue.h"
 #include "TemplateError.h"
 #include "WriteBinding.h"
 #include "main/shell/AppState.h"
@@ -16,6 +17,9 @@
 #include "platform/ui/DialogService.h"
 #include "util/CodeTables.h"
 #include "util/WexoUtilities.h"
+
+#include <QRegularExpression>
+#include <cmath>
 
 namespace wexo::tmpl {
 
@@ -58,16 +62,38 @@ bool isStatementDirective(const QString& text)
            keyword == QLatin1String("CLOADRS") || keyword == QLatin1String("EXECUTE");
 }
 
+// A name that holds a statement: a selection list's query, or a part of it
+// ("RPT_<sheet>_<entry>_SQL_1" to "_SQL_3"), or a text constant holding a
+// directive that runs one (an "ac_" name's "[R,,SELECT,...]").
+bool holdsStatement(const QString& name, const QString& definition)
+{
+    static const QRegularExpression pattern(QStringLiteral("^RPT_\\d+_\\d+_SQL_[123]$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (pattern.match(name).hasMatch())
+        return true;
+    if (definition.size() < 2 || !definition.startsWith(u'"') || !definition.endsWith(u'"'))
+        return false;
+    return isStatementDirective(definition.mid(1, definition.size() - 2)
+                                    .replace(QStringLiteral("\"\""), QStringLiteral("\"")));
+}
+
 } // namespace
 
 // One application value: its name (also its placeholder's, in braces), its
-// value, whether the name holds it as text or bare, and the placeholder's
-// value where that differs.
+// value, its form, whether it has a placeholder, and the placeholder's value
+// where that differs.
 struct F1BookHandler::AppValue
 {
+    // Text: a text constant in the book, a text in a statement. Number: bare
+    // in the book (a number to formulas), a number in a statement (a fiscal
+    // year, which the integer fiscalyear column holds and arithmetic takes).
+    // Code: bare in the book as well, but a text in a statement, compared
+    // byte by byte with the code columns (LEAID, CCode).
+    enum class Form { Text, Number, Code };
+
     QString name;
     QString value;
-    bool text = true;
+    Form form = Form::Text;
     bool placeholder = true;
     QString placeholderValue = value;
 };
@@ -88,14 +114,14 @@ QList<F1BookHandler::AppValue> F1BookHandler::appValues() const
     const QString otherDesig = GetDefinedName(QStringLiteral("OtherDesigDetailTotal"));
     return {
         {QStringLiteral("FormAbbr"), m_formAbbr},
-        {QStringLiteral("BudgetFY"), s.BudgetFY, false},
+        {QStringLiteral("BudgetFY"), s.BudgetFY, AppValue::Form::Number},
         {QStringLiteral("BudgetFY2"), FollowingYear2(s.BudgetFY)},
-        {QStringLiteral("ActualsFY"), s.ActualsFY, false},
+        {QStringLiteral("ActualsFY"), s.ActualsFY, AppValue::Form::Number},
         {QStringLiteral("ActualsFY2"), FollowingYear2(s.ActualsFY)},
-        {QStringLiteral("InterimFY"), s.InterimFY, false},
+        {QStringLiteral("InterimFY"), s.InterimFY, AppValue::Form::Number},
         {QStringLiteral("InterimFY2"), FollowingYear2(s.InterimFY)},
-        {QStringLiteral("LEA"), s.CurrentLEA, false},
-        {QStringLiteral("County"), s.CurrentCounty, false},
+        {QStringLiteral("LEA"), s.CurrentLEA, AppValue::Form::Code},
+        {QStringLiteral("County"), s.CurrentCounty, AppValue::Form::Code},
         {QStringLiteral("LEAName"), s.CurrentLEAName},
         {QStringLiteral("CountyName"), s.CurrentCountyName},
         {QStringLiteral("LEAType"), s.CurrentLEAType},
@@ -112,9 +138,9 @@ QList<F1BookHandler::AppValue> F1BookHandler::appValues() const
         {QStringLiteral("InterimIP"), shell::Module1::ColCodeDesc(QStringLiteral("IP"))},
         {QStringLiteral("Fund"), m_fund},
         {QStringLiteral("FundName"), m_fundName},
-        {QStringLiteral("OtherDesigDetailTotalOriginal"), otherDesig, true, false},
-        {QStringLiteral("Version"), QStringLiteral("Version ") + s.AppVersion, true, true,
-         s.AppVersion},
+        {QStringLiteral("OtherDesigDetailTotalOriginal"), otherDesig, AppValue::Form::Text, false},
+        {QStringLiteral("Version"), QStringLiteral("Version ") + s.AppVersion, AppValue::Form::Text,
+         true, s.AppVersion},
         {QStringLiteral("PrevInterimPeriod"), s.PrevInterimPeriod},
         {QStringLiteral("BudgetPeriodUsed"), s.BudgetPeriodUsed},
         {QStringLiteral("LEATypeNameAbbrCAPS"), s.LEATypeNameAbbrCAPS},
@@ -132,11 +158,24 @@ const QList<std::pair<QString, QString>>& F1BookHandler::placeholders() const
 {
     if (m_placeholders.isEmpty()) {
         for (const AppValue& v : appValues()) {
-            if (v.placeholder)
-                m_placeholders.append({u'{' + v.name + u'}', v.placeholderValue});
+            if (!v.placeholder)
+                continue;
+            const QString name = u'{' + v.name + u'}';
+            m_placeholders.append({name, v.placeholderValue});
+            bool number = false;
+            const double value = v.placeholderValue.trimmed().toDouble(&number);
+            number = number && std::isfinite(value) && v.form == AppValue::Form::Number;
+            m_boundPlaceholders.append(
+                {name, number ? MarkerValue::ofNumber(value) : QVariant(v.placeholderValue)});
         }
     }
     return m_placeholders;
+}
+
+const QList<std::pair<QString, QVariant>>& F1BookHandler::boundPlaceholders() const
+{
+    placeholders();
+    return m_boundPlaceholders;
 }
 
 QString F1BookHandler::replacePlaceholders(const QString& text, bool inFormula) const
@@ -157,6 +196,7 @@ QString F1BookHandler::replacePlaceholders(const QString& text, bool inFormula) 
 void F1BookHandler::LoadAppValues()
 {
     m_placeholders.clear(); // the values of this load
+    m_boundPlaceholders.clear();
     sheet::Book& b = book();
     b.setTitle(m_state.AppTitle);
     // Every name by its place, so that the names of other sheets than the
@@ -165,7 +205,11 @@ void F1BookHandler::LoadAppValues()
     const int names = b.nameCount();
     for (int i = 1; i <= names; ++i) {
         try {
+            // A statement keeps its placeholders, which it binds as values, as
+            // a directive's statement in a cell does.
             const QString definition = b.nameDefinitionAt(i);
+            if (holdsStatement(b.nameAt(i), definition))
+                continue;
             const QString replaced = replacePlaceholders(definition, true);
             if (replaced != definition)
                 b.setNameDefinitionAt(i, replaced);
@@ -175,8 +219,9 @@ void F1BookHandler::LoadAppValues()
     }
     for (const AppValue& v : appValues()) {
         try {
-            b.setNameDefinition(v.name, v.text || !isNumber(v.value) ? textConstant(v.value)
-                                                                     : v.value.trimmed());
+            b.setNameDefinition(v.name, v.form == AppValue::Form::Text || !isNumber(v.value)
+                                            ? textConstant(v.value)
+                                            : v.value.trimmed());
         } catch (const RuntimeError& error) {
             WexoUtilities::ErrorProc(error, QStringLiteral("Loading Application Values ") + v.name);
         }

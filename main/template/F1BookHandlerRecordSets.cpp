@@ -6,6 +6,7 @@
 
 #include "CellDirective.h"
 #include "F1BookHandler.h"
+#include "MarkerValue.h"
 #include "TemplateError.h"
 #include "TemplateNumber.h"
 #include "TemplateSql.h"
@@ -77,14 +78,20 @@ std::optional<double> numberField(const QString& text)
 
 } // namespace
 
-QString F1BookHandler::directiveCellText(const CellDirective& directive, int rowToken,
-                                         int colToken) const
+QVariantList F1BookHandler::markerValues(const CellDirective& directive, int firstToken) const
 {
-    const int row = directive.line(rowToken, false);
-    const int col = directive.line(colToken, true);
-    return row > 0 && col > 0 ? TemplateSql::checkCellText(currentSheet().shownText(row, col),
-                                                           sheet::A1Reference::cell(row, col))
-                              : QString();
+    QVariantList values;
+    for (const int rowToken : {firstToken, firstToken + 2}) {
+        const int row = directive.line(rowToken, false);
+        const int col = directive.line(rowToken + 1, true);
+        if (row <= 0 || col <= 0)
+            continue;
+        const QVariant value = MarkerValue::ofCell(currentSheet(), row, col);
+        if (value.typeId() == QMetaType::QString)
+            TemplateSql::checkCellText(value.toString(), sheet::A1Reference::cell(row, col));
+        values.append(value);
+    }
+    return values;
 }
 
 void F1BookHandler::loadRecordSet(const CellDirective& directive, int row, int col, bool columns)
@@ -105,16 +112,11 @@ void F1BookHandler::loadRecordSet(const CellDirective& directive, int row, int c
                                           groupField(group, QStringLiteral("field 7 (rows per "
                                                                            "block)"))));
 
-    // The texts of cells A and B are bound to the query's markers in order.
-    QStringList texts;
-    if (directive.line(7, false) > 0 && directive.line(8, true) > 0)
-        texts << directiveCellText(directive, 7, 8);
-    if (directive.line(9, false) > 0 && directive.line(10, true) > 0)
-        texts << directiveCellText(directive, 9, 10);
+    // The values of cells A and B are bound to the query's markers in order.
     // A query the database refuses writes nothing.
     db::Recordset rs;
-    if (!openQuery(rs, directive.token(4), texts, QStringLiteral("GetRecordset"),
-                   db::ReadBound::templateRows()))
+    if (!openQuery(rs, directive.token(4), markerValues(directive, 7),
+                   QStringLiteral("GetRecordset"), db::ReadBound::templateRows()))
         return;
     if (rs.RecordCount() == 0)
         return;
@@ -270,18 +272,18 @@ void F1BookHandler::checkDirectiveOutsideBlocks(const BlockLayout& layout, int o
                                 .arg(layout.source));
 }
 
-bool F1BookHandler::openQuery(db::Recordset& rs, const QString& sql, const QStringList& texts,
+bool F1BookHandler::openQuery(db::Recordset& rs, const QString& sql, const QVariantList& values,
                               const QString& procedure, const db::ReadBound& bound)
 {
-    const TemplateSql::BoundQuery query =
-        TemplateSql::bind(sql, m_state.DBOwner, placeholders(), texts);
     const auto connection = m_db.DBConnection();
     if (!connection)
         throw RuntimeError(91, QStringLiteral("Object variable not set"),
                            QStringLiteral("F1BookHandler"));
+    const TemplateSql::BoundQuery query =
+        TemplateSql::bind(sql, m_state.DBOwner, boundPlaceholders(), values, connection->dialect());
     // The text the engine reads, values in place where they go into it.
     TemplateSql::checkQuery(db::GuardRoles::GuardedText(*connection, query.sql, query.params),
-                            m_state.DBOwner, connection->dialect());
+                            m_state.DBOwner, connection->dialect(), sql);
     connection->SetCommandTimeout(m_db.CommandTimeout());
     // The engine holds the query to reading as well: the text check alone
     // would stand between a template and the data. The rows it returns come

@@ -234,29 +234,19 @@ QString F1BookHandler::storedAmount(const CellDirective& d)
 
 int F1BookHandler::executeDirective(const CellDirective& directive)
 {
-    // The statement's placeholders and the texts of the two cells it names
-    // are bound to its markers in order; a cell not named (a position below
-    // 1) gives none.
-    QStringList texts;
-    const auto cellText = [&](int rowToken, int colToken) {
-        const int row = directive.line(rowToken, false);
-        const int col = directive.line(colToken, true);
-        if (row > 0 && col > 0)
-            texts << TemplateSql::checkCellText(currentSheet().shownText(row, col),
-                                                sheet::A1Reference::cell(row, col));
-    };
-    cellText(5, 6);
-    cellText(7, 8);
-    const TemplateSql::BoundQuery statement =
-        TemplateSql::bind(directive.token(4), m_state.DBOwner, placeholders(), texts);
     const auto connection = m_db.DBConnection();
     if (!connection)
         throw RuntimeError(91, QStringLiteral("Object variable not set"),
                            QStringLiteral("F1BookHandler"));
+    // The statement's placeholders and the values of the two cells it names
+    // are bound to its markers in order.
+    const TemplateSql::BoundQuery statement =
+        TemplateSql::bind(directive.token(4), m_state.DBOwner, boundPlaceholders(),
+                          markerValues(directive, 5), connection->dialect());
     // The text the engine reads, values in place where they go into it.
     TemplateSql::checkStatement(
         db::GuardRoles::GuardedText(*connection, statement.sql, statement.params), m_state.DBOwner,
-        connection->dialect());
+        connection->dialect(), directive.token(4));
     connection->SetCommandTimeout(executeTimeout());
     // The engine holds the statement to the rows of the writable tables as
     // well: the text check alone would stand between a template and the data.

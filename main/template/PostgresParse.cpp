@@ -128,4 +128,28 @@ PostgresParse::Result PostgresParse::parse(const QString& sql)
     return result;
 }
 
+namespace postgres {
+
+Node nodeOf(const QJsonValue& value)
+{
+    const QJsonObject object = value.toObject();
+    if (object.size() != 1)
+        return {};
+    const auto only = object.begin();
+    return {only.key(), only.value().toObject()};
+}
+
+QStringList namesOf(const QJsonValue& list)
+{
+    QStringList names;
+    for (const QJsonValue item : list.toArray()) {
+        const Node node = nodeOf(item);
+        names.append(node.type == u"A_Star" ? QStringLiteral("*")
+                                            : node.fields.value(u"sval").toString());
+    }
+    return names;
+}
+
+} // namespace postgres
+
 } // namespace wexo::tmpl

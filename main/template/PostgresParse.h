@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace wexo::tmpl {
@@ -39,5 +42,23 @@ public:
 
     static Result parse(const QString& sql);
 };
+
+// Reading the tree PostgresParse gives.
+namespace postgres {
+
+// A node of the tree as libpg_query writes it, {"Type": {fields}}: its type
+// and fields; an empty type for anything else.
+struct Node
+{
+    QString type;
+    QJsonObject fields;
+};
+
+Node nodeOf(const QJsonValue& value);
+
+// The texts of a list of String nodes; "*" for a star.
+QStringList namesOf(const QJsonValue& list);
+
+} // namespace postgres
 
 } // namespace wexo::tmpl

@@ -25,34 +25,9 @@ QString english(double number)
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(qlonglong(number));
 }
 
-// A node of the tree as libpg_query writes it, {"Type": {fields}}: its type
-// and fields; an empty type for anything else.
-struct Node
-{
-    QString type;
-    Fields fields;
-};
-
-Node nodeOf(const QJsonValue& value)
-{
-    const QJsonObject object = value.toObject();
-    if (object.size() != 1)
-        return {};
-    const auto only = object.begin();
-    return {only.key(), only.value().toObject()};
-}
-
-// The texts of a list of String nodes; "*" for a star.
-QStringList namesOf(const QJsonValue& list)
-{
-    QStringList names;
-    for (const QJsonValue item : list.toArray()) {
-        const Node node = nodeOf(item);
-        names.append(node.type == u"A_Star" ? QStringLiteral("*")
-                                            : node.fields.value(u"sval").toString());
-    }
-    return names;
-}
+using postgres::namesOf;
+using postgres::Node;
+using postgres::nodeOf;
 
 QString lowerAscii(const QString& name)
 {
@@ -1064,7 +1039,11 @@ private:
                                                          : op;
         if (pattern && !isShortConstant(f.value(u"rexpr")))
             refuse(QStringLiteral("may take as the pattern of %1 only a constant text of at "
-                                  "most %2 bytes")
+                                  "most %2 bytes, written whole or bound whole to one ? "
+                                  "marker; a pattern the statement builds (? || '%', '%' "
+                                  "|| Code) is none. Put the whole pattern in the cell (0165% "
+                                  "for the codes that begin with 0165) and write %1 ?, which "
+                                  "runs on both databases")
                        .arg(shown)
                        .arg(PostgresStatementCheck::PatternLength));
         if (op == u"||" && kind == u"AEXPR_OP") {

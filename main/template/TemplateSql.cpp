@@ -1,9 +1,12 @@
 #include "TemplateSql.h"
 
+#include "MarkerValue.h"
+#include "PostgresQuotedMarkers.h"
 #include "PostgresStatementCheck.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/GuardRoles.h"
 #include "platform/db/SqlScanner.h"
+#include "platform/db/SqlText.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -268,9 +271,38 @@ QString targetTable(const QString& sql, const QList<SqlScanner::Token>& tokens,
     return nameAt(t);
 }
 
-} // namespace
+// Runs check on the text the engine reads (values in place of their
+// markers on PostgreSQL); its refusal, which ends by quoting that text
+// (whole, or its first characters), quotes the statement as the template
+// wrote it instead, cut as the refusal cut the text.
+template <typename Check>
+void quotingWritten(const QString& read, const QString& written, const Check& check)
+{
+    try {
+        check();
+    } catch (const RuntimeError& refusal) {
+        if (written.isEmpty() || written == read)
+            throw;
+        const QString dots = QStringLiteral("...");
+        QString description = refusal.description();
+        for (const qsizetype cut : {qsizetype(1000), qsizetype(200)}) {
+            for (const bool ellipsis : {true, false}) {
+                const QString quoted =
+                    read.size() > cut ? read.left(cut) + (ellipsis ? dots : QString()) : read;
+                if (!description.endsWith(u' ' + quoted))
+                    continue;
+                description.chop(quoted.size());
+                description += written.size() > cut
+                                   ? written.left(cut) + (ellipsis ? dots : QString())
+                                   : written;
+                throw RuntimeError(refusal.number(), description, refusal.source());
+            }
+        }
+        throw;
+    }
+}
 
-void TemplateSql::checkQuery(const QString& sql, const QString& owner, SqlScanner::Dialect dialect)
+void checkQueryText(const QString& sql, const QString& owner, SqlScanner::Dialect dialect)
 {
     if (dialect == SqlScanner::Dialect::PostgreSQL) {
         PostgresStatementCheck::checkQuery(sql, owner);
@@ -294,8 +326,7 @@ void TemplateSql::checkQuery(const QString& sql, const QString& owner, SqlScanne
     }
 }
 
-void TemplateSql::checkStatement(const QString& sql, const QString& owner,
-                                 SqlScanner::Dialect dialect)
+void checkStatementText(const QString& sql, const QString& owner, SqlScanner::Dialect dialect)
 {
     if (dialect == SqlScanner::Dialect::PostgreSQL) {
         PostgresStatementCheck::checkStatement(sql, owner);
@@ -309,10 +340,25 @@ void TemplateSql::checkStatement(const QString& sql, const QString& owner,
         !first.isWord(sql, u"DELETE"))
         refuse(QStringLiteral("A template statement may only insert, update or delete rows"), sql);
     checkShape(sql, tokens, QStringLiteral("A template statement"));
-    if (!writableTables().contains(targetTable(sql, tokens, owner), Qt::CaseInsensitive))
+    const QStringList& tables = TemplateSql::writableTables();
+    if (!tables.contains(targetTable(sql, tokens, owner), Qt::CaseInsensitive))
         refuse(QStringLiteral("A template statement may change only the rows of ") +
-                   writableTables().join(QStringLiteral(" and ")),
+                   tables.join(QStringLiteral(" and ")),
                sql);
+}
+
+} // namespace
+
+void TemplateSql::checkQuery(const QString& sql, const QString& owner, SqlScanner::Dialect dialect,
+                             const QString& written)
+{
+    quotingWritten(sql, written, [&] { checkQueryText(sql, owner, dialect); });
+}
+
+void TemplateSql::checkStatement(const QString& sql, const QString& owner,
+                                 SqlScanner::Dialect dialect, const QString& written)
+{
+    quotingWritten(sql, written, [&] { checkStatementText(sql, owner, dialect); });
 }
 
 const QStringList& TemplateSql::writableTables()
@@ -321,8 +367,8 @@ const QStringList& TemplateSql::writableTables()
 }
 
 TemplateSql::BoundQuery TemplateSql::bind(const QString& sql, const QString& owner,
-                                          const QList<std::pair<QString, QString>>& placeholders,
-                                          const QStringList& texts)
+                                          const QList<std::pair<QString, QVariant>>& placeholders,
+                                          const QVariantList& values, SqlScanner::Dialect dialect)
 {
     const QString ownerPlaceholder = QStringLiteral("{DBOwner}");
     const auto placeholderAt = [&](const QString& text, qsizetype at) -> const QString* {
@@ -337,11 +383,11 @@ TemplateSql::BoundQuery TemplateSql::bind(const QString& sql, const QString& own
             if (placeholder == name)
                 return value;
         }
-        return QString();
+        return QVariant();
     };
     const QString text = QString(sql).replace(ownerPlaceholder, owner);
     BoundQuery query;
-    qsizetype nextText = 0;
+    qsizetype nextValue = 0;
     for (qsizetype i = 0; i < text.size();) {
         const QChar c = text[i];
         if (c == u'\'' || c == u'"') { // a literal or a quoted name, copied whole
@@ -371,21 +417,16 @@ TemplateSql::BoundQuery TemplateSql::bind(const QString& sql, const QString& own
             i += name->size();
         } else {
             if (c == u'?') {
-                if (nextText >= texts.size())
+                if (nextValue >= values.size())
                     refuse(QStringLiteral("The query's ? markers do not match the cells it names"),
                            sql);
-                // An empty cell holds no value: it is bound as NULL, which
-                // both engines read alike wherever it stands, where an
-                // empty text is a number on one and refused as one on the
-                // other.
-                const QString& cellText = texts.at(nextText++);
-                query.params << (cellText.isEmpty() ? QVariant() : QVariant(cellText));
+                query.params << values.at(nextValue++);
             }
             query.sql += c;
             ++i;
         }
     }
-    if (nextText != texts.size())
+    if (nextValue != values.size())
         refuse(QStringLiteral("The query's ? markers do not match the cells it names"), sql);
     for (const QVariant& value : std::as_const(query.params)) {
         if (value.toString().size() > ValueLength)
@@ -393,6 +434,13 @@ TemplateSql::BoundQuery TemplateSql::bind(const QString& sql, const QString& own
                                   "template sends may hold at most %2, as a cell does")
                        .arg(english(value.toString().size()), english(ValueLength)),
                    sql);
+    }
+    if (dialect == SqlScanner::Dialect::PostgreSQL) {
+        const QList<bool> quoted = PostgresQuotedMarkers::of(query.sql);
+        for (qsizetype i = 0; i < query.params.size() && i < quoted.size(); ++i) {
+            if (quoted[i] && MarkerValue::isNumber(query.params[i]))
+                query.params[i] = db::ValueText(query.params[i]);
+        }
     }
     return query;
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 #include <utility>
 
@@ -37,15 +38,19 @@ public:
     // no statement separator, comment, unmatched parenthesis, word that
     // writes or locks, or refused function; on PostgreSQL see
     // PostgresStatementCheck, the tables it reads those of the owner prefix.
+    // sql is the text the engine reads (GuardRoles::GuardedText); a refusal
+    // quotes written, the statement as the template wrote it, when given:
+    // a value is never shown pasted into the statement, where it would read
+    // as a part of it.
     static void checkQuery(const QString& sql, const QString& owner,
-                           db::SqlScanner::Dialect dialect);
+                           db::SqlScanner::Dialect dialect, const QString& written = {});
 
     // What a template's EXECUTE runs, its values bound to its markers: one
     // INSERT, UPDATE or DELETE of a writable table (bare, or after the
     // owner prefix), without a comment, unmatched parenthesis or refused
-    // function.
+    // function. A refusal quotes written as checkQuery's does.
     static void checkStatement(const QString& sql, const QString& owner,
-                               db::SqlScanner::Dialect dialect);
+                               db::SqlScanner::Dialect dialect, const QString& written = {});
 
     // The tables EXECUTE may change: the user's ledger and element rows.
     static const QStringList& writableTables();
@@ -61,12 +66,22 @@ public:
     // owner placeholder becomes the owner prefix (a checked identifier);
     // every other placeholder, bare ({LEA}) or alone in a quoted text
     // ('{County}'), becomes a "?" marker bound to its value; each "?" the
-    // template wrote is bound to the next of texts, an empty one as NULL. Refused: a placeholder
-    // inside a longer quoted text, markers that do not match the texts, and
-    // a value longer than ValueLength.
+    // template wrote is bound to the next of values (MarkerValue: a
+    // number, a text or NULL). Refused: a placeholder inside a longer
+    // quoted text, markers that do not match the values, and a value
+    // longer than ValueLength.
+    //
+    // A number means on PostgreSQL what it means on SQLite: SQLite compares
+    // a number with a column (or a cast) as the column's type, so 12 equals
+    // the code "12" of a text column, and reads it as a text where a text
+    // belongs (length(?), LIKE ?); PostgreSQL has no comparison of a text
+    // with a number, and no text function takes one. So on PostgreSQL a
+    // number standing in such a place (PostgresQuotedMarkers) is bound as
+    // its text, which the server reads as the type of what stands beside
+    // it; every other number as a number.
     static BoundQuery bind(const QString& sql, const QString& owner,
-                           const QList<std::pair<QString, QString>>& placeholders,
-                           const QStringList& texts);
+                           const QList<std::pair<QString, QVariant>>& placeholders,
+                           const QVariantList& values, db::SqlScanner::Dialect dialect);
 
     // The text of a cell a template binds to a "?" marker, refused when it
     // is longer than ValueLength, naming the cell.

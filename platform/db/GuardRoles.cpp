@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 namespace wexo::db {
@@ -467,24 +468,35 @@ const QString GuardRoles::ChangedMark =
     QStringLiteral("was changed, or its role may create temporary objects: it runs nothing "
                    "until wexo-createdb --roles makes it again");
 
+namespace {
+
+// A value where its marker stands: a number as a number constant (a
+// negative one in parentheses, so that no operator before or after it takes
+// its sign), anything else as literal gives it.
+QString filledValue(const QVariant& value)
+{
+    const int type = value.isNull() ? QMetaType::UnknownType : value.typeId();
+    const bool number = type == QMetaType::Int || type == QMetaType::LongLong ||
+                        (type == QMetaType::Double && std::isfinite(value.toDouble()));
+    if (!number)
+        return literal(value);
+    const QString text = ValueText(value);
+    return text.startsWith(u'-') ? u'(' + text + u')' : text;
+}
+
+} // namespace
+
 std::optional<QString> GuardRoles::FilledMarkers(const QString& sql, const QVariantList& values)
 {
-    QString filled;
-    qsizetype copied = 0;
-    qsizetype next = 0;
-    for (const SqlScanner::Token& token :
-         SqlScanner::tokens(sql, SqlScanner::Dialect::PostgreSQL)) {
-        if (!token.isSymbol(sql, u'?'))
-            continue;
-        if (next == values.size())
-            return std::nullopt;
-        filled += QStringView(sql).mid(copied, token.start - copied);
-        filled += u' ' + literal(values[next++]) + u' ';
-        copied = token.start + token.length;
-    }
-    if (next != values.size())
+    qsizetype markers = 0;
+    const QString filled =
+        SqlScanner::replaceMarkers(sql, SqlScanner::Dialect::PostgreSQL, [&](qsizetype n) {
+            markers = n + 1;
+            return n < values.size() ? u' ' + filledValue(values[n]) + u' ' : QString();
+        });
+    if (markers != values.size())
         return std::nullopt;
-    return filled + sql.mid(copied);
+    return filled;
 }
 
 QString GuardRoles::GuardedText(const Connection& connection, const QString& sql,

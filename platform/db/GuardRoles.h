@@ -129,9 +129,12 @@ struct GuardRoles
 
     // The text a function gets of a statement and its values: each "?"
     // marker (outside literals, names and comments, as the server reads
-    // them) replaced by its value as a literal, set apart by blanks so that
-    // it joins nothing before or after it; the server types each by its use.
-    // Nothing when the markers and values do not match in number.
+    // them) replaced by its value, set apart by blanks so that it joins
+    // nothing before or after it: a number (an integer, or a finite double)
+    // as a number constant, which the server types as it types one written
+    // there (1250 an integer, 1250.5 a numeric); anything else as a quoted
+    // literal, which the server types by its use; NULL as NULL. Nothing
+    // when the markers and values do not match in number.
     static std::optional<QString> FilledMarkers(const QString& sql, const QVariantList& values);
     // The text the engine reads of a statement that Connection::ReadGuarded
     // or ExecuteGuarded run with these values, the one to check: on

@@ -388,6 +388,22 @@ QList<SqlScanner::Token> SqlScanner::tokens(const QString& sql, Dialect dialect)
     return Lexer(sql, dialect).tokens();
 }
 
+QString SqlScanner::replaceMarkers(const QString& sql, Dialect dialect,
+                                   const std::function<QString(qsizetype)>& replacement)
+{
+    QString replaced;
+    qsizetype copied = 0;
+    qsizetype next = 0;
+    for (const Token& token : tokens(sql, dialect)) {
+        if (!token.isSymbol(sql, u'?'))
+            continue;
+        replaced += QStringView(sql).mid(copied, token.start - copied);
+        replaced += replacement(next++);
+        copied = token.start + token.length;
+    }
+    return replaced + sql.mid(copied);
+}
+
 QString SqlScanner::removeQualifier(const QString& sql, const QString& schema)
 {
     if (schema.isEmpty())

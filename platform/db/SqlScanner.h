@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <functional>
 
 namespace wexo::db {
 
@@ -64,6 +65,12 @@ public:
     };
 
     static QList<Token> tokens(const QString& sql, Dialect dialect = Dialect::SQLite);
+
+    // The text with each "?" marker (outside literals, names and comments,
+    // as the engine's lexer reads the text) replaced by what replacement
+    // gives for it, the markers numbered from 0 in order.
+    static QString replaceMarkers(const QString& sql, Dialect dialect,
+                                  const std::function<QString(qsizetype)>& replacement);
 
     // The text without every "schema." qualifier that names the given schema
     // (compared without regard to case). Unchanged when schema is empty.

@@ -219,6 +219,60 @@ TEST_P(SelectionList, EachSheetAsksInTurnAndCancelOrCloseAbandonsTheLoad)
     }
 }
 
+// A list's query binds its placeholders as values, as a directive's
+// statement does: the guide's "where CCode = {County}" lists the county's
+// agencies on both engines (PostgreSQL was given the county as a number,
+// which no text column equals), and an agency name holding a quote is a
+// value (it ended the quoted text it was pasted into).
+TEST_P(SelectionList, PlaceholdersAreBoundAsValues)
+{
+    state.CurrentCounty = QStringLiteral("12");
+    state.CurrentLEAName = QStringLiteral("O'Neil \"Ridge\" District");
+    const QString path =
+        writeTemplate(1, {{"RPT_1_1_TYPE", "LVMULTI"},
+                          {"RPT_1_1_SQL_1", "select LEAID, Name from {DBOwner}LEA "},
+                          {"RPT_1_1_SQL_2", "where CCode = {County} and Name <> '{LEAName}' "},
+                          {"RPT_1_1_SQL_3", "order by LEAID"},
+                          {"RPT_1_1_COLCT", "2"},
+                          {"RPT_1_1_COLSELECTED", "1"}});
+    ScopedDialogScript dialogs;
+    QStringList listed;
+    load(path, {[&](WexoReport4& r) {
+             for (int i = 0; i < list(r)->topLevelItemCount(); ++i)
+                 listed << list(r)->topLevelItem(i)->text(0);
+             pick({0})(r);
+         }});
+    dialogs.verify();
+    EXPECT_EQ(listed, (QStringList{"12100", "12345", "12346", "12347"}));
+    EXPECT_EQ(name(QStringLiteral("RPT_1_1_RET_1")), QStringLiteral("\"'12100'\""));
+}
+
+// A list's failure names the sheet and the list's entry, as a directive's
+// names its sheet and cell: a query the database fails (SQLite) or the
+// check refuses, and one the check refuses on both.
+TEST_P(SelectionList, ErrorBoxesNameTheSheetAndTheEntry)
+{
+    const char* queries[] = {
+        "select NoSuchColumn from {DBOwner}LEA",
+        "select LEAID from {DBOwner}LEA; delete from {DBOwner}LEA",
+    };
+    for (const char* query : queries) {
+        SCOPED_TRACE(query);
+        const QString path = writeTemplate(1, {{"RPT_1_1_TYPE", "LVMULTI"},
+                                               {"RPT_1_1_SQL_1", QString::fromLatin1(query)},
+                                               {"RPT_1_1_COLSELECTED", "1"}});
+        ScopedDialogScript dialogs;
+        dialogs->expectMessage(TextMatch::any(),
+                               TextMatch::contains(QStringLiteral(
+                                   "sheet Part1, list entry RPT_1_1, its query in RPT_1_1_SQL_1")));
+        load(path, {[](WexoReport4& r) {
+                 EXPECT_EQ(list(r)->topLevelItemCount(), 0);
+                 r.findChild<QPushButton*>(QStringLiteral("cmdCancel1"))->click();
+             }});
+        dialogs.verify();
+    }
+}
+
 // The list's query is the template's: one that is no query is refused,
 // the box names the entry, the list stays empty and nothing changes.
 TEST_P(SelectionList, StatementThatIsNoQueryIsRefused)

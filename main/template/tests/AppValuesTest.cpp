@@ -239,4 +239,21 @@ TEST_P(DefinedNameValues, PairsStopAtTheFirstGap)
     EXPECT_EQ(book.nameDefinition(QStringLiteral("bc_5")), QStringLiteral("\"untouched\""));
 }
 
+// A statement held in a name binds its placeholders as values, as one in a
+// cell does: the county, a code, is compared as a text on both engines, and
+// an agency name holding a quote is a value. Pasted into the name, the
+// county was a number no text column equals on PostgreSQL, and the quote
+// ended the statement's text.
+TEST_P(DefinedNameValues, StatementsBindTheirPlaceholders)
+{
+    state.CurrentCounty = QStringLiteral("12");
+    state.CurrentLEAName = QStringLiteral("O'Neil \"Ridge\" District");
+    book.defineName(QStringLiteral("ac_1"),
+                    QStringLiteral("\"[R,,SELECT,\"\"select count(*) as n from {DBOwner}LEA where "
+                                   "CCode = {County} and Name <> '{LEAName}'\"\",n]\""));
+    engine->LoadAppValues();
+    engine->LoadDefinedNameValues();
+    EXPECT_EQ(engine->FormulaString(QStringLiteral("bc_1")), QStringLiteral("4"));
+}
+
 } // namespace
