@@ -46,8 +46,10 @@ public:
     QString failure() const { return m_failure; }
 
     // Why a PDF file of that name cannot be written, before printing (the
-    // printer dialog asks): it is a folder, a read-only file, or its folder
-    // is missing or may not be written; empty when a file can be made there.
+    // printer dialog asks): it is a folder, a read-only file, a new file
+    // whose folder is missing or may not be written, or a name longer than
+    // its folder takes; empty when the file may be written (a file this
+    // account may write is, whatever its folder).
     static QString refusal(const QString& path);
 
 private:
