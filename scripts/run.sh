@@ -40,7 +40,7 @@ writable=$build
 [ -d "$build" ] || writable=$root
 if [ -w "$writable" ]; then
   if [ ! -x "$build/bin/wexomain" ]; then
-    echo "run.sh: building the program in $build before its first start: about 300" \
+    echo "run.sh: building the program in $build before its first start: about 330" \
          "compile steps, counted as they go, 5 to 6 minutes with three or four cores free," \
          "about 10 on two. Later starts build only what changed."
   fi

@@ -1,5 +1,7 @@
 #include "DialogPrelude.h"
 
+#include <QRect>
+
 namespace wexo::ui {
 
 // The service in force while the prelude lives: runs the action, then hands
@@ -59,14 +61,26 @@ public:
     {
         return inner().print(printer, parent, offerSelection);
     }
+    // A notice waits for nothing: it is shown without the action.
+    void notice(const QString& title, const QString& text, Icon icon, QWidget* beside,
+                const QRect& at) override
+    {
+        handedOn().notice(title, text, icon, beside, at);
+    }
 
 private:
-    // The action runs before the dialog, each time; the service the prelude
-    // replaced shows it (the program's own when none was installed).
+    // The service that shows a dialog, once the action has run (before each
+    // dialog).
     DialogService& inner()
     {
         if (m_action)
             m_action();
+        return handedOn();
+    }
+    // The service the prelude replaced (the program's own when none was
+    // installed).
+    DialogService& handedOn()
+    {
         if (previous)
             return *previous;
         // Installed again for the moment of the call, the default service

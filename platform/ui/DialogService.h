@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -80,6 +81,14 @@ public:
     // comes with its range set to the selection offers it, preselected.
     virtual bool print(QPrinter& printer, QWidget* parent = nullptr,
                        bool offerSelection = false) = 0;
+
+    // A word shown beside a widget without waiting: it takes no keys and
+    // leaves the focus where it is, so that the user types on. It names a
+    // refusal of what was just typed or pasted, where a box would take the
+    // next keys typed. at is where in the widget the typing went (its input
+    // cursor when empty).
+    virtual void notice(const QString& title, const QString& text, Icon icon, QWidget* beside,
+                        const QRect& at = QRect()) = 0;
 
     // The service in force: the Qt dialogs unless a test installed another.
     static DialogService& instance();

@@ -1,5 +1,6 @@
 #include "QtDialogService.h"
 
+#include "NoticeBalloon.h"
 #include "PrintFile.h"
 #include "ui_LoginDialog.h"
 #include "ui_SecretInputDialog.h"
@@ -136,6 +137,12 @@ Answer QtDialogService::message(const QString& title, const QString& text, Butto
         }
     }
     return choices.back().second;
+}
+
+void QtDialogService::notice(const QString& title, const QString& text, Icon icon, QWidget* beside,
+                             const QRect& at)
+{
+    NoticeBalloon::showBeside(title, displayText(text), icon, beside, at);
 }
 
 std::optional<QString> QtDialogService::input(const QString& title, const QString& prompt,

@@ -29,6 +29,9 @@ public:
                      QWidget* parent = nullptr) override;
     QString folder(const QString& title, const QString& start, QWidget* parent = nullptr) override;
     bool print(QPrinter& printer, QWidget* parent = nullptr, bool offerSelection = false) override;
+    // A balloon below where the typing went (NoticeBalloon).
+    void notice(const QString& title, const QString& text, Icon icon, QWidget* beside,
+                const QRect& at = QRect()) override;
 
     // The text as Qt shows it: "\r\n" and a lone "\r" become "\n".
     static QString displayText(const QString& text);

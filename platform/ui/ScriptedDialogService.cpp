@@ -25,6 +25,8 @@ QString kindName(DialogKind kind)
         return QStringLiteral("folder dialog");
     case DialogKind::Print:
         return QStringLiteral("printer dialog");
+    case DialogKind::Notice:
+        return QStringLiteral("notice");
     }
     return QString();
 }
@@ -188,6 +190,12 @@ ScriptedDialogService::Expectation& ScriptedDialogService::expectPrint()
     return expect(DialogKind::Print, TextMatch::any(), TextMatch::any());
 }
 
+ScriptedDialogService::Expectation& ScriptedDialogService::expectNotice(const TextMatch& title,
+                                                                        const TextMatch& text)
+{
+    return expect(DialogKind::Notice, title, text);
+}
+
 QString ScriptedDialogService::report() const
 {
     QStringList lines = m_failures;
@@ -327,6 +335,12 @@ bool ScriptedDialogService::print(QPrinter& printer, QWidget*, bool offerSelecti
         printer.setOutputFileName(expected->m_pdf);
     }
     return true;
+}
+
+void ScriptedDialogService::notice(const QString& title, const QString& text, Icon icon, QWidget*,
+                                   const QRect&)
+{
+    take({DialogKind::Notice, title, text, Buttons::Ok, icon});
 }
 
 } // namespace wexo::ui

@@ -9,7 +9,17 @@
 
 namespace wexo::ui {
 
-enum class DialogKind { Message, Input, SecretInput, Login, OpenFile, SaveFile, Folder, Print };
+enum class DialogKind {
+    Message,
+    Input,
+    SecretInput,
+    Login,
+    OpenFile,
+    SaveFile,
+    Folder,
+    Print,
+    Notice
+};
 
 // One dialog as the code under test asked for it. For an input box the text is
 // its prompt; file, folder and printer dialogs have no text. An input box
@@ -86,6 +96,8 @@ public:
     // A printer dialog; it is shown with the printer's document name as its
     // text.
     Expectation& expectPrint();
+    // A notice beside a widget (it has no answer).
+    Expectation& expectNotice(const TextMatch& title, const TextMatch& text);
 
     // Every dialog asked for, in order, expected or not.
     const QList<ShownDialog>& shown() const { return m_shown; }
@@ -117,6 +129,8 @@ public:
                      QWidget* parent = nullptr) override;
     QString folder(const QString& title, const QString& start, QWidget* parent = nullptr) override;
     bool print(QPrinter& printer, QWidget* parent = nullptr, bool offerSelection = false) override;
+    void notice(const QString& title, const QString& text, Icon icon, QWidget* beside,
+                const QRect& at = QRect()) override;
 
 private:
     Expectation& expect(DialogKind kind, const TextMatch& title, const TextMatch& text);

@@ -55,8 +55,8 @@ bool StoredTextEdit::refuse(QStringView inserted)
     QString title;
     for (const QWidget* w = parentWidget(); w && title.isEmpty(); w = w->parentWidget())
         title = w->windowTitle();
-    DialogService::instance().message(title, refusal.reason + u' ' + refusal.change + u'.',
-                                      Buttons::Ok, Icon::Exclamation, this);
+    DialogService::instance().notice(title, refusal.reason + u' ' + refusal.change + u'.',
+                                     Icon::Exclamation, this);
     return true;
 }
 

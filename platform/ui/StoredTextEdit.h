@@ -9,8 +9,9 @@ namespace wexo::ui {
 // A plain-text box for a text a row stores and a submission file carries
 // (an explanation). Typing or a paste (keys, input method, clipboard, drop)
 // holding a character the file's code page cannot hold is refused where it
-// is made: nothing of it goes in, the box stays as it was, and a message
-// names every such character with its code. A text the window itself puts
+// is made: nothing of it goes in, the box stays as it was, and a notice
+// beside the typing names every such character with its code, taking none
+// of the keys typed on. A text the window itself puts
 // in (a stored text) is not checked here: the window's save checks the
 // whole text as the last guard.
 class StoredTextEdit : public QTextEdit
@@ -29,7 +30,7 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
-    // Whether inserted is refused; the message is shown when it is.
+    // Whether inserted is refused; the notice is shown when it is.
     bool refuse(QStringView inserted);
 
     QString m_holder = QStringLiteral("This box");

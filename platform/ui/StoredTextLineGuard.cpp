@@ -22,8 +22,8 @@ bool StoredTextLineGuard::refuse(QStringView typed) const
     const StoredTextRefusal refusal = StoredTextRefusal::ofInsertion(m_holder, typed);
     if (!refusal.refused())
         return false;
-    DialogService::instance().message(m_title(), refusal.reason + u' ' + refusal.change + u'.',
-                                      Buttons::Ok, Icon::Exclamation, m_editor);
+    DialogService::instance().notice(m_title(), refusal.reason + u' ' + refusal.change + u'.',
+                                     Icon::Exclamation, m_editor);
     return true;
 }
 

@@ -14,15 +14,16 @@ namespace wexo::ui {
 // (a form's cell): an edit that types or pastes a character the file's code
 // page cannot hold, however it comes (keys, input method, clipboard, drop),
 // is refused where it is made. The editor keeps the text it had, and once
-// the edit is over a message names every such character with its code.
+// the edit is over a notice beside it names every such character with its
+// code, taking none of the keys typed on.
 // Only what an edit puts in is looked at, so an entry stored before with
 // such a character can still be mended; the editor's commit refuses the
 // whole entry as the last guard.
 class StoredTextLineGuard : public QValidator
 {
 public:
-    // holder names the text in the message ("A cell"); title gives the
-    // message box's title when one is shown.
+    // holder names the text in the notice ("A cell"); title gives the
+    // notice's title when one is shown.
     StoredTextLineGuard(QLineEdit* editor, const QString& holder, std::function<QString()> title);
 
     // The text the editor's owner is about to give it: no typing of the
@@ -30,7 +31,7 @@ public:
     void accept(const QString& text) { m_accepted = text; }
 
     // Refuses what is about to be typed before any editor has it, with the
-    // message; true when it is refused.
+    // notice; true when it is refused.
     bool refuse(QStringView typed) const;
 
     State validate(QString& input, int& pos) const override;

@@ -64,8 +64,18 @@ StoredTextRefusal StoredTextRefusal::ofInsertion(const QString& holder, QStringV
     const QString reason = unwritableReason(holder, inserted, several);
     if (reason.isEmpty())
         return {};
-    return {reason, several ? QStringLiteral("Type or paste the text without them")
-                            : QStringLiteral("Type or paste the text without it")};
+    return {reason, several ? QStringLiteral("Nothing of that typing or paste went in: type or "
+                                             "paste the text without them")
+                            : QStringLiteral("Nothing of that typing or paste went in: type or "
+                                             "paste the text without it")};
+}
+
+StoredTextRefusal StoredTextRefusal::ofPaste(const QString& holder, QStringView pasted)
+{
+    StoredTextRefusal refusal = of(holder, pasted);
+    if (refusal.refused())
+        refusal.change = QStringLiteral("Nothing was pasted");
+    return refusal;
 }
 
 } // namespace wexo::ui

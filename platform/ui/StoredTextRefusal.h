@@ -21,7 +21,8 @@ struct StoredTextRefusal
     // stored. The texts the editors take are stored with their quotes
     // escaped (element values, explanations).
     QString reason;
-    // "Shorten it" or "Remove or replace it" (or "them").
+    // "Shorten it" or "Remove or replace it" (or "them"), or what was done
+    // instead of entering a typing or paste.
     QString change;
 
     bool refused() const { return !reason.isEmpty(); }
@@ -29,9 +30,14 @@ struct StoredTextRefusal
     static StoredTextRefusal of(const QString& holder, QStringView text);
     // What an editor refuses of what is being typed or pasted into it: the
     // characters a submission file cannot carry, every one named. Such
-    // typing or paste is not entered at all; the change reads "Type or
-    // paste the text without it" (or "them").
+    // typing or paste is not entered at all, and the change says so:
+    // "Nothing of that typing or paste went in: type or paste the text
+    // without it" (or "them").
     static StoredTextRefusal ofInsertion(const QString& holder, QStringView inserted);
+    // What a paste that replaces entries whole refuses: what of() refuses of
+    // an entry; such a paste enters nothing, and the change is "Nothing was
+    // pasted".
+    static StoredTextRefusal ofPaste(const QString& holder, QStringView pasted);
 };
 
 } // namespace wexo::ui

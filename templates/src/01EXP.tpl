@@ -30,7 +30,7 @@ name InsertRowHeadColNum = 2
 
 sheet Expenditures
 width A 24
-width B 220
+width B 232
 # The fund, object and flag columns only steer the form: hidden.
 width C 0
 width D 0

@@ -12,6 +12,7 @@
 #include "main/shell/Wexodb.h"
 #include "main/template/F1BookHandler.h"
 #include "platform/sheet/Book.h"
+#include "platform/sheet/io/WorkbookImport.h"
 #include "platform/sheet/widget/F1Book.h"
 #include "platform/sheet/widget/SheetView.h"
 #include "platform/ui/ScopedDialogScript.h"
@@ -19,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMap>
 #include <QPointer>
@@ -94,6 +96,47 @@ PrintedWords printedWords(const QString& pdf)
             words.labelsRight = std::max(words.labelsRight, w.captured(3).toDouble());
     }
     return words;
+}
+
+// The labels of a form's template that a printout could cut short: texts of
+// more than one word in columns the form shows and not wrapped within their
+// column, which are no directive or placeholder of the template.
+QStringList templateLabels(const QString& code)
+{
+    sheet::Book book;
+    const QDir templates(QStringLiteral(WEXO_TEMPLATES_DIR));
+    const QString xlsx = templates.filePath(code + QStringLiteral(".xlsx"));
+    sheet::WorkbookImport::read(
+        book, QFileInfo::exists(xlsx) ? xlsx : templates.filePath(code + QStringLiteral(".ods")));
+    QStringList labels;
+    for (int index = 1; index <= book.sheetCount(); ++index) {
+        const sheet::Sheet& sheet = book.sheet(index);
+        for (int row = 1; row <= sheet.lastRow(); ++row)
+            for (int col = 1; col <= sheet.lastCol(); ++col) {
+                const QString text = sheet.shownText(row, col).trimmed();
+                if (!sheet.isColHidden(col) && !sheet.format(row, col).wrapText &&
+                    text.contains(u' ') &&
+                    !text.contains(QRegularExpression(QStringLiteral("[][{}]"))))
+                    labels << text;
+            }
+    }
+    return labels;
+}
+
+// The labels a printed page shows cut short: a text of a line (texts stand
+// apart by two spaces or more) that holds a label up to its last word and a
+// part of that word, but not the whole of it.
+QStringList cutLabels(const QString& page, const QStringList& labels)
+{
+    QStringList cut;
+    static const QRegularExpression apart(QStringLiteral("\\s{2,}"));
+    for (const QString& line : page.split(u'\n'))
+        for (const QString& text : line.trimmed().split(apart, Qt::SkipEmptyParts))
+            for (const QString& label : labels)
+                if (text != label && label.startsWith(text) &&
+                    text.size() > label.lastIndexOf(u' ') + 1)
+                    cut << text;
+    return cut;
 }
 
 // The sample kit's forms of each window kind, filled for the sample agency.
@@ -587,8 +630,9 @@ TEST_P(SampleForms, TableOfContentsPrintsEveryFormBlank)
 // A printed form shows what a finance officer reads: no placeholder of the
 // template ("{LINE}", "{LEA}"), no instruction or directive cell ("[I,...]")
 // and none of the cells the engine keeps for itself (the base rows and
-// columns of the lists, the agency code a statement is given). Every form of
-// the kit is printed blank and filled.
+// columns of the lists, the agency code a statement is given), and every
+// label whole, where a figure stands beside it too. Every form of the kit is
+// printed blank and filled.
 TEST_P(SampleForms, NoPrintedFormShowsTheTemplatesOwnParts)
 {
     database->execute(database->sql(QStringLiteral(
@@ -623,6 +667,10 @@ TEST_P(SampleForms, NoPrintedFormShowsTheTemplatesOwnParts)
         static const QRegularExpression templatePart(QStringLiteral("[][{}]"));
         EXPECT_FALSE(page.contains(templatePart)) << file.toStdString() << "\n"
                                                   << page.toStdString();
+        // Every label prints whole, the one beside a figure too.
+        const QString code = QFileInfo(file).completeBaseName().section(u'-', 1);
+        EXPECT_EQ(cutLabels(page, templateLabels(code)).join(u'|').toStdString(), "")
+            << file.toStdString();
     }
     for (const char* kind : {"cmdPrtSelData", "cmdPrtAllBlanks"}) {
         SCOPED_TRACE(kind);

@@ -378,7 +378,7 @@ TEST_P(WexoExplTest, AnExplanationLongerThanTheImportTakesIsRefused)
 
 // A character the submission file cannot carry is refused where it is typed
 // or pasted into the explanation box, every one named with its code in one
-// message: nothing of that typing or paste goes in, and the box keeps what
+// notice: nothing of that typing or paste goes in, and the box keeps what
 // it held. What is taken is saved as typed, a non-breaking space and all,
 // its line breaks stored as the import restores them (CR LF).
 TEST_P(WexoExplTest, CharactersTheFileCannotCarryAreRefusedWhereTyped)
@@ -395,25 +395,26 @@ TEST_P(WexoExplTest, CharactersTheFileCannotCarryAreRefusedWhereTyped)
         QStringLiteral("An explanation cannot hold the characters \"\u2265\" (U+2265) and "
                        "\"\u2713\" (U+2713): the state's submission file is written in the "
                        "Windows-1252 code page, which has no such characters, so the export "
-                       "could not carry them. Type or paste the text without them.");
+                       "could not carry them. Nothing of that typing or paste went in: type or "
+                       "paste the text without them.");
     const QString refusedOne =
         QStringLiteral("An explanation cannot hold the character \"\u2265\" (U+2265): the "
                        "state's submission file is written in the Windows-1252 code page, which "
-                       "has no such character, so the export could not carry it. Type or paste "
-                       "the text without it.");
+                       "has no such character, so the export could not carry it. Nothing of "
+                       "that typing or paste went in: type or paste the text without it.");
     QTest::keyClicks(edit, QStringLiteral("Ratio"));
     {
         // A key that types one.
         const ui::ScopedDialogScript dialogs;
-        dialogs->expectMessage(ui::TextMatch::exact(window->windowTitle()),
-                               ui::TextMatch::exact(refusedOne));
+        dialogs->expectNotice(ui::TextMatch::exact(window->windowTitle()),
+                              ui::TextMatch::exact(refusedOne));
         typeKey(edit, QStringLiteral("\u2265"));
     }
     EXPECT_EQ(edit->toPlainText(), QStringLiteral("Ratio"));
     {
         // A paste holding two, one of them twice.
         const ui::ScopedDialogScript dialogs;
-        dialogs->expectMessage(ui::TextMatch::any(), ui::TextMatch::exact(refusedBoth));
+        dialogs->expectNotice(ui::TextMatch::any(), ui::TextMatch::exact(refusedBoth));
         QGuiApplication::clipboard()->setText(QStringLiteral(" \u2265 5 \u2713 \u2265"));
         QTest::keySequence(edit, QKeySequence::Paste);
     }
@@ -421,7 +422,7 @@ TEST_P(WexoExplTest, CharactersTheFileCannotCarryAreRefusedWhereTyped)
     {
         // An input method's text.
         const ui::ScopedDialogScript dialogs;
-        dialogs->expectMessage(ui::TextMatch::any(), ui::TextMatch::exact(refusedOne));
+        dialogs->expectNotice(ui::TextMatch::any(), ui::TextMatch::exact(refusedOne));
         QInputMethodEvent composed;
         composed.setCommitString(QStringLiteral("\u2265"));
         QCoreApplication::sendEvent(edit, &composed);

@@ -718,9 +718,7 @@ void SheetView::keyPressEvent(QKeyEvent* event)
         // A refused character opens no editor that would clear the cell.
         if (const auto refusal = ui::StoredTextRefusal::ofInsertion(QStringLiteral("A cell"), text);
             refusal.refused()) {
-            ui::DialogService::instance().message(refusalTitle(),
-                                                  refusal.reason + u' ' + refusal.change + u'.',
-                                                  ui::Buttons::Ok, ui::Icon::Exclamation, this);
+            noticeAtActiveCell(refusal);
             return;
         }
         if (startEdit(true, true)) {
@@ -871,6 +869,17 @@ void SheetView::pasteClipboard()
             }
         }
     }
+    // A text a cell cannot hold keeps the whole paste out.
+    for (const QStringList& row : std::as_const(rows)) {
+        for (const QString& field : row) {
+            if (const auto refusal =
+                    ui::StoredTextRefusal::ofPaste(QStringLiteral("A cell"), field.trimmed());
+                refusal.refused()) {
+                noticeAtActiveCell(refusal);
+                return;
+            }
+        }
+    }
     for (qsizetype i = 0; i < rows.size(); ++i) {
         for (qsizetype j = 0; j < rows[i].size(); ++j) {
             if (!enterText(top + int(i), left + int(j), rows[i][j].trimmed())) {
@@ -878,6 +887,13 @@ void SheetView::pasteClipboard()
             }
         }
     }
+}
+
+void SheetView::noticeAtActiveCell(const ui::StoredTextRefusal& refusal)
+{
+    ui::DialogService::instance().notice(
+        refusalTitle(), refusal.reason + u' ' + refusal.change + u'.', ui::Icon::Exclamation,
+        viewport(), cellRect(sheet().activeRow(), sheet().activeCol()));
 }
 
 int SheetView::resizeEdge(const QPoint& point, Drag& kind) const

@@ -14,7 +14,8 @@ class QPushButton;
 
 namespace wexo::ui {
 class StoredTextLineGuard;
-}
+struct StoredTextRefusal;
+} // namespace wexo::ui
 
 namespace wexo::sheet {
 
@@ -105,6 +106,9 @@ private:
     void paintSelection(QPainter& painter) const;
     QRect areaRect(const CellRange& range) const;
     QRect shownCellRect(int row, int col) const;
+    // Names what the user typed or pasted into the active cell that it
+    // refuses, beside the cell, while the typing goes on.
+    void noticeAtActiveCell(const ui::StoredTextRefusal& refusal);
 
     void moveActive(int rowStep, int colStep, bool extend);
     void tabTo(int step);

@@ -1,5 +1,7 @@
 #include "platform/ui/QtDialogService.h"
 
+#include "platform/ui/NoticeBalloon.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace wexo::ui;
@@ -323,5 +326,46 @@ TEST(QtDialogService, PrintingToAFileInAMissingFolderSaysWhy)
         refused.stop();
         EXPECT_EQ(said, c.refusal);
         EXPECT_FALSE(QFileInfo::exists(missing));
+    }
+}
+
+// A notice shows below where the typing went without taking the keyboard
+// from the editor, and goes when the next one replaces it, when it is
+// clicked, and when its editor hides.
+TEST(QtDialogService, ANoticeLeavesTheKeyboardWhereItWas)
+{
+    QLineEdit editor;
+    editor.resize(300, 30);
+    editor.show();
+    editor.activateWindow();
+    editor.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    QtDialogService service;
+    service.notice(QStringLiteral("Title..."), QStringLiteral("First"), Icon::Exclamation, &editor);
+    QPointer<NoticeBalloon> first = NoticeBalloon::shown();
+    ASSERT_TRUE(first && first->isVisible());
+    EXPECT_EQ(first->findChild<QLabel*>(QStringLiteral("title"))->text(),
+              QStringLiteral("Title..."));
+    EXPECT_GE(first->geometry().top(), editor.mapToGlobal(QPoint(0, 0)).y());
+    EXPECT_EQ(QApplication::focusWidget(), &editor);
+    QTest::keyClicks(&editor, QStringLiteral("on"));
+    EXPECT_EQ(editor.text(), QStringLiteral("on"));
+    EXPECT_TRUE(first->isVisible());
+
+    const std::function<void(NoticeBalloon&)> ends[] = {
+        [&](NoticeBalloon&) {
+            service.notice(QString(), QStringLiteral("Next"), Icon::Exclamation, &editor);
+        },
+        [](NoticeBalloon& balloon) { QTest::mouseClick(&balloon, Qt::LeftButton); },
+        [&](NoticeBalloon&) { editor.hide(); },
+    };
+    for (const auto& end : ends) {
+        editor.show();
+        service.notice(QString(), QStringLiteral("Shown"), Icon::Exclamation, &editor);
+        QPointer<NoticeBalloon> balloon = NoticeBalloon::shown();
+        ASSERT_TRUE(balloon);
+        end(*balloon);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(!balloon || !balloon->isVisible());
     }
 }

@@ -4,13 +4,17 @@
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/widget/SheetView.h"
 #include "platform/ui/CallByName.h"
+#include "platform/ui/NoticeBalloon.h"
 #include "platform/ui/ScopedDialogScript.h"
+#include "platform/ui/StoredTextEdit.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -18,6 +22,10 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace wexo::sheet {
@@ -240,10 +248,11 @@ TEST_F(F1BookTest, AnEntryACellCannotHoldIsRefusedWholeWithAWord)
 }
 
 // A character the submission file cannot carry is refused where it is typed
-// or pasted, in the cell and in the entry bar: nothing of that typing or
-// paste goes in, and one word names every such character with its code. An
-// entry stored with one before is refused whole when entered again, every
-// one named, and may be mended in the editor.
+// or pasted, in the cell, in the entry bar and into the cells: nothing of
+// that typing or paste goes in, and one notice names every such character
+// with its code and says so. An entry stored with one before is refused
+// whole when entered again, every one named, and may be mended in the
+// editor.
 TEST_F(F1BookTest, ACharacterTheFileCannotCarryIsRefusedWhereTypedOrPasted)
 {
     const QString page = QStringLiteral(
@@ -251,23 +260,42 @@ TEST_F(F1BookTest, ACharacterTheFileCannotCarryIsRefusedWhereTypedOrPasted)
         "such character");
     const QString one = QStringLiteral("A cell cannot hold the character \"\u2265\" (U+2265)") +
                         page +
-                        QStringLiteral(", so the export could not carry it. Type or paste the "
-                                       "text without it.");
+                        QStringLiteral(", so the export could not carry it. Nothing of that "
+                                       "typing or paste went in: type or paste the text without "
+                                       "it.");
     const QString both = QStringLiteral("A cell cannot hold the characters \"\u2265\" (U+2265) "
                                         "and \"\u2713\" (U+2713)") +
                          page +
-                         QStringLiteral("s, so the export could not carry them. Type or paste the "
-                                        "text without them.");
+                         QStringLiteral("s, so the export could not carry them. Nothing of that "
+                                        "typing or paste went in: type or paste the text without "
+                                        "them.");
     // A key that would start the cell's editing opens no editor.
     control.setActiveCell(1, 1);
     grid()->setFocus();
     {
         ui::ScopedDialogScript dialogs;
-        dialogs->expectMessage(TextMatch::any(), TextMatch::exact(one));
+        dialogs->expectNotice(TextMatch::any(), TextMatch::exact(one));
         typeKey(grid(), QStringLiteral("\u2265"));
     }
     EXPECT_FALSE(grid()->isEditing());
     EXPECT_DOUBLE_EQ(sheet().number(1, 1), 5);
+    // Nor does a paste into the cells: nothing of it goes in, the cells
+    // before the one refused neither.
+    for (const QString& pasted :
+         {QStringLiteral("\u2265 5 \u2713"), QStringLiteral("7\t\u2265 5 \u2713")}) {
+        ui::ScopedDialogScript dialogs;
+        dialogs->expectNotice(
+            TextMatch::any(),
+            TextMatch::exact(QStringLiteral("A cell cannot hold the characters \"\u2265\" "
+                                            "(U+2265) and \"\u2713\" (U+2713)") +
+                             page +
+                             QStringLiteral("s, so the export could not carry them. Nothing was "
+                                            "pasted.")));
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keySequence(grid(), QKeySequence::Paste);
+        EXPECT_DOUBLE_EQ(sheet().number(1, 1), 5);
+        EXPECT_TRUE(sheet().entry(1, 2).isEmpty());
+    }
 
     const auto cellEditor = [this] {
         control.setActiveCell(1, 1);
@@ -290,7 +318,7 @@ TEST_F(F1BookTest, ACharacterTheFileCannotCarryIsRefusedWhereTypedOrPasted)
         QTest::keyClicks(editor, QStringLiteral("atio "));
         {
             ui::ScopedDialogScript dialogs;
-            dialogs->expectMessage(TextMatch::any(), TextMatch::exact(one));
+            dialogs->expectNotice(TextMatch::any(), TextMatch::exact(one));
             typeKey(editor, QStringLiteral("\u2265"));
             QCoreApplication::processEvents();
         }
@@ -298,7 +326,7 @@ TEST_F(F1BookTest, ACharacterTheFileCannotCarryIsRefusedWhereTypedOrPasted)
         {
             // A paste holding two, one of them twice.
             ui::ScopedDialogScript dialogs;
-            dialogs->expectMessage(TextMatch::any(), TextMatch::exact(both));
+            dialogs->expectNotice(TextMatch::any(), TextMatch::exact(both));
             QGuiApplication::clipboard()->setText(QStringLiteral("\u2265 5 \u2713 \u2265"));
             QTest::keySequence(editor, QKeySequence::Paste);
             QCoreApplication::processEvents();
@@ -340,6 +368,102 @@ TEST_F(F1BookTest, ACharacterTheFileCannotCarryIsRefusedWhereTypedOrPasted)
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(sheet().entry(1, 1), QStringLiteral("Ratio >= 5 "));
+}
+
+// Keys typed at a typist's pace, one every interval: each reaches the
+// window that has the keyboard when it comes (a window a box blocks takes
+// none), as a keyboard's keys do. Returns when the last has come.
+void typeAtPace(const QString& keys, std::chrono::milliseconds interval)
+{
+    // A box that waits for a key left unanswered is closed, so that a
+    // typing it swallowed ends.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    closer.start(interval * (keys.size() + 2));
+    qsizetype typed = 0;
+    QTimer pace;
+    QObject::connect(&pace, &QTimer::timeout, [&] {
+        const QChar c = keys.at(typed++);
+        int key = Qt::Key_unknown;
+        if (c == u' ')
+            key = Qt::Key_Space;
+        else if (c.unicode() < 128 && c.isLetterOrNumber())
+            key = c.toUpper().unicode();
+        if (QWindow* window = QGuiApplication::focusWindow()) {
+            qt_handleKeyEvent(window, QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+            qt_handleKeyEvent(window, QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        }
+    });
+    pace.start(interval);
+    const bool all = QTest::qWaitFor([&] { return typed == keys.size(); },
+                                     int(interval.count() * keys.size()) * 4);
+    pace.stop();
+    EXPECT_TRUE(all);
+    QTest::qWait(int(interval.count()));
+}
+
+// "MYP \u2265 3 yrs" typed at a typist's pace into the explanation box, a
+// cell's editor and the entry bar: the refused "\u2265" is named in a notice
+// beside the typing, which takes no key, so every other key typed on goes in
+// and the editor keeps the keyboard.
+TEST_F(F1BookTest, KeysTypedOnAfterARefusedCharacterGoIn)
+{
+    ui::StoredTextEdit explanation;
+    explanation.setHolder(QStringLiteral("An explanation"));
+    explanation.resize(400, 200);
+    auto* entry = control.findChild<QLineEdit*>(QStringLiteral("entry"));
+    ASSERT_TRUE(entry);
+    const QString typed = QStringLiteral("MYP \u2265 3 yrs");
+    const struct
+    {
+        const char* name;
+        std::function<void()> open;
+        std::function<QWidget*()> editor;
+        std::function<QString()> text;
+    } editors[] = {
+        {"explanation box",
+         [&] {
+             explanation.show();
+             explanation.activateWindow();
+             explanation.setFocus();
+         },
+         [&]() -> QWidget* { return &explanation; }, [&] { return explanation.toPlainText(); }},
+        {"cell editor",
+         [&] {
+             control.activateWindow();
+             control.setActiveCell(1, 1);
+             grid()->setFocus();
+         },
+         [&]() -> QWidget* { return grid()->viewport()->findChild<QLineEdit*>(); },
+         [&] { return grid()->viewport()->findChild<QLineEdit*>()->text(); }},
+        {"entry bar",
+         [&] {
+             control.activateWindow();
+             control.setActiveCell(1, 1);
+             entry->setFocus();
+             entry->clear();
+         },
+         [&]() -> QWidget* { return entry; }, [&] { return entry->text(); }},
+    };
+    for (const auto& e : editors) {
+        SCOPED_TRACE(e.name);
+        e.open();
+        QWidget* window = e.editor() ? e.editor()->window() : &control;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        typeAtPace(typed, std::chrono::milliseconds(80));
+        EXPECT_EQ(e.text(), QStringLiteral("MYP  3 yrs"));
+        EXPECT_EQ(QApplication::focusWidget(), e.editor());
+        const ui::NoticeBalloon* notice = ui::NoticeBalloon::shown();
+        ASSERT_TRUE(notice && notice->isVisible());
+        EXPECT_TRUE(notice->findChild<QLabel*>(QStringLiteral("text"))
+                        ->text()
+                        .contains(QStringLiteral("\"\u2265\" (U+2265)")));
+        const_cast<ui::NoticeBalloon*>(notice)->close();
+        QTest::keyClick(e.editor(), Qt::Key_Escape);
+    }
 }
 
 TEST_F(F1BookTest, EscapeLeavesTheCellAsItWas)

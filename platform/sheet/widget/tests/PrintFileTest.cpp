@@ -7,6 +7,7 @@
 #include "platform/sheet/Book.h"
 #include "platform/sheet/tests/QStringPrinter.h"
 #include "platform/sheet/widget/SheetPrinter.h"
+#include "platform/ui/FileOverwrite.h"
 #include "platform/ui/LogPrint.h"
 #include "platform/ui/RTFPrint.h"
 #include "platform/ui/ScopedDialogScript.h"
@@ -23,7 +24,9 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <linux/capability.h>
+#include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -55,9 +58,11 @@ private:
     void (*m_signal)(int) = nullptr;
 };
 
-// The superuser writes into any folder whatever its permissions say; while
-// this lives, this thread (which does the printing) does not: it sets aside
-// its right to override them, and takes it up again at the end.
+// The superuser writes into any folder whatever its permissions say, and
+// replaces another's file in a folder that lets each replace only their own;
+// while this lives, this thread (which does the printing) does neither: it
+// sets aside its rights to override permissions and ownership, and takes
+// them up again at the end.
 class PermissionsBindTheSuperuser
 {
 public:
@@ -66,7 +71,7 @@ public:
         if (geteuid() != 0 || syscall(SYS_capget, &m_header, m_kept) != 0)
             return;
         __user_cap_data_struct bound[2] = {m_kept[0], m_kept[1]};
-        bound[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        bound[0].effective &= ~(1u << CAP_DAC_OVERRIDE | 1u << CAP_FOWNER);
         m_dropped = syscall(SYS_capset, &m_header, bound) == 0;
     }
     ~PermissionsBindTheSuperuser()
@@ -156,18 +161,72 @@ QString printForm(const QString& path, const QString&)
     return QString();
 }
 
+// Sets an environment variable while it lives.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const QString& value)
+        : m_name(name), m_kept(qgetenv(name)), m_was(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, QFile::encodeName(value));
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_was)
+            qputenv(m_name, m_kept);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    QByteArray m_kept;
+    bool m_was;
+};
+
+// Runs print with the folder read-only to this thread, unless this account
+// writes into it anyway.
+void withFolderReadOnly(const QString& folder, const std::function<void()>& print)
+{
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    {
+        const PermissionsBindTheSuperuser bound;
+        QFile probe(folder + QStringLiteral("/probe"));
+        if (!probe.open(QIODevice::WriteOnly))
+            print();
+        else
+            std::cout << "Left out: this account writes into a read-only folder.\n";
+    }
+    QFile::remove(folder + QStringLiteral("/probe"));
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 // Each target through every printer: a missing folder, a folder that may
-// not be written, a file-size limit and a full device are refused in the
-// same words, naming the file and the reason; no file is left behind and an
-// earlier file at the target stays whole. A target that can be written
-// takes the whole printout in place of the earlier file.
+// not be written, a name longer than a folder takes, a file-size limit and a
+// full device are refused in the same words, naming the file and the reason;
+// no file is left behind, beside the target or where the printout was made
+// first, and an earlier file at the target stays whole. A target that can be
+// written takes the whole printout in place of the earlier file: beside it
+// where the folder may be written, else in place, where the file may be (an
+// own file in a folder that may not be written, another's file in a shared
+// folder that lets each replace only their own), keeping its owner.
 TEST(PrintFile, BothPrintersRefuseATargetAlikeAndKeepTheEarlierFile)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    // The folders where a printout is made first when not beside its file.
+    const QStringList elsewhere{dir.filePath(QStringLiteral("cache")),
+                                dir.filePath(QStringLiteral("tmp"))};
+    for (const QString& folder : elsewhere)
+        ASSERT_TRUE(QDir().mkpath(folder));
+    const ScopedEnvironment cache("XDG_CACHE_HOME", elsewhere[0]);
+    const ScopedEnvironment temporary("TMPDIR", elsewhere[1]);
     const QString missing = dir.filePath(QStringLiteral("no such folder"));
     const QString locked = dir.filePath(QStringLiteral("locked"));
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("locked")));
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    for (const QString& folder : {locked, shared})
+        ASSERT_TRUE(QDir().mkpath(folder));
     const QByteArray earlier(5000, 'E');
     const auto writeEarlier = [&](const QString& path) {
         QFile file(path);
@@ -179,35 +238,65 @@ TEST(PrintFile, BothPrintersRefuseATargetAlikeAndKeepTheEarlierFile)
     {
         const char* name;
         QString path;
-        QString why; // empty: the printout is made
+        bool earlier; // an earlier file stands at the target
+        QString why;  // empty: the printout is made
         QString remedy;
         std::function<void(const std::function<void()>&)> around;
     };
     const auto plain = [](const std::function<void()>& print) { print(); };
+    const auto readOnly = [&](const std::function<void()>& print) {
+        withFolderReadOnly(locked, print);
+    };
+    const QString sharedFile = shared + QStringLiteral("/report.pdf");
+    const uid_t other = 65534;
     const QList<Case> cases{
-        {"written", dir.filePath(QStringLiteral("report.pdf")), QString(), QString(), plain},
-        {"missing folder", missing + QStringLiteral("/report.pdf"),
+        {"written", dir.filePath(QStringLiteral("report.pdf")), true, QString(), QString(), plain},
+        {"missing folder", missing + QStringLiteral("/report.pdf"), false,
          QStringLiteral("its folder \"%1\" does not exist").arg(QDir::toNativeSeparators(missing)),
          folderRemedy, plain},
-        {"read-only folder", locked + QStringLiteral("/report.pdf"),
+        {"a new file in a read-only folder", locked + QStringLiteral("/new.pdf"), false,
          QStringLiteral("you may not write to its folder \"%1\"")
              .arg(QDir::toNativeSeparators(locked)),
-         folderRemedy,
+         folderRemedy, readOnly},
+        {"an own file in a read-only folder", locked + QStringLiteral("/report.pdf"), true,
+         QString(), QString(), readOnly},
+        {"an own file in a read-only folder, a file-size limit",
+         locked + QStringLiteral("/limited.pdf"), true,
+         QStringLiteral("it grew larger than the system lets a file grow"),
+         QStringLiteral("Print fewer pages, or choose a folder on another disk."),
          [&](const std::function<void()>& print) {
-             QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+             const FileSizeLimit limit(3000);
+             withFolderReadOnly(locked, print);
+         }},
+        {"another's file in a shared folder", sharedFile, true, QString(), QString(),
+         [&](const std::function<void()>& print) {
+             if (geteuid() != 0) {
+                 std::cout << "Left out: only the superuser gives a file to another account.\n";
+                 return;
+             }
+             const QByteArray folder = QFile::encodeName(shared);
+             const QByteArray file = QFile::encodeName(sharedFile);
+             ASSERT_EQ(::chown(file.constData(), other, other), 0);
+             ASSERT_EQ(::chmod(file.constData(), 0666), 0);
+             ASSERT_EQ(::chown(folder.constData(), other, other), 0);
+             ASSERT_EQ(::chmod(folder.constData(), 01777), 0);
              {
                  const PermissionsBindTheSuperuser bound;
-                 QFile probe(locked + QStringLiteral("/probe"));
-                 if (!probe.open(QIODevice::WriteOnly))
-                     print();
-                 else
-                     std::cout << "Left out: this account writes into a read-only folder.\n";
+                 print();
              }
-             QFile::remove(locked + QStringLiteral("/probe"));
-             QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                               QFileDevice::ExeOwner);
+             struct stat owned
+             {
+             };
+             ASSERT_EQ(::stat(file.constData(), &owned), 0);
+             EXPECT_EQ(owned.st_uid, other);
+             ASSERT_EQ(::chown(file.constData(), 0, 0), 0);
          }},
-        {"file-size limit", dir.filePath(QStringLiteral("limited.pdf")),
+        {"a name of 255 bytes", dir.filePath(QString(251, u'n') + QStringLiteral(".pdf")), true,
+         QString(), QString(), plain},
+        {"a name of 256 bytes", dir.filePath(QString(252, u'n') + QStringLiteral(".pdf")), false,
+         QStringLiteral("its name is 256 bytes long, and its folder takes names of at most 255"),
+         QStringLiteral("Choose a shorter name."), plain},
+        {"file-size limit", dir.filePath(QStringLiteral("limited.pdf")), true,
          QStringLiteral("it grew larger than the system lets a file grow"),
          QStringLiteral("Print fewer pages, or choose a folder on another disk."),
          [](const std::function<void()>& print) {
@@ -215,7 +304,7 @@ TEST(PrintFile, BothPrintersRefuseATargetAlikeAndKeepTheEarlierFile)
              print();
          }},
         // A device that is always full stands for a disk that filled up.
-        {"full disk", QStringLiteral("/dev/full"), QStringLiteral("the disk is full"),
+        {"full disk", QStringLiteral("/dev/full"), false, QStringLiteral("the disk is full"),
          QStringLiteral("Make room on it, or choose a folder on another disk."), plain},
     };
     const QList<std::pair<const char*, Printer>> printers{
@@ -225,8 +314,7 @@ TEST(PrintFile, BothPrintersRefuseATargetAlikeAndKeepTheEarlierFile)
             const Printer& print = printer.second;
             SCOPED_TRACE(std::string(c.name) + ", " + printer.first);
             const QFileInfo target(c.path);
-            const bool plainFile = !target.exists() || target.isFile();
-            if (plainFile && target.dir().exists())
+            if (c.earlier)
                 writeEarlier(c.path);
             const QStringList before = entries(target.absolutePath());
             const QString expected =
@@ -243,19 +331,79 @@ TEST(PrintFile, BothPrintersRefuseATargetAlikeAndKeepTheEarlierFile)
             });
             if (!printed)
                 continue;
-            const QStringList after = entries(target.absolutePath());
+            EXPECT_EQ(entries(target.absolutePath()), before);
+            for (const QString& folder : elsewhere)
+                EXPECT_EQ(entries(folder), QStringList()) << folder.toStdString();
             if (c.why.isEmpty()) {
                 EXPECT_EQ(said, QString());
                 EXPECT_TRUE(contents(c.path).trimmed().endsWith("%%EOF"));
-                EXPECT_EQ(after, before);
                 continue;
             }
             EXPECT_EQ(said, expected);
-            EXPECT_EQ(after, before);
-            if (plainFile && target.dir().exists()) {
+            if (c.earlier) {
                 EXPECT_EQ(contents(c.path), earlier);
             }
         }
+    }
+}
+
+// A printout written over a file in place (for a file that may be written in
+// a folder that may not) takes the file's room first: a size the system
+// refuses, or no folder for the earlier bytes, leaves the earlier file whole,
+// bytes and length; a printout that fits takes the file's place whole, as the
+// same file (its owner and links stay).
+TEST(PrintFile, APrintoutWrittenInPlaceLeavesTheEarlierFileWholeWhenRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString made = dir.filePath(QStringLiteral("made.pdf"));
+    const QString target = dir.filePath(QStringLiteral("report.pdf"));
+    const struct
+    {
+        const char* name;
+        qsizetype earlier;
+        qsizetype printout;
+        rlim_t limit; // 0: none
+        QString aside;
+        int error;
+        bool fromAside;
+    } cases[] = {
+        {"a longer printout", 1000, 5000, 0, dir.path(), 0, false},
+        {"a shorter printout", 5000, 1000, 0, dir.path(), 0, false},
+        {"past the file-size limit", 1000, 5000, 3000, dir.path(), EFBIG, false},
+        {"no folder for the earlier bytes", 1000, 5000, 0, dir.filePath(QStringLiteral("gone")),
+         ENOENT, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray earlier(c.earlier, 'E');
+        const QByteArray printout(c.printout, 'P');
+        for (const auto& [path, bytes] : {std::pair{target, earlier}, std::pair{made, printout}}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(bytes), bytes.size());
+        }
+        struct stat before
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &before), 0);
+        ui::FileOverwrite::Result result;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.limit)
+                limit.emplace(c.limit);
+            result = ui::FileOverwrite::overwrite(made, target, c.aside);
+        }
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(result.aside, c.fromAside);
+        EXPECT_TRUE(result.kept);
+        EXPECT_EQ(contents(target), c.error ? earlier : printout);
+        struct stat after
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(entries(dir.path()), (QStringList{"made.pdf", "report.pdf"}));
     }
 }
 
