@@ -472,15 +472,17 @@ namespace {
 
 // A value where its marker stands: a number as a number constant (a
 // negative one in parentheses, so that no operator before or after it takes
-// its sign), anything else as literal gives it.
+// its sign), anything else as literal gives it. A whole number is a bigint,
+// as SQLite's integers are 64 bits: the server would type a small one as an
+// integer, whose products past 2,147,483,647 fail where SQLite's go on.
 QString filledValue(const QVariant& value)
 {
     const int type = value.isNull() ? QMetaType::UnknownType : value.typeId();
-    const bool number = type == QMetaType::Int || type == QMetaType::LongLong ||
-                        (type == QMetaType::Double && std::isfinite(value.toDouble()));
+    const bool whole = type == QMetaType::Int || type == QMetaType::LongLong;
+    const bool number = whole || (type == QMetaType::Double && std::isfinite(value.toDouble()));
     if (!number)
         return literal(value);
-    const QString text = ValueText(value);
+    const QString text = ValueText(value) + (whole ? QStringLiteral("::int8") : QString());
     return text.startsWith(u'-') ? u'(' + text + u')' : text;
 }
 

@@ -114,6 +114,13 @@ const Case Cases[] = {
     // Whole numbers divide and multiply as whole numbers, as in psql.
     {Kind::LoadRows, "select ? / 4, ? / 4.0", {"10"}, {"10"}, "2;2.5"},
     {Kind::LoadRows, "select ? * 12.0", {"200000000"}, {}, "2400000000"},
+    // Whole numbers are 64 bits on both: PostgreSQL's integer stopped at
+    // 2,147,483,647 where SQLite went on.
+    {Kind::LoadRows,
+     "select ? * 12, ? * 1000",
+     {"200000000"},
+     {"3000000"},
+     "2400000000;3000000000"},
     // Codes: a text column compares a code typed in a cell, as a number or
     // as a text, and a code its format writes with leading zeros, byte by
     // byte.
