@@ -2158,28 +2158,50 @@ TEST_P(WriteBack, ErrorValuesAreNeverStored)
 // A cell's value may be longer than any typed entry (a formula's text): an
 // element write holds it to what a row stores, counted as stored and written
 // (a quote as the four characters it is stored as, a line break as two), so
-// that no save stores what the import of its export would refuse. The save
-// fails naming the cell; a value of the longest length is stored.
+// that no save stores what the import of its export would refuse; and the
+// number it holds, as stored, to what the database lets an element value
+// hold. The save fails naming the cell; a value of the longest length is
+// stored.
 TEST_P(WriteBack, ElementValuesLongerAsStoredThanARowHoldsAreNeverStored)
 {
     addElement(QStringLiteral("R.LONG"), QStringLiteral("7"));
     put(2, 4, QStringLiteral("[W,2.5,USEL,R.LONG,2003,BB]"));
-    const QString counted = QStringLiteral(
-        " as stored, where each apostrophe or double quote counts four characters and each line "
-        "break two (sheet Sheet1, cell E2, directive in D2)");
+    const QString place = QStringLiteral(" (sheet Sheet1, cell E2, directive in D2)");
+    const QString tooLong = QStringLiteral("An element value holds at most 32,767 characters; ");
+    const QString counted =
+        QStringLiteral(" as stored, where each apostrophe or double quote counts four "
+                       "characters and each line break two") +
+        place;
+    const QString run = QStringLiteral(
+        "An element value holds 1,001 digits and points in a row, and a number an element value "
+        "holds has at most 1,000");
     const struct
     {
         const char* formula;
         QString message; // empty: stored
         QString stored;  // as the element reads back
     } cases[] = {
-        {"=REPT(\"'\",8192)", QStringLiteral("this entry has 32,768") + counted, {}},
-        {"=REPT(\"a\",32766)&CHAR(10)", QStringLiteral("this entry has 32,768") + counted, {}},
+        {"=REPT(\"'\",8192)", tooLong + QStringLiteral("this entry has 32,768") + counted, {}},
+        {"=REPT(\"a\",32766)&CHAR(10)",
+         tooLong + QStringLiteral("this entry has 32,768") + counted,
+         {}},
         {"=REPT(\"a\",32000)&REPT(CHAR(34),200)",
-         QStringLiteral("this entry has 32,800") + counted,
+         tooLong + QStringLiteral("this entry has 32,800") + counted,
+         {}},
+        // Numbers as stored: an apostrophe is "\x27", whose digits join a run.
+        {"=REPT(\"9\",1001)", run + place, {}},
+        {"=REPT(\"9\",500)&\"'\"&REPT(\"9\",999)", run + place, {}},
+        {"=\"Rate 3.25e\"&\"1000\"",
+         QStringLiteral("An element value holds the exponent \"e1000\" of 4 digits after a "
+                        "number, and a number an element value holds has an exponent of at most "
+                        "3") +
+             place,
          {}},
         {"=REPT(\"a\",32763)&\"'\"", {}, QString(32763, u'a') + u'\''},
         {"=REPT(\"a\",32765)&CHAR(10)", {}, QString(32765, u'a') + u'\n'},
+        {"=REPT(\"9\",500)&\"'\"&REPT(\"9\",998)",
+         {},
+         QString(500, u'9') + u'\'' + QString(998, u'9')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.formula);
@@ -2190,10 +2212,7 @@ TEST_P(WriteBack, ElementValuesLongerAsStoredThanARowHoldsAreNeverStored)
         if (!c.message.isEmpty())
             dialogs->expectMessage(
                 TextMatch::exact(QStringLiteral("Saving Workbook...")),
-                TextMatch::contains(
-                    QStringLiteral("Error #20215\r    An element value holds at most 32,767 "
-                                   "characters; ") +
-                    c.message));
+                TextMatch::contains(QStringLiteral("Error #20215\r    ") + c.message));
         ASSERT_EQ(db->BeginTrans(), 0);
         EXPECT_EQ(engine->SaveBook(), c.message.isEmpty());
         if (c.message.isEmpty())
