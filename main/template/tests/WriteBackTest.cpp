@@ -1228,6 +1228,13 @@ TEST_P(WriteBack, NumbersThatMayGrowPastTheTimeoutAreRefusedBeforeTheServer)
         {QStringLiteral("select %1 from (select 9::numeric^137000 as a limit 1) as s")
              .arg(terms(QStringLiteral("s.a as c%i"), 1600, QStringLiteral(", "))),
          QStringLiteral("may name at most 4,096 values")},
+        // An exponent moves the point as far as a numeric reaches: twelve
+        // quotients of a number of 131,072 digits written in eight
+        // characters, folded while the plan is written (6.2 s).
+        {QStringLiteral("select %1 as v")
+             .arg(terms(QStringLiteral("'1e131071'::numeric / repeat('7', 32767)::numeric"), 12,
+                        QStringLiteral(" + "))),
+         refusal},
     };
     const QString pid = backendPid();
     const std::shared_ptr<db::Connection> other = database->connect();
