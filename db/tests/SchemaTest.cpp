@@ -612,8 +612,9 @@ TEST_P(StorageRules, AnElementValueHoldsANumberOfAtMostAThousandDigits)
     created.ownerPrefix = db->owner();
     EXPECT_FALSE(DatabaseCreator::AddGuardRoles(*db->connection(), created));
     const QString refusal = db->connection()->Errors().value(0).description;
-    EXPECT_TRUE(refusal.contains(QStringLiteral("1 stored values of USERELEMENT hold a number "
-                                                "longer than an element value may hold")) &&
+    EXPECT_TRUE(refusal.contains(QStringLiteral("Stored values of USERELEMENT that hold a "
+                                                "number longer than an element value may hold")) &&
+                refusal.contains(QStringLiteral("3 digits after a number): 1, the first")) &&
                 refusal.contains(QStringLiteral("LEA 12346, fiscal year 2003, period A, column "
                                                 "code BA, element E.PAST")))
         << refusal.toStdString();

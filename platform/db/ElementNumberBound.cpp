@@ -49,11 +49,11 @@ QString pastValues(const QString& table)
                "IF n > 0 THEN "
                "SELECT leaid, fiscalyear, period, ColCode, elementCODES INTO r FROM %1 WHERE %2 "
                "LIMIT 1; "
-               "RAISE EXCEPTION '% stored values of %3 hold a number longer than an element value "
-               "may hold (more than %4 digits and points in a row, or an exponent of more than %5 "
-               "digits after a number), the first that of LEA %, fiscal year %, period %, column "
-               "code %, element %: change or remove them, then run wexo-createdb --roles "
-               "again', n, r.leaid, r.fiscalyear, r.period, r.ColCode, r.elementCODES; "
+               "RAISE EXCEPTION 'Stored values of %3 that hold a number longer than an element "
+               "value may hold (more than %4 digits and points in a row, or an exponent of more "
+               "than %5 digits after a number): %, the first that of LEA %, fiscal year %, period "
+               "%, column code %, element %. Change or remove them, then run wexo-createdb "
+               "--roles again', n, r.leaid, r.fiscalyear, r.period, r.ColCode, r.elementCODES; "
                "END IF; END $wexo$")
         .arg(table, past, bareName(table).toUpper(), english(ElementNumber::Run),
              english(ElementNumber::ExponentDigits));
