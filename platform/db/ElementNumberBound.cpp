@@ -1,14 +1,11 @@
 #include "ElementNumberBound.h"
 
-#include "Connection.h"
-#include "DriverErrors.h"
+#include "CatalogCount.h"
 #include "ElementNumber.h"
 #include "GuardRoles.h"
 #include "SqlText.h"
 
 #include <QLocale>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace wexo::db {
 
@@ -112,9 +109,8 @@ std::optional<bool> ElementNumberBound::current(Connection& connection, const Gu
     QStringList names;
     for (const QString& table : tables())
         names.append(QuoteLiteral(table.toLower()));
-    QSqlQuery query(connection.database());
-    query.setForwardOnly(true);
-    const bool prepared = query.prepare(
+    const std::optional<qint64> missing = CatalogCount(
+        connection,
         QStringLiteral(
             "SELECT pg_catalog.count(*) FROM pg_catalog.pg_class AS c "
             "JOIN pg_catalog.pg_namespace AS n ON n.oid = c.relnamespace "
@@ -123,18 +119,11 @@ std::optional<bool> ElementNumberBound::current(Connection& connection, const Gu
             "JOIN pg_catalog.pg_attribute AS a ON a.attrelid = c.oid AND a.attname = ? "
             "WHERE k.conrelid = c.oid AND k.conname = ? AND k.contype = 'c' AND k.convalidated "
             "AND k.conkey OPERATOR(pg_catalog.=) ARRAY[a.attnum])")
-            .arg(names.join(QStringLiteral(", "))));
-    if (prepared) {
-        query.addBindValue(roles.schema);
-        query.addBindValue(Column.toLower());
-        query.addBindValue(ConstraintName());
-    }
-    if (!prepared || !query.exec() || !query.next()) {
-        connection.SetErrors(
-            {DriverErrors::fromSqlError(query.lastError(), connection.ErrorSource())});
+            .arg(names.join(QStringLiteral(", "))),
+        {roles.schema, Column.toLower(), ConstraintName()});
+    if (!missing)
         return std::nullopt;
-    }
-    return query.value(0).toInt() == 0;
+    return *missing == 0;
 }
 
 } // namespace wexo::db
