@@ -169,8 +169,10 @@ void reportRolesMade(const db::Connection& connection, const std::optional<db::L
         << db::ElementNumberBound::tables().join(QStringLiteral(" and "))
         << ", which refuses an element value holding more than "
         << QLocale(QLocale::English, QLocale::UnitedStates).toString(ElementNumber::Run)
-        << " digits and points in a row, or an exponent of more than "
-        << ElementNumber::ExponentDigits << " digits after a number, whoever writes it\n"
+        << " digits and points in a row, an exponent of more than " << ElementNumber::ExponentDigits
+        << " digits after a number, or more than "
+        << QLocale(QLocale::English, QLocale::UnitedStates).toString(db::ElementNumberBound::Length)
+        << " characters, whoever writes it\n"
         << "    " << roles.reader << " and " << roles.writer
         << " may not create temporary objects in " << roles.database << ", " << roles.program
         << " may\n"

@@ -585,6 +585,16 @@ TEST_P(StorageRules, AnElementValueHoldsANumberOfAtMostAThousandDigits)
         }
         ++row;
     }
+    // The check reads no text longer than 32 times the longest the program
+    // stores, and refuses it.
+    for (const qsizetype length :
+         {db::ElementNumberBound::Length, db::ElementNumberBound::Length + 1})
+        EXPECT_EQ(db->connection()
+                      ->Execute(db->sql(QStringLiteral("update WEXO.USERELEMENT set valueDATA = "
+                                                       "? where elementCODES = 'E.0'")),
+                                {QString(length, u'x')})
+                      .value_or(-1),
+                  length == db::ElementNumberBound::Length ? 1 : -1);
     const std::shared_ptr<db::Connection> connection = db->connect();
     EXPECT_EQ(guardedWrite(connection, QStringLiteral("update WEXO.USERELEMENT set valueDATA = "
                                                       "'1.5e999' where elementCODES = 'E.0'")),
@@ -614,7 +624,7 @@ TEST_P(StorageRules, AnElementValueHoldsANumberOfAtMostAThousandDigits)
     const QString refusal = db->connection()->Errors().value(0).description;
     EXPECT_TRUE(refusal.contains(QStringLiteral("Stored values of USERELEMENT that hold a "
                                                 "number longer than an element value may hold")) &&
-                refusal.contains(QStringLiteral("3 digits after a number): 1, the first")) &&
+                refusal.contains(QStringLiteral("1,048,576 characters: 1, the first")) &&
                 refusal.contains(QStringLiteral("LEA 12346, fiscal year 2003, period A, column "
                                                 "code BA, element E.PAST")))
         << refusal.toStdString();

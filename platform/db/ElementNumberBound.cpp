@@ -48,12 +48,12 @@ QString pastValues(const QString& table)
                "LIMIT 1; "
                "RAISE EXCEPTION 'Stored values of %3 that hold a number longer than an element "
                "value may hold (more than %4 digits and points in a row, or an exponent of more "
-               "than %5 digits after a number): %, the first that of LEA %, fiscal year %, period "
-               "%, column code %, element %. Change or remove them, then run wexo-createdb "
-               "--roles again', n, r.leaid, r.fiscalyear, r.period, r.ColCode, r.elementCODES; "
-               "END IF; END $wexo$")
+               "than %5 digits after a number), or are longer than %6 characters: %, the first "
+               "that of LEA %, fiscal year %, period %, column code %, element %. Change or "
+               "remove them, then run wexo-createdb --roles again', n, r.leaid, r.fiscalyear, "
+               "r.period, r.ColCode, r.elementCODES; END IF; END $wexo$")
         .arg(table, past, bareName(table).toUpper(), english(ElementNumber::Run),
-             english(ElementNumber::ExponentDigits));
+             english(ElementNumber::ExponentDigits), english(ElementNumberBound::Length));
 }
 
 } // namespace
@@ -79,11 +79,15 @@ QString ElementNumberBound::ConstraintName()
 
 QString ElementNumberBound::condition(const QString& column)
 {
-    // A text no longer than the run holds none past it: the regular
-    // expression reads only longer ones.
-    return QStringLiteral("(pg_catalog.length(%1) <= %2 OR %1 OPERATOR(pg_catalog.!~) '%3') AND "
-                          "%1 OPERATOR(pg_catalog.!~) '[0-9.][eE][-+]?[0-9]{%4}'")
+    // The server's regular expressions read a text at four bytes a
+    // character, and one no longer than the run holds none past it: the
+    // check reads no text past Length, refusing it, and reads the runs of
+    // only those longer than the run. CASE keeps that order.
+    return QStringLiteral("CASE WHEN pg_catalog.length(%1) > %2 THEN false ELSE "
+                          "(pg_catalog.length(%1) <= %3 OR %1 OPERATOR(pg_catalog.!~) '%4') AND "
+                          "%1 OPERATOR(pg_catalog.!~) '[0-9.][eE][-+]?[0-9]{%5}' END")
         .arg(column)
+        .arg(Length)
         .arg(ElementNumber::Run)
         .arg(runPattern())
         .arg(ElementNumber::ExponentDigits + 1);

@@ -14,7 +14,8 @@ struct GuardRoles;
 // EXECUTE, a login's own statement): a check on the valueDATA column of the
 // element tables refuses a text of more than ElementNumber::Run digits and
 // points in a row, or with an exponent of more than
-// ElementNumber::ExponentDigits digits after a digit or point. A template
+// ElementNumber::ExponentDigits digits after a digit or point, and a text
+// longer than Length, which no way of the program stores. A template
 // statement's count of numeric work then takes a cast of such a value (or of
 // a part of it) as a number of at most those digits, where it takes any
 // other text as the largest number its length may write. The set-up of the
@@ -23,6 +24,12 @@ struct GuardRoles;
 // lack it runs no template statement.
 struct ElementNumberBound
 {
+    // The longest element value the check reads, 32 times the longest text
+    // the program stores: it refuses a longer one, whose runs the server
+    // would read at four bytes a character (past 268,435,455 characters it
+    // cannot).
+    static constexpr int Length = 1048576;
+
     // The tables whose valueDATA the check holds, named bare.
     static const QStringList& tables();
     // Whether a column of a table (named bare, without regard to case) is

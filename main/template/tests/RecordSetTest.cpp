@@ -556,15 +556,15 @@ TEST_P(RecordSets, AReadHoldsNoMoreOfAResultThanItsBound)
         sqlite ? QStringLiteral("hex(zeroblob(1000))") : QStringLiteral("repeat('x', 2000)");
     // One value of 400,000,000 characters: made by the query on SQLite,
     // whose limits hold what a template statement makes, and stored on
-    // PostgreSQL, where the server compresses it to a few megabytes.
+    // PostgreSQL, where the server compresses it to a few megabytes (in an
+    // explanation: an element value holds at most 1,048,576).
     QString huge = QStringLiteral("select hex(zeroblob(200000000)) as v");
     if (!sqlite) {
         database->execute(database->sql(
-            QStringLiteral("insert into WEXO.USERELEMENT (leaid, fiscalyear, period, ColCode, "
-                           "elementCODES, valueDATA) values ('12345', 2003, 'BS1', 'BB', "
-                           "'HF.BIG', repeat('x', 400000000))")));
-        huge = QStringLiteral("select valueDATA as v from %1USERELEMENT where elementCODES = "
-                              "'HF.BIG'")
+            QStringLiteral("insert into WEXO.EXPLANATION (leaid, fiscalyear, period, ColCode, "
+                           "TRCID, Parm1, Parm2, Parm3, Explanation) values ('12345', 2003, "
+                           "'BS1', 'BB', 'HF.BIG', '', '', '', repeat('x', 400000000))")));
+        huge = QStringLiteral("select Explanation as v from %1EXPLANATION where TRCID = 'HF.BIG'")
                    .arg(state.DBOwner);
     }
     const QString many =
