@@ -18,9 +18,11 @@
 #include "DatabaseCreator.h"
 #include "DatabaseSchema.h"
 #include "TerminalSecret.h"
+#include "platform/base/ElementNumber.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/CreateDbCommand.h"
+#include "platform/db/ElementNumberBound.h"
 #include "platform/db/GuardRoles.h"
 #include "platform/db/LoginRoles.h"
 #include "platform/db/OdbcDataSources.h"
@@ -168,6 +170,14 @@ void reportRolesMade(const db::Connection& connection, const std::optional<db::L
         << ", which refuses a text longer than "
         << QLocale(QLocale::English, QLocale::UnitedStates).toString(db::WriteTextBound::Length)
         << " characters that " << roles.writer << " writes (a template statement)\n"
+        << "    made anew the check " << db::ElementNumberBound::ConstraintName() << " on "
+        << db::ElementNumberBound::tables().join(QStringLiteral(" and "))
+        << ", which refuses an element value holding more than "
+        << QLocale(QLocale::English, QLocale::UnitedStates).toString(ElementNumber::Run)
+        << " digits and points in a row, an exponent of more than " << ElementNumber::ExponentDigits
+        << " digits after a number, or more than "
+        << QLocale(QLocale::English, QLocale::UnitedStates).toString(db::ElementNumberBound::Length)
+        << " characters, whoever writes it\n"
         << "    " << roles.reader << " and " << roles.writer
         << " may not create temporary objects in " << roles.database << ", " << roles.program
         << " may\n"

@@ -1,5 +1,6 @@
 #include "ImportRules.h"
 
+#include "platform/base/ElementNumber.h"
 #include "platform/base/StoredText.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@ namespace {
 // What an item of a detail holds.
 enum class ItemKind {
     Text,
+    ElementValue,    // a text whose numbers a stored element value may hold
     LedgerAmount,    // an amount, or the format's null
     OptionalAmount,  // an amount, or empty
     OptionalInteger, // a whole number of the 32-bit range, or empty
@@ -45,7 +47,7 @@ const ItemRule LedgerItems[] = {
 };
 const ItemRule ElementItems[] = {
     {"Element code", 100},
-    {"Element value", StoredTextWidth},
+    {"Element value", StoredTextWidth, ItemKind::ElementValue},
 };
 const ItemRule ExplanationItems[] = {
     {"TRCID", 30}, {"Parm1", 100}, {"Parm2", 100}, {"Parm3", 100}, {"Explanation", StoredTextWidth},
@@ -131,6 +133,10 @@ QString itemRefusal(const ItemRule& rule, const QString& item)
             .arg(excerpt(item));
     switch (rule.kind) {
     case ItemKind::Text:
+        return {};
+    case ItemKind::ElementValue:
+        if (const QString past = ElementNumber::pastBound(item); !past.isEmpty())
+            return QStringLiteral("%1 holds %2: \"%3\"").arg(name, past, excerpt(item));
         return {};
     case ItemKind::LedgerAmount:
         if (ledgerAmount(item))

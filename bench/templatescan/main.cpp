@@ -7,11 +7,12 @@
 // times a save of a form of 3,000 write directives whose cells all changed,
 // in one transaction, beside the batched ledger writer's time for 3,000 rows
 // (bench_writers' measure), and the same save with nothing typed and the
-// reading of the saved values that follows a save. Last it times the check every template statement
-// passes on PostgreSQL before it is sent (the sample kit's statements, a
-// select list of 1,000 values over queries within, a constant as long as a
-// cell), the check alone, no server; and the program's walk of the longest
-// plan of a statement it reads.
+// reading of the saved values that follows a save. Last it times the check
+// every template statement passes on PostgreSQL before it is sent (the
+// sample kit's statements, statistics of element values, a select list of
+// 1,000 values over queries within, a constant as long as a cell), the check
+// alone, no server; and the program's walk of the longest plan of a
+// statement it reads.
 //
 //   bench_template_scan [--keep FILE]
 #include "../BestOf.h"
@@ -194,6 +195,21 @@ QStringList checkedStatements()
                        "(select valueDATA from WEXO.USERELEMENT where leaid = '12345' and "
                        "fiscalyear = '2003' and ColCode = 'BB' and period = 'BS1' and "
                        "elementCODES = '01ENT.PREPARER')"),
+        // Statistics of element values: a weighted average, four ratios.
+        QStringLiteral("select round(sum(s.valueDATA::numeric * f.valueDATA::numeric) / "
+                       "nullif(sum(f.valueDATA::numeric), 0), 2) as v from WEXO.USERELEMENT as s "
+                       "join WEXO.USERELEMENT as f on f.leaid = s.leaid and f.fiscalyear = "
+                       "s.fiscalyear where s.elementCODES = 'SAL' and f.elementCODES = 'FTE'"),
+        QStringLiteral("select round(a.valueDATA::numeric / nullif(e.valueDATA::numeric, 0), 4) "
+                       "as ada_rate, round(100 * f.valueDATA::numeric / nullif(e.valueDATA::"
+                       "numeric, 0), 2) as fte_per_100, round(s.valueDATA::numeric / "
+                       "nullif(f.valueDATA::numeric, 0), 2) as salary_per_fte, "
+                       "round(e.valueDATA::numeric / nullif(f.valueDATA::numeric, 0), 1) as "
+                       "pupils_per_fte from WEXO.USERELEMENT as a join WEXO.USERELEMENT as e on "
+                       "e.leaid = a.leaid and e.elementCODES = 'ENR' join WEXO.USERELEMENT as f "
+                       "on f.leaid = a.leaid and f.elementCODES = 'FTE' join WEXO.USERELEMENT as "
+                       "s on s.leaid = a.leaid and s.elementCODES = 'SAL' where a.elementCODES = "
+                       "'ADA'"),
     };
     QStringList items;
     for (int i = 1; i <= 1000; ++i)

@@ -2,9 +2,11 @@
 #include "db/AmountCheck.h"
 #include "db/DatabaseCreator.h"
 #include "db/DatabaseSchema.h"
+#include "platform/base/ElementNumber.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/CreateDbCommand.h"
+#include "platform/db/ElementNumberBound.h"
 #include "platform/db/GuardRoles.h"
 #include "platform/db/Recordset.h"
 
@@ -533,6 +535,106 @@ TEST_P(StorageRules, AnOfficerHoldsOnlyWhatTheProgramDoes)
     EXPECT_EQ(db->value(QStringLiteral("select count(*) from WEXO.TRC")).toInt(), 1);
     EXPECT_EQ(db->value(QStringLiteral("select Name from WEXO.LEA")).toString(),
               QStringLiteral("Kept"));
+}
+
+// On PostgreSQL the database lets an element value hold a number of at
+// most 1,000 digits and points in a row, with an exponent of at most three
+// digits after it, whoever writes it (the program's login, a template's
+// EXECUTE), as the program's own rule has it: the count of a template
+// statement's numeric work relies on it. A database of the last version
+// runs no template statement until --roles makes the check, which first
+// names a stored value past it.
+TEST_P(StorageRules, AnElementValueHoldsANumberOfAtMostAThousandDigits)
+{
+    if (GetParam() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the count that relies on it is PostgreSQL's";
+    const struct
+    {
+        QString text;
+        bool fits;
+    } texts[] = {
+        {QString(), true},
+        {QStringLiteral(" -0.0325675 "), true},
+        {QString(1000, u'9'), true},
+        {QString(999, u'9') + u'x' + QString(999, u'9'), true},
+        {QStringLiteral("Budget 2003-04: 1,234,567.89 ").repeated(1000), true},
+        {QStringLiteral("1.5e999"), true},
+        {QStringLiteral("1E+999"), true},
+        {QStringLiteral("E12345"), true},
+        {QStringLiteral("1 e1000"), true},
+        {QString(1001, u'9'), false},
+        {QString(500, u'1') + u'.' + QString(500, u'2'), false},
+        {QStringLiteral("1e1000"), false},
+        {QStringLiteral("1E-0999"), false},
+        {QStringLiteral("rate 7e1234 or so"), false},
+        {QStringLiteral(".e1000"), false},
+    };
+    int row = 0;
+    for (const auto& [text, fits] : texts) {
+        SCOPED_TRACE(text.left(40).toStdString());
+        EXPECT_EQ(ElementNumber::pastBound(text).isEmpty(), fits);
+        for (const char* table : {"USERELEMENT", "STATEELEMENT"}) {
+            const std::optional<int> stored = db->connection()->Execute(
+                db->sql(QStringLiteral("insert into WEXO.%1 (leaid, fiscalyear, period, ColCode, "
+                                       "elementCODES, valueDATA) values ('12345', 2003, 'A', "
+                                       "'BA', 'E.%2', ?)")
+                            .arg(QString::fromLatin1(table))
+                            .arg(row)),
+                {text});
+            EXPECT_EQ(stored.has_value(), fits) << table;
+        }
+        ++row;
+    }
+    // The check reads no text longer than 32 times the longest the program
+    // stores, and refuses it.
+    for (const qsizetype length :
+         {db::ElementNumberBound::Length, db::ElementNumberBound::Length + 1})
+        EXPECT_EQ(db->connection()
+                      ->Execute(db->sql(QStringLiteral("update WEXO.USERELEMENT set valueDATA = "
+                                                       "? where elementCODES = 'E.0'")),
+                                {QString(length, u'x')})
+                      .value_or(-1),
+                  length == db::ElementNumberBound::Length ? 1 : -1);
+    const std::shared_ptr<db::Connection> connection = db->connect();
+    EXPECT_EQ(guardedWrite(connection, QStringLiteral("update WEXO.USERELEMENT set valueDATA = "
+                                                      "'1.5e999' where elementCODES = 'E.0'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(guardedWrite(connection, QStringLiteral("update WEXO.USERELEMENT set valueDATA = "
+                                                      "'1e1000' where elementCODES = 'E.0'")),
+              QStringLiteral("refused"));
+    // As the last version made it.
+    db->execute(QStringLiteral("alter table WEXO.USERELEMENT drop constraint %1")
+                    .arg(db::ElementNumberBound::ConstraintName()));
+    db->execute(QStringLiteral("insert into WEXO.USERELEMENT (leaid, fiscalyear, period, "
+                               "ColCode, elementCODES, valueDATA) values ('12346', 2003, 'A', "
+                               "'BA', 'E.PAST', '1e131071')"));
+    const QString fix =
+        db::CreateDbCommand::line(qEnvironmentVariable("WEXO_TEST_PG_DSN"),
+                                  db->value(QStringLiteral("select session_user")).toString(),
+                                  db->owner(), {QStringLiteral("--roles")});
+    {
+        const std::shared_ptr<db::Connection> last = db->connect();
+        EXPECT_EQ(guardedRead(last, "select 1"), QStringLiteral("refused"));
+        EXPECT_TRUE(last->Errors().value(0).description.contains(fix))
+            << last->Errors().value(0).description.toStdString();
+    }
+    SchemaOptions created = options();
+    created.ownerPrefix = db->owner();
+    EXPECT_FALSE(DatabaseCreator::AddGuardRoles(*db->connection(), created));
+    const QString refusal = db->connection()->Errors().value(0).description;
+    EXPECT_TRUE(refusal.contains(QStringLiteral("Stored values of USERELEMENT that hold a "
+                                                "number longer than an element value may hold")) &&
+                refusal.contains(QStringLiteral("1,048,576 characters: 1, the first")) &&
+                refusal.contains(QStringLiteral("LEA 12346, fiscal year 2003, period A, column "
+                                                "code BA, element E.PAST")))
+        << refusal.toStdString();
+    db->execute(QStringLiteral("delete from WEXO.USERELEMENT where elementCODES = 'E.PAST'"));
+    ASSERT_TRUE(DatabaseCreator::AddGuardRoles(*db->connection(), created))
+        << db->connection()->Errors().value(0).description.toStdString();
+    EXPECT_EQ(guardedRead(db->connect(), "select 1"), QStringLiteral("1"));
+    EXPECT_EQ(guardedWrite(db->connect(), QStringLiteral("update WEXO.USERELEMENT set valueDATA "
+                                                         "= '1e1000' where elementCODES = 'E.0'")),
+              QStringLiteral("refused"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StorageRules,

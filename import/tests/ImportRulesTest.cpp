@@ -88,6 +88,22 @@ TEST(ImportRules, DetailItemsFitTheirColumns)
         // not.
         {"ELEMENT", {"SE.X", QString(32767, u'v')}, nullptr},
         {"ELEMENT", {"SE.X", QString(32768, u'v')}, "Element value holds 32768 characters"},
+        // A number of at most 1,000 digits and points, and a short exponent
+        // after it, as the database lets an element value hold; any text
+        // whose digits blanks and words break.
+        {"ELEMENT", {"SE.X", QString(1000, u'9')}, nullptr},
+        {"ELEMENT",
+         {"SE.X", QStringLiteral("Budget 2003-04: 1,234,567.89 ").repeated(1000)},
+         nullptr},
+        {"ELEMENT", {"SE.X", QStringLiteral("1.5e999")}, nullptr},
+        {"ELEMENT", {"SE.X", QStringLiteral("E12345")}, nullptr},
+        {"ELEMENT",
+         {"SE.X", QString(500, u'1') + u'.' + QString(500, u'2')},
+         "Element value holds 1,001 digits and points in a row, and a number an element value "
+         "holds has at most 1,000: \"1111"},
+        {"ELEMENT",
+         {"SE.X", QStringLiteral("Rate 3.25e-0001")},
+         "Element value holds the exponent \"e-0001\" of 4 digits after a number"},
         {"EXPL", {"GL-1", "01", "*", "*", QString(32767, u'w')}, nullptr},
         {"EXPL",
          {"GL-1", "01", "*", "*", QString(32768, u'w')},

@@ -270,6 +270,18 @@ TEST_P(PrescanTest, ItemsThatDoNotFitRefuseTheFile)
         EXPECT_LT(result.log.size(), 2000);
         EXPECT_EQ(rows("select count(*) from {P}USERGL"), QList<QStringList>({{"0"}}));
     }
+    // An element value holding a longer number than the database lets one
+    // hold, on both engines.
+    const ImportResult element = run(writeFile(
+        "element.txt", {R"("2002/03","1212345","A","BA","ELEMENT")",
+                        QStringLiteral(R"("SE.X","%1")").arg(QString(1001, u'9')), trailer}));
+    EXPECT_EQ(element.finalStatus(), WexoUImp::StatusDiscontinued);
+    EXPECT_TRUE(element.log.contains(
+        "*** Error: Element value holds 1,001 digits and points in a row, and a number an element "
+        "value holds has at most 1,000: \"" +
+        QString(60, u'9') + "...\" on line 2"))
+        << element.log.left(2000).toStdString();
+    EXPECT_EQ(rows("select count(*) from {P}USERELEMENT"), QList<QStringList>({{"0"}}));
 }
 
 // The amounts the rule accepts are written as the numbers they are; a zero

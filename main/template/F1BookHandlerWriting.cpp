@@ -7,6 +7,7 @@
 #include "TemplateNumber.h"
 #include "TemplateSql.h"
 #include "main/shell/AppState.h"
+#include "platform/base/ElementNumber.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/db/Connection.h"
 #include "platform/db/GuardRoles.h"
@@ -128,11 +129,16 @@ bool keyHoldsPlaceholder(const CellDirective& d, int firstToken, int lastToken)
 // editors hold an entry, counted as stored and with no character the export
 // could not carry, so that the export of the data set is taken back by the
 // import.
+// So is the number it holds, as stored, to what a stored element value may
+// hold.
 void checkStoredLength(const QString& value)
 {
     const auto refusal = ui::StoredTextRefusal::of(QStringLiteral("An element value"), value);
     if (refusal.refused())
         throw TemplateError(TemplateError::TextTooLong, refusal.reason.chopped(1));
+    if (const QString past = ElementNumber::pastBound(WexodBU::QuoteEscape(value)); !past.isEmpty())
+        throw TemplateError(TemplateError::TextTooLong,
+                            QStringLiteral("An element value holds %1").arg(past));
 }
 
 } // namespace

@@ -96,8 +96,6 @@ std::optional<NumericDigits> PostgresNumbers::ofLiteral(QStringView text, double
         }
         if (i == start)
             return std::nullopt;
-        if (exponent > 1000)
-            return std::nullopt;
         if (negative)
             exponent = -exponent;
     }
@@ -110,8 +108,16 @@ std::optional<NumericDigits> PostgresNumbers::ofLiteral(QStringView text, double
 
 NumericDigits PostgresNumbers::ofText(double length)
 {
-    // An exponent of up to 1,000 moves the point past the digits written.
-    return bounded(length + 1000, length + 1000, length);
+    // A digit, an "e" and the rest of the text the exponent's digits.
+    return ofRun(length, std::max(length - 2, 0.0));
+}
+
+NumericDigits PostgresNumbers::ofRun(double run, double exponentDigits)
+{
+    // The exponent moves the point past the digits written, in either
+    // direction; past a numeric's reach the server refuses the number.
+    const double exponent = std::pow(10.0, std::min(exponentDigits, 9.0)) - 1;
+    return bounded(run + exponent, run + exponent, run);
 }
 
 double PostgresNumbers::groups(const NumericDigits& digits)

@@ -50,12 +50,17 @@ public:
 
     // The digits of a number as PostgreSQL 15 reads it from a text (a
     // constant written in the statement, a text cast to numeric): blanks
-    // around it, a sign, digits with a point, an exponent of at most 1,000.
-    // Nothing when the text is no number. With value, the number (which
-    // may be infinite for a long one).
+    // around it, a sign, digits with a point, an exponent, which moves the
+    // point as far as a numeric reaches ("1e131071" is a number of 131,072
+    // digits). Nothing when the text is no number. With value, the number
+    // (which may be infinite for a long one).
     static std::optional<NumericDigits> ofLiteral(QStringView text, double* value = nullptr);
-    // A numeric read from a text of at most this many characters.
+    // A numeric read from a text of at most this many characters: as many
+    // digits, and an exponent of all but two of them.
     static NumericDigits ofText(double length);
+    // A numeric read from a text whose digits and point run at most run
+    // characters, with an exponent of at most exponentDigits digits.
+    static NumericDigits ofRun(double run, double exponentDigits);
     // The base-10,000 digits that hold the number.
     static double groups(const NumericDigits& digits);
     // The characters of its text: sign, digits, point.

@@ -4,7 +4,9 @@
 #include "PostgresParse.h"
 #include "TemplateSql.h"
 #include "db/DatabaseSchema.h"
+#include "platform/base/ElementNumber.h"
 #include "platform/base/RuntimeError.h"
+#include "platform/db/ElementNumberBound.h"
 #include "platform/db/SqlScanner.h"
 
 #include <QJsonArray>
@@ -62,6 +64,10 @@ struct Value
     // The digits of a number, where they are known closer than its text's
     // length gives them.
     std::optional<NumericDigits> digits;
+    // The digits of a text any part of which reads as a number of at most
+    // them (a stored element value, which the database holds to them): a
+    // call that gives a part of it keeps them.
+    std::optional<NumericDigits> partDigits;
     // The number a constant stands for, when the tree gives it.
     std::optional<double> number;
     // The numeric work of computing it, each call and operator counted at
@@ -161,6 +167,17 @@ const QStringList& textCalls()
                                    QStringLiteral("rtrim"),         QStringLiteral("substr"),
                                    QStringLiteral("substring"),     QStringLiteral("to_char"),
                                    QStringLiteral("upper")};
+    return names;
+}
+
+// The calls of the list that give a part of their text, its letters'
+// case changed at most: every number in it is one in their text.
+const QStringList& partCalls()
+{
+    static const QStringList names{QStringLiteral("btrim"),  QStringLiteral("ltrim"),
+                                   QStringLiteral("rtrim"),  QStringLiteral("trim"),
+                                   QStringLiteral("lower"),  QStringLiteral("upper"),
+                                   QStringLiteral("substr"), QStringLiteral("substring")};
     return names;
 }
 
@@ -312,10 +329,13 @@ private:
                        "products of digit groups, and a statement may take at most %3, about "
                        "half a second of the server's work, which neither the timeout nor Cancel "
                        "stops inside a row. Raise to a constant power, divide and take "
-                       "remainders of numbers of their columns' size, and cast a text to "
-                       "numeric(19,4) before dividing by it")
+                       "remainders of numbers of their columns' size, and cast to numeric a "
+                       "stored element value itself (trimmed, or through NULLIF or COALESCE, if "
+                       "need be), whose numbers the database holds to %4 digits, rather than a "
+                       "text the statement builds, which counts as the longest number its length "
+                       "can write")
                        .arg(costliest, english(std::min(m_work, 1e15)),
-                            english(PostgresNumbers::Work)));
+                            english(PostgresNumbers::Work), english(double(ElementNumber::Run))));
         }
         const double weight = m_units * (1 + m_makers);
         if (weight > PostgresStatementCheck::Holding)
@@ -626,18 +646,24 @@ private:
         Relation relation{name, {}, {}};
         for (const schema::ColumnDefinition& column : table->columnsFor(true)) {
             relation.columns.append(lowerAscii(column.name));
-            relation.values.append(storedValue(column.type));
+            relation.values.append(storedValue(table->name, column));
         }
         alias(relation, range.value(u"alias"));
         return relation;
     }
 
     // A column as the database's creation makes it: a text, an integer, or
-    // an amount, numeric(19,4).
-    static Value storedValue(schema::ColumnType type)
+    // an amount, numeric(19,4); an element value a text whose numbers the
+    // database holds to a run of digits and a short exponent.
+    static Value storedValue(const QString& table, const schema::ColumnDefinition& column)
     {
+        const schema::ColumnType type = column.type;
         Value v = sized(1, double(PostgresStatementCheck::TextLength));
-        if (type == schema::ColumnType::Integer) {
+        if (db::ElementNumberBound::holds(table, column.name)) {
+            v.partDigits = PostgresNumbers::ofRun(double(ElementNumber::Run),
+                                                  double(ElementNumber::ExponentDigits));
+            v.digits = v.partDigits;
+        } else if (type == schema::ColumnType::Integer) {
             v.kind = Kind::Integer;
             v.digits = NumericDigits{10, 0, 10};
             v.length = 11;
@@ -1073,6 +1099,7 @@ private:
         } else if (kind == u"AEXPR_NULLIF") {
             v.kind = left.kind;
             v.digits = left.digits;
+            v.partDigits = left.partDigits;
         } else {
             v.kind = Kind::Other;
         }
@@ -1126,12 +1153,19 @@ private:
         }
     }
 
+    // The digits any part of a text reads as a number of.
+    static NumericDigits partDigitsOf(const Value& v)
+    {
+        return v.partDigits.value_or(PostgresNumbers::ofText(v.length));
+    }
+
     // The type and digits of a value a number makes; one longer than a cell
     // counts as the cells its text fills.
     void number(Value& v, Kind kind, const NumericDigits& digits = {})
     {
         v.kind = kind;
         v.text.reset();
+        v.partDigits.reset();
         if (kind == Kind::Numeric) {
             v.digits = digits;
             v.length = PostgresNumbers::textLength(digits);
@@ -1255,8 +1289,11 @@ private:
         if (first) {
             v.kind = w.kind;
             v.digits = w.digits;
+            v.partDigits = w.partDigits;
             return;
         }
+        if (v.partDigits || w.partDigits)
+            v.partDigits = widest(partDigitsOf(v), partDigitsOf(w));
         if (v.kind == Kind::Float || w.kind == Kind::Float)
             v.kind = Kind::Float;
         else if (v.kind == Kind::Numeric || w.kind == Kind::Numeric)
@@ -1265,10 +1302,12 @@ private:
             v.kind = Kind::Unknown;
         if (!v.digits && !w.digits)
             return;
-        const NumericDigits a = digitsOf(v);
-        const NumericDigits b = digitsOf(w);
-        v.digits = NumericDigits{std::max(a.whole, b.whole), std::max(a.scale, b.scale),
-                                 std::max(a.all, b.all)};
+        v.digits = widest(digitsOf(v), digitsOf(w));
+    }
+
+    static NumericDigits widest(const NumericDigits& a, const NumericDigits& b)
+    {
+        return {std::max(a.whole, b.whole), std::max(a.scale, b.scale), std::max(a.all, b.all)};
     }
 
     // A value the server folds into a constant is written in the plan as
@@ -1464,6 +1503,10 @@ private:
             parts += a.plan;
         }
         numericCall(name, values, v);
+        if (partCalls().contains(name) && values.value(0).partDigits) {
+            v.partDigits = values[0].partDigits;
+            v.digits = v.partDigits;
+        }
         if (name == u"repeat") {
             const qint64 times =
                 nodeOf(args[1]).fields.value(u"ival").toObject().value(u"ival").toInteger();
@@ -1684,8 +1727,10 @@ private:
             return;
         }
         if (name != u"numeric" && name != u"decimal" && name != u"dec") {
+            // Its text is another's (bit pads a value with zeros).
             v.kind = Kind::Other;
             v.digits.reset();
+            v.partDigits.reset();
             return;
         }
         const auto modifier = [&](qsizetype i) {

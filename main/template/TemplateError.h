@@ -33,7 +33,9 @@ public:
         SharedCell = 20214,
         // A text a write directive would store longer, as stored, than a
         // row holds (StoredText), or with a character a submission file
-        // cannot carry: its export would be refused.
+        // cannot carry: its export would be refused. Or an element value
+        // holding a longer number than the database lets one hold
+        // (ElementNumber).
         TextTooLong = 20215,
     };
 

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DriverErrors.h"
+#include "ElementNumberBound.h"
 #include "GuardPlan.h"
 #include "ReadBound.h"
 #include "SqlScanner.h"
@@ -460,7 +461,10 @@ bool GuardRoles::readAgain(Connection& connection)
     const std::optional<bool> bounded = WriteTextBound::current(connection, *this);
     if (!bounded)
         return false;
-    functionsCurrent = functionsCurrent && *bounded;
+    const std::optional<bool> numbers = ElementNumberBound::current(connection, *this);
+    if (!numbers)
+        return false;
+    functionsCurrent = functionsCurrent && *bounded && *numbers;
     return true;
 }
 
@@ -738,6 +742,7 @@ QStringList GuardRoles::setUpStatements(const QStringList& tables) const
         QStringLiteral("ALTER FUNCTION %1 OWNER TO %2").arg(signature(writeFunction()), writer));
     statements.append(QStringLiteral("REVOKE CREATE ON SCHEMA %1 FROM %2").arg(schemaName, both));
     statements.append(WriteTextBound::setUpStatements(*this, tables));
+    statements.append(ElementNumberBound::setUpStatements(tables));
     // The owner gives up the roles it took for the functions, and no role
     // at all may act as them any longer.
     statements.append(QStringLiteral("REVOKE %1 FROM %2").arg(both, quotedName(schemaOwner)));

@@ -76,8 +76,9 @@ struct GuardRoles
     // Those of the three the server has.
     QStringList existing;
     // Whether both functions exist as this program makes them, each owned
-    // by its role, and each table the writing role may change carries the
-    // bound of what it writes (WriteTextBound).
+    // by its role, each table the writing role may change carries the
+    // bound of what it writes (WriteTextBound), and the element tables the
+    // bound of the numbers their values hold (ElementNumberBound).
     bool functionsCurrent = false;
     // Whether the schema holds guard functions of an earlier version of the
     // program (other arguments), which this one does not call.
@@ -176,7 +177,8 @@ struct GuardRoles
     // layout), which the program's role alone may call, takes TEMPORARY on
     // the database from PUBLIC, gives it to the program's role and fails
     // unless neither guard role has it any longer, bounds what the writing
-    // role writes into the given tables (WriteTextBound), and gives up the
+    // role writes into the given tables (WriteTextBound) and the numbers
+    // every element value holds (ElementNumberBound), and gives up the
     // two roles the owner was lent, failing unless no role holds them any
     // longer: to run in one transaction by the login that owns the schema's
     // tables and the database (schemaOwner).

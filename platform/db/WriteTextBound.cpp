@@ -1,13 +1,10 @@
 #include "WriteTextBound.h"
 
-#include "Connection.h"
-#include "DriverErrors.h"
+#include "CatalogCount.h"
 #include "GuardRoles.h"
 #include "SqlText.h"
 
 #include <QLocale>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace wexo::db {
 
@@ -66,38 +63,29 @@ std::optional<bool> WriteTextBound::current(Connection& connection, const GuardR
 {
     if (!roles.existing.contains(roles.writer))
         return false;
-    QSqlQuery query(connection.database());
-    query.setForwardOnly(true);
     // tgtype 23: for each row, before, on insert and on update (of any
     // column: tgattr empty); enabled as the origin's (O), with no WHEN.
-    const bool prepared = query.prepare(QStringLiteral(
-        "SELECT pg_catalog.count(*) FROM pg_catalog.pg_class AS c "
-        "JOIN pg_catalog.pg_namespace AS n ON n.oid = c.relnamespace "
-        "WHERE n.nspname = ? AND c.relkind IN ('r', 'p') "
-        "AND (pg_catalog.has_table_privilege(?, c.oid, 'INSERT') "
-        "OR pg_catalog.has_table_privilege(?, c.oid, 'UPDATE')) "
-        "AND NOT EXISTS (SELECT FROM pg_catalog.pg_trigger AS t "
-        "JOIN pg_catalog.pg_proc AS p ON p.oid = t.tgfoid "
-        "WHERE t.tgrelid = c.oid AND t.tgname = ? AND t.tgenabled = 'O' AND t.tgtype = 23 "
-        "AND t.tgqual IS NULL AND t.tgnargs = 0 AND t.tgattr = ''::pg_catalog.int2vector "
-        "AND NOT t.tgisinternal "
-        "AND p.oid = pg_catalog.to_regprocedure(?) AND p.prosrc = ? AND NOT p.prosecdef "
-        "AND p.proconfig IS NULL AND p.prolang = (SELECT l.oid FROM pg_catalog.pg_language "
-        "AS l WHERE l.lanname = 'plpgsql'))"));
-    if (prepared) {
-        query.addBindValue(roles.schema);
-        query.addBindValue(roles.writer);
-        query.addBindValue(roles.writer);
-        query.addBindValue(TriggerName());
-        query.addBindValue(function(roles) + QStringLiteral("()"));
-        query.addBindValue(body(roles));
-    }
-    if (!prepared || !query.exec() || !query.next()) {
-        connection.SetErrors(
-            {DriverErrors::fromSqlError(query.lastError(), connection.ErrorSource())});
+    const std::optional<qint64> missing = CatalogCount(
+        connection,
+        QStringLiteral(
+            "SELECT pg_catalog.count(*) FROM pg_catalog.pg_class AS c "
+            "JOIN pg_catalog.pg_namespace AS n ON n.oid = c.relnamespace "
+            "WHERE n.nspname = ? AND c.relkind IN ('r', 'p') "
+            "AND (pg_catalog.has_table_privilege(?, c.oid, 'INSERT') "
+            "OR pg_catalog.has_table_privilege(?, c.oid, 'UPDATE')) "
+            "AND NOT EXISTS (SELECT FROM pg_catalog.pg_trigger AS t "
+            "JOIN pg_catalog.pg_proc AS p ON p.oid = t.tgfoid "
+            "WHERE t.tgrelid = c.oid AND t.tgname = ? AND t.tgenabled = 'O' AND t.tgtype = 23 "
+            "AND t.tgqual IS NULL AND t.tgnargs = 0 AND t.tgattr = ''::pg_catalog.int2vector "
+            "AND NOT t.tgisinternal "
+            "AND p.oid = pg_catalog.to_regprocedure(?) AND p.prosrc = ? AND NOT p.prosecdef "
+            "AND p.proconfig IS NULL AND p.prolang = (SELECT l.oid FROM pg_catalog.pg_language "
+            "AS l WHERE l.lanname = 'plpgsql'))"),
+        {roles.schema, roles.writer, roles.writer, TriggerName(),
+         function(roles) + QStringLiteral("()"), body(roles)});
+    if (!missing)
         return std::nullopt;
-    }
-    return query.value(0).toInt() == 0;
+    return *missing == 0;
 }
 
 } // namespace wexo::db

@@ -846,6 +846,107 @@ TEST(TemplateSqlChecks, NumbersAreBoundedByWhatTheirOperandsMayGrowTo)
         expectPostgresCheck(c.sql, c.refusal);
 }
 
+// The database holds a stored element value to a number of at most 1,000
+// digits and points in a row with an exponent of at most three digits, on
+// every path that writes one: a cast of it, or of a part of it (trimmed,
+// upper-cased, a substring, through NULLIF or COALESCE), counts as such a
+// number, so that the statistics of element values an agency reports run:
+// a weighted average, several ratios in one statement, figures per ADA. Any
+// other text counts as the longest number its length can write, its
+// exponent included ("1e131071" is a number of 131,072 digits, which the
+// server divides by a 32,767-digit text in half a second). The refusal
+// advises nothing that changes a figure.
+TEST(TemplateSqlChecks, ElementValuesCountAsTheNumbersTheDatabaseLetsThemHold)
+{
+    using Dialect = db::SqlScanner::Dialect;
+    const QString joined = QStringLiteral(
+        " from WEXO.USERELEMENT as a join WEXO.USERELEMENT as e on e.leaid = a.leaid and "
+        "e.fiscalyear = a.fiscalyear and e.elementCODES = 'ENR' join WEXO.USERELEMENT as f on "
+        "f.leaid = a.leaid and f.fiscalyear = a.fiscalyear and f.elementCODES = 'FTE' join "
+        "WEXO.USERELEMENT as s on s.leaid = a.leaid and s.fiscalyear = a.fiscalyear and "
+        "s.elementCODES = 'SAL' where a.elementCODES = 'ADA'");
+    const QString threeRatios = QStringLiteral(
+        "select round(a.valueDATA::numeric / nullif(e.valueDATA::numeric, 0), 4) as ada_rate, "
+        "round(100 * f.valueDATA::numeric / nullif(e.valueDATA::numeric, 0), 2) as fte_per_100, "
+        "round(s.valueDATA::numeric / nullif(f.valueDATA::numeric, 0), 2) as salary_per_fte");
+    const QString work = QStringLiteral("numeric arithmetic may take");
+    const struct
+    {
+        QString sql;
+        QString refusal; // empty: the statement runs
+    } cases[] = {
+        {QStringLiteral(
+             "select round(sum(s.valueDATA::numeric * f.valueDATA::numeric) / "
+             "nullif(sum(f.valueDATA::numeric), 0), 2) as v from WEXO.USERELEMENT as s join "
+             "WEXO.USERELEMENT as f on f.leaid = s.leaid and f.fiscalyear = s.fiscalyear and "
+             "f.period = s.period and f.ColCode = s.ColCode where s.elementCODES = 'SAL' and "
+             "f.elementCODES = 'FTE'"),
+         {}},
+        {threeRatios + joined, {}},
+        {threeRatios +
+             QStringLiteral(", round(e.valueDATA::numeric / nullif(f.valueDATA::numeric, 0), 1) "
+                            "as pupils_per_fte") +
+             joined,
+         {}},
+        {QStringLiteral("select g.fundCODE, round(sum(g.valuedata) / nullif(max(a.valueDATA::"
+                        "numeric), 0), 2) as per_ada, round(sum(g.valuedata) / nullif(sum(a."
+                        "valueDATA::numeric), 0) / 12, 2) as per_ada_month from WEXO.USERGL as g "
+                        "join WEXO.USERELEMENT as a on a.leaid = g.leaid and a.fiscalyear = "
+                        "g.fiscalyear and a.elementCODES = 'ADA' group by g.fundCODE"),
+         {}},
+        {QStringLiteral("select round(sum(g.valuedata) * power(1 + r.valueDATA::numeric, 3), 2) "
+                        "as v from WEXO.USERGL as g, WEXO.USERELEMENT as r where r.elementCODES "
+                        "= 'COLA' group by r.valueDATA"),
+         {}},
+        // Parts of a value, and values of the state's table.
+        {QStringLiteral(
+             "select sum(coalesce(nullif(trim(e.valueDATA), ''), '0')::numeric) / "
+             "nullif(sum(nullif(upper(btrim(f.valueDATA)), '')::numeric), 0) as v, "
+             "substring(e.valueDATA from 2)::numeric / nullif(substr(f.valueDATA, 1, 10)::"
+             "numeric, 0) as w, (case when e.valueDATA = '' then '0' else e.valueDATA end)::"
+             "numeric / nullif(cast(f.valueDATA as varchar(40))::numeric, 0) as x, "
+             "e.valueDATA::numeric / nullif(t.valueDATA::numeric, 0) as y from "
+             "WEXO.USERELEMENT as e, WEXO.USERELEMENT as f, WEXO.STATEELEMENT as t"),
+         {}},
+        // A number's exponent reaches as far as a numeric does.
+        {QStringLiteral("select '1e131071'::numeric / repeat('7', 32767)::numeric as v"), work},
+        {QStringLiteral("select 1e131071 / repeat('7', 32767)::numeric as v"), work},
+        // Texts the statement builds: a replace joins the runs of digits a
+        // value keeps apart, a join two values, bit pads with zeros.
+        {QStringLiteral("select replace(a.valueDATA, ' ', '')::numeric / nullif(replace("
+                        "b.valueDATA, ' ', '')::numeric, 0) as v from WEXO.USERELEMENT as a, "
+                        "WEXO.USERELEMENT as b"),
+         work},
+        {QStringLiteral("select (a.valueDATA || b.valueDATA)::numeric / nullif((b.valueDATA || "
+                        "a.valueDATA)::numeric, 0) as v from WEXO.USERELEMENT as a, "
+                        "WEXO.USERELEMENT as b"),
+         work},
+        {QStringLiteral("select a.valueDATA::varbit::bit(32000)::text::numeric / "
+                        "nullif(b.valueDATA::varbit::bit(32000)::text::numeric, 0) as v from "
+                        "WEXO.USERELEMENT as a, WEXO.USERELEMENT as b"),
+         work},
+        // Other texts hold what their length allows.
+        {QStringLiteral("select t.Value1::numeric / nullif(t.Value2::numeric, 0) as v from "
+                        "WEXO.TRCLOG as t"),
+         work},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql.left(160).toStdString());
+        try {
+            TemplateSql::checkQuery(c.sql, QStringLiteral("WEXO."), Dialect::PostgreSQL);
+            EXPECT_TRUE(c.refusal.isEmpty()) << "passed";
+        } catch (const RuntimeError& error) {
+            const QString description = error.description();
+            EXPECT_FALSE(c.refusal.isEmpty()) << description.left(600).toStdString();
+            EXPECT_TRUE(description.contains(c.refusal)) << description.left(600).toStdString();
+            // A cast with a precision and scale rounds what it reads.
+            EXPECT_FALSE(description.contains(QStringLiteral("numeric(")))
+                << description.toStdString();
+            EXPECT_TRUE(description.contains(QStringLiteral("a stored element value itself")));
+        }
+    }
+}
+
 // substring(x FROM pattern) and substring(x SIMILAR pattern ESCAPE e) read
 // a pattern whatever makes it; substring(x FROM start FOR count) reads
 // whole numbers. A pattern is held to the rules of every other pattern,

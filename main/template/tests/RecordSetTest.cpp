@@ -556,15 +556,15 @@ TEST_P(RecordSets, AReadHoldsNoMoreOfAResultThanItsBound)
         sqlite ? QStringLiteral("hex(zeroblob(1000))") : QStringLiteral("repeat('x', 2000)");
     // One value of 400,000,000 characters: made by the query on SQLite,
     // whose limits hold what a template statement makes, and stored on
-    // PostgreSQL, where the server compresses it to a few megabytes.
+    // PostgreSQL, where the server compresses it to a few megabytes (in an
+    // explanation: an element value holds at most 1,048,576).
     QString huge = QStringLiteral("select hex(zeroblob(200000000)) as v");
     if (!sqlite) {
         database->execute(database->sql(
-            QStringLiteral("insert into WEXO.USERELEMENT (leaid, fiscalyear, period, ColCode, "
-                           "elementCODES, valueDATA) values ('12345', 2003, 'BS1', 'BB', "
-                           "'HF.BIG', repeat('x', 400000000))")));
-        huge = QStringLiteral("select valueDATA as v from %1USERELEMENT where elementCODES = "
-                              "'HF.BIG'")
+            QStringLiteral("insert into WEXO.EXPLANATION (leaid, fiscalyear, period, ColCode, "
+                           "TRCID, Parm1, Parm2, Parm3, Explanation) values ('12345', 2003, "
+                           "'BS1', 'BB', 'HF.BIG', '', '', '', repeat('x', 400000000))")));
+        huge = QStringLiteral("select Explanation as v from %1EXPLANATION where TRCID = 'HF.BIG'")
                    .arg(state.DBOwner);
     }
     const QString many =
@@ -635,17 +635,19 @@ TEST_P(RecordSets, AReadHoldsNoMoreOfAResultThanItsBound)
 TEST_P(RecordSets, AFormsLoadsHoldNoMoreThanItsBound)
 {
     const bool sqlite = GetParam() == db::test::TestEngine::SQLite;
+    // A text of 30,000,000 characters, stored as an explanation (an element
+    // value holds at most 1,048,576 on PostgreSQL).
     database->execute(database->sql(
-        QStringLiteral("insert into WEXO.USERELEMENT (leaid, fiscalyear, period, ColCode, "
-                       "elementCODES, valueDATA) values ('12345', 2003, 'BS1', 'BB', 'HF.WIDE', "
-                       "%1)")
+        QStringLiteral("insert into WEXO.EXPLANATION (leaid, fiscalyear, period, ColCode, TRCID, "
+                       "Parm1, Parm2, Parm3, Explanation) values ('12345', 2003, 'BS1', 'BB', "
+                       "'HF.WIDE', '', '', '', %1)")
             .arg(sqlite ? QStringLiteral("hex(zeroblob(15000000))")
                         : QStringLiteral("repeat('x', 30000000)"))));
     const QString rows = QStringLiteral("from (with recursive r(i) as (select 1 union all select "
                                         "i + 1 from r where i < %1) select i from r) t");
     const QString tenReads =
-        QStringLiteral("[R,,SELECT,\"select valueDATA as v from %1USERELEMENT where "
-                       "elementCODES = 'HF.WIDE'\",v]")
+        QStringLiteral("[R,,SELECT,\"select Explanation as v from %1EXPLANATION where TRCID = "
+                       "'HF.WIDE'\",v]")
             .arg(state.DBOwner);
     const QString wide = QStringLiteral("[I,,LOADRS,\"select i") +
                          QStringLiteral(", i").repeated(1599) + u' ' + rows.arg(1300) +

@@ -1265,6 +1265,13 @@ TEST_P(WriteBack, NumbersThatMayGrowPastTheTimeoutAreRefusedBeforeTheServer)
         {QStringLiteral("select %1 from (select 9::numeric^137000 as a limit 1) as s")
              .arg(terms(QStringLiteral("s.a as c%i"), 1600, QStringLiteral(", "))),
          QStringLiteral("may name at most 4,096 values")},
+        // An exponent moves the point as far as a numeric reaches: twelve
+        // quotients of a number of 131,072 digits written in eight
+        // characters, folded while the plan is written (6.2 s).
+        {QStringLiteral("select %1 as v")
+             .arg(terms(QStringLiteral("'1e131071'::numeric / repeat('7', 32767)::numeric"), 12,
+                        QStringLiteral(" + "))),
+         refusal},
     };
     expectRefusedBeforeTheServer(
         reads,
@@ -1340,6 +1347,103 @@ TEST_P(WriteBack, CopiesOfAValuesListAreCountedBeforeTheServer)
                        "'X.3' and exists (select 1 from (values (%1)) as s(x) where %2)")
             .arg(power, x200),
         work);
+}
+
+// What an agency reports of its element values (texts cast to numbers): a
+// weighted average, three and four ratios in one statement, figures per
+// ADA, a cost-of-living projection at a rate of seven places. On PostgreSQL
+// the check counts a stored element value as the number the database lets
+// it hold, so each runs and gives the server's own figure (psql's, written
+// here); SQLite gives the same. Only the first two ratios ran before; a
+// cast to numeric(19,4), which the refusal advised, made the projection
+// 34,508.64 more.
+TEST_P(WriteBack, StatisticsOfElementValuesGiveTheServersFigures)
+{
+    const char* const values[][3] = {
+        {"12345", "ADA", "1234.56"},    {"12345", "ENR", "1302"},
+        {"12345", "FTE", "61.5"},       {"12345", "SALAVG", "67000.50"},
+        {"12345", "SAL", "4123456.78"}, {"12345", "COLA", " 0.0325675 "},
+        {"12346", "ADA", "987.65"},     {"12346", "ENR", "1040"},
+        {"12346", "FTE", "48.25"},      {"12346", "SALAVG", "66500.25"},
+        {"12347", "FTE", "17.75"},      {"12347", "SALAVG", "64807.35"},
+    };
+    for (const auto& [lea, code, value] : values)
+        database->execute(database->sql(
+            QStringLiteral("insert into WEXO.USERELEMENT (leaid, fiscalyear, period, ColCode, "
+                           "elementCODES, valueDATA) values ('%1', 2003, 'BS1', 'BB', '%2', '%3')")
+                .arg(QString::fromLatin1(lea), QString::fromLatin1(code),
+                     QString::fromLatin1(value))));
+    addGL(QStringLiteral("13"), QStringLiteral("5310"), QStringLiteral("8290"),
+          QStringLiteral("200000000.00"));
+    addGL(QStringLiteral("13"), QStringLiteral("5310"), QStringLiteral("8590"),
+          QStringLiteral("131950000.00"));
+    const QString element = QStringLiteral(
+        "join WEXO.USERELEMENT as %1 on %1.leaid = a.leaid and %1.fiscalyear = a.fiscalyear and "
+        "%1.elementCODES = '%2' ");
+    const QString ratios =
+        QStringLiteral(
+            "select round(cast(a.valueDATA as numeric) / nullif(cast(n.valueDATA as numeric), 0), "
+            "4) as ada_rate, round(100 * cast(f.valueDATA as numeric) / nullif(cast(n.valueDATA "
+            "as numeric), 0), 2) as fte_per_100, round(cast(s.valueDATA as numeric) / "
+            "nullif(cast(f.valueDATA as numeric), 0), 2) as salary_per_fte%1 from "
+            "WEXO.USERELEMENT as a ") +
+        element.arg(QStringLiteral("n"), QStringLiteral("ENR")) +
+        element.arg(QStringLiteral("f"), QStringLiteral("FTE")) +
+        element.arg(QStringLiteral("s"), QStringLiteral("SAL")) +
+        QStringLiteral("where a.elementCODES = 'ADA' and a.leaid = '12345'");
+    const QString four =
+        ratios.arg(QStringLiteral(", round(cast(n.valueDATA as numeric) / nullif(cast("
+                                  "f.valueDATA as numeric), 0), 1) as pupils_per_fte"));
+    const QString perAda = QStringLiteral(
+        "select round(sum(g.valuedata) / nullif(max(cast(a.valueDATA as numeric)), 0), 2) as v "
+        "from WEXO.USERGL as g join WEXO.USERELEMENT as a on a.leaid = g.leaid and a.fiscalyear = "
+        "g.fiscalyear and a.elementCODES = 'ADA' where g.fundCODE = '13'");
+    const struct
+    {
+        QString sql;
+        const char* column;
+        const char* figure; // psql's
+    } reads[] = {
+        {QStringLiteral(
+             "select round(sum(cast(s.valueDATA as numeric) * cast(f.valueDATA as numeric)) / "
+             "nullif(sum(cast(f.valueDATA as numeric)), 0), 2) as v from WEXO.USERELEMENT as s "
+             "join WEXO.USERELEMENT as f on f.leaid = s.leaid and f.fiscalyear = s.fiscalyear and "
+             "f.period = s.period and f.ColCode = s.ColCode where s.elementCODES = 'SALAVG' and "
+             "f.elementCODES = 'FTE'"),
+         "v", "66505.87"},
+        {ratios.arg(QString()), "salary_per_fte", "67048.08"},
+        {four, "ada_rate", "0.9482"},
+        {four, "fte_per_100", "4.72"},
+        {four, "salary_per_fte", "67048.08"},
+        {four, "pupils_per_fte", "21.2"},
+        {perAda, "v", "268881.22"},
+        {QStringLiteral("select round(sum(g.valuedata) * power(1 + cast(trim(r.valueDATA) as "
+                        "numeric), 3), 2) as v from WEXO.USERGL as g join WEXO.USERELEMENT as r "
+                        "on r.leaid = g.leaid and r.fiscalyear = g.fiscalyear and r.elementCODES "
+                        "= 'COLA' where g.fundCODE = '13' group by r.valueDATA"),
+         "v", "365450051.64"},
+    };
+    int row = 3;
+    for (const auto& read : reads)
+        put(row++, 2,
+            QStringLiteral("[R,,SELECT,\"%1\",%2]")
+                .arg(QString(read.sql).replace(QStringLiteral("WEXO."), state.DBOwner),
+                     QString::fromLatin1(read.column)));
+    {
+        ScopedDialogScript none;
+        EXPECT_TRUE(engine->ScanSheet(1, 1));
+    }
+    row = 3;
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.sql.left(120).toStdString());
+        const QString figure = QString::fromLatin1(read.figure);
+        EXPECT_EQ(sheet().number(row++, 2), figure.toDouble());
+        if (GetParam() != db::test::TestEngine::PostgreSQL)
+            continue;
+        db::Recordset server;
+        ASSERT_TRUE(server.Open(database->sql(read.sql), database->connection()));
+        EXPECT_EQ(server.Value(QString::fromLatin1(read.column)).toString(), figure);
+    }
 }
 
 // A template's write stores no text longer than 32,767 characters on either
@@ -2168,28 +2272,50 @@ TEST_P(WriteBack, ErrorValuesAreNeverStored)
 // A cell's value may be longer than any typed entry (a formula's text): an
 // element write holds it to what a row stores, counted as stored and written
 // (a quote as the four characters it is stored as, a line break as two), so
-// that no save stores what the import of its export would refuse. The save
-// fails naming the cell; a value of the longest length is stored.
+// that no save stores what the import of its export would refuse; and the
+// number it holds, as stored, to what the database lets an element value
+// hold. The save fails naming the cell; a value of the longest length is
+// stored.
 TEST_P(WriteBack, ElementValuesLongerAsStoredThanARowHoldsAreNeverStored)
 {
     addElement(QStringLiteral("R.LONG"), QStringLiteral("7"));
     put(2, 4, QStringLiteral("[W,2.5,USEL,R.LONG,2003,BB]"));
-    const QString counted = QStringLiteral(
-        " as stored, where each apostrophe or double quote counts four characters and each line "
-        "break two (sheet Sheet1, cell E2, directive in D2)");
+    const QString place = QStringLiteral(" (sheet Sheet1, cell E2, directive in D2)");
+    const QString tooLong = QStringLiteral("An element value holds at most 32,767 characters; ");
+    const QString counted =
+        QStringLiteral(" as stored, where each apostrophe or double quote counts four "
+                       "characters and each line break two") +
+        place;
+    const QString run = QStringLiteral(
+        "An element value holds 1,001 digits and points in a row, and a number an element value "
+        "holds has at most 1,000");
     const struct
     {
         const char* formula;
         QString message; // empty: stored
         QString stored;  // as the element reads back
     } cases[] = {
-        {"=REPT(\"'\",8192)", QStringLiteral("this entry has 32,768") + counted, {}},
-        {"=REPT(\"a\",32766)&CHAR(10)", QStringLiteral("this entry has 32,768") + counted, {}},
+        {"=REPT(\"'\",8192)", tooLong + QStringLiteral("this entry has 32,768") + counted, {}},
+        {"=REPT(\"a\",32766)&CHAR(10)",
+         tooLong + QStringLiteral("this entry has 32,768") + counted,
+         {}},
         {"=REPT(\"a\",32000)&REPT(CHAR(34),200)",
-         QStringLiteral("this entry has 32,800") + counted,
+         tooLong + QStringLiteral("this entry has 32,800") + counted,
+         {}},
+        // Numbers as stored: an apostrophe is "\x27", whose digits join a run.
+        {"=REPT(\"9\",1001)", run + place, {}},
+        {"=REPT(\"9\",500)&\"'\"&REPT(\"9\",999)", run + place, {}},
+        {"=\"Rate 3.25e\"&\"1000\"",
+         QStringLiteral("An element value holds the exponent \"e1000\" of 4 digits after a "
+                        "number, and a number an element value holds has an exponent of at most "
+                        "3") +
+             place,
          {}},
         {"=REPT(\"a\",32763)&\"'\"", {}, QString(32763, u'a') + u'\''},
         {"=REPT(\"a\",32765)&CHAR(10)", {}, QString(32765, u'a') + u'\n'},
+        {"=REPT(\"9\",500)&\"'\"&REPT(\"9\",998)",
+         {},
+         QString(500, u'9') + u'\'' + QString(998, u'9')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.formula);
@@ -2200,10 +2326,7 @@ TEST_P(WriteBack, ElementValuesLongerAsStoredThanARowHoldsAreNeverStored)
         if (!c.message.isEmpty())
             dialogs->expectMessage(
                 TextMatch::exact(QStringLiteral("Saving Workbook...")),
-                TextMatch::contains(
-                    QStringLiteral("Error #20215\r    An element value holds at most 32,767 "
-                                   "characters; ") +
-                    c.message));
+                TextMatch::contains(QStringLiteral("Error #20215\r    ") + c.message));
         ASSERT_EQ(db->BeginTrans(), 0);
         EXPECT_EQ(engine->SaveBook(), c.message.isEmpty());
         if (c.message.isEmpty())
