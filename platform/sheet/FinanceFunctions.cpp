@@ -193,9 +193,10 @@ Operand fnNpv(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (!realArg(calc, args, 0, ctx, 0, rate, error))
         return result(error);
     std::vector<double> values;
-    // The reference spreadsheet reads NPV's ranges row by row.
-    error =
-        collectSample(calc, Args(args.begin() + 1, args.end()), ctx, values, ErrorOrder::ByRows);
+    // The reference spreadsheet reads NPV's ranges row by row, and its
+    // arguments' errors as SUM's kin do, from the first argument on.
+    error = collectSample(calc, Args(args.begin() + 1, args.end()), ctx, values,
+                          ArgumentErrors::SumsFromFirst, ErrorOrder::ByRows);
     if (error.isError())
         return result(error);
     Total sum;
