@@ -15,28 +15,6 @@ namespace wexo::sheet::functions {
 
 namespace {
 
-// Reads the arguments into values, whose entries hold the defaults of
-// those left out; the call gives from `required` to values.size()
-// arguments.
-bool readNumbers(Calculator& calc, const Args& args, const EvalContext& ctx, std::size_t required,
-                 std::vector<double>& values, CellValue& error)
-{
-    if (args.size() < required || args.size() > values.size()) {
-        error = CellValue::error(Error::Value);
-        return false;
-    }
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (!realArg(calc, args, i, ctx, values[i], values[i], error))
-            return false;
-    }
-    return true;
-}
-
-Operand finite(double x)
-{
-    return std::isfinite(x) ? number(x) : fail(Error::Num);
-}
-
 // (1 + rate) to the power nper, less 1, without losing the digits of a small
 // rate.
 double growthLessOne(double rate, double nper)

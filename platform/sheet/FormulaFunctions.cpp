@@ -1638,6 +1638,7 @@ const QHash<QString, FormulaFunction>& functionTable()
         addNewerFunctions(all);
         addDateTimeFunctions(all);
         addFinanceFunctions(all);
+        addDepreciationFunctions(all);
         addStatisticsFunctions(all);
         addPairedStatisticsFunctions(all);
         addMathFunctions(all);

@@ -14,6 +14,11 @@ double significant(double x, int digits)
     return std::strtod(buffer, nullptr);
 }
 
+double whole(double x)
+{
+    return std::floor(std::fabs(x) > 2199023255552.0 ? x : significant(x));
+}
+
 CellValue numberArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx)
 {
     return Calculator::toNumber(calc.scalar(*args[i], ctx));
@@ -32,6 +37,20 @@ bool realArg(Calculator& calc, const Args& args, std::size_t i, const EvalContex
         return false;
     }
     out = n.toNumber();
+    return true;
+}
+
+bool readNumbers(Calculator& calc, const Args& args, const EvalContext& ctx, std::size_t required,
+                 std::vector<double>& values, CellValue& error)
+{
+    if (args.size() < required || args.size() > values.size()) {
+        error = CellValue::error(Error::Value);
+        return false;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!realArg(calc, args, i, ctx, values[i], values[i], error))
+            return false;
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "Calculator.h"
 #include "FormulaFunctions.h"
 
+#include <QDate>
 #include <QHash>
 #include <cmath>
 #include <functional>
@@ -37,6 +38,12 @@ inline Operand notAReference(const Operand& op)
 inline Operand number(double n)
 {
     return Operand::of(CellValue::number(n));
+}
+
+// A number, or "#NUM!" for one past the range of a number or none at all.
+inline Operand finite(double x)
+{
+    return std::isfinite(x) ? number(x) : fail(Error::Num);
 }
 
 inline Operand boolean(bool b)
@@ -88,6 +95,11 @@ constexpr bool within(double x, double low, double high)
 // 267.49999999999997 it computes to.
 double significant(double x, int digits = 15);
 
+// The whole part of a number as the reference spreadsheet takes it: at 15
+// significant digits (2.9999999999999996 is 3) up to 2^41, past which a
+// number holds no fraction worth rounding (2^53 stays 2^53).
+double whole(double x);
+
 // The argument as a number, or the error that prevents one.
 CellValue numberArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx);
 
@@ -102,6 +114,16 @@ bool realArg(Calculator& calc, const Args& args, std::size_t i, const EvalContex
 
 bool textArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx,
              QString& out, CellValue& error);
+
+// Reads the arguments as numbers into values, whose entries hold the
+// defaults of those left out; the call gives from `required` to
+// values.size() arguments.
+bool readNumbers(Calculator& calc, const Args& args, const EvalContext& ctx, std::size_t required,
+                 std::vector<double>& values, CellValue& error);
+
+// The days from start to end in a calendar of twelve months of 30 days, by
+// the US method (European false) or the European one.
+double days360(const QDate& start, const QDate& end, bool european);
 
 // At most this many places of an array a function takes one by one (as
 // a column of a million rows holds); an array of more (an expression over
@@ -275,6 +297,7 @@ void addNumberTextDateFunctions(Table& table);
 void addNewerFunctions(Table& table);
 void addDateTimeFunctions(Table& table);
 void addFinanceFunctions(Table& table);
+void addDepreciationFunctions(Table& table);
 void addStatisticsFunctions(Table& table);
 void addPairedStatisticsFunctions(Table& table);
 void addMathFunctions(Table& table);

@@ -1109,6 +1109,86 @@ bool NumberFormat::isDateTime() const
     return m_sections.front().hasDate;
 }
 
+namespace {
+
+// The date code of CELL("format") for a section that shows a date or time:
+// D1 a day, month and year, D2 a day and month, D3 a month and year, D4 a
+// date with a time, D6 to D9 a time with or without seconds and AM/PM.
+QString dateCellCode(const NumberFormat::Section& section)
+{
+    bool day = false;
+    bool month = false;
+    bool year = false;
+    bool hour = false;
+    bool second = false;
+    bool twelveHour = false;
+    for (const NumberFormat::Token& token : section.tokens) {
+        if (token.kind != NumberFormat::TokenKind::Date || token.text.isEmpty())
+            continue;
+        const QChar kind = token.text.front().toLower();
+        day = day || kind == QLatin1Char('d');
+        month = month || kind == QLatin1Char('m');
+        year = year || kind == QLatin1Char('y');
+        hour = hour || kind == QLatin1Char('h') || token.text.startsWith(QLatin1String("[h"));
+        second = second || kind == QLatin1Char('s');
+        twelveHour = twelveHour || token.text.contains(QLatin1Char('/'));
+    }
+    if (day || month || year) {
+        const int code = hour ? 4 : !year ? 2 : !day ? 3 : 1;
+        return QStringLiteral("D%1").arg(code);
+    }
+    if (twelveHour)
+        return second ? QStringLiteral("D6") : QStringLiteral("D7");
+    return second ? QStringLiteral("D8") : QStringLiteral("D9");
+}
+
+bool showsCurrency(const NumberFormat::Section& section)
+{
+    return std::any_of(section.tokens.begin(), section.tokens.end(), [](const auto& token) {
+        return token.kind == NumberFormat::TokenKind::Literal &&
+               std::any_of(token.text.begin(), token.text.end(),
+                           [](QChar c) { return c.category() == QChar::Symbol_Currency; });
+    });
+}
+
+// Whether the section shows a number in parentheses: its text before the
+// first digit begins with "(" and its text after the last ends with ")".
+bool inParentheses(const NumberFormat::Section& section)
+{
+    const auto& tokens = section.tokens;
+    const auto literal = [](const NumberFormat::Token& token) {
+        return token.kind == NumberFormat::TokenKind::Literal;
+    };
+    return !tokens.empty() && literal(tokens.front()) &&
+           tokens.front().text.startsWith(QLatin1Char('(')) && literal(tokens.back()) &&
+           tokens.back().text.endsWith(QLatin1Char(')'));
+}
+
+} // namespace
+
+QString NumberFormat::cellFormatCode() const
+{
+    const Section& first = m_sections.front();
+    QString code;
+    if (first.hasDate)
+        code = dateCellCode(first);
+    else if (first.hasText)
+        code = QStringLiteral("G");
+    else {
+        code = first.hasExponent      ? QStringLiteral("S")
+               : first.percent > 0    ? QStringLiteral("P")
+               : showsCurrency(first) ? QStringLiteral("C")
+               : first.thousands      ? QStringLiteral(",")
+                                      : QStringLiteral("F");
+        code += QString::number(first.decimals);
+    }
+    if (m_sections.size() > 1 && m_sections[1].color)
+        code += QLatin1Char('-');
+    if (m_sections.size() > 1 && inParentheses(m_sections[1]))
+        code += QLatin1String("()");
+    return code;
+}
+
 bool NumberFormat::isFigure() const
 {
     const Section& first = m_sections.front();
