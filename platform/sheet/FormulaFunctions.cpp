@@ -1639,6 +1639,7 @@ const QHash<QString, FormulaFunction>& functionTable()
         addDateTimeFunctions(all);
         addFinanceFunctions(all);
         addDepreciationFunctions(all);
+        addDatabaseFunctions(all);
         addStatisticsFunctions(all);
         addPairedStatisticsFunctions(all);
         addMathFunctions(all);

@@ -298,6 +298,7 @@ void addNewerFunctions(Table& table);
 void addDateTimeFunctions(Table& table);
 void addFinanceFunctions(Table& table);
 void addDepreciationFunctions(Table& table);
+void addDatabaseFunctions(Table& table);
 void addStatisticsFunctions(Table& table);
 void addPairedStatisticsFunctions(Table& table);
 void addMathFunctions(Table& table);
