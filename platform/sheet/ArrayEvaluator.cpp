@@ -77,6 +77,10 @@ const QByteArray* patternOf(const QString& function)
         {QStringLiteral("VAR.S"), "w"},         {QStringLiteral("VAR.P"), "w"},
         {QStringLiteral("MODE.MULT"), "w"},     {QStringLiteral("STEYX"), "w"},
         {QStringLiteral("COVARIANCE.P"), "w"},  {QStringLiteral("COVARIANCE.S"), "w"},
+        {QStringLiteral("SUMX2MY2"), "f"},      {QStringLiteral("SUMX2PY2"), "f"},
+        {QStringLiteral("SUMXMY2"), "f"},       {QStringLiteral("DSUM"), "wsw"},
+        {QStringLiteral("DAVERAGE"), "wsw"},    {QStringLiteral("DCOUNT"), "wsw"},
+        {QStringLiteral("DMAX"), "wsw"},        {QStringLiteral("DMIN"), "wsw"},
     };
     // FORECAST.LINEAR is FORECAST under its newer name.
     const auto found = patterns.constFind(

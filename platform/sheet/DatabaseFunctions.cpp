@@ -33,8 +33,8 @@ std::optional<SheetArea> areaArg(Calculator& calc, const Args& args, std::size_t
     const Operand op = calc.evaluate(*args[i], ctx);
     if (op.isReference() && op.areas.size() == 1)
         return op.areas.front();
-    error = op.value.isError() && !op.isReference() ? op.value
-                                                    : CellValue::error(Error::ParameterList);
+    error =
+        op.value.isError() && !op.isReference() ? op.value : CellValue::error(Error::ParameterList);
     return std::nullopt;
 }
 
@@ -55,8 +55,8 @@ std::optional<int> fieldColumn(Calculator& calc, const SheetArea& database, cons
 // The column (from 0) the field argument names: a text names a field, a
 // number counts columns from 1; none with DCOUNT's field left out, the
 // records themselves counted.
-bool fieldArg(Calculator& calc, const Args& args, const EvalContext& ctx,
-              const SheetArea& database, std::optional<int>& column, CellValue& error)
+bool fieldArg(Calculator& calc, const Args& args, const EvalContext& ctx, const SheetArea& database,
+              std::optional<int>& column, CellValue& error)
 {
     if (isMissing(args, 1))
         return true;
@@ -90,8 +90,7 @@ bool criteriaRows(Calculator& calc, const SheetArea& database, const SheetArea& 
     rows.resize(std::size_t(lastRow - r.r1));
     for (int c = r.c1; c <= r.c2; ++c) {
         const CellValue heading = calc.cellValue(criteria.sheet, r.r1, c);
-        const std::optional<int> column =
-            fieldColumn(calc, database, Calculator::toText(heading));
+        const std::optional<int> column = fieldColumn(calc, database, Calculator::toText(heading));
         if (!column) {
             error = CellValue::error(Error::ParameterList);
             return false;
@@ -103,8 +102,9 @@ bool criteriaRows(Calculator& calc, const SheetArea& database, const SheetArea& 
                     {*column, Criterion(v, calc.book().criterionSyntax())});
         }
     }
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const auto& row) { return row.empty(); }),
-               rows.end());
+    rows.erase(
+        std::remove_if(rows.begin(), rows.end(), [](const auto& row) { return row.empty(); }),
+        rows.end());
     return true;
 }
 

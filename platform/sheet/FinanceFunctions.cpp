@@ -510,9 +510,8 @@ Operand fnTbillYield(Calculator& calc, const Args& args, const EvalContext& ctx)
         !integerArg(calc, args, 1, ctx, 0, maturity, error) ||
         !realArg(calc, args, 2, ctx, 0, price, error))
         return result(error);
-    const double days = days360(DateText::dateOfDay(settlement), DateText::dateOfDay(maturity),
-                                false) +
-                        1;
+    const double days =
+        days360(DateText::dateOfDay(settlement), DateText::dateOfDay(maturity), false) + 1;
     if (price <= 0 || settlement >= maturity || days > 360)
         return fail(Error::IllegalArgument);
     return finite((100 / price - 1) / days * 360);

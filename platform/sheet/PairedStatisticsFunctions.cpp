@@ -1,7 +1,8 @@
 // Statistics of pairs of numbers, the first of each pair from one range or
 // array and the second from the place of the same order in another: CORREL
 // (PEARSON), RSQ, SLOPE, INTERCEPT, FORECAST (FORECAST.LINEAR), STEYX,
-// COVAR (COVARIANCE.P) and COVARIANCE.S.
+// COVAR (COVARIANCE.P) and COVARIANCE.S; and the sums over the pairs
+// SUMX2MY2, SUMX2PY2 and SUMXMY2.
 #include "ArrayEvaluator.h"
 #include "FunctionArgs.h"
 
@@ -31,24 +32,29 @@ bool isNumeric(const CellValue& v)
 
 // The pairs of the arguments at i (the ys) and i + 1 (the xs), taken in the
 // order of their places: a pair where either is not a number (a text, an
-// empty cell) is passed over, an error is the result. Both are of one shape;
-// an illegal argument when they are not, or hold too many places to read.
+// empty cell, unless emptyAsZero) is passed over, an error is the result.
+// Both are of one shape; an illegal argument when they hold too many places
+// to read, or (unless another error is given) are not.
 std::optional<Operand> readPairs(Calculator& calc, const Args& args, std::size_t i,
                                  const EvalContext& ctx, std::vector<double>& xs,
-                                 std::vector<double>& ys)
+                                 std::vector<double>& ys, Error shapes = Error::IllegalArgument,
+                                 bool emptyAsZero = false)
 {
     ArrayEvaluator evaluator(calc, ctx);
     const CellArray yArray = evaluator.evaluate(*args[i]);
     const CellArray xArray = evaluator.evaluate(*args[i + 1]);
     if (yArray.rows != xArray.rows || yArray.cols != xArray.cols)
-        return fail(Error::IllegalArgument);
+        return fail(shapes);
     const double count = double(yArray.rows) * yArray.cols;
+    const auto numeric = [emptyAsZero](const CellValue& v) {
+        return isNumeric(v) || (emptyAsZero && v.isEmpty());
+    };
     const auto take = [&](const CellValue& y, const CellValue& x) -> std::optional<Operand> {
         if (y.isError())
             return result(y);
         if (x.isError())
             return result(x);
-        if (isNumeric(x) && isNumeric(y)) {
+        if (numeric(x) && numeric(y)) {
             xs.push_back(x.toNumber());
             ys.push_back(y.toNumber());
         }
@@ -64,7 +70,10 @@ std::optional<Operand> readPairs(Calculator& calc, const Args& args, std::size_t
         }
     }
     const double beyond = count - double(rows) * cols;
-    if (beyond > 0 && isNumeric(yArray.rest) && isNumeric(xArray.rest)) {
+    // Empty places past both blocks (a whole column) would only add pairs
+    // of zeros.
+    const bool emptyRests = yArray.rest.isEmpty() && xArray.rest.isEmpty();
+    if (beyond > 0 && numeric(yArray.rest) && numeric(xArray.rest) && !emptyRests) {
         if (beyond > double(ArrayEvaluator::MaxCells))
             return fail(Error::IllegalArgument);
         for (double k = 0; k < beyond; ++k)
@@ -177,6 +186,32 @@ Operand fnForecast(Calculator& calc, const Args& args, const EvalContext& ctx)
     return number(sums.meanY + slope.toNumber() * (x - sums.meanX));
 }
 
+enum class PairSum { SquaresLess, SquaresPlus, SquaredDifferences };
+
+// SUMX2MY2(xs, ys), SUMX2PY2 and SUMXMY2: the sum over the pairs of x² - y²,
+// x² + y² or (x - y)², an empty cell counting as 0 (empty cells past the
+// used rows add nothing); arrays of two shapes are "#VALUE!".
+template <PairSum What>
+Operand fnPairSum(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 2)
+        return fail(Error::Value);
+    std::vector<double> firsts;
+    std::vector<double> seconds;
+    if (const std::optional<Operand> failed =
+            readPairs(calc, args, 0, ctx, seconds, firsts, Error::Value, true))
+        return *failed;
+    Total sum;
+    for (std::size_t k = 0; k < firsts.size(); ++k) {
+        const double x = firsts[k];
+        const double y = seconds[k];
+        sum.add(What == PairSum::SquaresLess   ? x * x - y * y
+                : What == PairSum::SquaresPlus ? x * x + y * y
+                                               : (x - y) * (x - y));
+    }
+    return finite(sum.value());
+}
+
 } // namespace
 
 void addPairedStatisticsFunctions(Table& table)
@@ -192,6 +227,9 @@ void addPairedStatisticsFunctions(Table& table)
     table.insert(QStringLiteral("COVARIANCE.S"), fnPaired<Paired::SampleCovariance>);
     table.insert(QStringLiteral("FORECAST"), fnForecast);
     table.insert(QStringLiteral("FORECAST.LINEAR"), fnForecast);
+    table.insert(QStringLiteral("SUMX2MY2"), fnPairSum<PairSum::SquaresLess>);
+    table.insert(QStringLiteral("SUMX2PY2"), fnPairSum<PairSum::SquaresPlus>);
+    table.insert(QStringLiteral("SUMXMY2"), fnPairSum<PairSum::SquaredDifferences>);
 }
 
 } // namespace wexo::sheet::functions
