@@ -1640,6 +1640,8 @@ const QHash<QString, FormulaFunction>& functionTable()
         addFinanceFunctions(all);
         addDepreciationFunctions(all);
         addDatabaseFunctions(all);
+        addMeasureFunctions(all);
+        addNumeralFunctions(all);
         addStatisticsFunctions(all);
         addPairedStatisticsFunctions(all);
         addMathFunctions(all);

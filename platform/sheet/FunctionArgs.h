@@ -299,6 +299,8 @@ void addDateTimeFunctions(Table& table);
 void addFinanceFunctions(Table& table);
 void addDepreciationFunctions(Table& table);
 void addDatabaseFunctions(Table& table);
+void addMeasureFunctions(Table& table);
+void addNumeralFunctions(Table& table);
 void addStatisticsFunctions(Table& table);
 void addPairedStatisticsFunctions(Table& table);
 void addMathFunctions(Table& table);

@@ -4,6 +4,7 @@
 #include "NumberFormatFraction.h"
 
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTime>
 #include <algorithm>
@@ -1111,35 +1112,35 @@ bool NumberFormat::isDateTime() const
 
 namespace {
 
-// The date code of CELL("format") for a section that shows a date or time:
-// D1 a day, month and year, D2 a day and month, D3 a month and year, D4 a
-// date with a time, D6 to D9 a time with or without seconds and AM/PM.
-QString dateCellCode(const NumberFormat::Section& section)
+// The date code of CELL("format") for a format that shows a date or time:
+// D1 to D9 for the date and time formats the reference spreadsheet has
+// built in (in the US), which it tells apart by their codes, a text in
+// quotes read as the characters it shows ("m"/"d"/"yy" as an .ods book
+// writes it is m/d/yy) and an escaped one as written (mmmm\ d", "yyyy as an
+// .xlsx book writes it is no built-in format); "G" for any other.
+QString dateCellCode(const QString& code)
 {
-    bool day = false;
-    bool month = false;
-    bool year = false;
-    bool hour = false;
-    bool second = false;
-    bool twelveHour = false;
-    for (const NumberFormat::Token& token : section.tokens) {
-        if (token.kind != NumberFormat::TokenKind::Date || token.text.isEmpty())
-            continue;
-        const QChar kind = token.text.front().toLower();
-        day = day || kind == QLatin1Char('d');
-        month = month || kind == QLatin1Char('m');
-        year = year || kind == QLatin1Char('y');
-        hour = hour || kind == QLatin1Char('h') || token.text.startsWith(QLatin1String("[h"));
-        second = second || kind == QLatin1Char('s');
-        twelveHour = twelveHour || token.text.contains(QLatin1Char('/'));
-    }
-    if (day || month || year) {
-        const int code = hour ? 4 : !year ? 2 : !day ? 3 : 1;
-        return QStringLiteral("D%1").arg(code);
-    }
-    if (twelveHour)
-        return second ? QStringLiteral("D6") : QStringLiteral("D7");
-    return second ? QStringLiteral("D8") : QStringLiteral("D9");
+    static const QHash<QString, QString> builtIn{
+        {QStringLiteral("M/D/YY"), QStringLiteral("D1")},
+        {QStringLiteral("MM/DD/YY"), QStringLiteral("D1")},
+        {QStringLiteral("MM/DD/YYYY"), QStringLiteral("D1")},
+        {QStringLiteral("MMM D, YY"), QStringLiteral("D1")},
+        {QStringLiteral("MMM D, YYYY"), QStringLiteral("D1")},
+        {QStringLiteral("MMMM D, YYYY"), QStringLiteral("D1")},
+        {QStringLiteral("D. MMM. YYYY"), QStringLiteral("D1")},
+        {QStringLiteral("D. MMMM YYYY"), QStringLiteral("D1")},
+        {QStringLiteral("MM/YY"), QStringLiteral("D3")},
+        {QStringLiteral("MM/DD/YY HH:MM"), QStringLiteral("D4")},
+        {QStringLiteral("MM/DD/YYYY HH:MM:SS"), QStringLiteral("D4")},
+        {QStringLiteral("MM-DD"), QStringLiteral("D5")},
+        {QStringLiteral("HH:MM:SS AM/PM"), QStringLiteral("D6")},
+        {QStringLiteral("HH:MM AM/PM"), QStringLiteral("D7")},
+        {QStringLiteral("HH:MM:SS"), QStringLiteral("D8")},
+        {QStringLiteral("HH:MM"), QStringLiteral("D9")},
+    };
+    QString written = code.toUpper();
+    written.remove(QLatin1Char('"'));
+    return builtIn.value(written, QStringLiteral("G"));
 }
 
 bool showsCurrency(const NumberFormat::Section& section)
@@ -1171,7 +1172,7 @@ QString NumberFormat::cellFormatCode() const
     const Section& first = m_sections.front();
     QString code;
     if (first.hasDate)
-        code = dateCellCode(first);
+        code = dateCellCode(m_code);
     else if (first.hasText)
         code = QStringLiteral("G");
     else {

@@ -16,9 +16,9 @@ again.
 The sheet: A1:A9 30, 0, 10, (empty), 20, 0, 10, (empty), "x"; B1:B4 1,
 =1/0, 3, =NA() and C1:C4 =NA(), 2, ="x"+1, 4; D1:D8 the funds A B B A B C
 B A and E1:E8 their amounts 100, =1/0, 50, =NA(), =NA(), 7, 25,
-=SQRT(-1); F1:F16 numbers in formats (currency, percent, date, fixed,
-thousands, scientific, red negatives, parentheses, time, text, general)
-and values of every kind; case k's formula in G(k), shown with 15
+=SQRT(-1); F1:F23 numbers in formats (currency, percent, date, fixed,
+thousands, scientific, red negatives, parentheses, time, text, general,
+dates and times) and values of every kind; case k's formula in G(k), shown with 15
 decimals (one in braces is an array formula); H1:K7 a database (Fund,
 Year, Amount, Other: Other holds errors) and L1:N6 criteria for it.
 
@@ -77,9 +77,31 @@ FORMATS = (
     '<number:text-style style:name="N12"><number:text-content/></number:text-style>'
     '<number:percentage-style style:name="N13"><number:number number:decimal-places="0"'
     ' number:min-decimal-places="0" number:min-integer-digits="1"/><number:text>%</number:text>'
-    '</number:percentage-style>')
+    '</number:percentage-style>'
+    '<number:date-style style:name="N14"><number:month number:style="long" number:textual="true"/>'
+    '<number:text> </number:text><number:day/><number:text>, </number:text>'
+    '<number:year number:style="long"/></number:date-style>'
+    '<number:date-style style:name="N15"><number:day/><number:text>-</number:text>'
+    '<number:month number:textual="true"/></number:date-style>'
+    '<number:date-style style:name="N16"><number:month number:textual="true"/>'
+    '<number:text>-</number:text><number:year/></number:date-style>'
+    '<number:date-style style:name="N17"><number:month/><number:text>/</number:text><number:day/>'
+    '<number:text>/</number:text><number:year/><number:text> </number:text><number:hours/>'
+    '<number:text>:</number:text><number:minutes number:style="long"/></number:date-style>'
+    '<number:time-style style:name="N18"><number:hours/><number:text>:</number:text>'
+    '<number:minutes number:style="long"/><number:text>:</number:text>'
+    '<number:seconds number:style="long"/><number:text> </number:text><number:am-pm/>'
+    '</number:time-style>'
+    '<number:time-style style:name="N19"><number:hours/><number:text>:</number:text>'
+    '<number:minutes number:style="long"/><number:text> </number:text><number:am-pm/>'
+    '</number:time-style>'
+    '<number:time-style style:name="N20"><number:hours number:style="long"/>'
+    '<number:text>:</number:text><number:minutes number:style="long"/><number:text>:</number:text>'
+    '<number:seconds number:style="long"/></number:time-style>')
 STYLE_NAMES = {"cur": "N3", "pct": "N4", "date": "N5", "fixed": "N6", "thou": "N7", "sci": "N8",
-               "red": "N9", "paren": "N10", "time": "N11", "text": "N12", "pct0": "N13"}
+               "red": "N9", "paren": "N10", "time": "N11", "text": "N12", "pct0": "N13",
+               "longdate": "N14", "daymonth": "N15", "monthyear": "N16", "datetime": "N17",
+               "ampmseconds": "N18", "ampm": "N19", "seconds": "N20"}
 STYLES = shared.books.STYLES + FORMATS + "".join(
     '<style:style style:name="%s" style:family="table-cell" style:data-style-name="%s"/>'
     % (name, data) for name, data in STYLE_NAMES.items())
@@ -96,7 +118,10 @@ DATA = {
     "F": [("n", 1234.5, "cur"), ("n", 0.125, "pct"), ("n", 45700, "date"), ("n", 7, "fixed"),
           ("n", 1234.5, "thou"), ("n", 12345, "sci"), ("n", -3, "red"), ("n", -4, "paren"),
           ("n", 0.5, "time"), ("s", "12", "text"), ("n", 2.5, None), ("e", "", None),
-          ("n", 0.25, "pct0"), ("s", "FF", None), ("b", "true", None), ("f", "1/0", None)],
+          ("n", 0.25, "pct0"), ("s", "FF", None), ("b", "true", None), ("f", "1/0", None),
+          ("n", 45700, "longdate"), ("n", 45700, "daymonth"), ("n", 45700, "monthyear"),
+          ("n", 45700.5, "datetime"), ("n", 0.5, "ampmseconds"), ("n", 0.5, "ampm"),
+          ("n", 0.5, "seconds")],
     "H": [("s", "Fund"), ("s", "A"), ("s", "B"), ("s", "A"), ("s", "B"), ("s", "C"), ("s", "A")],
     "I": [("s", "Year")] + [("n", y) for y in (2023, 2023, 2024, 2024, 2024, 2025)],
     "J": [("s", "Amount"), ("n", 100), ("n", 250), ("n", 300), ("n", 50), ("s", "x"), ("n", 75)],
@@ -222,7 +247,8 @@ INTEGERS = [
     "PERMUT(10,3)", "PERMUT(3,10)", "PERMUT(1000,500)", "PERMUT(10,0)", "PERMUT(10.9,2.9)",
     "PERMUT(-1,1)", "PERMUT(170,170)",
     "PERMUT(171,171)", "PERMUT(5,A4)",
-    "SUMPRODUCT(COMBIN(5,ROW(1:5)))", "{=SUM(PERMUT(5,{1,2}))}",
+    "SUMPRODUCT(COMBIN(5,ROW(1:5)))", "{=SUM(PERMUT(5,{1,2}))}", "{=GCD(A1:A3*2)}",
+    "{=SUM(LCM(A1:A3,4))}",
 ]
 TRIGONOMETRY = [
     "ASIN(0.5)", "ASIN(2)", "ASIN(-1)", "ASIN(A4)", "ASIN(\"x\")", "ACOS(0.5)", "ACOS(-1.1)",
@@ -243,7 +269,7 @@ CONVERSIONS = [
     'CONVERT(1,"tbs","tsp")', 'CONVERT(1,"cup","oz")', 'CONVERT(1,"m3","l")', 'CONVERT(1,"ft3","l")',
     'CONVERT(1,"uk_gal","l")', 'CONVERT(1,"acre","m2")', 'CONVERT(1,"ha","m2")',
     'CONVERT(1,"mi2","km2")', 'CONVERT(1,"in2","cm2")', 'CONVERT(1,"kWh","J")',
-    'CONVERT(1,"BTU","J")', 'CONVERT(1,"Wh","kJ")', 'CONVERT(1,"eV","J")', 'CONVERT(1,"HP","W")',
+    'CONVERT(1,"BTU","J")', 'CONVERT(1,"Wh","kJ")', 'CONVERT(1E+20,"eV","J")', 'CONVERT(1,"HP","W")',
     'CONVERT(1,"kW","HP")', 'CONVERT(1,"MJ","kWh")', 'CONVERT(1,"Gm","km")', 'CONVERT(1,"um","m")',
     'CONVERT(1,"nm","pm")', 'CONVERT(1,"dam","m")', 'CONVERT(1,"hm","m")', 'CONVERT(1,"cl","ml")',
     'CONVERT(1,"dl","l")', 'CONVERT(1,"kmi","km")', 'CONVERT(1,"MC","C")', 'CONVERT(1,"kmn","hr")',
@@ -317,7 +343,9 @@ TEXTS = [
     'CELL("format",F1)', 'CELL("format",F2)', 'CELL("format",F3)', 'CELL("format",F4)',
     'CELL("format",F5)', 'CELL("format",F6)', 'CELL("format",F7)', 'CELL("format",F8)',
     'CELL("format",F9)', 'CELL("format",F10)', 'CELL("format",F11)', 'CELL("format",F12)',
-    'CELL("format",F13)', 'CELL("format",A1)', 'CELL("format",F1:F3)', 'CELL("FORMAT",F2)',
+    'CELL("format",F13)', 'CELL("format",F17)', 'CELL("format",F18)', 'CELL("format",F19)',
+    'CELL("format",F20)', 'CELL("format",F21)', 'CELL("format",F22)', 'CELL("format",F23)',
+    'CELL("format",A1)', 'CELL("format",F1:F3)', 'CELL("FORMAT",F2)',
     'CELL("format",B2)', 'CELL("format",G1)',
 ]
 CASES = (RANKS + CONDITIONAL + ORDERS + DEPRECIATION + RATES + DATABASES + PAIRS + INTEGERS
