@@ -32,29 +32,24 @@ bool isNumeric(const CellValue& v)
 
 // The pairs of the arguments at i (the ys) and i + 1 (the xs), taken in the
 // order of their places: a pair where either is not a number (a text, an
-// empty cell, unless emptyAsZero) is passed over, an error is the result.
-// Both are of one shape; an illegal argument when they hold too many places
-// to read, or (unless another error is given) are not.
+// empty cell) is passed over, an error is the result. Both are of one shape;
+// an illegal argument when they are not, or hold too many places to read.
 std::optional<Operand> readPairs(Calculator& calc, const Args& args, std::size_t i,
                                  const EvalContext& ctx, std::vector<double>& xs,
-                                 std::vector<double>& ys, Error shapes = Error::IllegalArgument,
-                                 bool emptyAsZero = false)
+                                 std::vector<double>& ys)
 {
     ArrayEvaluator evaluator(calc, ctx);
     const CellArray yArray = evaluator.evaluate(*args[i]);
     const CellArray xArray = evaluator.evaluate(*args[i + 1]);
     if (yArray.rows != xArray.rows || yArray.cols != xArray.cols)
-        return fail(shapes);
+        return fail(Error::IllegalArgument);
     const double count = double(yArray.rows) * yArray.cols;
-    const auto numeric = [emptyAsZero](const CellValue& v) {
-        return isNumeric(v) || (emptyAsZero && v.isEmpty());
-    };
     const auto take = [&](const CellValue& y, const CellValue& x) -> std::optional<Operand> {
         if (y.isError())
             return result(y);
         if (x.isError())
             return result(x);
-        if (numeric(x) && numeric(y)) {
+        if (isNumeric(x) && isNumeric(y)) {
             xs.push_back(x.toNumber());
             ys.push_back(y.toNumber());
         }
@@ -70,10 +65,7 @@ std::optional<Operand> readPairs(Calculator& calc, const Args& args, std::size_t
         }
     }
     const double beyond = count - double(rows) * cols;
-    // Empty places past both blocks (a whole column) would only add pairs
-    // of zeros.
-    const bool emptyRests = yArray.rest.isEmpty() && xArray.rest.isEmpty();
-    if (beyond > 0 && numeric(yArray.rest) && numeric(xArray.rest) && !emptyRests) {
+    if (beyond > 0 && isNumeric(yArray.rest) && isNumeric(xArray.rest)) {
         if (beyond > double(ArrayEvaluator::MaxCells))
             return fail(Error::IllegalArgument);
         for (double k = 0; k < beyond; ++k)
@@ -188,26 +180,62 @@ Operand fnForecast(Calculator& calc, const Args& args, const EvalContext& ctx)
 
 enum class PairSum { SquaresLess, SquaresPlus, SquaredDifferences };
 
-// SUMX2MY2(xs, ys), SUMX2PY2 and SUMXMY2: the sum over the pairs of x² - y²,
-// x² + y² or (x - y)², an empty cell counting as 0 (empty cells past the
-// used rows add nothing); arrays of two shapes are "#VALUE!".
+// SUMX2MY2(xs, ys), SUMX2PY2 and SUMXMY2: the sum over the pairs of the
+// places of two arrays or ranges of one shape (else "#VALUE!") of x² - y²,
+// x² + y² or (x - y)², as the reference spreadsheet takes them. SUMX2MY2
+// and SUMX2PY2 pass over a pair with a text or an empty cell, and give the
+// first error of the others down the columns. SUMXMY2 takes the difference
+// at each place first, an empty cell as 0 and a text as the number it
+// writes: an error there (of both, the second's) is its answer, the first
+// down the columns.
 template <PairSum What>
 Operand fnPairSum(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.size() != 2)
         return fail(Error::Value);
-    std::vector<double> firsts;
-    std::vector<double> seconds;
-    if (const std::optional<Operand> failed =
-            readPairs(calc, args, 0, ctx, seconds, firsts, Error::Value, true))
-        return *failed;
+    ArrayEvaluator evaluator(calc, ctx);
+    const CellArray xArray = evaluator.evaluate(*args[0]);
+    const CellArray yArray = evaluator.evaluate(*args[1]);
+    if (xArray.rows != yArray.rows || xArray.cols != yArray.cols)
+        return fail(Error::Value);
+    constexpr bool differences = What == PairSum::SquaredDifferences;
     Total sum;
-    for (std::size_t k = 0; k < firsts.size(); ++k) {
-        const double x = firsts[k];
-        const double y = seconds[k];
-        sum.add(What == PairSum::SquaresLess   ? x * x - y * y
-                : What == PairSum::SquaresPlus ? x * x + y * y
-                                               : (x - y) * (x - y));
+    const auto take = [&](const CellValue& x, const CellValue& y) -> std::optional<Operand> {
+        if (differences) {
+            const CellValue a = x.isText() ? Calculator::toNumber(x) : x;
+            const CellValue b = y.isText() ? Calculator::toNumber(y) : y;
+            if (a.isError() || b.isError())
+                return result(b.isError() ? b : a);
+            sum.add((a.toNumber() - b.toNumber()) * (a.toNumber() - b.toNumber()));
+            return std::nullopt;
+        }
+        if (x.isText() || y.isText() || x.isEmpty() || y.isEmpty())
+            return std::nullopt;
+        if (x.isError() || y.isError())
+            return result(x.isError() ? x : y);
+        const double a = x.toNumber();
+        const double b = y.toNumber();
+        sum.add(What == PairSum::SquaresLess ? a * a - b * b : a * a + b * b);
+        return std::nullopt;
+    };
+    // Places past both held blocks hold both rests; those are empty past
+    // the used part of a sheet, which adds nothing.
+    const int rows = std::min(xArray.rows, std::max({xArray.blockRows, yArray.blockRows, 1}));
+    const int cols = std::min(xArray.cols, std::max({xArray.blockCols, yArray.blockCols, 1}));
+    for (int c = 0; c < cols; ++c) {
+        for (int r = 0; r < rows; ++r) {
+            if (auto failed = take(xArray.at(r, c), yArray.at(r, c)))
+                return *failed;
+        }
+    }
+    const double beyond = double(xArray.rows) * xArray.cols - double(rows) * cols;
+    if (beyond > 0 && !(xArray.rest.isEmpty() && yArray.rest.isEmpty())) {
+        if (beyond > double(ArrayEvaluator::MaxCells))
+            return fail(Error::IllegalArgument);
+        for (double k = 0; k < beyond; ++k) {
+            if (auto failed = take(xArray.rest, yArray.rest))
+                return *failed;
+        }
     }
     return finite(sum.value());
 }

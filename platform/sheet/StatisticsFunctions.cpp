@@ -473,25 +473,59 @@ template <int What> Operand fnDeviations(Calculator& calc, const Args& args, con
     return number(What == 0 ? sum.value() : sum.value() / double(values.size()));
 }
 
-// GEOMEAN (Harmonic false), of numbers not below 0, and HARMEAN, of numbers
-// above 0; "#NUM!" for none.
+// GEOMEAN (Harmonic false), of numbers not below 0 (0 if any is 0), and
+// HARMEAN, of numbers above 0; "#NUM!" for none. As the reference
+// spreadsheet reads them: from the last argument back, each range down its
+// columns up to an error it holds; a number out of the domain is an illegal
+// argument, yet the reading goes on to the end of its range, where a 0 read
+// first makes GEOMEAN 0; the first error read stops the reading after its
+// argument. An error an argument computes is the answer at once.
 template <bool Harmonic> Operand fnMean(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
-    std::vector<double> values;
-    if (const std::optional<Operand> failed =
-            readSample(calc, args, ctx, values, ArgumentErrors::Last))
-        return *failed;
-    if (values.empty())
-        return fail(Error::Num);
-    Total sum;
-    for (const double x : values) {
-        if (x < 0 || (Harmonic && x == 0))
-            return fail(Error::IllegalArgument);
-        if (x == 0)
-            return number(0);
-        sum.add(Harmonic ? 1 / x : std::log(x));
+    if (args.empty())
+        return fail(Error::Value);
+    for (const FormulaNodePtr& arg : args) {
+        if (arg->kind == FormulaNode::Kind::Reference)
+            continue;
+        const Operand op = calc.evaluate(*arg, ctx);
+        if (!op.isReference() && !op.array && op.value.isError())
+            return result(op.value);
     }
-    const double n = double(values.size());
+    Total sum;
+    double n = 0;
+    bool zero = false;
+    CellValue error;
+    const auto failWith = [&error](const CellValue& e) {
+        if (!error.isError())
+            error = e;
+    };
+    for (std::size_t k = args.size(); k-- > 0 && !error.isError() && !zero;) {
+        visitArgumentValues(calc, Args{args[k]}, ctx, [&](const CellValue& v, bool fromReference) {
+            if (v.isError() || (v.isText() && !fromReference)) {
+                failWith(v.isError() ? v : CellValue::error(Error::ParameterList));
+                return false;
+            }
+            if (!v.isNumber() && !v.isBoolean())
+                return true;
+            const double x = v.toNumber();
+            if (x > 0) {
+                sum.add(Harmonic ? 1 / x : std::log(x));
+                ++n;
+            } else if (!Harmonic && x == 0) {
+                zero = true;
+                return false;
+            } else {
+                failWith(CellValue::error(Error::IllegalArgument));
+            }
+            return true;
+        });
+    }
+    if (zero)
+        return number(0);
+    if (error.isError())
+        return result(error);
+    if (n == 0)
+        return fail(Error::Num);
     return number(Harmonic ? n / sum.value() : std::exp(sum.value() / n));
 }
 

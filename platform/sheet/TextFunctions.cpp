@@ -119,7 +119,8 @@ std::optional<double> readNumber(QStringView text, QChar separator)
 // decimal separator as given (one character; none unless given), the
 // group separators (each character of the text given) left out before it,
 // blanks and line breaks left out, each "%" at its end dividing by 100. A
-// number given is itself; a text that writes none is "#VALUE!".
+// number given is itself; an empty text, or one that writes no number, is
+// "#VALUE!".
 Operand fnNumberValue(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.empty() || args.size() > 3)
@@ -141,6 +142,8 @@ Operand fnNumberValue(Calculator& calc, const Args& args, const EvalContext& ctx
     QString value;
     if (!textArg(calc, args, 0, ctx, value, error))
         return result(error);
+    if (value.isEmpty())
+        return fail(Error::Value);
     const qsizetype point = separator.isNull() ? -1 : value.indexOf(separator);
     if (point != 0) {
         QString before = point < 0 ? value : value.left(point);
@@ -157,7 +160,8 @@ Operand fnNumberValue(Calculator& calc, const Args& args, const EvalContext& ctx
         value.chop(1);
         ++percents;
     }
-    const std::optional<double> n = readNumber(value, separator);
+    // Blanks alone write 0 (an empty text none).
+    const std::optional<double> n = value.isEmpty() ? 0.0 : readNumber(value, separator);
     if (!n)
         return fail(Error::Value);
     return finite(*n * std::pow(10.0, -2.0 * percents));
