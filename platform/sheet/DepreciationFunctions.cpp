@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace wexo::sheet::functions {
@@ -18,21 +19,46 @@ namespace {
 constexpr double MaxDbLife = 1200;
 constexpr double MaxVdbPeriods = 100000;
 
+// The four amounts a depreciation schedule starts from, and DB's months or
+// DDB's factor (extra, which holds its default when left out).
+struct Schedule
+{
+    double cost = 0;
+    double salvage = 0;
+    double life = 0;
+    double period = 0;
+    double extra = 0;
+};
+
+// Reads cost, salvage, life and period, and with an extra default one more
+// argument that may be left out.
+bool readSchedule(Calculator& calc, const Args& args, const EvalContext& ctx,
+                  std::optional<double> extra, Schedule& schedule, CellValue& error)
+{
+    std::vector<double> v{0, 0, 0, 0};
+    if (extra)
+        v.push_back(*extra);
+    if (!readNumbers(calc, args, ctx, 4, v, error))
+        return false;
+    schedule = {v[0], v[1], v[2], v[3], extra ? v[4] : 0};
+    return true;
+}
+
 // DB(cost, salvage, life, period, [months]): the depreciation of the period
 // at a fixed rate, rounded to three decimals, that brings the cost down to
 // the salvage over the life, the first year holding the months given (12
 // unless given) and a last period past the life the rest of that year.
 Operand fnDb(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
-    std::vector<double> v{0, 0, 0, 0, 12};
+    Schedule v;
     CellValue error;
-    if (!readNumbers(calc, args, ctx, 4, v, error))
+    if (!readSchedule(calc, args, ctx, 12, v, error))
         return result(error);
-    const double cost = v[0];
-    const double salvage = v[1];
-    const double life = v[2];
-    const double period = v[3];
-    const double months = whole(v[4]);
+    const double cost = v.cost;
+    const double salvage = v.salvage;
+    const double life = v.life;
+    const double period = v.period;
+    const double months = whole(v.extra);
     if (months < 1 || months > 12 || life > MaxDbLife || salvage < 0 || period > life + 1 ||
         salvage > cost || cost <= 0 || life <= 0 || period <= 0)
         return fail(Error::IllegalArgument);
@@ -74,18 +100,14 @@ double decliningBalance(double cost, double salvage, double life, double period,
 // (2 unless given).
 Operand fnDdb(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
-    std::vector<double> v{0, 0, 0, 0, 2};
+    Schedule v;
     CellValue error;
-    if (!readNumbers(calc, args, ctx, 4, v, error))
+    if (!readSchedule(calc, args, ctx, 2, v, error))
         return result(error);
-    const double cost = v[0];
-    const double salvage = v[1];
-    const double life = v[2];
-    const double period = v[3];
-    const double factor = v[4];
-    if (cost < 0 || salvage < 0 || factor <= 0 || salvage > cost || period < 1 || period > life)
+    if (v.cost < 0 || v.salvage < 0 || v.extra <= 0 || v.salvage > v.cost || v.period < 1 ||
+        v.period > v.life)
         return fail(Error::IllegalArgument);
-    return finite(decliningBalance(cost, salvage, life, period, factor));
+    return finite(decliningBalance(v.cost, v.salvage, v.life, v.period, v.extra));
 }
 
 // SYD(cost, salvage, life, period): the sum of the years' digits'
@@ -93,15 +115,11 @@ Operand fnDdb(Calculator& calc, const Args& args, const EvalContext& ctx)
 // gives less than nothing, a life of 0 no number).
 Operand fnSyd(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
-    std::vector<double> v{0, 0, 0, 0};
+    Schedule v;
     CellValue error;
-    if (!readNumbers(calc, args, ctx, 4, v, error))
+    if (!readSchedule(calc, args, ctx, std::nullopt, v, error))
         return result(error);
-    const double cost = v[0];
-    const double salvage = v[1];
-    const double life = v[2];
-    const double period = v[3];
-    return finite(((cost - salvage) * (life - period + 1)) / ((life * (life + 1)) / 2));
+    return finite(((v.cost - v.salvage) * (v.life - v.period + 1)) / ((v.life * (v.life + 1)) / 2));
 }
 
 // The declining balance's depreciation over the first periods of a life

@@ -1560,6 +1560,41 @@ Operand fnLookupVector(Calculator& calc, const Args& args, const EvalContext& ct
                                    : lookupAnswer(calc, searched, vertical, true, at));
 }
 
+// Visits the values of the arguments, each until take(value, fromReference,
+// problem) sets the error that value is to the function, and settles which
+// error the function gives (see visitSettled); take is called in one place,
+// where the compiler inlines it.
+template <class Take>
+CellValue visitSettledWith(Calculator& calc, const Args& args, const EvalContext& ctx, Take take,
+                           ArgumentErrors rule, ErrorOrder order)
+{
+    std::vector<ArgumentError> errors;
+    errors.reserve(args.size());
+    bool found = false;
+    for (const FormulaNodePtr& arg : args) {
+        const Operand op = calc.evaluate(*arg, ctx);
+        if (!op.isReference() && !op.array && op.value.isError())
+            return op.value;
+        // Past the first argument's error only what the others compute
+        // may still stand before it.
+        if (found && rule == ArgumentErrors::First)
+            continue;
+        ArgumentError read{CellValue(), isCellReference(*arg), false};
+        visitOperand(
+            calc, op,
+            [&](const CellValue& v, bool fromReference) {
+                if (take(v, fromReference, read.error))
+                    return true;
+                read.range = fromReference;
+                return false;
+            },
+            order);
+        found = found || read.error.isError();
+        errors.push_back(read);
+    }
+    return settledError(errors, rule);
+}
+
 const QHash<QString, FormulaFunction>& functionTable()
 {
     static const QHash<QString, FormulaFunction> table = [] {
@@ -1671,31 +1706,24 @@ CellValue visitSettled(
     const std::function<bool(const CellValue&, bool fromReference, CellValue& problem)>& take,
     ArgumentErrors rule, ErrorOrder order)
 {
-    std::vector<ArgumentError> errors;
-    errors.reserve(args.size());
-    bool found = false;
-    for (const FormulaNodePtr& arg : args) {
-        const Operand op = calc.evaluate(*arg, ctx);
-        if (!op.isReference() && !op.array && op.value.isError())
-            return op.value;
-        // Past the first argument's error only what the others compute
-        // may still stand before it.
-        if (found && rule == ArgumentErrors::First)
-            continue;
-        ArgumentError read{CellValue(), isCellReference(*arg), false};
-        visitOperand(
-            calc, op,
-            [&](const CellValue& v, bool fromReference) {
-                if (take(v, fromReference, read.error))
-                    return true;
-                read.range = fromReference;
+    return visitSettledWith(calc, args, ctx, take, rule, order);
+}
+
+CellValue collectSample(Calculator& calc, const Args& args, const EvalContext& ctx,
+                        std::vector<double>& out, ArgumentErrors rule, ErrorOrder order)
+{
+    return visitSettledWith(
+        calc, args, ctx,
+        [&](const CellValue& v, bool fromReference, CellValue& problem) {
+            if (v.isError() || (v.isText() && !fromReference)) {
+                problem = v.isError() ? v : CellValue::error(Error::ParameterList);
                 return false;
-            },
-            order);
-        found = found || read.error.isError();
-        errors.push_back(read);
-    }
-    return settledError(errors, rule);
+            }
+            if (v.isNumber() || v.isBoolean())
+                out.push_back(v.toNumber());
+            return true;
+        },
+        rule, order);
 }
 
 FirstErrorDown firstErrorDown(Calculator& calc, const SheetArea& area)

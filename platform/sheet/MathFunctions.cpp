@@ -23,16 +23,25 @@ bool oneNumber(Calculator& calc, const Args& args, const EvalContext& ctx, doubl
     return realArg(calc, args, 0, ctx, 0, x, error);
 }
 
+// The two arguments as numbers, or what the function answers instead.
+bool twoNumbers(Calculator& calc, const Args& args, const EvalContext& ctx, double& x, double& y,
+                CellValue& error)
+{
+    if (args.size() != 2) {
+        error = CellValue::error(Error::Value);
+        return false;
+    }
+    return realArg(calc, args, 0, ctx, 0, x, error) && realArg(calc, args, 1, ctx, 0, y, error);
+}
+
 // MROUND: the multiple of the second number nearest the first, half away
 // from zero.
 Operand fnMRound(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
-    if (args.size() != 2)
-        return fail(Error::Value);
     double x = 0;
     double step = 0;
     CellValue error;
-    if (!realArg(calc, args, 0, ctx, 0, x, error) || !realArg(calc, args, 1, ctx, 0, step, error))
+    if (!twoNumbers(calc, args, ctx, x, step, error))
         return result(error);
     if (step == 0)
         return number(0);
@@ -41,12 +50,10 @@ Operand fnMRound(Calculator& calc, const Args& args, const EvalContext& ctx)
 
 Operand fnQuotient(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
-    if (args.size() != 2)
-        return fail(Error::Value);
     double x = 0;
     double y = 0;
     CellValue error;
-    if (!realArg(calc, args, 0, ctx, 0, x, error) || !realArg(calc, args, 1, ctx, 0, y, error))
+    if (!twoNumbers(calc, args, ctx, x, y, error))
         return result(error);
     if (y == 0)
         return fail(Error::IllegalArgument);
@@ -212,11 +219,7 @@ template <bool Least> Operand fnDivisor(Calculator& calc, const Args& args, cons
 bool chooseArgs(Calculator& calc, const Args& args, const EvalContext& ctx, double& n, double& k,
                 CellValue& error)
 {
-    if (args.size() != 2) {
-        error = CellValue::error(Error::Value);
-        return false;
-    }
-    if (!realArg(calc, args, 0, ctx, 0, n, error) || !realArg(calc, args, 1, ctx, 0, k, error))
+    if (!twoNumbers(calc, args, ctx, n, k, error))
         return false;
     n = whole(n);
     k = whole(k);
@@ -288,12 +291,10 @@ template <int What> Operand fnAngle(Calculator& calc, const Args& args, const Ev
 // 0 at the origin, as the reference spreadsheet gives.
 Operand fnAtan2(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
-    if (args.size() != 2)
-        return fail(Error::Value);
     double x = 0;
     double y = 0;
     CellValue error;
-    if (!realArg(calc, args, 0, ctx, 0, x, error) || !realArg(calc, args, 1, ctx, 0, y, error))
+    if (!twoNumbers(calc, args, ctx, x, y, error))
         return result(error);
     return finite(std::atan2(y, x));
 }
