@@ -207,9 +207,13 @@ CellValue rangeError(Calculator& calc, const FormulaNode& arg, const EvalContext
 // an error, which gives the error sumError finds there.
 // With Runs, take(x, times) takes a run of one number at many places of an
 // array at once (SUM, AVERAGE, MIN, MAX, PRODUCT), else take(x) each.
+// MEDIAN reads its numbers so too, with the rule of the functions that sort
+// their numbers (rule) and a text given directly an error in the list of
+// arguments (directText).
 template <bool Runs = false, class Take>
 CellValue visitNumbers(Calculator& calc, const Args& args, const EvalContext& ctx, Take take,
-                       bool rangeEnds = false)
+                       bool rangeEnds = false, ArgumentErrors rule = ArgumentErrors::SumsFromLast,
+                       Error directText = Error::Value)
 {
     std::vector<ArgumentError> reads;
     for (const FormulaNodePtr& arg : args) {
@@ -217,7 +221,7 @@ CellValue visitNumbers(Calculator& calc, const Args& args, const EvalContext& ct
         bool computed = false;
         const auto number = [&](const CellValue& v, bool fromReference, double times) {
             if (v.isError() || (!fromReference && v.isText())) {
-                read.error = v.isError() ? v : CellValue::error(Error::Value);
+                read.error = v.isError() ? v : CellValue::error(directText);
                 read.range = fromReference;
                 computed = v.isError() && !fromReference;
                 return false;
@@ -242,7 +246,7 @@ CellValue visitNumbers(Calculator& calc, const Args& args, const EvalContext& ct
             read.error = rangeError(calc, *arg, ctx, read.error);
         reads.push_back(read);
     }
-    return settledError(reads, ArgumentErrors::SumsFromLast, rangeEnds);
+    return settledError(reads, rule, rangeEnds);
 }
 
 Operand fnSum(Calculator& calc, const Args& args, const EvalContext& ctx)
@@ -1470,7 +1474,9 @@ template <int What> Operand fnMultiIf(Calculator& calc, const Args& args, const 
 Operand fnMedian(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     std::vector<double> values;
-    const CellValue error = collectSample(calc, args, ctx, values);
+    const CellValue error = visitNumbers(
+        calc, args, ctx, [&](double x) { values.push_back(x); }, false, ArgumentErrors::First,
+        Error::ParameterList);
     if (error.isError())
         return result(error);
     if (values.empty())
@@ -1558,41 +1564,6 @@ Operand fnLookupVector(Calculator& calc, const Args& args, const EvalContext& ct
         return fail(Error::NA);
     return result(args.size() == 3 ? lookupAnswer(calc, given, vertical, false, at)
                                    : lookupAnswer(calc, searched, vertical, true, at));
-}
-
-// Visits the values of the arguments, each until take(value, fromReference,
-// problem) sets the error that value is to the function, and settles which
-// error the function gives (see visitSettled); take is called in one place,
-// where the compiler inlines it.
-template <class Take>
-CellValue visitSettledWith(Calculator& calc, const Args& args, const EvalContext& ctx, Take take,
-                           ArgumentErrors rule, ErrorOrder order)
-{
-    std::vector<ArgumentError> errors;
-    errors.reserve(args.size());
-    bool found = false;
-    for (const FormulaNodePtr& arg : args) {
-        const Operand op = calc.evaluate(*arg, ctx);
-        if (!op.isReference() && !op.array && op.value.isError())
-            return op.value;
-        // Past the first argument's error only what the others compute
-        // may still stand before it.
-        if (found && rule == ArgumentErrors::First)
-            continue;
-        ArgumentError read{CellValue(), isCellReference(*arg), false};
-        visitOperand(
-            calc, op,
-            [&](const CellValue& v, bool fromReference) {
-                if (take(v, fromReference, read.error))
-                    return true;
-                read.range = fromReference;
-                return false;
-            },
-            order);
-        found = found || read.error.isError();
-        errors.push_back(read);
-    }
-    return settledError(errors, rule);
 }
 
 const QHash<QString, FormulaFunction>& functionTable()
@@ -1706,24 +1677,31 @@ CellValue visitSettled(
     const std::function<bool(const CellValue&, bool fromReference, CellValue& problem)>& take,
     ArgumentErrors rule, ErrorOrder order)
 {
-    return visitSettledWith(calc, args, ctx, take, rule, order);
-}
-
-CellValue collectSample(Calculator& calc, const Args& args, const EvalContext& ctx,
-                        std::vector<double>& out, ArgumentErrors rule, ErrorOrder order)
-{
-    return visitSettledWith(
-        calc, args, ctx,
-        [&](const CellValue& v, bool fromReference, CellValue& problem) {
-            if (v.isError() || (v.isText() && !fromReference)) {
-                problem = v.isError() ? v : CellValue::error(Error::ParameterList);
+    std::vector<ArgumentError> errors;
+    errors.reserve(args.size());
+    bool found = false;
+    for (const FormulaNodePtr& arg : args) {
+        const Operand op = calc.evaluate(*arg, ctx);
+        if (!op.isReference() && !op.array && op.value.isError())
+            return op.value;
+        // Past the first argument's error only what the others compute
+        // may still stand before it.
+        if (found && rule == ArgumentErrors::First)
+            continue;
+        ArgumentError read{CellValue(), isCellReference(*arg), false};
+        visitOperand(
+            calc, op,
+            [&](const CellValue& v, bool fromReference) {
+                if (take(v, fromReference, read.error))
+                    return true;
+                read.range = fromReference;
                 return false;
-            }
-            if (v.isNumber() || v.isBoolean())
-                out.push_back(v.toNumber());
-            return true;
-        },
-        rule, order);
+            },
+            order);
+        found = found || read.error.isError();
+        errors.push_back(read);
+    }
+    return settledError(errors, rule);
 }
 
 FirstErrorDown firstErrorDown(Calculator& calc, const SheetArea& area)

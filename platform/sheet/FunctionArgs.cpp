@@ -93,6 +93,23 @@ CellValue settledError(const std::vector<ArgumentError>& errors, ArgumentErrors 
     return settled;
 }
 
+CellValue collectSample(Calculator& calc, const Args& args, const EvalContext& ctx,
+                        std::vector<double>& out, ArgumentErrors rule, ErrorOrder order)
+{
+    return visitSettled(
+        calc, args, ctx,
+        [&](const CellValue& v, bool fromReference, CellValue& problem) {
+            if (v.isError() || (v.isText() && !fromReference)) {
+                problem = v.isError() ? v : CellValue::error(Error::ParameterList);
+                return false;
+            }
+            if (v.isNumber() || v.isBoolean())
+                out.push_back(v.toNumber());
+            return true;
+        },
+        rule, order);
+}
+
 bool textArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx,
              QString& out, CellValue& error)
 {
