@@ -416,14 +416,29 @@ CellValue collectAll(Calculator& calc, const Args& args, const EvalContext& ctx,
         rule, order);
 }
 
-// AVERAGEA: texts count as 0 and truth values as 1 or 0.
+// AVERAGEA: texts count as 0 and truth values as 1 or 0; summed as they
+// come, as AVERAGE sums them.
 Operand fnAverageA(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
-    std::vector<double> values;
-    if (const std::optional<Operand> failed =
-            readSample(calc, args, ctx, values, ArgumentErrors::SumsFromLast, collectAll))
-        return *failed;
-    return values.empty() ? fail(Error::Div0) : number(mean(values));
+    if (args.empty())
+        return fail(Error::Value);
+    Total sum;
+    double count = 0;
+    const CellValue error = visitSettled(
+        calc, args, ctx,
+        [&](const CellValue& v, bool, CellValue& problem) {
+            if (v.isError()) {
+                problem = v;
+                return false;
+            }
+            sum.add(v.toNumber());
+            ++count;
+            return true;
+        },
+        ArgumentErrors::SumsFromLast);
+    if (error.isError())
+        return result(error);
+    return count == 0 ? fail(Error::Div0) : number(sum.value() / count);
 }
 
 // STDEVA (Deviation true) and VARA, of a sample, and STDEVPA and VARPA, of
