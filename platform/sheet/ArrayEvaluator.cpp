@@ -77,6 +77,11 @@ const QByteArray* patternOf(const QString& function)
         {QStringLiteral("VAR.S"), "w"},         {QStringLiteral("VAR.P"), "w"},
         {QStringLiteral("MODE.MULT"), "w"},     {QStringLiteral("STEYX"), "w"},
         {QStringLiteral("COVARIANCE.P"), "w"},  {QStringLiteral("COVARIANCE.S"), "w"},
+        {QStringLiteral("SUMX2MY2"), "f"},      {QStringLiteral("SUMX2PY2"), "f"},
+        {QStringLiteral("SUMXMY2"), "f"},       {QStringLiteral("DSUM"), "wsw"},
+        {QStringLiteral("GCD"), "w"},           {QStringLiteral("LCM"), "w"},
+        {QStringLiteral("DAVERAGE"), "wsw"},    {QStringLiteral("DCOUNT"), "wsw"},
+        {QStringLiteral("DMAX"), "wsw"},        {QStringLiteral("DMIN"), "wsw"},
     };
     // FORECAST.LINEAR is FORECAST under its newer name.
     const auto found = patterns.constFind(
@@ -181,11 +186,10 @@ bool asksAboutCells(const QString& function)
 bool refusesArrays(const QString& function)
 {
     static const QSet<QString> names{
-        QStringLiteral("QUOTIENT"),  QStringLiteral("MROUND"),      QStringLiteral("GCD"),
-        QStringLiteral("LCM"),       QStringLiteral("EDATE"),       QStringLiteral("EOMONTH"),
-        QStringLiteral("YEARFRAC"),  QStringLiteral("WEEKNUM"),     QStringLiteral("NETWORKDAYS"),
-        QStringLiteral("WORKDAY"),   QStringLiteral("DELTA"),       QStringLiteral("GESTEP"),
-        QStringLiteral("SERIESSUM"), QStringLiteral("MULTINOMIAL"),
+        QStringLiteral("QUOTIENT"),    QStringLiteral("MROUND"),    QStringLiteral("EDATE"),
+        QStringLiteral("EOMONTH"),     QStringLiteral("YEARFRAC"),  QStringLiteral("WEEKNUM"),
+        QStringLiteral("NETWORKDAYS"), QStringLiteral("WORKDAY"),   QStringLiteral("DELTA"),
+        QStringLiteral("GESTEP"),      QStringLiteral("SERIESSUM"), QStringLiteral("MULTINOMIAL"),
     };
     return names.contains(function);
 }

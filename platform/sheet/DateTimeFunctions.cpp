@@ -210,8 +210,8 @@ bool lastOfFebruary(const QDate& date)
     return date.month() == 2 && date.day() == date.daysInMonth();
 }
 
-// The days from start to end in a calendar of twelve months of 30 days, by
-// the US method (European false) or the European one.
+} // namespace
+
 double days360(const QDate& start, const QDate& end, bool european)
 {
     int d1 = start.day();
@@ -238,6 +238,8 @@ double days360(const QDate& start, const QDate& end, bool european)
     }
     return double(y2 - start.year()) * 360 + double(m2 - start.month()) * 30 + double(d2 - d1);
 }
+
+namespace {
 
 // DAYS360(start, end, [european])
 Operand fnDays360(Calculator& calc, const Args& args, const EvalContext& ctx)

@@ -1,9 +1,11 @@
 // Finance functions: PMT, IPMT, PPMT, PV, FV, NPER, RATE, NPV, IRR, SLN,
-// CUMIPMT, CUMPRINC, XNPV, XIRR, MIRR. Amounts
+// CUMIPMT, CUMPRINC, XNPV, XIRR, MIRR, the rates EFFECT, NOMINAL and
+// TBILLYIELD, and the fractional prices DOLLARDE and DOLLARFR. Amounts
 // received are positive, amounts paid out negative; the payment type is 0
 // for payments at the end of each period, anything else for payments at
 // its start.
 #include "ArrayEvaluator.h"
+#include "DateText.h"
 #include "FunctionArgs.h"
 
 #include <algorithm>
@@ -14,28 +16,6 @@
 namespace wexo::sheet::functions {
 
 namespace {
-
-// Reads the arguments into values, whose entries hold the defaults of
-// those left out; the call gives from `required` to values.size()
-// arguments.
-bool readNumbers(Calculator& calc, const Args& args, const EvalContext& ctx, std::size_t required,
-                 std::vector<double>& values, CellValue& error)
-{
-    if (args.size() < required || args.size() > values.size()) {
-        error = CellValue::error(Error::Value);
-        return false;
-    }
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (!realArg(calc, args, i, ctx, values[i], values[i], error))
-            return false;
-    }
-    return true;
-}
-
-Operand finite(double x)
-{
-    return std::isfinite(x) ? number(x) : fail(Error::Num);
-}
 
 // (1 + rate) to the power nper, less 1, without losing the digits of a small
 // rate.
@@ -193,9 +173,10 @@ Operand fnNpv(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (!realArg(calc, args, 0, ctx, 0, rate, error))
         return result(error);
     std::vector<double> values;
-    // The reference spreadsheet reads NPV's ranges row by row.
-    error =
-        collectSample(calc, Args(args.begin() + 1, args.end()), ctx, values, ErrorOrder::ByRows);
+    // The reference spreadsheet reads NPV's ranges row by row, and its
+    // arguments' errors as SUM's kin do, from the first argument on.
+    error = collectSample(calc, Args(args.begin() + 1, args.end()), ctx, values,
+                          ArgumentErrors::SumsFromFirst, ErrorOrder::ByRows);
     if (error.isError())
         return result(error);
     Total sum;
@@ -490,6 +471,75 @@ Operand fnSln(Calculator& calc, const Args& args, const EvalContext& ctx)
     return v[2] == 0 ? fail(Error::Div0) : number((v[0] - v[1]) / v[2]);
 }
 
+// EFFECT(nominal, periods) (Effective true) and NOMINAL(effective,
+// periods): the yearly rate that compounding the nominal rate over the
+// periods of a year (their whole number, at least 1) gives, and the
+// nominal rate that gives an effective one; a nominal rate below 0, an
+// effective one not above 0 is an illegal argument.
+template <bool Effective>
+Operand fnYearlyRate(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 2)
+        return fail(Error::Value);
+    double rate = 0;
+    double periods = 0;
+    CellValue error;
+    if (!realArg(calc, args, 0, ctx, 0, rate, error) ||
+        !realArg(calc, args, 1, ctx, 0, periods, error))
+        return result(error);
+    periods = whole(periods);
+    if (periods < 1 || (Effective ? rate < 0 : rate <= 0))
+        return fail(Error::IllegalArgument);
+    return finite(Effective ? std::pow(1 + rate / periods, periods) - 1
+                            : (std::pow(rate + 1, 1 / periods) - 1) * periods);
+}
+
+// TBILLYIELD(settlement, maturity, price): the yield of a Treasury bill
+// bought at the price per 100, over the days between the two days (their
+// whole parts) counted as twelve months of 30 days, and one: at most 360,
+// the maturity after the settlement and the price above 0.
+Operand fnTbillYield(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 3)
+        return fail(Error::Value);
+    double settlement = 0;
+    double maturity = 0;
+    double price = 0;
+    CellValue error;
+    if (!integerArg(calc, args, 0, ctx, 0, settlement, error) ||
+        !integerArg(calc, args, 1, ctx, 0, maturity, error) ||
+        !realArg(calc, args, 2, ctx, 0, price, error))
+        return result(error);
+    const double days =
+        days360(DateText::dateOfDay(settlement), DateText::dateOfDay(maturity), false) + 1;
+    if (price <= 0 || settlement >= maturity || days > 360)
+        return fail(Error::IllegalArgument);
+    return finite((100 / price - 1) / days * 360);
+}
+
+// DOLLARDE(price, fraction) (Decimal true) and DOLLARFR(price, fraction):
+// a price written as a whole and a fraction's numerator after the point
+// (1.02 is 1 and 2/16 at fraction 16) as a decimal number, and back; the
+// fraction's whole part at least 1.
+template <bool Decimal>
+Operand fnFractionalPrice(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 2)
+        return fail(Error::Value);
+    double price = 0;
+    double fraction = 0;
+    CellValue error;
+    if (!realArg(calc, args, 0, ctx, 0, price, error) ||
+        !integerArg(calc, args, 1, ctx, 0, fraction, error))
+        return result(error);
+    if (fraction < 1)
+        return fail(Error::IllegalArgument);
+    double wholePrice = 0;
+    const double part = std::modf(price, &wholePrice);
+    const double scale = std::pow(10.0, std::ceil(std::log10(fraction)));
+    return finite(wholePrice + (Decimal ? part / fraction * scale : part * fraction / scale));
+}
+
 } // namespace
 
 void addFinanceFunctions(Table& table)
@@ -509,6 +559,11 @@ void addFinanceFunctions(Table& table)
     table.insert(QStringLiteral("XNPV"), fnXnpv);
     table.insert(QStringLiteral("XIRR"), fnXirr);
     table.insert(QStringLiteral("MIRR"), fnMirr);
+    table.insert(QStringLiteral("EFFECT"), fnYearlyRate<true>);
+    table.insert(QStringLiteral("NOMINAL"), fnYearlyRate<false>);
+    table.insert(QStringLiteral("TBILLYIELD"), fnTbillYield);
+    table.insert(QStringLiteral("DOLLARDE"), fnFractionalPrice<true>);
+    table.insert(QStringLiteral("DOLLARFR"), fnFractionalPrice<false>);
 }
 
 } // namespace wexo::sheet::functions

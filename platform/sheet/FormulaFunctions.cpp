@@ -119,12 +119,6 @@ void visitValueRuns(Calculator& calc, const Args& args, const EvalContext& ctx, 
     }
 }
 
-// Whether an argument is one cell written as such ("E1", not "E1:E1").
-bool isCellReference(const FormulaNode& arg)
-{
-    return arg.kind == FormulaNode::Kind::Reference && !arg.ref.isArea && arg.ref.lastSheet == 0;
-}
-
 // Whether the cell counts among formulas in the runs of like cells the
 // reference spreadsheet keeps a column in: a formula, or an error the file
 // holds, which it reads as one.
@@ -213,23 +207,21 @@ CellValue rangeError(Calculator& calc, const FormulaNode& arg, const EvalContext
 // an error, which gives the error sumError finds there.
 // With Runs, take(x, times) takes a run of one number at many places of an
 // array at once (SUM, AVERAGE, MIN, MAX, PRODUCT), else take(x) each.
+// MEDIAN reads its numbers so too, with the rule of the functions that sort
+// their numbers (rule) and a text given directly an error in the list of
+// arguments (directText).
 template <bool Runs = false, class Take>
 CellValue visitNumbers(Calculator& calc, const Args& args, const EvalContext& ctx, Take take,
-                       bool rangeEnds = false)
+                       bool rangeEnds = false, ArgumentErrors rule = ArgumentErrors::SumsFromLast,
+                       Error directText = Error::Value)
 {
-    struct Read
-    {
-        CellValue error;
-        bool cell;
-        bool range;
-    };
-    std::vector<Read> reads;
+    std::vector<ArgumentError> reads;
     for (const FormulaNodePtr& arg : args) {
-        Read read{CellValue(), isCellReference(*arg), false};
+        ArgumentError read{CellValue(), isCellReference(*arg), false};
         bool computed = false;
         const auto number = [&](const CellValue& v, bool fromReference, double times) {
             if (v.isError() || (!fromReference && v.isText())) {
-                read.error = v.isError() ? v : CellValue::error(Error::Value);
+                read.error = v.isError() ? v : CellValue::error(directText);
                 read.range = fromReference;
                 computed = v.isError() && !fromReference;
                 return false;
@@ -254,20 +246,7 @@ CellValue visitNumbers(Calculator& calc, const Args& args, const EvalContext& ct
             read.error = rangeError(calc, *arg, ctx, read.error);
         reads.push_back(read);
     }
-    CellValue settled;
-    for (auto it = reads.rbegin(); it != reads.rend(); ++it) {
-        if (!it->error.isError())
-            continue;
-        if (it->cell) {
-            settled = it->error;
-            continue;
-        }
-        if (!settled.isError())
-            settled = it->error;
-        if (rangeEnds || !it->range)
-            break;
-    }
-    return settled;
+    return settledError(reads, rule, rangeEnds);
 }
 
 Operand fnSum(Calculator& calc, const Args& args, const EvalContext& ctx)
@@ -377,13 +356,21 @@ template <Logic Op> Operand fnAndOr(Calculator& calc, const Args& args, const Ev
             return true;
         });
     };
+    // Of the errors of several arguments, the last argument's.
+    std::vector<ArgumentError> errors;
     for (const FormulaNodePtr& arg : args) {
         const Operand op = calc.evaluate(*arg, ctx);
-        if (!(op.array ? takeArray(*op.array) : visitOperand(calc, op, take)))
-            break;
+        if (!op.isReference() && !op.array && op.value.isError())
+            return result(op.value);
+        error = CellValue();
+        if (op.array)
+            takeArray(*op.array);
+        else
+            visitOperand(calc, op, take);
+        errors.push_back({error, isCellReference(*arg), true});
     }
-    if (error.isError())
-        return result(error);
+    if (const CellValue settled = settledError(errors, ArgumentErrors::Last); settled.isError())
+        return result(settled);
     return any ? boolean(outcome) : fail(Error::Value);
 }
 
@@ -1346,7 +1333,8 @@ std::optional<double> forEachMatch(Calculator& calc, const std::vector<SheetArea
 
 // SUMIF (Sum true) and COUNTIF: the cells of the first range that meet the
 // criterion, summing the cells at the same places from the first cell of
-// the optional sum range; an error there is the sum's result.
+// the optional sum range; an error there is the sum's result, the last down
+// the columns of several.
 template <bool Sum>
 Operand fnIfAggregate(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
@@ -1387,22 +1375,21 @@ Operand fnIfAggregate(Calculator& calc, const Args& args, const EvalContext& ctx
     }
     Total total;
     double count = 0;
-    CellValue error;
+    LastErrorDown error;
     const auto beyond =
         forEachMatch(calc, {sums, area}, {Criterion(criterionValue, calc.book().criterionSyntax())},
                      [&](int r, int c) {
                          ++count;
-                         if (!Sum || error.isError())
+                         if (!Sum)
                              return;
                          const CellValue v =
                              calc.cellValue(sums.sheet, sums.range.r1 + r, sums.range.c1 + c);
-                         if (v.isError())
-                             error = v;
-                         else if (v.isNumber())
+                         error.meet(r, c, v);
+                         if (v.isNumber())
                              total.add(v.toNumber());
                      });
-    if (error.isError())
-        return result(error);
+    if (error.error.isError())
+        return result(error.error);
     return number(Sum ? total.value() : count + beyond.value_or(0));
 }
 
@@ -1411,7 +1398,8 @@ Operand fnIfAggregate(Calculator& calc, const Args& args, const EvalContext& ctx
 // values first and then pairs of range and criterion; COUNTIFS only the
 // pairs; AVERAGEIF one pair and an optional range to average. MAXIFS and
 // MINIFS give 0 when no number meets the criteria. An error among the values
-// of the cells that meet them is the result of all but COUNTIFS.
+// of the cells that meet them is the result of all but COUNTIFS, the last
+// down the columns of several.
 template <int What> Operand fnMultiIf(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     constexpr bool extreme = What == 3 || What == 4;
@@ -1453,7 +1441,7 @@ template <int What> Operand fnMultiIf(Calculator& calc, const Args& args, const 
     Total total;
     double count = 0;
     std::optional<double> bound;
-    CellValue error;
+    LastErrorDown error;
     const SheetArea& values = ranges.front();
     const auto beyond = forEachMatch(calc, ranges, criteria, [&](int r, int c) {
         if (What == 1) {
@@ -1461,10 +1449,8 @@ template <int What> Operand fnMultiIf(Calculator& calc, const Args& args, const 
             return;
         }
         const CellValue v = calc.cellValue(values.sheet, values.range.r1 + r, values.range.c1 + c);
-        if (v.isError()) {
-            if (!error.isError())
-                error = v;
-        } else if (v.isNumber()) {
+        error.meet(r, c, v);
+        if (v.isNumber()) {
             const double x = v.toNumber();
             total.add(x);
             ++count;
@@ -1474,8 +1460,8 @@ template <int What> Operand fnMultiIf(Calculator& calc, const Args& args, const 
     });
     if (!beyond)
         return fail(Error::IllegalArgument);
-    if (error.isError())
-        return result(error);
+    if (error.error.isError())
+        return result(error.error);
     if (extreme)
         return number(bound.value_or(0));
     if (average)
@@ -1483,10 +1469,14 @@ template <int What> Operand fnMultiIf(Calculator& calc, const Args& args, const 
     return number(What == 1 ? count + *beyond : total.value());
 }
 
+// MEDIAN: as the functions that sort their numbers, the first argument's
+// error, and a text given directly is an error in the list of arguments.
 Operand fnMedian(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     std::vector<double> values;
-    const CellValue error = visitNumbers(calc, args, ctx, [&](double x) { values.push_back(x); });
+    const CellValue error = visitNumbers(
+        calc, args, ctx, [&](double x) { values.push_back(x); }, false, ArgumentErrors::First,
+        Error::ParameterList);
     if (error.isError())
         return result(error);
     if (values.empty())
@@ -1654,6 +1644,10 @@ const QHash<QString, FormulaFunction>& functionTable()
         addNewerFunctions(all);
         addDateTimeFunctions(all);
         addFinanceFunctions(all);
+        addDepreciationFunctions(all);
+        addDatabaseFunctions(all);
+        addMeasureFunctions(all);
+        addNumeralFunctions(all);
         addStatisticsFunctions(all);
         addPairedStatisticsFunctions(all);
         addMathFunctions(all);
@@ -1671,6 +1665,43 @@ void visitArgumentValues(Calculator& calc, const Args& args, const EvalContext& 
                          const std::function<bool(const CellValue&, bool)>& visit, ErrorOrder order)
 {
     visitValues(calc, args, ctx, visit, order);
+}
+
+bool isCellReference(const FormulaNode& arg)
+{
+    return arg.kind == FormulaNode::Kind::Reference && !arg.ref.isArea && arg.ref.lastSheet == 0;
+}
+
+CellValue visitSettled(
+    Calculator& calc, const Args& args, const EvalContext& ctx,
+    const std::function<bool(const CellValue&, bool fromReference, CellValue& problem)>& take,
+    ArgumentErrors rule, ErrorOrder order)
+{
+    std::vector<ArgumentError> errors;
+    errors.reserve(args.size());
+    bool found = false;
+    for (const FormulaNodePtr& arg : args) {
+        const Operand op = calc.evaluate(*arg, ctx);
+        if (!op.isReference() && !op.array && op.value.isError())
+            return op.value;
+        // Past the first argument's error only what the others compute
+        // may still stand before it.
+        if (found && rule == ArgumentErrors::First)
+            continue;
+        ArgumentError read{CellValue(), isCellReference(*arg), false};
+        visitOperand(
+            calc, op,
+            [&](const CellValue& v, bool fromReference) {
+                if (take(v, fromReference, read.error))
+                    return true;
+                read.range = fromReference;
+                return false;
+            },
+            order);
+        found = found || read.error.isError();
+        errors.push_back(read);
+    }
+    return settledError(errors, rule);
 }
 
 FirstErrorDown firstErrorDown(Calculator& calc, const SheetArea& area)

@@ -14,6 +14,11 @@ double significant(double x, int digits)
     return std::strtod(buffer, nullptr);
 }
 
+double whole(double x)
+{
+    return std::floor(std::fabs(x) > 2199023255552.0 ? x : significant(x));
+}
+
 CellValue numberArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx)
 {
     return Calculator::toNumber(calc.scalar(*args[i], ctx));
@@ -35,6 +40,20 @@ bool realArg(Calculator& calc, const Args& args, std::size_t i, const EvalContex
     return true;
 }
 
+bool readNumbers(Calculator& calc, const Args& args, const EvalContext& ctx, std::size_t required,
+                 std::vector<double>& values, CellValue& error)
+{
+    if (args.size() < required || args.size() > values.size()) {
+        error = CellValue::error(Error::Value);
+        return false;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!realArg(calc, args, i, ctx, values[i], values[i], error))
+            return false;
+    }
+    return true;
+}
+
 bool integerArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx,
                 double fallback, double& out, CellValue& error)
 {
@@ -50,29 +69,45 @@ bool integerArg(Calculator& calc, const Args& args, std::size_t i, const EvalCon
     return true;
 }
 
-CellValue collectSample(Calculator& calc, const Args& args, const EvalContext& ctx,
-                        std::vector<double>& out)
+CellValue settledError(const std::vector<ArgumentError>& errors, ArgumentErrors rule,
+                       bool rangeEnds)
 {
-    return collectSample(calc, args, ctx, out, ErrorOrder::DownColumns);
+    const bool sums = rule == ArgumentErrors::SumsFromLast || rule == ArgumentErrors::SumsFromFirst;
+    const bool fromLast = rule == ArgumentErrors::Last || rule == ArgumentErrors::SumsFromLast;
+    CellValue settled;
+    for (std::size_t k = 0; k < errors.size(); ++k) {
+        const ArgumentError& read = errors[fromLast ? errors.size() - 1 - k : k];
+        if (!read.error.isError())
+            continue;
+        if (!sums)
+            return read.error;
+        if (read.cell) {
+            settled = read.error;
+            continue;
+        }
+        if (!settled.isError())
+            settled = read.error;
+        if (rangeEnds || !read.range)
+            break;
+    }
+    return settled;
 }
 
 CellValue collectSample(Calculator& calc, const Args& args, const EvalContext& ctx,
-                        std::vector<double>& out, ErrorOrder order)
+                        std::vector<double>& out, ArgumentErrors rule, ErrorOrder order)
 {
-    CellValue error;
-    visitArgumentValues(
+    return visitSettled(
         calc, args, ctx,
-        [&](const CellValue& v, bool fromReference) {
+        [&](const CellValue& v, bool fromReference, CellValue& problem) {
             if (v.isError() || (v.isText() && !fromReference)) {
-                error = v.isError() ? v : CellValue::error(Error::ParameterList);
+                problem = v.isError() ? v : CellValue::error(Error::ParameterList);
                 return false;
             }
             if (v.isNumber() || v.isBoolean())
                 out.push_back(v.toNumber());
             return true;
         },
-        order);
-    return error;
+        rule, order);
 }
 
 bool textArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx,

@@ -3,6 +3,7 @@
 #include "Calculator.h"
 #include "FormulaFunctions.h"
 
+#include <QDate>
 #include <QHash>
 #include <cmath>
 #include <functional>
@@ -37,6 +38,12 @@ inline Operand notAReference(const Operand& op)
 inline Operand number(double n)
 {
     return Operand::of(CellValue::number(n));
+}
+
+// A number, or "#NUM!" for one past the range of a number or none at all.
+inline Operand finite(double x)
+{
+    return std::isfinite(x) ? number(x) : fail(Error::Num);
 }
 
 inline Operand boolean(bool b)
@@ -88,6 +95,11 @@ constexpr bool within(double x, double low, double high)
 // 267.49999999999997 it computes to.
 double significant(double x, int digits = 15);
 
+// The whole part of a number as the reference spreadsheet takes it: at 15
+// significant digits (2.9999999999999996 is 3) up to 2^41, past which a
+// number holds no fraction worth rounding (2^53 stays 2^53).
+double whole(double x);
+
 // The argument as a number, or the error that prevents one.
 CellValue numberArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx);
 
@@ -102,6 +114,16 @@ bool realArg(Calculator& calc, const Args& args, std::size_t i, const EvalContex
 
 bool textArg(Calculator& calc, const Args& args, std::size_t i, const EvalContext& ctx,
              QString& out, CellValue& error);
+
+// Reads the arguments as numbers into values, whose entries hold the
+// defaults of those left out; the call gives from `required` to
+// values.size() arguments.
+bool readNumbers(Calculator& calc, const Args& args, const EvalContext& ctx, std::size_t required,
+                 std::vector<double>& values, CellValue& error);
+
+// The days from start to end in a calendar of twelve months of 30 days, by
+// the US method (European false) or the European one.
+double days360(const QDate& start, const QDate& end, bool european);
 
 // At most this many places of an array a function takes one by one (as
 // a column of a million rows holds); an array of more (an expression over
@@ -144,6 +166,26 @@ struct FirstErrorDown
     }
 };
 
+// The last error down the columns among the places met(row, col) is
+// given: the one of the rightmost column, the lowest of that column. SUMIF,
+// SUMIFS and their kin read the values they take so, each error replacing
+// the one before, and give the last.
+struct LastErrorDown
+{
+    int row = 0;
+    int col = 0;
+    CellValue error;
+
+    void meet(int r, int c, const CellValue& v)
+    {
+        if (v.isError() && (!error.isError() || c > col || (c == col && r > row))) {
+            row = r;
+            col = c;
+            error = v;
+        }
+    }
+};
+
 // The first error of the area down its columns, given the first met
 // reading it row by row (met, at row and col): only the columns before
 // col may hold one further down, the cells after it are not read.
@@ -164,6 +206,56 @@ void visitArgumentValues(Calculator& calc, const Args& args, const EvalContext& 
                          const std::function<bool(const CellValue&, bool fromReference)>& visit,
                          ErrorOrder order = ErrorOrder::DownColumns);
 
+// Which error a function gives of those its arguments hold, as the
+// reference spreadsheet settles it. An error an argument computes (1/0 or
+// NA() given, not read from a cell) is the answer at once, the first so
+// computed. Else each argument gives the first error it holds (of a range
+// or array, the first in the ErrorOrder), or the error a text given
+// directly is where the function takes none, and of those the function
+// gives:
+enum class ArgumentErrors {
+    // the first argument's: MEDIAN, MODE, LARGE and the others that sort
+    // their numbers, CONCAT;
+    First,
+    // the last argument's: STDEV, VAR, DEVSQ, GEOMEAN, HARMEAN,
+    // AND, OR, XOR;
+    Last,
+    // as SUM's kin read them, from the last argument back: an error read
+    // from an argument that names one cell replaces the one found, a
+    // range's counts only when none is, and a text given directly ends the
+    // reading (SUM, AVERAGE, MIN, MAX, PRODUCT, AVERAGEA, MAXA, MINA,
+    // AVEDEV);
+    SumsFromLast,
+    // the same, from the first argument on (NPV).
+    SumsFromFirst,
+};
+
+// What one argument gave of the errors a function settles.
+struct ArgumentError
+{
+    CellValue error;    // none when the argument gave none
+    bool cell = false;  // the argument names one cell ("E1", not "E1:E1")
+    bool range = false; // read from a reference or array, not given directly
+};
+
+// The error the function gives of those its arguments gave, in their order,
+// by the rule; none when none did. With rangeEnds (SUM), reading from the
+// last argument back ends at a range that gave one.
+CellValue settledError(const std::vector<ArgumentError>& errors, ArgumentErrors rule,
+                       bool rangeEnds = false);
+
+// Whether an argument is one cell written as such ("E1", not "E1:E1").
+bool isCellReference(const FormulaNode& arg);
+
+// Visits the values of the arguments as visitArgumentValues does, each
+// argument until take(value, fromReference, problem) sets the error that
+// value is to the function and returns false; the error the function gives,
+// settled by the rule, or none.
+CellValue visitSettled(
+    Calculator& calc, const Args& args, const EvalContext& ctx,
+    const std::function<bool(const CellValue&, bool fromReference, CellValue& problem)>& take,
+    ArgumentErrors rule, ErrorOrder order = ErrorOrder::DownColumns);
+
 // The numbers of the arguments as SUM takes them, appended to out; the
 // error that SUM would give instead, if any.
 CellValue collectNumbers(Calculator& calc, const Args& args, const EvalContext& ctx,
@@ -173,11 +265,10 @@ CellValue collectNumbers(Calculator& calc, const Args& args, const EvalContext& 
 // MODE, LARGE, NPV ...) take them, appended to out: numbers and truth
 // values, in references and given directly; texts in references are passed
 // over, a text given directly is an error in the list of arguments. The
-// first error met instead, if any.
+// error the function gives instead, settled by the rule, if any.
 CellValue collectSample(Calculator& calc, const Args& args, const EvalContext& ctx,
-                        std::vector<double>& out);
-CellValue collectSample(Calculator& calc, const Args& args, const EvalContext& ctx,
-                        std::vector<double>& out, ErrorOrder order);
+                        std::vector<double>& out, ArgumentErrors rule = ArgumentErrors::First,
+                        ErrorOrder order = ErrorOrder::DownColumns);
 
 // Texts are cut and counted by character, as the reference spreadsheet
 // does: a character past the 16-bit range (a surrogate pair) counts as one,
@@ -206,6 +297,10 @@ void addNumberTextDateFunctions(Table& table);
 void addNewerFunctions(Table& table);
 void addDateTimeFunctions(Table& table);
 void addFinanceFunctions(Table& table);
+void addDepreciationFunctions(Table& table);
+void addDatabaseFunctions(Table& table);
+void addMeasureFunctions(Table& table);
+void addNumeralFunctions(Table& table);
 void addStatisticsFunctions(Table& table);
 void addPairedStatisticsFunctions(Table& table);
 void addMathFunctions(Table& table);

@@ -1,6 +1,7 @@
 // Numbers and information beside the main table: MROUND, QUOTIENT, EXP, LN,
-// LOG, LOG10, PI, ODD, EVEN, ISEVEN, ISODD, FACT, SUMSQ, TYPE, ERROR.TYPE,
-// and TRANSPOSE.
+// LOG, LOG10, PI, ODD, EVEN, ISEVEN, ISODD, FACT, SUMSQ, GCD, LCM, COMBIN,
+// PERMUT, ASIN, ACOS, ATAN, ATAN2, RADIANS, DEGREES, TYPE, ERROR.TYPE, and
+// TRANSPOSE.
 #include "ArrayEvaluator.h"
 #include "FunctionArgs.h"
 
@@ -22,21 +23,25 @@ bool oneNumber(Calculator& calc, const Args& args, const EvalContext& ctx, doubl
     return realArg(calc, args, 0, ctx, 0, x, error);
 }
 
-Operand finite(double x)
+// The two arguments as numbers, or what the function answers instead.
+bool twoNumbers(Calculator& calc, const Args& args, const EvalContext& ctx, double& x, double& y,
+                CellValue& error)
 {
-    return std::isfinite(x) ? number(x) : fail(Error::Num);
+    if (args.size() != 2) {
+        error = CellValue::error(Error::Value);
+        return false;
+    }
+    return realArg(calc, args, 0, ctx, 0, x, error) && realArg(calc, args, 1, ctx, 0, y, error);
 }
 
 // MROUND: the multiple of the second number nearest the first, half away
 // from zero.
 Operand fnMRound(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
-    if (args.size() != 2)
-        return fail(Error::Value);
     double x = 0;
     double step = 0;
     CellValue error;
-    if (!realArg(calc, args, 0, ctx, 0, x, error) || !realArg(calc, args, 1, ctx, 0, step, error))
+    if (!twoNumbers(calc, args, ctx, x, step, error))
         return result(error);
     if (step == 0)
         return number(0);
@@ -45,12 +50,10 @@ Operand fnMRound(Calculator& calc, const Args& args, const EvalContext& ctx)
 
 Operand fnQuotient(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
-    if (args.size() != 2)
-        return fail(Error::Value);
     double x = 0;
     double y = 0;
     CellValue error;
-    if (!realArg(calc, args, 0, ctx, 0, x, error) || !realArg(calc, args, 1, ctx, 0, y, error))
+    if (!twoNumbers(calc, args, ctx, x, y, error))
         return result(error);
     if (y == 0)
         return fail(Error::IllegalArgument);
@@ -156,6 +159,144 @@ Operand fnSumSq(Calculator& calc, const Args& args, const EvalContext& ctx)
     for (const double x : values)
         sum.add(x * x);
     return finite(sum.value());
+}
+
+// The greatest common divisor of two whole numbers not below 0, by
+// Euclid's remainders, which a number takes exactly: no number is turned
+// into an integer of fixed width, however large.
+double greatestDivisor(double x, double y)
+{
+    if (y == 0)
+        return x;
+    if (x == 0)
+        return y;
+    for (double rest = std::fmod(x, y); rest > 0; rest = std::fmod(x, y)) {
+        x = y;
+        y = rest;
+    }
+    return y;
+}
+
+// GCD (Least false) and LCM of the whole parts of the numbers of their
+// arguments, ranges and arrays whole: a number below 0 is an illegal
+// argument; texts in ranges are passed over, one given directly is read as
+// a number. Of several errors the last argument's; a multiple past the
+// range of a number is "#NUM!".
+template <bool Least> Operand fnDivisor(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.empty())
+        return fail(Error::Value);
+    double outcome = Least ? 1 : 0;
+    bool negative = false;
+    const CellValue error = visitSettled(
+        calc, args, ctx,
+        [&](const CellValue& v, bool fromReference, CellValue& problem) {
+            if (v.isEmpty() || (fromReference && v.isText()))
+                return true;
+            const CellValue n = Calculator::toNumber(v);
+            if (n.isError()) {
+                problem = n;
+                return false;
+            }
+            const double x = whole(n.toNumber());
+            negative = negative || x < 0;
+            if (negative || !std::isfinite(outcome))
+                return true;
+            if (!Least)
+                outcome = greatestDivisor(x, outcome);
+            else
+                outcome = x == 0 || outcome == 0 ? 0 : x * outcome / greatestDivisor(x, outcome);
+            return true;
+        },
+        ArgumentErrors::Last);
+    if (error.isError())
+        return result(error);
+    return negative ? fail(Error::IllegalArgument) : finite(outcome);
+}
+
+// The whole parts of COMBIN's and PERMUT's two numbers, n and k, or the
+// error they give: neither below 0, k not above n.
+bool chooseArgs(Calculator& calc, const Args& args, const EvalContext& ctx, double& n, double& k,
+                CellValue& error)
+{
+    if (!twoNumbers(calc, args, ctx, n, k, error))
+        return false;
+    n = whole(n);
+    k = whole(k);
+    if (n < 0 || k < 0 || k > n) {
+        error = CellValue::error(Error::IllegalArgument);
+        return false;
+    }
+    return true;
+}
+
+// COMBIN(n, k): the ways to choose k of n, as a product of the factors
+// (n - i) / (k - i) taken from the smaller of k and n - k, each at least 1:
+// a product past the range of a number ends it ("#NUM!") long before a
+// count of factors as large as 1E+300 is walked.
+Operand fnCombin(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    double n = 0;
+    double k = 0;
+    CellValue error;
+    if (!chooseArgs(calc, args, ctx, n, k, error))
+        return result(error);
+    k = std::min(k, n - k);
+    double product = 1;
+    for (double i = 0; i < k && std::isfinite(product); ++i)
+        product *= (n - i) / (k - i);
+    return finite(product);
+}
+
+// PERMUT(n, k): the ordered ways to choose k of n, n (n - 1) ... (n - k +
+// 1), every factor but the last at least 2: a product past the range of a
+// number ends it ("#NUM!") long before a count of factors as large as
+// 1E+300 is walked.
+Operand fnPermut(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    double n = 0;
+    double k = 0;
+    CellValue error;
+    if (!chooseArgs(calc, args, ctx, n, k, error))
+        return result(error);
+    double product = 1;
+    for (double i = 0; i < k && std::isfinite(product); ++i)
+        product *= n - i;
+    return finite(product);
+}
+
+// ASIN (What 0), ACOS (1), ATAN (2), RADIANS (3) and DEGREES (4) of a
+// number; no angle (ASIN(2)) or none within range is "#NUM!".
+template <int What> Operand fnAngle(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    double x = 0;
+    CellValue error;
+    if (!oneNumber(calc, args, ctx, x, error))
+        return result(error);
+    switch (What) {
+    case 0:
+        return finite(std::asin(x));
+    case 1:
+        return finite(std::acos(x));
+    case 2:
+        return finite(std::atan(x));
+    case 3:
+        return finite(x * (std::numbers::pi / 180));
+    default:
+        return finite(x * (180 / std::numbers::pi));
+    }
+}
+
+// ATAN2(x, y): the angle of the point (x, y) from the x axis, -pi to pi;
+// 0 at the origin, as the reference spreadsheet gives.
+Operand fnAtan2(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    double x = 0;
+    double y = 0;
+    CellValue error;
+    if (!twoNumbers(calc, args, ctx, x, y, error))
+        return result(error);
+    return finite(std::atan2(y, x));
 }
 
 // TYPE: 1 for a number (or an empty cell), 2 a text, 4 a cell that holds a
@@ -264,6 +405,16 @@ void addMathFunctions(Table& table)
     table.insert(QStringLiteral("ISODD"), fnIsParity<false>);
     table.insert(QStringLiteral("FACT"), fnFact);
     table.insert(QStringLiteral("SUMSQ"), fnSumSq);
+    table.insert(QStringLiteral("GCD"), fnDivisor<false>);
+    table.insert(QStringLiteral("LCM"), fnDivisor<true>);
+    table.insert(QStringLiteral("COMBIN"), fnCombin);
+    table.insert(QStringLiteral("PERMUT"), fnPermut);
+    table.insert(QStringLiteral("ASIN"), fnAngle<0>);
+    table.insert(QStringLiteral("ACOS"), fnAngle<1>);
+    table.insert(QStringLiteral("ATAN"), fnAngle<2>);
+    table.insert(QStringLiteral("RADIANS"), fnAngle<3>);
+    table.insert(QStringLiteral("DEGREES"), fnAngle<4>);
+    table.insert(QStringLiteral("ATAN2"), fnAtan2);
     table.insert(QStringLiteral("TYPE"), fnType);
     table.insert(QStringLiteral("ERROR.TYPE"), fnErrorType);
     table.insert(QStringLiteral("TRANSPOSE"), fnTranspose);

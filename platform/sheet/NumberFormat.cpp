@@ -4,6 +4,7 @@
 #include "NumberFormatFraction.h"
 
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTime>
 #include <algorithm>
@@ -1107,6 +1108,86 @@ bool NumberFormat::isGeneral() const
 bool NumberFormat::isDateTime() const
 {
     return m_sections.front().hasDate;
+}
+
+namespace {
+
+// The date code of CELL("format") for a format that shows a date or time:
+// D1 to D9 for the date and time formats the reference spreadsheet has
+// built in (in the US), which it tells apart by their codes, a text in
+// quotes read as the characters it shows ("m"/"d"/"yy" as an .ods book
+// writes it is m/d/yy) and an escaped one as written (mmmm\ d", "yyyy as an
+// .xlsx book writes it is no built-in format); "G" for any other.
+QString dateCellCode(const QString& code)
+{
+    static const QHash<QString, QString> builtIn{
+        {QStringLiteral("M/D/YY"), QStringLiteral("D1")},
+        {QStringLiteral("MM/DD/YY"), QStringLiteral("D1")},
+        {QStringLiteral("MM/DD/YYYY"), QStringLiteral("D1")},
+        {QStringLiteral("MMM D, YY"), QStringLiteral("D1")},
+        {QStringLiteral("MMM D, YYYY"), QStringLiteral("D1")},
+        {QStringLiteral("MMMM D, YYYY"), QStringLiteral("D1")},
+        {QStringLiteral("D. MMM. YYYY"), QStringLiteral("D1")},
+        {QStringLiteral("D. MMMM YYYY"), QStringLiteral("D1")},
+        {QStringLiteral("MM/YY"), QStringLiteral("D3")},
+        {QStringLiteral("MM/DD/YY HH:MM"), QStringLiteral("D4")},
+        {QStringLiteral("MM/DD/YYYY HH:MM:SS"), QStringLiteral("D4")},
+        {QStringLiteral("MM-DD"), QStringLiteral("D5")},
+        {QStringLiteral("HH:MM:SS AM/PM"), QStringLiteral("D6")},
+        {QStringLiteral("HH:MM AM/PM"), QStringLiteral("D7")},
+        {QStringLiteral("HH:MM:SS"), QStringLiteral("D8")},
+        {QStringLiteral("HH:MM"), QStringLiteral("D9")},
+    };
+    QString written = code.toUpper();
+    written.remove(QLatin1Char('"'));
+    return builtIn.value(written, QStringLiteral("G"));
+}
+
+bool showsCurrency(const NumberFormat::Section& section)
+{
+    return std::any_of(section.tokens.begin(), section.tokens.end(), [](const auto& token) {
+        return token.kind == NumberFormat::TokenKind::Literal &&
+               std::any_of(token.text.begin(), token.text.end(),
+                           [](QChar c) { return c.category() == QChar::Symbol_Currency; });
+    });
+}
+
+// Whether the section shows a number in parentheses: its text before the
+// first digit begins with "(" and its text after the last ends with ")".
+bool inParentheses(const NumberFormat::Section& section)
+{
+    const auto& tokens = section.tokens;
+    const auto literal = [](const NumberFormat::Token& token) {
+        return token.kind == NumberFormat::TokenKind::Literal;
+    };
+    return !tokens.empty() && literal(tokens.front()) &&
+           tokens.front().text.startsWith(QLatin1Char('(')) && literal(tokens.back()) &&
+           tokens.back().text.endsWith(QLatin1Char(')'));
+}
+
+} // namespace
+
+QString NumberFormat::cellFormatCode() const
+{
+    const Section& first = m_sections.front();
+    QString code;
+    if (first.hasDate)
+        code = dateCellCode(m_code);
+    else if (first.hasText)
+        code = QStringLiteral("G");
+    else {
+        code = first.hasExponent      ? QStringLiteral("S")
+               : first.percent > 0    ? QStringLiteral("P")
+               : showsCurrency(first) ? QStringLiteral("C")
+               : first.thousands      ? QStringLiteral(",")
+                                      : QStringLiteral("F");
+        code += QString::number(first.decimals);
+    }
+    if (m_sections.size() > 1 && m_sections[1].color)
+        code += QLatin1Char('-');
+    if (m_sections.size() > 1 && inParentheses(m_sections[1]))
+        code += QLatin1String("()");
+    return code;
 }
 
 bool NumberFormat::isFigure() const

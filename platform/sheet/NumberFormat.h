@@ -30,6 +30,15 @@ public:
     // places digits and is neither "General", text ("@") nor a date or time.
     bool isFigure() const;
 
+    // The code CELL("format") gives for the format, as the reference
+    // spreadsheet gives it: "F" and the decimals for a figure (General is
+    // "F0"), "," and the decimals with thousands separators, "C" currency,
+    // "P" percent, "S" scientific, "G" text, "D1" to "D9" a date or time of
+    // the formats that spreadsheet has built in ("G" another);
+    // then "-" when negative numbers show in a colour and "()" when they
+    // show in parentheses.
+    QString cellFormatCode() const;
+
     QString formatNumber(double value) const;
     QString formatText(const QString& text) const;
 

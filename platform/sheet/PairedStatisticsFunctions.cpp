@@ -1,7 +1,8 @@
 // Statistics of pairs of numbers, the first of each pair from one range or
 // array and the second from the place of the same order in another: CORREL
 // (PEARSON), RSQ, SLOPE, INTERCEPT, FORECAST (FORECAST.LINEAR), STEYX,
-// COVAR (COVARIANCE.P) and COVARIANCE.S.
+// COVAR (COVARIANCE.P) and COVARIANCE.S; and the sums over the pairs
+// SUMX2MY2, SUMX2PY2 and SUMXMY2.
 #include "ArrayEvaluator.h"
 #include "FunctionArgs.h"
 
@@ -177,6 +178,68 @@ Operand fnForecast(Calculator& calc, const Args& args, const EvalContext& ctx)
     return number(sums.meanY + slope.toNumber() * (x - sums.meanX));
 }
 
+enum class PairSum { SquaresLess, SquaresPlus, SquaredDifferences };
+
+// SUMX2MY2(xs, ys), SUMX2PY2 and SUMXMY2: the sum over the pairs of the
+// places of two arrays or ranges of one shape (else "#VALUE!") of x² - y²,
+// x² + y² or (x - y)², as the reference spreadsheet takes them. SUMX2MY2
+// and SUMX2PY2 pass over a pair with a text or an empty cell, and give the
+// first error of the others down the columns. SUMXMY2 takes the difference
+// at each place first, an empty cell as 0 and a text as the number it
+// writes: an error there (of both, the second's) is its answer, the first
+// down the columns.
+template <PairSum What>
+Operand fnPairSum(Calculator& calc, const Args& args, const EvalContext& ctx)
+{
+    if (args.size() != 2)
+        return fail(Error::Value);
+    ArrayEvaluator evaluator(calc, ctx);
+    const CellArray xArray = evaluator.evaluate(*args[0]);
+    const CellArray yArray = evaluator.evaluate(*args[1]);
+    if (xArray.rows != yArray.rows || xArray.cols != yArray.cols)
+        return fail(Error::Value);
+    constexpr bool differences = What == PairSum::SquaredDifferences;
+    Total sum;
+    const auto take = [&](const CellValue& x, const CellValue& y) -> std::optional<Operand> {
+        if (differences) {
+            const CellValue a = x.isText() ? Calculator::toNumber(x) : x;
+            const CellValue b = y.isText() ? Calculator::toNumber(y) : y;
+            if (a.isError() || b.isError())
+                return result(b.isError() ? b : a);
+            sum.add((a.toNumber() - b.toNumber()) * (a.toNumber() - b.toNumber()));
+            return std::nullopt;
+        }
+        if (x.isText() || y.isText() || x.isEmpty() || y.isEmpty())
+            return std::nullopt;
+        if (x.isError() || y.isError())
+            return result(x.isError() ? x : y);
+        const double a = x.toNumber();
+        const double b = y.toNumber();
+        sum.add(What == PairSum::SquaresLess ? a * a - b * b : a * a + b * b);
+        return std::nullopt;
+    };
+    // Places past both held blocks hold both rests; those are empty past
+    // the used part of a sheet, which adds nothing.
+    const int rows = std::min(xArray.rows, std::max({xArray.blockRows, yArray.blockRows, 1}));
+    const int cols = std::min(xArray.cols, std::max({xArray.blockCols, yArray.blockCols, 1}));
+    for (int c = 0; c < cols; ++c) {
+        for (int r = 0; r < rows; ++r) {
+            if (auto failed = take(xArray.at(r, c), yArray.at(r, c)))
+                return *failed;
+        }
+    }
+    const double beyond = double(xArray.rows) * xArray.cols - double(rows) * cols;
+    if (beyond > 0 && !(xArray.rest.isEmpty() && yArray.rest.isEmpty())) {
+        if (beyond > double(ArrayEvaluator::MaxCells))
+            return fail(Error::IllegalArgument);
+        for (double k = 0; k < beyond; ++k) {
+            if (auto failed = take(xArray.rest, yArray.rest))
+                return *failed;
+        }
+    }
+    return finite(sum.value());
+}
+
 } // namespace
 
 void addPairedStatisticsFunctions(Table& table)
@@ -192,6 +255,9 @@ void addPairedStatisticsFunctions(Table& table)
     table.insert(QStringLiteral("COVARIANCE.S"), fnPaired<Paired::SampleCovariance>);
     table.insert(QStringLiteral("FORECAST"), fnForecast);
     table.insert(QStringLiteral("FORECAST.LINEAR"), fnForecast);
+    table.insert(QStringLiteral("SUMX2MY2"), fnPairSum<PairSum::SquaresLess>);
+    table.insert(QStringLiteral("SUMX2PY2"), fnPairSum<PairSum::SquaresPlus>);
+    table.insert(QStringLiteral("SUMXMY2"), fnPairSum<PairSum::SquaredDifferences>);
 }
 
 } // namespace wexo::sheet::functions

@@ -4,6 +4,7 @@
 #include "FormulaParser.h"
 #include "FormulaWriter.h"
 #include "FunctionArgs.h"
+#include "NumberFormat.h"
 #include "SheetError.h"
 
 #include <QRegularExpression>
@@ -211,7 +212,8 @@ Operand fnIsRef(Calculator& calc, const Args& args, const EvalContext& ctx)
 
 // CELL(info, [reference]): facts of the reference's first cell (of the
 // formula's own cell when left out): "address", "col", "row", "contents",
-// "type" ("b" blank, "l" text, "v" anything else), "protect" (1 locked),
+// "type" ("b" blank, "l" text, "v" anything else), "format" (the code of
+// its number format, see NumberFormat::cellFormatCode), "protect" (1 locked),
 // "width" (in characters of the default font) and "sheet" (its number). A
 // value given for the reference is #REF!.
 Operand fnCell(Calculator& calc, const Args& args, const EvalContext& ctx)
@@ -253,6 +255,8 @@ Operand fnCell(Calculator& calc, const Args& args, const EvalContext& ctx)
                     : v.isText() ? QStringLiteral("l")
                                  : QStringLiteral("v"));
     }
+    if (info == QLatin1String("format"))
+        return text(wexo::NumberFormat(sheet.format(row, col).numberFormat).cellFormatCode());
     if (info == QLatin1String("protect"))
         return number(sheet.format(row, col).locked ? 1 : 0);
     if (info == QLatin1String("width")) {

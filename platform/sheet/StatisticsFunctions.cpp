@@ -47,17 +47,19 @@ const std::vector<double>* sortedNumbers(Calculator& calc, const Args& args, std
     return error.isError() ? nullptr : &kept->values;
 }
 
-using Collector = CellValue (*)(Calculator&, const Args&, const EvalContext&, std::vector<double>&);
+using Collector = CellValue (*)(Calculator&, const Args&, const EvalContext&, std::vector<double>&,
+                                ArgumentErrors, ErrorOrder);
 
 // The numbers of all the arguments, in their order, as collect takes them
 // (numbers only, or texts and truth values too); the failure to give when
-// there are none or one of them is an error.
+// there are none or one of them is an error, the one the rule settles.
 std::optional<Operand> readSample(Calculator& calc, const Args& args, const EvalContext& ctx,
-                                  std::vector<double>& values, Collector collect = collectSample)
+                                  std::vector<double>& values, ArgumentErrors rule,
+                                  Collector collect = collectSample)
 {
     if (args.empty())
         return fail(Error::Value);
-    const CellValue error = collect(calc, args, ctx, values);
+    const CellValue error = collect(calc, args, ctx, values, rule, ErrorOrder::DownColumns);
     if (error.isError())
         return result(error);
     return std::nullopt;
@@ -137,7 +139,8 @@ template <bool Largest> Operand fnNth(Calculator& calc, const Args& args, const 
 // is among them or lies between two of them; RANK.AVG (Average true) gives
 // numbers equal to it the average of the places they take together. A
 // number below the smallest or above the largest (or numbers there are
-// none of) has no place: "#VALUE!", as the reference spreadsheet gives.
+// none of) has no place: "#VALUE!", as the reference spreadsheet gives. An
+// empty cell ranks as 0, by all three.
 template <bool Average> Operand fnRank(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.size() < 2 || args.size() > 3)
@@ -146,8 +149,6 @@ template <bool Average> Operand fnRank(Calculator& calc, const Args& args, const
     double order = 0;
     std::vector<double> own;
     CellValue error;
-    if (Average && calc.scalar(*args[0], ctx).isEmpty())
-        return fail(Error::Value);
     if (!realArg(calc, args, 0, ctx, 0, x, error))
         return result(error);
     const std::vector<double>* values = sortedNumbers(calc, args, 1, ctx, own, error);
@@ -173,7 +174,8 @@ template <bool Deviation, bool Sample = true>
 Operand fnSpread(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     std::vector<double> values;
-    if (const std::optional<Operand> failed = readSample(calc, args, ctx, values))
+    if (const std::optional<Operand> failed =
+            readSample(calc, args, ctx, values, ArgumentErrors::Last))
         return *failed;
     return result(Deviation ? deviation(values, Sample) : variance(values, Sample));
 }
@@ -246,7 +248,8 @@ Operand fnPercentileExclusive(Calculator& calc, const Args& args, const EvalCont
 Operand fnMode(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     std::vector<double> values;
-    if (const std::optional<Operand> failed = readSample(calc, args, ctx, values))
+    if (const std::optional<Operand> failed =
+            readSample(calc, args, ctx, values, ArgumentErrors::First))
         return *failed;
     std::sort(values.begin(), values.end());
     std::size_t bestCount = 1;
@@ -290,7 +293,7 @@ std::optional<Operand> readModes(Calculator& calc, const Args& args, const EvalC
                                  std::vector<double>& modes)
 {
     std::vector<double> values;
-    if (std::optional<Operand> failed = readSample(calc, args, ctx, values))
+    if (std::optional<Operand> failed = readSample(calc, args, ctx, values, ArgumentErrors::First))
         return failed;
     std::vector<double> sorted = values;
     std::sort(sorted.begin(), sorted.end());
@@ -393,45 +396,49 @@ Operand fnFrequency(Calculator& calc, const Args& args, const EvalContext& ctx)
     return Operand::of(std::move(counts));
 }
 
-// AVERAGEA: texts count as 0 and truth values as 1 or 0.
+// The values of the arguments as AVERAGEA, STDEVA, VARA, MAXA and the like
+// take them: numbers, truth values as 1 and 0 and texts, in cells or given
+// directly, as 0 (empty cells passed over); the error the rule settles
+// instead, if any.
+CellValue collectAll(Calculator& calc, const Args& args, const EvalContext& ctx,
+                     std::vector<double>& values, ArgumentErrors rule, ErrorOrder order)
+{
+    return visitSettled(
+        calc, args, ctx,
+        [&](const CellValue& v, bool, CellValue& problem) {
+            if (v.isError()) {
+                problem = v;
+                return false;
+            }
+            values.push_back(v.isText() ? 0.0 : v.toNumber());
+            return true;
+        },
+        rule, order);
+}
+
+// AVERAGEA: texts count as 0 and truth values as 1 or 0; summed as they
+// come, as AVERAGE sums them.
 Operand fnAverageA(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     if (args.empty())
         return fail(Error::Value);
     Total sum;
     double count = 0;
-    CellValue error;
-    visitArgumentValues(calc, args, ctx, [&](const CellValue& v, bool) {
-        if (v.isError()) {
-            error = v;
-            return false;
-        }
-        sum.add(v.toNumber());
-        ++count;
-        return true;
-    });
+    const CellValue error = visitSettled(
+        calc, args, ctx,
+        [&](const CellValue& v, bool, CellValue& problem) {
+            if (v.isError()) {
+                problem = v;
+                return false;
+            }
+            sum.add(v.toNumber());
+            ++count;
+            return true;
+        },
+        ArgumentErrors::SumsFromLast);
     if (error.isError())
         return result(error);
     return count == 0 ? fail(Error::Div0) : number(sum.value() / count);
-}
-
-// The values of the arguments as STDEVA, VARA, MAXA and the like take
-// them: numbers, truth values as 1 and 0 and texts, in cells or given
-// directly, as 0 (empty cells passed over); the first error met instead, if
-// any.
-CellValue collectAll(Calculator& calc, const Args& args, const EvalContext& ctx,
-                     std::vector<double>& values)
-{
-    CellValue error;
-    visitArgumentValues(calc, args, ctx, [&](const CellValue& v, bool) {
-        if (v.isError()) {
-            error = v;
-            return false;
-        }
-        values.push_back(v.isText() ? 0.0 : v.toNumber());
-        return true;
-    });
-    return error;
 }
 
 // STDEVA (Deviation true) and VARA, of a sample, and STDEVPA and VARPA, of
@@ -440,7 +447,8 @@ template <bool Deviation, bool Sample>
 Operand fnSpreadAll(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     std::vector<double> values;
-    if (const std::optional<Operand> failed = readSample(calc, args, ctx, values, collectAll))
+    if (const std::optional<Operand> failed =
+            readSample(calc, args, ctx, values, ArgumentErrors::Last, collectAll))
         return *failed;
     return result(Deviation ? deviation(values, Sample) : variance(values, Sample));
 }
@@ -451,7 +459,8 @@ template <bool Largest>
 Operand fnExtremeAll(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     std::vector<double> values;
-    if (const std::optional<Operand> failed = readSample(calc, args, ctx, values, collectAll))
+    if (const std::optional<Operand> failed =
+            readSample(calc, args, ctx, values, ArgumentErrors::SumsFromLast, collectAll))
         return *failed;
     if (values.empty())
         return number(0);
@@ -460,11 +469,15 @@ Operand fnExtremeAll(Calculator& calc, const Args& args, const EvalContext& ctx)
 }
 
 // DEVSQ (What 0), the sum of the squares of the numbers' deviations from
-// their mean, and AVEDEV (1), the mean of their absolute deviations.
+// their mean, and AVEDEV (1), the mean of their absolute deviations. Of
+// errors in several arguments DEVSQ gives the last argument's, AVEDEV the
+// one SUM's kin give.
 template <int What> Operand fnDeviations(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
     std::vector<double> values;
-    if (const std::optional<Operand> failed = readSample(calc, args, ctx, values))
+    if (const std::optional<Operand> failed =
+            readSample(calc, args, ctx, values,
+                       What == 0 ? ArgumentErrors::Last : ArgumentErrors::SumsFromLast))
         return *failed;
     if (values.empty())
         return What == 0 ? fail(Error::Div0) : fail(Error::Num);
@@ -475,24 +488,59 @@ template <int What> Operand fnDeviations(Calculator& calc, const Args& args, con
     return number(What == 0 ? sum.value() : sum.value() / double(values.size()));
 }
 
-// GEOMEAN (Harmonic false), of numbers not below 0, and HARMEAN, of numbers
-// above 0; "#NUM!" for none.
+// GEOMEAN (Harmonic false), of numbers not below 0 (0 if any is 0), and
+// HARMEAN, of numbers above 0; "#NUM!" for none. As the reference
+// spreadsheet reads them: from the last argument back, each range down its
+// columns up to an error it holds; a number out of the domain is an illegal
+// argument, yet the reading goes on to the end of its range, where a 0 read
+// first makes GEOMEAN 0; the first error read stops the reading after its
+// argument. An error an argument computes is the answer at once.
 template <bool Harmonic> Operand fnMean(Calculator& calc, const Args& args, const EvalContext& ctx)
 {
-    std::vector<double> values;
-    if (const std::optional<Operand> failed = readSample(calc, args, ctx, values))
-        return *failed;
-    if (values.empty())
-        return fail(Error::Num);
-    Total sum;
-    for (const double x : values) {
-        if (x < 0 || (Harmonic && x == 0))
-            return fail(Error::IllegalArgument);
-        if (x == 0)
-            return number(0);
-        sum.add(Harmonic ? 1 / x : std::log(x));
+    if (args.empty())
+        return fail(Error::Value);
+    for (const FormulaNodePtr& arg : args) {
+        if (arg->kind == FormulaNode::Kind::Reference)
+            continue;
+        const Operand op = calc.evaluate(*arg, ctx);
+        if (!op.isReference() && !op.array && op.value.isError())
+            return result(op.value);
     }
-    const double n = double(values.size());
+    Total sum;
+    double n = 0;
+    bool zero = false;
+    CellValue error;
+    const auto failWith = [&error](const CellValue& e) {
+        if (!error.isError())
+            error = e;
+    };
+    for (std::size_t k = args.size(); k-- > 0 && !error.isError() && !zero;) {
+        visitArgumentValues(calc, Args{args[k]}, ctx, [&](const CellValue& v, bool fromReference) {
+            if (v.isError() || (v.isText() && !fromReference)) {
+                failWith(v.isError() ? v : CellValue::error(Error::ParameterList));
+                return false;
+            }
+            if (!v.isNumber() && !v.isBoolean())
+                return true;
+            const double x = v.toNumber();
+            if (x > 0) {
+                sum.add(Harmonic ? 1 / x : std::log(x));
+                ++n;
+            } else if (!Harmonic && x == 0) {
+                zero = true;
+                return false;
+            } else {
+                failWith(CellValue::error(Error::IllegalArgument));
+            }
+            return true;
+        });
+    }
+    if (zero)
+        return number(0);
+    if (error.isError())
+        return result(error);
+    if (n == 0)
+        return fail(Error::Num);
     return number(Harmonic ? n / sum.value() : std::exp(sum.value() / n));
 }
 
@@ -563,8 +611,32 @@ bool holdsSubtotal(const FormulaNode& node)
                        [](const FormulaNodePtr& child) { return holdsSubtotal(*child); });
 }
 
-// The aggregate of SUBTOTAL's code (1 to 11) over the values of its cells.
-CellValue aggregate(int code, const std::vector<CellValue>& cells)
+// The error SUBTOTAL's code (1 to 11) gives of those its arguments hold, as
+// the function the code names settles it: the last argument's for the
+// spreads, as SUM's kin do for the others.
+CellValue subtotalError(int code, const std::vector<ArgumentError>& errors)
+{
+    const bool spread = code == 7 || code == 8 || code == 10 || code == 11;
+    return settledError(errors, spread ? ArgumentErrors::Last : ArgumentErrors::SumsFromLast);
+}
+
+// What argument i gave of the errors of the cells taken for it, from
+// cells[from] on: the first of them, which stands for the first down each
+// area's columns (see ErrorsDown).
+ArgumentError argumentError(const Args& args, std::size_t i, const Operand& op,
+                            const std::vector<CellValue>& cells, std::size_t from)
+{
+    ArgumentError read{CellValue(), isCellReference(*args[i]), op.isReference() || op.array};
+    const auto error = std::find_if(cells.begin() + std::ptrdiff_t(from), cells.end(),
+                                    [](const CellValue& v) { return v.isError(); });
+    if (error != cells.end())
+        read.error = *error;
+    return read;
+}
+
+// The aggregate of SUBTOTAL's code (1 to 11) over the values of its cells,
+// or error, the error its arguments' cells give.
+CellValue aggregate(int code, const std::vector<CellValue>& cells, const CellValue& error)
 {
     std::vector<double> numbers;
     double filled = 0;
@@ -578,10 +650,8 @@ CellValue aggregate(int code, const std::vector<CellValue>& cells)
         return CellValue::number(double(numbers.size()));
     if (code == 3)
         return CellValue::number(filled);
-    for (const CellValue& v : cells) {
-        if (v.isError())
-            return v;
-    }
+    if (error.isError())
+        return error;
     Total sum;
     double product = 1;
     for (const double x : numbers) {
@@ -676,40 +746,45 @@ Operand fnSubtotal(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (!within(what, 1, 11) || (code > 11 && !skipHidden))
         return fail(Error::IllegalArgument);
     std::vector<CellValue> cells;
+    std::vector<ArgumentError> errors;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const Operand op = calc.evaluate(*args[i], ctx);
         if (op.array && !heldOneByOne(*op.array))
             return fail(Error::Num);
+        const std::size_t from = cells.size();
         if (op.array)
             takeArray(*op.array, [&](const CellValue& v) { cells.push_back(v); });
         else if (!op.isReference())
             cells.push_back(op.value);
         for (const SheetArea& area : op.areas) {
             const Sheet& sheet = calc.book().sheet(area.sheet);
-            ErrorsDown errors(cells);
+            ErrorsDown down(cells);
             calc.forEachValue(area, [&](int row, int col, const CellValue& v) {
                 if (calc.isRowHidden(sheet, row, !skipHidden))
                     return;
                 const Cell* cell = sheet.cell(row, col);
                 if (cell && cell->hasFormula() && holdsSubtotal(*cell->formula()))
                     return;
-                errors.meet(row, col, v);
+                down.meet(row, col, v);
                 cells.push_back(v);
             });
         }
+        errors.push_back(argumentError(args, i, op, cells, from));
     }
-    return result(aggregate(int(what), cells));
+    return result(aggregate(int(what), cells, subtotalError(int(what), errors)));
 }
 
 // The values AGGREGATE computes over: every cell of its references (of
 // rows shown only, with hiddenRows false; without those whose formulas
 // hold a SUBTOTAL or an AGGREGATE, with nested false), every value of its
-// arrays and its other values; errors left out with errors false. Nothing
-// when an array has more places than are held one by one.
+// arrays and its other values; errors left out with errors false, else
+// what each argument gave of them appended to argumentErrors. Nothing when
+// an array has more places than are held one by one.
 std::optional<std::vector<CellValue>> aggregatedValues(Calculator& calc, const Args& args,
                                                        std::size_t from, std::size_t to,
                                                        const EvalContext& ctx, bool hiddenRows,
-                                                       bool errors, bool nested)
+                                                       bool errors, bool nested,
+                                                       std::vector<ArgumentError>& argumentErrors)
 {
     std::vector<CellValue> cells;
     const auto take = [&](const CellValue& v) {
@@ -720,6 +795,7 @@ std::optional<std::vector<CellValue>> aggregatedValues(Calculator& calc, const A
         const Operand op = calc.evaluate(*args[i], ctx);
         if (op.array && !heldOneByOne(*op.array))
             return std::nullopt;
+        const std::size_t taken = cells.size();
         if (op.array)
             takeArray(*op.array, take);
         else if (!op.isReference())
@@ -738,6 +814,7 @@ std::optional<std::vector<CellValue>> aggregatedValues(Calculator& calc, const A
                 take(v);
             });
         }
+        argumentErrors.push_back(argumentError(args, i, op, cells, taken));
     }
     return cells;
 }
@@ -769,14 +846,15 @@ Operand fnAggregate(Calculator& calc, const Args& args, const EvalContext& ctx)
     if (function == 9 && flags == 4)
         return findFormulaFunction(QStringLiteral("SUM"))(calc, Args(args.begin() + 2, args.end()),
                                                           ctx);
+    std::vector<ArgumentError> errors;
     const std::optional<std::vector<CellValue>> taken =
         aggregatedValues(calc, args, 2, ofK ? 3 : args.size(), ctx, flags % 2 == 0,
-                         flags != 2 && flags != 3 && flags < 6, flags >= 4);
+                         flags != 2 && flags != 3 && flags < 6, flags >= 4, errors);
     if (!taken)
         return fail(Error::Num);
     const std::vector<CellValue>& cells = *taken;
     if (function <= 11)
-        return result(aggregate(int(function), cells));
+        return result(aggregate(int(function), cells, subtotalError(int(function), errors)));
     // The others read the values as a range's cells, in an array held for
     // them.
     auto values = std::make_shared<CellArray>();

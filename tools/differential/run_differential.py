@@ -10,7 +10,15 @@ Families: isranges (the IS functions over ranges inside array
 expressions), percentrank (PERCENTRANK, .INC, .EXC), rank (RANK, RANK.EQ,
 RANK.AVG), errororder (which error a range or array of several columns
 gives), errortext (functions that make a text of a number, and errors
-among their arguments), lastmatch (LOOKUP and MATCH of 2 over 1/(...)).
+among their arguments), lastmatch (LOOKUP and MATCH of 2 over 1/(...)),
+aggregates (aggregates with blanks and errors over two and three columns),
+conditions (SUMIF(S), COUNTIF(S), AVERAGEIF(S), MAXIFS, MINIFS and
+SUMPRODUCT with conditions), rounding (ROUND, ROUNDUP, ROUNDDOWN and TRUNC
+of amounts and rates), lookups, numbertexts (texts of numbers and numbers
+of texts), percentranks (percentages and ranks) and newfunctions (the
+depreciation, rate, database, numeral, conversion and other functions a
+finance form may use). A case that may be an error is written
+IFERROR(f,ERROR.TYPE(f)), so that which error it is counts.
 
 Usage: run_differential.py WORKDIR SHEETDUMP [SHEETDUMP ...]
          [--books N] [--seed S] [--families a,b]
@@ -33,7 +41,8 @@ DATA = os.path.join(os.path.dirname(HERE), os.pardir, "platform", "sheet", "test
 sys.path.insert(0, os.path.join(DATA, "rangeends"))
 import make_range_ends as shared  # noqa: E402
 
-shared.LONG_NAMES = shared.LONG_NAMES + ("RANK.EQ", "RANK.AVG", "PERCENTRANK.EXC")
+shared.LONG_NAMES = shared.LONG_NAMES + ("RANK.EQ", "RANK.AVG", "PERCENTRANK.EXC", "MAXIFS",
+                                         "MINIFS")
 ROWS = 12
 
 
@@ -157,9 +166,149 @@ def family_lastmatch(rng):
     return data, cases
 
 
+def family_aggregates(rng):
+    data = columns(rng, ["n", "n", "n", "e", "e", "err", "s", "b"], count=3)
+    cases = []
+    for _ in range(60):
+        a = area(rng, max_cols=3)
+        b = "%s%d:%s%d" % ("ABC"[rng.randrange(3)], rng.randint(1, 6), "C", rng.randint(6, ROWS))
+        f = rng.choice([
+            "SUM(%s)", "AVERAGE(%s)", "MIN(%s)", "MAX(%s)", "COUNT(%s)", "COUNTA(%s)",
+            "PRODUCT(%s)", "MEDIAN(%s)", "STDEV(%s)", "VAR(%s)", "SUBTOTAL(9,%s)",
+            "SUBTOTAL(101,%s)", "SUBTOTAL(109,%s)", "AGGREGATE(9,6,%s)", "MAXA(%s)", "AVERAGEA(%s)",
+            "COUNTBLANK(%s)", "SUMSQ(%s)", "DEVSQ(%s)", "AVEDEV(%s)", "GEOMEAN(%s)", "MODE(%s)"])
+        call = f.replace("%s", a)
+        if "(%s)" in f and f.count("%s") == 1 and rng.random() < 0.5 and not f.startswith("COUNTBLANK"):
+            call = f.replace("%s", a + "," + b)
+        cases.append("IFERROR(%s,ERROR.TYPE(%s))" % (call, call))
+    return data, cases
+
+
+def family_conditions(rng):
+    funds = ["Fund %s" % c for c in "ABC"]
+    data = {"A": [("s", rng.choice(funds)) for _ in range(ROWS)],
+            "B": [value_cell(rng, ["n", "n", "n", "err", "e", "s"]) for _ in range(ROWS)],
+            "C": [("n", rng.randint(2020, 2025)) for _ in range(ROWS)],
+            "D": [value_cell(rng, ["n", "n", "e", "err"]) for _ in range(ROWS)]}
+    cases = []
+    for _ in range(60):
+        fund = rng.choice(funds + ["Fund*", "<>Fund A", "?und B"])
+        year = rng.choice([">2022", "<=2023", "2024", "<>2021"])
+        f = rng.choice([
+            'SUMIF(A1:A%(n)d,"%(f)s",B1:B%(n)d)', 'SUMIFS(B1:B%(n)d,A1:A%(n)d,"%(f)s",C1:C%(n)d,"%(y)s")',
+            'COUNTIF(A1:A%(n)d,"%(f)s")', 'COUNTIFS(A1:A%(n)d,"%(f)s",C1:C%(n)d,"%(y)s")',
+            'AVERAGEIF(A1:A%(n)d,"%(f)s",B1:B%(n)d)', 'MAXIFS(B1:B%(n)d,A1:A%(n)d,"%(f)s")',
+            'MINIFS(D1:D%(n)d,C1:C%(n)d,"%(y)s")', 'SUMPRODUCT((A1:A%(n)d="Fund B")*(C1:C%(n)d>2022),D1:D%(n)d)',
+            'SUMPRODUCT(--(A1:A%(n)d="Fund A"),B1:B%(n)d)', 'SUMIF(C1:C%(n)d,"%(y)s",B1:D%(n)d)',
+            'SUMIFS(D1:D%(n)d,A1:A%(n)d,"%(f)s")', 'AVERAGEIFS(D1:D%(n)d,C1:C%(n)d,"%(y)s")'])
+        call = f % {"n": rng.randint(4, ROWS), "f": fund, "y": year}
+        cases.append("IFERROR(%s,ERROR.TYPE(%s))" % (call, call))
+    return data, cases
+
+
+def family_rounding(rng):
+    data = {"A": [("n", round(rng.uniform(-5000, 5000), rng.randint(0, 6))) for _ in range(ROWS)],
+            "B": [("n", rng.choice([0.05, 0.0725, 0.125, 0.015, 1 / 3.0, 0.0375])) for _ in range(ROWS)]}
+    cases = []
+    for _ in range(60):
+        k = rng.randint(1, ROWS)
+        digits = rng.choice([0, 1, 2, 3, -1, -2])
+        f = rng.choice(["ROUND", "ROUNDUP", "ROUNDDOWN", "TRUNC"])
+        x = rng.choice(["A%d*B%d" % (k, k), "A%d*(1+B%d)" % (k, k), "A%d/12*B%d" % (k, k),
+                        "A%d*B%d/365*30" % (k, k), "A%d" % k, "SUM(A1:A%d)*B%d" % (k, k)])
+        cases.append("%s(%s,%d)" % (f, x, digits))
+    return data, cases
+
+
+def family_lookups(rng):
+    keys = sorted(rng.sample(range(1, 200), ROWS))
+    data = {"A": [("n", k) for k in keys],
+            "B": [("s", rng.choice(["Lincoln", "Adams", "Jefferson", "Grant"])) for _ in range(ROWS)],
+            "C": [value_cell(rng, ["n", "n", "s", "e", "err"]) for _ in range(ROWS)]}
+    cases = []
+    for _ in range(60):
+        x = rng.choice(keys + [rng.randint(0, 210)])
+        name = rng.choice(["Lincoln", "Adams", "Jefferson", "Grant", "Polk"])
+        f = rng.choice([
+            "VLOOKUP(%(x)s,A1:C%(n)d,3)", "VLOOKUP(%(x)s,A1:C%(n)d,2,FALSE)",
+            'VLOOKUP("%(s)s",B1:C%(n)d,2,FALSE)', "MATCH(%(x)s,A1:A%(n)d)", "MATCH(%(x)s,A1:A%(n)d,0)",
+            'MATCH("%(s)s",B1:B%(n)d,0)', "INDEX(C1:C%(n)d,MATCH(%(x)s,A1:A%(n)d,1))",
+            "LOOKUP(%(x)s,A1:A%(n)d,C1:C%(n)d)", 'LOOKUP(2,1/(B1:B%(n)d="%(s)s"),A1:A%(n)d)',
+            "HLOOKUP(%(x)s,A1:C2,2)", 'COUNTIF(B1:B%(n)d,"%(s)s")'])
+        call = f % {"x": x, "n": rng.randint(4, ROWS), "s": name}
+        cases.append("IFERROR(%s,ERROR.TYPE(%s))" % (call, call))
+    return data, cases
+
+
+def family_numbertexts(rng):
+    data = {"A": [value_cell(rng, ["n", "n", "s", "e", "b"]) for _ in range(ROWS)],
+            "B": [("s", rng.choice(["12", "1,234.5", "$1,200.00", "45%", "(12)", "1e3", " 7 ", "x",
+                                     "2024-03-15", "3/15/2024", "TRUE"])) for _ in range(ROWS)]}
+    cases = []
+    for _ in range(60):
+        k = rng.randint(1, ROWS)
+        f = rng.choice([
+            'TEXT(A%(k)d,"#,##0.00")', 'TEXT(A%(k)d,"0%%")', 'TEXT(A%(k)d,"$#,##0")', "FIXED(A%(k)d,2)",
+            "DOLLAR(A%(k)d)", "VALUE(B%(k)d)", "B%(k)d+0", "N(B%(k)d)", "ISNUMBER(B%(k)d)",
+            '"Total: "&A%(k)d', "LEN(A%(k)d)", 'TEXT(B%(k)d,"0.0")', "VALUE(TEXT(A%(k)d,\"0.00\"))",
+            "CONCATENATE(A%(k)d,B%(k)d)", "--B%(k)d", "T(B%(k)d)"])
+        call = f % {"k": k}
+        cases.append("IFERROR(%s,ERROR.TYPE(%s))" % (call, call))
+    return data, cases
+
+
+def family_percentranks(rng):
+    data = {"A": [("n", rng.randint(1, 30)) for _ in range(ROWS)],
+            "B": [value_cell(rng, ["n", "n", "n", "e", "s"]) for _ in range(ROWS)],
+            "C": [("n", round(rng.uniform(0, 1), 3)) for _ in range(ROWS)]}
+    cases = []
+    for _ in range(60):
+        k = rng.randint(1, ROWS)
+        f = rng.choice([
+            "RANK(A%(k)d,A1:A%(n)d)", "RANK.EQ(A%(k)d,A1:A%(n)d,1)", "RANK.AVG(B%(k)d,B1:B%(n)d)",
+            "RANK.AVG(A%(k)d,A1:A%(n)d,1)", "PERCENTRANK(A1:A%(n)d,A%(k)d)",
+            "PERCENTRANK.INC(B1:B%(n)d,A%(k)d,2)", "PERCENTILE(A1:A%(n)d,C%(k)d)",
+            "A%(k)d/SUM(A1:A%(n)d)", "ROUND(A%(k)d/SUM(A$1:A$%(n)d)*100,1)", 'TEXT(C%(k)d,"0.0%%")',
+            "C%(k)d*100&\"%%\"", "QUARTILE(B1:B%(n)d,2)", "LARGE(B1:B%(n)d,2)",
+            "SUMPRODUCT(--(A1:A%(n)d>A%(k)d))+1"])
+        call = f % {"k": k, "n": rng.randint(k, ROWS)}
+        cases.append("IFERROR(%s,ERROR.TYPE(%s))" % (call, call))
+    return data, cases
+
+
+def family_newfunctions(rng):
+    data = columns(rng, ["n", "n", "n", "e", "s", "err"], count=3)
+    data["D"] = [("s", rng.choice(["A", "B"])) for _ in range(ROWS)]
+    data["E"] = [("n", rng.randint(1, 500)) for _ in range(ROWS)]
+    cases = []
+    for _ in range(60):
+        k = rng.randint(1, ROWS)
+        cost = rng.choice([1000, 10000, 25000, 2400])
+        life = rng.randint(1, 12)
+        f = rng.choice([
+            "DB(%(c)d,%(s)d,%(l)d,%(p)s)", "DDB(%(c)d,%(s)d,%(l)d,%(p)s)", "SYD(%(c)d,%(s)d,%(l)d,%(p)s)",
+            "VDB(%(c)d,%(s)d,%(l)d,0,%(p)s)", "EFFECT(%(r)s,%(m)d)", "NOMINAL(%(r)s,%(m)d)",
+            "DOLLARDE(A%(k)d,%(m)d)", "DOLLARFR(A%(k)d,%(m)d)", "SUMX2MY2(A1:A%(k)d,B1:B%(k)d)",
+            "SUMXMY2(A1:A%(k)d,C1:C%(k)d)", "GCD(E1:E%(k)d)", "LCM(E%(k)d,12)", "COMBIN(E%(k)d,%(m)d)",
+            "PERMUT(%(m)d+5,%(m)d)", "DEGREES(ATAN2(A%(k)d,B%(k)d))", "ASIN(A%(k)d/100)",
+            'CONVERT(A%(k)d,"mi","km")', 'CONVERT(A%(k)d,"F","C")', 'CONVERT(A%(k)d,"gal","l")',
+            "ROMAN(E%(k)d)", "ARABIC(ROMAN(E%(k)d))", "BASE(E%(k)d,%(b)d)", "DEC2HEX(A%(k)d)",
+            "HEX2DEC(DEC2HEX(E%(k)d))", 'DSUM(D1:E%(n)d,"E",D1:D2)', 'DCOUNT(D1:E%(n)d,2,D1:D2)',
+            'DMAX(D1:E%(n)d,"E",D1:D2)', "NUMBERVALUE(TEXT(A%(k)d,\"0.00\"),\".\")",
+            'CELL("format",A%(k)d)', "TBILLYIELD(45292,45292+E%(k)d,99)"])
+        call = f % {"c": cost, "s": cost // 10, "l": life, "p": rng.choice([str(rng.randint(1, life)), "1.5"]),
+                    "r": rng.choice(["0.05", "0.08", "B%d" % k]), "m": rng.randint(1, 12),
+                    "k": k, "b": rng.randint(2, 36), "n": ROWS}
+        cases.append("IFERROR(%s,ERROR.TYPE(%s))" % (call, call))
+    return data, cases
+
+
 FAMILIES = {
     "isranges": family_isranges, "percentrank": family_percentrank, "rank": family_rank,
     "errororder": family_errororder, "errortext": family_errortext, "lastmatch": family_lastmatch,
+    "aggregates": family_aggregates, "conditions": family_conditions, "rounding": family_rounding,
+    "lookups": family_lookups, "numbertexts": family_numbertexts, "percentranks": family_percentranks,
+    "newfunctions": family_newfunctions,
 }
 
 

@@ -3,6 +3,7 @@
 #include "platform/sheet/SheetError.h"
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
@@ -567,6 +568,36 @@ TEST(Recalculation, FormulasTooDeepToWalkAreRefused)
         sheet.setText(1, 1, QLatin1Char('=') + deep);
         EXPECT_TRUE(sheet.value(1, 1).isText());
     }
+}
+
+// Arguments that would have a function step through 1E+300 factors or
+// periods (where the reference spreadsheet does not finish) or turn a number
+// past a 64-bit integer into one end in a bounded number of steps with the
+// answer or the refusal a number that large gets.
+TEST(Recalculation, HugeArgumentsEndInABoundedNumberOfSteps)
+{
+    Book book;
+    book.setOdsErrorCodes(true);
+    const auto shown = [&](const char* formula) {
+        const CellValue v = book.evaluate(QString::fromLatin1(formula));
+        return v.isError() ? book.errorText(v.errorValue()) : QString();
+    };
+    const auto number = [&](const char* formula) {
+        return book.evaluate(QString::fromLatin1(formula)).toNumber();
+    };
+    EXPECT_EQ(shown("COMBIN(1E+300,1E+299)"), QStringLiteral("#NUM!"));
+    EXPECT_EQ(number("COMBIN(1E+15,1E+15-1)"), 1e15);
+    EXPECT_EQ(shown("PERMUT(1E+300,1E+300)"), QStringLiteral("#NUM!"));
+    EXPECT_EQ(shown("PERMUT(1E+20,1E+20)"), QStringLiteral("#NUM!"));
+    EXPECT_EQ(shown("VDB(10000,1000,1E+300,0,1E+300)"), QStringLiteral("Err:502"));
+    EXPECT_EQ(shown("VDB(10000,1000,200000,0,150000)"), QStringLiteral("Err:502"));
+    EXPECT_NEAR(number("VDB(10000,1000,100000,0,100000)"), 9000, 1e-6);
+    EXPECT_EQ(number("GCD(1E+308,2^60)"), std::ldexp(1.0, 60));
+    EXPECT_EQ(number("LEN(BASE(1E+308,2))"), 1024);
+    EXPECT_EQ(shown("DECIMAL(REPT(\"Z\",32767),36)"), QStringLiteral("#NUM!"));
+    EXPECT_EQ(shown("ROMAN(1E+300)"), QStringLiteral("Err:502"));
+    EXPECT_EQ(shown("DEC2HEX(-1E+300)"), QStringLiteral("Err:502"));
+    EXPECT_EQ(shown("CONVERT(1E+308,\"km\",\"mm\")"), QStringLiteral("Err:502"));
 }
 
 // A function applied at each place of an array beside a range it takes

@@ -47,7 +47,14 @@
 //    range in an array expression, percent ranks' significant digits,
 //    ranks of numbers outside the numbers ranked, which error a range or
 //    array of several columns gives, and errors where a function makes a
-//    text of a number.
+//    text of a number;
+//  - data/formextras (make_form_extras.py): RANK.AVG of an empty cell,
+//    which error SUMIF, SUMIFS, MEDIAN, SUBTOTAL and the others that read
+//    several ranges give of several, and the functions a finance form may
+//    use beyond the others (depreciation, rates, fractional prices, the
+//    database functions, sums over pairs, GCD and LCM, COMBIN and PERMUT,
+//    angles, CONVERT, roman and other numerals and the base conversions,
+//    NUMBERVALUE, UNICHAR, HYPERLINK and CELL("format")).
 #include "TsvRows.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/NumberFormat.h"
@@ -140,6 +147,9 @@ const QHash<QString, QString> xlsxDepartures{
     {QStringLiteral("SUM(E1:IF(1,E3,E4))"), QStringLiteral("8")},
     {QStringLiteral("SUM(E1:IF(0,E3,E4))"), QStringLiteral("9")},
     {QStringLiteral("SUM(E1:NA())"), QStringLiteral("#N/A")},
+    // That spreadsheet writes the character 0 as "_x0000_" in the cell's
+    // saved value, which a reader of that format takes for the character.
+    {QStringLiteral("UNICHAR(A4)"), QString(QChar(0))},
 };
 
 class RecomputedBookTest : public ::testing::TestWithParam<RecomputedBook>
@@ -219,6 +229,8 @@ const RecomputedBook books[] = {
     {"statistics", "statistics.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
     {"rangeplaces", "rangeplaces-ods.ods", CriterionSyntax::Wildcards, true, 1, 7},
     {"rangeplaces", "rangeplaces.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
+    {"formextras", "formextras-ods.ods", CriterionSyntax::Wildcards, true, 1, 7},
+    {"formextras", "formextras.xlsx", CriterionSyntax::Wildcards, false, 2, 7},
 };
 
 INSTANTIATE_TEST_SUITE_P(
