@@ -2,6 +2,7 @@
 
 #include "CreateDbCommand.h"
 #include "DriverErrors.h"
+#include "ElementNumberBound.h"
 #include "GuardPlan.h"
 #include "GuardRoles.h"
 #include "LoginRoles.h"
@@ -179,6 +180,7 @@ struct Connection::Impl
     {
         errors = entries;
         if (engine != Engine::SQLite) {
+            ElementNumberBound::describe(errors);
             // Once: what fails after it (the end of a guarded call) failed
             // on its own.
             if (std::exchange(cancelled, false))
