@@ -5,6 +5,7 @@
 #include "main/shell/Wexodb.h"
 #include "main/template/F1BookHandler.h"
 #include "platform/db/CreateDbCommand.h"
+#include "platform/db/ElementNumberBound.h"
 #include "platform/db/GuardRoles.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
@@ -489,6 +490,89 @@ TEST_P(RoundTripTest, TypedTextsComeBackAsTypedOrAreRefused)
     };
     EXPECT_EQ(rows(empty).size(), 2 * taken.size());
     EXPECT_EQ(rows(empty).join(u'\n').toStdString(), rows(*data).join(u'\n').toStdString());
+}
+
+// A number every door takes (a run of 1,000 digits, an exponent of three
+// digits, texts around them) comes back from the file as it was stored by a
+// form's EXECUTE and its save. A value holding a longer number, stored as an
+// earlier version stored one, keeps its LEA out of the file, naming the
+// element: the import would refuse the whole file.
+TEST_P(RoundTripTest, NumbersEveryDoorTakesComeBackAndNoLongerOneLeaves)
+{
+    const QString sent = QStringLiteral("12346"), refused = QStringLiteral("12347");
+    const QString year = QStringLiteral("2002"), colCode = QStringLiteral("BA"),
+                  period = QStringLiteral("A");
+    for (const QString& lea : {sent, refused})
+        addLine(lea, year, colCode, QStringLiteral("0100000000000008011"), QStringLiteral("100"));
+    const QString values[] = {QString(1000, u'9'), QStringLiteral("1.5e999"),
+                              QStringLiteral(" -0.0325675 "),
+                              QStringLiteral("E12345 and 1 e1000 and 3.25E-999"),
+                              QStringLiteral("Budget 2003-04: 1,234,567.89")};
+    for (int i = 0; i < int(std::size(values)); ++i)
+        ASSERT_EQ(data->db->PutUserElement(year, colCode, QStringLiteral("N.SAVED.%1").arg(i),
+                                           values[i], sent, period),
+                  0);
+    {
+        wexo::shell::AppState& state = data->state;
+        state.CurrentLEA = sent;
+        wexo::sheet::Book book;
+        wexo::tmpl::F1BookHandler form(state, *data->db);
+        form.setF1Book(&book);
+        form.setFormAbbr(QStringLiteral("N"));
+        book.current().setText(
+            3, 2,
+            QStringLiteral("[W,,EXECUTE,\"insert into {DBOwner}USERELEMENT (leaid, fiscalyear, "
+                           "period, ColCode, elementCODES, valueDATA) values ('12346', 2002, 'A', "
+                           "'BA', 'N.EXECUTED', 'Total %1' || '9')\"]")
+                .arg(QString(999, u'9')));
+        book.setModified(true);
+        ScopedDialogScript dialogs;
+        EXPECT_TRUE(form.SaveBook());
+    }
+    if (GetParam() == EntryDatabase::Engine::PostgreSQL)
+        data->database.execute(
+            data->sql(QStringLiteral("alter table WEXO.USERELEMENT drop constraint %1")
+                          .arg(wexo::db::ElementNumberBound::ConstraintName())));
+    insert(QStringLiteral("USERELEMENT"),
+           {"leaid", "fiscalyear", "period", "ColCode", "elementCODES", "valueDATA"},
+           {refused, 2002, period, colCode, QStringLiteral("N.PAST"),
+            QStringLiteral("Total ") + QString(1001, u'9')});
+
+    QTemporaryDir folder;
+    {
+        const auto run = makeRun(*data, folder.path(), false);
+        select({sent, refused});
+        ScopedDialogScript dialogs;
+        expectConfirmation(dialogs);
+        dialogs->expectMessage(
+            wexo::ui::TextMatch::exact(QStringLiteral("Export")),
+            wexo::ui::TextMatch::contains(QStringLiteral(
+                "The value of element \"N.PAST\" of 2002/03 Unaudited Actuals holds 1,001 digits "
+                "and "
+                "points in a row, and a number an element value holds has at most 1,000. LEA "
+                "12-12347 is not exported: change the value and export again.")));
+        run->cmdExport_Click();
+    }
+    const QMap<QString, QByteArray> written = files(folder.path());
+    ASSERT_EQ(written.keys(), QStringList{"1212346.DAT"});
+
+    EntryDatabase empty(GetParam(), QStringLiteral("/LOCK"));
+    empty.state.CurrentPeriod = period;
+    empty.state.CurrentWorkbookPath = templates.path();
+    empty.setCommandLine(QStringLiteral("/LOCK"));
+    importFile(empty, QDir(folder.path()).filePath(QStringLiteral("1212346.DAT")), false);
+    const auto numbers = [](const EntryDatabase& program) {
+        QStringList rows;
+        for (const QString& row : tableRows(program))
+            if (row.startsWith(QStringLiteral("12346|")) && row.contains(QStringLiteral("|N.")))
+                rows << row;
+        return rows;
+    };
+    EXPECT_EQ(numbers(empty).size(), int(std::size(values)) + 1);
+    EXPECT_EQ(numbers(empty).join(u'\n').toStdString(), numbers(*data).join(u'\n').toStdString());
+    EXPECT_EQ(empty.db->GetUserElement(year, colCode, wexo::Equal(QStringLiteral("N.EXECUTED")),
+                                       wexo::Equal(sent), wexo::Equal(period)),
+              QStringLiteral("Total ") + QString(1000, u'9'));
 }
 
 EXPORT_ENGINES(RoundTripTest);
