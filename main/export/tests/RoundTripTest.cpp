@@ -106,20 +106,9 @@ protected:
                       .toString(),
                   QStringLiteral("Explained"));
 
-        wexo::sheet::Book book;
-        wexo::tmpl::F1BookHandler form(state, *data->db);
-        form.setF1Book(&book);
-        form.setFormAbbr(QStringLiteral("01ENT"));
-        book.current().setText(
-            3, 2,
-            QStringLiteral("[W,,EXECUTE,\"insert into {DBOwner}USERELEMENT (leaid, fiscalyear, "
-                           "period, ColCode, elementCODES, valueDATA) values ('12347', 2003, "
-                           "'BD1', 'BB', '01ENT.PREPARER', 'Ben')\"]"));
-        book.setModified(true);
-        {
-            ScopedDialogScript dialogs;
-            EXPECT_TRUE(form.SaveBook());
-        }
+        wexo::tmpl::F1BookHandler& form = saveExecute(QStringLiteral(
+            "insert into {DBOwner}USERELEMENT (leaid, fiscalyear, period, ColCode, elementCODES, "
+            "valueDATA) values ('12347', 2003, 'BD1', 'BB', '01ENT.PREPARER', 'Ben')"));
         EXPECT_EQ(form.GetParsedValue(QStringLiteral(
                       "R,,SELECT,\"select valueDATA as v from {DBOwner}USERELEMENT where leaid = "
                       "'12347' and elementCODES = '01ENT.PREPARER'\",v")),
@@ -128,6 +117,21 @@ protected:
         QTemporaryDir folder;
         exportAll(*data, folder.path(), false);
         EXPECT_TRUE(files(folder.path()).contains(QStringLiteral("1212347.DAT")));
+    }
+
+    // A form of the fixture's program saved with an EXECUTE of the
+    // statement as its one directive, which the save must run; the form
+    // stays for reads until the next.
+    wexo::tmpl::F1BookHandler& saveExecute(const QString& statement)
+    {
+        form = std::make_unique<wexo::tmpl::F1BookHandler>(data->state, *data->db);
+        form->setF1Book(&book);
+        form->setFormAbbr(QStringLiteral("01ENT"));
+        book.current().setText(3, 2, QStringLiteral("[W,,EXECUTE,\"%1\"]").arg(statement));
+        book.setModified(true);
+        ScopedDialogScript dialogs;
+        EXPECT_TRUE(form->SaveBook());
+        return *form;
     }
 
     // An import of a file into a program's database, as the import window
@@ -205,6 +209,21 @@ protected:
             << run->log().text().toStdString();
     }
 
+    // An export of the LEAs of the fixture's database into the folder whose
+    // run refuses one of them with a box holding the refusal.
+    void exportRefusing(const QString& folder, const QStringList& leaids, bool official,
+                        const QString& refusal)
+    {
+        const auto run = makeRun(*data, folder, official);
+        select(leaids);
+        ScopedDialogScript dialogs;
+        expectConfirmation(dialogs);
+        dialogs->expectMessage(wexo::ui::TextMatch::exact(QStringLiteral("Export")),
+                               wexo::ui::TextMatch::contains(refusal));
+        run->cmdExport_Click();
+        EXPECT_TRUE(run->log().text().contains(QStringLiteral("Ended With Errors")));
+    }
+
     // The files of every LEA of the fixture's database, imported into an
     // empty database, give the same rows, and exported from there again the
     // same bytes.
@@ -228,6 +247,9 @@ protected:
         exportAll(empty, second.path(), official);
         EXPECT_EQ(files(second.path()), written);
     }
+
+    wexo::sheet::Book book;
+    std::unique_ptr<wexo::tmpl::F1BookHandler> form;
 };
 
 TEST_P(RoundTripTest, ExportedSampleImportsIntoAnEmptyDatabaseAndExportsAgainByteForByte)
@@ -341,21 +363,10 @@ TEST_P(RoundTripTest, LineBreaksComeBackAndNoCharacterIsReplaced)
     for (const bool official : {true, false}) {
         SCOPED_TRACE(official ? "official" : "other");
         QTemporaryDir folder;
-        {
-            const auto run = makeRun(*data, folder.path(), official);
-            for (auto& row : selection->ListLEA())
-                row.selected = row.leaid == sent || row.leaid == refused;
-            selection->SelectionSettled();
-            ScopedDialogScript dialogs;
-            expectConfirmation(dialogs);
-            dialogs->expectMessage(
-                wexo::ui::TextMatch::exact(QStringLiteral("Export")),
-                wexo::ui::TextMatch::contains(QStringLiteral(
-                    "holds the characters \"\u2265\" (U+2265), \"\u2713\" (U+2713) and "
-                    "\"\U0001F600\" (U+1F600), which a submission file cannot carry")));
-            run->cmdExport_Click();
-            EXPECT_TRUE(run->log().text().contains(QStringLiteral("Ended With Errors")));
-        }
+        exportRefusing(folder.path(), {sent, refused}, official,
+                       QStringLiteral("holds the characters \"\u2265\" (U+2265), \"\u2713\" "
+                                      "(U+2713) and \"\U0001F600\" (U+1F600), which a "
+                                      "submission file cannot carry"));
         const QMap<QString, QByteArray> written = files(folder.path());
         ASSERT_EQ(written.keys(), QStringList{"1212346.DAT"});
         EXPECT_FALSE(written.first().contains('?'));
@@ -512,23 +523,11 @@ TEST_P(RoundTripTest, NumbersEveryDoorTakesComeBackAndNoLongerOneLeaves)
         ASSERT_EQ(data->db->PutUserElement(year, colCode, QStringLiteral("N.SAVED.%1").arg(i),
                                            values[i], sent, period),
                   0);
-    {
-        wexo::shell::AppState& state = data->state;
-        state.CurrentLEA = sent;
-        wexo::sheet::Book book;
-        wexo::tmpl::F1BookHandler form(state, *data->db);
-        form.setF1Book(&book);
-        form.setFormAbbr(QStringLiteral("N"));
-        book.current().setText(
-            3, 2,
-            QStringLiteral("[W,,EXECUTE,\"insert into {DBOwner}USERELEMENT (leaid, fiscalyear, "
-                           "period, ColCode, elementCODES, valueDATA) values ('12346', 2002, 'A', "
-                           "'BA', 'N.EXECUTED', 'Total %1' || '9')\"]")
-                .arg(QString(999, u'9')));
-        book.setModified(true);
-        ScopedDialogScript dialogs;
-        EXPECT_TRUE(form.SaveBook());
-    }
+    data->state.CurrentLEA = sent;
+    saveExecute(QStringLiteral("insert into {DBOwner}USERELEMENT (leaid, fiscalyear, period, "
+                               "ColCode, elementCODES, valueDATA) values ('12346', 2002, 'A', "
+                               "'BA', 'N.EXECUTED', 'Total %1' || '9')")
+                    .arg(QString(999, u'9')));
     if (GetParam() == EntryDatabase::Engine::PostgreSQL)
         data->database.execute(
             data->sql(QStringLiteral("alter table WEXO.USERELEMENT drop constraint %1")
@@ -539,20 +538,11 @@ TEST_P(RoundTripTest, NumbersEveryDoorTakesComeBackAndNoLongerOneLeaves)
             QStringLiteral("Total ") + QString(1001, u'9')});
 
     QTemporaryDir folder;
-    {
-        const auto run = makeRun(*data, folder.path(), false);
-        select({sent, refused});
-        ScopedDialogScript dialogs;
-        expectConfirmation(dialogs);
-        dialogs->expectMessage(
-            wexo::ui::TextMatch::exact(QStringLiteral("Export")),
-            wexo::ui::TextMatch::contains(QStringLiteral(
-                "The value of element \"N.PAST\" of 2002/03 Unaudited Actuals holds 1,001 digits "
-                "and "
-                "points in a row, and a number an element value holds has at most 1,000. LEA "
-                "12-12347 is not exported: change the value and export again.")));
-        run->cmdExport_Click();
-    }
+    exportRefusing(folder.path(), {sent, refused}, false,
+                   QStringLiteral("The value of element \"N.PAST\" of 2002/03 Unaudited Actuals "
+                                  "holds 1,001 digits and points in a row, and a number an "
+                                  "element value holds has at most 1,000. LEA 12-12347 is not "
+                                  "exported: change the value and export again."));
     const QMap<QString, QByteArray> written = files(folder.path());
     ASSERT_EQ(written.keys(), QStringList{"1212346.DAT"});
 
