@@ -6,6 +6,7 @@
 #include "main/review/ReviewEngine.h"
 #include "main/shell/AppState.h"
 #include "platform/base/Currency.h"
+#include "platform/base/ElementNumber.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/base/StoredText.h"
 #include "platform/db/Connection.h"
@@ -689,6 +690,10 @@ bool ExportEngine::writeDetail(DataKind kind, const db::RowStream& rows)
         textRefused(refusal, QStringLiteral("change the text"));
         return false;
     }
+    if (const QString refusal = longerNumber(kind, written); !refusal.isEmpty()) {
+        textRefused(refusal, QStringLiteral("change the value"));
+        return false;
+    }
     m_writer->writeDetail(written);
     return true;
 }
@@ -754,6 +759,20 @@ QString ExportEngine::changedText(DataKind kind, std::span<const submission::Utf
             return QStringLiteral("%1 holds %2").arg(detailName(kind, detail), what);
     }
     return {};
+}
+
+QString ExportEngine::longerNumber(DataKind kind,
+                                   std::span<const submission::Utf8Item> detail) const
+{
+    // An element value an earlier version stored (a template's statement
+    // on SQLite) may hold a longer number than the import takes back.
+    constexpr std::size_t Value = 1;
+    if (kind != DataKind::Element || !detail[Value])
+        return {};
+    const QString past = ElementNumber::pastBoundOfUtf8(*detail[Value]);
+    if (past.isEmpty())
+        return {};
+    return QStringLiteral("%1 holds %2").arg(detailName(kind, detail), past);
 }
 
 QString ExportEngine::detailName(DataKind kind, std::span<const submission::Utf8Item> detail) const

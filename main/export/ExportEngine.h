@@ -143,7 +143,8 @@ private:
     // Writes one detail row; false, with this LEA's file refused, when a
     // text of it is longer in its file than the import takes back, holds
     // a character the file cannot carry, or would come back from the file
-    // as another text.
+    // as another text, or an element value holds a longer number than the
+    // import takes back.
     bool writeDetail(submission::DataKind kind, const db::RowStream& rows);
     QString overlongText(submission::DataKind kind,
                          std::span<const submission::Utf8Item> detail) const;
@@ -151,6 +152,8 @@ private:
                            std::span<const submission::Utf8Item> detail) const;
     QString changedText(submission::DataKind kind,
                         std::span<const submission::Utf8Item> detail) const;
+    QString longerNumber(submission::DataKind kind,
+                         std::span<const submission::Utf8Item> detail) const;
     // 'The explanation of check "GL-NEG" of 2002/03 Budget': the row of the
     // detail as a refusal names it.
     QString detailName(submission::DataKind kind,

@@ -414,6 +414,10 @@ private:
     bool saveColumnHeadings(int sheetIndex, int lastCol);
     bool saveRowHeadings();
     void putHeading(const QString& element, const QString& heading);
+    // Whether the title at a cell of an inserted line ("an inserted row")
+    // holds no longer a number than an element value may; else the save is
+    // refused naming the cell.
+    bool headingFits(const QString& heading, const QString& line, int row, int col);
     bool refuseSave(const QString& message);
     void saveNamedDirectives();
     void stampChangedDataSets();

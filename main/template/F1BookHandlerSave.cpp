@@ -10,6 +10,7 @@
 #include "TemplateNumber.h"
 #include "WriteBinding.h"
 #include "main/shell/AppState.h"
+#include "platform/base/ElementNumber.h"
 #include "platform/base/RuntimeError.h"
 #include "platform/sheet/A1Reference.h"
 #include "platform/sheet/Book.h"
@@ -352,6 +353,8 @@ bool F1BookHandler::saveColumnHeadings(int sheetIndex, int lastCol)
         if (heading.isEmpty() &&
             GetDefinedFlag(QStringLiteral("AllowEmptyColTitle")) != QLatin1String("TRUE"))
             return refuseSave(QStringLiteral("All columns must have titles"));
+        if (!headingFits(heading, QStringLiteral("an inserted column"), headRow, col))
+            return false;
         putHeading(m_formAbbr + u'.' + QString::number(sheetIndex) +
                        WexoUtilities::GetToken(tail, 1, QStringLiteral(",")),
                    heading);
@@ -375,6 +378,8 @@ bool F1BookHandler::saveRowHeadings()
         const QString heading = sheet.entry(row, headCol);
         if (heading.isEmpty())
             return refuseSave(QStringLiteral("Inserted rows must have titles"));
+        if (!headingFits(heading, QStringLiteral("an inserted row"), row, headCol))
+            return false;
         putHeading(code, heading);
     }
     return true;
@@ -385,6 +390,17 @@ void F1BookHandler::putHeading(const QString& element, const QString& heading)
     if (m_db.PutUserElement(m_headerFY, m_headerColCode, element + QStringLiteral(".HEADING"),
                             heading) != 0)
         throw WriteFailed{};
+}
+
+bool F1BookHandler::headingFits(const QString& heading, const QString& line, int row, int col)
+{
+    // Stored as an element value, counted as stored, as a cell's value is.
+    const QString past = ElementNumber::pastBound(WexodBU::QuoteEscape(heading));
+    if (past.isEmpty())
+        return true;
+    return refuseSave(
+        QStringLiteral("The title of %1 holds %2 (sheet %3, cell %4)")
+            .arg(line, past, currentSheet().name(), sheet::A1Reference::cell(row, col)));
 }
 
 bool F1BookHandler::refuseSave(const QString& message)

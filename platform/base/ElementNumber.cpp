@@ -61,4 +61,13 @@ QString ElementNumber::pastBound(QStringView stored)
     return {};
 }
 
+QString ElementNumber::pastBoundOfUtf8(QByteArrayView stored)
+{
+    // A character past ASCII takes more than one byte, and none is a digit,
+    // a point or an "e".
+    if (stored.size() <= Run && !stored.contains('e') && !stored.contains('E'))
+        return {};
+    return pastBound(QString::fromUtf8(stored));
+}
+
 } // namespace wexo

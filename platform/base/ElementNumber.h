@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -21,8 +22,10 @@ namespace wexo {
 // Real values come nowhere near them: amounts, rates and counts hold a few
 // dozen digits, and a long text breaks its digits with blanks and words. On
 // PostgreSQL the database holds every writer to them (a check on the
-// column, ElementNumberBound); the import and a form's save refuse a value
-// past them on both engines, naming its line or cell.
+// column, ElementNumberBound), on SQLite the connection holds a template's
+// statement to them (SqliteElementCheck); the import and a form's save
+// refuse a value past them on both engines, naming its line or cell, and
+// the export a value an earlier version stored.
 struct ElementNumber
 {
     // As many as numeric's largest declared precision.
@@ -33,6 +36,10 @@ struct ElementNumber
     // past the bounds, for a message that reads "<holder> holds <what>":
     // "1,204 digits and points in a row, ...". Empty when it holds none.
     static QString pastBound(QStringView stored);
+    // The same of a value as a database or file hands it out, in UTF-8: a
+    // value of at most Run bytes with no "e" in it holds nothing past the
+    // bounds and is not decoded, as nearly every value is.
+    static QString pastBoundOfUtf8(QByteArrayView stored);
 };
 
 } // namespace wexo

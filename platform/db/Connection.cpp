@@ -2,6 +2,7 @@
 
 #include "CreateDbCommand.h"
 #include "DriverErrors.h"
+#include "ElementNumberBound.h"
 #include "GuardPlan.h"
 #include "GuardRoles.h"
 #include "LoginRoles.h"
@@ -12,6 +13,7 @@
 #include "SqlScanner.h"
 #include "SqlText.h"
 #include "SqliteFileLayer.h"
+#include "SqliteElementCheck.h"
 #include "SqliteFunctions.h"
 #include "SqliteGrowthBound.h"
 #include "SqliteGuard.h"
@@ -178,6 +180,7 @@ struct Connection::Impl
     {
         errors = entries;
         if (engine != Engine::SQLite) {
+            ElementNumberBound::describe(errors);
             // Once: what fails after it (the end of a guarded call) failed
             // on its own.
             if (std::exchange(cancelled, false))
@@ -1305,17 +1308,42 @@ std::optional<int> Connection::ExecuteGuarded(const QStringList& writableTables,
     requireOpen();
     if (!Admits(sql, params))
         return std::nullopt;
-    if (d->engine != Engine::PostgreSQL) {
-        std::optional<int> changed;
+    if (d->engine != Engine::PostgreSQL)
+        return executeUnderAuthorizer(writableTables, sql, params);
+    if (!d->requireGuard(*this))
+        return std::nullopt;
+    return d->writeThroughGuard(sql, params);
+}
+
+std::optional<int> Connection::executeUnderAuthorizer(const QStringList& writableTables,
+                                                      const QString& sql,
+                                                      const QVariantList& params)
+{
+    // In a savepoint of its own, in the caller's transaction or outside
+    // one, so that the element values it stored can be read back and what
+    // it did undone when one holds too long a number.
+    const QString savepoint = QStringLiteral("wexo_template_write");
+    if (!Savepoint(savepoint))
+        return std::nullopt;
+    std::optional<int> changed;
+    QString past;
+    {
+        const SqliteElementCheck elements(SqliteHandle());
         runUnderAuthorizer(Guard::WriteRows, writableTables, [&] {
             changed = Execute(sql, params);
             return changed.has_value();
         });
-        return changed;
+        if (changed)
+            past = elements.firstPast();
     }
-    if (!d->requireGuard(*this))
-        return std::nullopt;
-    return d->writeThroughGuard(sql, params);
+    if (changed && past.isEmpty() && ReleaseSavepoint(savepoint))
+        return changed;
+    if (!past.isEmpty())
+        d->fail(DriverErrors::layerError(past, SQLITE_CONSTRAINT_CHECK));
+    RollbackToSavepoint(savepoint);
+    // As every statement that fails inside a transaction.
+    d->statementFailed();
+    return std::nullopt;
 }
 
 QSqlDatabase Connection::database() const

@@ -280,6 +280,10 @@ private:
     Connection();
     bool openOdbc(const QString& name, const QString& user, const QString& password);
     bool finishOpen(bool opened);
+    // SQLite: ExecuteGuarded, the element values the statement stores held
+    // to ElementNumber (SqliteElementCheck).
+    std::optional<int> executeUnderAuthorizer(const QStringList& writableTables,
+                                              const QString& sql, const QVariantList& params);
     // Runs work under the SQLite authorizer of the guard (on other engines
     // as it is).
     bool runUnderAuthorizer(Guard guard, const QStringList& writableTables,

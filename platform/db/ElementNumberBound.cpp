@@ -6,6 +6,7 @@
 #include "SqlText.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace wexo::db {
 
@@ -128,6 +129,31 @@ std::optional<bool> ElementNumberBound::current(Connection& connection, const Gu
     if (!missing)
         return std::nullopt;
     return *missing == 0;
+}
+
+void ElementNumberBound::describe(QList<DbError>& errors)
+{
+    // The row as the server gives it: the key's columns first, in the
+    // order the tables define them, then the value, cut short.
+    static const QRegularExpression row(
+        QStringLiteral("Failing row contains \\(([^,]*), ([^,]*), ([^,]*), ([^,]*), ([^,]*), "));
+    const QString name = ConstraintName();
+    for (DbError& entry : errors) {
+        if (!entry.description.contains(name))
+            continue;
+        const QRegularExpressionMatch key = row.match(entry.description);
+        entry.description =
+            QStringLiteral("An element value the statement writes%1 holds a number longer than an "
+                           "element value may hold: more than %2 digits and points in a row, or "
+                           "an exponent of more than %3 digits after a number")
+                .arg(key.hasMatch()
+                         ? QStringLiteral(" (LEA %1, fiscal year %2, period %3, column code %4, "
+                                          "element %5)")
+                               .arg(key.captured(1), key.captured(2), key.captured(3),
+                                    key.captured(4), key.captured(5))
+                         : QString(),
+                     english(ElementNumber::Run), english(ElementNumber::ExponentDigits));
+    }
 }
 
 } // namespace wexo::db

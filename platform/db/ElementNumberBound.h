@@ -1,5 +1,8 @@
 #pragma once
 
+#include "DbError.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -48,6 +51,13 @@ struct ElementNumberBound
     // over every row; nothing, with the error in the connection's list,
     // when the server cannot say.
     static std::optional<bool> current(Connection& connection, const GuardRoles& roles);
+
+    // Says of each entry of the server's refusal of a row by the check what
+    // the value holds, naming its element where the server's detail gives
+    // the row ("An element value the statement writes (LEA 12345, ...,
+    // element E.1) holds a number longer than ..."): the server names only
+    // the check.
+    static void describe(QList<DbError>& errors);
 };
 
 } // namespace wexo::db

@@ -5,6 +5,7 @@
 #include "main/shell/Wexodb.h"
 #include "main/template/F1BookHandler.h"
 #include "platform/db/CreateDbCommand.h"
+#include "platform/db/ElementNumberBound.h"
 #include "platform/db/GuardRoles.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlText.h"
@@ -105,20 +106,9 @@ protected:
                       .toString(),
                   QStringLiteral("Explained"));
 
-        wexo::sheet::Book book;
-        wexo::tmpl::F1BookHandler form(state, *data->db);
-        form.setF1Book(&book);
-        form.setFormAbbr(QStringLiteral("01ENT"));
-        book.current().setText(
-            3, 2,
-            QStringLiteral("[W,,EXECUTE,\"insert into {DBOwner}USERELEMENT (leaid, fiscalyear, "
-                           "period, ColCode, elementCODES, valueDATA) values ('12347', 2003, "
-                           "'BD1', 'BB', '01ENT.PREPARER', 'Ben')\"]"));
-        book.setModified(true);
-        {
-            ScopedDialogScript dialogs;
-            EXPECT_TRUE(form.SaveBook());
-        }
+        wexo::tmpl::F1BookHandler& form = saveExecute(QStringLiteral(
+            "insert into {DBOwner}USERELEMENT (leaid, fiscalyear, period, ColCode, elementCODES, "
+            "valueDATA) values ('12347', 2003, 'BD1', 'BB', '01ENT.PREPARER', 'Ben')"));
         EXPECT_EQ(form.GetParsedValue(QStringLiteral(
                       "R,,SELECT,\"select valueDATA as v from {DBOwner}USERELEMENT where leaid = "
                       "'12347' and elementCODES = '01ENT.PREPARER'\",v")),
@@ -127,6 +117,21 @@ protected:
         QTemporaryDir folder;
         exportAll(*data, folder.path(), false);
         EXPECT_TRUE(files(folder.path()).contains(QStringLiteral("1212347.DAT")));
+    }
+
+    // A form of the fixture's program saved with an EXECUTE of the
+    // statement as its one directive, which the save must run; the form
+    // stays for reads until the next.
+    wexo::tmpl::F1BookHandler& saveExecute(const QString& statement)
+    {
+        form = std::make_unique<wexo::tmpl::F1BookHandler>(data->state, *data->db);
+        form->setF1Book(&book);
+        form->setFormAbbr(QStringLiteral("01ENT"));
+        book.current().setText(3, 2, QStringLiteral("[W,,EXECUTE,\"%1\"]").arg(statement));
+        book.setModified(true);
+        ScopedDialogScript dialogs;
+        EXPECT_TRUE(form->SaveBook());
+        return *form;
     }
 
     // An import of a file into a program's database, as the import window
@@ -204,6 +209,21 @@ protected:
             << run->log().text().toStdString();
     }
 
+    // An export of the LEAs of the fixture's database into the folder whose
+    // run refuses one of them with a box holding the refusal.
+    void exportRefusing(const QString& folder, const QStringList& leaids, bool official,
+                        const QString& refusal)
+    {
+        const auto run = makeRun(*data, folder, official);
+        select(leaids);
+        ScopedDialogScript dialogs;
+        expectConfirmation(dialogs);
+        dialogs->expectMessage(wexo::ui::TextMatch::exact(QStringLiteral("Export")),
+                               wexo::ui::TextMatch::contains(refusal));
+        run->cmdExport_Click();
+        EXPECT_TRUE(run->log().text().contains(QStringLiteral("Ended With Errors")));
+    }
+
     // The files of every LEA of the fixture's database, imported into an
     // empty database, give the same rows, and exported from there again the
     // same bytes.
@@ -227,6 +247,9 @@ protected:
         exportAll(empty, second.path(), official);
         EXPECT_EQ(files(second.path()), written);
     }
+
+    wexo::sheet::Book book;
+    std::unique_ptr<wexo::tmpl::F1BookHandler> form;
 };
 
 TEST_P(RoundTripTest, ExportedSampleImportsIntoAnEmptyDatabaseAndExportsAgainByteForByte)
@@ -340,21 +363,10 @@ TEST_P(RoundTripTest, LineBreaksComeBackAndNoCharacterIsReplaced)
     for (const bool official : {true, false}) {
         SCOPED_TRACE(official ? "official" : "other");
         QTemporaryDir folder;
-        {
-            const auto run = makeRun(*data, folder.path(), official);
-            for (auto& row : selection->ListLEA())
-                row.selected = row.leaid == sent || row.leaid == refused;
-            selection->SelectionSettled();
-            ScopedDialogScript dialogs;
-            expectConfirmation(dialogs);
-            dialogs->expectMessage(
-                wexo::ui::TextMatch::exact(QStringLiteral("Export")),
-                wexo::ui::TextMatch::contains(QStringLiteral(
-                    "holds the characters \"\u2265\" (U+2265), \"\u2713\" (U+2713) and "
-                    "\"\U0001F600\" (U+1F600), which a submission file cannot carry")));
-            run->cmdExport_Click();
-            EXPECT_TRUE(run->log().text().contains(QStringLiteral("Ended With Errors")));
-        }
+        exportRefusing(folder.path(), {sent, refused}, official,
+                       QStringLiteral("holds the characters \"\u2265\" (U+2265), \"\u2713\" "
+                                      "(U+2713) and \"\U0001F600\" (U+1F600), which a "
+                                      "submission file cannot carry"));
         const QMap<QString, QByteArray> written = files(folder.path());
         ASSERT_EQ(written.keys(), QStringList{"1212346.DAT"});
         EXPECT_FALSE(written.first().contains('?'));
@@ -489,6 +501,68 @@ TEST_P(RoundTripTest, TypedTextsComeBackAsTypedOrAreRefused)
     };
     EXPECT_EQ(rows(empty).size(), 2 * taken.size());
     EXPECT_EQ(rows(empty).join(u'\n').toStdString(), rows(*data).join(u'\n').toStdString());
+}
+
+// A number every door takes (a run of 1,000 digits, an exponent of three
+// digits, texts around them) comes back from the file as it was stored by a
+// form's EXECUTE and its save. A value holding a longer number, stored as an
+// earlier version stored one, keeps its LEA out of the file, naming the
+// element: the import would refuse the whole file.
+TEST_P(RoundTripTest, NumbersEveryDoorTakesComeBackAndNoLongerOneLeaves)
+{
+    const QString sent = QStringLiteral("12346"), refused = QStringLiteral("12347");
+    const QString year = QStringLiteral("2002"), colCode = QStringLiteral("BA"),
+                  period = QStringLiteral("A");
+    for (const QString& lea : {sent, refused})
+        addLine(lea, year, colCode, QStringLiteral("0100000000000008011"), QStringLiteral("100"));
+    const QString values[] = {QString(1000, u'9'), QStringLiteral("1.5e999"),
+                              QStringLiteral(" -0.0325675 "),
+                              QStringLiteral("E12345 and 1 e1000 and 3.25E-999"),
+                              QStringLiteral("Budget 2003-04: 1,234,567.89")};
+    for (int i = 0; i < int(std::size(values)); ++i)
+        ASSERT_EQ(data->db->PutUserElement(year, colCode, QStringLiteral("N.SAVED.%1").arg(i),
+                                           values[i], sent, period),
+                  0);
+    data->state.CurrentLEA = sent;
+    saveExecute(QStringLiteral("insert into {DBOwner}USERELEMENT (leaid, fiscalyear, period, "
+                               "ColCode, elementCODES, valueDATA) values ('12346', 2002, 'A', "
+                               "'BA', 'N.EXECUTED', 'Total %1' || '9')")
+                    .arg(QString(999, u'9')));
+    if (GetParam() == EntryDatabase::Engine::PostgreSQL)
+        data->database.execute(
+            data->sql(QStringLiteral("alter table WEXO.USERELEMENT drop constraint %1")
+                          .arg(wexo::db::ElementNumberBound::ConstraintName())));
+    insert(QStringLiteral("USERELEMENT"),
+           {"leaid", "fiscalyear", "period", "ColCode", "elementCODES", "valueDATA"},
+           {refused, 2002, period, colCode, QStringLiteral("N.PAST"),
+            QStringLiteral("Total ") + QString(1001, u'9')});
+
+    QTemporaryDir folder;
+    exportRefusing(folder.path(), {sent, refused}, false,
+                   QStringLiteral("The value of element \"N.PAST\" of 2002/03 Unaudited Actuals "
+                                  "holds 1,001 digits and points in a row, and a number an "
+                                  "element value holds has at most 1,000. LEA 12-12347 is not "
+                                  "exported: change the value and export again."));
+    const QMap<QString, QByteArray> written = files(folder.path());
+    ASSERT_EQ(written.keys(), QStringList{"1212346.DAT"});
+
+    EntryDatabase empty(GetParam(), QStringLiteral("/LOCK"));
+    empty.state.CurrentPeriod = period;
+    empty.state.CurrentWorkbookPath = templates.path();
+    empty.setCommandLine(QStringLiteral("/LOCK"));
+    importFile(empty, QDir(folder.path()).filePath(QStringLiteral("1212346.DAT")), false);
+    const auto numbers = [](const EntryDatabase& program) {
+        QStringList rows;
+        for (const QString& row : tableRows(program))
+            if (row.startsWith(QStringLiteral("12346|")) && row.contains(QStringLiteral("|N.")))
+                rows << row;
+        return rows;
+    };
+    EXPECT_EQ(numbers(empty).size(), int(std::size(values)) + 1);
+    EXPECT_EQ(numbers(empty).join(u'\n').toStdString(), numbers(*data).join(u'\n').toStdString());
+    EXPECT_EQ(empty.db->GetUserElement(year, colCode, wexo::Equal(QStringLiteral("N.EXECUTED")),
+                                       wexo::Equal(sent), wexo::Equal(period)),
+              QStringLiteral("Total ") + QString(1000, u'9'));
 }
 
 EXPORT_ENGINES(RoundTripTest);

@@ -2226,6 +2226,116 @@ TEST_P(WriteBack, TextInAFigureCellIsRefused)
     }
 }
 
+// Every way a form's save stores an element value holds the number it holds
+// to what an element value may hold, on both engines: a write directive's
+// cell, an EXECUTE's value bound or built in its statement (which no check
+// of the cell sees: on SQLite it stored it), the title of an inserted row
+// or column (a fund-balance designation's name), which was stored on both.
+// Each refuses a run of 1,001 digits and an exponent of four digits naming
+// the cell, stores nothing and keeps what was stored; each stores a run of
+// 1,000 and any ordinary text, which the export writes and the import takes
+// back.
+TEST_P(WriteBack, EveryDoorOfTheSaveStoresOnlyNumbersAnElementValueHolds)
+{
+    const auto updateBy = [this](const QString& value) {
+        return owned("[W,,EXECUTE,\"update WEXO.USERELEMENT set valueDATA = %1 where leaid = "
+                     "'12345' and elementCODES = 'R.N'\",3,3]")
+            .arg(value);
+    };
+    // An EXECUTE's refusal comes from the database, which names the row;
+    // PostgreSQL's does not say which bound the value passed.
+    const QString row = QStringLiteral("An element value the statement writes (LEA 12345, fiscal "
+                                       "year 2003, period BS1, column code BB, element R.N) holds");
+    const struct
+    {
+        const char* name;
+        // Puts the value where the door reads it; the place a refusal names.
+        std::function<QString(const QString&)> put;
+        QString element;
+        bool statement = false;
+    } doors[] = {
+        {"write directive",
+         [this](const QString& value) {
+             put(2, 4, QStringLiteral("[W,2.5,USEL,R.N,2003,BB]"));
+             put(2, 5, value);
+             return QStringLiteral("(sheet Sheet1, cell E2, directive in D2)");
+         },
+         QStringLiteral("R.N")},
+        {"EXECUTE, the value bound",
+         [&](const QString& value) {
+             put(3, 2, updateBy(QStringLiteral("?")));
+             put(3, 3, value);
+             return QStringLiteral("sheet Sheet1, cell B3");
+         },
+         QStringLiteral("R.N"), true},
+        {"EXECUTE, the value built",
+         [&](const QString& value) {
+             put(3, 2, updateBy(QStringLiteral("? || '%1'").arg(value.back())));
+             put(3, 3, value.chopped(1));
+             return QStringLiteral("sheet Sheet1, cell B3");
+         },
+         QStringLiteral("R.N"), true},
+        {"title of an inserted row",
+         [this](const QString& value) {
+             book.defineName(QStringLiteral("InsertRowHeadColNum"), QStringLiteral("2"));
+             put(7, 1, QStringLiteral("[RW,,USEL,01CS.1.R.004"));
+             put(7, 2, value);
+             return QStringLiteral("(sheet Sheet1, cell B7)");
+         },
+         QStringLiteral("01CS.1.R.004.HEADING")},
+        {"title of an inserted column",
+         [this](const QString& value) {
+             book.defineName(QStringLiteral("InsertColHeadRowNum"), QStringLiteral("3"));
+             put(1, 5, QStringLiteral(".C.002,2003,BB]"));
+             put(3, 5, value);
+             return QStringLiteral("(sheet Sheet1, cell E3)");
+         },
+         QStringLiteral("01CS.1.C.002.HEADING")},
+    };
+    const QString run = QStringLiteral("holds 1,001 digits and points in a row, and a number an "
+                                       "element value holds has at most 1,000");
+    const QString exponent =
+        QStringLiteral("holds the exponent \"e1000\" of 4 digits after a number, and a number an "
+                       "element value holds has an exponent of at most 3");
+    const struct
+    {
+        QString value;
+        QString refusal; // empty: stored
+    } values[] = {
+        {QStringLiteral("Budget ") + QString(1001, u'9'), run},
+        {QStringLiteral("Rate 3.25e1000"), exponent},
+        {QStringLiteral("Budget ") + QString(1000, u'9'), {}},
+        {QStringLiteral("Rate 1.5e999 or E12345"), {}},
+        {QStringLiteral("Budget 2003-04: 1,234,567.89"), {}},
+    };
+    for (const auto& door : doors) {
+        for (const auto& v : values) {
+            SCOPED_TRACE(std::string(door.name) + ": " + v.value.left(20).toStdString());
+            addElement(door.element, QStringLiteral("kept"));
+            book.clear();
+            useHeaderDataSet();
+            const QString place = door.put(v.value);
+            engine->LoadSheetValues();
+            book.setModified(true);
+            ScopedDialogScript dialogs;
+            if (!v.refusal.isEmpty())
+                dialogs->expectMessage(TextMatch::any(),
+                                       TextMatch::contains(door.statement ? row : v.refusal));
+            EXPECT_EQ(engine->SaveBook(), v.refusal.isEmpty());
+            dialogs.verify();
+            if (!v.refusal.isEmpty()) {
+                const QString shown = dialogs->shown().value(0).text;
+                EXPECT_TRUE(shown.contains(place)) << shown.left(600).toStdString();
+            }
+            EXPECT_EQ(element(door.element),
+                      v.refusal.isEmpty() ? v.value : QStringLiteral("kept"));
+            database->execute(database->sql(
+                QStringLiteral("delete from WEXO.USERELEMENT where elementCODES = '%1'")
+                    .arg(door.element)));
+        }
+    }
+}
+
 // A formula that fails shows an error value: no write directive stores
 // it, over an element as over a ledger line; the save fails naming the
 // cell and stores nothing of the book.

@@ -153,5 +153,110 @@ TEST_F(SqliteTemplateStatement, AWriteGrowsTheDatabaseByItsBoundOnly)
     EXPECT_EQ(number("pragma max_page_count"), limit);
 }
 
+// A template's write stores no element value holding more than 1,000 digits
+// and points in a row, or an exponent of more than three digits after a
+// number, however its statement computes it (an update, an insert, an
+// upsert; a bound value or one built in SQL), in the caller's transaction
+// or in one of its own, as PostgreSQL's check refuses it: the export would
+// write it and the import refuse it. The refusal names the element, and
+// nothing of the statement stays; the caller's transaction fails, as on a
+// failed statement. Any other text is stored, and the program's own
+// statements are not read back.
+TEST_F(SqliteTemplateStatement, AWriteStoresNoElementValueOfALongerNumber)
+{
+    ASSERT_TRUE(connection->Execute(QStringLiteral(
+        "create table USERELEMENT (leaid text, fiscalyear integer, period text, ColCode text, "
+        "elementCODES text, valueDATA text, primary key (leaid, fiscalyear, period, ColCode, "
+        "elementCODES))")));
+    ASSERT_TRUE(connection->Execute(QStringLiteral(
+        "insert into USERELEMENT values ('12345', 2003, 'A', 'BA', 'E.1', 'kept')")));
+    const auto stored = [&](const char* code) {
+        Recordset value;
+        EXPECT_TRUE(value.Open(QStringLiteral("select valueDATA from USERELEMENT where "
+                                              "elementCODES = '%1'")
+                                   .arg(QLatin1String(code)),
+                               connection));
+        return value.Eof() ? QString() : value.Value(0).toString();
+    };
+    const QString update =
+        QStringLiteral("update USERELEMENT set valueDATA = %1 where elementCODES = 'E.1'");
+    const QString insert = QStringLiteral("insert into USERELEMENT values ('12345', 2003, 'A', "
+                                          "'BA', 'E.2', %1)");
+    const QString upsert =
+        QStringLiteral("insert into USERELEMENT values ('12345', 2003, 'A', 'BA', 'E.1', 'x') "
+                       "on conflict (leaid, fiscalyear, period, ColCode, elementCODES) do "
+                       "update set valueDATA = %1");
+    const QString nines = QStringLiteral("replace(hex(zeroblob(500)), '0', '9')");
+    const QString element = QStringLiteral(
+        "An element value the statement writes (LEA 12345, fiscal year 2003, period A, column "
+        "code BA, element %1) holds ");
+    const QString run = QStringLiteral("1,001 digits and points in a row, and a number an "
+                                       "element value holds has at most 1,000");
+    const QString exponent =
+        QStringLiteral("the exponent \"e1000\" of 4 digits after a number, and a number an "
+                       "element value holds has an exponent of at most 3");
+    const struct
+    {
+        QString statement;
+        QVariantList values;
+        QString refusal; // empty: stored
+        const char* code;
+    } cases[] = {
+        {update.arg(QStringLiteral("?")), {QString(1001, u'9')}, element.arg("E.1") + run, "E.1"},
+        {update.arg(nines + QStringLiteral(" || '.'")), {}, element.arg("E.1") + run, "E.1"},
+        {update.arg(QStringLiteral("'Rate 3.25e' || 1000")),
+         {},
+         element.arg("E.1") + exponent,
+         "E.1"},
+        {insert.arg(QStringLiteral("?")),
+         {QStringLiteral("1e1000")},
+         element.arg("E.2") + exponent,
+         "E.2"},
+        {upsert.arg(nines + QStringLiteral(" || '9'")), {}, element.arg("E.1") + run, "E.1"},
+        {update.arg(nines), {}, {}, "E.1"},
+        {update.arg(QStringLiteral("?")), {QStringLiteral("1.5e999")}, {}, "E.1"},
+        {insert.arg(QStringLiteral("?")),
+         {QStringLiteral("Budget 2003-04: 1,234,567.89 E12345")},
+         {},
+         "E.2"},
+        {upsert.arg(QStringLiteral("'1 e1000'")), {}, {}, "E.1"},
+    };
+    const QStringList writable{QStringLiteral("USERELEMENT")};
+    for (const bool inTransaction : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE((c.statement + (inTransaction ? " in a transaction" : "")).toStdString());
+            ASSERT_TRUE(connection->Execute(
+                QStringLiteral("update USERELEMENT set valueDATA = 'kept' where elementCODES = "
+                               "'E.1'")));
+            ASSERT_TRUE(connection->Execute(
+                QStringLiteral("delete from USERELEMENT where elementCODES = 'E.2'")));
+            if (inTransaction) {
+                ASSERT_TRUE(connection->BeginTrans());
+            }
+            const std::optional<int> changed =
+                connection->ExecuteGuarded(writable, c.statement, c.values);
+            EXPECT_EQ(changed.has_value(), c.refusal.isEmpty());
+            if (!c.refusal.isEmpty()) {
+                EXPECT_EQ(firstError().toStdString(), c.refusal.toStdString());
+            }
+            if (inTransaction) {
+                EXPECT_EQ(connection->TransactionFailed(), !c.refusal.isEmpty());
+                if (c.refusal.isEmpty()) {
+                    ASSERT_TRUE(connection->CommitTrans());
+                } else {
+                    ASSERT_TRUE(connection->RollbackTrans());
+                }
+            }
+            EXPECT_FALSE(connection->InTransaction());
+            if (c.refusal.isEmpty())
+                EXPECT_NE(stored(c.code), QStringLiteral("kept"));
+            else
+                EXPECT_EQ(stored(c.code),
+                          qstrcmp(c.code, "E.1") == 0 ? QStringLiteral("kept") : QString());
+        }
+    }
+    EXPECT_TRUE(connection->Execute(update.arg(QStringLiteral("?")), {QString(1001, u'9')}));
+}
+
 } // namespace
 } // namespace wexo::db::test
