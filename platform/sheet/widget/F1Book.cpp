@@ -309,8 +309,13 @@ void F1Book::rebuildTabs()
         }
         // A hidden sheet has no tab to click, as in the reference
         // spreadsheet; only the program may show it, and then its tab stands
-        // while it is in view.
-        m_tabs->setTabVisible(index - 1, !sheet.isHidden() || index == m_book->currentSheet());
+        // while it is in view. Qt's tab bar forgets that a name changed
+        // while it was hidden when told a tab's visibility again unchanged,
+        // and then shows the new name in the old name's width: it is told
+        // only of a change.
+        const bool visible = !sheet.isHidden() || index == m_book->currentSheet();
+        if (m_tabs->isTabVisible(index - 1) != visible)
+            m_tabs->setTabVisible(index - 1, visible);
     }
     m_tabs->setCurrentIndex(m_book->currentSheet() - 1);
 }

@@ -989,6 +989,22 @@ TEST_F(F1BookTest, HiddenSheetsShowNoTab)
     }
 }
 
+// A sheet renamed while its window is hidden (a report window reads its
+// form before it is shown, over the tab of the book it started with) shows
+// its whole name once the window is shown again.
+TEST_F(F1BookTest, ATabRenamedWhileHiddenShowsItsWholeName)
+{
+    control.setShowTabs(F1Book::TabsBottom);
+    QApplication::processEvents();
+    control.hide();
+    sheet().setName(QStringLiteral("Components of Ending Fund Balance"));
+    control.show();
+    QApplication::processEvents();
+    auto* tabs = control.findChild<QTabBar*>();
+    ASSERT_EQ(tabs->tabText(0), QStringLiteral("Components of Ending Fund Balance"));
+    EXPECT_GT(tabs->tabRect(0).width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(0)));
+}
+
 // A push button drawn in the reference spreadsheet comes with the file, in
 // either format, and its click names it.
 TEST_F(F1BookTest, ButtonsDrawnInTheFileRaiseTheirClick)
