@@ -492,6 +492,30 @@ void Sheet::changeLooks(const CellRange& range, const std::function<void(CellFor
     }
 }
 
+void Sheet::setColumnFormats(const std::vector<ColumnFormat>& columns)
+{
+    if (columns.empty())
+        return;
+    // The run that gives each column its format, a later one over an
+    // earlier.
+    std::vector<int> runOf(std::size_t(MaxCol) + 1, -1);
+    for (std::size_t run = 0; run < columns.size(); ++run) {
+        const ColumnFormat& given = columns[run];
+        checkPosition(1, given.first);
+        checkPosition(1, given.last);
+        for (int col = given.first; col <= given.last; ++col)
+            runOf[std::size_t(col)] = int(run);
+    }
+    for (const ColumnFormat& given : columns)
+        m_looks.set(CellRange{1, given.first, MaxRow, given.last}, given.format);
+    for (auto& [key, cell] : m_cells) {
+        const int run = runOf[std::size_t(key.col)];
+        if (run >= 0)
+            cell.m_format = columns[std::size_t(run)].format;
+    }
+    contentChanged();
+}
+
 void Sheet::changeFormatOfRun(const CellRange& range,
                               const std::function<void(CellFormat&)>& change)
 {

@@ -55,9 +55,10 @@ private:
     // The rows an .ods file repeats with content take the first one's cells.
     void copyRepeatedRows();
     void applyFormats();
-    // Gives the cells the book's own format (the first of an .xlsx), which
-    // the reader leaves unnamed, before the formats the cells name.
+    // Gives every place of the book the book's default format, and the
+    // formatted columns theirs, before the formats rows and cells name.
     void applyBookFormat(const CellFormat& format);
+    void applyColumnFormats();
     void applyScan();
     void applyCellLooks();
     void applyPrintNames();

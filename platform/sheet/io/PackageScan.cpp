@@ -504,10 +504,13 @@ struct XlsxSheetFacts
     bool rowStyled = false;
     QList<CellRange> merges;
     std::optional<CellRange> autoFilter;
-    // Rows given a format of their own, as runs of rows alike, and the cells
-    // in them given the default format (xf 0), which liborcus does not pass
-    // on either, as runs of cells.
+    // Rows given a format of their own, as runs of rows alike, columns given
+    // one, as runs of columns alike (in the order the part gives them), and
+    // the cells in them given the default format (xf 0), which liborcus
+    // does not pass on either, as runs of cells.
     std::vector<PackageScan::StyledRows> styledRows;
+    std::vector<ImportContext::Format> columnFormats;
+    std::vector<bool> styledColumns; // by column, once the cells begin
     std::vector<ImportContext::Format> defaultCells;
     QList<QPair<qint64, qint64>> cellData; // [from, to) offsets in the part
     int cellDataDepth = 0;                 // of the sheetData open, else 0
@@ -549,6 +552,8 @@ struct XlsxSheetFacts
         if (name == "sheetData" && cellDataDepth == 0) {
             cellDataDepth = element.depth;
             cellData.append({element.tagEnd, element.tagEnd});
+            if (!columnFormats.empty())
+                noteStyledColumns();
         } else if (name == "c") {
             // The reader takes a cell's attributes whatever their namespace.
             startCell(element);
@@ -617,6 +622,9 @@ struct XlsxSheetFacts
             const bool hidden = isTrue(element.attribute("hidden"));
             for (int col = first; hidden && col <= last && col - first < LongestHiddenRun; ++col)
                 cols.append(col);
+            const std::string_view style = element.attribute("style");
+            if (!style.empty())
+                addColumnFormat(first, last, std::size_t(std::max(0, toInt(style))));
         }
     }
 
@@ -634,21 +642,64 @@ struct XlsxSheetFacts
 
     // The place of a cell as the reader finds it (its reference, else the
     // place after the cell before), and whether it keeps the default format
-    // in a row of another.
+    // in a row or column of another. A cell that names no format at all
+    // takes its row's, else its column's, as the reference spreadsheet reads
+    // it; one that names the default (s="0") keeps the default.
     void startCell(const XmlElementScan::Element& element)
     {
         const std::string_view reference = element.readerAttribute("r");
         const auto cell = A1Reference::parseArea(reference.substr(
             reference.rfind('!') == std::string_view::npos ? 0 : reference.rfind('!') + 1));
         col = reference.empty() || !cell ? col + 1 : cell->c1;
-        if (!rowStyled || toInt(element.readerAttribute("s")) != 0 || col < 1 || col > MaxCol ||
-            row < 1 || row > MaxRow)
+        const std::string_view style = element.readerAttribute("s");
+        // An absent attribute reads as no text at all, a given one as a text.
+        if (style.data() == nullptr || toInt(style) != 0 || col < 1 || col > MaxCol || row < 1 ||
+            row > MaxRow || !(rowStyled || columnStyled(col)))
             return;
         if (!defaultCells.empty() && defaultCells.back().range.r1 == row &&
             defaultCells.back().range.c2 + 1 == col)
             defaultCells.back().range.c2 = col;
         else
             defaultCells.push_back({0, CellRange::cell(row, col), 0});
+    }
+
+    // Columns first..last (as the reader reads min and max) given the cell
+    // format xf; next to the columns given it just before, they lengthen
+    // that run.
+    void addColumnFormat(int first, int last, std::size_t xf)
+    {
+        first = std::max(first, 1);
+        last = std::min(last, MaxCol);
+        if (first > last)
+            return;
+        if (!columnFormats.empty() && columnFormats.back().xf == xf &&
+            columnFormats.back().range.c2 + 1 == first)
+            columnFormats.back().range.c2 = last;
+        else
+            columnFormats.push_back({0, CellRange{1, first, MaxRow, last}, xf});
+    }
+
+    // Which columns a format was given, once the columns are read (they
+    // stand before the cells): a cell of the default format in any of them
+    // keeps the default.
+    void noteStyledColumns()
+    {
+        std::vector<int> edges(std::size_t(MaxCol) + 2, 0);
+        for (const ImportContext::Format& given : columnFormats) {
+            ++edges[std::size_t(given.range.c1)];
+            --edges[std::size_t(given.range.c2) + 1];
+        }
+        styledColumns.assign(std::size_t(MaxCol) + 1, false);
+        int depth = 0;
+        for (int c = 1; c <= MaxCol; ++c) {
+            depth += edges[std::size_t(c)];
+            styledColumns[std::size_t(c)] = depth > 0;
+        }
+    }
+
+    bool columnStyled(int column) const
+    {
+        return std::size_t(column) < styledColumns.size() && styledColumns[std::size_t(column)];
     }
 
     void addStyledRow(std::size_t xf)
@@ -791,9 +842,13 @@ void scanXlsxSheet(const Package& package, const XlsxSheetEntry& sheet, PackageS
         styled.sheet = index;
         scan.styledRows.push_back(styled);
     }
-    for (ImportContext::Format cells : facts.defaultCells) {
-        cells.sheet = index;
-        scan.defaultCells.push_back(cells);
+    for (const auto* given : {&facts.columnFormats, &facts.defaultCells}) {
+        std::vector<ImportContext::Format>& into =
+            given == &facts.columnFormats ? scan.columnFormats : scan.defaultCells;
+        for (ImportContext::Format cells : *given) {
+            cells.sheet = index;
+            into.push_back(cells);
+        }
     }
     scan.filteredRows.append(facts.filteredRows());
     scan.hiddenCols.append(facts.cols);
@@ -1477,6 +1532,7 @@ PackageScan PackageScan::ods(const QByteArray& bytes)
     cellStyles.read(contentStyles);
     for (const QString& style : reader.cellStyleNames())
         scan.cellLooks.push_back(cellStyles.look(style, numberStyles));
+    scan.defaultLook = cellStyles.look(QStringLiteral("Default"), numberStyles);
     return scan;
 }
 

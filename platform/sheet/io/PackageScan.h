@@ -106,6 +106,10 @@ struct PackageScan
         int look = 0; // into cellLooks
     };
     std::vector<OdsCellStyles::Look> cellLooks;
+    // .ods: the look of the cell style "Default", which every place without
+    // a style of its own or of its column takes, as the reference
+    // spreadsheet reads it.
+    OdsCellStyles::Look defaultLook;
     // .xlsx: rows given a cell format (xf) of their own, which the places of
     // the row without a cell show; liborcus 0.17 does not pass them on.
     struct StyledRows
@@ -116,9 +120,14 @@ struct PackageScan
         std::size_t xf = 0;
     };
     std::vector<StyledRows> styledRows;
-    // .xlsx: the cells of those rows given the default format (xf 0, which
-    // liborcus 0.17 passes for no cell), which they keep.
+    // .xlsx: the cells of those rows, or of formatted columns, given the
+    // default format (xf 0, which liborcus 0.17 passes for no cell), which
+    // they keep.
     std::vector<ImportContext::Format> defaultCells;
+    // .xlsx: columns given a cell format (xf) of their own (by sheet from 1,
+    // each a run of whole columns alike), which the places without a cell
+    // show below the formats of rows; liborcus 0.17 does not pass them on.
+    std::vector<ImportContext::Format> columnFormats;
     std::vector<StyledCells> columnStyles;
     std::vector<StyledCells> cellStyles;
     std::vector<ImportContext::Name> names;
