@@ -104,6 +104,9 @@ public:
     // cells a sparse sheet holds, without the places between them.
     void forEachCell(const std::function<void(int row, int col, const Cell& cell)>& visit) const;
 
+    // How many cells the sheet holds.
+    std::size_t cellCount() const { return m_cells.size(); }
+
     // Last row and column holding content or a format of their own; 0 on an
     // empty sheet.
     int lastRow() const;

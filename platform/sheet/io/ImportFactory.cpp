@@ -1,11 +1,13 @@
 #include "ImportFactory.h"
 
 #include "OdsFormula.h"
+#include "PackageLimits.h"
 #include "platform/sheet/A1Reference.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/SheetError.h"
 
 #include <QHash>
+#include <QLocale>
 #include <algorithm>
 #include <map>
 #include <stdexcept>
@@ -257,7 +259,11 @@ void ImportFactory::applyFormats()
             m_context.book.sheet(rows.sheet)
                 .setFormat(CellRange{rows.first, 1, rows.last, MaxCol}, formats[rows.xf]);
     }
-    for (const auto* cells : {&m_scan.defaultCells, &m_context.formats}) {
+    const std::vector<ImportContext::Format> cellsLeftOut =
+        m_scan.droppedFormats.empty() ? std::vector<ImportContext::Format>() : cellFormats();
+    const std::vector<ImportContext::Format>* lists[] = {
+        &m_scan.defaultCells, m_scan.droppedFormats.empty() ? &m_context.formats : &cellsLeftOut};
+    for (const std::vector<ImportContext::Format>* cells : lists) {
         for (const ImportContext::Format& given : *cells) {
             const CellFormat& format = given.xf < formats.size() ? formats[given.xf] : plain;
             if (given.sheet > m_context.book.sheetCount())
@@ -269,12 +275,54 @@ void ImportFactory::applyFormats()
             const bool bordered = std::any_of(
                 format.borders.begin(), format.borders.end(),
                 [](const CellFormat::Border& b) { return b.style != CellFormat::NoBorder; });
-            if ((given.range.rows() == 1 && given.range.cols() == 1) || bordered)
+            if (given.range.rows() == 1 && given.range.cols() == 1) {
                 sheet.setFormat(given.range, format);
-            else
+            } else if (bordered) {
+                holdCells(sheet, given.range);
+                sheet.setFormat(given.range, format);
+            } else {
                 styleRun(sheet, given.range, [&](CellFormat& f) { f = format; });
+            }
         }
     }
+}
+
+std::vector<ImportContext::Format> ImportFactory::cellFormats() const
+{
+    std::vector<ImportContext::Format> all = m_scan.droppedFormats;
+    all.insert(all.end(), m_context.formats.begin(), m_context.formats.end());
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.sheet, a.range.r1, a.range.c1) < std::tie(b.sheet, b.range.r1, b.range.c1);
+    });
+    std::vector<ImportContext::Format> runs;
+    for (const ImportContext::Format& given : all) {
+        if (!runs.empty()) {
+            ImportContext::Format& last = runs.back();
+            if (last.sheet == given.sheet && last.xf == given.xf && last.range.r1 == last.range.r2 &&
+                given.range.r1 == given.range.r2 && last.range.r1 == given.range.r1 &&
+                last.range.c2 + 1 == given.range.c1) {
+                last.range.c2 = given.range.c2;
+                continue;
+            }
+        }
+        runs.push_back(given);
+    }
+    return runs;
+}
+
+void ImportFactory::holdCells(const Sheet& sheet, const CellRange& range) const
+{
+    const Book& book = m_context.book;
+    qint64 held = qint64(range.rows()) * range.cols();
+    for (int i = 1; i <= book.sheetCount(); ++i)
+        held += qint64(book.sheet(i).cellCount());
+    if (held > PackageLimits::MostCells)
+        throw std::runtime_error(QStringLiteral("sheet %1, cell %2: the book would hold more "
+                                                "than %3 cells")
+                                     .arg(sheet.name(), A1Reference::cell(range.r1, range.c1),
+                                          QLocale(QLocale::English, QLocale::UnitedStates)
+                                              .toString(PackageLimits::MostCells))
+                                     .toStdString());
 }
 
 void ImportFactory::applyBookFormat(const CellFormat& format)
