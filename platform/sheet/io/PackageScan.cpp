@@ -1715,26 +1715,9 @@ PackageScan PackageScan::xlsx(const QByteArray& bytes)
 
 QByteArray PackageScan::packageForReader(const QByteArray& package) const
 {
-    if (condensedSheets.isEmpty())
-        return package;
-    const ZipDirectory directory(package, PackageLimits::MostParts);
-    ZipWriter writer;
-    QSet<QByteArray> replaced;
-    for (const ZipDirectory::Entry& entry : directory.entries()) {
-        // The reader takes the first entry of a name: a sheet replaces that.
-        const auto sheet = condensedSheets.constFind(entry.name);
-        if (sheet != condensedSheets.constEnd() && !replaced.contains(entry.name)) {
-            replaced.insert(entry.name);
-            writer.addStored(entry.name, *sheet);
-            continue;
-        }
-        // An entry whose bytes lie outside the package is no part to read.
-        if (const std::optional<qint64> data = directory.dataOffset(entry))
-            writer.addPacked(entry.name, entry.method,
-                             QByteArrayView(package).sliced(*data, entry.packedSize), entry.crc,
-                             entry.size);
-    }
-    return writer.finish();
+    return condensedSheets.isEmpty()
+               ? package
+               : ZipWriter::replacing(package, condensedSheets, ZipWriter::Packing::Stored);
 }
 
 PackageScan PackageScan::ods(const QByteArray& bytes)

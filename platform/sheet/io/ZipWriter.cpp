@@ -1,7 +1,12 @@
 #include "ZipWriter.h"
 
+#include "PackageLimits.h"
+#include "ZipDirectory.h"
+
+#include <QSet>
 #include <QtEndian>
 #include <algorithm>
+#include <new>
 #include <utility>
 #include <zlib.h>
 
@@ -37,6 +42,58 @@ quint32 ZipWriter::crc32(QByteArrayView data)
 void ZipWriter::addStored(const QByteArray& name, QByteArrayView data)
 {
     addPacked(name, 0, data, crc32(data), quint32(data.size()));
+}
+
+void ZipWriter::addDeflated(const QByteArray& name, QByteArrayView data)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8,
+                     Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::bad_alloc();
+    QByteArray packed;
+    QByteArray piece(1 << 16, Qt::Uninitialized);
+    // zlib takes lengths that fit an unsigned int: the data goes in a
+    // slice at a time.
+    constexpr qsizetype Slice = 1 << 30;
+    qsizetype given = 0;
+    int result = Z_OK;
+    while (result != Z_STREAM_END) {
+        if (stream.avail_in == 0 && given < data.size()) {
+            const qsizetype size = std::min(Slice, data.size() - given);
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + given));
+            stream.avail_in = uInt(size);
+            given += size;
+        }
+        stream.next_out = reinterpret_cast<Bytef*>(piece.data());
+        stream.avail_out = uInt(piece.size());
+        result = deflate(&stream, given < data.size() ? Z_NO_FLUSH : Z_FINISH);
+        packed.append(piece.constData(), piece.size() - qsizetype(stream.avail_out));
+    }
+    deflateEnd(&stream);
+    addPacked(name, 8, packed, crc32(data), quint32(data.size()));
+}
+
+QByteArray ZipWriter::replacing(const QByteArray& package,
+                                const QHash<QByteArray, QByteArray>& replaced, Packing packing)
+{
+    const ZipDirectory directory(package, PackageLimits::MostParts);
+    ZipWriter writer;
+    QSet<QByteArray> done;
+    for (const ZipDirectory::Entry& entry : directory.entries()) {
+        const auto given = replaced.constFind(entry.name);
+        if (given != replaced.constEnd() && !done.contains(entry.name)) {
+            done.insert(entry.name);
+            if (packing == Packing::Deflated)
+                writer.addDeflated(entry.name, *given);
+            else
+                writer.addStored(entry.name, *given);
+        } else if (const std::optional<qint64> data = directory.dataOffset(entry)) {
+            writer.addPacked(entry.name, entry.method,
+                             QByteArrayView(package).sliced(*data, entry.packedSize), entry.crc,
+                             entry.size);
+        }
+    }
+    return writer.finish();
 }
 
 void ZipWriter::addPacked(const QByteArray& name, quint16 method, QByteArrayView packed,
