@@ -4,6 +4,7 @@
 #include "ArrayEvaluator.h"
 #include "Book.h"
 #include "Calculator.h"
+#include "CoveredRuns.h"
 #include "FormulaTransform.h"
 #include "FormulaWriter.h"
 #include "NumberFormat.h"
@@ -496,22 +497,19 @@ void Sheet::setColumnFormats(const std::vector<ColumnFormat>& columns)
 {
     if (columns.empty())
         return;
-    // The run that gives each column its format, a later one over an
-    // earlier.
-    std::vector<int> runOf(std::size_t(MaxCol) + 1, -1);
-    for (std::size_t run = 0; run < columns.size(); ++run) {
-        const ColumnFormat& given = columns[run];
+    std::vector<std::pair<int, int>> runs;
+    for (const ColumnFormat& given : columns) {
         checkPosition(1, given.first);
         checkPosition(1, given.last);
-        for (int col = given.first; col <= given.last; ++col)
-            runOf[std::size_t(col)] = int(run);
-    }
-    for (const ColumnFormat& given : columns)
         m_looks.set(CellRange{1, given.first, MaxRow, given.last}, given.format);
+        runs.push_back({given.first, given.last});
+    }
+    // A cell of the columns takes its place's new look: the format of the
+    // last run that gives its column one.
+    const CoveredRuns covered(std::move(runs));
     for (auto& [key, cell] : m_cells) {
-        const int run = runOf[std::size_t(key.col)];
-        if (run >= 0)
-            cell.m_format = columns[std::size_t(run)].format;
+        if (covered.covers(key.col))
+            cell.m_format = m_looks.at(key.row, key.col);
     }
     contentChanged();
 }

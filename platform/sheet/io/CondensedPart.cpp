@@ -5,7 +5,7 @@
 
 namespace wexo::sheet {
 
-void CondensedPart::append(QByteArrayView piece)
+void CondensedPart::append(const QByteArray& piece)
 {
     if (m_head > 0) {
         m_pending.remove(0, m_head);
@@ -18,8 +18,12 @@ void CondensedPart::keepUpTo(qint64 offset)
 {
     const qsizetype count =
         qsizetype(std::clamp<qint64>(offset - m_keptUpTo, 0, m_pending.size() - m_head));
-    m_kept.append(m_pending.constData() + m_head, count);
-    m_head += count;
+    // All that waits, and nothing kept before: the bytes are shared.
+    if (m_kept.isEmpty() && m_head == 0 && count == m_pending.size())
+        m_kept = std::exchange(m_pending, QByteArray());
+    else
+        m_kept.append(m_pending.constData() + m_head, count);
+    m_head = m_pending.isEmpty() ? 0 : m_head + count;
     m_keptUpTo += count;
 }
 
@@ -35,7 +39,7 @@ void CondensedPart::leaveOut(qint64 from, qint64 to)
 
 QByteArray CondensedPart::finish()
 {
-    m_kept.append(m_pending.constData() + m_head, m_pending.size() - m_head);
+    keepUpTo(m_keptUpTo + m_pending.size() - m_head);
     m_pending.clear();
     m_head = 0;
     m_keptUpTo = 0;

@@ -13,8 +13,8 @@ namespace wexo::sheet {
 class CondensedPart
 {
 public:
-    // The next piece of the part.
-    void append(QByteArrayView piece);
+    // The next piece of the part (shared, not copied, where it can be).
+    void append(const QByteArray& piece);
     // Keeps the part's bytes before offset (counted in the part).
     void keepUpTo(qint64 offset);
     // Keeps the part's bytes before from and leaves out those from..to.

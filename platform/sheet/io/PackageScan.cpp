@@ -14,6 +14,7 @@
 #include "ZipWriter.h"
 #include "platform/sheet/A1Reference.h"
 #include "platform/sheet/CellRange.h"
+#include "platform/sheet/CoveredRuns.h"
 
 #include <QDate>
 #include <QDir>
@@ -24,6 +25,7 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -555,6 +557,16 @@ struct CellAttributes
                 reference.substr(bang == std::string_view::npos ? 0 : bang + 1));
         placeAndFormatOnly = placeAndFormatOnly && bang == std::string_view::npos;
     }
+
+    // The format named, of a cell that names only its place and a format
+    // (digits), as the reader reads it; 0 for any other.
+    std::size_t format() const
+    {
+        std::size_t xf = 0;
+        for (const char digit : placeAndFormatOnly ? style : std::string_view())
+            xf = std::min<std::size_t>(xf * 10 + std::size_t(digit - '0'), INT_MAX);
+        return xf;
+    }
 };
 
 // What a sheet part says of itself in attributes alone: its protection,
@@ -584,7 +596,7 @@ struct XlsxSheetFacts
     // does not pass on either, as runs of cells.
     std::vector<PackageScan::StyledRows> styledRows;
     std::vector<ImportContext::Format> columnFormats;
-    std::vector<bool> styledColumns; // by column, once the cells begin
+    CoveredRuns styledColumns; // once the cells begin
     std::vector<ImportContext::Format> defaultCells;
     QList<QPair<qint64, qint64>> cellData; // [from, to) offsets in the part
     int cellDataDepth = 0;                 // of the sheetData open, else 0
@@ -671,13 +683,8 @@ struct XlsxSheetFacts
                 else
                     keepEmptyCell();
             }
-            openCell = CellElement{element.tagStart,
-                                   element.tagEnd,
-                                   element.depth,
-                                   row,
-                                   col,
-                                   std::size_t(std::max(0, toInt(cell.style))),
-                                   mayLeaveOut(element.depth, cell)};
+            openCell = CellElement{element.tagStart, element.tagEnd,           element.depth, row,
+                                   col,              cell.format(), mayLeaveOut(element.depth, cell)};
             inlineCell.reset();
             const std::string_view type = cell.type;
             if (type == "inlineStr") {
@@ -773,8 +780,8 @@ struct XlsxSheetFacts
         col = placed ? cell.place->c1 : col + 1;
         const std::string_view style = cell.style;
         // An absent attribute reads as no text at all, a given one as a text.
-        if (style.data() == nullptr || toInt(style) != 0 || col < 1 || col > MaxCol || row < 1 ||
-            row > MaxRow || !(rowStyled || columnStyled(col)))
+        if (!(rowStyled || columnStyled(col)) || style.data() == nullptr || toInt(style) != 0 ||
+            col < 1 || col > MaxCol || row < 1 || row > MaxRow)
             return placed;
         if (!defaultCells.empty() && defaultCells.back().range.r1 == row &&
             defaultCells.back().range.c2 + 1 == col)
@@ -852,23 +859,13 @@ struct XlsxSheetFacts
     // keeps the default.
     void noteStyledColumns()
     {
-        std::vector<int> edges(std::size_t(MaxCol) + 2, 0);
-        for (const ImportContext::Format& given : columnFormats) {
-            ++edges[std::size_t(given.range.c1)];
-            --edges[std::size_t(given.range.c2) + 1];
-        }
-        styledColumns.assign(std::size_t(MaxCol) + 1, false);
-        int depth = 0;
-        for (int c = 1; c <= MaxCol; ++c) {
-            depth += edges[std::size_t(c)];
-            styledColumns[std::size_t(c)] = depth > 0;
-        }
+        std::vector<std::pair<int, int>> runs;
+        for (const ImportContext::Format& given : columnFormats)
+            runs.push_back({given.range.c1, given.range.c2});
+        styledColumns = CoveredRuns(std::move(runs));
     }
 
-    bool columnStyled(int column) const
-    {
-        return std::size_t(column) < styledColumns.size() && styledColumns[std::size_t(column)];
-    }
+    bool columnStyled(int column) const { return styledColumns.covers(column); }
 
     void addStyledRow(std::size_t xf)
     {
@@ -988,11 +985,11 @@ struct XlsxSheetFacts
     }
 };
 
-// Reads a sheet part a piece at a time into facts, leaving out the empty
-// cells facts finds: what the reader of liborcus is handed in its place.
-// Refuses a part that is not well-formed, whose cells would make the book
-// hold more than it may, or whose bytes hold too few cells, before it is
-// read on.
+// Reads a sheet part a piece at a time into facts: the part without the
+// empty cells facts finds, which the reader of liborcus is to be handed in
+// place of the file's when condensed tells so. Refuses a part that is not
+// well-formed, whose cells would make the book hold more than it may, or
+// whose bytes hold too few cells, before it is read on.
 QByteArray readXlsxSheet(const Package& package, const QString& name, XlsxSheetFacts& facts,
                          bool& condensed)
 {
@@ -1008,9 +1005,11 @@ QByteArray readXlsxSheet(const Package& package, const QString& name, XlsxSheetF
     }
     ZipEntryStream bytes(package.bytes(), package.directory(), *entry);
     CondensedPart part;
+    // A part of one piece is parsed as one: expat then keeps no count of
+    // lines between pieces.
     for (bool last = false; !last;) {
         const QByteArray piece = bytes.next();
-        last = piece.isEmpty();
+        last = bytes.atEnd();
         part.append(piece);
         stream.feed(piece.constData(), piece.size(), last);
         for (const auto& [from, to] : facts.takeLeftOut())
@@ -1024,7 +1023,11 @@ QByteArray readXlsxSheet(const Package& package, const QString& name, XlsxSheetF
                                          .arg(PackageLimits::LargestPart)
                                          .toStdString());
     }
-    condensed = part.condensed();
+    // Unless it must be, a part is handed over in place of the file's only
+    // when that spares the reader a good share of the part.
+    const qint64 size = part.keptSize() + facts.leftOutBytes;
+    condensed = part.condensed() &&
+                (size > PackageLimits::LargestPart || facts.leftOutBytes * 4 >= size);
     return part.finish();
 }
 
@@ -1070,6 +1073,10 @@ void scanXlsxSheet(const Package& package, const XlsxSheetEntry& sheet, PackageS
         styled.sheet = index;
         scan.styledRows.push_back(styled);
     }
+    // The formats of the cells left out count only where the reader is
+    // handed the part without them.
+    if (!condensed)
+        facts.droppedFormats.clear();
     for (const auto* given : {&facts.columnFormats, &facts.defaultCells, &facts.droppedFormats}) {
         std::vector<ImportContext::Format>& into = given == &facts.columnFormats ? scan.columnFormats
                                                    : given == &facts.defaultCells

@@ -13,14 +13,15 @@ namespace wexo::sheet {
 // the zip reader of liborcus 0.17 would give them whole: the packed bytes
 // its directory states, after the entry's own header; stored ones as they
 // are, deflated ones expanded to at most the size the directory states. A
-// large part is read in the memory of a piece. Refuses (throws
+// large part is read in the memory of a piece; one of no more than a piece
+// comes whole, in one. Refuses (throws
 // std::runtime_error naming the part) packed bytes outside the package, a
 // method other than storing and deflating, and deflated bytes that are
 // damaged or expand to less than the size stated.
 class ZipEntryStream
 {
 public:
-    static constexpr qsizetype PieceSize = 1 << 18;
+    static constexpr qsizetype PieceSize = 16 << 20;
 
     ZipEntryStream(const QByteArray& package, const ZipDirectory& directory,
                    const ZipDirectory::Entry& entry);
@@ -30,6 +31,8 @@ public:
 
     // The next piece, empty at the end.
     QByteArray next();
+    // Whether the last piece was given.
+    bool atEnd() const { return m_ended; }
 
 private:
     std::runtime_error damaged(const QString& why) const;

@@ -72,29 +72,32 @@ TEST(StyledPlaces, LooksOfRowsAndColumnsShowWithoutCells)
 }
 
 // A sheet shaded every other row through the cells of each row, as the
-// reference spreadsheet saves it (zebrarows.ods, see make_zebra.py): each
+// reference spreadsheet saves it (zebrarows.*, see make_zebra.py): each
 // shaded (even) row is its two cells and one shaded cell repeated 1,022
-// times. The
-// shade shows across the row, yet the run costs one look and the cell at its
-// end, which keeps the used area as wide as the run.
+// times (.ods), or a shaded cell for each place (.xlsx). The shade shows
+// across the row, yet the run costs one look and the cell at its end, which
+// keeps the used area as wide as the run.
 TEST(StyledPlaces, ARunOfStyledEmptyCellsIsOneLook)
 {
     const QColor shade(0xdd, 0xee, 0xff);
-    Book book;
-    WorkbookImport::read(book, dataFile("zebrarows.ods"));
-    const Sheet& sheet = book.sheet(1);
-    // Each row its two cells and the one at the end of its run.
-    EXPECT_LE(cellCount(book), 201 * 3);
-    EXPECT_EQ(sheet.lastCol(), 1024);
-    EXPECT_EQ(sheet.value(199, 1), CellValue::text(QStringLiteral("Line 199")));
-    EXPECT_EQ(sheet.value(200, 2), CellValue::number(200));
-    for (int col : {1, 2, 3, 500, 1024}) {
-        SCOPED_TRACE(col);
-        EXPECT_EQ(sheet.format(200, col).patternStyle, CellFormat::Solid);
-        EXPECT_EQ(sheet.format(200, col).patternForeground, shade);
-        EXPECT_EQ(sheet.format(199, col).patternStyle, CellFormat::NoPattern);
+    for (const char* file : {"zebrarows.ods", "zebrarows.xlsx"}) {
+        SCOPED_TRACE(file);
+        Book book;
+        WorkbookImport::read(book, dataFile(file));
+        const Sheet& sheet = book.sheet(1);
+        // Each row its two cells and the one at the end of its run.
+        EXPECT_LE(cellCount(book), 201 * 3);
+        EXPECT_EQ(sheet.lastCol(), 1024);
+        EXPECT_EQ(sheet.value(199, 1), CellValue::text(QStringLiteral("Line 199")));
+        EXPECT_EQ(sheet.value(200, 2), CellValue::number(200));
+        for (int col : {1, 2, 3, 500, 1024}) {
+            SCOPED_TRACE(col);
+            EXPECT_EQ(sheet.format(200, col).patternStyle, CellFormat::Solid);
+            EXPECT_EQ(sheet.format(200, col).patternForeground, shade);
+            EXPECT_EQ(sheet.format(199, col).patternStyle, CellFormat::NoPattern);
+        }
+        EXPECT_EQ(sheet.format(200, 1025).patternStyle, CellFormat::NoPattern);
     }
-    EXPECT_EQ(sheet.format(200, 1025).patternStyle, CellFormat::NoPattern);
 }
 
 // A cell given the default format in a row of another keeps the default
