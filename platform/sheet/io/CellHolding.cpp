@@ -22,10 +22,10 @@ void CellHolding::hold(qint64 cells, const QString& where, int row, int col)
     m_cells += cells;
     if (m_cells <= PackageLimits::MostCells)
         return;
-    throw std::runtime_error(QStringLiteral("%1, cell %2: the book would hold more than %3 cells")
-                                 .arg(where, A1Reference::cell(row, col),
-                                      grouped(PackageLimits::MostCells))
-                                 .toStdString());
+    throw std::runtime_error(
+        QStringLiteral("%1, cell %2: the book would hold more than %3 cells")
+            .arg(where, A1Reference::cell(row, col), grouped(PackageLimits::MostCells))
+            .toStdString());
 }
 
 void CellHolding::readBytes(qint64 bytes, const QString& where)
@@ -36,8 +36,8 @@ void CellHolding::readBytes(qint64 bytes, const QString& where)
     throw std::runtime_error(
         QStringLiteral("%1: the sheets run to %2 bytes for %3 cells, past the %4 bytes of rows, "
                        "columns and settings and %5 a cell they may take")
-            .arg(where, grouped(m_bytes), grouped(m_elements),
-                 grouped(PackageLimits::LargestPart), QString::number(PackageLimits::BytesPerCell))
+            .arg(where, grouped(m_bytes), grouped(m_elements), grouped(PackageLimits::LargestPart),
+                 QString::number(PackageLimits::BytesPerCell))
             .toStdString());
 }
 

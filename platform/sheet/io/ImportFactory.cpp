@@ -292,15 +292,16 @@ std::vector<ImportContext::Format> ImportFactory::cellFormats() const
     std::vector<ImportContext::Format> all = m_scan.droppedFormats;
     all.insert(all.end(), m_context.formats.begin(), m_context.formats.end());
     std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
-        return std::tie(a.sheet, a.range.r1, a.range.c1) < std::tie(b.sheet, b.range.r1, b.range.c1);
+        return std::tie(a.sheet, a.range.r1, a.range.c1) <
+               std::tie(b.sheet, b.range.r1, b.range.c1);
     });
     std::vector<ImportContext::Format> runs;
     for (const ImportContext::Format& given : all) {
         if (!runs.empty()) {
             ImportContext::Format& last = runs.back();
-            if (last.sheet == given.sheet && last.xf == given.xf && last.range.r1 == last.range.r2 &&
-                given.range.r1 == given.range.r2 && last.range.r1 == given.range.r1 &&
-                last.range.c2 + 1 == given.range.c1) {
+            if (last.sheet == given.sheet && last.xf == given.xf &&
+                last.range.r1 == last.range.r2 && given.range.r1 == given.range.r2 &&
+                last.range.r1 == given.range.r1 && last.range.c2 + 1 == given.range.c1) {
                 last.range.c2 = given.range.c2;
                 continue;
             }

@@ -38,8 +38,8 @@ QString checkParts(const QByteArray& package, bool whole)
             // The part's own header may state other sizes; they must pass
             // too.
             if (why.isEmpty() && entry.localSizes) {
-                why = checkSizes(entry.localSizes->first, entry.localSizes->second,
-                                 package.size(), whole);
+                why = checkSizes(entry.localSizes->first, entry.localSizes->second, package.size(),
+                                 whole);
                 localTotal += entry.localSizes->second;
             }
             if (why.isEmpty() && whole && std::max(total, localTotal) > LargestTotal)

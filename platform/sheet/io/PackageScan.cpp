@@ -187,8 +187,8 @@ std::vector<PackageScan::CellXf> xlsxCellXfs(const QByteArray& styles)
     // Whether each border draws a side (the borders come before the
     // formats that name them).
     std::vector<bool> drawn;
-    static const QStringList sides{QStringLiteral("left"), QStringLiteral("right"),
-                                   QStringLiteral("top"), QStringLiteral("bottom"),
+    static const QStringList sides{QStringLiteral("left"),  QStringLiteral("right"),
+                                   QStringLiteral("top"),   QStringLiteral("bottom"),
                                    QStringLiteral("start"), QStringLiteral("end")};
     QXmlStreamReader xml(styles);
     bool inCellXfs = false;
@@ -209,15 +209,14 @@ std::vector<PackageScan::CellXf> xlsxCellXfs(const QByteArray& styles)
         else if (inBorders && xml.name() == QLatin1String("border"))
             drawn.push_back(false);
         else if (inBorders && !drawn.empty() && sides.contains(xml.name()))
-            drawn.back() = drawn.back() || (!attributes.value(QLatin1String("style")).isEmpty() &&
-                                            attributes.value(QLatin1String("style")) !=
-                                                QLatin1String("none"));
+            drawn.back() =
+                drawn.back() || (!attributes.value(QLatin1String("style")).isEmpty() &&
+                                 attributes.value(QLatin1String("style")) != QLatin1String("none"));
         else if (inCellXfs && xml.name() == QLatin1String("xf")) {
             const std::size_t border = attributes.value(QLatin1String("borderId")).toUInt();
             out.emplace_back();
             out.back().bordered = border < drawn.size() && drawn[border];
-        }
-        else if (inCellXfs && xml.name() == QLatin1String("protection") && !out.empty()) {
+        } else if (inCellXfs && xml.name() == QLatin1String("protection") && !out.empty()) {
             out.back().locked = !isFalse(attributes.value(QLatin1String("locked")));
             out.back().hidden = isTrue(attributes.value(QLatin1String("hidden")));
         } else if (inCellXfs && xml.name() == QLatin1String("alignment") && !out.empty()) {
@@ -654,13 +653,13 @@ struct XlsxSheetFacts
         std::size_t xf = 0;
         bool empty = true; // names only its place and format, holds nothing
     };
-    std::optional<CellElement> openCell; // the cell element open
-    std::optional<CellElement> emptyCell; // the last, until the next cell tells
+    std::optional<CellElement> openCell;        // the cell element open
+    std::optional<CellElement> emptyCell;       // the last, until the next cell tells
     std::vector<QPair<qint64, qint64>> leftOut; // spans since the caller took them
-    qint64 leftOutBytes = 0; // all spans left out
+    qint64 leftOutBytes = 0;                    // all spans left out
     std::vector<ImportContext::Format> droppedFormats;
     qint64 lastEvent = 0; // where the last element began or ended
-    bool rowOpen = false;  // a row element of the cells is open
+    bool rowOpen = false; // a row element of the cells is open
 
     void start(const XmlElementScan::Element& element)
     {
@@ -670,8 +669,7 @@ struct XlsxSheetFacts
             openCell->empty = false; // it holds an element
         if (name == "sheetData" && cellDataDepth == 0) {
             cellDataDepth = element.depth;
-            cellData.append(
-                {element.tagEnd - leftOutBytes, element.tagEnd - leftOutBytes});
+            cellData.append({element.tagEnd - leftOutBytes, element.tagEnd - leftOutBytes});
             if (!columnFormats.empty())
                 noteStyledColumns();
         } else if (name == "c") {
@@ -683,8 +681,13 @@ struct XlsxSheetFacts
                 else
                     keepEmptyCell();
             }
-            openCell = CellElement{element.tagStart, element.tagEnd,           element.depth, row,
-                                   col,              cell.format(), mayLeaveOut(element.depth, cell)};
+            openCell = CellElement{element.tagStart,
+                                   element.tagEnd,
+                                   element.depth,
+                                   row,
+                                   col,
+                                   cell.format(),
+                                   mayLeaveOut(element.depth, cell)};
             inlineCell.reset();
             const std::string_view type = cell.type;
             if (type == "inlineStr") {
@@ -1026,8 +1029,8 @@ QByteArray readXlsxSheet(const Package& package, const QString& name, XlsxSheetF
     // Unless it must be, a part is handed over in place of the file's only
     // when that spares the reader a good share of the part.
     const qint64 size = part.keptSize() + facts.leftOutBytes;
-    condensed = part.condensed() &&
-                (size > PackageLimits::LargestPart || facts.leftOutBytes * 4 >= size);
+    condensed =
+        part.condensed() && (size > PackageLimits::LargestPart || facts.leftOutBytes * 4 >= size);
     return part.finish();
 }
 
@@ -1078,10 +1081,10 @@ void scanXlsxSheet(const Package& package, const XlsxSheetEntry& sheet, PackageS
     if (!condensed)
         facts.droppedFormats.clear();
     for (const auto* given : {&facts.columnFormats, &facts.defaultCells, &facts.droppedFormats}) {
-        std::vector<ImportContext::Format>& into = given == &facts.columnFormats ? scan.columnFormats
-                                                   : given == &facts.defaultCells
-                                                       ? scan.defaultCells
-                                                       : scan.droppedFormats;
+        std::vector<ImportContext::Format>& into =
+            given == &facts.columnFormats  ? scan.columnFormats
+            : given == &facts.defaultCells ? scan.defaultCells
+                                           : scan.droppedFormats;
         for (ImportContext::Format cells : *given) {
             cells.sheet = index;
             into.push_back(cells);

@@ -10,9 +10,9 @@
 #include <QFileInfo>
 #include <exception>
 #include <new>
-#include <stdexcept>
 #include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xlsx.hpp>
+#include <stdexcept>
 
 namespace wexo::sheet {
 

@@ -149,8 +149,8 @@ XmlElementScan::Stream::Stream(const XmlElementScan& scan, const QString& partNa
     if (!parser)
         throw std::bad_alloc();
     XML_Parser raw = parser.get();
-    m_state.reset(new State{partName, std::move(parser), Pass{scan, raw, 0, false, false, false,
-                                                               nullptr}});
+    m_state.reset(
+        new State{partName, std::move(parser), Pass{scan, raw, 0, false, false, false, nullptr}});
     XML_SetUserData(raw, &m_state->pass);
     XML_SetElementHandler(raw, startElement, endElement);
     XML_SetSkippedEntityHandler(raw, skippedEntity);
@@ -168,8 +168,8 @@ void XmlElementScan::Stream::feed(const char* data, qsizetype size, bool last)
     if (size > std::numeric_limits<int>::max())
         throw damaged(m_state->partName, QStringLiteral("too large"));
     XML_Parser parser = m_state->parser.get();
-    const bool parsed = XML_Parse(parser, data, int(size), last ? XML_TRUE : XML_FALSE) ==
-                        XML_STATUS_OK;
+    const bool parsed =
+        XML_Parse(parser, data, int(size), last ? XML_TRUE : XML_FALSE) == XML_STATUS_OK;
     if (pass.thrown)
         std::rethrow_exception(pass.thrown);
     if (pass.ended)

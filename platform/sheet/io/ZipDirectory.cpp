@@ -64,8 +64,9 @@ ZipDirectory::ZipDirectory(const QByteArray& package, int mostEntries) : m_packa
         throw std::runtime_error("the package is in the 64-bit zip form");
     for (qint64 at = directory; bytes.has(at, 4) && bytes.u32(at) == DirectoryEntry;) {
         if (qsizetype(m_entries.size()) >= mostEntries)
-            throw std::runtime_error(
-                QStringLiteral("the package has more than %1 parts").arg(mostEntries).toStdString());
+            throw std::runtime_error(QStringLiteral("the package has more than %1 parts")
+                                         .arg(mostEntries)
+                                         .toStdString());
         if (!bytes.has(at, EntrySize))
             throw damaged();
         Entry entry;

@@ -47,8 +47,7 @@ void ZipWriter::addStored(const QByteArray& name, QByteArrayView data)
 void ZipWriter::addDeflated(const QByteArray& name, QByteArrayView data)
 {
     z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8,
-                     Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::bad_alloc();
     QByteArray packed;
     QByteArray piece(1 << 16, Qt::Uninitialized);

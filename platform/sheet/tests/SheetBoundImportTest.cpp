@@ -15,9 +15,9 @@
 #include <QColor>
 #include <QFile>
 #include <functional>
-#include <vector>
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <vector>
 
 using namespace wexo::sheet;
 
@@ -104,8 +104,8 @@ QByteArray lines(int rows)
     QByteArray strings = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst "
                          "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                          "count=\"" +
-                         QByteArray::number(rows) + "\" uniqueCount=\"" +
-                         QByteArray::number(rows) + "\">";
+                         QByteArray::number(rows) + "\" uniqueCount=\"" + QByteArray::number(rows) +
+                         "\">";
     for (int r = 1; r <= rows; ++r)
         strings += "<si><t xml:space=\"preserve\">Line " + QByteArray::number(r) + "</t></si>";
     return strings + "</sst>";
@@ -248,8 +248,8 @@ TEST(SheetBound, BooksMadeToExhaustMemoryAreRefusedNamingFileSheetAndCell)
             }
             EXPECT_EQ(read.sheet(1).lastRow(), 0);
         });
-        EXPECT_TRUE(refusal.startsWith(QStringLiteral(
-            "The workbook /forms/HOSTILE.xlsx could not be read: ") + book.refusal))
+        EXPECT_TRUE(refusal.startsWith(
+            QStringLiteral("The workbook /forms/HOSTILE.xlsx could not be read: ") + book.refusal))
             << refusal.toStdString();
         EXPECT_LT(growth, 400) << "MB";
     }

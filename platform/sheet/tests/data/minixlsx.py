@@ -182,21 +182,29 @@ def write_printed_reference(outdir, name, sheets, styles_xml, defined_names,
                         os.path.join(outdir, name + "-xlsx.pdf"))
 
 
+def write_saved_books(outdir, name, sheets, styles_xml, work, defined_names=()):
+    """Writes the book as a package and lets the reference spreadsheet save
+    it straight as <name>.xlsx and as <name>.ods in outdir, each from its
+    reading of the package (so the .xlsx keeps what an .ods cannot hold,
+    such as rows of automatic height that keep their height, or columns
+    formatted whole)."""
+    import os
+    source = os.path.join(work, "source", name + ".xlsx")
+    os.makedirs(os.path.dirname(source), exist_ok=True)
+    write_book(source, sheets, styles_xml, defined_names)
+    soffice_convert(source, "xlsx:Calc MS Excel 2007 XML", outdir, work)
+    soffice_convert(source, "ods", outdir, work)
+
+
 def write_saved_reference(outdir, name, sheets, styles_xml, defined_names=()):
     """Writes the book as a package and lets the reference spreadsheet save
-    it straight as <name>.xlsx and as <name>.ods (each from its reading of
-    the package, so the .xlsx keeps what an .ods cannot hold, such as rows
-    of automatic height that keep their height) and print each, as
-    <name>-xlsx.pdf and <name>.pdf."""
+    it straight as <name>.xlsx and as <name>.ods (see write_saved_books) and
+    print each, as <name>-xlsx.pdf and <name>.pdf."""
     import os
     import shutil
     import tempfile
     with tempfile.TemporaryDirectory() as work:
-        source = os.path.join(work, "source", name + ".xlsx")
-        os.makedirs(os.path.dirname(source))
-        write_book(source, sheets, styles_xml, defined_names)
-        soffice_convert(source, "xlsx:Calc MS Excel 2007 XML", outdir, work)
-        soffice_convert(source, "ods", outdir, work)
+        write_saved_books(outdir, name, sheets, styles_xml, work, defined_names)
         printed = os.path.join(work, "printed")
         soffice_convert(os.path.join(outdir, name + ".xlsx"), "pdf", printed, work)
         shutil.move(os.path.join(printed, name + ".pdf"), os.path.join(outdir, name + "-xlsx.pdf"))

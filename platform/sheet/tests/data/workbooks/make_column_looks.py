@@ -118,9 +118,8 @@ def row_xml(row):
     return '<row r="%d"%s>%s</row>' % (row, formatted, "".join(cells))
 
 
-def column_looks_book(path):
-    body = COLUMNS + "<sheetData>%s</sheetData>" % "".join(row_xml(r) for r in range(1, 13))
-    minixlsx.write_book(path, [("Form", body)], FORM_STYLES)
+def column_looks_sheet():
+    return COLUMNS + "<sheetData>%s</sheetData>" % "".join(row_xml(r) for r in range(1, 13))
 
 
 # The places of looksorder.xlsx set after it is read, as FILLED above.
@@ -156,11 +155,8 @@ def looks_order_book(path):
 
 def main():
     with tempfile.TemporaryDirectory() as work:
-        source = os.path.join(work, "source", "columnlooks.xlsx")
-        os.makedirs(os.path.dirname(source))
-        column_looks_book(source)
-        minixlsx.soffice_convert(source, "xlsx:Calc MS Excel 2007 XML", HERE, work)
-        minixlsx.soffice_convert(source, "ods", HERE, work)
+        minixlsx.write_saved_books(HERE, "columnlooks", [("Form", column_looks_sheet())],
+                                   FORM_STYLES, work)
         ods = os.path.join(HERE, "columnlooks.ods")
         minixlsx.write_filled_reference(ods, FILLED, HERE, "columnlooks-filled", work)
         minixlsx.write_filled_reference(os.path.join(HERE, "columnlooks.xlsx"), FILLED, HERE,
