@@ -674,13 +674,13 @@ struct XlsxSheetFacts
                 noteStyledColumns();
         } else if (name == "c") {
             const CellAttributes cell(element);
-            const bool placed = startCell(cell);
             if (emptyCell) {
-                if (placed)
+                if (cell.place)
                     leaveOutEmptyCell();
                 else
                     keepEmptyCell();
             }
+            startCell(cell);
             openCell = CellElement{element.tagStart,
                                    element.tagEnd,
                                    element.depth,
@@ -777,21 +777,19 @@ struct XlsxSheetFacts
     // in a row or column of another. A cell that names no format at all
     // takes its row's, else its column's, as the reference spreadsheet reads
     // it; one that names the default (s="0") keeps the default.
-    bool startCell(const CellAttributes& cell)
+    void startCell(const CellAttributes& cell)
     {
-        const bool placed = cell.place.has_value();
-        col = placed ? cell.place->c1 : col + 1;
+        col = cell.place ? cell.place->c1 : col + 1;
         const std::string_view style = cell.style;
         // An absent attribute reads as no text at all, a given one as a text.
         if (!(rowStyled || columnStyled(col)) || style.data() == nullptr || toInt(style) != 0 ||
             col < 1 || col > MaxCol || row < 1 || row > MaxRow)
-            return placed;
+            return;
         if (!defaultCells.empty() && defaultCells.back().range.r1 == row &&
             defaultCells.back().range.c2 + 1 == col)
             defaultCells.back().range.c2 = col;
         else
             defaultCells.push_back({0, CellRange::cell(row, col), 0});
-        return placed;
     }
 
     // Whether a cell element at depth names only its place, in its own row
@@ -807,21 +805,28 @@ struct XlsxSheetFacts
 
     // The empty cell waiting is left out: its format given as the reader
     // would have given it, its run counted as one cell the book holds (a
-    // bordered format one a place).
+    // bordered format one a place). A cell of the default format is no
+    // format to give, but begins a run of such cells the book holds where
+    // its row or column has another (defaultCells).
     void leaveOutEmptyCell()
     {
         const CellElement& cell = *emptyCell;
         leftOut.push_back({cell.from, cell.to});
         leftOutBytes += cell.to - cell.from;
-        const bool runsOn = !droppedFormats.empty() && droppedFormats.back().xf == cell.xf &&
-                            droppedFormats.back().range.r1 == cell.row &&
-                            droppedFormats.back().range.c2 + 1 == cell.col;
-        if (runsOn)
+        bool held = false;
+        if (cell.xf == 0) {
+            held = !defaultCells.empty() && defaultCells.back().range.r1 == cell.row &&
+                   defaultCells.back().range.c1 == cell.col;
+        } else if (!droppedFormats.empty() && droppedFormats.back().xf == cell.xf &&
+                   droppedFormats.back().range.r1 == cell.row &&
+                   droppedFormats.back().range.c2 + 1 == cell.col) {
             droppedFormats.back().range.c2 = cell.col;
-        else if (cell.xf != 0)
+            held = xfs && cell.xf < xfs->size() && (*xfs)[cell.xf].bordered;
+        } else {
             droppedFormats.push_back({0, CellRange::cell(cell.row, cell.col), cell.xf});
-        const bool bordered = xfs && cell.xf < xfs->size() && (*xfs)[cell.xf].bordered;
-        if (!runsOn || bordered)
+            held = true;
+        }
+        if (held)
             holding->hold(1, where, cell.row, cell.col);
         emptyCell.reset();
     }
