@@ -32,6 +32,9 @@ ZipEntryStream::ZipEntryStream(const QByteArray& package, const ZipDirectory& di
     if (!data)
         throw damaged(QStringLiteral("its bytes lie outside the package"));
     m_data = *data;
+    const qint64 size = entry.method == Stored ? entry.packedSize : entry.size;
+    if (size <= WholeSize)
+        m_pieceSize = qsizetype(std::max<qint64>(size, 1));
     if (entry.method == Stored)
         return;
     if (entry.method != Deflated)
@@ -59,14 +62,14 @@ QByteArray ZipEntryStream::next()
     if (m_ended)
         return QByteArray();
     if (!m_inflater) {
-        const qint64 size = std::min<qint64>(PieceSize, m_entry.packedSize - m_given);
+        const qint64 size = std::min<qint64>(m_pieceSize, m_entry.packedSize - m_given);
         const QByteArray piece = m_package.mid(m_data + m_given, size);
         m_given += size;
         m_ended = m_given >= m_entry.packedSize;
         return piece;
     }
     // At most the size stated: the reader expands into a buffer of it.
-    const qint64 wanted = std::min<qint64>(PieceSize, qint64(m_entry.size) - m_given);
+    const qint64 wanted = std::min<qint64>(m_pieceSize, qint64(m_entry.size) - m_given);
     QByteArray piece(wanted, Qt::Uninitialized);
     z_stream& stream = m_inflater->stream;
     stream.next_out = reinterpret_cast<Bytef*>(piece.data());

@@ -13,15 +13,16 @@ namespace wexo::sheet {
 // the zip reader of liborcus 0.17 would give them whole: the packed bytes
 // its directory states, after the entry's own header; stored ones as they
 // are, deflated ones expanded to at most the size the directory states. A
-// large part is read in the memory of a piece; one of no more than a piece
-// comes whole, in one. Refuses (throws
+// large part is read in the memory of a piece; one of no more than
+// WholeSize comes whole, in one. Refuses (throws
 // std::runtime_error naming the part) packed bytes outside the package, a
 // method other than storing and deflating, and deflated bytes that are
 // damaged or expand to less than the size stated.
 class ZipEntryStream
 {
 public:
-    static constexpr qsizetype PieceSize = 16 << 20;
+    static constexpr qsizetype PieceSize = 1 << 18;
+    static constexpr qsizetype WholeSize = 16 << 20;
 
     ZipEntryStream(const QByteArray& package, const ZipDirectory& directory,
                    const ZipDirectory::Entry& entry);
@@ -41,6 +42,7 @@ private:
     const ZipDirectory::Entry& m_entry;
     qint64 m_data = 0;  // where the packed bytes begin
     qint64 m_given = 0; // the expanded bytes given so far
+    qsizetype m_pieceSize = PieceSize;
     struct Inflater;
     std::unique_ptr<Inflater> m_inflater; // deflated entries only
     bool m_ended = false;
