@@ -455,23 +455,32 @@ bool writeZebraRows(const QString& path)
     return saveOds(path, content);
 }
 
-// The peak resident memory since the last reset, in MB; resets it after,
-// the memory freed since handed back first, so that what the bench itself
-// wrote before does not count.
-double peakMegabytesSinceReset()
+// The process's peak (VmHWM) or resident (VmRSS) memory, in MB.
+double statusMegabytes(const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
-    double peak = -1;
     if (status.open(QIODevice::ReadOnly)) {
         for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmHWM:"))
-                peak = line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+            if (line.startsWith(field))
+                return line.mid(field.size()).trimmed().split(' ').first().toDouble() / 1024;
         }
     }
+    return -1;
+}
+
+// The peak resident memory since the last reset, in MB, above what the
+// process held at that reset; resets it after, the memory freed since
+// handed back first, so that what the bench itself wrote before does not
+// count.
+double peakMegabytesSinceReset()
+{
+    static double held = 0;
+    const double peak = statusMegabytes("VmHWM:") - held;
     malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
+    held = statusMegabytes("VmRSS:");
     return peak;
 }
 
@@ -532,8 +541,8 @@ bool timeZebraRows(QTextStream& out, const QString& path, bool ods)
         out << ", " << reader << " -f none " << ms(floor) << " ms (peak memory "
             << childPeakMegabytes() << " MB), ratio "
             << QString::number(double(load) / double(floor), 'f', 2);
-    out << "; peak memory of the load " << peak << " MB; looks " << (shaded ? "kept" : "LOST")
-        << '\n';
+    out << "; peak memory of the load " << peak << " MB above what the process held; looks "
+        << (shaded ? "kept" : "LOST") << '\n';
     return load >= 0 && shaded;
 }
 
