@@ -1,7 +1,8 @@
 #include "XlsxWriter.h"
 
+#include "platform/sheet/io/ZipWriter.h"
+
 #include <QFile>
-#include <array>
 
 namespace {
 
@@ -18,85 +19,14 @@ QByteArray cellRef(int row, int col)
     return letters + QByteArray::number(row);
 }
 
-std::uint32_t crc32(const QByteArray& data)
-{
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const char byte : data)
-        crc = table[(crc ^ std::uint8_t(byte)) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
-
-void put16(QByteArray& out, std::uint32_t v)
-{
-    out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
-}
-
-void put32(QByteArray& out, std::uint32_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
-// A zip archive with stored (uncompressed) entries.
-QByteArray zip(const QList<std::pair<QByteArray, QByteArray>>& entries)
-{
-    QByteArray out;
-    QByteArray directory;
-    for (const auto& [name, data] : entries) {
-        const std::uint32_t offset = std::uint32_t(out.size());
-        const std::uint32_t crc = crc32(data);
-        QByteArray header;
-        put16(header, 20); // version needed
-        put16(header, 0);  // flags
-        put16(header, 0);  // stored
-        put32(header, 0);  // time and date
-        put32(header, crc);
-        put32(header, std::uint32_t(data.size()));
-        put32(header, std::uint32_t(data.size()));
-        put16(header, std::uint32_t(name.size()));
-        put16(header, 0); // extra
-        put32(out, 0x04034b50);
-        out += header + name + data;
-
-        put32(directory, 0x02014b50);
-        put16(directory, 20); // made by
-        directory += header;
-        put16(directory, 0); // comment
-        put16(directory, 0); // disk
-        put16(directory, 0); // internal attributes
-        put32(directory, 0); // external attributes
-        put32(directory, offset);
-        directory += name;
-    }
-    const std::uint32_t directoryOffset = std::uint32_t(out.size());
-    out += directory;
-    put32(out, 0x06054b50);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, std::uint32_t(entries.size()));
-    put16(out, std::uint32_t(entries.size()));
-    put32(out, std::uint32_t(directory.size()));
-    put32(out, directoryOffset);
-    put16(out, 0);
-    return out;
-}
-
 const char* const MainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const char* const RelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 } // namespace
 
-XlsxWriter::XlsxWriter(const QString& numberFormat) : m_numberFormat(numberFormat) {}
+XlsxWriter::XlsxWriter(const QString& numberFormat, const QByteArray& fill)
+    : m_numberFormat(numberFormat), m_fill(fill)
+{}
 
 int XlsxWriter::addSheet(const QString& name)
 {
@@ -104,13 +34,23 @@ int XlsxWriter::addSheet(const QString& name)
     return int(m_sheets.size());
 }
 
-void XlsxWriter::setNumber(int sheet, int row, int col, double value)
+void XlsxWriter::setNumber(int sheet, int row, int col, double value, bool styled)
 {
-    m_sheets[sheet - 1].cells[{row, col}] = "<c r=\"" + cellRef(row, col) + "\" s=\"1\"><v>" +
+    m_sheets[sheet - 1].cells[{row, col}] = "<c r=\"" + cellRef(row, col) +
+                                            (styled ? "\" s=\"1\"><v>" : "\"><v>") +
                                             QByteArray::number(value, 'g', 17) + "</v></c>";
 }
 
-void XlsxWriter::setText(int sheet, int row, int col, const QString& text)
+void XlsxWriter::setStyledEmpty(int sheet, int row, int first, int last)
+{
+    // One entry for the run: the cells follow one another in the part.
+    QByteArray& cells = m_sheets[sheet - 1].cells[{row, first}];
+    cells.clear();
+    for (int col = first; col <= last; ++col)
+        cells += "<c r=\"" + cellRef(row, col) + "\" s=\"1\"/>";
+}
+
+void XlsxWriter::setText(int sheet, int row, int col, const QString& text, bool styled)
 {
     // Texts go to the shared-string table, as spreadsheet programs save them.
     const auto found = m_stringIndex.find(text);
@@ -119,8 +59,9 @@ void XlsxWriter::setText(int sheet, int row, int col, const QString& text)
         m_strings.append(text);
         m_stringIndex.emplace(text, index);
     }
-    m_sheets[sheet - 1].cells[{row, col}] =
-        "<c r=\"" + cellRef(row, col) + "\" t=\"s\"><v>" + QByteArray::number(index) + "</v></c>";
+    m_sheets[sheet - 1].cells[{row, col}] = "<c r=\"" + cellRef(row, col) +
+                                            (styled ? "\" s=\"1\"" : "\"") + " t=\"s\"><v>" +
+                                            QByteArray::number(index) + "</v></c>";
 }
 
 QByteArray XlsxWriter::sharedStringsXml() const
@@ -171,12 +112,15 @@ QByteArray XlsxWriter::stylesXml() const
            "\"><numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"" +
            escaped(m_numberFormat) +
            "\"/></numFmts><fonts count=\"1\"><font><sz val=\"10\"/><name val=\"Arial\"/></font>"
-           "</fonts><fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill>"
-           "<patternFill patternType=\"gray125\"/></fill></fills><borders count=\"1\"><border/>"
-           "</borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
-           "borderId=\"0\"/></cellStyleXfs><cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" "
-           "fillId=\"0\" borderId=\"0\"/><xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" "
-           "borderId=\"0\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>";
+           "</fonts><fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill><fill>"
+           "<patternFill patternType=\"gray125\"/></fill><fill><patternFill patternType=\"" +
+           (m_fill.isEmpty() ? QByteArray("none\"/>")
+                             : "solid\"><fgColor rgb=\"" + m_fill + "\"/></patternFill>") +
+           "</fill></fills><borders count=\"1\"><border/></borders><cellStyleXfs count=\"1\"><xf "
+           "numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs><cellXfs "
+           "count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/><xf "
+           "numFmtId=\"164\" fontId=\"0\" fillId=\"2\" borderId=\"0\" applyNumberFormat=\"1\" "
+           "applyFill=\"1\"/></cellXfs></styleSheet>";
 }
 
 QByteArray XlsxWriter::sheetXml(const Sheet& sheet)
@@ -198,7 +142,7 @@ QByteArray XlsxWriter::sheetXml(const Sheet& sheet)
     return xml + "</sheetData></worksheet>";
 }
 
-bool XlsxWriter::save(const QString& path) const
+bool XlsxWriter::save(const QString& path, bool deflated) const
 {
     const QByteArray ct = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
     QByteArray types = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://"
@@ -239,11 +183,20 @@ bool XlsxWriter::save(const QString& path) const
     entries.prepend({"_rels/.rels", packageRels});
     entries.prepend({"[Content_Types].xml", types});
 
-    return saveStoredZip(path, entries);
+    if (!deflated)
+        return saveStoredZip(path, entries);
+    wexo::sheet::ZipWriter writer;
+    for (const auto& [name, data] : entries)
+        writer.addDeflated(name, data);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(writer.finish()) >= 0 && file.flush();
 }
 
 bool saveStoredZip(const QString& path, const QList<std::pair<QByteArray, QByteArray>>& entries)
 {
+    wexo::sheet::ZipWriter writer;
+    for (const auto& [name, data] : entries)
+        writer.addStored(name, data);
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(zip(entries)) >= 0 && file.flush();
+    return file.open(QIODevice::WriteOnly) && file.write(writer.finish()) >= 0 && file.flush();
 }

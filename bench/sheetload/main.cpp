@@ -1,8 +1,10 @@
 // wexo-bench-sheetload: the load of a large template, first of a sheet
-// shaded every other row across its width for 20,000 rows (.ods, as the
-// reference spreadsheet saves it: its looks must cost what the book holds,
-// not its styled area) beside liborcus's own reading, the shade given to the
-// columns and again given to the cells of each shaded row (its peak memory
+// shaded every other row across its width for 20,000 rows (as the reference
+// spreadsheet saves it: its looks must cost what the book holds, not its
+// styled area) beside liborcus's own reading, the shade given to the
+// columns (.ods) and again given to the cells of each shaded row (.ods, and
+// .xlsx, where each shaded place is a cell of its own: the package's sheet
+// expands to some 200 MB; the peak memory of each load and of liborcus's
 // shown apart). Generates a workbook
 // of 20,000 cells, 3,000 of them formulas, reads and recalculates it with
 // the spreadsheet component, and times the same file through liborcus's own
@@ -39,6 +41,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
@@ -46,6 +49,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cmath>
+#include <malloc.h>
 #include <sys/resource.h>
 
 using wexo::bench::bestOf;
@@ -451,28 +455,67 @@ bool writeZebraRows(const QString& path)
     return saveOds(path, content);
 }
 
-// The peak resident memory since the last reset, in MB; resets it after.
-double peakMegabytesSinceReset()
+// The process's peak (VmHWM) or resident (VmRSS) memory, in MB.
+double statusMegabytes(const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
-    double peak = -1;
     if (status.open(QIODevice::ReadOnly)) {
         for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmHWM:"))
-                peak = line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+            if (line.startsWith(field))
+                return line.mid(field.size()).trimmed().split(' ').first().toDouble() / 1024;
         }
     }
+    return -1;
+}
+
+// The peak resident memory since the last reset, in MB, above what the
+// process held at that reset; resets it after, the memory freed since
+// handed back first, so that what the bench itself wrote before does not
+// count.
+double peakMegabytesSinceReset()
+{
+    static double held = 0;
+    const double peak = statusMegabytes("VmHWM:") - held;
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
+    held = statusMegabytes("VmRSS:");
     return peak;
 }
 
-// Reads the book of shaded rows beside its floor; false when its looks are
-// lost.
-bool timeZebraRows(QTextStream& out, const QString& path)
+// The same sheet as the reference spreadsheet saves it as .xlsx: each
+// shaded row its two cells in the shaded format and then a cell of that
+// format for each empty place to the 1,024th column, some 20 KB a shaded
+// row, deflated.
+bool writeZebraRowsXlsx(const QString& path)
 {
-    if (!writeZebraRows(path)) {
+    XlsxWriter writer(QStringLiteral("General"), "FFDDEEFF");
+    const int sheet = writer.addSheet(QStringLiteral("Rows"));
+    for (int r = 1; r <= ZebraRows; ++r) {
+        const bool shaded = r % 2 == 0;
+        writer.setText(sheet, r, 1, QStringLiteral("Line %1").arg(r), shaded);
+        writer.setNumber(sheet, r, 2, r, shaded);
+        if (shaded)
+            writer.setStyledEmpty(sheet, r, 3, 1024);
+    }
+    return writer.save(path, true);
+}
+
+// The peak resident memory of the largest child process ended so far, in
+// MB: the parse floors'.
+double childPeakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_maxrss) / 1024;
+}
+
+// Reads the book of shaded rows (.ods, else .xlsx) beside its floor; false
+// when its looks are lost.
+bool timeZebraRows(QTextStream& out, const QString& path, bool ods)
+{
+    if (!(ods ? writeZebraRows(path) : writeZebraRowsXlsx(path))) {
         out << "could not write " << path << '\n';
         return false;
     }
@@ -488,16 +531,18 @@ bool timeZebraRows(QTextStream& out, const QString& path)
         return true;
     });
     const double peak = peakMegabytesSinceReset();
-    const qint64 floor = parseFloor(path, QStringLiteral("orcus-ods"));
+    const QString reader = ods ? QStringLiteral("orcus-ods") : QStringLiteral("orcus-xlsx");
+    const qint64 floor = parseFloor(path, reader);
     out << "zebra rows: " << ZebraRows
-        << " rows, every other one shaded through its cells and a run of 1,022 shaded "
-           "cells (.ods): load "
-        << ms(load) << " ms";
+        << " rows, every other one shaded through its cells and a run of 1,022 shaded cells ("
+        << (ods ? ".ods" : ".xlsx, " + QString::number(QFileInfo(path).size() >> 20) + " MB")
+        << "): load " << ms(load) << " ms";
     if (floor >= 0)
-        out << ", orcus-ods -f none " << ms(floor) << " ms, ratio "
+        out << ", " << reader << " -f none " << ms(floor) << " ms (peak memory "
+            << childPeakMegabytes() << " MB), ratio "
             << QString::number(double(load) / double(floor), 'f', 2);
-    out << "; peak memory of the load " << peak << " MB; looks " << (shaded ? "kept" : "LOST")
-        << '\n';
+    out << "; peak memory of the load " << peak << " MB above what the process held; looks "
+        << (shaded ? "kept" : "LOST") << '\n';
     return load >= 0 && shaded;
 }
 
@@ -514,7 +559,8 @@ int main(int argc, char* argv[])
     // First, so that its peak memory is its own.
     if (!timeZebra(out, dir.filePath(QStringLiteral("ZEBRA.ods"))))
         return 1;
-    if (!timeZebraRows(out, dir.filePath(QStringLiteral("ZEBRAROWS.ods"))))
+    if (!timeZebraRows(out, dir.filePath(QStringLiteral("ZEBRAROWS.ods")), true) ||
+        !timeZebraRows(out, dir.filePath(QStringLiteral("ZEBRAROWS.xlsx")), false))
         return 1;
     double expected = 0;
     if (generate(path, expected).isEmpty()) {

@@ -4,6 +4,7 @@
 #include "ArrayEvaluator.h"
 #include "Book.h"
 #include "Calculator.h"
+#include "CoveredRuns.h"
 #include "FormulaTransform.h"
 #include "FormulaWriter.h"
 #include "NumberFormat.h"
@@ -490,6 +491,27 @@ void Sheet::changeLooks(const CellRange& range, const std::function<void(CellFor
         if (it->first.col >= range.c1 && it->first.col <= range.c2)
             change(it->second.m_format);
     }
+}
+
+void Sheet::setColumnFormats(const std::vector<ColumnFormat>& columns)
+{
+    if (columns.empty())
+        return;
+    std::vector<std::pair<int, int>> runs;
+    for (const ColumnFormat& given : columns) {
+        checkPosition(1, given.first);
+        checkPosition(1, given.last);
+        m_looks.set(CellRange{1, given.first, MaxRow, given.last}, given.format);
+        runs.push_back({given.first, given.last});
+    }
+    // A cell of the columns takes its place's new look: the format of the
+    // last run that gives its column one.
+    const CoveredRuns covered(std::move(runs));
+    for (auto& [key, cell] : m_cells) {
+        if (covered.covers(key.col))
+            cell.m_format = m_looks.at(key.row, key.col);
+    }
+    contentChanged();
 }
 
 void Sheet::changeFormatOfRun(const CellRange& range,

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace wexo::sheet {
 
@@ -103,6 +104,9 @@ public:
     // cells a sparse sheet holds, without the places between them.
     void forEachCell(const std::function<void(int row, int col, const Cell& cell)>& visit) const;
 
+    // How many cells the sheet holds.
+    std::size_t cellCount() const { return m_cells.size(); }
+
     // Last row and column holding content or a format of their own; 0 on an
     // empty sheet.
     int lastRow() const;
@@ -121,6 +125,17 @@ public:
     // cell the range holds, and the places between as ranges.
     void changeFormat(const CellRange& range, const std::function<void(CellFormat&)>& change);
     static constexpr qint64 LargestCellFormatRange = 4096;
+    // Formats of whole columns, as a file gives them: every place of
+    // columns first..last and every cell they hold takes the format, a run
+    // given later over one given before. The cells are walked once,
+    // whatever the number of runs.
+    struct ColumnFormat
+    {
+        int first = 1;
+        int last = 1;
+        CellFormat format;
+    };
+    void setColumnFormats(const std::vector<ColumnFormat>& columns);
     // Changes the format of a run of places a file styles as change does:
     // the cells it holds one by one, the places between as one look whatever
     // the run's size, and its last place holds a cell, so that the used

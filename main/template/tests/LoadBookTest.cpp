@@ -5,6 +5,7 @@
 #include "main/shell/Module1.h"
 #include "platform/sheet/A1Reference.h"
 #include "platform/sheet/io/WorkbookImport.h"
+#include "platform/sheet/tests/TsvRows.h"
 #include "platform/sheet/widget/F1Book.h"
 #include "platform/ui/ScopedDialogScript.h"
 
@@ -615,6 +616,55 @@ TEST_P(LoadBook, AHostileFormChangesNothingAndReadsNothing)
     }
     EXPECT_EQ(database->value(names).toInt(), 0);
     EXPECT_EQ(database->value(brightwater), before);
+}
+
+// A form whose columns and one row carry formats of their own, as the
+// reference spreadsheet saves it (columnlooks.*, see make_column_looks.py:
+// in the .xlsx whole columns and a row given a cell format, and no cell for
+// an empty place): the values the load reads into empty places show as that
+// spreadsheet shows them once set there (columnlooks-filled*.tsv), a
+// currency, a percentage and a date under their columns, the row's "0.0"
+// and green where it crosses them, a cell's own format over both; and they
+// take the fill of their place as it prints them (columnlooks-filled*.pdf).
+TEST_P(LoadBook, FormattedColumnsAndRowsShowOnThePlacesTheLoadFills)
+{
+    const QString data = QStringLiteral(WEXO_SHEET_TEST_DATA "/workbooks/");
+    for (const QStringList& place : tsvRows(data + QStringLiteral("columnlooks-values.tsv")))
+        addElement(QStringLiteral("LOOK.") + place.value(0), place.value(1));
+    const QColor yellow(0xff, 0xff, 0x99);
+    const QColor green(0xcc, 0xff, 0xcc);
+    const std::pair<const char*, QColor> fills[] = {
+        {"B4", {}},    {"C4", {}}, {"D4", {}},    {"E4", yellow}, {"F4", {}}, {"B6", green},
+        {"C6", green}, {"D6", {}}, {"F6", green}, {"B8", {}},     {"E8", {}}, {"E12", yellow}};
+    for (const char* file : {"columnlooks.xlsx", "columnlooks.ods"}) {
+        SCOPED_TRACE(file);
+        const QString shownFile = QString::fromLatin1(file).endsWith(QLatin1String(".xlsx"))
+                                      ? QStringLiteral("columnlooks-filled-xlsx.tsv")
+                                      : QStringLiteral("columnlooks-filled.tsv");
+        {
+            ScopedDialogScript dialogs;
+            load(data + QLatin1String(file));
+            dialogs.verify();
+        }
+        const sheet::Sheet& form = book2().sheet(1);
+        const QList<QStringList> shown = tsvRows(data + shownFile);
+        ASSERT_EQ(shown.size(), 12);
+        for (int row = 1; row <= shown.size(); ++row) {
+            // Cell A1 is the program's (it computes there).
+            for (int col = row == 1 ? 2 : 1; col <= shown[row - 1].size(); ++col)
+                EXPECT_EQ(form.shownText(row, col), shown[row - 1][col - 1])
+                    << sheet::A1Reference::cell(row, col).toStdString();
+        }
+        for (const auto& [place, fill] : fills) {
+            const sheet::CellRange at = *sheet::A1Reference::parseArea(QLatin1String(place));
+            const sheet::CellFormat format = form.format(at.r1, at.c1);
+            EXPECT_EQ(format.patternStyle == sheet::CellFormat::Solid ? format.patternForeground
+                                                                      : QColor(),
+                      fill)
+                << place;
+        }
+        EXPECT_TRUE(form.format(8, 2).bold);
+    }
 }
 
 // The sample templates, as authors should write them, hold no mistake. (The

@@ -84,6 +84,9 @@ struct ImportContext
         return index < stringPlaces.size() && stringPlaces[index] == TooLong;
     }
     std::vector<CellFormat> cellFormats; // by cell format (xf) index
+    // .xlsx: the format of the style Normal, which the places no cell, row
+    // or column formats show.
+    std::optional<CellFormat> defaultFormat;
     std::vector<Formula> formulas;
     // The cells of the array formulas set so far.
     ArrayCellCount arrayCells;

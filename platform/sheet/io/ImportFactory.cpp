@@ -1,11 +1,13 @@
 #include "ImportFactory.h"
 
 #include "OdsFormula.h"
+#include "PackageLimits.h"
 #include "platform/sheet/A1Reference.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/SheetError.h"
 
 #include <QHash>
+#include <QLocale>
 #include <algorithm>
 #include <map>
 #include <stdexcept>
@@ -16,9 +18,6 @@ namespace wexo::sheet {
 namespace os = orcus::spreadsheet;
 
 namespace {
-
-// The most cell positions of a sheet looked through for the cells it holds.
-constexpr qint64 LargestCellSearch = 1000000;
 
 CellRange parseAddress(std::string_view text, bool odsSyntax)
 {
@@ -67,7 +66,7 @@ void forEachSheet(Book& book, const QList<Facts>& bySheet, Apply apply)
 ImportFactory::ImportFactory(Book& book, PackageScan scan)
     : m_context(book), m_scan(std::move(scan)),
       m_strings(m_context, m_scan.sharedStrings, m_scan.emptyStrings, m_scan.guidedStrings),
-      m_styles(m_context), m_names(m_context, 0)
+      m_styles(m_context, m_scan.cellXfs), m_names(m_context, 0)
 {
     m_context.columnShifts = m_scan.columnShifts;
     m_context.columnRuns = m_scan.columnRuns;
@@ -247,28 +246,24 @@ void ImportFactory::copyRepeatedRows()
 
 void ImportFactory::applyFormats()
 {
-    std::vector<CellFormat>& formats = m_context.cellFormats;
-    if (m_scan.cellXfs) {
-        for (std::size_t i = 0; i < formats.size() && i < m_scan.cellXfs->size(); ++i) {
-            const PackageScan::CellXf& xf = (*m_scan.cellXfs)[i];
-            formats[i].locked = xf.locked;
-            formats[i].hidden = xf.hidden;
-            formats[i].wrapText = xf.wrapText;
-            formats[i].layout = xf.layout;
-            if (formats[i].horizontalAlignment == CellFormat::AlignGeneral)
-                formats[i].horizontalAlignment = xf.turnedAlignment;
-        }
-    }
+    const std::vector<CellFormat>& formats = m_context.cellFormats;
     const CellFormat plain;
-    if (m_scan.cellXfs && !formats.empty() && formats.front() != plain)
-        applyBookFormat(formats.front());
-    // Rows' formats first: the cells' own formats take their cells.
+    // Each place shows the format of its cell, else its row's, else its
+    // column's, else the book's default (an .xlsx's style Normal): they are
+    // given in reverse, each over the one before.
+    if (m_scan.cellXfs && m_context.defaultFormat && *m_context.defaultFormat != plain)
+        applyBookFormat(*m_context.defaultFormat);
+    applyColumnFormats();
     for (const PackageScan::StyledRows& rows : m_scan.styledRows) {
         if (rows.sheet <= m_context.book.sheetCount() && rows.xf < formats.size())
             m_context.book.sheet(rows.sheet)
                 .setFormat(CellRange{rows.first, 1, rows.last, MaxCol}, formats[rows.xf]);
     }
-    for (const auto* cells : {&m_scan.defaultCells, &m_context.formats}) {
+    const std::vector<ImportContext::Format> cellsLeftOut =
+        m_scan.droppedFormats.empty() ? std::vector<ImportContext::Format>() : cellFormats();
+    const std::vector<ImportContext::Format>* lists[] = {
+        &m_scan.defaultCells, m_scan.droppedFormats.empty() ? &m_context.formats : &cellsLeftOut};
+    for (const std::vector<ImportContext::Format>* cells : lists) {
         for (const ImportContext::Format& given : *cells) {
             const CellFormat& format = given.xf < formats.size() ? formats[given.xf] : plain;
             if (given.sheet > m_context.book.sheetCount())
@@ -280,38 +275,89 @@ void ImportFactory::applyFormats()
             const bool bordered = std::any_of(
                 format.borders.begin(), format.borders.end(),
                 [](const CellFormat::Border& b) { return b.style != CellFormat::NoBorder; });
-            if ((given.range.rows() == 1 && given.range.cols() == 1) || bordered)
+            if (given.range.rows() == 1 && given.range.cols() == 1) {
                 sheet.setFormat(given.range, format);
-            else
+            } else if (bordered) {
+                holdCells(sheet, given.range);
+                sheet.setFormat(given.range, format);
+            } else {
                 styleRun(sheet, given.range, [&](CellFormat& f) { f = format; });
-        }
-    }
-}
-
-void ImportFactory::applyBookFormat(const CellFormat& format)
-{
-    Book& book = m_context.book;
-    for (int i = 1; i <= book.sheetCount(); ++i) {
-        Sheet& sheet = book.sheet(i);
-        // Rows past the bound keep the plain format: scattered far cells
-        // cannot make the search long.
-        const int columns = std::max(1, sheet.lastCol());
-        const int rows = int(std::min<qint64>(sheet.lastRow(), LargestCellSearch / columns));
-        for (int r = 1; r <= rows; ++r) {
-            for (int c = 1; c <= columns; ++c) {
-                if (sheet.cell(r, c))
-                    sheet.setFormat(r, c, format);
             }
         }
     }
 }
 
+std::vector<ImportContext::Format> ImportFactory::cellFormats() const
+{
+    std::vector<ImportContext::Format> all = m_scan.droppedFormats;
+    all.insert(all.end(), m_context.formats.begin(), m_context.formats.end());
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.sheet, a.range.r1, a.range.c1) <
+               std::tie(b.sheet, b.range.r1, b.range.c1);
+    });
+    std::vector<ImportContext::Format> runs;
+    for (const ImportContext::Format& given : all) {
+        if (!runs.empty()) {
+            ImportContext::Format& last = runs.back();
+            if (last.sheet == given.sheet && last.xf == given.xf &&
+                last.range.r1 == last.range.r2 && given.range.r1 == given.range.r2 &&
+                last.range.r1 == given.range.r1 && last.range.c2 + 1 == given.range.c1) {
+                last.range.c2 = given.range.c2;
+                continue;
+            }
+        }
+        runs.push_back(given);
+    }
+    return runs;
+}
+
+void ImportFactory::holdCells(const Sheet& sheet, const CellRange& range) const
+{
+    const Book& book = m_context.book;
+    qint64 held = qint64(range.rows()) * range.cols();
+    for (int i = 1; i <= book.sheetCount(); ++i)
+        held += qint64(book.sheet(i).cellCount());
+    if (held > PackageLimits::MostCells)
+        throw std::runtime_error(QStringLiteral("sheet %1, cell %2: the book would hold more "
+                                                "than %3 cells")
+                                     .arg(sheet.name(), A1Reference::cell(range.r1, range.c1),
+                                          QLocale(QLocale::English, QLocale::UnitedStates)
+                                              .toString(PackageLimits::MostCells))
+                                     .toStdString());
+}
+
+void ImportFactory::applyBookFormat(const CellFormat& format)
+{
+    Book& book = m_context.book;
+    for (int i = 1; i <= book.sheetCount(); ++i)
+        book.sheet(i).setFormat(CellRange{1, 1, MaxRow, MaxCol}, format);
+}
+
+void ImportFactory::applyColumnFormats()
+{
+    const std::vector<CellFormat>& formats = m_context.cellFormats;
+    std::map<int, std::vector<Sheet::ColumnFormat>> bySheet;
+    for (const ImportContext::Format& given : m_scan.columnFormats) {
+        if (given.sheet <= m_context.book.sheetCount() && given.xf < formats.size())
+            bySheet[given.sheet].push_back({given.range.c1, given.range.c2, formats[given.xf]});
+    }
+    for (const auto& [sheet, columns] : bySheet)
+        m_context.book.sheet(sheet).setColumnFormats(columns);
+}
+
 void ImportFactory::applyCellLooks()
 {
     Book& book = m_context.book;
-    // Columns' default styles reach the whole column; the cells' own styles
-    // then take their cells over whole. Both are kept as ranges.
+    // The style "Default" reaches every place, columns' default styles the
+    // whole column; the cells' own styles then take their cells over whole.
+    // All are kept as ranges.
     const OdsCellStyles::Look plain;
+    if (m_scan.defaultLook != plain) {
+        for (int i = 1; i <= book.sheetCount(); ++i)
+            book.sheet(i).changeFormat(CellRange{1, 1, MaxRow, MaxCol}, [&](CellFormat& format) {
+                m_scan.defaultLook.applyTo(format);
+            });
+    }
     const auto apply = [&](const PackageScan::StyledCells& styled, bool column) {
         const OdsCellStyles::Look& look = m_scan.cellLooks.at(std::size_t(styled.look));
         if (styled.sheet < 1 || styled.sheet > book.sheetCount() || (column && look == plain))

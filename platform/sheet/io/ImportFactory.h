@@ -55,9 +55,17 @@ private:
     // The rows an .ods file repeats with content take the first one's cells.
     void copyRepeatedRows();
     void applyFormats();
-    // Gives the cells the book's own format (the first of an .xlsx), which
-    // the reader leaves unnamed, before the formats the cells name.
+    // The cells' own formats: those the reader gave and those of the empty
+    // cells left out of what it read, in the order of their places, runs of
+    // cells alike in a row joined as the reader's are.
+    std::vector<ImportContext::Format> cellFormats() const;
+    // Refuses (throws std::runtime_error) a range whose places, each given a
+    // cell, would make the book hold more cells than PackageLimits allows.
+    void holdCells(const Sheet& sheet, const CellRange& range) const;
+    // Gives every place of the book the book's default format, and the
+    // formatted columns theirs, before the formats rows and cells name.
     void applyBookFormat(const CellFormat& format);
+    void applyColumnFormats();
     void applyScan();
     void applyCellLooks();
     void applyPrintNames();

@@ -316,11 +316,45 @@ CellFormat ImportStyles::build(const Xf& xf) const
     return format;
 }
 
+void ImportStyles::addScanned(CellFormat& format, std::size_t index) const
+{
+    if (!m_scannedXfs || index >= m_scannedXfs->size())
+        return;
+    const PackageScan::CellXf& xf = (*m_scannedXfs)[index];
+    format.locked = xf.locked;
+    format.hidden = xf.hidden;
+    format.wrapText = xf.wrapText;
+    format.layout = xf.layout;
+    if (format.horizontalAlignment == CellFormat::AlignGeneral)
+        format.horizontalAlignment = xf.turnedAlignment;
+}
+
 std::size_t ImportStyles::commit_cell_xf()
 {
-    m_context.cellFormats.push_back(build(m_xf));
+    CellFormat format = build(m_xf);
+    addScanned(format, m_context.cellFormats.size());
+    m_context.cellFormats.push_back(format);
     m_xf = Xf();
     return m_context.cellFormats.size() - 1;
+}
+
+std::size_t ImportStyles::commit_cell_style()
+{
+    // The built-in style Normal is the look of every place that no cell,
+    // row or column formats.
+    constexpr std::size_t Normal = 0;
+    if (m_cellStyleBuiltin == Normal && m_cellStyleXf < m_styleXfs.size()) {
+        CellFormat format = build(m_styleXfs[m_cellStyleXf]);
+        // liborcus 0.17 gives a format without a protection of its own the
+        // protection committed first: a style's is the default.
+        const CellFormat plain;
+        format.locked = plain.locked;
+        format.hidden = plain.hidden;
+        m_context.defaultFormat = format;
+    }
+    m_cellStyleXf = 0;
+    m_cellStyleBuiltin.reset();
+    return 0;
 }
 
 std::size_t ImportStyles::commit_cell_style_xf()

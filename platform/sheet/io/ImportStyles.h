@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PackageScan.h"
 #include "platform/sheet/CellFormat.h"
 
 #include <QHash>
@@ -13,13 +14,16 @@ namespace wexo::sheet {
 struct ImportContext;
 
 // Fonts, fills, borders, protections and number formats of the workbook,
-// combined into one CellFormat per cell format (xf) index.
+// combined into one CellFormat per cell format (xf) index, with what the
+// package scan read of each (.xlsx) that liborcus does not pass on.
 class ImportStyles : public orcus::spreadsheet::iface::import_styles
 {
 public:
     using color_elem_t = orcus::spreadsheet::color_elem_t;
 
-    explicit ImportStyles(ImportContext& context) : m_context(context) {}
+    ImportStyles(ImportContext& context, const std::optional<std::vector<PackageScan::CellXf>>& xfs)
+        : m_context(context), m_scannedXfs(xfs)
+    {}
 
     // The format code of a number format as a cell format names it: the
     // workbook's own codes first, then the codes every .xlsx file knows by
@@ -91,10 +95,10 @@ public:
 
     void set_cell_style_count(std::size_t) override {}
     void set_cell_style_name(std::string_view) override {}
-    void set_cell_style_xf(std::size_t) override {}
-    void set_cell_style_builtin(std::size_t) override {}
+    void set_cell_style_xf(std::size_t index) override { m_cellStyleXf = index; }
+    void set_cell_style_builtin(std::size_t index) override { m_cellStyleBuiltin = index; }
     void set_cell_style_parent_name(std::string_view) override {}
-    std::size_t commit_cell_style() override { return 0; }
+    std::size_t commit_cell_style() override;
 
 private:
     struct Font
@@ -135,8 +139,11 @@ private:
     };
 
     CellFormat build(const Xf& xf) const;
+    // Adds what the scan read of the cell format of that index.
+    void addScanned(CellFormat& format, std::size_t index) const;
 
     ImportContext& m_context;
+    const std::optional<std::vector<PackageScan::CellXf>>& m_scannedXfs;
     Font m_font;
     Fill m_fill;
     Borders m_borders;
@@ -152,6 +159,10 @@ private:
     QHash<std::size_t, QString> m_numberFormats; // by identifier, else by commit order
     std::size_t m_numberFormatCount = 0;
     std::vector<Xf> m_styleXfs;
+    // The cell style being read: its format among m_styleXfs and which
+    // built-in style it is.
+    std::size_t m_cellStyleXf = 0;
+    std::optional<std::size_t> m_cellStyleBuiltin;
 };
 
 } // namespace wexo::sheet

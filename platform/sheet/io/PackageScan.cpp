@@ -1,14 +1,20 @@
 #include "PackageScan.h"
 
+#include "CellHolding.h"
 #include "CellTextBound.h"
+#include "CondensedPart.h"
 #include "OdsNumberStyles.h"
 #include "OdsStyleFamilies.h"
 #include "PackageLimits.h"
 #include "PageSetupScan.h"
 #include "XlsxControls.h"
 #include "XmlElementScan.h"
+#include "ZipDirectory.h"
+#include "ZipEntryStream.h"
+#include "ZipWriter.h"
 #include "platform/sheet/A1Reference.h"
 #include "platform/sheet/CellRange.h"
+#include "platform/sheet/CoveredRuns.h"
 
 #include <QDate>
 #include <QDir>
@@ -19,6 +25,7 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -46,15 +53,27 @@ class Package
 {
 public:
     explicit Package(const QByteArray& bytes)
-        : m_stream(reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size())),
-          m_archive(&m_stream)
+        : m_bytes(bytes),
+          m_stream(reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size())),
+          m_archive(&m_stream), m_directory(bytes, PackageLimits::MostParts)
     {
         m_archive.load();
     }
 
-    // The entry's bytes; empty when the package has no such entry.
+    const QByteArray& bytes() const { return m_bytes; }
+    const ZipDirectory& directory() const { return m_directory; }
+
+    // The entry's bytes, read whole; empty when the package has no such
+    // entry. Refuses (throws std::runtime_error) an entry that states it
+    // expands past PackageLimits::LargestPart.
     QByteArray entry(const QString& name) const
     {
+        const ZipDirectory::Entry* stated = m_directory.find(name);
+        if (stated && stated->size > quint64(PackageLimits::LargestPart))
+            throw std::runtime_error(QStringLiteral("its part %1 expands to %2 bytes")
+                                         .arg(name)
+                                         .arg(stated->size)
+                                         .toStdString());
         std::vector<unsigned char> buffer;
         const std::string key = name.toStdString();
         if (!m_archive.read_file_entry(key, buffer))
@@ -82,8 +101,10 @@ public:
     }
 
 private:
+    const QByteArray& m_bytes;
     orcus::zip_archive_stream_blob m_stream;
     orcus::zip_archive m_archive;
+    ZipDirectory m_directory;
 };
 
 bool isTrue(QStringView value)
@@ -163,20 +184,39 @@ int turnedAlignment(const QXmlStreamAttributes& attributes)
 std::vector<PackageScan::CellXf> xlsxCellXfs(const QByteArray& styles)
 {
     std::vector<PackageScan::CellXf> out;
+    // Whether each border draws a side (the borders come before the
+    // formats that name them).
+    std::vector<bool> drawn;
+    static const QStringList sides{QStringLiteral("left"),  QStringLiteral("right"),
+                                   QStringLiteral("top"),   QStringLiteral("bottom"),
+                                   QStringLiteral("start"), QStringLiteral("end")};
     QXmlStreamReader xml(styles);
     bool inCellXfs = false;
+    bool inBorders = false;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs"))
             inCellXfs = false;
+        if (xml.isEndElement() && xml.name() == QLatin1String("borders"))
+            inBorders = false;
         if (!xml.isStartElement())
             continue;
         const auto attributes = xml.attributes();
         if (xml.name() == QLatin1String("cellXfs"))
             inCellXfs = true;
-        else if (inCellXfs && xml.name() == QLatin1String("xf"))
+        else if (xml.name() == QLatin1String("borders"))
+            inBorders = true;
+        else if (inBorders && xml.name() == QLatin1String("border"))
+            drawn.push_back(false);
+        else if (inBorders && !drawn.empty() && sides.contains(xml.name()))
+            drawn.back() =
+                drawn.back() || (!attributes.value(QLatin1String("style")).isEmpty() &&
+                                 attributes.value(QLatin1String("style")) != QLatin1String("none"));
+        else if (inCellXfs && xml.name() == QLatin1String("xf")) {
+            const std::size_t border = attributes.value(QLatin1String("borderId")).toUInt();
             out.emplace_back();
-        else if (inCellXfs && xml.name() == QLatin1String("protection") && !out.empty()) {
+            out.back().bordered = border < drawn.size() && drawn[border];
+        } else if (inCellXfs && xml.name() == QLatin1String("protection") && !out.empty()) {
             out.back().locked = !isFalse(attributes.value(QLatin1String("locked")));
             out.back().hidden = isTrue(attributes.value(QLatin1String("hidden")));
         } else if (inCellXfs && xml.name() == QLatin1String("alignment") && !out.empty()) {
@@ -355,7 +395,7 @@ void scanXlsxSharedStrings(const QByteArray& part, const QString& name, PackageS
             length += CellTextBound::utf8Characters(piece);
         }
     };
-    pass.onEnd = [&](int depth, qint64) {
+    pass.onEnd = [&](int depth, qint64, qint64) {
         if (depth == textDepth)
             textDepth = 0;
         else if (depth == phoneticDepth)
@@ -483,6 +523,51 @@ int toInt(std::string_view value)
                                 std::numeric_limits<int>::max()));
 }
 
+// The attributes of a cell element as the workbook reader takes them,
+// whatever their namespace (the last of a name): its reference, its place
+// as the reference names it (after a sheet's name), its format and its
+// type; and whether it names only its place and a format (digits), without
+// a namespace.
+struct CellAttributes
+{
+    std::string_view reference;
+    std::string_view style; // no text at all when absent
+    std::string_view type;
+    std::optional<CellRange> place;
+    bool placeAndFormatOnly = true;
+
+    explicit CellAttributes(const XmlElementScan::Element& element)
+    {
+        element.forEachAttribute([&](std::string_view name, std::string_view value, bool spaced) {
+            if (name == "r")
+                reference = value;
+            else if (name == "s")
+                style = value;
+            else if (name == "t")
+                type = value;
+            placeAndFormatOnly =
+                placeAndFormatOnly && !spaced &&
+                (name == "r" || (name == "s" && !value.empty() &&
+                                 value.find_first_not_of("0123456789") == std::string_view::npos));
+        });
+        const std::size_t bang = reference.rfind('!');
+        if (!reference.empty())
+            place = A1Reference::parseArea(
+                reference.substr(bang == std::string_view::npos ? 0 : bang + 1));
+        placeAndFormatOnly = placeAndFormatOnly && bang == std::string_view::npos;
+    }
+
+    // The format named, of a cell that names only its place and a format
+    // (digits), as the reader reads it; 0 for any other.
+    std::size_t format() const
+    {
+        std::size_t xf = 0;
+        for (const char digit : placeAndFormatOnly ? style : std::string_view())
+            xf = std::min<std::size_t>(xf * 10 + std::size_t(digit - '0'), INT_MAX);
+        return xf;
+    }
+};
+
 // What a sheet part says of itself in attributes alone: its protection,
 // hidden rows and columns and merged areas, read in the expat pass that also
 // finds the part well-formed. That pass notes where the cells
@@ -504,10 +589,13 @@ struct XlsxSheetFacts
     bool rowStyled = false;
     QList<CellRange> merges;
     std::optional<CellRange> autoFilter;
-    // Rows given a format of their own, as runs of rows alike, and the cells
-    // in them given the default format (xf 0), which liborcus does not pass
-    // on either, as runs of cells.
+    // Rows given a format of their own, as runs of rows alike, columns given
+    // one, as runs of columns alike (in the order the part gives them), and
+    // the cells in them given the default format (xf 0), which liborcus
+    // does not pass on either, as runs of cells.
     std::vector<PackageScan::StyledRows> styledRows;
+    std::vector<ImportContext::Format> columnFormats;
+    CoveredRuns styledColumns; // once the cells begin
     std::vector<ImportContext::Format> defaultCells;
     QList<QPair<qint64, qint64>> cellData; // [from, to) offsets in the part
     int cellDataDepth = 0;                 // of the sheetData open, else 0
@@ -542,24 +630,72 @@ struct XlsxSheetFacts
     QList<QPair<QString, double>> arrays;
     // Where a refusal says the part stands ("sheet Data (xl/...)").
     QString where;
+    // What the book will hold of the sheet, counted into the whole book's,
+    // and the cell formats (xf) as the scan read them.
+    CellHolding* holding = nullptr;
+    const std::vector<PackageScan::CellXf>* xfs = nullptr;
+
+    // Empty cells left out of the part the reader of liborcus is handed: a
+    // cell element that holds nothing, not even blanks, and names only its
+    // place and its format (<c r="C2" s="1"/>, as spreadsheet programs write
+    // each styled empty place of a shaded row), when the cell after it in its row names
+    // its own place too, so that the reader places that one as before. The
+    // format is given with the cells' own (droppedFormats, as runs of cells
+    // alike in a row): the book holds one cell at a run's end, or one a
+    // place when the format draws a border.
+    struct CellElement
+    {
+        qint64 from = 0; // the element's bytes in the part
+        qint64 to = 0;
+        int depth = 0;
+        int row = 0;
+        int col = 0;
+        std::size_t xf = 0;
+        bool empty = true; // names only its place and format, holds nothing
+    };
+    std::optional<CellElement> openCell;        // the cell element open
+    std::optional<CellElement> emptyCell;       // the last, until the next cell tells
+    std::vector<QPair<qint64, qint64>> leftOut; // spans since the caller took them
+    qint64 leftOutBytes = 0;                    // all spans left out
+    std::vector<ImportContext::Format> droppedFormats;
+    qint64 lastEvent = 0; // where the last element began or ended
+    bool rowOpen = false; // a row element of the cells is open
 
     void start(const XmlElementScan::Element& element)
     {
         const std::string_view name = element.name;
+        lastEvent = element.tagStart;
+        if (openCell)
+            openCell->empty = false; // it holds an element
         if (name == "sheetData" && cellDataDepth == 0) {
             cellDataDepth = element.depth;
-            cellData.append({element.tagEnd, element.tagEnd});
+            cellData.append({element.tagEnd - leftOutBytes, element.tagEnd - leftOutBytes});
+            if (!columnFormats.empty())
+                noteStyledColumns();
         } else if (name == "c") {
-            // The reader takes a cell's attributes whatever their namespace.
-            startCell(element);
+            const CellAttributes cell(element);
+            if (emptyCell) {
+                if (cell.place)
+                    leaveOutEmptyCell();
+                else
+                    keepEmptyCell();
+            }
+            startCell(cell);
+            openCell = CellElement{element.tagStart,
+                                   element.tagEnd,
+                                   element.depth,
+                                   row,
+                                   col,
+                                   cell.format(),
+                                   mayLeaveOut(element.depth, cell)};
             inlineCell.reset();
-            const std::string_view type = element.readerAttribute("t");
+            const std::string_view type = cell.type;
             if (type == "inlineStr") {
-                const auto cell = A1Reference::parseArea(element.readerAttribute("r"));
-                if (cell)
-                    inlineCell = InlineText{cell->r1, cell->c1, QString()};
+                const auto area = A1Reference::parseArea(cell.reference);
+                if (area)
+                    inlineCell = InlineText{area->r1, area->c1, QString()};
             } else if (type.empty() || type == "n") {
-                numberCell = element.readerAttribute("r");
+                numberCell = cell.reference;
                 numberText.clear();
                 numberHasValue = false;
                 numberHasFormula = false;
@@ -593,6 +729,7 @@ struct XlsxSheetFacts
             // The sheet's own filter, not one a custom view keeps.
             autoFilter = A1Reference::parseArea(QString::fromUtf8(element.attribute("ref")));
         } else if (name == "row") {
+            rowOpen = cellDataDepth > 0 && element.depth == cellDataDepth + 1;
             const int number = toInt(element.readerAttribute("r"));
             row = number > 0 ? number : row + 1;
             col = 0;
@@ -617,6 +754,9 @@ struct XlsxSheetFacts
             const bool hidden = isTrue(element.attribute("hidden"));
             for (int col = first; hidden && col <= last && col - first < LongestHiddenRun; ++col)
                 cols.append(col);
+            const std::string_view style = element.attribute("style");
+            if (!style.empty())
+                addColumnFormat(first, last, std::size_t(std::max(0, toInt(style))));
         }
     }
 
@@ -634,15 +774,16 @@ struct XlsxSheetFacts
 
     // The place of a cell as the reader finds it (its reference, else the
     // place after the cell before), and whether it keeps the default format
-    // in a row of another.
-    void startCell(const XmlElementScan::Element& element)
+    // in a row or column of another. A cell that names no format at all
+    // takes its row's, else its column's, as the reference spreadsheet reads
+    // it; one that names the default (s="0") keeps the default.
+    void startCell(const CellAttributes& cell)
     {
-        const std::string_view reference = element.readerAttribute("r");
-        const auto cell = A1Reference::parseArea(reference.substr(
-            reference.rfind('!') == std::string_view::npos ? 0 : reference.rfind('!') + 1));
-        col = reference.empty() || !cell ? col + 1 : cell->c1;
-        if (!rowStyled || toInt(element.readerAttribute("s")) != 0 || col < 1 || col > MaxCol ||
-            row < 1 || row > MaxRow)
+        col = cell.place ? cell.place->c1 : col + 1;
+        const std::string_view style = cell.style;
+        // An absent attribute reads as no text at all, a given one as a text.
+        if (!(rowStyled || columnStyled(col)) || style.data() == nullptr || toInt(style) != 0 ||
+            col < 1 || col > MaxCol || row < 1 || row > MaxRow)
             return;
         if (!defaultCells.empty() && defaultCells.back().range.r1 == row &&
             defaultCells.back().range.c2 + 1 == col)
@@ -650,6 +791,89 @@ struct XlsxSheetFacts
         else
             defaultCells.push_back({0, CellRange::cell(row, col), 0});
     }
+
+    // Whether a cell element at depth names only its place, in its own row
+    // of the cells, and a format (digits): such an element, when it holds
+    // nothing, is no more to the reader than its format there.
+    bool mayLeaveOut(int depth, const CellAttributes& cell) const
+    {
+        return cell.placeAndFormatOnly && rowOpen && cellDataDepth > 0 &&
+               depth == cellDataDepth + 2 && cell.place && cell.place->r1 == row &&
+               cell.place->r2 == row && cell.place->c2 == col && row >= 1 && row <= MaxRow &&
+               col >= 1 && col <= MaxCol;
+    }
+
+    // The empty cell waiting is left out: its format given as the reader
+    // would have given it, its run counted as one cell the book holds (a
+    // bordered format one a place). A cell of the default format is no
+    // format to give, but begins a run of such cells the book holds where
+    // its row or column has another (defaultCells).
+    void leaveOutEmptyCell()
+    {
+        const CellElement& cell = *emptyCell;
+        leftOut.push_back({cell.from, cell.to});
+        leftOutBytes += cell.to - cell.from;
+        bool held = false;
+        if (cell.xf == 0) {
+            held = !defaultCells.empty() && defaultCells.back().range.r1 == cell.row &&
+                   defaultCells.back().range.c1 == cell.col;
+        } else if (!droppedFormats.empty() && droppedFormats.back().xf == cell.xf &&
+                   droppedFormats.back().range.r1 == cell.row &&
+                   droppedFormats.back().range.c2 + 1 == cell.col) {
+            droppedFormats.back().range.c2 = cell.col;
+            held = xfs && cell.xf < xfs->size() && (*xfs)[cell.xf].bordered;
+        } else {
+            droppedFormats.push_back({0, CellRange::cell(cell.row, cell.col), cell.xf});
+            held = true;
+        }
+        if (held)
+            holding->hold(1, where, cell.row, cell.col);
+        emptyCell.reset();
+    }
+
+    // The empty cell waiting is handed to the reader, as a cell the book
+    // holds.
+    void keepEmptyCell()
+    {
+        holding->hold(1, where, emptyCell->row, emptyCell->col);
+        emptyCell.reset();
+    }
+
+    // Where the part's bytes may be kept up to: no cell whose fate waits
+    // stands before it.
+    qint64 safeOffset() const
+    {
+        return emptyCell ? emptyCell->from : openCell ? openCell->from : lastEvent;
+    }
+
+    // Columns first..last (as the reader reads min and max) given the cell
+    // format xf; next to the columns given it just before, they lengthen
+    // that run.
+    void addColumnFormat(int first, int last, std::size_t xf)
+    {
+        first = std::max(first, 1);
+        last = std::min(last, MaxCol);
+        if (first > last)
+            return;
+        if (!columnFormats.empty() && columnFormats.back().xf == xf &&
+            columnFormats.back().range.c2 + 1 == first)
+            columnFormats.back().range.c2 = last;
+        else
+            columnFormats.push_back({0, CellRange{1, first, MaxRow, last}, xf});
+    }
+
+    // Which columns a format was given, once the columns are read (they
+    // stand before the cells): a cell of the default format in any of them
+    // keeps the default.
+    void noteStyledColumns()
+    {
+        std::vector<std::pair<int, int>> runs;
+        for (const ImportContext::Format& given : columnFormats)
+            runs.push_back({given.range.c1, given.range.c2});
+        styledColumns = CoveredRuns(std::move(runs));
+    }
+
+    bool columnStyled(int column) const { return styledColumns.covers(column); }
 
     void addStyledRow(std::size_t xf)
     {
@@ -661,6 +885,8 @@ struct XlsxSheetFacts
 
     void text(std::string_view piece)
     {
+        if (openCell)
+            openCell->empty = false; // it holds text
         if (textDepth > 0 && inlineCell) {
             inlineCell->length += CellTextBound::utf8Characters(piece);
             if (!CellTextBound::fits(inlineCell->length))
@@ -699,8 +925,23 @@ struct XlsxSheetFacts
             {*cell, blank ? CellValue() : CellValue::number(value.value_or(0))});
     }
 
-    void end(int depth, qint64 tagStart)
+    void end(int depth, qint64 tagStart, qint64 tagEnd)
     {
+        lastEvent = tagStart;
+        if (openCell && depth == openCell->depth) {
+            holding->read();
+            openCell->to = tagEnd;
+            if (openCell->empty)
+                emptyCell = openCell;
+            else
+                holding->hold(1, where, openCell->row, openCell->col);
+            openCell.reset();
+        } else if (cellDataDepth > 0 && depth == cellDataDepth + 1) {
+            // The row ends: the reader places its next cell by its row.
+            if (emptyCell)
+                leaveOutEmptyCell();
+            rowOpen = false;
+        }
         if (depth == textDepth)
             textDepth = 0;
         if (depth == valueDepth)
@@ -717,10 +958,13 @@ struct XlsxSheetFacts
             inlineCell.reset();
         }
         if (depth == cellDataDepth) {
-            cellData.last().second = std::max(cellData.last().first, tagStart);
+            cellData.last().second = std::max(cellData.last().first, tagStart - leftOutBytes);
             cellDataDepth = 0;
         }
     }
+
+    // The spans left out since the caller took them last.
+    std::vector<QPair<qint64, qint64>> takeLeftOut() { return std::exchange(leftOut, {}); }
 
     // The hidden rows under the header of the sheet's filter: this format
     // does not tell them from rows hidden by hand, and the reference
@@ -749,20 +993,66 @@ struct XlsxSheetFacts
     }
 };
 
-// Sheet protection, hidden rows and columns, merged areas, the page setup
-// and the form controls of one sheet part; refuses a part that is not
-// well-formed.
-void scanXlsxSheet(const Package& package, const XlsxSheetEntry& sheet, PackageScan& scan)
+// Reads a sheet part a piece at a time into facts: the part without the
+// empty cells facts finds, which the reader of liborcus is to be handed in
+// place of the file's when condensed tells so. Refuses a part that is not
+// well-formed, whose cells would make the book hold more than it may, or
+// whose bytes hold too few cells, before it is read on.
+QByteArray readXlsxSheet(const Package& package, const QString& name, XlsxSheetFacts& facts,
+                         bool& condensed)
 {
-    const QString& name = sheet.part;
-    const QByteArray part = package.entry(name);
-    XlsxSheetFacts facts;
-    facts.where = sheet.where();
     XmlElementScan pass;
     pass.onStart = [&](const XmlElementScan::Element& element) { facts.start(element); };
-    pass.onEnd = [&](int depth, qint64 at) { facts.end(depth, at); };
+    pass.onEnd = [&](int depth, qint64 at, qint64 past) { facts.end(depth, at, past); };
     pass.onText = [&](std::string_view text) { facts.text(text); };
-    pass.read(part, name);
+    XmlElementScan::Stream stream(pass, name);
+    const ZipDirectory::Entry* entry = package.directory().find(name);
+    if (!entry) {
+        stream.feed(nullptr, 0, true);
+        return QByteArray();
+    }
+    ZipEntryStream bytes(package.bytes(), package.directory(), *entry);
+    CondensedPart part;
+    // A part of one piece is parsed as one: expat then keeps no count of
+    // lines between pieces.
+    for (bool last = false; !last;) {
+        const QByteArray piece = bytes.next();
+        last = bytes.atEnd();
+        part.append(piece);
+        stream.feed(piece.constData(), piece.size(), last);
+        for (const auto& [from, to] : facts.takeLeftOut())
+            part.leaveOut(from, to);
+        part.keepUpTo(facts.safeOffset());
+        facts.holding->readBytes(piece.size(), facts.where);
+        // The reader holds what is kept whole.
+        if (part.keptSize() > PackageLimits::LargestPart)
+            throw std::runtime_error(QStringLiteral("%1: its cells run past %2 bytes")
+                                         .arg(facts.where)
+                                         .arg(PackageLimits::LargestPart)
+                                         .toStdString());
+    }
+    // Unless it must be, a part is handed over in place of the file's only
+    // when that spares the reader a good share of the part.
+    const qint64 size = part.keptSize() + facts.leftOutBytes;
+    condensed =
+        part.condensed() && (size > PackageLimits::LargestPart || facts.leftOutBytes * 4 >= size);
+    return part.finish();
+}
+
+// Sheet protection, hidden rows and columns, merged areas, the page setup
+// and the form controls of one sheet part, and the part the reader is handed
+// in its place when empty cells were left out; refuses a part that is not
+// well-formed.
+void scanXlsxSheet(const Package& package, const XlsxSheetEntry& sheet, PackageScan& scan,
+                   CellHolding& holding)
+{
+    const QString& name = sheet.part;
+    XlsxSheetFacts facts;
+    facts.where = sheet.where();
+    facts.holding = &holding;
+    facts.xfs = scan.cellXfs ? &*scan.cellXfs : nullptr;
+    bool condensed = false;
+    const QByteArray part = readXlsxSheet(package, name, facts, condensed);
     for (const auto& [range, cells] : facts.arrays)
         scan.arrayCells.add(facts.where, range, cells > 0 ? cells : ArrayCellCount::Most + 1);
 
@@ -791,9 +1081,19 @@ void scanXlsxSheet(const Package& package, const XlsxSheetEntry& sheet, PackageS
         styled.sheet = index;
         scan.styledRows.push_back(styled);
     }
-    for (ImportContext::Format cells : facts.defaultCells) {
-        cells.sheet = index;
-        scan.defaultCells.push_back(cells);
+    // The formats of the cells left out count only where the reader is
+    // handed the part without them.
+    if (!condensed)
+        facts.droppedFormats.clear();
+    for (const auto* given : {&facts.columnFormats, &facts.defaultCells, &facts.droppedFormats}) {
+        std::vector<ImportContext::Format>& into =
+            given == &facts.columnFormats  ? scan.columnFormats
+            : given == &facts.defaultCells ? scan.defaultCells
+                                           : scan.droppedFormats;
+        for (ImportContext::Format cells : *given) {
+            cells.sheet = index;
+            into.push_back(cells);
+        }
     }
     scan.filteredRows.append(facts.filteredRows());
     scan.hiddenCols.append(facts.cols);
@@ -802,6 +1102,8 @@ void scanXlsxSheet(const Package& package, const XlsxSheetEntry& sheet, PackageS
     scan.merges.append(facts.merges);
     scan.pageSetup.append(print);
     addXlsxButtons(package, name, controls, scan);
+    if (condensed)
+        scan.condensedSheets.insert(name.toUtf8(), part);
 }
 
 // A repeat count, at least 1. Repeats that run past the end of the sheet
@@ -1417,12 +1719,20 @@ PackageScan PackageScan::xlsx(const QByteArray& bytes)
     const QByteArray strings = package.entry(stringsPart);
     if (!strings.isEmpty())
         scanXlsxSharedStrings(strings, stringsPart, scan);
+    CellHolding holding;
     for (const XlsxSheetEntry& sheet : xlsxSheets(package)) {
-        scanXlsxSheet(package, sheet, scan);
+        scanXlsxSheet(package, sheet, scan, holding);
         scan.sheetHidden.append(sheet.hidden);
     }
     scan.title = documentTitle(package.entry(QStringLiteral("docProps/core.xml")));
     return scan;
+}
+
+QByteArray PackageScan::packageForReader(const QByteArray& package) const
+{
+    return condensedSheets.isEmpty()
+               ? package
+               : ZipWriter::replacing(package, condensedSheets, ZipWriter::Packing::Stored);
 }
 
 PackageScan PackageScan::ods(const QByteArray& bytes)
@@ -1477,6 +1787,7 @@ PackageScan PackageScan::ods(const QByteArray& bytes)
     cellStyles.read(contentStyles);
     for (const QString& style : reader.cellStyleNames())
         scan.cellLooks.push_back(cellStyles.look(style, numberStyles));
+    scan.defaultLook = cellStyles.look(QStringLiteral("Default"), numberStyles);
     return scan;
 }
 

@@ -52,6 +52,9 @@ struct PackageScan
         // The alignment its turn gives in place of General (a
         // CellFormat::HAlign; General when it is not turned).
         int turnedAlignment = CellFormat::AlignGeneral;
+        // Whether its border draws a side: the book keeps a cell for each
+        // place it formats.
+        bool bordered = false;
     };
     struct Value
     {
@@ -106,6 +109,10 @@ struct PackageScan
         int look = 0; // into cellLooks
     };
     std::vector<OdsCellStyles::Look> cellLooks;
+    // .ods: the look of the cell style "Default", which every place without
+    // a style of its own or of its column takes, as the reference
+    // spreadsheet reads it.
+    OdsCellStyles::Look defaultLook;
     // .xlsx: rows given a cell format (xf) of their own, which the places of
     // the row without a cell show; liborcus 0.17 does not pass them on.
     struct StyledRows
@@ -116,9 +123,21 @@ struct PackageScan
         std::size_t xf = 0;
     };
     std::vector<StyledRows> styledRows;
-    // .xlsx: the cells of those rows given the default format (xf 0, which
-    // liborcus 0.17 passes for no cell), which they keep.
+    // .xlsx: the cells of those rows, or of formatted columns, given the
+    // default format (xf 0, which liborcus 0.17 passes for no cell), which
+    // they keep.
     std::vector<ImportContext::Format> defaultCells;
+    // .xlsx: columns given a cell format (xf) of their own (by sheet from 1,
+    // each a run of whole columns alike), which the places without a cell
+    // show below the formats of rows; liborcus 0.17 does not pass them on.
+    std::vector<ImportContext::Format> columnFormats;
+    // .xlsx: the formats of the empty cells left out of the sheet parts the
+    // reader is handed (see condensedSheets), as runs of cells alike in a
+    // row; they take their cells as the reader's formats do.
+    std::vector<ImportContext::Format> droppedFormats;
+    // .xlsx: by part name, the sheet parts from which empty cells were left
+    // out, each in place of its part for the reader (packageForReader).
+    QHash<QByteArray, QByteArray> condensedSheets;
     std::vector<StyledCells> columnStyles;
     std::vector<StyledCells> cellStyles;
     std::vector<ImportContext::Name> names;
@@ -173,7 +192,13 @@ struct PackageScan
     // must not look at a package before it passes. The sheets are checked
     // by the scans that read them.
     static void checkParts(const QByteArray& package);
+    // Reads the sheets a piece at a time, and refuses (std::runtime_error)
+    // a book that would hold more than PackageLimits allows (CellHolding).
     static PackageScan xlsx(const QByteArray& package);
+    // The package the reader of liborcus is to read: this one, with the
+    // sheet parts of condensedSheets in place of theirs (stored), every
+    // other part as it is.
+    QByteArray packageForReader(const QByteArray& package) const;
     static PackageScan ods(const QByteArray& package);
 };
 

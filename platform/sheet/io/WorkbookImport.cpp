@@ -12,6 +12,7 @@
 #include <new>
 #include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xlsx.hpp>
+#include <stdexcept>
 
 namespace wexo::sheet {
 
@@ -23,8 +24,13 @@ SheetError notOpened(const QString& path, const QString& why)
                       QStringLiteral("The workbook %1 could not be read: %2").arg(path, why));
 }
 
+// Reads the package with the filter, once it passes the caps of parts the
+// filter holds whole.
 template <typename Filter> void readWith(Book& book, const QByteArray& bytes, PackageScan scan)
 {
+    const QString refused = PackageLimits::check(bytes);
+    if (!refused.isEmpty())
+        throw std::runtime_error(refused.toStdString());
     ImportFactory factory(book, std::move(scan));
     Filter filter(&factory);
     filter.read_stream(std::string_view(bytes.constData(), std::size_t(bytes.size())));
@@ -45,7 +51,9 @@ WorkbookImport::FileType WorkbookImport::read(Book& book, const QString& path)
 WorkbookImport::FileType WorkbookImport::readBytes(Book& book, const QByteArray& bytes,
                                                    const QString& path)
 {
-    const QString refused = PackageLimits::check(bytes);
+    // The sheets of an .xlsx are read a piece at a time, and bounded by what
+    // they hold; every other part is read whole.
+    const QString refused = PackageLimits::checkClaims(bytes);
     if (!refused.isEmpty())
         throw notOpened(path, refused);
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
@@ -56,7 +64,10 @@ WorkbookImport::FileType WorkbookImport::readBytes(Book& book, const QByteArray&
     try {
         PackageScan::checkParts(bytes);
         if (orcus::orcus_xlsx::detect(data, size)) {
-            readWith<orcus::orcus_xlsx>(book, bytes, PackageScan::xlsx(bytes));
+            PackageScan scan = PackageScan::xlsx(bytes);
+            const QByteArray readable = scan.packageForReader(bytes);
+            scan.condensedSheets.clear();
+            readWith<orcus::orcus_xlsx>(book, readable, std::move(scan));
             return FileType::Xlsx;
         }
         if (orcus::orcus_ods::detect(data, size)) {

@@ -13,9 +13,7 @@ namespace wexo::sheet {
 
 namespace {
 
-// Separates a namespace from the local name in the names expat reports; no
-// name or namespace holds a line feed.
-constexpr char NamespaceSeparator = '\n';
+constexpr char NamespaceSeparator = XmlElementScan::NamespaceSeparator;
 
 std::string_view localName(const char* name)
 {
@@ -86,7 +84,10 @@ void XMLCALL endElement(void* data, const XML_Char*)
     const int depth = pass->depth--;
     if (!pass->scan.onEnd)
         return;
-    pass->guarded([&] { pass->scan.onEnd(depth, qint64(XML_GetCurrentByteIndex(pass->parser))); });
+    pass->guarded([&] {
+        const qint64 at = XML_GetCurrentByteIndex(pass->parser);
+        pass->scan.onEnd(depth, at, at + XML_GetCurrentByteCount(pass->parser));
+    });
 }
 
 void XMLCALL characterData(void* data, const XML_Char* text, int length)
@@ -134,35 +135,59 @@ std::string_view XmlElementScan::Element::readerAttribute(std::string_view wante
     return value;
 }
 
-void XmlElementScan::read(const QByteArray& part, const QString& partName) const
+struct XmlElementScan::Stream::State
 {
-    if (part.size() > std::numeric_limits<int>::max())
-        throw damaged(partName, QStringLiteral("too large"));
-    const std::unique_ptr<XML_ParserStruct, ParserFree> parser(
+    QString partName;
+    std::unique_ptr<XML_ParserStruct, ParserFree> parser;
+    Pass pass;
+};
+
+XmlElementScan::Stream::Stream(const XmlElementScan& scan, const QString& partName)
+{
+    std::unique_ptr<XML_ParserStruct, ParserFree> parser(
         XML_ParserCreateNS(nullptr, NamespaceSeparator));
     if (!parser)
         throw std::bad_alloc();
-    Pass pass{*this, parser.get(), 0, false, false, false, nullptr};
-    XML_SetUserData(parser.get(), &pass);
-    XML_SetElementHandler(parser.get(), startElement, endElement);
-    XML_SetSkippedEntityHandler(parser.get(), skippedEntity);
-    if (onText)
-        XML_SetCharacterDataHandler(parser.get(), characterData);
+    XML_Parser raw = parser.get();
+    m_state.reset(
+        new State{partName, std::move(parser), Pass{scan, raw, 0, false, false, false, nullptr}});
+    XML_SetUserData(raw, &m_state->pass);
+    XML_SetElementHandler(raw, startElement, endElement);
+    XML_SetSkippedEntityHandler(raw, skippedEntity);
+    if (scan.onText)
+        XML_SetCharacterDataHandler(raw, characterData);
+}
+
+XmlElementScan::Stream::~Stream() = default;
+
+void XmlElementScan::Stream::feed(const char* data, qsizetype size, bool last)
+{
+    Pass& pass = m_state->pass;
+    if (pass.ended)
+        return;
+    if (size > std::numeric_limits<int>::max())
+        throw damaged(m_state->partName, QStringLiteral("too large"));
+    XML_Parser parser = m_state->parser.get();
     const bool parsed =
-        XML_Parse(parser.get(), part.constData(), int(part.size()), XML_TRUE) == XML_STATUS_OK;
+        XML_Parse(parser, data, int(size), last ? XML_TRUE : XML_FALSE) == XML_STATUS_OK;
     if (pass.thrown)
         std::rethrow_exception(pass.thrown);
     if (pass.ended)
         return;
     if (pass.tooDeep)
-        throw nestedTooDeep(partName);
+        throw nestedTooDeep(m_state->partName);
     if (pass.undeclaredEntity)
-        throw damaged(partName, QStringLiteral("it refers to an undeclared entity"));
+        throw damaged(m_state->partName, QStringLiteral("it refers to an undeclared entity"));
     if (!parsed)
-        throw damaged(partName,
+        throw damaged(m_state->partName,
                       QStringLiteral("line %1: %2")
-                          .arg(XML_GetCurrentLineNumber(parser.get()))
-                          .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser.get())))));
+                          .arg(XML_GetCurrentLineNumber(parser))
+                          .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser)))));
+}
+
+void XmlElementScan::read(const QByteArray& part, const QString& partName) const
+{
+    Stream(*this, partName).feed(part.constData(), part.size(), true);
 }
 
 std::runtime_error XmlElementScan::nestedTooDeep(const QString& partName)

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 
@@ -19,6 +21,10 @@ namespace wexo::sheet {
 class XmlElementScan
 {
 public:
+    // Separates a namespace from the local name in the names expat reports;
+    // no name or namespace holds a line feed.
+    static constexpr char NamespaceSeparator = '\n';
+
     struct Element
     {
         std::string_view name;   // local name, without its namespace
@@ -33,11 +39,23 @@ public:
         // it: the last of that local name whose namespace is none or ns, of
         // any namespace when ns is empty; empty when absent.
         std::string_view readerAttribute(std::string_view name, std::string_view ns = {}) const;
+        // Calls take(local name, value, whether it has a namespace) for each
+        // attribute in turn: one walk where an element's attributes are
+        // many and its elements millions.
+        template <typename Take> void forEachAttribute(Take take) const
+        {
+            for (const char** at = attributes; at[0]; at += 2) {
+                const char* separator = std::strrchr(at[0], NamespaceSeparator);
+                take(separator ? std::string_view(separator + 1) : std::string_view(at[0]),
+                     std::string_view(at[1]), separator != nullptr);
+            }
+        }
     };
 
     std::function<void(const Element&)> onStart;
-    // The depth of the element that ends and the offset of its end tag.
-    std::function<void(int depth, qint64 tagStart)> onEnd;
+    // The depth of the element that ends and the offsets of its end tag and
+    // just past it (an element written <e/> ends just past its one tag).
+    std::function<void(int depth, qint64 tagStart, qint64 tagEnd)> onEnd;
     // The character data of the part, in pieces as expat reports them; only
     // a pass that asks for it pays for it.
     std::function<void(std::string_view text)> onText;
@@ -46,6 +64,27 @@ public:
     std::function<bool(const Element&)> endsAt;
 
     void read(const QByteArray& part, const QString& partName) const;
+
+    // One pass over a part handed over a piece at a time, so that a large
+    // part is checked in the memory of a piece. Offsets count from the
+    // part's first byte.
+    class Stream
+    {
+    public:
+        Stream(const XmlElementScan& scan, const QString& partName);
+        ~Stream();
+        Stream(const Stream&) = delete;
+        Stream& operator=(const Stream&) = delete;
+
+        // Hands over the next piece, the last with last; refuses as read
+        // does. After the pass has ended at the caller's element, pieces are
+        // left unread.
+        void feed(const char* data, qsizetype size, bool last);
+
+    private:
+        struct State;
+        std::unique_ptr<State> m_state;
+    };
 
     // The refusal of a part whose elements nest too deep.
     static std::runtime_error nestedTooDeep(const QString& partName);

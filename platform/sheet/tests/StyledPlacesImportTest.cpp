@@ -3,6 +3,8 @@
 // data/workbooks/make_zebra.py), and a long run of hidden empty rows (see
 // make_hidden_run.py). The looks show where they were given, and the rows
 // stay hidden, yet the book holds only the cells that hold something.
+#include "TsvRows.h"
+#include "platform/sheet/A1Reference.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/io/WorkbookImport.h"
 
@@ -70,29 +72,32 @@ TEST(StyledPlaces, LooksOfRowsAndColumnsShowWithoutCells)
 }
 
 // A sheet shaded every other row through the cells of each row, as the
-// reference spreadsheet saves it (zebrarows.ods, see make_zebra.py): each
+// reference spreadsheet saves it (zebrarows.*, see make_zebra.py): each
 // shaded (even) row is its two cells and one shaded cell repeated 1,022
-// times. The
-// shade shows across the row, yet the run costs one look and the cell at its
-// end, which keeps the used area as wide as the run.
+// times (.ods), or a shaded cell for each place (.xlsx). The shade shows
+// across the row, yet the run costs one look and the cell at its end, which
+// keeps the used area as wide as the run.
 TEST(StyledPlaces, ARunOfStyledEmptyCellsIsOneLook)
 {
     const QColor shade(0xdd, 0xee, 0xff);
-    Book book;
-    WorkbookImport::read(book, dataFile("zebrarows.ods"));
-    const Sheet& sheet = book.sheet(1);
-    // Each row its two cells and the one at the end of its run.
-    EXPECT_LE(cellCount(book), 201 * 3);
-    EXPECT_EQ(sheet.lastCol(), 1024);
-    EXPECT_EQ(sheet.value(199, 1), CellValue::text(QStringLiteral("Line 199")));
-    EXPECT_EQ(sheet.value(200, 2), CellValue::number(200));
-    for (int col : {1, 2, 3, 500, 1024}) {
-        SCOPED_TRACE(col);
-        EXPECT_EQ(sheet.format(200, col).patternStyle, CellFormat::Solid);
-        EXPECT_EQ(sheet.format(200, col).patternForeground, shade);
-        EXPECT_EQ(sheet.format(199, col).patternStyle, CellFormat::NoPattern);
+    for (const char* file : {"zebrarows.ods", "zebrarows.xlsx"}) {
+        SCOPED_TRACE(file);
+        Book book;
+        WorkbookImport::read(book, dataFile(file));
+        const Sheet& sheet = book.sheet(1);
+        // Each row its two cells and the one at the end of its run.
+        EXPECT_LE(cellCount(book), 201 * 3);
+        EXPECT_EQ(sheet.lastCol(), 1024);
+        EXPECT_EQ(sheet.value(199, 1), CellValue::text(QStringLiteral("Line 199")));
+        EXPECT_EQ(sheet.value(200, 2), CellValue::number(200));
+        for (int col : {1, 2, 3, 500, 1024}) {
+            SCOPED_TRACE(col);
+            EXPECT_EQ(sheet.format(200, col).patternStyle, CellFormat::Solid);
+            EXPECT_EQ(sheet.format(200, col).patternForeground, shade);
+            EXPECT_EQ(sheet.format(199, col).patternStyle, CellFormat::NoPattern);
+        }
+        EXPECT_EQ(sheet.format(200, 1025).patternStyle, CellFormat::NoPattern);
     }
-    EXPECT_EQ(sheet.format(200, 1025).patternStyle, CellFormat::NoPattern);
 }
 
 // A cell given the default format in a row of another keeps the default
@@ -109,6 +114,48 @@ TEST(StyledPlaces, CellsOfTheDefaultFormatInAShadedRowStayPlain)
                 << row << "," << col;
         for (const auto& [row, col] : {std::pair{1, 2}, {3, 2}, {3, MaxCol - 1}})
             EXPECT_EQ(sheet.format(row, col).patternStyle, CellFormat::Solid) << row << "," << col;
+    }
+}
+
+// Which format a place takes where a column's, a row's and a cell's own
+// are given (looksorder.xlsx, written as other programs write a package; see
+// make_column_looks.py): a cell's own (s="0" the default), else a cell that
+// names none takes its row's (customFormat) over its column's, as do the
+// places without a cell; a value set into such a place, as a template's load
+// sets one, shows as the reference spreadsheet shows it there
+// (looksorder-filled.tsv) and takes the fill it prints there.
+TEST(StyledPlaces, ACellsOwnFormatElseItsRowsElseItsColumnsIsShown)
+{
+    Book book;
+    WorkbookImport::read(book, dataFile("looksorder.xlsx"));
+    Sheet& sheet = book.sheet(1);
+    for (const QStringList& place : tsvRows(dataFile("looksorder-values.tsv"))) {
+        const auto cell = A1Reference::parseArea(place.value(0));
+        ASSERT_TRUE(cell) << place.join(u' ').toStdString();
+        sheet.setValueText(cell->r1, cell->c1, place.value(1));
+    }
+    const QList<QStringList> shown = tsvRows(dataFile("looksorder-filled.tsv"));
+    ASSERT_EQ(shown.size(), 11);
+    for (int row = 1; row <= shown.size(); ++row) {
+        for (int col = 1; col <= shown[row - 1].size(); ++col)
+            EXPECT_EQ(sheet.shownText(row, col), shown[row - 1][col - 1])
+                << A1Reference::cell(row, col).toStdString();
+    }
+    const QColor yellow(0xff, 0xff, 0x99);
+    const QColor green(0xcc, 0xff, 0xcc);
+    const struct
+    {
+        const char* place;
+        QColor fill; // not valid: none
+    } fills[] = {{"E3", yellow},  {"E4", {}},     {"E5", yellow}, {"E6", green},  {"B6", green},
+                 {"E8", {}},      {"B7", {}},     {"E9", {}},     {"B11", green}, {"E11", green},
+                 {"E20", yellow}, {"G11", green}, {"G12", {}}};
+    for (const auto& expected : fills) {
+        const CellRange at = *A1Reference::parseArea(QLatin1String(expected.place));
+        const CellFormat format = sheet.format(at.r1, at.c1);
+        EXPECT_EQ(format.patternStyle == CellFormat::Solid ? format.patternForeground : QColor(),
+                  expected.fill)
+            << expected.place;
     }
 }
 

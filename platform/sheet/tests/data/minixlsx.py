@@ -101,20 +101,22 @@ def replace_whole(path, part, text):
 def styles(num_fmts, cell_xfs, fonts=('<font><sz val="10"/><name val="Arial"/></font>',),
            fills=('<fill><patternFill patternType="none"/></fill>',
                   '<fill><patternFill patternType="gray125"/></fill>'),
-           borders=('<border/>',)):
-    """num_fmts: [(id, code)]; cell_xfs: raw <xf> elements after the default one."""
+           borders=('<border/>',),
+           default_xf='<xf numFmtId="0" fontId="0" fillId="0" borderId="0"/>'):
+    """num_fmts: [(id, code)]; cell_xfs: raw <xf> elements after the default
+    one, default_xf, which is also the format of the style Normal."""
     return (
         '<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns="%s">'
         '<numFmts count="%d">%s</numFmts>'
         '<fonts count="%d">%s</fonts><fills count="%d">%s</fills><borders count="%d">%s</borders>'
-        '<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>'
-        '<cellXfs count="%d"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/>%s</cellXfs>'
+        '<cellStyleXfs count="1">%s</cellStyleXfs>'
+        '<cellXfs count="%d">%s%s</cellXfs>'
         '<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>'
         '</styleSheet>'
         % (MAIN, len(num_fmts),
            "".join('<numFmt numFmtId="%d" formatCode="%s"/>' % (i, attr(c)) for i, c in num_fmts),
            len(fonts), "".join(fonts), len(fills), "".join(fills), len(borders), "".join(borders),
-           len(cell_xfs) + 1, "".join(cell_xfs)))
+           default_xf, len(cell_xfs) + 1, default_xf, "".join(cell_xfs)))
 
 
 # A profile setting that recalculates every file on load, so that what the
@@ -180,21 +182,29 @@ def write_printed_reference(outdir, name, sheets, styles_xml, defined_names,
                         os.path.join(outdir, name + "-xlsx.pdf"))
 
 
+def write_saved_books(outdir, name, sheets, styles_xml, work, defined_names=()):
+    """Writes the book as a package and lets the reference spreadsheet save
+    it straight as <name>.xlsx and as <name>.ods in outdir, each from its
+    reading of the package (so the .xlsx keeps what an .ods cannot hold,
+    such as rows of automatic height that keep their height, or columns
+    formatted whole)."""
+    import os
+    source = os.path.join(work, "source", name + ".xlsx")
+    os.makedirs(os.path.dirname(source), exist_ok=True)
+    write_book(source, sheets, styles_xml, defined_names)
+    soffice_convert(source, "xlsx:Calc MS Excel 2007 XML", outdir, work)
+    soffice_convert(source, "ods", outdir, work)
+
+
 def write_saved_reference(outdir, name, sheets, styles_xml, defined_names=()):
     """Writes the book as a package and lets the reference spreadsheet save
-    it straight as <name>.xlsx and as <name>.ods (each from its reading of
-    the package, so the .xlsx keeps what an .ods cannot hold, such as rows
-    of automatic height that keep their height) and print each, as
-    <name>-xlsx.pdf and <name>.pdf."""
+    it straight as <name>.xlsx and as <name>.ods (see write_saved_books) and
+    print each, as <name>-xlsx.pdf and <name>.pdf."""
     import os
     import shutil
     import tempfile
     with tempfile.TemporaryDirectory() as work:
-        source = os.path.join(work, "source", name + ".xlsx")
-        os.makedirs(os.path.dirname(source))
-        write_book(source, sheets, styles_xml, defined_names)
-        soffice_convert(source, "xlsx:Calc MS Excel 2007 XML", outdir, work)
-        soffice_convert(source, "ods", outdir, work)
+        write_saved_books(outdir, name, sheets, styles_xml, work, defined_names)
         printed = os.path.join(work, "printed")
         soffice_convert(os.path.join(outdir, name + ".xlsx"), "pdf", printed, work)
         shutil.move(os.path.join(printed, name + ".pdf"), os.path.join(outdir, name + "-xlsx.pdf"))
@@ -353,3 +363,64 @@ def write_recomputed_books(outdir, prefix, settings, flat_document, column, xlsx
     with open(os.path.join(outdir, "expected.tsv"), "w", encoding="utf-8") as out:
         for k, formula in enumerate(cases):
             out.write("\t".join([formula] + [results[n][k] for n in results]) + "\n")
+
+
+def write_filled_reference(book, values, outdir, name, work):
+    """Lets the reference spreadsheet open book, set each value of values
+    ({cell reference of the first sheet: number}) into its cell as a user
+    types it, compute the book and save what it shows as <name>.tsv (the
+    shown texts, tab separated) and its printout as <name>.pdf in outdir:
+    what a template's places show once they are filled. Needs the
+    spreadsheet's Python bridge (python3-uno), as the system's python3 has
+    it."""
+    import os
+    import subprocess
+    import time
+    import uno
+    from com.sun.star.beans import PropertyValue
+
+    def prop(key, value):
+        p = PropertyValue()
+        p.Name = key
+        p.Value = value
+        return p
+
+    pipe = "minixlsx%d" % os.getpid()
+    office = subprocess.Popen(
+        ["soffice", "-env:UserInstallation=file://" + os.path.join(work, "uno"), "--headless",
+         "--invisible", "--norestore", "--accept=pipe,name=%s;urp;" % pipe],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        local = uno.getComponentContext()
+        resolver = local.ServiceManager.createInstanceWithContext(
+            "com.sun.star.bridge.UnoUrlResolver", local)
+        for _ in range(240):
+            try:
+                context = resolver.resolve(
+                    "uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+                break
+            except Exception:  # not listening yet
+                time.sleep(0.5)
+        else:
+            raise RuntimeError("soffice did not answer")
+        desktop = context.ServiceManager.createInstanceWithContext(
+            "com.sun.star.frame.Desktop", context)
+        document = desktop.loadComponentFromURL(
+            uno.systemPathToFileUrl(os.path.abspath(book)), "_blank", 0, (prop("Hidden", True),))
+        sheet = document.Sheets.getByIndex(0)
+        for reference, value in values.items():
+            sheet.getCellRangeByName(reference).setValue(value)
+        document.calculateAll()
+        target = os.path.join(os.path.abspath(outdir), name)
+        document.storeToURL(uno.systemPathToFileUrl(target + ".tsv"),
+                            (prop("FilterName", "Text - txt - csv (StarCalc)"),
+                             prop("FilterOptions", "9,34,76,1,,0,false,true,true")))
+        document.storeToURL(uno.systemPathToFileUrl(target + ".pdf"),
+                            (prop("FilterName", "calc_pdf_Export"),))
+        document.close(True)
+        desktop.terminate()
+    except BaseException:
+        office.kill()
+        raise
+    finally:
+        office.wait(timeout=120)

@@ -1,8 +1,10 @@
 #include "platform/sheet/widget/SheetPrinter.h"
 
+#include "platform/sheet/A1Reference.h"
 #include "platform/sheet/Book.h"
 #include "platform/sheet/SheetError.h"
 #include "platform/sheet/tests/QStringPrinter.h"
+#include "platform/sheet/tests/TsvRows.h"
 #include "platform/sheet/widget/F1Book.h"
 #include "platform/ui/PaperSize.h"
 #include "platform/ui/ScopedDialogScript.h"
@@ -203,15 +205,22 @@ TEST_F(SheetPrinterTest, HiddenObjectsStayOffThePaperAndShownOnesPrint)
 
 // Reads a workbook of the test data into the control and prints the current
 // sheet, or the whole book, to a PDF file in dir: its path.
-QString printToPdf(F1Book& control, const QTemporaryDir& dir, const char* workbook, bool wholeBook)
+// Prints the control's book (or its current sheet) to a PDF file in dir:
+// its path.
+QString printBook(F1Book& control, const QTemporaryDir& dir, bool wholeBook)
 {
-    control.read(QStringLiteral(WEXO_SHEET_WORKBOOKS "/") + QLatin1String(workbook));
     const QString pdf = dir.filePath(QStringLiteral("printout.pdf"));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     control.printTo(printer, wholeBook);
     return pdf;
+}
+
+QString printToPdf(F1Book& control, const QTemporaryDir& dir, const char* workbook, bool wholeBook)
+{
+    control.read(QStringLiteral(WEXO_SHEET_WORKBOOKS "/") + QLatin1String(workbook));
+    return printBook(control, dir, wholeBook);
 }
 
 // The page setup a workbook file brings, in the printout (see
@@ -1501,6 +1510,54 @@ TEST(NumberFormatColourPrintTest, TextsPrintInTheirFormatsColour)
         EXPECT_GE(coloured, 7);
     }
 }
+
+// The colour a page (at 144 dots per inch) shows just left of the box (in
+// points), at its middle: the fill of the cell a right-aligned figure stands
+// in.
+QColor fillLeftOf(const QImage& page, const QRectF& box)
+{
+    return page.pixelColor(int((box.left() - 3) * 2), int(box.center().y() * 2));
+}
+
+// Values set into the empty places of a form's formatted columns and row,
+// as a template's load sets them (columnlooks.*, see make_column_looks.py),
+// print in their place's format and on its fill, as the reference
+// spreadsheet prints the form filled so (columnlooks-filled*.pdf).
+class ColumnLooksPrintTest : public ReferencePrintTest
+{
+};
+
+TEST_P(ColumnLooksPrintTest, FilledPlacesPrintTheLooksOfTheirColumnsAndRows)
+{
+    control.read(QStringLiteral(WEXO_SHEET_WORKBOOKS "/") + QLatin1String(GetParam().workbook));
+    Sheet& form = control.book().sheet(1);
+    QStringList shown;
+    for (const QStringList& place :
+         tsvRows(QStringLiteral(WEXO_SHEET_WORKBOOKS "/columnlooks-values.tsv"))) {
+        const auto cell = A1Reference::parseArea(place.value(0));
+        ASSERT_TRUE(cell) << place.join(u' ').toStdString();
+        form.setValueText(cell->r1, cell->c1, place.value(1));
+        shown << form.shownText(cell->r1, cell->c1);
+    }
+    const QString pdf = printBook(control, dir, true);
+    const QImage ours = firstPage(pdf);
+    const QImage theirs = firstPage(reference());
+    for (const QString& figure : shown) {
+        const QRectF theirBox = wordBox(reference(), 1, figure);
+        ASSERT_FALSE(theirBox.isNull()) << figure.toStdString();
+        const QRectF box = wordBox(pdf, 1, figure);
+        ASSERT_FALSE(box.isNull()) << figure.toStdString();
+        EXPECT_EQ(fillLeftOf(ours, box).name(), fillLeftOf(theirs, theirBox).name())
+            << figure.toStdString();
+    }
+    EXPECT_EQ(shown.size(), 11);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothFormats, ColumnLooksPrintTest,
+    ::testing::Values(PrintedReference{"columnlooks.ods", "columnlooks-filled.pdf"},
+                      PrintedReference{"columnlooks.xlsx", "columnlooks-filled-xlsx.pdf"}),
+    referenceName);
 
 } // namespace
 } // namespace wexo::sheet

@@ -6,12 +6,13 @@
    as the reference spreadsheet saves it (it keeps the look as its
    columns' default and the rows between as runs of plain cells; the
    benchmark writes a longer one of the same shape);
- - zebrarows.ods: a sheet of 201 rows, every even one shaded across the
-   1,024 columns of the reference spreadsheet's sheet, given to the cells
-   of each shaded row (not to the columns): a text in A and a number in B of
-   each row, as that spreadsheet saves it (each shaded row its two cells
-   and one shaded cell repeated 1,022 times; the benchmark writes a longer
-   one of the same shape);
+ - zebrarows.ods and zebrarows.xlsx: a sheet of 201 rows, every even one
+   shaded across the 1,024 columns of the reference spreadsheet's sheet,
+   given to the cells of each shaded row (not to the columns): a text in A
+   and a number in B of each row, as that spreadsheet saves it (in the .ods
+   each shaded row its two cells and one shaded cell repeated 1,022 times,
+   in the .xlsx a cell for each shaded place; the benchmark and the tests
+   write longer ones of the same shape);
  - farcolumns.ods: sixteen sheets whose columns carry default cell styles
    (a bold number format, a fill) and whose one far cell, XFD1048576 of the
    last sheet, holds a number: about 1 KB, as that spreadsheet saves it
@@ -93,7 +94,8 @@ def zebra_rows(work):
                       ' table:number-columns-repeated="1022"/>')
         rows.append('<table:table-row>%s</table:table-row>' % cells)
     table = '<table:table table:name="Rows">%s</table:table>' % "".join(rows)
-    save(work, "zebrarows", flat_document(ZEBRA_STYLES, table), "ods")
+    save(work, "zebrarows", flat_document(ZEBRA_STYLES, table), "ods",
+         "xlsx:Calc MS Excel 2007 XML")
 
 
 FAR_STYLES = (
